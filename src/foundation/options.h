@@ -1,0 +1,33 @@
+/*
+ * options.h - the table of numbered behaviour options read and set with
+ * sm_option. The option numbers are the engine's constants.
+ */
+#ifndef KORV_OPTIONS_H
+#define KORV_OPTIONS_H
+
+#include <cstdint>
+
+#include "korv/foundation.h"
+
+enum {
+    F_EXTREC = 0,
+    F_EXTOPT = 1,
+    F_EXTSEP = 2,
+    FCASE = 26,
+    ENTEXT_OPTION = 37,
+    DECIMAL_PLACES = 78,
+    CLOSELAST_OPT = 82,
+    TOOLBAR_DISPLAY = 84,
+    TOOLTIP_DISPLAY = 85,
+    OCTAL_SUPPORT = 88,
+};
+
+enum { OPTION_COUNT = 92, OPTION_READ_ONLY = 65535 };
+
+/* Current value without the store path; code must lie in 0..91. */
+int32_t option_value(int code);
+
+/* Test support: every option back to its default. */
+void options_reset();
+
+#endif

@@ -1,0 +1,26 @@
+/*
+ * os.h - the engine's own operating-system layer. Nothing outside os*.cpp
+ * calls the platform directly.
+ */
+#ifndef KORV_OS_H
+#define KORV_OS_H
+
+#include <cstddef>
+
+/* Process end: every place that ends the process goes through os_exit, whose
+ * function tests replace. The function must not return. */
+using os_exit_fn = void (*)(int status);
+[[noreturn]] void os_exit(int status);
+os_exit_fn os_set_exit_function(os_exit_fn fn);
+
+/* Writes a text to the process's error output, unbuffered. */
+void os_write_stderr(const char *text);
+
+/* Shared libraries. os_dl_open answers a handle or null and sets *error to the
+ * system's error code (never 0 on failure). */
+void *os_dl_open(const char *file_name, int *error);
+void *os_dl_symbol(void *handle, const char *name);
+void os_dl_close(void *handle);
+const char *os_dl_last_text();
+
+#endif

@@ -1,0 +1,2 @@
+/* Test library B. */
+int slibtest_which(void) { return 2; }

@@ -1,0 +1,21 @@
+/*
+ * edmsg.cpp - message texts for the field edits, through the message cell.
+ */
+#include "edmsg.h"
+
+#include <cstdio>
+
+#include "edstate.h"
+#include "fcells.h"
+
+const char *edit_msg(int msgno)
+{
+    msg_text_fn get = foundation_cells().msg_text;
+    const char *text = get ? get(msgno) : nullptr;
+    if (text && *text)
+        return text;
+    char *buffer = edit_state().msg_placeholder;
+    std::snprintf(buffer, sizeof edit_state().msg_placeholder, "<%d-%d>", msgno >> 12,
+                  msgno & 0xfff);
+    return buffer;
+}

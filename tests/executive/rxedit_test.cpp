@@ -5,6 +5,7 @@
 
 #include "validation/edmsg.h"
 #include "validation/rxedit.h"
+#include "validation/rxprog.h"
 
 namespace {
 struct Program {
@@ -225,6 +226,42 @@ TEST(RegexMatch, PathologicalPatternIsFast)
     EXPECT_EQ(at, 255);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(2));
+}
+
+TEST(RegexMatch, RememberingFailuresChangesNoAnswer)
+{
+    const char *pieces[] = {"a", "b", ".", "[ab]", "a*", ".*", "[^a]*", "b\\{1,2\\}", "[ a]\\{2\\}", " "};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern;
+        bool group = next(4) == 0;
+        int count = (group ? 2 : 1) + static_cast<int>(next(4));
+        for (int i = 0; i < count; ++i) {
+            if (group && i == 1)
+                pattern += "\\(";
+            pattern += pieces[next(10)];
+            if (group && i == 2)
+                pattern += "\\)";
+        }
+        if (group && count == 2)
+            pattern += "\\)";
+        Program p(pattern);
+        ASSERT_EQ(p.error, 0) << pattern;
+        std::string text;
+        for (unsigned i = next(9); i > 0; --i)
+            text += "ab c"[next(4)];
+        for (int mode = 0; mode < 2; ++mode) {
+            int at1 = -1, at2 = -1;
+            int c1 = rx_match(text.c_str(), p.code, &at1, mode, true);
+            int c2 = rx_match(text.c_str(), p.code, &at2, mode, false);
+            ASSERT_EQ(c1, c2) << pattern << " / '" << text << "' mode " << mode;
+            ASSERT_EQ(at1, at2) << pattern << " / '" << text << "' mode " << mode;
+        }
+    }
 }
 
 TEST(RegexCheck, MessagesAndCursor)

@@ -188,14 +188,14 @@ int program_length(const unsigned char *program, bool *has_backref)
 }
 } // namespace
 
-int regex_match(const char *text, const unsigned char *program, int *failure, int mode)
+int rx_match(const char *text, const unsigned char *program, int *failure, int mode, bool memoise)
 {
     Matcher m{program, text, static_cast<int>(std::strlen(text)), mode == 0};
     for (int g = 0; g < RX_GROUPS; ++g)
         m.gstart[g] = m.gend[g] = -1;
     bool has_backref;
     int size = program_length(program, &has_backref);
-    if (!has_backref && m.len <= MEMO_TEXT_MAX) {
+    if (memoise && !has_backref && m.len <= MEMO_TEXT_MAX) {
         try {
             m.memo.assign(static_cast<size_t>(size) * static_cast<size_t>(m.len + 1), false);
             m.use_memo = true;
@@ -211,6 +211,11 @@ int regex_match(const char *text, const unsigned char *program, int *failure, in
     if (failure)
         *failure = m.fail_pos;
     return m.fail_code;
+}
+
+int regex_match(const char *text, const unsigned char *program, int *failure, int mode)
+{
+    return rx_match(text, program, failure, mode, true);
 }
 
 int regex_check_core(const MASK_VIEW &element, const char *text, const unsigned char *program,

@@ -14,6 +14,9 @@ struct RxOp {
     int size = 1;          /* bytes of the whole operation */
 };
 
+/* regex_match with the remembering of failed pairs on or off (tests compare). */
+int rx_match(const char *text, const unsigned char *program, int *failure, int mode, bool memoise);
+
 inline RxOp rx_decode(const unsigned char *p)
 {
     RxOp op;

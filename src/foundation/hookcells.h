@@ -1,0 +1,47 @@
+/*
+ * hookcells.h - cells through which the file layer reaches services built
+ * above it: the setup values, and the hooks of the middleware layer, the
+ * transaction-processing layer, the report writer and the splitter layer.
+ * The layer that owns a service fills its cell; an empty cell is that service
+ * being absent.
+ */
+#ifndef KORV_HOOKCELLS_H
+#define KORV_HOOKCELLS_H
+
+/* Current value of a setup variable or string option by its variable name
+ * ("SMBASE", "SMFEXTENSION"); null when not set. Empty cell: nothing is set. */
+using setup_value_fn = const char *(*)(const char *variable);
+/* Middleware hook: request and pointer. */
+using middleware_hook_fn = int (*)(int request, void *data);
+/* Transaction-processing (XA) hook: operation and pointer. */
+using xa_hook_fn = int (*)(int operation, void *data);
+/* Report-writer hook: operation, integer, pointer. */
+using report_writer_hook_fn = int (*)(int operation, int value, void *data);
+/* Splitter hook of the window layer: operation and pointer. */
+using splitter_hook_fn = int (*)(int operation, void *data);
+
+struct HookCells {
+    setup_value_fn setup_value = nullptr;
+    middleware_hook_fn middleware_hook = nullptr;
+    xa_hook_fn xa_hook = nullptr;
+    report_writer_hook_fn report_writer_hook = nullptr;
+    splitter_hook_fn splitter_hook = nullptr;
+};
+
+HookCells &hook_cells();
+
+/* Middleware requests sent by the file helpers for remote ("!") names. */
+enum { MW_FILE_EXISTS = 118, MW_FILE_OPEN = 119, MW_FILE_REMOVE = 120 };
+
+struct QFILE;
+/* Record of MW_FILE_OPEN: the hook stores an open stream through stream. */
+struct MW_FILE_OPEN_REC {
+    const char *name;
+    int flags;
+    QFILE **stream;
+};
+
+/* The setup value through the cell; null when unset or the cell is empty. */
+const char *setup_value(const char *variable);
+
+#endif

@@ -1,0 +1,74 @@
+/*
+ * osfile.h - the operating-system side of the file layer: opening by names
+ * that may hold $SMBASE, shared opens, byte-range locks, exclusive creation,
+ * temporary names, directories, program launch, ticks, the character classes
+ * of the system code page (Latin-1), remote-aware copy, move, remove and
+ * existence tests, and the bracket matcher of statement parsers.
+ *
+ * Every POSIX call of the engine's file layer is made in os*.cpp. A "\" in a
+ * name is taken as a separator, like "/".
+ */
+#ifndef KORV_OSFILE_H
+#define KORV_OSFILE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "korv/foundation.h"
+
+/* Names. The expansion lives in one shared buffer until the next call. */
+const char *smbase_expand(const char *name);
+
+/* Open codes of file_open_path. */
+enum {
+    FOPEN_R = 0, FOPEN_RB, FOPEN_W, FOPEN_WB, FOPEN_A, FOPEN_AB, FOPEN_RPB, FOPEN_WPB, FOPEN_APB,
+};
+/* Opens after $SMBASE expansion, shared with other processes; null with
+ * errno set on failure (a directory gives EISDIR). */
+FILE *file_open_path(const char *name, int code);
+int file_close(FILE *stream);
+int file_seek(FILE *stream, long offset, int origin);
+long file_tell(FILE *stream);
+int file_flush_keep(FILE *stream);
+int file_commit(FILE *stream);
+/* Sets the file's length (shorter, or longer with zero bytes). */
+int file_truncate(FILE *stream, long size);
+/* Creates a file that must not exist yet, write only; descriptor or -1
+ * (errno 17 when it exists). file_create_temp does the same with mode 0600. */
+int file_create_new(const char *name);
+int file_create_temp(const char *name);
+void file_close_fd(int fd);
+int file_rename(const char *old_name, const char *new_name);
+int file_remove(const char *name);
+
+/* Byte-range lock of the whole file through open-file-description locks:
+ * state 0 unlock, 1 shared, 2 exclusive. Does not wait: -1 with errno. */
+int os_file_lock(FILE *stream, int state);
+
+/* Current directory in a new 257-byte block, or null. */
+char *current_dir_dup();
+
+/* One directory listing in progress. */
+struct DIR_SEARCH {
+    char *directory;
+    int started;
+    void *handle;
+    char *name;
+    long long size;
+    int is_directory;
+};
+DIR_SEARCH *dir_search_open(const char *directory);
+DIR_SEARCH *dir_search_next(DIR_SEARCH *search);
+int dir_search_close(DIR_SEARCH *search);
+
+/* Time. */
+uint32_t tick_count();
+void sleep_ms(int milliseconds);
+
+/* Statement scanning: the position just behind the matching close, or null. */
+const char *text_match_bracket(const char *text, char open, char close);
+
+/* Test support: forget the expansion buffer and the temporary name. */
+void osfile_reset();
+
+#endif

@@ -1,0 +1,16 @@
+/*
+ * smassert.cpp - report a failed programming-error check and end.
+ */
+#include "smassert.h"
+
+#include <cstdio>
+
+#include "os.h"
+
+void assert_fail(const char *expression, const char *file, int line)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "korv: internal check failed: %s (%s:%d)\n", expression, file, line);
+    os_write_stderr(text);
+    os_exit(ASSERT_EXIT_STATUS);
+}

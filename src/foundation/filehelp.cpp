@@ -120,8 +120,9 @@ extern "C" int sm_ispunct(int c)
     c &= 0xFF;
     if (c > 0x20 && c < 0x7F)
         return !(c >= '0' && c <= '9') && !latin_alpha(c);
-    /* Signs, symbols, superscripts and fractions of the upper half. */
-    return c >= 0xA1 && c <= 0xBF && !latin_alpha(c);
+    /* Signs, symbols, superscripts and fractions of the upper half, and the
+     * multiplication and division signs. */
+    return (c >= 0xA1 && c <= 0xBF && !latin_alpha(c)) || c == 0xD7 || c == 0xF7;
 }
 
 extern "C" int sm_tolower(int c)

@@ -87,21 +87,14 @@ SMBUFFER *smbuffer_resize(SMBUFFER *b, long n)
             cap = b->capacity + 16380;
         if (cap < n)
             cap = n;
+        /* Everything is allocated before anything changes, so a failure
+         * leaves the caller's buffer (and its header address) intact. */
         long need = cap / SMBUF_SEGMENT + 1;
-        if (need >= b->table_capacity) {
-            long tc = b->table_capacity;
+        long table_capacity = b->table_capacity;
+        if (need >= table_capacity)
             do
-                tc *= 2;
-            while (tc < need);
-            SMBUFFER *nb = header_new(tc);
-            if (!nb)
-                return nullptr;
-            std::memcpy(nb, b, header_size(b->table_capacity));
-            nb->table_capacity = tc;
-            sm_ffree(b);
-            b = nb;
-        }
-        /* Grow the last segment in use (or make a first), then add full ones. */
+                table_capacity *= 2;
+            while (table_capacity < need);
         long covered = 0;
         for (long s = 0; s + 1 < b->in_use; ++s)
             covered += b->segment[s].length;
@@ -109,29 +102,55 @@ SMBUFFER *smbuffer_resize(SMBUFFER *b, long n)
         long want = cap - covered;
         if (want > SMBUF_SEGMENT)
             want = SMBUF_SEGMENT;
-        SMBUF_SEGMENT_REF &seg = b->segment[last];
-        if (b->in_use == 0 || seg.length < want) {
-            char *grown = static_cast<char *>(sm_fmalloc(static_cast<size_t>(want)));
-            if (!grown)
-                return nullptr;
+        bool regrow = b->in_use == 0 || b->segment[last].length < want;
+        long last_len = regrow ? want : b->segment[last].length;
+        long extra = (cap - covered - last_len + SMBUF_SEGMENT - 1) / SMBUF_SEGMENT;
+        if (extra < 0)
+            extra = 0;
+
+        SMBUFFER *nb = b;
+        if (table_capacity != b->table_capacity && !(nb = header_new(table_capacity)))
+            return nullptr;
+        size_t made_n = static_cast<size_t>(extra + 1);
+        auto *made = static_cast<SMBUF_SEGMENT_REF *>(sm_fmalloc(sizeof(SMBUF_SEGMENT_REF) * made_n));
+        bool ok = made != nullptr;
+        long placed = covered + last_len;
+        for (size_t i = 0; ok && i < made_n; ++i) {
+            long len = i == 0 ? (regrow ? want : 0) : cap - placed;
+            if (i > 0) {
+                if (len > SMBUF_SEGMENT)
+                    len = SMBUF_SEGMENT;
+                placed += len;
+            }
+            made[i] = SMBUF_SEGMENT_REF{nullptr, len};
+            if (len > 0 && !(made[i].data = static_cast<char *>(sm_fmalloc(static_cast<size_t>(len)))))
+                ok = false;
+        }
+        if (!ok) {
+            for (size_t i = 0; made && i < made_n; ++i)
+                sm_ffree(made[i].data);
+            sm_ffree(made);
+            if (nb != b)
+                sm_ffree(nb);
+            return nullptr;
+        }
+        if (nb != b) {
+            std::memcpy(nb, b, header_size(b->table_capacity));
+            nb->table_capacity = table_capacity;
+            sm_ffree(b);
+            b = nb;
+        }
+        if (regrow) {
+            SMBUF_SEGMENT_REF &seg = b->segment[last];
             if (b->in_use)
-                std::memcpy(grown, seg.data, static_cast<size_t>(seg.length));
-            sm_ffree(seg.data);
-            seg = SMBUF_SEGMENT_REF{grown, want};
+                std::memcpy(made[0].data, seg.data, static_cast<size_t>(seg.length));
+            sm_ffree(b->in_use ? seg.data : nullptr);
+            seg = made[0];
             b->in_use = static_cast<uint16_t>(last + 1);
         }
-        covered += seg.length;
-        while (covered < cap) {
-            long len = cap - covered;
-            if (len > SMBUF_SEGMENT)
-                len = SMBUF_SEGMENT;
-            char *data = static_cast<char *>(sm_fmalloc(static_cast<size_t>(len)));
-            if (!data)
-                return nullptr;
-            b->segment[b->in_use] = SMBUF_SEGMENT_REF{data, len};
-            b->in_use += 1;
-            covered += len;
-        }
+        for (size_t i = 1; i < made_n; ++i)
+            b->segment[b->in_use++] = made[i];
+        sm_ffree(made);
         b->capacity = cap;
     }
     b->total_len = n;

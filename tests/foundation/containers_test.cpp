@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -348,5 +349,21 @@ TEST(SlotPool, NeighbourListsAndIteration)
     EXPECT_EQ(loose->in_use, 0);
     pool_record_free(loose);
     pool_destroy(pool);
+}
+} // namespace
+
+namespace {
+TEST(SmBuffer, FailedGrowthLeavesBufferUsable)
+{
+    SMBUFFER *b = smbuffer_resize(smbuffer_new(), 100);
+    ASSERT_NE(b, nullptr);
+    write_through(b, 0, 100);
+    EXPECT_EQ(smbuffer_resize(b, LONG_MAX / 2), nullptr);
+    EXPECT_EQ(b->total_len, 100);
+    check_through(b, 0, 100);
+    b = smbuffer_resize(b, 70000);
+    ASSERT_NE(b, nullptr);
+    check_through(b, 0, 100);
+    smbuffer_free(b);
 }
 } // namespace

@@ -14,6 +14,7 @@ command -v ccache >/dev/null || need+=(ccache)
 [ -f /usr/include/jpeglib.h ] || need+=(libjpeg-dev)
 [ -f /usr/include/term.h ] || need+=(libncurses-dev)
 command -v tmux >/dev/null || need+=(tmux)
+command -v bison >/dev/null || need+=(bison)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq

@@ -1,7 +1,7 @@
 /*
  * fuzz_parse.cpp - libFuzzer target: any text through the scanner and parser
  * must end in a tree or an engine error, with nothing left allocated after a
- * failure. Build with -DKORV_FUZZ=ON and clang.
+ * failure. Built with clang.
  */
 #include <cstdint>
 #include <cstdlib>

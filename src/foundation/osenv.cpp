@@ -1,0 +1,70 @@
+/*
+ * osenv.cpp - environment, user name and console calls.
+ */
+#include "osenv.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+const char *os_getenv(const char *name) { return name ? std::getenv(name) : nullptr; }
+
+int os_setenv(const char *name, const char *value)
+{
+    if (!name)
+        return -1;
+    return (value ? ::setenv(name, value, 1) : ::unsetenv(name)) == 0 ? 0 : -1;
+}
+
+int os_user_name(char *buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return -1;
+    char work[1024];
+    passwd pw{};
+    passwd *found = nullptr;
+    if (getpwuid_r(geteuid(), &pw, work, sizeof work, &found) != 0 || !found || !found->pw_name)
+        return -1;
+    std::strncpy(buffer, found->pw_name, size - 1);
+    buffer[size - 1] = '\0';
+    return 0;
+}
+
+int os_stdin_is_terminal() { return ::isatty(0) ? 1 : 0; }
+
+int os_read_line(char *buffer, size_t size)
+{
+    size_t n = 0;
+    bool any = false;
+    for (;;) {
+        char c;
+        ssize_t r = ::read(0, &c, 1);
+        if (r <= 0)
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        if (n + 1 < size)
+            buffer[n++] = c;
+    }
+    if (size > 0)
+        buffer[n] = '\0';
+    if (!any)
+        return -1;
+    if (n > 0 && buffer[n - 1] == '\r')
+        buffer[--n] = '\0';
+    return static_cast<int>(n);
+}
+
+void os_write_stdout(const char *text)
+{
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        ssize_t w = ::write(1, text, n);
+        if (w <= 0)
+            return;
+        text += w;
+        n -= static_cast<size_t>(w);
+    }
+}

@@ -121,6 +121,15 @@ struct ConsoleCells {
 };
 ConsoleCells &console_cells();
 
+struct QFILE;
+/* Reads one setup file (kind 9); with override clear, set values are kept. */
+int setup_file_reader(QFILE *stream, int override);
+/* Reads the whole setup in its order of precedence; the status of the
+ * SMVARS file, or the negated failure of the SMSETUP file, or -6. */
+int setup_read();
+int setup_read_done();
+const char *release_text();
+
 /* Test support: forget every value. */
 void setup_reset();
 

@@ -5,7 +5,7 @@
  */
 #include "timer.h"
 
-#include "ostime.h"
+#include "osfile.h"
 #include "slotpool.h"
 
 struct TIMER_REC {
@@ -40,7 +40,7 @@ TimerState &state()
 uint32_t now()
 {
     uint32_t (*tick)() = state().cells.tick;
-    return tick ? tick() : os_tick_ms();
+    return tick ? tick() : tick_count();
 }
 
 void update(TIMER_REC *t, uint32_t tick)

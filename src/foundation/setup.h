@@ -128,6 +128,8 @@ int setup_file_reader(QFILE *stream, int override);
  * SMVARS file, or the negated failure of the SMSETUP file, or -6. */
 int setup_read();
 int setup_read_done();
+/* A setup variable or string option by its variable name; SMBASE too. */
+const char *setup_value_of(const char *variable);
 const char *release_text();
 
 /* Test support: forget every value. */

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "hookcells.h"
 #include "options.h"
 #include "osenv.h"
 #include "records.h"
@@ -128,9 +129,26 @@ int setup_file_reader(QFILE *f, int override)
     }
 }
 
+const char *setup_value_of(const char *variable)
+{
+    if (!variable)
+        return nullptr;
+    if (std::strcmp(variable, "SMBASE") == 0)
+        return smbase_get();
+    for (int i = 0; i < SOPTION_COUNT; ++i)
+        if (const char *name = soption_var_name(i); name && std::strcmp(name, variable) == 0)
+            return soption_get(i);
+    for (int i = 0; i < SETUP_VAR_COUNT; ++i)
+        if (std::strcmp(setup_var_name(i), variable) == 0)
+            return setup_var(i);
+    return nullptr;
+}
+
 int setup_read()
 {
     SetupState &s = setup_state();
+    /* The file layer reads SMBASE and SMFEXTENSION through its cell. */
+    hook_cells().setup_value = setup_value_of;
     if (!s.release[0])
         std::strcpy(s.release, "4.6");
     s.read_flag = 1;

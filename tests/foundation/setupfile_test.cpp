@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "hookcells.h"
 #include "options.h"
 #include "setup.h"
 
@@ -91,6 +92,7 @@ class SetupFiles : public ::testing::Test {
         EXPECT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
         setup_reset();
         options_reset();
+        hook_cells() = HookCells{};
     }
     std::string write(const std::string &name, const std::string &bytes)
     {
@@ -126,6 +128,11 @@ TEST_F(SetupFiles, PrecedenceOfAllFourSources)
     EXPECT_EQ(sm_option(3, OPTION_READ_ONLY), 9);
     EXPECT_EQ(sm_option(4, OPTION_READ_ONLY), -2);
     EXPECT_EQ(setup_read_done(), 1);
+    EXPECT_STREQ(setup_value_of("SMEDITOR"), "fileeditor");
+    EXPECT_STREQ(setup_value_of("SMFLIBS"), "fromfile");
+    EXPECT_EQ(std::string(setup_value_of("SMBASE")), dir_);
+    EXPECT_EQ(setup_value_of("NOTHING"), nullptr);
+    EXPECT_EQ(hook_cells().setup_value, setup_value_of);
     EXPECT_STREQ(release_text(), "4.6");
 }
 

@@ -1,0 +1,25 @@
+/*
+ * model_fixture.h - common fixture of the screen-model tests: every test
+ * starts with a clean model state and cells.
+ */
+#ifndef KORV_TEST_MODEL_FIXTURE_H
+#define KORV_TEST_MODEL_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "fcells.h"
+#include "modelstate.h"
+#include "smmem.h"
+
+class ModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { model_reset(); }
+    void TearDown() override
+    {
+        model_reset();
+        smmem_reset();
+        foundation_cells() = FoundationCells{};
+    }
+};
+
+#endif

@@ -76,7 +76,11 @@ void group_shares_compute(GROUP_REC *g)
         g,
         [](WIDGET_REC *w, void *user) {
             auto *group = static_cast<GROUP_REC *>(user);
-            int share = widget_max_occurrences(w) / group->member_count;
+            /* Capped so that the shares of all members stay within 31 bits. */
+            int cap = 2147483647 / group->member_count;
+            int share = widget_max_occurrences(w);
+            if (share > cap)
+                share = cap;
             widget_group_member(w)->share = share;
             int64_t total = static_cast<int64_t>(group->total_occurrences) + share;
             group->total_occurrences = total > 2147483647 ? 2147483647 : static_cast<int32_t>(total);

@@ -83,11 +83,36 @@ struct ModelCells {
     void (*destroy_notify)(int kind, void *object) = nullptr;
     /* Menu and container data of tags 9, 18, 22 released before freeing. */
     void (*ext_release)(void *object, EXT_BLOCK *block) = nullptr;
-    /* Hooks of other subsystems. */
-    hook_fn report_hook = nullptr;
-    hook_fn splitter_hook = nullptr;
-    hook_fn tp_hook = nullptr;
-    hook_fn middleware_hook = nullptr;
+    /* Executive's modal-state word (0 when there is no executive). */
+    int (*modal_state)() = nullptr;
+    /* Viewport-resize item of the system menu made active or inactive. */
+    void (*vp_resize_menu)(int active) = nullptr;
+    /* Old word-wrapped fields of files before version 1536 converted. */
+    int (*old_wrap_convert)(SCREEN_REC *screen) = nullptr;
+    /* Shift indicators beside elements are enabled in the display options. */
+    int (*shift_indicators_enabled)() = nullptr;
+    /* Group-container boxes laid out after a read (containers present). */
+    void (*containers_layout)(SCREEN_REC *screen) = nullptr;
+    /* Add-in properties reset (layout mode 1), and the font settings of a
+       file before version 1792 converted. */
+    void (*addin_reset)(SCREEN_REC *screen) = nullptr;
+    void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
+    /* Menus of the screen's edits (record 30) installed. */
+    int (*screen_menus_read)(SCREEN_REC *screen) = nullptr;
+    /* Selection of an occurrence that no element shows (scrolling storage):
+       set (value 1) or asked (value -1). */
+    int (*occ_selected)(WIDGET_REC *widget, int occurrence, int value) = nullptr;
+    /* Database hook: operation 11 around a write; answers the value kept. */
+    int (*db_hook)(int operation, int value) = nullptr;
+    /* Every field scrolled back to its first occurrence before a write. */
+    void (*scroll_to_first)(SCREEN_REC *screen) = nullptr;
+    /* Container membership of an object, for record 37: the container
+       widget, or null. */
+    WIDGET_REC *(*container_of)(void *object) = nullptr;
+    /* Grid-area and group-container data of a box for record 25: the
+       settings item to put in its edit list (type 93 or 103, without
+       terminator) and the member field indexes; answers the item length. */
+    int (*box_area_write)(BOX_REC *box, unsigned char *item, uint16_t *members, int *count) = nullptr;
     /* Readers and writers of the records other layers own. */
     record_reader_fn record_readers[REC_SLOT_COUNT] = {};
     section_writer_fn section_writers[REC_SLOT_COUNT] = {};
@@ -107,6 +132,8 @@ struct ModelCells {
     void (*widget_init)(WIDGET_REC *widget) = nullptr;
     /* Scroll state of an array prepared after its widgets are read. */
     void (*array_prepare)(WIDGET_REC *widget) = nullptr;
+    /* Opening finished after a read (entry processing, display). */
+    void (*enter_after_read)(SCREEN_REC *screen) = nullptr;
 };
 
 struct ModelState {

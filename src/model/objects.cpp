@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "edits.h"
+#include "hookcells.h"
 #include "nameindex.h"
 #include "smmem.h"
 
@@ -379,15 +380,15 @@ int screen_visit_objects(SCREEN_REC *s, obj_visitor_fn visitor, void *user)
     }
     for (TVIEW_REC *t = screen_tviews(s); result == 0 && t; t = t->next)
         result = visitor(OBJ_TVIEW, t, user);
-    const ModelCells &cells = model().cells;
-    if (result == 0 && cells.report_hook) {
+    const HookCells &hooks = hook_cells();
+    if (result == 0 && hooks.report_writer_hook) {
         VISIT_REQ req{s, visitor, user, 0};
-        cells.report_hook(RW_OP_VISIT, &req);
+        hooks.report_writer_hook(RW_OP_VISIT, 0, &req);
         result = req.result;
     }
-    if (result == 0 && cells.splitter_hook) {
+    if (result == 0 && hooks.splitter_hook) {
         VISIT_REQ req{s, visitor, user, 0};
-        result = cells.splitter_hook(SPLIT_OP_VISIT, &req);
+        result = hooks.splitter_hook(SPLIT_OP_VISIT, &req);
     }
     return result;
 }

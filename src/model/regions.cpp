@@ -7,6 +7,7 @@
 #include "build.h"
 #include "edits.h"
 #include "fcells.h"
+#include "hookcells.h"
 #include "objects.h"
 #include "smmem.h"
 
@@ -93,8 +94,8 @@ void region_free(REGION_REC *r)
         model().cells.destroy_notify(OBJ_REGION, r);
     region_unlink(s, r);
     ws_tell(WS_REGION_FREE, r);
-    if (model().cells.report_hook)
-        model().cells.report_hook(RW_OP_FREED, r);
+    if (hook_cells().report_writer_hook)
+        hook_cells().report_writer_hook(RW_OP_FREED, 0, r);
     ext_chain_free(r, &r->h.extensions);
     sm_ffree(r->text);
     sm_ffree(r);
@@ -172,8 +173,8 @@ void box_free(BOX_REC *b)
         model().cells.destroy_notify(OBJ_BOX, b);
     box_unlink(s, b);
     ws_tell(WS_BOX_FREE, b);
-    if (model().cells.report_hook)
-        model().cells.report_hook(RW_OP_FREED, b);
+    if (hook_cells().report_writer_hook)
+        hook_cells().report_writer_hook(RW_OP_FREED, 0, b);
     ext_chain_free(b, &b->h.extensions);
     sm_ffree(b);
 }

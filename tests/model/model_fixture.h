@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "fcells.h"
+#include "hookcells.h"
 #include "modelstate.h"
 #include "smmem.h"
 
@@ -19,6 +20,7 @@ class ModelTest : public ::testing::Test {
         model_reset();
         smmem_reset();
         foundation_cells() = FoundationCells{};
+        hook_cells() = HookCells{};
     }
 };
 

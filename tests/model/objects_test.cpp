@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "build.h"
+#include "hookcells.h"
 #include "model_fixture.h"
 #include "objects.h"
 #include "screen_builder.h"
@@ -194,12 +195,12 @@ TEST_F(Objects, VisitAsksReportAndSplitterHooks)
 {
     static int ops;
     ops = 0;
-    model().cells.report_hook = [](int op, void *data) {
+    hook_cells().report_writer_hook = [](int op, int, void *data) {
         ops += op;
         static_cast<VISIT_REQ *>(data)->result = 0;
         return 0;
     };
-    model().cells.splitter_hook = [](int op, void *) { return op == 10 ? 7 : 0; };
+    hook_cells().splitter_hook = [](int op, void *) { return op == 10 ? 7 : 0; };
     ScreenBuilder sb;
     std::vector<Visit> seen;
     EXPECT_EQ(screen_visit_objects(sb.screen(), record, &seen), 7);

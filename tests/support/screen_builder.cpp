@@ -13,13 +13,18 @@
 #include "groups.h"
 #include "nameindex.h"
 #include "objects.h"
+#include "scrfile.h"
+#include "smbuffer.h"
 #include "smmem.h"
+#include "vofile.h"
+#include "vomem.h"
 
 ScreenBuilder::ScreenBuilder(int lines, int columns) : screen_(screen_new(lines, columns))
 {
     if (!screen_)
         throw std::runtime_error("screen_new");
     screen_->name_index_state = 0;
+    screen_->attribute = 7; /* white on black, as a screen file gives it */
 }
 
 ScreenBuilder::~ScreenBuilder() { screen_free(screen_); }
@@ -120,6 +125,42 @@ BOX_REC *ScreenBuilder::box(int top, int left, int bottom, int right, int attrib
     if (!b)
         throw std::runtime_error("box_new");
     return b;
+}
+
+std::vector<unsigned char> screen_file_bytes(SCREEN_REC *screen, int options)
+{
+    QFILE *f = cfile_memory_create();
+    if (!f)
+        throw std::runtime_error("cfile_memory_create");
+    std::vector<unsigned char> bytes;
+    if (screen_file_write(screen, f, options) == 0) {
+        int32_t size = vofile_size(f);
+        bytes.resize(static_cast<size_t>(size));
+        vofile_seek(f, 0, 0);
+        if (size > 0 && vofile_read(f, bytes.data(), size) != size)
+            bytes.clear();
+    }
+    vofile_close(f, 0);
+    return bytes;
+}
+
+SCREEN_REC *screen_from_bytes(const std::vector<unsigned char> &bytes, int *result)
+{
+    QFILE *f = cfile_memory_open(bytes.data(), static_cast<long>(bytes.size()));
+    if (!f) {
+        if (result)
+            *result = -1;
+        return nullptr;
+    }
+    SCREEN_REC *before = model().current_screen;
+    int r = screen_file_read(-1, -1, f);
+    if (result)
+        *result = r;
+    SCREEN_REC *s = model().current_screen;
+    if (r != 0 || s == before)
+        return nullptr;
+    model().current_screen = before;
+    return s;
 }
 
 namespace {

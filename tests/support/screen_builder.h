@@ -40,6 +40,12 @@ class ScreenBuilder {
     SCREEN_REC *screen_;
 };
 
+/* The screen written as a screen file (empty when the writer failed). */
+std::vector<unsigned char> screen_file_bytes(SCREEN_REC *screen, int options = 0);
+/* Reads a screen file from bytes; the screen read (owned by the caller) or
+   null, with the reader's result in *result. */
+SCREEN_REC *screen_from_bytes(const std::vector<unsigned char> &bytes, int *result = nullptr);
+
 /* A byte-by-byte description of a screen for comparing two screens object by
    object: positions, lengths, flag bytes, field numbers, edit lists,
    groups and their members, table views, regions and boxes. */

@@ -1,0 +1,23 @@
+/*
+ * screen_reader_fuzz.cpp - libFuzzer target: random bytes read as a screen
+ * file. Any input must give a result, never a crash or a read past a buffer.
+ */
+#include <cstddef>
+#include <cstdint>
+
+#include "modelstate.h"
+#include "objects.h"
+#include "scrfile.h"
+#include "vomem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    model_reset();
+    model().cells.message_box = [](const char *, const char *, int) { return 1; };
+    QFILE *f = cfile_memory_open(data, static_cast<long>(size));
+    if (!f)
+        return 0;
+    if (screen_file_read(-1, -1, f) == 0)
+        screen_free(model().current_screen);
+    return 0;
+}

@@ -13,17 +13,6 @@
 #include "fcells.h"
 #include "smmem.h"
 
-namespace {
-std::string native(const char *name)
-{
-    std::string s(name);
-    for (char &c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
-}
-} // namespace
-
 extern "C" int sm_chdir(const char *path)
 {
     if (!path || !*path)
@@ -34,7 +23,7 @@ extern "C" int sm_chdir(const char *path)
         if (!*path)
             return 0;
     }
-    std::string dir = native(path);
+    std::string dir = os_native_name(path);
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return ::chdir(dir.c_str()) == 0 ? 0 : -1;
@@ -67,7 +56,7 @@ DIR_SEARCH *dir_search_next(DIR_SEARCH *s)
 {
     if (!s)
         return nullptr;
-    std::string dir = native(*s->directory ? s->directory : ".");
+    std::string dir = os_native_name(*s->directory ? s->directory : ".");
     if (!s->started) {
         s->started = 1;
         s->handle = ::opendir(dir.c_str());

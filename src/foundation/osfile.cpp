@@ -40,16 +40,6 @@ OsFileState &state()
     return s;
 }
 
-/* The name as the system wants it: "\" is a separator too. */
-std::string native(const char *name)
-{
-    std::string s(name);
-    for (char &c : s)
-        if (c == '\\')
-            c = '/';
-    return s;
-}
-
 const char *const open_modes[] = {"re", "rbe", "we", "wbe", "ae", "abe", "r+be", "w+be", "a+be"};
 } // namespace
 
@@ -97,7 +87,7 @@ FILE *file_open_path(const char *name, int code)
         errno = name && *name ? ENOMEM : ENOENT;
         return nullptr;
     }
-    FILE *stream = std::fopen(native(expanded).c_str(), open_modes[code]);
+    FILE *stream = std::fopen(os_native_name(expanded).c_str(), open_modes[code]);
     if (!stream)
         return nullptr;
     struct stat st;
@@ -138,12 +128,12 @@ int file_truncate(FILE *stream, long size)
 
 int file_create_new(const char *name)
 {
-    return ::open(native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return ::open(os_native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 int file_create_temp(const char *name)
 {
-    return ::open(native(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    return ::open(os_native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 void file_close_fd(int fd)
@@ -154,7 +144,7 @@ void file_close_fd(int fd)
 
 int file_rename(const char *old_name, const char *new_name)
 {
-    return std::rename(native(old_name).c_str(), native(new_name).c_str()) == 0 ? 0 : -1;
+    return std::rename(os_native_name(old_name).c_str(), os_native_name(new_name).c_str()) == 0 ? 0 : -1;
 }
 
 int file_remove(const char *name)
@@ -162,7 +152,7 @@ int file_remove(const char *name)
     const char *expanded = smbase_expand(name);
     if (!expanded)
         return -1;
-    return ::unlink(native(expanded).c_str()) == 0 ? 0 : -1;
+    return ::unlink(os_native_name(expanded).c_str()) == 0 ? 0 : -1;
 }
 
 int os_file_lock(FILE *stream, int state)
@@ -219,8 +209,8 @@ extern "C" char *sm_tmpnam(void)
     std::string dir;
     const char *tmp = std::getenv("TMP");
     struct stat st;
-    if (tmp && *tmp && ::stat(native(tmp).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        dir = native(tmp);
+    if (tmp && *tmp && ::stat(os_native_name(tmp).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        dir = os_native_name(tmp);
     else
         dir = P_tmpdir;
     if (dir.back() != '/')
@@ -244,3 +234,12 @@ extern "C" char *sm_tmpnam(void)
 }
 
 void osfile_reset() { state().reset(); }
+
+std::string os_native_name(const char *name)
+{
+    std::string s(name);
+    for (char &c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}

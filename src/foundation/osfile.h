@@ -13,8 +13,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "korv/foundation.h"
+
+/* The name as the system wants it: "\" is a separator too. */
+std::string os_native_name(const char *name);
 
 /* Names. The expansion lives in one shared buffer until the next call. */
 const char *smbase_expand(const char *name);

@@ -4,6 +4,7 @@
 #include "qdbstate.h"
 
 #include "qdbstmt.h"
+#include "qdbvalue.h"
 
 QdbState &qdb_state()
 {
@@ -27,4 +28,5 @@ void qdb_state_reset()
     qdb_context_free(&st.default_context);
     st = QdbState{};
     st.stack[0] = &st.default_context;
+    qdb_eval_state_reset();
 }

@@ -11,7 +11,13 @@ QdbEvalState &qdb_eval_state()
     return state;
 }
 
-void qdb_eval_state_reset() { qdb_eval_state() = QdbEvalState{}; }
+/* The subquery cell is wiring, not state: it survives the reset. */
+void qdb_eval_state_reset()
+{
+    QDB_SUBQUERY_CELL cell = qdb_eval_state().subquery;
+    qdb_eval_state() = QdbEvalState{};
+    qdb_eval_state().subquery = cell;
+}
 
 int qdb_value_is_null(const QDB_VALUE *value)
 {

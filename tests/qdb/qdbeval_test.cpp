@@ -602,6 +602,11 @@ class QdbSubquery : public QdbEval {
         fake = FakeSubquery{};
         qdb_eval_state().subquery = {fake_open, fake_fetch};
     }
+    void TearDown() override
+    {
+        qdb_eval_state().subquery = {};
+        QdbEval::TearDown();
+    }
 
     int run(const char *where, std::vector<std::optional<int32_t>> rows, int partial = 0)
     {

@@ -166,6 +166,16 @@ int os_file_lock(FILE *stream, int state)
     return ::fcntl(::fileno(stream), F_OFD_SETLK, &fl) == 0 ? 0 : -1;
 }
 
+int os_file_identity(FILE *stream, uint64_t *device, uint64_t *inode)
+{
+    struct stat st;
+    if (::fstat(::fileno(stream), &st) != 0)
+        return -1;
+    *device = static_cast<uint64_t>(st.st_dev);
+    *inode = static_cast<uint64_t>(st.st_ino);
+    return 0;
+}
+
 char *current_dir_dup()
 {
     char *block = static_cast<char *>(sm_fmalloc(257));

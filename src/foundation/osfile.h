@@ -49,6 +49,10 @@ int file_remove(const char *name);
  * state 0 unlock, 1 shared, 2 exclusive. Does not wait: -1 with errno. */
 int os_file_lock(FILE *stream, int state);
 
+/* The device and file number of an open file, to tell two names of one
+ * file apart from two files. -1 on failure. */
+int os_file_identity(FILE *stream, uint64_t *device, uint64_t *inode);
+
 /* Current directory in a new 257-byte block, or null. */
 char *current_dir_dup();
 

@@ -1,0 +1,149 @@
+/*
+ * qdbfile.h - one database file of 1024-byte pages and its catalog: the open
+ * database record, table descriptors and their page buffers, the work
+ * database, table create/lookup/drop and page allocation.
+ */
+#ifndef KORV_QDBFILE_H
+#define KORV_QDBFILE_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "qdbtree.h"
+
+enum {
+    QDB_PAGE_SIZE = 1024,
+    QDB_FILE_SIZE_NEW = 3072,
+    QDB_SYSTABS_PAGE = 64,   /* first systabs page, inside the header page */
+    QDB_SYSCOLS_PAGE = 1024,
+    QDB_FREE_HEAD = 12,      /* header offset of the free-page list */
+    QDB_PAGE_DATA = 6,       /* rows start here in every page */
+    QDB_ROW_MAX = 1018,
+    QDB_SYSTABS_ROW = 49,
+    QDB_SYSCOLS_ROW = 77,
+    QDB_SEEK_IN_ROW = 43,    /* the seek value inside a systabs row */
+    QDB_NOT_NULL_BIT = 0x400,
+};
+
+/* Table types; QDB_TT_READ_ONLY is added for a read-only database. */
+enum { QDB_TT_CATALOG = 0, QDB_TT_USER = 1, QDB_TT_RESULT = 2, QDB_TT_READ_ONLY = 4 };
+
+/* Open modes of qdb_dbfile_open. */
+enum { QDB_OPEN_READ = 0, QDB_OPEN_WRITE = 1, QDB_OPEN_CREATE = 2 };
+
+/* One page buffer; offset -1 when it holds no page. */
+struct QDB_PAGE {
+    FILE *stream;
+    long offset;
+    int dirty;
+    unsigned char bytes[QDB_PAGE_SIZE];
+};
+
+struct QDB_DB {
+    QDB_DB *next;
+    int read_only;
+    FILE *file;
+    FILE *journal;
+    long transaction_start;
+    long statement_start;
+    char *name;
+    /* the work database: writable, and journal calls do nothing */
+    int unjournalled;
+    /* opens of the same file share this record */
+    int references;
+    uint64_t device;
+    uint64_t inode;
+};
+
+struct QDB_TABLE {
+    QDB_TABLE *next;
+    QDB_TABLE *prev;
+    QDB_DB *db;
+    QDB_PAGE *page;
+    char name[QDB_NAME_SIZE];
+    int type;
+    long seek_position;
+    long first_page;
+    long hint;
+    int ncols;
+    QDB_COLUMN *columns;
+    /* set when a rollback removed the table under an open scan */
+    int gone;
+};
+
+struct QDB_SCAN;
+
+/* Process-wide state of the storage layer. */
+struct QdbStoreState {
+    QDB_DB *open = nullptr;
+    QDB_TABLE *tables = nullptr;
+    QDB_SCAN *scans = nullptr;
+    QDB_DB *work = nullptr;
+    char *work_name = nullptr;
+    QDB_PAGE *shared_page = nullptr;
+    unsigned char *row_buffer = nullptr;
+    long result_counter = 0;
+    /* tests look at these */
+    int sort_runs = 0;
+    int sort_files = 0;
+};
+
+QdbStoreState &qdb_store();
+/* Closes every scan and database and removes the work database; for tests. */
+void qdb_store_reset();
+
+/* Positioned file access; -1 with error 20 on failure. */
+int qdb_read_at(FILE *stream, long offset, void *buffer, size_t count);
+int qdb_write_at(FILE *stream, long offset, const void *buffer, size_t count);
+long qdb_file_size(FILE *stream);
+/* A zero-filled block from the engine's guarded memory (error 1). */
+void *qdb_zalloc(size_t size);
+
+/* Databases. */
+int qdb_database_create(const char *name, const char *prefix);
+QDB_DB *qdb_dbfile_open(const char *name, const char *prefix, int mode);
+QDB_DB *qdb_database_attach(const char *name, const char *prefix);
+int qdb_database_detach(QDB_DB *db);
+int qdb_database_drop(const char *name, const char *prefix);
+int qdb_workspace_init();
+void qdb_workspace_release();
+int qdb_catalog_init(QDB_DB *db);
+int qdb_dbfile_check(FILE *stream);
+long qdb_page_alloc(FILE *stream);
+int qdb_page_chain_free(FILE *stream, long first);
+/* The offset of the zero link that ends the free list, or -1 (error 18). */
+long qdb_free_list_end(FILE *stream);
+
+/* Pages: the extent of the page at an offset (960 for the first systabs
+ * page), and the page that holds a file position. */
+int qdb_page_extent(long page);
+long qdb_page_of(long position);
+QDB_PAGE *qdb_page_new();
+int qdb_page_load(QDB_PAGE *page, FILE *stream, long offset);
+int qdb_page_write_back(QDB_PAGE *page);
+int qdb_page_switch(QDB_PAGE *page, FILE *stream, long offset);
+void qdb_page_forget(QDB_PAGE *page);
+
+/* Tables. */
+QDB_TABLE *qdb_table_lookup(QDB_DB *db, const char *name);
+int qdb_table_column_count(QDB_DB *db, const char *name);
+int qdb_table_describe(QDB_DB *db, const char *name, QDB_COLUMN *columns);
+int qdb_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *columns, int type);
+int qdb_table_create_with_keys(QDB_DB *db, const QDB_TREE *statement);
+int qdb_table_drop(QDB_DB *db, const char *name);
+int qdb_catalog_protected(const char *name);
+int qdb_type_width(int type, int declared);
+/* Writes back and frees one descriptor, or every descriptor of a database. */
+void qdb_table_release(QDB_TABLE *table);
+void qdb_tables_release(QDB_DB *db);
+/* After an undo: write back and drop the database's descriptors, re-read
+ * the ones that open scans hold, forget the shared buffer. */
+void qdb_tables_refresh(QDB_DB *db);
+
+/* DROP TABLE and CREATE TABLE as whole statements: commit the running
+ * transaction, run in a statement bracket, and (DROP) commit again, so that
+ * a later rollback cannot bring back half of a dropped table. */
+int qdb_table_create_statement(QDB_DB *db, const QDB_TREE *statement);
+int qdb_table_drop_statement(QDB_DB *db, const char *name);
+
+#endif

@@ -1,0 +1,39 @@
+/*
+ * qdbjournal.h - the journal beside each writable database: records of every
+ * change, transaction and statement brackets, and the logical undo.
+ */
+#ifndef KORV_QDBJOURNAL_H
+#define KORV_QDBJOURNAL_H
+
+#include <cstdio>
+
+#include "qdbfile.h"
+
+enum { QDB_JOURNAL_HEADER = 8 };
+
+/* The journal name: "j" and the digit before the last path component. The
+ * answer is a new guarded block (null with error 1). */
+char *qdb_journal_name(const char *db_name, int digit);
+
+/* Makes the journal of a database opened read-write: recovers a crashed
+ * run's journal, keeps it as "j0", starts "j1". -1 when no journal could be
+ * made (the caller falls back to read-only). */
+int qdb_journal_open(QDB_DB *db);
+
+int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const void *old_bytes,
+                       const void *new_bytes);
+int qdb_journal_alloc(QDB_DB *db, long page);
+int qdb_journal_free(QDB_DB *db, long link, long first);
+
+int qdb_transaction_begin(QDB_DB *db);
+int qdb_transaction_commit(QDB_DB *db);
+int qdb_transaction_undo(QDB_DB *db);
+int qdb_statement_begin(QDB_DB *db);
+int qdb_statement_end(QDB_DB *db);
+int qdb_statement_undo(QDB_DB *db);
+int qdb_undo(QDB_DB *db, long stop);
+
+/* Writes back every page buffer of the database and forces the file to disk. */
+int qdb_database_sync(QDB_DB *db);
+
+#endif

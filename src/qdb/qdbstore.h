@@ -1,0 +1,76 @@
+/*
+ * qdbstore.h - table scans, row changes, saved positions, result tables, and
+ * the external merge sort behind sorted scans.
+ */
+#ifndef KORV_QDBSTORE_H
+#define KORV_QDBSTORE_H
+
+#include <cstdio>
+
+#include "qdbfile.h"
+
+using QDB_COMPARE_FN = int (*)(const unsigned char *a, const unsigned char *b, int width);
+
+struct QDB_SORTKEY {
+    QDB_COMPARE_FN compare;
+    int offset;
+    int width;
+    int direction; /* 1 ascending, -1 descending, 0 not a key */
+};
+
+struct QDB_SAVED {
+    QDB_SAVED *next;
+    long page;
+    int index;
+    int count;
+    long row_offset;
+    int row_length;
+    unsigned char *row;
+};
+
+struct QDB_SCAN {
+    QDB_SCAN *next;
+    QDB_SCAN *prev;
+    FILE *file;
+    QDB_TABLE *table;
+    long chain;
+    long page;
+    int index;
+    int count;
+    long row_offset;
+    int row_length;
+    unsigned char *row;
+    QDB_SAVED *saved;
+    int nkeys;
+    QDB_SORTKEY *keys;
+};
+
+QDB_SCAN *qdb_scan_open(QDB_DB *db, const char *table, int count, QDB_COLUMN *columns);
+int qdb_scan_rewind(QDB_SCAN *scan);
+int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+int qdb_scan_delete(QDB_SCAN *scan);
+int qdb_table_append(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+int qdb_scan_close(QDB_SCAN *scan);
+QDB_SAVED *qdb_scan_save(QDB_SCAN *scan);
+int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved);
+int qdb_scan_forget(QDB_SCAN *scan, QDB_SAVED *saved);
+int qdb_scan_at_saved(const QDB_SCAN *scan, const QDB_SAVED *saved);
+void qdb_scans_close_for(QDB_DB *db);
+QDB_SCAN *qdb_result_table(QDB_DB *db, int count, QDB_COLUMN *columns);
+int qdb_row_length(const QDB_TABLE *table);
+
+/* The storage's own row writers, which may touch catalog tables. */
+int qdb_row_append(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+int qdb_row_delete(QDB_SCAN *scan);
+
+/* Sorts a file of n records of length L in place; 0, or -1 with the error
+ * (1 when not even two records fit in memory, 20 for a file). */
+using QDB_RECORD_COMPARE = int (*)(const unsigned char *a, const unsigned char *b, void *context);
+int qdb_file_sort(FILE *stream, int length, long count, QDB_RECORD_COMPARE compare, void *context);
+
+/* A new temporary file, made exclusively: its name in a guarded block that
+ * the caller owns, and the stream opened for reading and writing. */
+FILE *qdb_temp_file(char **name);
+
+#endif

@@ -366,7 +366,7 @@ int qdb_database_create(const char *name, const char *prefix)
         return -1;
     }
     file_close_fd(fd);
-    QDB_DB *db = qdb_dbfile_open(name, prefix, QDB_OPEN_WRITE);
+    QDB_DB *db = qdb_dbfile_open(name, prefix, QDB_OPEN_CREATE);
     int result = -1;
     if (db) {
         result = qdb_catalog_init(db);

@@ -86,6 +86,8 @@ struct QdbStoreState {
     /* tests look at these */
     int sort_runs = 0;
     int sort_files = 0;
+    /* tests: every allocation of a sort's work area fails */
+    int fail_sort_memory = 0;
 };
 
 QdbStoreState &qdb_store();

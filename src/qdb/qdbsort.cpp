@@ -155,6 +155,10 @@ int qdb_file_sort(FILE *stream, int length, long count, QDB_RECORD_COMPARE compa
         run = count;
     Sorter s{length, run, compare, context, nullptr, nullptr, nullptr};
     for (;;) {
+        if (qdb_store().fail_sort_memory) {
+            qdb_set_error(QDB_ERR_MEMORY);
+            return -1;
+        }
         s.area = static_cast<unsigned char *>(qdb_alloc(static_cast<size_t>(s.run * length)));
         s.order = static_cast<int *>(qdb_alloc(sizeof(int) * static_cast<size_t>(s.run)));
         s.spare = static_cast<int *>(qdb_alloc(sizeof(int) * static_cast<size_t>(s.run)));

@@ -26,6 +26,54 @@ char *sm_n_ftog(const char *name, int *group_occurrence_out);
 char *sm_e_ftog(const char *name, int element, int *group_occurrence_out);
 char *sm_i_ftog(const char *name, int occurrence, int *group_occurrence_out);
 
+/* Field access: plain (field number), _o_ (and occurrence), _n_ (reference
+   text), _e_ (name and element), _i_ (name and occurrence). */
+int sm_getfield(char *buffer, int field_number);
+int sm_o_getfield(char *buffer, int field_number, int occurrence);
+int sm_n_getfield(char *buffer, const char *name);
+int sm_e_getfield(char *buffer, const char *name, int element);
+int sm_i_getfield(char *buffer, const char *name, int occurrence);
+int sm_putfield(int field_number, const char *text);
+int sm_o_putfield(int field_number, int occurrence, const char *text);
+int sm_n_putfield(const char *name, const char *text);
+int sm_e_putfield(const char *name, int element, const char *text);
+int sm_i_putfield(const char *name, int occurrence, const char *text);
+int sm_ltofield(int field_number, long value);
+int sm_o_ltofield(int field_number, int occurrence, long value);
+int sm_n_ltofield(const char *name, long value);
+int sm_e_ltofield(const char *name, int element, long value);
+int sm_i_ltofield(const char *name, int occurrence, long value);
+int sm_itofield(int field_number, int value);
+int sm_o_itofield(int field_number, int occurrence, int value);
+int sm_n_itofield(const char *name, int value);
+int sm_e_itofield(const char *name, int element, int value);
+int sm_i_itofield(const char *name, int occurrence, int value);
+char *sm_fptr(int field_number);
+char *sm_o_fptr(int field_number, int occurrence);
+char *sm_n_fptr(const char *name);
+char *sm_e_fptr(const char *name, int element);
+char *sm_i_fptr(const char *name, int occurrence);
+int sm_copyarray(int target_field_number, int source_field_number);
+int sm_n_copyarray(const char *target_name, const char *source_name);
+int sm_getcurno(void);
+
+/* Field data. */
+int sm_ftype(int field_number, int *precision_out);
+int sm_n_ftype(const char *name, int *precision_out);
+int sm_length(int field_number);
+int sm_n_length(const char *name);
+int sm_null(int field_number);
+int sm_o_null(int field_number, int occurrence);
+int sm_n_null(const char *name);
+int sm_e_null(const char *name, int element);
+int sm_i_null(const char *name, int occurrence);
+int sm_dlength(int field_number);
+int sm_o_dlength(int field_number, int occurrence);
+int sm_n_dlength(const char *name);
+int sm_e_dlength(const char *name, int element);
+int sm_i_dlength(const char *name, int occurrence);
+int sm_occur_no(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,32 @@
+/*
+ * colon.h - colon expansion: ":name" references in texts replaced by their
+ * current values, with the escapes, exempt forms, rescanning and the
+ * database hook's formatting; and the small allocation helpers beside it.
+ */
+#ifndef KORV_COLON_H
+#define KORV_COLON_H
+
+#include <cstddef>
+
+void *fmalloc_zeroed(size_t size);
+char *string_dup_max(const char *text, size_t size);
+
+/* 0 with *out a new text (or null when nothing changed), else a message
+   number with the position of the failing reference. */
+int colon_expand(char **out, const char *text, int field_number, int occurrence, int count, int start);
+int colon_expand_text(char **out, const char *text, int field_number, int occurrence, int count, int start,
+                      int *error_position);
+
+/* Request of the database hook for "+" and "=" formatting. */
+enum { DBI_COLON_FORMAT = 2 };
+struct COLON_FORMAT_REQ {
+    const char *value;
+    int value_length;
+    int must_free;
+    const char *original;
+    int original_length;
+    const struct PARSED_REF *parsed;
+    int form;
+};
+
+#endif

@@ -29,7 +29,6 @@ struct DataCells {
     /* Script variables: mode 1 locals, module, globals; mode 2 globals, then
        a symbolic constant (kind 8). The reference or null. */
     DATA_REF *(*var_find)(DATA_REF *ref, const char *name, int occurrence, int mode) = nullptr;
-    int (*var_used_count)(VAR_DESC *descriptor) = nullptr;
     int (*var_clear)(VAR_DESC *descriptor) = nullptr;
 
     /* Data-change hook: operation, length, field number, occurrence, element. */
@@ -85,6 +84,8 @@ struct DataCells {
 
     /* Property system. */
     int (*prop_name_lookup)(const char *name) = nullptr;
+    /* The object id of the object a parsed reference names (for "->"). */
+    int (*prop_object_id)(const PARSED_REF *parsed) = nullptr;
     void *(*prop_objid_object)(int space, int id, int *single_element) = nullptr;
     int (*prop_objid_convert)(int id, int space) = nullptr;
     char *(*prop_fetch_str)(int space, int id, int item, int prop, int occurrence) = nullptr;
@@ -105,6 +106,8 @@ struct DataState {
     /* Shadowing suspended (engine screens, moving the cursor by name). */
     int shadow_suspend = 0;
     int shadow_suspend_cursor = 0;
+    /* The default null text, rebuilt from its messages on each use. */
+    char default_null[258] = {};
 };
 
 DataState &data_state();

@@ -3,6 +3,7 @@
  * and presence bits, freeing by the owner, and the display-order walk.
  */
 #include "objects.h"
+#include "datacells.h"
 
 #include <climits>
 #include <cstring>
@@ -18,7 +19,11 @@ ModelState &model()
     return state;
 }
 
-void model_reset() { model() = ModelState{}; }
+void model_reset()
+{
+    model() = ModelState{};
+    data_state_reset();
+}
 
 void *screen_obj_alloc(int kind, SCREEN_REC *screen)
 {

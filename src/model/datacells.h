@@ -106,8 +106,6 @@ struct DataState {
     /* Shadowing suspended (engine screens, moving the cursor by name). */
     int shadow_suspend = 0;
     int shadow_suspend_cursor = 0;
-    /* The default null text, rebuilt from its messages on each use. */
-    char default_null[258] = {};
 };
 
 DataState &data_state();

@@ -10,33 +10,27 @@
 #include "dataref.h"
 #include "edits.h"
 #include "fieldacc.h"
-#include "korv/messages.h"
+#include "messages.h"
 #include "options.h"
 #include "refinternal.h"
 
 namespace {
-enum { FTYPE = 16, SM_NULLEDIT = 32910, SM_RP_NULL = 32911 };
+enum { FTYPE = 16 };
 
-/* Default null text: "y" or "n" from SM_RP_NULL, then SM_NULLEDIT. */
+/* Default null text: kept by the message layer, rebuilt when its messages load. */
 const char *default_null_text()
 {
-    char *text = data_state().default_null;
-    const char *repeat = sm_msg_get(SM_RP_NULL);
-    const char *pattern = sm_msg_get(SM_NULLEDIT);
-    text[0] = repeat && repeat[0] == 'y' ? 'y' : 'n';
-    std::strncpy(text + 1, pattern ? pattern : "", sizeof data_state().default_null - 2);
-    text[sizeof data_state().default_null - 1] = 0;
-    return text;
+    const char *text = msg_null_edit();
+    return text ? text : "n";
 }
 } // namespace
 
 const char *dataref_null_text(DATA_REF *ref)
 {
-    int length = 0;
     EXT_BLOCK **chain = dataref_edit_chain(ref);
     if (!chain)
         return nullptr;
-    unsigned char *item = edit_find_len(chain, NULLFLD, &length);
+    unsigned char *item = edit_find(chain, NULLFLD);
     if (!item)
         return nullptr;
     if (item[0] < 5)

@@ -292,6 +292,7 @@ int volib_compact(QLIB *lib, QLIB *target);
 int volib_stats(QLIB *lib, LIB_STATS *out);
 uint32_t volib_serial(QLIB *lib, const char *name);
 int volib_member_delete(QLIB *lib, const char *name);
+/* Takes two LIB_ENTRY pointers (the smvector_sort convention). */
 int volib_entry_compare(const void *a, const void *b);
 int volib_user_block(LIB_USER_BLOCK *block, const char *user, uint32_t time);
 void volib_entry_free(LIB_ENTRY *entry);

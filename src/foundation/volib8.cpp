@@ -18,8 +18,8 @@ int get16(const unsigned char *b, int at) { return be_get16(b, at) & 0xFFFF; }
 
 int compare_start(const void *a, const void *b)
 {
-    const ALLOC_UNIT *x = *static_cast<ALLOC_UNIT *const *>(a);
-    const ALLOC_UNIT *y = *static_cast<ALLOC_UNIT *const *>(b);
+    const auto *x = static_cast<const ALLOC_UNIT *>(a);
+    const auto *y = static_cast<const ALLOC_UNIT *>(b);
     return x->start < y->start ? -1 : x->start > y->start ? 1 : 0;
 }
 

@@ -98,8 +98,8 @@ bool visible(QLIB *lib, LIB_ENTRY *e)
 
 int volib_entry_compare(const void *a, const void *b)
 {
-    const LIB_ENTRY *x = *static_cast<LIB_ENTRY *const *>(a);
-    const LIB_ENTRY *y = *static_cast<LIB_ENTRY *const *>(b);
+    const auto *x = static_cast<const LIB_ENTRY *>(a);
+    const auto *y = static_cast<const LIB_ENTRY *>(b);
     int c = name_compare(x->name, y->name);
     if (c == 0)
         c = std::strcmp(x->name, y->name);

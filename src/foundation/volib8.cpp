@@ -49,7 +49,7 @@ int read_library_record(LIB8 *l, bool *changed)
         return -1;
     int32_t length = get32(h, 6);
     if (h[0] != LIBREC_TYPE || h[2] != 0 || h[3] != 0 || length < UNIT_HEADER + LIBREC_DATA || length > 0x10000)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     if (lib8_read_at(l, LIBREC_AT + UNIT_HEADER, d, LIBREC_DATA) != 0)
         return -1;
     uint32_t serial = static_cast<uint32_t>(get32(d, 0));
@@ -66,7 +66,7 @@ int read_library_record(LIB8 *l, bool *changed)
     l->data_position = LIBREC_AT + UNIT_HEADER;
     l->data_start = LIBREC_AT + length;
     if (l->data_start % 16 != 0 || l->map_esize != MAP_ENTRY_SIZE || l->info_esize != INFO_SIZE)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     return 0;
 }
 
@@ -75,7 +75,7 @@ int load_map(LIB8 *l)
     unsigned char h[MAP_HEAD];
     int32_t at = l->map_position;
     if (at < l->data_start || at % 16 != 0)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     if (lib8_read_at(l, at, h, MAP_HEAD) != 0)
         return -1;
     int32_t length = get32(h, 6);
@@ -83,14 +83,14 @@ int load_map(LIB8 *l)
     if (h[0] != UNIT_MAP || h[2] != 0 || h[3] != 0 || length < MAP_HEAD || length % 16 != 0 ||
         (length - MAP_HEAD) / 4 > MAX_SLOTS || l->trailer % 16 != 0 || int64_t{at} + length > l->trailer ||
         l->trailer > INT32_MAX - 16)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     int slots = (length - MAP_HEAD) / l->map_esize;
     auto *words = static_cast<unsigned char *>(sm_fmalloc(static_cast<size_t>(slots) * 4 + 1));
     if (!words)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     int r = slots > 0 ? lib8_read_at(l, at + MAP_HEAD, words, slots * 4) : 0;
     if (r == 0 && pointer_slots(l->map, static_cast<size_t>(slots)) != 0)
-        r = FAIL(l, LIBE_NOMEM);
+        r = L8FAIL(l, LIBE_NOMEM);
     int maps = 0;
     for (int i = 0; r == 0 && i < slots; ++i) {
         uint32_t w = static_cast<uint32_t>(get32(words, i * 4));
@@ -99,18 +99,18 @@ int load_map(LIB8 *l)
         int type = static_cast<int>(w & 15);
         int32_t start = static_cast<int32_t>(w & ~uint32_t{15});
         if (type < UNIT_MAP || type > UNIT_FREE || start < l->data_start || start >= l->trailer) {
-            r = FAIL(l, LIBE_FORMAT);
+            r = L8FAIL(l, LIBE_FORMAT);
             break;
         }
         if ((type == UNIT_MAP && (++maps > 1 || start != at)) || (type == UNIT_DIR && l->dir_slot != LIB_NO_SLOT) ||
             (type == UNIT_TEXT && l->text_slot != LIB_NO_SLOT)) {
-            r = FAIL(l, LIBE_FORMAT);
+            r = L8FAIL(l, LIBE_FORMAT);
             break;
         }
         ALLOC_UNIT *u = lib8_unit_new(l, type, start, 0);
         if (!u || smvector_insert_ptr(l->units, u, l->units->size) != 0) {
             sm_ffree(u);
-            r = FAIL(l, LIBE_NOMEM);
+            r = L8FAIL(l, LIBE_NOMEM);
             break;
         }
         u->slot = i;
@@ -129,20 +129,20 @@ int load_map(LIB8 *l)
     if (r != 0)
         return -1;
     if (l->map_slot == LIB_NO_SLOT || l->dir_slot == LIB_NO_SLOT)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     smvector_sort(l->units, compare_start);
     size_t n = l->units->size;
     if (unit_at(l, 0)->start != l->data_start)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     for (size_t i = 0; i < n; ++i) {
         ALLOC_UNIT *u = unit_at(l, i);
         int32_t next = i + 1 < n ? unit_at(l, i + 1)->start : l->trailer;
         if (next <= u->start) /* two units at one start */
-            return FAIL(l, LIBE_FORMAT);
+            return L8FAIL(l, LIBE_FORMAT);
         u->length = next - u->start;
     }
     if (live_at(l, l->map_slot)->length != length)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     return 0;
 }
 
@@ -153,7 +153,7 @@ LIB_ENTRY *decode_entry(LIB8 *l, const unsigned char *b, bool *cut)
     if (!e || !name) {
         sm_ffree(e);
         sm_ffree(name);
-        FAIL(l, LIBE_NOMEM);
+        L8FAIL(l, LIBE_NOMEM);
         return nullptr;
     }
     std::memset(e, 0, sizeof *e);
@@ -178,7 +178,7 @@ LIB_ENTRY *decode_entry(LIB8 *l, const unsigned char *b, bool *cut)
         *cut = true;
     if (static_cast<int>(std::strlen(name)) != stored || e->size < 0) {
         volib_entry_free(e);
-        FAIL(l, LIBE_FORMAT);
+        L8FAIL(l, LIBE_FORMAT);
         return nullptr;
     }
     return e;
@@ -191,17 +191,17 @@ int load_directory(LIB8 *l, bool write_locked, bool *cut, bool *wrote)
     if (lib8_read_at(l, d->start, h, DIR_HEAD) != 0)
         return -1;
     if (h[0] != UNIT_DIR || get32(h, 6) != d->length || d->length < DIR_HEAD)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     int capacity = (d->length - DIR_HEAD) / l->info_esize;
     int used = get16(h, UNIT_HEADER);
     if (used > capacity)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     if (pointer_slots(l->dir, static_cast<size_t>(capacity)) != 0)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     size_t bytes = static_cast<size_t>(used) * INFO_SIZE;
     auto *records = static_cast<unsigned char *>(sm_fmalloc(bytes + 1));
     if (!records)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     int r = used > 0 ? lib8_read_at(l, d->start + DIR_HEAD, records, static_cast<int32_t>(bytes)) : 0;
     for (int i = 0; r == 0 && i < used; ++i) {
         const unsigned char *b = records + static_cast<size_t>(i) * INFO_SIZE;
@@ -214,7 +214,7 @@ int load_directory(LIB8 *l, bool write_locked, bool *cut, bool *wrote)
         }
         if (e->map_slot >= static_cast<int>(l->map->size)) {
             volib_entry_free(e);
-            r = FAIL(l, LIBE_FORMAT);
+            r = L8FAIL(l, LIBE_FORMAT);
             break;
         }
         ALLOC_UNIT *u = live_at(l, e->map_slot);
@@ -231,14 +231,14 @@ int load_directory(LIB8 *l, bool write_locked, bool *cut, bool *wrote)
         }
         if (u->type != UNIT_MEMBER || u->entry) {
             volib_entry_free(e);
-            r = FAIL(l, LIBE_FORMAT);
+            r = L8FAIL(l, LIBE_FORMAT);
             break;
         }
         u->entry = e;
         e->dir_slot = i;
         *static_cast<LIB_ENTRY **>(smvector_at(l->dir, static_cast<size_t>(i))) = e;
         if (smvector_insert_ptr(l->base.directory, e, l->base.directory->size) != 0)
-            r = FAIL(l, LIBE_NOMEM);
+            r = L8FAIL(l, LIBE_NOMEM);
     }
     sm_ffree(records);
     return r;
@@ -312,7 +312,7 @@ int check_members(LIB8 *l, bool write_locked, bool *wrote)
         }
         int64_t room = int64_t{u->length} - MEMBER_HEAD - e->name_length;
         if (room < 0)
-            return FAIL(l, LIBE_FORMAT);
+            return L8FAIL(l, LIBE_FORMAT);
         if (e->flags & LIBE_F_UPDATING) {
             unsigned char h[MEMBER_HEAD + 32];
             int stored = e->name_length < 32 ? e->name_length : 32;
@@ -321,7 +321,7 @@ int check_members(LIB8 *l, bool write_locked, bool *wrote)
             int slack = h[14];
             if (h[0] != UNIT_MEMBER || get16(h, 12) != e->name_length || slack > 15 || room - slack < 0 ||
                 std::memcmp(h + MEMBER_HEAD, e->name, static_cast<size_t>(stored)) != 0)
-                return FAIL(l, LIBE_FORMAT);
+                return L8FAIL(l, LIBE_FORMAT);
             e->size = static_cast<int32_t>(room - slack);
             e->flags &= ~LIBE_F_UPDATING;
             u->slack = slack;
@@ -340,7 +340,7 @@ int check_members(LIB8 *l, bool write_locked, bool *wrote)
         } else {
             int64_t need = round16(int64_t{MEMBER_HEAD} + e->name_length + e->size);
             if (need != u->length)
-                return FAIL(l, LIBE_FORMAT);
+                return L8FAIL(l, LIBE_FORMAT);
             u->slack = static_cast<int>(room - e->size);
         }
         ++i;

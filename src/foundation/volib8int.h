@@ -70,9 +70,9 @@ inline LIB_ENTRY *dir_at(LIB8 *l, size_t i) { return static_cast<LIB_ENTRY *>(sm
 /* Failures: record the code at line and answer -1. */
 int lib8_fail(LIB8 *l, int code, int line, int32_t value = 0);
 int lib8_stream_fail(LIB8 *l, int line);
-#define FAIL(l, code) lib8_fail((l), (code), __LINE__)
-#define FAIL_V(l, code, value) lib8_fail((l), (code), __LINE__, (value))
-#define SFAIL(l) lib8_stream_fail((l), __LINE__)
+#define L8FAIL(l, code) lib8_fail((l), (code), __LINE__)
+#define L8FAIL_V(l, code, value) lib8_fail((l), (code), __LINE__, (value))
+#define L8SFAIL(l) lib8_stream_fail((l), __LINE__)
 
 /* Positioned transfers; a short read at the end of the file is error 4. */
 int lib8_read_at(LIB8 *l, int32_t at, void *buffer, int32_t n);

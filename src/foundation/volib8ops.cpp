@@ -48,7 +48,7 @@ int move_directory(LIB8 *l)
     if (entries >= capacity)
         capacity = entries < 64 ? 64 : entries * 5 / 4;
     if (capacity > 0xFFFF)
-        return FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+        return L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
     int32_t length = round16(int64_t{capacity} * INFO_SIZE + DIR_HEAD);
     ALLOC_UNIT *d = lib8_alloc(l, length);
     if (!d)
@@ -56,12 +56,12 @@ int move_directory(LIB8 *l)
     d->type = UNIT_DIR;
     size_t old_size = l->dir->size;
     if (smvector_resize(l->dir, static_cast<size_t>(capacity)) != 0)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     for (size_t i = old_size; i < l->dir->size; ++i)
         *static_cast<LIB_ENTRY **>(smvector_at(l->dir, i)) = nullptr;
     auto *b = static_cast<unsigned char *>(sm_fmalloc(static_cast<size_t>(d->length)));
     if (!b)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     std::memset(b, 0, static_cast<size_t>(d->length));
     lib8_unit_header(b, UNIT_DIR, d->length);
     int used = 0;
@@ -89,7 +89,7 @@ int insert_sorted(LIB8 *l, LIB_ENTRY *e)
 {
     SMVECTOR *v = l->base.directory;
     if (smvector_insert_ptr(v, e, v->size) != 0)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     if (e->name_length > 32) {
         for (size_t i = 0; i < v->size; ++i) {
             auto *o = static_cast<LIB_ENTRY *>(smvector_ptr_at(v, i));
@@ -135,7 +135,7 @@ int lib8_member_kind(LIB8 *l, int32_t data_at, int32_t length)
         return -1;
     QFILE *f = cfile_memory_open(b, n);
     if (!f)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     FILE_HEADER fh;
     int kind = file_header_read(f, &fh) == 0 ? static_cast<int>(fh.kind) : static_cast<int>(KIND_FILE_MEMBER);
     vofile_close(f, 0);
@@ -147,7 +147,7 @@ LIB_ENTRY *lib8_op_entry_new(QLIB *lib, const char *name)
     LIB8 *l = lib8(lib);
     size_t nl = std::strlen(name);
     if (nl == 0 || nl > 0xFFFF) {
-        FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+        L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
         return nullptr;
     }
     if (free_dir_slot(l) < 0 && move_directory(l) != 0)
@@ -158,7 +158,7 @@ LIB_ENTRY *lib8_op_entry_new(QLIB *lib, const char *name)
     if (!e || !copy || slot < 0) {
         sm_ffree(e);
         sm_ffree(copy);
-        FAIL(l, LIBE_NOMEM);
+        L8FAIL(l, LIBE_NOMEM);
         return nullptr;
     }
     std::memset(e, 0, sizeof *e);
@@ -213,7 +213,7 @@ int lib8_op_data_begin(MEMBER_STREAM *m)
         return 0;
     }
     if (m->size < 0 || lib8_entry_name(m->lib, e) != 0)
-        return m->size < 0 ? FAIL_V(l, LIBE_SYSTEM, VOE_INVAL) : -1;
+        return m->size < 0 ? L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL) : -1;
     if (e->pending_slot != LIB_NO_SLOT) {
         if (ALLOC_UNIT *old = live_at(l, e->pending_slot))
             lib8_free_unit(l, old);
@@ -221,7 +221,7 @@ int lib8_op_data_begin(MEMBER_STREAM *m)
     }
     int64_t need = int64_t{e->name_length} + m->size + MEMBER_HEAD;
     if (need > INT32_MAX - 32)
-        return FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+        return L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
     ALLOC_UNIT *u = lib8_alloc(l, static_cast<int32_t>(need));
     if (!u)
         return -1;
@@ -238,18 +238,18 @@ int lib8_op_data_seek(QLIB *lib, LIB_ENTRY *e, int32_t offset, int32_t *length)
     bool pending = e->pending_slot != LIB_NO_SLOT;
     ALLOC_UNIT *u = live_at(l, pending ? e->pending_slot : e->map_slot);
     if (!u || u->type != UNIT_MEMBER)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     int32_t room = data_room(u, e);
     if (!pending && room != e->size)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     if (offset < 0 || *length < 0)
-        return FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+        return L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
     int32_t left = offset < room ? room - offset : 0;
     if (*length > left)
         *length = left;
     int32_t at = u->start + MEMBER_HEAD + e->name_length + (offset < room ? offset : room);
     if (vofile_seek(lib->stream, at, 0) != at)
-        return SFAIL(l);
+        return L8SFAIL(l);
     return 0;
 }
 
@@ -259,7 +259,7 @@ int lib8_op_data_end(MEMBER_STREAM *m)
     LIB_ENTRY *e = m->entry;
     ALLOC_UNIT *u = e->pending_slot != LIB_NO_SLOT ? live_at(l, e->pending_slot) : nullptr;
     if (!u)
-        return FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+        return L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
     int32_t length = m->size;
     int32_t data_at = u->start + MEMBER_HEAD + e->name_length;
     if (lib8_zero_at(l, data_at + length, u->slack) != 0)
@@ -305,26 +305,26 @@ int lib8_op_cm_text(QLIB *lib, int set, char *text, int size)
             return 0;
         ALLOC_UNIT *u = live_at(l, l->text_slot);
         if (!u || size <= 0)
-            return u ? FAIL_V(l, LIBE_SYSTEM, VOE_INVAL) : FAIL(l, LIBE_FORMAT);
+            return u ? L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL) : L8FAIL(l, LIBE_FORMAT);
         int32_t payload = u->length - UNIT_HEADER;
         int32_t want = payload < size ? payload : size;
         if (want > 0 && lib8_read_at(l, u->start + UNIT_HEADER, text, want) != 0)
             return -1;
         int32_t n = static_cast<int32_t>(strnlen(text, static_cast<size_t>(want)));
         if (n >= size) /* no room for the terminator */
-            return FAIL(l, LIBE_FORMAT);
+            return L8FAIL(l, LIBE_FORMAT);
         text[n] = '\0';
         return 1;
     }
     if (lib->reserved_count != 0)
-        return FAIL(l, LIBE_RESERVED);
+        return L8FAIL(l, LIBE_RESERVED);
     ALLOC_UNIT *old = l->text_slot != LIB_NO_SLOT ? live_at(l, l->text_slot) : nullptr;
     lib->flags &= ~LIBF_CM_ACTIVE;
     l->text_slot = LIB_NO_SLOT;
     if (text) {
         size_t n = std::strlen(text);
         if (n > 0x7FFF0000u)
-            return FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+            return L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
         ALLOC_UNIT *u = lib8_alloc(l, round16(static_cast<int64_t>(n) + UNIT_HEADER));
         if (!u)
             return -1;
@@ -363,10 +363,10 @@ int lib8_entry_name(QLIB *lib, LIB_ENTRY *e)
         return 0;
     ALLOC_UNIT *u = live_at(l, e->map_slot);
     if (!u || u->type != UNIT_MEMBER || int64_t{e->name_length} + MEMBER_HEAD > u->length)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     auto *name = static_cast<char *>(sm_fmalloc(static_cast<size_t>(e->name_length) + 1));
     if (!name)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     if (lib8_read_at(l, u->start + MEMBER_HEAD, name, e->name_length) != 0) {
         sm_ffree(name);
         return -1;
@@ -374,7 +374,7 @@ int lib8_entry_name(QLIB *lib, LIB_ENTRY *e)
     name[e->name_length] = '\0';
     if (static_cast<int>(std::strlen(name)) != e->name_length || std::strncmp(name, e->name, 32) != 0) {
         sm_ffree(name);
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     }
     sm_ffree(e->name);
     e->name = name;
@@ -444,12 +444,12 @@ int lib8_op_compact(QLIB *lib, QLIB *target)
     /* Members in file order, then the text. */
     SMVECTOR *order = smvector_new(sizeof(void *));
     if (!order)
-        return FAIL(s, LIBE_NOMEM);
+        return L8FAIL(s, LIBE_NOMEM);
     for (size_t i = 0; i < s->units->size; ++i) {
         ALLOC_UNIT *u = unit_at(s, i);
         if (u->type == UNIT_MEMBER && u->entry && smvector_insert_ptr(order, u, order->size) != 0) {
             smvector_free(order);
-            return FAIL(s, LIBE_NOMEM);
+            return L8FAIL(s, LIBE_NOMEM);
         }
     }
     size_t members = order->size;
@@ -468,7 +468,7 @@ int lib8_op_compact(QLIB *lib, QLIB *target)
     if (!b || trailer > INT32_MAX - 16 || units > MAX_SLOTS) {
         sm_ffree(b);
         smvector_free(order);
-        return FAIL(s, b ? LIBE_FORMAT : LIBE_NOMEM);
+        return L8FAIL(s, b ? LIBE_FORMAT : LIBE_NOMEM);
     }
     std::memset(b, 0, table);
     lib8_unit_header(b, UNIT_DIR, dir_len);
@@ -508,9 +508,9 @@ int lib8_op_compact(QLIB *lib, QLIB *target)
         if (!u)
             break;
         if (vofile_seek(lib->stream, u->start, 0) != u->start)
-            r = SFAIL(s);
+            r = L8SFAIL(s);
         else if (vofile_copy(lib->stream, target->stream, u->length) != u->length)
-            r = vofile_error(lib->stream) ? SFAIL(s) : lib8_stream_fail(t, __LINE__);
+            r = vofile_error(lib->stream) ? L8SFAIL(s) : lib8_stream_fail(t, __LINE__);
     }
     sm_ffree(b);
     smvector_free(order);

@@ -33,20 +33,20 @@ int lib8_read_at(LIB8 *l, int32_t at, void *buffer, int32_t n)
 {
     QFILE *f = l->base.stream;
     if (at < 0 || vofile_seek(f, at, 0) != at)
-        return SFAIL(l);
+        return L8SFAIL(l);
     int32_t got = vofile_read(f, buffer, n);
     if (got == n)
         return 0;
     if (got < 0 || vofile_error(f))
-        return SFAIL(l);
-    return FAIL(l, LIBE_FORMAT);
+        return L8SFAIL(l);
+    return L8FAIL(l, LIBE_FORMAT);
 }
 
 int lib8_write_at(LIB8 *l, int32_t at, const void *buffer, int32_t n)
 {
     QFILE *f = l->base.stream;
     if (vofile_seek(f, at, 0) != at || vofile_write(f, buffer, n) != n)
-        return SFAIL(l);
+        return L8SFAIL(l);
     return 0;
 }
 
@@ -63,7 +63,7 @@ int lib8_zero_at(LIB8 *l, int32_t at, int32_t n)
     return 0;
 }
 
-int lib8_flush(LIB8 *l) { return vofile_flush(l->base.stream) == 0 ? 0 : SFAIL(l); }
+int lib8_flush(LIB8 *l) { return vofile_flush(l->base.stream) == 0 ? 0 : L8SFAIL(l); }
 
 void lib8_step(int step)
 {
@@ -151,7 +151,7 @@ ALLOC_UNIT *lib8_unit_new(LIB8 *l, int type, int32_t start, int32_t length)
 {
     auto *u = static_cast<ALLOC_UNIT *>(sm_fmalloc(sizeof(ALLOC_UNIT)));
     if (!u) {
-        FAIL(l, LIBE_NOMEM);
+        L8FAIL(l, LIBE_NOMEM);
         return nullptr;
     }
     *u = ALLOC_UNIT{type, -1, false, 0, nullptr, start, length};
@@ -184,7 +184,7 @@ int grow_map(LIB8 *l, size_t slots)
     if (slots <= old)
         return 0;
     if (smvector_resize(l->map, slots) != 0)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     for (size_t i = old; i < slots; ++i)
         *static_cast<ALLOC_UNIT **>(smvector_at(l->map, i)) = nullptr;
     return 0;
@@ -201,7 +201,7 @@ int give_slot(LIB8 *l, ALLOC_UNIT *u, bool may_commit)
         slot = empty_slot(l);
     }
     if (slot < 0)
-        return FAIL(l, LIBE_FORMAT);
+        return L8FAIL(l, LIBE_FORMAT);
     u->slot = slot;
     set_slot(l, slot, u);
     return 0;
@@ -210,7 +210,7 @@ int give_slot(LIB8 *l, ALLOC_UNIT *u, bool may_commit)
 int insert_unit(LIB8 *l, ALLOC_UNIT *u, size_t index)
 {
     if (smvector_insert_ptr(l->units, u, index) != 0)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     return 0;
 }
 
@@ -250,7 +250,7 @@ ALLOC_UNIT *allocate(LIB8 *l, int32_t n, bool may_commit)
         return u;
     }
     if (int64_t{l->trailer} + n > INT32_MAX - 16) {
-        FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
+        L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
         return nullptr;
     }
     ALLOC_UNIT *u = lib8_unit_new(l, UNIT_FREE, l->trailer, n);
@@ -292,7 +292,7 @@ int write_map(LIB8 *l, ALLOC_UNIT *m)
 {
     auto *b = static_cast<unsigned char *>(sm_fmalloc(static_cast<size_t>(m->length)));
     if (!b)
-        return FAIL(l, LIBE_NOMEM);
+        return L8FAIL(l, LIBE_NOMEM);
     std::memset(b, 0, static_cast<size_t>(m->length));
     lib8_unit_header(b, UNIT_MAP, m->length);
     be_put32(b, UNIT_HEADER, l->trailer);
@@ -404,7 +404,7 @@ int commit_once(LIB8 *l)
         if (write_end(l) != 0)
             return -1;
         if ((l->dirty & D_TRUNCATE) && vofile_truncate(l->base.stream, l->trailer + 6) != 0)
-            return SFAIL(l);
+            return L8SFAIL(l);
         l->dirty &= ~(D_END | D_TRUNCATE);
     }
     lib8_step(LIB8_STEP_END);

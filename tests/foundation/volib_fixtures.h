@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_fixtures.h"
+#include "records.h"
 #include "smflock.h"
 #include "volib.h"
 #include "volib8.h"

@@ -173,3 +173,41 @@ TEST_F(CrashTest, ConfigurationText)
     crash_everywhere([](QLIB *lib) { write_member(lib, "a", "x"); },
                      [](QLIB *lib) { return set_cm(lib, "cmtool -b"); });
 }
+
+TEST_F(CrashTest, UpdateMarkRepairedOnlyUnderAWriteLock)
+{
+    QLIB *lib = create();
+    ASSERT_EQ(write_member(lib, "m", "old data"), 0);
+    volib_close(lib);
+    pid_t pid = fork();
+    if (pid == 0) {
+        volib_state().commit_step = [](int step) {
+            if (step == LIB8_STEP_DATA_PENDING)
+                _exit(3);
+        };
+        LIB_ERROR e;
+        QLIB *child = volib_open(path().c_str(), VOM_WRITE, &e);
+        _exit(child && write_member(child, "m", "the new data") == 0 ? 0 : 4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 3);
+    /* The directory record of m, found by its name. */
+    auto mark = [&] {
+        Bytes b = file_bytes(path());
+        std::string s(b.begin(), b.end());
+        size_t at = s.find(std::string("\0\x01m", 3));
+        return at == std::string::npos ? -1 : b[at + 35] & LIBE_F_UPDATING;
+    };
+    ASSERT_EQ(mark(), LIBE_F_UPDATING);
+    lib = open("test.lib", 0);
+    EXPECT_EQ(read_member(lib, "m"), "the new data");
+    volib_close(lib);
+    EXPECT_EQ(mark(), LIBE_F_UPDATING); /* read around, not repaired */
+    lib = open();
+    ASSERT_EQ(volib_lock(lib, VOLIB_HERE, LOCK_WRITE), 0);
+    ASSERT_EQ(lib->ops->sync(lib), 0);
+    volib_lock(lib, VOLIB_HERE, LOCK_POP);
+    EXPECT_EQ(mark(), 0);
+    EXPECT_EQ(read_member(lib, "m"), "the new data");
+}

@@ -9,6 +9,7 @@
 
 #include "hookcells.h"
 #include "records.h"
+#include "setup.h"
 #include "smassert.h"
 #include "smmem.h"
 #include "vodisk.h"
@@ -46,7 +47,7 @@ void copy_user(char *to, const char *from)
 const char *current_user()
 {
     volib_user_fn fn = volib_state().user_name;
-    return fn ? fn() : nullptr;
+    return fn ? fn() : user_name_get();
 }
 
 /* Really closes: the stream, what the layer owns, then the driver. */

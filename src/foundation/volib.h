@@ -68,7 +68,9 @@ enum {
     LIBE_CANCEL = 108,
 };
 
-/* Message numbers of the library texts (class SM). */
+/* Message numbers of the library texts (class SM, indexes 392-408). In a
+ * namespace: the constant table uses two of these names for error codes. */
+namespace libmsg {
 enum {
     SM_LIB_NO_ERR = 33160,
     SM_LIB_FATAL_ERR,
@@ -88,6 +90,7 @@ enum {
     SM_LIB_LERR_CANCEL,
     SM_LIB_LERR_DEFAULT,
 };
+} // namespace libmsg
 
 /* Entry flags. */
 enum {
@@ -211,7 +214,8 @@ struct QEITER {
 
 /* A driver's open: the stream is the library file; null with *error filled. */
 using volib_open_fn = QLIB *(*)(QFILE *stream, LIB_ERROR *error);
-/* Current user's name, or null when none can be found. */
+/* Current user's name, or null when none can be found. Empty cell: the
+ * engine's user name (user_name_get). */
 using volib_user_fn = const char *(*)();
 
 /* Middleware request of volib_open. */

@@ -12,6 +12,8 @@
 #include "smmem.h"
 #include "volib.h"
 
+using namespace libmsg;
+
 namespace {
 const char *message(int number)
 {

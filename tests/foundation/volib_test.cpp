@@ -13,6 +13,8 @@
 #include "vodisk.h"
 #include "volib_fixtures.h"
 
+using namespace libmsg;
+
 namespace {
 Bytes header_file(int version, int kind, int extra)
 {
@@ -199,7 +201,7 @@ TEST_F(LibTest, MiddlewareHookAnswers)
 
 TEST_F(LibTest, NoUserRefusesWritableDiskLibrary)
 {
-    volib_state().user_name = nullptr;
+    volib_state().user_name = [] { return static_cast<const char *>(nullptr); };
     LIB_ERROR e;
     EXPECT_EQ(volib_open(path().c_str(), VOM_WRITE | VOM_CREATE, &e), nullptr);
     EXPECT_EQ(e.code, LIBE_READONLY);
@@ -299,9 +301,7 @@ TEST_F(LibTest, IteratorSeesChangesBetweenCalls)
     QEITER *it = volib_entry_iter_new(lib, KIND_ANY);
     ASSERT_NE(it, nullptr);
     EXPECT_STREQ(volib_entry_iter_next(it)->name, "b");
-    /* The iterator's read lock is ours; a write in the same process waits
-     * for nothing but must not be mixed with it, so change through the
-     * driver under a second lock level. */
+    /* The iterator holds a read lock; changes come after it is freed. */
     volib_entry_iter_free(it);
     ASSERT_EQ(write_member(lib, "c", "c"), 0);
     ASSERT_EQ(volib_member_delete(lib, "d"), 0);

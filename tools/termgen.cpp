@@ -1,0 +1,166 @@
+/*
+ * termgen.cpp - makes the key and video text sources of a terminal from its
+ * terminfo description, by the capability maps under data/terminals.
+ *
+ *   termgen <terminal> <video map> <key map> <video source out> <key source out>
+ *
+ * Video map lines ("<entry> <how> ..."):
+ *   str <cap>...      the terminfo strings, joined; left out when none exists
+ *   num <cap> <dflt>  one byte: the terminfo number, or the default
+ *   attrs             attribute capabilities: supported mask, then one byte
+ *                     per attribute the terminal can show
+ *   colours           colour codes of the eight colours, when it has colours
+ *   colourflags       foreground and background colours, when it has them
+ *   fixed <items>     the items as they stand, in the video writer's syntax
+ * Key map lines: "<logical key> <cap> [<label>]".
+ */
+#include <fstream>
+#include <sstream>
+
+#include "binsrc.h"
+
+#include <curses.h>
+#include <term.h>
+
+namespace {
+const char *const tool = "termgen";
+
+std::string string_cap(const std::string &name)
+{
+    char *s = tigetstr(const_cast<char *>(name.c_str()));
+    if (!s || s == reinterpret_cast<char *>(-1))
+        return {};
+    return s;
+}
+
+int number_cap(const std::string &name)
+{
+    return tigetnum(const_cast<char *>(name.c_str()));
+}
+
+bool has_colours()
+{
+    return number_cap("colors") >= 8 && !string_cap("setaf").empty() && !string_cap("setab").empty();
+}
+
+/* Attribute bits and where their value goes in the attribute capabilities. */
+struct AttrCap {
+    const char *cap;
+    unsigned mask;
+    int byte;
+};
+const AttrCap attr_caps[] = {
+    {"rev", 0x10, 2},   {"blink", 0x40, 3}, {"smul", 0x20, 4},  {"bold", 0x80, 5},
+    {"dim", 0x1000, 6}, {"invis", 0x08, 9}, {"smso", 0x800, 10}, {"smacs", 0x2000, 11},
+};
+
+std::string attrs_entry()
+{
+    unsigned mask = 0;
+    unsigned char bytes[13] = {};
+    for (const AttrCap &a : attr_caps)
+        if (!string_cap(a.cap).empty()) {
+            mask |= a.mask;
+            bytes[a.byte] = 1;
+        }
+    std::ostringstream out;
+    out << "byte " << (mask >> 8) << ' ' << (mask & 0xFF);
+    for (int i = 2; i < 13; ++i)
+        out << ' ' << static_cast<int>(bytes[i]);
+    return out.str();
+}
+
+std::string video_line(std::istringstream &words, const std::string &how, const std::string &where)
+{
+    if (how == "str") {
+        std::string text, cap;
+        while (words >> cap)
+            text += string_cap(cap);
+        return text.empty() ? "" : binsrc::quote(text);
+    }
+    if (how == "num") {
+        std::string cap;
+        int fallback = 0;
+        if (!(words >> cap >> fallback))
+            binsrc::fail(tool, where + ": num <cap> <default>");
+        int n = number_cap(cap);
+        if (n <= 0 || n > 255)
+            n = fallback;
+        return "byte " + std::to_string(n);
+    }
+    if (how == "attrs")
+        return attrs_entry();
+    if (how == "colours")
+        /* Colours in the engine's order: black, blue, green, cyan, red,
+         * magenta, yellow, white; terminfo numbers them differently. */
+        return has_colours() ? "byte 0 4 2 6 1 5 3 7" : "";
+    if (how == "colourflags")
+        return has_colours() ? "byte 3" : "";
+    if (how == "fixed") {
+        std::string rest;
+        std::getline(words, rest);
+        return rest;
+    }
+    binsrc::fail(tool, where + ": unknown kind " + how);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 6)
+        binsrc::fail(tool, "usage: termgen <terminal> <video map> <key map> <video out> <key out>");
+    int err = 0;
+    use_env(FALSE);
+    if (setupterm(argv[1], -1, &err) != OK)
+        binsrc::fail(tool, std::string("no terminfo description of ") + argv[1]);
+
+    std::ifstream vmap(argv[2]);
+    if (!vmap)
+        binsrc::fail(tool, std::string("cannot read ") + argv[2]);
+    std::ostringstream vid;
+    vid << "# video source of " << argv[1] << ", made from terminfo\n";
+    std::string line;
+    for (int line_no = 1; std::getline(vmap, line); ++line_no) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        int entry;
+        std::string how;
+        std::string where = std::string(argv[2]) + ":" + std::to_string(line_no);
+        if (!(words >> entry >> how))
+            binsrc::fail(tool, where + ": expected <entry> <how>");
+        std::string items = video_line(words, how, where);
+        if (!items.empty())
+            vid << "entry " << entry << ' ' << items << '\n';
+    }
+
+    std::ifstream kmap(argv[3]);
+    if (!kmap)
+        binsrc::fail(tool, std::string("cannot read ") + argv[3]);
+    std::ostringstream keys;
+    keys << "# key source of " << argv[1] << ", made from terminfo\nlist " << argv[1] << '\n';
+    for (int line_no = 1; std::getline(kmap, line); ++line_no) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string logical, cap, label;
+        if (!(words >> logical >> cap))
+            binsrc::fail(tool, std::string(argv[3]) + ":" + std::to_string(line_no) + ": expected <key> <cap>");
+        words >> label;
+        std::string seq = string_cap(cap);
+        /* A key file holds sequences of at most six characters. */
+        if (seq.empty() || seq.size() > 6)
+            continue;
+        keys << "key " << logical << ' ' << binsrc::quote(seq);
+        if (!label.empty())
+            keys << " label " << binsrc::quote(label);
+        keys << '\n';
+    }
+    std::ofstream vout(argv[4]), kout(argv[5]);
+    vout << vid.str();
+    kout << keys.str();
+    del_curterm(cur_term);
+    if (!vout.flush() || !kout.flush())
+        binsrc::fail(tool, "cannot write the sources");
+    return 0;
+}

@@ -1,0 +1,56 @@
+/*
+ * msgstate.h - process-wide state of the message display, the error output
+ * hook, and the text layout shared by the error output and the message
+ * windows.
+ */
+#ifndef KORV_MSGSTATE_H
+#define KORV_MSGSTATE_H
+
+#include <string>
+#include <vector>
+
+#include "msgcells.h"
+
+using err_print_hook_fn = int (*)(const char *text, int line_end);
+
+struct MessageState {
+    int busy = 0;            /* MSG_BUSY, MSG_WINDOW_BUILT */
+    char *label = nullptr;   /* null: the text of SM_ERROR */
+    int last_line = 0, last_column = 0;
+    err_print_hook_fn err_hook = nullptr;
+};
+MessageState &message_state();
+
+/* Test support: idle, default label, no hook; the cells are kept. */
+void message_state_reset();
+
+/* Fills the lowest layer's error-print and quiet-message cells and the
+ * quiet-text cell of installation with this layer. */
+void message_layer_start();
+
+err_print_hook_fn err_print_hook_set(err_print_hook_fn fn);
+/* Replaces the label of quiet messages (null: back to SM_ERROR's text). */
+void message_label_set(const char *label);
+const char *message_label();
+
+void message_show(const char *text, int quiet, int msgno);
+int message_window_show(const char *label, const char *text, int line, int column, int kind,
+                        const char *window_kind);
+int message_needs_window(const char **text, int start, int width, int attribute, int *line, int *column,
+                         int timed_or_keyuse);
+/* The text of a button label (at most 27 characters, '&' dropped) and the
+ * position of its mnemonic (-1: none); false when the message has no text. */
+bool message_button_label_text(int msgno, char *out, int *mnemonic);
+
+/* One laid-out line: its text and whether a line break ended it. */
+struct MSG_LINE {
+    std::string text;
+    bool broken = false;
+};
+/* Lays a message text out in lines of at most width columns: "%N" breaks
+ * a line, "%A" attribute escapes are dropped, "%K" key names are shown as
+ * written; lines break after the last blank that fits, else at the width.
+ * The first line has first_width columns. */
+std::vector<MSG_LINE> message_layout(const char *text, int width, int first_width);
+
+#endif

@@ -140,6 +140,9 @@ bool read_lists(QFILE *f)
                 break;
             continue;
         }
+        int32_t at = vofile_seek(f, 0, 1), total = vofile_size(f);
+        if (at < 0 || total < at || size > static_cast<size_t>(total - at))
+            break;
         sm_ffree(payload);
         payload = static_cast<unsigned char *>(sm_fmalloc(size + 1));
         if (!payload || vofile_read(f, payload, static_cast<int32_t>(size)) != static_cast<int32_t>(size))

@@ -115,6 +115,10 @@ bool read_payload(QFILE *f, int type, REC_HEADER &h, unsigned char *&data, size_
     if (h.length < head || h.length - head > INT32_MAX - 1)
         return false;
     size = h.length - head;
+    /* A damaged length is refused before it can cost memory. */
+    int32_t at = vofile_seek(f, 0, 1), total = vofile_size(f);
+    if (at < 0 || total < at || size > static_cast<size_t>(total - at))
+        return false;
     data = static_cast<unsigned char *>(or_exit ? malloc_or_exit(size + 1) : sm_fmalloc(size + 1));
     if (!data)
         return false;

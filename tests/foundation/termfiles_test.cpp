@@ -169,6 +169,13 @@ TEST_F(VideoFile, DamagedFilesAreRefusedAndTheOldVideoStays)
              b[s + 1] = static_cast<unsigned char>(len1 - 6);
          }},
         {"cut short", [](Bytes &b) { b.resize(40); }},
+        {"data record longer than the file", [](Bytes &b) { b[14] = b[15] = 0xFF; }},
+        {"data record of 2 GB", [](Bytes &b) {
+             Bytes head(b.begin(), b.begin() + 12);
+             Bytes rec = {1, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xF0, 0, 0};
+             head.insert(head.end(), rec.begin(), rec.end());
+             b = head;
+         }},
     };
     for (const Case &c : cases) {
         Bytes b = good;

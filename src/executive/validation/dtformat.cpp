@@ -6,11 +6,11 @@
  * repeated in one format must not run past it.
  */
 #include <cstdio>
-#include <ctime>
 
 #include "dtime.h"
 #include "edmsg.h"
 #include "edstate.h"
+#include "ostime.h"
 #include "smmem.h"
 
 namespace {
@@ -138,19 +138,18 @@ extern "C" char *sm_udtime(const TM_FIELDS *tm, const char *format)
 
 extern "C" char *sm_sdtime(const char *format)
 {
-    std::time_t now = std::time(nullptr);
-    const std::tm *local = std::localtime(&now);
+    OS_LOCAL_TIME now{};
     TM_FIELDS &tm = date_record();
-    if (local) {
-        tm.tm_sec = local->tm_sec;
-        tm.tm_min = local->tm_min;
-        tm.tm_hour = local->tm_hour;
-        tm.tm_mday = local->tm_mday;
-        tm.tm_mon = local->tm_mon;
-        tm.tm_year = local->tm_year;
-        tm.tm_wday = local->tm_wday;
-        tm.tm_yday = local->tm_yday;
-        tm.tm_isdst = local->tm_isdst;
+    if (os_local_time(&now) == 0) {
+        tm.tm_sec = now.second;
+        tm.tm_min = now.minute;
+        tm.tm_hour = now.hour;
+        tm.tm_mday = now.day;
+        tm.tm_mon = now.month;
+        tm.tm_year = now.year;
+        tm.tm_wday = now.weekday;
+        tm.tm_yday = now.yearday;
+        tm.tm_isdst = now.dst;
     }
     return date_format(format);
 }

@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "datacells.h"
+#include "dataref.h"
+#include "edits.h"
+#include "fcells.h"
+#include "korv/model.h"
+#include "modelstate.h"
+#include "msgstate.h"
+#include "msgtable.h"
+#include "objects.h"
+#include "ostime.h"
+#include "screen_builder.h"
+#include "smmem.h"
+#include "validation/edcheck.h"
+#include "validation/edmsg.h"
+#include "validation/edstate.h"
+#include "validation/maskref.h"
+#include "validation/rxedit.h"
+
+namespace {
+/* What the checks did: cursor moves and messages, in order. */
+std::vector<std::string> &seen()
+{
+    static std::vector<std::string> s;
+    return s;
+}
+
+/* Scrolling storage of one array: occurrence -> text, in the test's hands. */
+std::map<int, std::string> &storage()
+{
+    static std::map<int, std::string> s;
+    return s;
+}
+
+/* The text a message number shows while no message file is loaded. */
+std::string unloaded(int msgno) { return "<" + std::to_string(msgno / 4096) + "-" + std::to_string(msgno % 4096) + ">"; }
+
+class FieldEdits : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        model_reset();
+        msgtable_install();
+        message_state_reset();
+        seen().clear();
+        err_print_hook_set([](const char *text, int) {
+            if (*text)
+                seen().push_back(std::string("msg ") + text);
+            return 0;
+        });
+        EditCells &c = edit_state().cells;
+        c.o_gofield = [](int f, int o) {
+            seen().push_back("o_gofield " + std::to_string(f) + " " + std::to_string(o));
+            return 0;
+        };
+        c.off_gofield = [](int f, int x) {
+            seen().push_back("off_gofield " + std::to_string(f) + " " + std::to_string(x));
+            return 0;
+        };
+        edit_engines_install();
+    }
+    void TearDown() override
+    {
+        err_print_hook_set(nullptr);
+        message_state_reset();
+        msgtable_remove();
+        model_reset();
+        storage().clear();
+        smmem_reset();
+        foundation_cells() = FoundationCells{};
+    }
+    static std::string stored(const char *source)
+    {
+        char out[256];
+        EXPECT_GE(editmask_compile(source, out, sizeof out), 0) << source;
+        return out;
+    }
+    /* A masked widget (character edit 7) on the builder's screen, made current. */
+    static WIDGET_REC *masked(ScreenBuilder &sb, int length, const char *source, bool right = false,
+                              int elements = 1)
+    {
+        WIDGET_REC *w = sb.widget(1, 0, length, "f", elements);
+        for (int i = 0; i < elements; ++i) {
+            w->elements[i].flags[0] = EDMASK;
+            if (right)
+                w->elements[i].flags[2] |= FB2_RTJUST;
+        }
+        if (source)
+            sb.edit(w, EDITMASK, stored(source));
+        model().current_screen = sb.screen();
+        return w;
+    }
+    static std::string get(int field_number)
+    {
+        char buffer[256];
+        return sm_getfield(buffer, field_number) < 0 ? "<none>" : buffer;
+    }
+    static std::string get_occurrence(int occurrence)
+    {
+        char buffer[256];
+        return sm_o_getfield(buffer, 1, occurrence) < 0 ? "<none>" : buffer;
+    }
+    static bool saw_message(int msgno)
+    {
+        for (const auto &s : seen())
+            if (s.find(unloaded(msgno)) != std::string::npos)
+                return true;
+        return false;
+    }
+    static std::vector<std::string> moves()
+    {
+        std::vector<std::string> out;
+        for (const auto &s : seen())
+            if (s.rfind("msg ", 0) != 0)
+                out.push_back(s);
+        return out;
+    }
+    static std::vector<unsigned char> program(const char *source)
+    {
+        std::vector<unsigned char> p(RX_PROGRAM_MAX);
+        int length = 0, at = 0;
+        EXPECT_EQ(regex_compile(source, p.data(), &length, &at), 0) << source;
+        return p;
+    }
+};
+
+const char *const phone = "(\\9\\9\\9) \\9\\9\\9-\\9\\9\\9\\9";
+
+TEST_F(FieldEdits, FieldAccessDealsInDataWithoutLiterals)
+{
+    const struct {
+        int length;
+        const char *mask;
+        bool right;
+        const char *data;
+        const char *shown;
+        const char *read;
+    } rows[] = {
+        {14, phone, false, "5551234567", "(555) 123-4567", "5551234567"},
+        {14, phone, false, "555", "(555)    -    ", "555"},
+        {5, "\\9\\9/\\9\\9", true, "12", "  /12", "12"},
+        {5, "\\9\\9/\\9\\9", true, "1234", "12/34", "1234"},
+        {5, "\\9-\\9", false, "12", "1-2  ", "12"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.data);
+        ScreenBuilder sb;
+        WIDGET_REC *w = masked(sb, row.length, row.mask, row.right);
+        EXPECT_EQ(sm_putfield(1, row.data), 0);
+        EXPECT_STREQ(w->elements[0].text, row.shown);
+        EXPECT_EQ(get(1), row.read);
+    }
+}
+
+TEST_F(FieldEdits, WithoutTheEditKindTheMaskIsNotUsed)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 5, "\\9-\\9");
+    w->elements[0].flags[0] = 0;
+    EXPECT_EQ(sm_putfield(1, "12"), 0);
+    EXPECT_STREQ(w->elements[0].text, "12   ");
+    EXPECT_EQ(field_mask(w, w->elements[0].flags), nullptr);
+}
+
+TEST_F(FieldEdits, TypingOverALiteralSurvivesAsData)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 5, "\\9-\\9");
+    std::memcpy(w->elements[0].text, "1x2  ", 5);
+    EXPECT_EQ(get(1), "1x2");
+}
+
+TEST_F(FieldEdits, CheckAndFilledOnAReference)
+{
+    const struct {
+        int length;
+        const char *mask; /* null: the field has none */
+        const char *data;
+        int check;
+        int filled;
+    } rows[] = {
+        {2, "\\9\\9", "12", 0, 1},
+        {2, "\\9\\9", "1a", -1, 1},
+        {3, "\\9\\9", "123", -1, 1},
+        {3, "\\9\\9", "12 ", 0, 1},
+        {2, "\\9\\9", "1 ", 0, 0},
+        {5, "\\9-\\9", "12   ", 0, 1},
+        {5, "\\9-\\9", "1    ", 0, 0},
+        {5, nullptr, "abcde", 0, 1},
+        {5, nullptr, "ab de", 0, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.mask ? row.mask : "-") + " " + row.data);
+        ScreenBuilder sb;
+        masked(sb, row.length, row.mask);
+        DATA_REF ref{};
+        ASSERT_NE(dataref_resolve(&ref, nullptr, 1, 0, 0, DR_WRITE), nullptr);
+        ASSERT_EQ(ref.length, std::strlen(row.data));
+        std::memcpy(ref.text, row.data, ref.length);
+        EXPECT_EQ(editmask_check(&ref), row.check);
+        EXPECT_EQ(editmask_filled(&ref), row.filled);
+        dataref_release(&ref, 0);
+    }
+}
+
+TEST_F(FieldEdits, MergeWritesTheElementItShows)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 14, phone);
+    DATA_REF ref{};
+    ASSERT_NE(dataref_resolve(&ref, nullptr, 1, 0, 0, DR_WRITE), nullptr);
+    ASSERT_NE(ref.text, w->elements[0].text);
+    std::memcpy(ref.text, "8005550199    ", 14);
+    editmask_merge(&ref);
+    EXPECT_EQ(std::string(ref.text, 14), "(800) 555-0199");
+    EXPECT_STREQ(w->elements[0].text, "(800) 555-0199");
+    dataref_release(&ref, 0);
+
+    /* a private copy keeps its writes */
+    ASSERT_NE(dataref_resolve(&ref, nullptr, 1, 0, 0, DR_WRITE), nullptr);
+    ref.kind |= DR_PRIVATE;
+    std::memcpy(ref.text, "1112223333    ", 14);
+    editmask_merge(&ref);
+    EXPECT_EQ(std::string(ref.text, 14), "(111) 222-3333");
+    EXPECT_STREQ(w->elements[0].text, "(800) 555-0199");
+    dataref_release(&ref, 0);
+}
+
+TEST_F(FieldEdits, ElementOffsetsAndDataPositions)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 14, phone);
+    FIELD_REC *e = &w->elements[0];
+    EXPECT_EQ(editmask_display_offset(e, 0), 1);
+    EXPECT_EQ(editmask_display_offset(e, 3), 6);
+    EXPECT_EQ(editmask_data_offset(e, 6), 3);
+    EXPECT_EQ(editmask_data_offset_at(e, 6), 3);
+    EXPECT_EQ(editmask_literal_count(e, 6), 3);
+    EXPECT_EQ(field_position_is_data(e, 0), -1);
+    EXPECT_EQ(field_position_is_data(e, 1), 0);
+
+    ScreenBuilder short_mask;
+    WIDGET_REC *s = masked(short_mask, 5, "\\9-\\9");
+    const int expected[] = {0, -1, 0, -1, -1};
+    for (int p = 0; p < 5; ++p)
+        EXPECT_EQ(field_position_is_data(&s->elements[0], p), expected[p]) << p;
+
+    ScreenBuilder digits;
+    WIDGET_REC *d = digits.widget(1, 0, 4, "d");
+    d->elements[0].flags[0] = DIGIT;
+    std::memcpy(d->elements[0].text, "1.2 ", 4);
+    EXPECT_EQ(field_position_is_data(&d->elements[0], 0), 0);
+    EXPECT_EQ(field_position_is_data(&d->elements[0], 1), -1);
+    EXPECT_EQ(field_position_is_data(&d->elements[0], 3), 0);
+    EXPECT_EQ(editmask_display_offset(&d->elements[0], 2), 2);
+}
+
+TEST_F(FieldEdits, AMaskChangeReexpressesEveryOccurrence)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 5, "\\9\\9-\\9\\9", false, 3);
+    ASSERT_EQ(sm_o_putfield(1, 1, "1234"), 0);
+    ASSERT_EQ(sm_o_putfield(1, 3, "56"), 0);
+    EXPECT_STREQ(w->elements[0].text, "12-34");
+    int notices = 0;
+    static int *counter;
+    counter = &notices;
+    foundation_cells().ws_hook = [](int request, int, void *) {
+        if (request == WS_FIELD_CHANGE)
+            ++*counter;
+        return 0;
+    };
+
+    ASSERT_EQ(editmask_reexpress(w, stored("\\9\\9/\\9\\9").c_str()), 0);
+    EXPECT_STREQ(w->elements[0].text, "12/34");
+    EXPECT_STREQ(w->elements[1].text, "  /  ");
+    EXPECT_STREQ(w->elements[2].text, "56/  ");
+    EXPECT_EQ(notices, 3);
+    EXPECT_EQ(edit_count(obj_ext_chain(w), EDITMASK, -1), 1);
+    EXPECT_EQ(get(1), "1234");
+
+    /* a longer mask moves the data to its new places */
+    ASSERT_EQ(editmask_reexpress(w, stored("(\\9\\9\\9)").c_str()), 0);
+    EXPECT_STREQ(w->elements[0].text, "(123)");
+    EXPECT_STREQ(w->elements[2].text, "(56 )");
+
+    /* without a mask the data is left as it is */
+    ASSERT_EQ(editmask_reexpress(w, nullptr), 0);
+    EXPECT_STREQ(w->elements[0].text, "123  ");
+    EXPECT_EQ(edit_find(obj_ext_chain(w), EDITMASK), nullptr);
+    foundation_cells().ws_hook = nullptr;
+}
+
+/* Makes w a scrolling array of `maximum` occurrences whose storage is storage(). */
+void make_scrolling(WIDGET_REC *w, int maximum)
+{
+    EXT_BLOCK *b = ext_block_new(EXT_ARRAY, EXT_HEAD + sizeof(ARRAY_INFO) + 4);
+    ASSERT_NE(b, nullptr);
+    std::memset(ext_payload(b), 0, sizeof(ARRAY_INFO) + 4);
+    ext_data<ARRAY_INFO>(b)->maximum = maximum;
+    ext_data<ARRAY_INFO>(b)->first_shown = 1;
+    ext_data<ARRAY_INFO>(b)->widget = w;
+    ext_block_attach(w, b);
+    w->array_info = b;
+    storage().clear();
+    data_cells().occ_fetch = [](WIDGET_REC *, int occurrence, char *buffer, uint8_t *, uint32_t *) {
+        auto it = storage().find(occurrence);
+        if (it == storage().end())
+            return static_cast<int>(OCC_NO_DATA);
+        std::memcpy(buffer, it->second.data(), it->second.size());
+        return static_cast<int>(OCC_HAS_DATA);
+    };
+    data_cells().occ_store = [](WIDGET_REC *w, int occurrence, const char *text, const uint8_t *) {
+        storage()[occurrence] = std::string(text, static_cast<size_t>(w->elem_length));
+        return 0;
+    };
+}
+
+TEST_F(FieldEdits, AMaskChangeReachesOccurrencesNoElementShows)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 5, "\\9\\9-\\9\\9", false, 2);
+    make_scrolling(w, 4);
+    ASSERT_EQ(sm_o_putfield(1, 1, "1234"), 0);
+    storage()[3] = "56-78";
+    EXPECT_EQ(get_occurrence(3), "5678");
+
+    ASSERT_EQ(editmask_reexpress(w, stored("\\9\\9/\\9\\9").c_str()), 0);
+    EXPECT_STREQ(w->elements[0].text, "12/34");
+    EXPECT_EQ(storage()[1], "12/34");
+    EXPECT_EQ(storage()[3], "56/78");
+    EXPECT_EQ(storage().count(4), 0u); /* no data: nothing to write */
+    EXPECT_EQ(get_occurrence(3), "5678");
+}
+
+TEST_F(FieldEdits, RegexOccurrenceNoElementShows)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(1, 0, 4, "f", 2);
+    model().current_screen = sb.screen();
+    make_scrolling(w, 4);
+    auto prog = program("a");
+    EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 2), -1);
+    EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 2 0"});
+    seen().clear();
+    /* nothing scrolls it into view: the message alone */
+    EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 3), -1);
+    EXPECT_TRUE(moves().empty());
+    EXPECT_TRUE(saw_message(SM_RX1));
+}
+
+TEST_F(FieldEdits, RegexFailurePlacesTheCursorAndReports)
+{
+    const struct {
+        const char *text;
+        int answer;
+        int msgno;
+        int offset;
+    } rows[] = {
+        {"123", 0, 0, -1},
+        {"12", -1, SM_RX2, 2},
+        {"1234", -1, SM_RX3, 3},
+        {"12a", -1, SM_RX1, 2},
+    };
+    auto prog = program("[0-9]\\{3\\}");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        ScreenBuilder sb;
+        sb.widget(1, 0, 6, "f");
+        model().current_screen = sb.screen();
+        seen().clear();
+        EXPECT_EQ(regex_check(1, row.text, prog.data(), 1, 0), row.answer);
+        if (row.answer == 0) {
+            EXPECT_TRUE(seen().empty());
+            continue;
+        }
+        EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 1 " + std::to_string(row.offset)});
+        EXPECT_TRUE(saw_message(row.msgno));
+    }
+}
+
+TEST_F(FieldEdits, RegexPrefixModeIsSilent)
+{
+    ScreenBuilder sb;
+    sb.widget(1, 0, 6, "f");
+    model().current_screen = sb.screen();
+    auto prog = program("[0-9]\\{3\\}");
+    EXPECT_EQ(regex_check(1, "12", prog.data(), 0, 0), 0);
+    EXPECT_EQ(regex_check(1, "1a", prog.data(), 0, 0), -1);
+    EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(FieldEdits, RegexCursorGoesThroughTheMaskAndJustification)
+{
+    {
+        ScreenBuilder sb;
+        masked(sb, 5, "\\9\\9-\\9\\9");
+        auto prog = program("[0-9]*");
+        EXPECT_EQ(regex_check(1, "12a4", prog.data(), 1, 0), -1);
+        EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 1 3"});
+        EXPECT_TRUE(saw_message(SM_RX3));
+    }
+    seen().clear();
+    {
+        ScreenBuilder sb;
+        WIDGET_REC *w = sb.widget(1, 0, 6, "f");
+        w->elements[0].flags[2] |= FB2_RTJUST;
+        model().current_screen = sb.screen();
+        auto prog = program("[0-9]*");
+        EXPECT_EQ(regex_check(1, "12a", prog.data(), 1, 0), -1);
+        EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 1 5"});
+    }
+}
+
+TEST_F(FieldEdits, RegexOccurrenceIsShownFirst)
+{
+    ScreenBuilder sb;
+    sb.widget(1, 0, 4, "f", 3);
+    model().current_screen = sb.screen();
+    auto prog = program("a");
+    EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 3), -1);
+    EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 3 0"});
+
+    seen().clear();
+    edit_state().cells.occurrence_show = [](int f, int o) {
+        seen().push_back("show " + std::to_string(f) + " " + std::to_string(o));
+        return 7;
+    };
+    EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 2), -1);
+    EXPECT_EQ(moves(), (std::vector<std::string>{"show 1 2", "off_gofield 7 0"}));
+
+    /* an occurrence that cannot be shown: the message without a cursor move */
+    seen().clear();
+    edit_state().cells.occurrence_show = [](int, int) { return 0; };
+    EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 9), -1);
+    EXPECT_TRUE(moves().empty());
+    EXPECT_TRUE(saw_message(SM_RX1));
+}
+
+TEST_F(FieldEdits, DateCheckRewritesTheCanonicalValue)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(1, 0, 12, "d");
+    sb.edit(w, UDATETIME, "n%0m/%0d/%4y");
+    model().current_screen = sb.screen();
+    EXPECT_EQ(date_field_check("3.5.2003", 1, 0, "n%0m/%0d/%4y"), 0);
+    EXPECT_EQ(get(1), "03/05/2003");
+    EXPECT_TRUE(seen().empty());
+}
+
+TEST_F(FieldEdits, DateCheckFailuresByEdit)
+{
+    const struct {
+        int edit;
+        const char *text;
+        int answer;
+        int msgno;
+    } rows[] = {
+        {UDATETIME, "03052003", -1, SM_DATFRM},
+        {UDATETIME, "02/30/2003", -2, SM_DATINV},
+        {SDATETIME, "03052003", -1, SM_SYSDATE},
+        {SDATETIME, "02/30/2003", -2, SM_DATCLR},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        ScreenBuilder sb;
+        WIDGET_REC *w = sb.widget(1, 0, 12, "d", 2);
+        sb.edit(w, row.edit, "n%0m/%0d/%4y");
+        model().current_screen = sb.screen();
+        ASSERT_EQ(sm_o_putfield(1, 2, row.text), 0);
+        seen().clear();
+        EXPECT_EQ(date_field_check(row.text, 1, 2, "n%0m/%0d/%4y"), row.answer);
+        EXPECT_EQ(moves(), std::vector<std::string>{"o_gofield 1 2"});
+        EXPECT_TRUE(saw_message(row.msgno));
+        EXPECT_STREQ(w->elements[1].text, (row.text + std::string(12 - std::strlen(row.text), ' ')).c_str());
+    }
+}
+
+TEST_F(FieldEdits, ClearingADateFieldTakesTheCurrentDate)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(1, 0, 8, "d");
+    sb.edit(w, SDATETIME, "n%4y");
+    model().current_screen = sb.screen();
+    OS_LOCAL_TIME now{};
+    ASSERT_EQ(os_local_time(&now), 0);
+    EXPECT_GE(now.year, 100);
+    EXPECT_TRUE(now.month >= 0 && now.month <= 11 && now.day >= 1 && now.day <= 31);
+    EXPECT_EQ(sm_putfield(1, ""), 0);
+    EXPECT_EQ(get(1), std::to_string(1900 + now.year));
+}
+} // namespace

@@ -15,6 +15,7 @@
 #include "fcells.h"
 #include "fname.h"
 #include "hookcells.h"
+#include "osfile.h"
 #include "osenv.h"
 #include "records.h"
 #include "setup.h"
@@ -463,6 +464,19 @@ extern "C" int sm_msgread(const char *code, int msg_class, int flags, const char
         if (!f)
             return -2;
         return read_and_close(f, code, msg_class, 0);
+    }
+    case MSG_MODE_STDIO: {
+        /* The text designates the caller's open file; we read through a
+         * stream of our own on it, so our close leaves theirs open. */
+        FILE *copy = file_reopen_shared(reinterpret_cast<FILE *>(const_cast<char *>(text)));
+        QFILE *f = copy ? vodisk_wrap(copy, 0) : nullptr;
+        if (!f)
+            return -2;
+        if (vofile_seek(f, 0, 0) != 0) {
+            vofile_close(f, 0);
+            return -2;
+        }
+        return read_and_close(f, code, msg_class, keep);
     }
     default:
         return MSG_BAD_MODE;

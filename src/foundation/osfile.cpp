@@ -100,6 +100,21 @@ FILE *file_open_path(const char *name, int code)
 }
 
 int file_close(FILE *stream) { return std::fclose(stream) == 0 ? 0 : -1; }
+
+FILE *file_reopen_shared(FILE *stream)
+{
+    if (!stream || std::fflush(stream) != 0)
+        return nullptr;
+    int fd = ::fcntl(::fileno(stream), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    FILE *copy = ::fdopen(fd, "rb");
+    if (!copy) {
+        ::close(fd);
+        return nullptr;
+    }
+    return copy;
+}
 int file_seek(FILE *stream, long offset, int origin) { return std::fseek(stream, offset, origin); }
 long file_tell(FILE *stream) { return std::ftell(stream); }
 

@@ -31,6 +31,9 @@ enum {
  * errno set on failure (a directory gives EISDIR). */
 FILE *file_open_path(const char *name, int code);
 int file_close(FILE *stream);
+/* A second read stream on the file of an open stream, so that the caller's
+ * stream stays the caller's; it shares the file position. */
+FILE *file_reopen_shared(FILE *stream);
 int file_seek(FILE *stream, long offset, int origin);
 long file_tell(FILE *stream);
 int file_flush_keep(FILE *stream);

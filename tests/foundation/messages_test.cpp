@@ -235,3 +235,24 @@ TEST_F(Messages, DefaultFileFromSetupOrEnvironment)
     EXPECT_EQ(sm_msg_hastype(8), 0);
 }
 } // namespace
+
+namespace {
+TEST_F(Messages, OpenStdioFileIsReadFromItsStartAndStaysTheCallers)
+{
+    FILE *fp = std::fopen(KORV_MSGFILE, "rb");
+    ASSERT_NE(fp, nullptr);
+    std::fseek(fp, 20, SEEK_SET); /* read from the start whatever the position */
+    EXPECT_EQ(sm_msgread("SM", 8, 5, reinterpret_cast<char *>(fp)), 0);
+    EXPECT_STREQ(sm_msg_get(SM_MALLOC), "Insufficient memory");
+    EXPECT_EQ(sm_msgread("DM", 13, 5 | 32, reinterpret_cast<char *>(fp)), 0);
+    EXPECT_STREQ(sm_msg_get(53276), "Cannot start the database engine:");
+    /* The caller's stream is still open and usable. */
+    std::rewind(fp);
+    char magic[2] = {};
+    EXPECT_EQ(std::fread(magic, 1, 2, fp), 2u);
+    EXPECT_EQ(magic[0], 'V');
+    EXPECT_EQ(std::fclose(fp), 0);
+    /* Unloading the kept-open class closes only the stream of our own. */
+    EXPECT_EQ(sm_msg_del(13), 0);
+}
+} // namespace

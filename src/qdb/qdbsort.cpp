@@ -244,8 +244,12 @@ int write_pointers(QDB_SCAN *scan, FILE *sorted, int length, long count)
     FILE *work = s.work->file;
     QDB_PAGE *buffer = scan->table->page;
     if (scan->chain) {
-        if (buffer->stream == work)
+        /* the buffer may hold rows appended since the last sort */
+        if (buffer->stream == work) {
+            if (qdb_page_write_back(buffer) != 0)
+                return -1;
             qdb_page_forget(buffer);
+        }
         qdb_page_chain_free(work, scan->chain);
         scan->chain = 0;
     }

@@ -204,12 +204,26 @@ struct QDB_TABLE_REF {
     QDB_COLUMN *columns;
 };
 
+struct QDB_SCAN;
+struct QDB_SAVED;
+
 struct QDB_FROM_ITEM {
     QDB_FROM_ITEM *next;
     QDB_FROM_ITEM *prev;
     char correlation[QDB_NAME_SIZE];
     QDB_TABLE_REF *table;
     /* the executors' fields follow */
+    int column_count;
+    QDB_COLUMN *columns;    /* the current row, one slot per table column */
+    QDB_LIST<QDB_COLUSE> uses; /* one per column, in column order */
+    int sort_counter;       /* next sort position */
+    QDB_SCAN *scan;         /* the pre-filtered, sorted copy */
+    QDB_SAVED *table_start; /* the copy's first position, sorted once */
+    QDB_SAVED *group_start;
+    QDB_SAVED *next_group;
+    QDB_SAVED *candidate;
+    int at_group_start;
+    int ended;
 };
 
 using QDB_SETFUNC_LIST = QDB_LIST<QDB_SETFUNC>;
@@ -238,6 +252,11 @@ struct QDB_QUERY_SPEC {
     int column_count;
     QDB_COLUMN *columns;
     /* the executors' fields follow */
+    QDB_FROM_ITEM *current;   /* the join loop's current FROM item */
+    QDB_COLUMN *previous;     /* the previous DISTINCT row */
+    QDB_SCAN *distinct_table;
+    int rows;                 /* result rows produced */
+    int accepted;             /* rows accepted into the current group */
 };
 
 struct QDB_QUERY_EXPR {
@@ -359,6 +378,10 @@ struct QDB_TREE {
         struct { /* 430 */
             QDB_QUERY_EXPR *query;
             QDB_SORT_LIST *sort;
+            /* the executors': the describe list and the ORDER BY table */
+            int describe_count;
+            QDB_COLUMN *describe;
+            QDB_SCAN *sorted;
         } select;
     };
 };

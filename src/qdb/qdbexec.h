@@ -1,0 +1,74 @@
+/*
+ * qdbexec.h - query evaluation: resolving a statement's names when it is
+ * prepared, the executors of SELECT, INSERT, UPDATE and DELETE, and the
+ * grouping and set functions that the join loop uses.
+ */
+#ifndef KORV_QDBEXEC_H
+#define KORV_QDBEXEC_H
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "qdbstmt.h"
+#include "qdbstore.h"
+
+/* Preparing (qdbquery.cpp): describes the tables, expands "*", resolves
+ * column references, names and types result columns, resolves ORDER BY,
+ * assigns sort keys, and checks the column lists of INSERT and UPDATE.
+ * Answers the engine error number. */
+int qdb_query_prepare(QDB_STMT *stmt);
+/* Names and types the result columns of every query block again (bind
+ * values are known now) and gives them data buffers. */
+int qdb_query_type_results(QDB_STMT *stmt);
+/* The query specifications of a query expression, left to right. */
+int qdb_query_specs(QDB_QUERY_EXPR *query, QDB_QUERY_SPEC **out, int max);
+
+/* Executing (qdbexec.cpp). Each answers the engine error number. */
+int qdb_execute_select(QDB_STMT *stmt);
+int qdb_execute_insert(QDB_STMT *stmt);
+int qdb_execute_update(QDB_STMT *stmt);
+int qdb_execute_delete(QDB_STMT *stmt);
+/* The next result row of an executed SELECT into its result column list;
+ * 6 after the last. */
+int qdb_select_next(QDB_STMT *stmt);
+/* The SELECT's result column list (the first block's result slots). */
+QDB_QUERY_SPEC *qdb_select_spec(QDB_STMT *stmt);
+/* Closes every scan and result table the statement holds. */
+void qdb_statement_close_scans(QDB_STMT *stmt);
+int qdb_block_open(QDB_QUERY_SPEC *spec);
+int qdb_block_next(QDB_QUERY_SPEC *spec);
+/* Marks a FROM item's columns as having a current row, or none. */
+void qdb_item_bind(QDB_FROM_ITEM *item, int bound);
+/* Puts a FROM item's scan back to the first row of its copy. */
+int qdb_item_rewind(QDB_FROM_ITEM *item);
+/* Fills the evaluator's subquery cell with the block operations. */
+void qdb_exec_install();
+
+/* Grouping (qdbgroup.cpp). */
+int qdb_has_grouping(QDB_FROM_ITEM *first);
+int qdb_group_fetch(QDB_FROM_ITEM *item);
+int qdb_group_advance(QDB_QUERY_SPEC *spec);
+int qdb_group_same(QDB_FROM_ITEM *item);
+int qdb_group_save(QDB_FROM_ITEM *item);
+/* Drops the saved grouping copies, the ended flag and both positions. */
+void qdb_group_forget(QDB_FROM_ITEM *item);
+void qdb_group_drop_copies(QDB_FROM_ITEM *item);
+
+/* Set functions. */
+void qdb_aggregate_reset(QDB_SETFUNC *f);
+int qdb_aggregate_accumulate(QDB_SETFUNC *f);
+void qdb_aggregate_finish(QDB_SETFUNC *f);
+void qdb_aggregates_reset(QDB_SETFUNC_LIST *list);
+int qdb_aggregates_accumulate(QDB_SETFUNC_LIST *list);
+void qdb_aggregates_finish(QDB_SETFUNC_LIST *list);
+
+/* The executors' process-wide state: the argument values that each DISTINCT
+ * set function has met in its current group. */
+struct QdbExecState {
+    std::map<const QDB_SETFUNC *, std::set<std::string>> seen;
+};
+QdbExecState &qdb_exec_state();
+void qdb_exec_state_reset();
+
+#endif

@@ -1,0 +1,232 @@
+/* Tests of the query executors, grouping and set functions, driven through
+ * the engine interface. */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+using qdbtest::Bind;
+using qdbtest::Cell;
+using qdbtest::Row;
+using qdbtest::Session;
+
+namespace {
+
+/* A row as text: values joined by '|', NULL as "NULL". */
+std::string text(const Row &row)
+{
+    std::string out;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (i)
+            out += '|';
+        const Cell &c = row[i];
+        switch (c.kind) {
+        case Cell::NUL: out += "NULL"; break;
+        case Cell::INT: out += std::to_string(c.i); break;
+        case Cell::REAL: {
+            char b[64];
+            std::snprintf(b, sizeof b, "%g", c.d);
+            out += b;
+            break;
+        }
+        case Cell::TEXT: out += c.s; break;
+        }
+    }
+    return out;
+}
+
+class QdbExecTest : public ::testing::Test {
+  protected:
+    Session db;
+
+    void SetUp() override { ASSERT_TRUE(db.ok()); }
+
+    void run(const std::string &sql, int expect = 0) { ASSERT_EQ(db.exec(sql), expect) << sql; }
+
+    std::vector<std::string> rows(const std::string &sql, int expect = 0)
+    {
+        std::vector<Row> r;
+        EXPECT_EQ(db.query(sql, r), expect) << sql;
+        std::vector<std::string> out;
+        for (const Row &row : r)
+            out.push_back(text(row));
+        return out;
+    }
+
+    void fixture()
+    {
+        run("create table t (a int, b int, c char(10))");
+        run("create table u (a int, d int)");
+        run("insert into t values (1, 10, 'x')");
+        run("insert into t values (2, 20, 'y')");
+        run("insert into t values (2, NULL, 'z')");
+        run("insert into t values (3, 30, 'x')");
+        run("insert into u values (1, 100)");
+        run("insert into u values (2, 200)");
+        run("insert into u values (2, 201)");
+    }
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(QdbExecTest, StarOverTwoTablesIsQualifiedAndAmbiguityIsError7)
+{
+    fixture();
+    EXPECT_EQ(rows("select * from t, u where t.a = u.a and u.d = 100"), V({"1|10|x|1|100"}));
+    EXPECT_EQ(db.names(), std::vector<std::string>({"a", "b", "c", "a", "d"}));
+    rows("select a from t, u", 7);
+    rows("select * from t, u where a = 1", 7);
+    rows("select nosuch from t", 8);
+    rows("select t.d from t, u", 8);
+    EXPECT_EQ(rows("select x.b from t x, t y where x.a = y.a and y.b = 30"), V({"30"}));
+}
+
+TEST_F(QdbExecTest, CorrelatedSubqueryUsesOuterReference)
+{
+    fixture();
+    EXPECT_EQ(rows("select a, b from t o where b > (select min(b) from t x where x.a = o.a) order by 1"), V{});
+    EXPECT_EQ(rows("select a, d from u o where d > (select min(d) from u v where v.a = o.a)"), V({"2|201"}));
+    /* a qualifier matches a table's name as well as its correlation name */
+    EXPECT_EQ(rows("select a, d from u o where d > (select min(d) from u v where v.a = u.a)"), V({"2|200", "2|201"}));
+    EXPECT_EQ(rows("select a from t where exists (select * from u where u.a = t.a) order by a"),
+              V({"1", "2", "2"}));
+    EXPECT_EQ(rows("select a from t where a not in (select a from u)"), V({"3"}));
+}
+
+TEST_F(QdbExecTest, OrderByPositionAndErrors)
+{
+    fixture();
+    EXPECT_EQ(rows("select a, b from t order by 2 desc"), V({"3|30", "2|20", "1|10", "2|NULL"}));
+    EXPECT_EQ(rows("select a, b from t order by 2"), V({"2|NULL", "1|10", "2|20", "3|30"}));
+    EXPECT_EQ(rows("select c, a from t order by c, a desc"), V({"x|3", "x|1", "y|2", "z|2"}));
+    rows("select a, b from t order by 0", 8);
+    rows("select a, b from t order by 3", 8);
+    rows("select a, b from t order by d", 8);
+    rows("select a, b from t order by a, a", 7);
+}
+
+TEST_F(QdbExecTest, CountOverNoRows)
+{
+    fixture();
+    EXPECT_EQ(rows("select count(*), count(a), sum(a), avg(a), min(a), max(a) from t where 1 = 0"),
+              V({"0|0|NULL|NULL|NULL|NULL"}));
+    EXPECT_EQ(rows("select a, count(*) from t where 1 = 0 group by a"), V{});
+    run("create table e (a int)");
+    EXPECT_EQ(rows("select count(*) from e"), V({"0"}));
+    EXPECT_EQ(rows("select count(*) from e group by a"), V{});
+}
+
+TEST_F(QdbExecTest, GroupsInAscendingOrderWithHaving)
+{
+    fixture();
+    run("insert into t values (0, 5, 'w')");
+    EXPECT_EQ(rows("select a, count(*), sum(b) from t group by a"), V({"0|1|5", "1|1|10", "2|2|20", "3|1|30"}));
+    EXPECT_EQ(rows("select a, count(*) from t group by a having count(*) > 1"), V({"2|2"}));
+    EXPECT_EQ(rows("select c, max(a) from t group by c"), V({"w|0", "x|3", "y|2", "z|2"}));
+    EXPECT_EQ(rows("select t.a, count(*) from t, u where t.a = u.a group by t.a"), V({"1|1", "2|4"}));
+}
+
+TEST_F(QdbExecTest, DistinctRowsOnceInAscendingOrder)
+{
+    fixture();
+    EXPECT_EQ(rows("select distinct c from t"), V({"x", "y", "z"}));
+    EXPECT_EQ(rows("select distinct a, c from t"), V({"1|x", "2|y", "2|z", "3|x"}));
+    EXPECT_EQ(rows("select distinct a from t order by a desc"), V({"3", "2", "1"}));
+}
+
+TEST_F(QdbExecTest, SetFunctions)
+{
+    fixture();
+    EXPECT_EQ(rows("select count(b), count(*) from t"), V({"3|4"}));
+    run("create table i (a int, d double)");
+    run("insert into i values (1, 1.0)");
+    run("insert into i values (2, 2.0)");
+    EXPECT_EQ(rows("select avg(a), avg(d) from i"), V({"1|1.5"}));
+    run("insert into i values (1, 1.0)");
+    EXPECT_EQ(rows("select count(distinct a), count(a), max(distinct a), max(a) from i"), V({"2|3|2|2"}));
+    EXPECT_EQ(rows("select sum(distinct a) from i"), V({"3"}));
+    EXPECT_EQ(rows("select avg(distinct d) from i"), V({"1.5"}));
+    rows("select count(distinct a), sum(distinct a) from i", 10);
+}
+
+TEST_F(QdbExecTest, DistinctSetFunctionOverJoinCountsInnerValuesOnce)
+{
+    fixture();
+    /* every t row meets the u rows 100, 200, 201: each value counts once */
+    EXPECT_EQ(rows("select count(distinct d), count(d) from t, u"), V({"3|12"}));
+    EXPECT_EQ(rows("select sum(distinct d) from t, u"), V({"501"}));
+    EXPECT_EQ(rows("select avg(distinct d) from t, u"), V({"167"}));
+    EXPECT_EQ(rows("select count(distinct t.a) from t, u where t.a = u.a"), V({"2"}));
+    EXPECT_EQ(rows("select t.a, count(distinct d) from t, u group by t.a"), V({"1|3", "2|3", "3|3"}));
+}
+
+TEST_F(QdbExecTest, UpdateUsesBeforeImages)
+{
+    fixture();
+    run("update t set a = a + 1, b = a");
+    EXPECT_EQ(db.affected(), 4);
+    EXPECT_EQ(rows("select a, b from t order by 1, 2"), V({"2|1", "3|2", "3|2", "4|3"}));
+    run("update t set b = NULL where a = 4");
+    EXPECT_EQ(db.affected(), 1);
+    EXPECT_EQ(rows("select b from t where a = 4"), V({"NULL"}));
+    run("delete from t where a = 3");
+    EXPECT_EQ(db.affected(), 2);
+    EXPECT_EQ(rows("select count(*) from t"), V({"2"}));
+    run("update t set nosuch = 1", 8);
+    run("update t set a = 1, a = 2", 11);
+}
+
+TEST_F(QdbExecTest, FailingInsertLeavesNoRow)
+{
+    run("create table n (a int, s char(4) not null, k int)");
+    run("insert into n values (1, 'a', 2)");
+    run("insert into n values (1, NULL, 2)", 45);
+    run("insert into n (a, k) values (1, 2)", 45);
+    run("insert into n values (1, 'a')", 34);
+    run("insert into n (a, a) values (1, 2)", 11);
+    run("insert into n (zz) values (1)", 8);
+    EXPECT_EQ(rows("select count(*) from n"), V({"1"}));
+    run("create table m (a int, s char(4), k int)");
+    run("insert into m values (1, 'a', 1)");
+    run("insert into m values (2, NULL, 2)");
+    /* the second row of the query fails: the first is undone too */
+    run("insert into n select a, s, k from m", 45);
+    EXPECT_EQ(rows("select count(*) from n"), V({"1"}));
+    run("insert into n select a, s from m", 35);
+    run("insert into n select a, s, k from m where s = 'a'");
+    EXPECT_EQ(db.affected(), 1);
+    EXPECT_EQ(rows("select count(*) from n"), V({"2"}));
+}
+
+TEST_F(QdbExecTest, BindValuesAndCounts)
+{
+    fixture();
+    std::vector<Row> r;
+    EXPECT_EQ(db.query("select b from t where a = :x and c = :y", r, {Bind::integer(2), Bind::text("y")}), 0);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0].i, 20);
+    EXPECT_EQ(db.query("select b from t where a = :x", r, {Bind::integer(2), Bind::integer(3)}), 5);
+    EXPECT_EQ(db.exec("insert into u values (:a, :b)", {Bind::integer(9), Bind::null()}), 0);
+    EXPECT_EQ(rows("select a, d from u where a = 9"), V({"9|NULL"}));
+}
+
+TEST_F(QdbExecTest, SetOperationIsError14AndColumnCounts35)
+{
+    fixture();
+    rows("select a from t union select a from u", 14);
+    rows("select a, b from t union select a from u", 35);
+}
+
+TEST_F(QdbExecTest, RollbackUndoesAndCommitKeeps)
+{
+    fixture();
+    ASSERT_EQ(db.commit(), 0);
+    run("delete from t");
+    EXPECT_EQ(rows("select count(*) from t"), V({"0"}));
+    ASSERT_EQ(db.rollback(), 0);
+    EXPECT_EQ(rows("select count(*) from t"), V({"4"}));
+}
+
+} // namespace

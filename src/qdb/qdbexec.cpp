@@ -244,6 +244,24 @@ int open_statement_scans(QDB_STMT *stmt)
     return 0;
 }
 
+bool rows_same(const QDB_COLUMN *a, const QDB_COLUMN *b, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!qdb_slot_same(&a[i], &b[i]))
+            return false;
+    return true;
+}
+
+/* True when a FROM item's copy holds no row. */
+bool item_empty(QDB_FROM_ITEM *item)
+{
+    bool empty = qdb_scan_next(item->scan, item->column_count, item->columns) != 0;
+    if (empty)
+        qdb_set_error(0);
+    qdb_item_rewind(item);
+    return empty;
+}
+
 /* Forgets the previous DISTINCT row. */
 void drop_previous(QDB_QUERY_SPEC *spec)
 {
@@ -381,6 +399,15 @@ int qdb_block_open(QDB_QUERY_SPEC *spec)
         if (!item->group_start)
             return qdb_error();
     }
+    /* a grouped join over an empty table has no group at all */
+    if (qdb_has_grouping(spec->current))
+        for (QDB_FROM_ITEM *item = spec->current; item; item = item->next)
+            if (item_empty(item)) {
+                spec->current = nullptr;
+                break;
+            }
+    if (qdb_error())
+        return qdb_error();
     drop_previous(spec);
     close_scan(spec->distinct_table);
     if (!spec->distinct)
@@ -405,7 +432,7 @@ int qdb_block_next(QDB_QUERY_SPEC *spec)
         if (qdb_scan_next(spec->distinct_table, spec->column_count, spec->columns) != 0)
             return qdb_error();
         if (spec->previous) {
-            if (qdb_slots_equal(spec->previous, spec->columns, spec->column_count))
+            if (rows_same(spec->previous, spec->columns, spec->column_count))
                 continue;
         } else if (!(spec->previous = qdb_slots_new(spec->column_count))) {
             return qdb_error();

@@ -54,6 +54,8 @@ int qdb_group_save(QDB_FROM_ITEM *item);
 /* Drops the saved grouping copies, the ended flag and both positions. */
 void qdb_group_forget(QDB_FROM_ITEM *item);
 void qdb_group_drop_copies(QDB_FROM_ITEM *item);
+/* 1 when two slots hold the same value, NULL counting equal to NULL. */
+int qdb_slot_same(const QDB_COLUMN *a, const QDB_COLUMN *b);
 
 /* Set functions. */
 void qdb_aggregate_reset(QDB_SETFUNC *f);

@@ -31,12 +31,18 @@ void forget(QDB_FROM_ITEM *item, QDB_SAVED *&saved)
     saved = nullptr;
 }
 
-bool slot_equal(const QDB_COLUMN *a, const QDB_COLUMN *b)
-{
-    return qdb_slots_equal(a, b, 1) != 0;
-}
+bool slot_equal(const QDB_COLUMN *a, const QDB_COLUMN *b) { return qdb_slot_same(a, b) != 0; }
 
 } // namespace
+
+int qdb_slot_same(const QDB_COLUMN *a, const QDB_COLUMN *b)
+{
+    /* NULLs group together whatever bytes their buffers hold */
+    bool null_a = a->indicator == -1 || !a->data, null_b = b->indicator == -1 || !b->data;
+    if (null_a || null_b)
+        return null_a && null_b;
+    return qdb_slots_equal(a, b, 1);
+}
 
 int qdb_has_grouping(QDB_FROM_ITEM *first)
 {

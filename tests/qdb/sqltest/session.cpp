@@ -212,6 +212,27 @@ int Session::query(const std::string &sql, std::vector<Row> &rows, const std::ve
     }
 }
 
+Prepared::Prepared(QDB_DB *db, const std::string &name, const std::string &sql)
+{
+    error_ = qdb_statement_new(db, &stmt_, name.c_str());
+    if (!error_)
+        error_ = qdb_statement_prepare(stmt_, sql.c_str());
+}
+
+Prepared::~Prepared()
+{
+    if (stmt_)
+        qdb_statement_free(stmt_);
+}
+
+int Prepared::execute(const std::vector<Bind> &binds)
+{
+    if (error_)
+        return error_;
+    BindArray ba(binds);
+    return qdb_statement_execute(stmt_, binds.empty() ? nullptr : &ba.array);
+}
+
 int Session::affected() const { return qdb_state().affected; }
 int Session::commit() { return qdb_commit(db_); }
 int Session::rollback() { return qdb_rollback(db_); }

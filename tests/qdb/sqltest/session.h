@@ -11,6 +11,7 @@
 #include <vector>
 
 struct QDB_DB;
+struct QDB_STMT;
 
 namespace qdbtest {
 
@@ -54,6 +55,7 @@ class Session {
     int affected() const;
     int commit();
     int rollback();
+    QDB_DB *database() const { return db_; }
 
   private:
     std::string dir_;
@@ -61,6 +63,21 @@ class Session {
     int counter_ = 0;
     std::vector<std::string> names_;
     std::vector<int> types_;
+};
+
+/* A statement prepared once and executed many times (no result rows). */
+class Prepared {
+  public:
+    Prepared(QDB_DB *db, const std::string &name, const std::string &sql);
+    ~Prepared();
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+    int error() const { return error_; }
+    int execute(const std::vector<Bind> &binds);
+
+  private:
+    QDB_STMT *stmt_ = nullptr;
+    int error_ = 0;
 };
 
 /* Resets the engine's process-wide state (every statement, scan and open

@@ -15,6 +15,7 @@ command -v ccache >/dev/null || need+=(ccache)
 [ -f /usr/include/term.h ] || need+=(libncurses-dev)
 command -v tmux >/dev/null || need+=(tmux)
 command -v bison >/dev/null || need+=(bison)
+[ -f /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq

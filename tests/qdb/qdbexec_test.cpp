@@ -230,3 +230,64 @@ TEST_F(QdbExecTest, RollbackUndoesAndCommitKeeps)
 }
 
 } // namespace
+
+#include <sstream>
+
+#include "slt.h"
+
+namespace {
+
+TEST(QdbSlt, CountsPassesFailuresAndSkips)
+{
+    std::ostringstream log;
+    qdbtest::SltCounts c = qdbtest::slt_run_text(R"(
+statement ok
+create table t (a int)
+
+statement ok
+insert into t values (2)
+
+statement ok
+insert into t values (1)
+
+query I rowsort
+select a from t
+----
+1
+2
+
+query I nosort
+select a from t
+----
+1
+2
+
+statement error 8
+select b from t
+
+statement error 7
+select b from t
+
+skipif qdb
+statement ok
+this is not sql
+
+onlyif other
+statement ok
+nor this
+
+hash-threshold 1
+
+query I valuesort
+select a from t
+----
+2 values hashing to 6ddb4095eb719e2a9f0a3f95677d24e0
+)",
+                                                 "inline", log);
+    EXPECT_EQ(c.passed, 6);
+    EXPECT_EQ(c.failed, 2) << log.str();
+    EXPECT_EQ(c.skipped, 2);
+    EXPECT_NE(log.str().find("engine error 8, expected 7"), std::string::npos);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
  */
 #include "qdbstate.h"
 
+#include "qdbexec.h"
 #include "qdbstmt.h"
 #include "qdbvalue.h"
 
@@ -29,4 +30,5 @@ void qdb_state_reset()
     st = QdbState{};
     st.stack[0] = &st.default_context;
     qdb_eval_state_reset();
+    qdb_exec_state_reset();
 }

@@ -53,37 +53,34 @@ int dataref_store(DATA_REF *ref, const char *text)
     return answer;
 }
 
+namespace {
+/* A field reference without a text of its own gets a blank one to store into. */
+bool ensure_text(DATA_REF *ref)
+{
+    if (!dataref_is_field(ref) || ref->text)
+        return true;
+    auto *buffer = static_cast<char *>(sm_fmalloc(static_cast<size_t>(ref->length) + 1));
+    if (!buffer)
+        return false;
+    std::memset(buffer, ' ', ref->length);
+    buffer[ref->length] = 0;
+    ref->text = buffer;
+    ref->ref_flags |= RF_OWNS_TEXT;
+    return true;
+}
+} // namespace
+
 int dataref_store_one(DATA_REF *ref, const char *text)
 {
     if (ref_read_only(ref))
         return -1;
     char work[256];
-    int answer;
-    if (dataref_is_field(ref) && (!text || !*text)) {
-        if (ref->ref_flags & RF_NO_DATA)
-            return 0;
-        if (!ref->text) {
-            auto *buffer = static_cast<char *>(sm_fmalloc(static_cast<size_t>(ref->length) + 1));
-            if (!buffer)
-                return -1;
-            std::memset(buffer, ' ', ref->length);
-            buffer[ref->length] = 0;
-            ref->text = buffer;
-            ref->ref_flags |= RF_OWNS_TEXT;
-        }
-        answer = dataref_clear_from(ref, 0, work, 0);
-    } else {
-        if (dataref_is_field(ref) && !ref->text) {
-            auto *buffer = static_cast<char *>(sm_fmalloc(static_cast<size_t>(ref->length) + 1));
-            if (!buffer)
-                return -1;
-            std::memset(buffer, ' ', ref->length);
-            buffer[ref->length] = 0;
-            ref->text = buffer;
-            ref->ref_flags |= RF_OWNS_TEXT;
-        }
-        answer = dataref_store_text(ref, text ? text : "", 0, work);
-    }
+    bool clearing = dataref_is_field(ref) && (!text || !*text);
+    if (clearing && (ref->ref_flags & RF_NO_DATA))
+        return 0;
+    if (!ensure_text(ref))
+        return -1;
+    int answer = clearing ? dataref_clear_from(ref, 0, work, 0) : dataref_store_text(ref, text ? text : "", 0, work);
     return answer < 0 ? -1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fname.h"
+#include "objsearch.h"
 #include "records.h"
 #include "smmem.h"
 #include "vodisk.h"
@@ -252,15 +253,7 @@ int colour_map_load(const char *file_name)
 {
     if (!file_name || !*file_name)
         return -1;
-    QFILE *f = vodisk_open(file_name, 0);
-    if (!f) {
-        /* A bare name is looked for with the kind's extension. */
-        char *full = file_name_build_alloc(file_name, "", kind_default_ext(KIND_COLMAP),
-                                           FNB_ADD_EXT | FNB_ADD_IF_NONE);
-        if (full && std::strcmp(full, file_name) != 0)
-            f = vodisk_open(full, 0);
-        sm_ffree(full);
-    }
+    QFILE *f = object_file_open(file_name, KIND_COLMAP, 0);
     if (!f) {
         colour_map_free();
         return -1;

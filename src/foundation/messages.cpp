@@ -17,6 +17,7 @@
 #include "hookcells.h"
 #include "osfile.h"
 #include "osenv.h"
+#include "objsearch.h"
 #include "records.h"
 #include "setup.h"
 #include "smmem.h"
@@ -237,18 +238,7 @@ int load_class(QFILE *f, const REC_HEADER &h, int n, char **pool_out, char ***te
     return 0;
 }
 
-QFILE *open_named(const char *name)
-{
-    if (!name || !*name)
-        return nullptr;
-    if (QFILE *f = vodisk_open(name, 0))
-        return f;
-    /* A bare name is looked for with the kind's extension. */
-    char *full = file_name_build_alloc(name, "", kind_default_ext(KIND_MESSAGES), FNB_ADD_EXT | FNB_ADD_IF_NONE);
-    QFILE *f = full && std::strcmp(full, name) != 0 ? vodisk_open(full, 0) : nullptr;
-    sm_ffree(full);
-    return f;
-}
+QFILE *open_named(const char *name) { return object_file_open(name, KIND_MESSAGES, 0); }
 
 const char *default_file_name()
 {

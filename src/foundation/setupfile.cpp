@@ -9,6 +9,7 @@
 #include "hookcells.h"
 #include "options.h"
 #include "osenv.h"
+#include "objsearch.h"
 #include "records.h"
 #include "setup.h"
 #include "setupstate.h"
@@ -52,14 +53,7 @@ int read_values(const unsigned char *data, int64_t payload, int n, bool variable
     return 0;
 }
 
-QFILE *open_setup(const std::string &name)
-{
-    if (QFILE *f = vodisk_open(name.c_str(), 0))
-        return f;
-    if (name.find('.', name.find_last_of("/\\") + 1) == std::string::npos)
-        return vodisk_open((name + "." + kind_default_ext(KIND_SETUP)).c_str(), 0);
-    return nullptr;
-}
+QFILE *open_setup(const std::string &name) { return object_file_open(name.c_str(), KIND_SETUP, 0); }
 
 int read_file(const std::string &name, int override)
 {

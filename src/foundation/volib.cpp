@@ -13,7 +13,9 @@
 #include "smassert.h"
 #include "smmem.h"
 #include "vodisk.h"
+#include "volibres.h"
 #include "vomem.h"
+#include "objsearch.h"
 
 namespace {
 void check(QLIB *lib) { KORV_ASSERT(lib && lib->magic == QLIB_MAGIC); }
@@ -53,6 +55,9 @@ const char *current_user()
 /* Really closes: the stream, what the layer owns, then the driver. */
 void close_now(QLIB *lib)
 {
+    /* An open batch is cancelled, not committed. */
+    if (lib->batch && lib->stream)
+        volib_batch_end(lib, 0);
     if (lib->stream)
         vofile_close(lib->stream, 0);
     lib->stream = nullptr;
@@ -261,7 +266,7 @@ QLIB *volib_open(const char *name, int mode, LIB_ERROR *error)
     QFILE *stream = nullptr;
     bool fallback = false;
     if (middleware_hook_fn hook = hook_cells().middleware_hook) {
-        MW_LIB_OPEN_REC rec{name, mode, &stream};
+        MW_LIB_OPEN_REC rec{name, mode, &stream, 0};
         int answer = hook(MW_LIB_OPEN, &rec);
         if (answer < 0) {
             volib_error_record(error, LIBE_SYSTEM, VOLIB_HERE, VOE_IO);
@@ -311,7 +316,7 @@ QLIB *volib_open_copy(const char *name)
     if (!copy)
         return nullptr;
     if (name) {
-        QFILE *source = vodisk_open(name, 0);
+        QFILE *source = object_path_open(name, KIND_LIBRARY, 0);
         int copied = source ? vofile_copy_all(source, copy) : -1;
         if (source)
             vofile_close(source, 0);
@@ -447,8 +452,6 @@ void volib_sync_flags(QLIB *lib)
 
 const char *volib_user(QLIB *lib) { return check(lib), lib->user; }
 void volib_set_user(QLIB *lib, const char *name) { check(lib), copy_user(lib->user, name); }
-
-int volib_reserved_count(QLIB *lib) { return check(lib), lib->reserved_count; }
 
 /* ---- the library lock ---- */
 

@@ -224,6 +224,7 @@ struct MW_LIB_OPEN_REC {
     const char *name;
     int mode;
     QFILE **stream;
+    int system; /* sm_l_open_syslib */
 };
 
 /* Process-wide state of the library layer. */
@@ -259,8 +260,8 @@ void volib_iter_free(QLITER *iter);
 QLIB *volib_open_stream(QFILE *stream, LIB_ERROR *error);
 QLIB *volib_open(const char *name, int mode, LIB_ERROR *error);
 QLIB *volib_open_memory(const void *data, long size);
-/* Copies the named library file into memory and opens the copy; with no name
- * a new empty library in memory. */
+/* Copies the named library file (found along the search path) into memory
+ * and opens the copy; with no name a new empty library in memory. */
 QLIB *volib_open_copy(const char *name);
 void volib_close(QLIB *lib);
 QFILE *volib_detach(QLIB *lib);
@@ -303,6 +304,5 @@ void volib_entry_free(LIB_ENTRY *entry);
 LIB_ENTRY *volib_entry_new_locked(QLIB *lib, const char *name);
 int volib_entry_delete_locked(QLIB *lib, LIB_ENTRY *entry);
 int volib_entry_update_locked(QLIB *lib, LIB_ENTRY *entry);
-int volib_reserved_count(QLIB *lib);
 
 #endif

@@ -180,11 +180,15 @@ TEST_F(Messages, ReaderResults)
     wrong_kind[8] = 9;
     for (auto &c : cases) {
         TempFile f(c.bytes);
-        EXPECT_EQ(sm_n_msg_read("SM", 8, 0, f.path.c_str()), c.result);
+        /* The object search finds message files only (kind 5); a file of
+         * another kind is not found. Read directly, the reader judges it. */
+        EXPECT_EQ(sm_n_msg_read("SM", 8, 0, f.path.c_str()), c.result == -4 ? -1 : c.result);
+        EXPECT_EQ(sm_msgread("SM", 8, 3, f.path.c_str()), c.result);
         EXPECT_EQ(sm_msg_hastype(8), 0);
     }
     TempFile k(wrong_kind);
-    EXPECT_EQ(sm_n_msg_read("SM", 8, 0, k.path.c_str()), -4);
+    EXPECT_EQ(sm_n_msg_read("SM", 8, 0, k.path.c_str()), -1);
+    EXPECT_EQ(sm_msgread("SM", 8, 3, k.path.c_str()), -4);
     EXPECT_EQ(sm_n_msg_read("SM", 8, 0, "/nonexistent/file.bin"), -1);
     EXPECT_EQ(sm_msgread("SM", 8, 3, "/nonexistent/file.bin"), -2);
     EXPECT_EQ(sm_msgread("SM", 8, 2, "KORV_NO_SUCH_VARIABLE"), -1);

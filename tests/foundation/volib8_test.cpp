@@ -11,6 +11,7 @@
 #include "records.h"
 #include "volib8int.h"
 #include "volib_fixtures.h"
+#include "volibres.h"
 
 namespace {
 int32_t be32(const Bytes &b, size_t at) { return be_get32(b.data(), static_cast<int>(at)); }
@@ -367,7 +368,7 @@ TEST_F(LibTest, CmTextRefusedWhileReserved)
     ASSERT_EQ(lib->ops->sync(lib), 0);
     LIB_ENTRY *e = volib_find_locked(lib, "m");
     ASSERT_EQ(lib->ops->entry_reserve(lib, e, "tester", 1), 0);
-    EXPECT_EQ(volib_reserved_count(lib), 1);
+    EXPECT_EQ(volib_reserved_count(lib, 0), 1);
     uint32_t serial = lib->ops->serial(lib, nullptr);
     EXPECT_EQ(lib->ops->cm_text(lib, 1, const_cast<char *>("cm"), 0), -1);
     EXPECT_EQ(lib->ops->serial(lib, nullptr), serial);

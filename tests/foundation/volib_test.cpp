@@ -12,6 +12,7 @@
 #include "smmem.h"
 #include "vodisk.h"
 #include "volib_fixtures.h"
+#include "volibres.h"
 
 using namespace libmsg;
 
@@ -290,7 +291,7 @@ TEST_F(LibTest, PrivateAndSharedVersions)
     lib = open();
     volib_set_user(lib, "alice");
     EXPECT_EQ(read_member(lib, "m"), "private");
-    EXPECT_EQ(volib_reserved_count(lib), 1);
+    EXPECT_EQ(volib_reserved_count(lib, 0), 1);
 }
 
 TEST_F(LibTest, IteratorSeesChangesBetweenCalls)

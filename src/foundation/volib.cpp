@@ -466,6 +466,13 @@ int volib_lock(QLIB *lib, const char *unit, int line, int request)
     }
     if (lib->batch)
         return 0;
+    /* Write pushes do not nest: a second writer in this process (a member
+     * stream open for writing) is told the library is busy instead of
+     * leaving a stream error that would block the library. */
+    if (request == LOCK_WRITE && vofile_lock(lib->stream, LOCK_QUERY) == LOCK_WRITE) {
+        volib_error_record(&lib->error, LIBE_BUSY, unit, line, 0);
+        return -1;
+    }
     int answer = vofile_lock(lib->stream, request);
     if (answer < 0) {
         volib_error_record(&lib->error, LIBE_SYSTEM, unit, line, vofile_error(lib->stream));

@@ -55,8 +55,7 @@ int stream_fail(LIB6 *l, int line)
  * either). */
 int header(LIB6 *l, REC_HEADER *h, int form)
 {
-    if (record_header_read(l->base.stream, h) != 0)
-    {
+    if (record_header_read(l->base.stream, h) != 0) {
         /* Cut short, or a length inside the header: the file is damaged. */
         int e = vofile_error(l->base.stream);
         return e == 0 || e == VOE_IO ? FAIL(LIBE_FORMAT) : SFAIL();
@@ -418,7 +417,8 @@ QLIB *volib6_open(QFILE *stream, LIB_ERROR *error)
         return nullptr;
     }
     FILE_HEADER fh;
-    if (vofile_seek(stream, 0, 0) != 0 || file_header_read(stream, &fh) != 0) {
+    int32_t file_size = vofile_size(stream);
+    if (file_size < 0 || vofile_seek(stream, 0, 0) != 0 || file_header_read(stream, &fh) != 0) {
         int e = vofile_error(stream);
         volib_error_record(error, e ? LIBE_SYSTEM : LIBE_FORMAT, K_UNIT, __LINE__, e);
         return nullptr;
@@ -438,12 +438,10 @@ QLIB *volib6_open(QFILE *stream, LIB_ERROR *error)
         return nullptr;
     }
     l->base.directory = dir;
-    l->file_size = vofile_size(stream);
+    l->file_size = file_size;
     int layout = (fh.version >> 8) == 5 ? LAYOUT_POOLED : fh.version == LIB6_KINDS_VERSION ? LAYOUT_POOLED_KINDS
                                                                                          : LAYOUT_RECORDS;
-    int r = l->file_size < 0 ? stream_fail(l, __LINE__)
-            : layout == LAYOUT_RECORDS ? read_records(l)
-                                       : read_pooled(l, layout == LAYOUT_POOLED_KINDS);
+    int r = layout == LAYOUT_RECORDS ? read_records(l) : read_pooled(l, layout == LAYOUT_POOLED_KINDS);
     if (r != 0) {
         *error = l->base.error;
         /* The stream stays the caller's. */

@@ -171,7 +171,7 @@ int volib_reserve_locked(QLIB *lib, const char *name, int op, int force)
         return fail(lib, LIBE_BUSY);
     if (op == RES_RELEASE && lib->batch) {
         char *copy = sm_strdup(name);
-        if (!copy || ptrvec_append(lib->batch, copy) != 0) {
+        if (!copy || ptrvec_append(lib->batch, copy) < 0) {
             sm_ffree(copy);
             return fail(lib, LIBE_NOMEM);
         }
@@ -240,7 +240,7 @@ int volib_batch_begin(QLIB *lib, int option)
     auto *b = static_cast<PTRVEC *>(sm_fmalloc(sizeof(PTRVEC)));
     if (b)
         *b = PTRVEC{0, 0, nullptr};
-    if (!b || ptrvec_append(b, reinterpret_cast<void *>(static_cast<intptr_t>(option))) != 0) {
+    if (!b || ptrvec_append(b, reinterpret_cast<void *>(static_cast<intptr_t>(option))) < 0) {
         sm_ffree(b);
         volib_error_at(lib, LIBE_NOMEM, VOLIB_HERE, 0);
         volib_lock(lib, VOLIB_HERE, LOCK_POP);

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "kindopen.h"
+#include "objsearch.h"
 #include "records.h"
 #include "smmem.h"
 #include "vomem.h"
@@ -218,7 +218,7 @@ int key_list_enable(const char *name, int on)
 
 extern "C" int sm_n_keyinit(const char *file_name)
 {
-    QFILE *f = kind_file_open(file_name, KIND_KEYS);
+    QFILE *f = object_file_open(file_name, KIND_KEYS, 0);
     if (!f)
         return -1;
     int r = key_file_reader(f);

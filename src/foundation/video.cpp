@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "kindopen.h"
+#include "objsearch.h"
 #include "options.h"
 #include "records.h"
 #include "smmem.h"
@@ -237,7 +237,7 @@ const VIDEO_GEOMETRY &video_geometry() { return state().geometry; }
 
 extern "C" int sm_n_vinit(const char *file_name)
 {
-    QFILE *f = kind_file_open(file_name, KIND_VIDEO);
+    QFILE *f = object_file_open(file_name, KIND_VIDEO, 0);
     if (!f)
         return -1;
     int r = video_file_reader(f);

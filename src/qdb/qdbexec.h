@@ -21,7 +21,7 @@ int qdb_query_prepare(QDB_STMT *stmt);
 /* Names and types the result columns of every query block again (bind
  * values are known now) and gives them data buffers. */
 int qdb_query_type_results(QDB_STMT *stmt);
-/* The query specifications of a query expression, left to right. */
+/* The query blocks of a query expression, left to right. */
 int qdb_query_specs(QDB_QUERY_EXPR *query, QDB_QUERY_SPEC **out, int max);
 
 /* Executing (qdbexec.cpp). Each answers the engine error number. */

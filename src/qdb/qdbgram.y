@@ -89,7 +89,7 @@ static void qdb_yyerror(const char *text) { qdb_diagnostic(text); }
 %type <coldef> column_definition typed_column
 %type <expr> insert_value search_condition boolean_primary predicate comparison_predicate
 %type <expr> between_predicate like_predicate null_predicate in_predicate quantified_predicate
-%type <expr> exists_predicate subquery value_expression value_primary value_specification
+%type <expr> exists_predicate subquery value_expression value_primary value_spec
 %type <expr> literal_or_parameter parameter literal signed_literal set_function
 %type <expr> distinct_set_function general_set_function column_value where_clause having_clause
 %type <d> signed_real
@@ -99,7 +99,7 @@ static void qdb_yyerror(const char *text) { qdb_diagnostic(text); }
 %type <assign> assignment
 %type <assigns> assignment_list
 %type <query> query_expression query_term
-%type <spec> query_specification
+%type <spec> query_spec
 %type <exprs> select_list value_expression_list insert_value_list in_value_list
 %type <table> table_expression
 %type <from> from_clause table_reference_list
@@ -109,7 +109,7 @@ static void qdb_yyerror(const char *text) { qdb_diagnostic(text); }
 %type <ref> column_reference
 %type <element> table_element
 %type <elements> table_element_list
-%type <cons> table_constraint references_specification column_constraint
+%type <cons> table_constraint references_clause column_constraint
 %type <conses> column_constraint_list
 %type <names> column_name_list
 
@@ -152,8 +152,8 @@ typed_column
 
 create_view: CREATE VIEW view_definition { $$ = $3; } ;
 view_definition
-    : view_name '(' column_name_list ')' AS query_specification { YYABORT; }
-    | view_name AS query_specification { YYABORT; }
+    : view_name '(' column_name_list ')' AS query_spec { YYABORT; }
+    | view_name AS query_spec { YYABORT; }
     ;
 
 drop_database: DROP DATABASE database_name { $$ = qdb_drop_database_new($3); CHECK; } ;
@@ -172,9 +172,9 @@ insert_body
         { $$ = qdb_insert_new($1, $3, $7, nullptr); CHECK; }
     | table_name VALUES '(' insert_value_list ')'
         { $$ = qdb_insert_new($1, nullptr, $4, nullptr); CHECK; }
-    | table_name '(' column_name_list ')' query_specification
+    | table_name '(' column_name_list ')' query_spec
         { $$ = qdb_insert_new($1, $3, nullptr, $5); CHECK; }
-    | table_name query_specification
+    | table_name query_spec
         { $$ = qdb_insert_new($1, nullptr, nullptr, $2); CHECK; }
     ;
 
@@ -220,11 +220,11 @@ query_expression
     ;
 
 query_term
-    : query_specification { $$ = qdb_query_term_new($1); CHECK; }
+    : query_spec { $$ = qdb_query_term_new($1); CHECK; }
     | '(' query_expression ')' { $$ = $2; }
     ;
 
-query_specification
+query_spec
     : SELECT ALL { qdb_block_push(); CHECK; } select_list table_expression
         { $$ = qdb_query_spec_new(QDB_Q_ALL, $4, $5); CHECK; qdb_block_pop(); }
     | SELECT DISTINCT { qdb_block_push(); CHECK; } select_list table_expression
@@ -330,7 +330,7 @@ quantified_predicate
     ;
 
 exists_predicate: EXISTS subquery { $$ = qdb_node_unary(QDB_OP_EXISTS, $2); CHECK; } ;
-subquery: '(' query_specification ')' { $$ = qdb_node_subquery($2); CHECK; } ;
+subquery: '(' query_spec ')' { $$ = qdb_node_subquery($2); CHECK; } ;
 
 value_expression
     : value_expression '+' value_expression { $$ = qdb_node_binary(QDB_OP_ADD, $1, $3); CHECK; }
@@ -343,11 +343,11 @@ value_expression
     ;
 
 value_primary
-    : value_specification | column_value | set_function
+    : value_spec | column_value | set_function
     | '(' value_expression ')' { $$ = $2; }
     ;
 
-value_specification: parameter | literal ;
+value_spec: parameter | literal ;
 literal_or_parameter: parameter | signed_literal ;
 parameter: BIND_NAME { $$ = qdb_node_parameter($1); CHECK; } ;
 
@@ -426,10 +426,10 @@ table_constraint
     : UNIQUE '(' column_name_list ')' { $$ = qdb_constraint_new(QDB_C_UNIQUE, $3); CHECK; }
     | PRIMARY KEY '(' column_name_list ')' { $$ = qdb_constraint_new(QDB_C_PRIMARY_KEY, $4); CHECK; }
     | CHECK '(' search_condition ')' { $$ = qdb_check_constraint_new($3); CHECK; }
-    | FOREIGN KEY references_specification { $$ = $3; }
+    | FOREIGN KEY references_clause { $$ = $3; }
     ;
 
-references_specification
+references_clause
     : '(' column_name_list ')' REFERENCES catalog_table_name { YYABORT; }
     | '(' column_name_list ')' REFERENCES catalog_table_name '(' column_name_list ')'
         { $$ = qdb_references_new($5, $2, $7); CHECK; }

@@ -278,6 +278,12 @@ TEST_F(DateTime, MidnightAs2400)
     EXPECT_EQ(ymd(), "2003-03-06 00:00");
     ASSERT_EQ(date_parse("n%0d.%0m.%4y %0h:%0M", "31.12.2003 24:00"), 0);
     EXPECT_EQ(ymd(), "2004-01-01 00:00");
+    /* An impossible date is not carried into a real one by the rollover. */
+    char *canonical = nullptr;
+    int msgno = 0;
+    EXPECT_EQ(date_value_check("31.02.2003 24:00", "n%0d.%0m.%4y %0h:%0M", false, &canonical, &msgno), -2);
+    EXPECT_EQ(msgno, SM_DATINV);
+    EXPECT_EQ(date_value_check("00.03.2003 24:00", "n%0d.%0m.%4y %0h:%0M", false, &canonical, &msgno), -2);
     edit_state().no_time_00_00_00 = false;
     EXPECT_EQ(format(date(2003, 3, 6, 0, 0), "n%0d %0h:%0M"), "06 00:00");
     ASSERT_EQ(date_parse("n%0d.%0m.%4y %0h:%0M", "05.03.2003 24:00"), 0);

@@ -203,9 +203,11 @@ int date_parse(const char *format, const char *text)
         else if (p.half != 1 && tm.tm_hour == 12)
             tm.tm_hour = 0;
     }
+    /* An impossible date keeps its 24:00, so that the check refuses it
+       instead of the day arithmetic turning it into a real one. */
     if (edit_state().no_time_00_00_00 && tm.tm_hour == 24 &&
         (tm.tm_min == 0 || tm.tm_min == TM_NOT_GIVEN) &&
-        (tm.tm_sec == 0 || tm.tm_sec == TM_NOT_GIVEN)) {
+        (tm.tm_sec == 0 || tm.tm_sec == TM_NOT_GIVEN) && date_check() == 0) {
         tm.tm_hour = 0;
         date_add_days(1);
     }

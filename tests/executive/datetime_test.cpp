@@ -290,6 +290,31 @@ TEST_F(DateTime, MidnightAs2400)
     EXPECT_EQ(time_check(), -12);
 }
 
+TEST_F(DateTime, FieldsFarOutOfRangeFormatWithoutOverflow)
+{
+    const int big = 2147483647, small = -2147483647 - 1;
+    TM_FIELDS tm = date(2003, 3, 5);
+    tm.tm_mday = big;
+    EXPECT_EQ(date_to_days(&tm), -1);
+    EXPECT_EQ(format(tm, "n[%3d]%.d"), "[]0"); /* no weekday for a day that is none */
+    tm.tm_mday = small;
+    EXPECT_EQ(date_to_days(&tm), -1);
+    tm = date(2003, 3, 5);
+    tm.tm_yday = big;
+    EXPECT_EQ(date_to_days(&tm), -1);
+    EXPECT_EQ(format(tm, "n%+d"), "2147483648");
+    tm.tm_yday = small;
+    EXPECT_EQ(date_to_days(&tm), -1);
+    tm = date(2003, 3, 5);
+    tm.tm_year = big;
+    EXPECT_EQ(format(tm, "n%4y %2y"), "2147485547 47");
+    date_record() = tm;
+    EXPECT_EQ(date_check(), -1);
+    tm = date(2003, 3, 5);
+    tm.tm_mon = big;
+    EXPECT_EQ(format(tm, "n%m[%3m]"), "2147483648[]");
+}
+
 TEST_F(DateTime, OutputIsBounded)
 {
     std::string fmt = "n";

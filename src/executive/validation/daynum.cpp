@@ -29,17 +29,17 @@ int date_to_days(const TM_FIELDS *tm)
     if (a < 1753 - 1900 || a > 9999 - 1900)
         return -1;
     int b = (a + 299) / 400 + 365 * a + (a + 147) / 4 - (a + 199) / 100 + 53654;
-    int n;
+    long long n; /* a caller's day of month or year may be anything */
     if (given(tm->tm_yday)) {
-        n = b + tm->tm_yday + 1;
+        n = b + static_cast<long long>(tm->tm_yday) + 1;
     } else {
         if (!given(tm->tm_mon) || !given(tm->tm_mday) || tm->tm_mon < 0 || tm->tm_mon > 11)
             return -1;
-        n = b + days_before[tm->tm_mon] + tm->tm_mday;
+        n = b + days_before[tm->tm_mon] + static_cast<long long>(tm->tm_mday);
         if (tm->tm_mon >= 2 && is_leap(a + 1900))
             ++n;
     }
-    return (n < 0 || n > DAY_LAST) ? -1 : n;
+    return (n < 0 || n > DAY_LAST) ? -1 : static_cast<int>(n);
 }
 
 int days_to_date(int n)
@@ -93,7 +93,7 @@ int date_add_days(int n)
 int date_check()
 {
     const TM_FIELDS &tm = date_record();
-    if (has_year(tm) && (tm.tm_year + 1900 <= 1752 || tm.tm_year + 1900 > 9999))
+    if (has_year(tm) && (tm.tm_year <= 1752 - 1900 || tm.tm_year > 9999 - 1900))
         return -1;
     if (given(tm.tm_mon) && (tm.tm_mon < 0 || tm.tm_mon > 11))
         return -1;

@@ -27,15 +27,16 @@ struct Writer {
         while (*s)
             put(*s++);
     }
-    void number(const char *fmt, int v)
+    void number(const char *fmt, long long v)
     {
-        char tmp[16];
+        char tmp[24];
         std::snprintf(tmp, sizeof tmp, fmt, v);
         puts(tmp);
     }
 };
 
-int value(int v) { return v == TM_NOT_GIVEN ? 0 : v; }
+/* Wide, so that a caller's record holding anything cannot overflow. */
+long long value(int v) { return v == TM_NOT_GIVEN ? 0 : v; }
 
 /* The weekday, from the date when it is not given; -1 when unknown. */
 int weekday(const TM_FIELDS &tm)
@@ -48,33 +49,33 @@ int weekday(const TM_FIELDS &tm)
 
 void write_token(Writer &w, int tk, const TM_FIELDS &tm, bool twelve)
 {
-    int year = tm.tm_year == TM_NO_YEAR ? 0 : tm.tm_year + 1900;
-    int hour = value(tm.tm_hour);
+    long long year = tm.tm_year == TM_NO_YEAR ? 0 : tm.tm_year + 1900LL;
+    long long hour = value(tm.tm_hour);
     if (twelve && tm.tm_hour != TM_NOT_GIVEN)
         hour = hour > 12 ? hour - 12 : hour == 0 ? 12 : hour;
-    int month = tm.tm_mon == TM_NOT_GIVEN ? 0 : tm.tm_mon + 1;
+    long long month = tm.tm_mon == TM_NOT_GIVEN ? 0 : tm.tm_mon + 1LL;
     switch (tk) {
     case TK_YR4:
-        return w.number("%04d", year);
+        return w.number("%04lld", year);
     case TK_YR2:
-        return w.number("%02d", year % 100);
+        return w.number("%02lld", year % 100);
     case TK_MON:
     case TK_MON2:
-        return w.number(tk == TK_MON ? "%d" : "%02d", month);
+        return w.number(tk == TK_MON ? "%lld" : "%02lld", month);
     case TK_DATE:
     case TK_DATE2:
-        return w.number(tk == TK_DATE ? "%d" : "%02d", value(tm.tm_mday));
+        return w.number(tk == TK_DATE ? "%lld" : "%02lld", value(tm.tm_mday));
     case TK_HOUR:
     case TK_HOUR2:
-        return w.number(tk == TK_HOUR ? "%d" : "%02d", hour);
+        return w.number(tk == TK_HOUR ? "%lld" : "%02lld", hour);
     case TK_MIN:
     case TK_MIN2:
-        return w.number(tk == TK_MIN ? "%d" : "%02d", value(tm.tm_min));
+        return w.number(tk == TK_MIN ? "%lld" : "%02lld", value(tm.tm_min));
     case TK_SEC:
     case TK_SEC2:
-        return w.number(tk == TK_SEC ? "%d" : "%02d", value(tm.tm_sec));
+        return w.number(tk == TK_SEC ? "%lld" : "%02lld", value(tm.tm_sec));
     case TK_YRDAY:
-        return w.number("%03d", tm.tm_yday == TM_NOT_GIVEN ? 0 : tm.tm_yday + 1);
+        return w.number("%03lld", tm.tm_yday == TM_NOT_GIVEN ? 0 : tm.tm_yday + 1LL);
     case TK_AMPM:
         return w.puts(edit_msg(value(tm.tm_hour) >= 12 ? SM_PM : SM_AM));
     case TK_DAYA:
@@ -91,7 +92,7 @@ void write_token(Writer &w, int tk, const TM_FIELDS &tm, bool twelve)
         return;
     case TK_DAY: {
         int wd = weekday(tm);
-        return w.number("%d", wd < 0 ? 0 : wd + 1);
+        return w.number("%lld", wd < 0 ? 0 : wd + 1);
     }
     default:
         return; /* a predefined format left over after expansion */

@@ -93,7 +93,9 @@ bool usable(DISK_FILE *d)
 
 bool position_stream(DISK_FILE *d, int other)
 {
-    if (d->last != other && d->stream_position == d->position)
+    /* The platform's end-of-file mark is sticky: a read there would miss
+     * bytes another opener has added since, so it is repositioned too. */
+    if (d->last != other && d->stream_position == d->position && !std::feof(d->stream))
         return true;
     if (file_seek(d->stream, d->position, SEEK_SET) != 0)
         return fail(d), false;

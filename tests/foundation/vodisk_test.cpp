@@ -38,6 +38,29 @@ TEST(DiskStream, MixedReadAndWrite)
     EXPECT_EQ(vofile_close(f, 0), 0);
 }
 
+TEST(DiskStream, ReadAtTheEndSeesDataAddedSince)
+{
+    ScratchDir dir;
+    std::string name = dir / "grow.bin";
+    QFILE *w = vodisk_open(name.c_str(), VOM_WRITE | VOM_CREATE);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(vofile_write(w, "abcd", 4), 4);
+    ASSERT_EQ(vofile_flush(w), 0);
+    QFILE *r = vodisk_open(name.c_str(), 0);
+    ASSERT_NE(r, nullptr);
+    char b[8] = {};
+    EXPECT_EQ(vofile_read(r, b, 8), 4);
+    EXPECT_EQ(vofile_read(r, b, 8), 0);
+    /* Another opener adds bytes; a read at the old end finds them. */
+    ASSERT_EQ(vofile_write(w, "efgh", 4), 4);
+    ASSERT_EQ(vofile_flush(w), 0);
+    EXPECT_EQ(vofile_seek(r, 4, 0), 4);
+    EXPECT_EQ(vofile_read(r, b, 8), 4);
+    EXPECT_EQ(std::string(b, 4), "efgh");
+    EXPECT_EQ(vofile_close(r, 0), 0);
+    EXPECT_EQ(vofile_close(w, 0), 0);
+}
+
 TEST(DiskStream, DiscardAndTruncate)
 {
     ScratchDir dir;

@@ -164,6 +164,8 @@ struct LIB_DRIVER {
     LIB_ENTRY *(*entry_new)(QLIB *lib, const char *name);
     int (*entry_delete)(QLIB *lib, LIB_ENTRY *entry);
     int (*data_begin)(MEMBER_STREAM *m);
+    /* A size of -1 gives back the room data_begin took: a discarded write
+     * leaves the member's old data in force. */
     int (*data_end)(MEMBER_STREAM *m);
     int (*data_seek)(QLIB *lib, LIB_ENTRY *entry, int32_t offset, int32_t *length);
     /* Reading copies into text, which holds size bytes; a longer text is

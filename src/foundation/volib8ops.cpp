@@ -258,6 +258,14 @@ int lib8_op_data_end(MEMBER_STREAM *m)
     LIB8 *l = lib8(m->lib);
     LIB_ENTRY *e = m->entry;
     ALLOC_UNIT *u = e->pending_slot != LIB_NO_SLOT ? live_at(l, e->pending_slot) : nullptr;
+    if (m->size < 0) {
+        /* The write was discarded: its unit goes, the old data stays. */
+        e->pending_slot = LIB_NO_SLOT;
+        if (!u)
+            return 0;
+        lib8_free_unit(l, u);
+        return lib8_commit(l);
+    }
     if (!u)
         return L8FAIL_V(l, LIBE_SYSTEM, VOE_INVAL);
     int32_t length = m->size;

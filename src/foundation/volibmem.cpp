@@ -335,7 +335,13 @@ int op_close(QFILE *f, int discard)
     } else if (m->mode & VOM_WRITE) {
         if (spooled && !discard && spool_store(m) != 0)
             result = -1;
-        if (result == 0 && !(spooled && discard)) {
+        if (!spooled && discard) {
+            /* The room taken for a direct write goes back unfilled: no
+             * member is left holding half-written bytes. */
+            m->size = -1;
+            if (lib->ops->data_end(m) != 0)
+                result = -1;
+        } else if (result == 0 && !discard) {
             /* A direct write left short is completed with zero bytes. */
             if (!spooled && !discard && m->position < m->size) {
                 static const char zeros[512] = {};

@@ -127,6 +127,26 @@ TEST_F(LibTest, DiscardingACreatedMemberDeletesItAndKeepsAnOldOne)
     EXPECT_EQ(read_member(lib, "old"), "kept");
 }
 
+TEST_F(LibTest, DiscardingADirectWriteKeepsTheOldData)
+{
+    QLIB *lib = create();
+    ASSERT_EQ(write_member(lib, "old", "kept"), 0);
+    /* A direct write left short and discarded: the old data stays whole. */
+    QFILE *f = volib_member_open(lib, "old", VOM_WRITE, 4);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(vofile_write(f, "lo", 2), 2);
+    EXPECT_EQ(vofile_close(f, 1), 0);
+    EXPECT_EQ(read_member(lib, "old"), "kept");
+    EXPECT_EQ(volib_member_find(lib, "old")->size, 4);
+    /* The room the write had taken is not left behind as a member. */
+    f = volib_member_open(lib, "old", VOM_WRITE, 3);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(vofile_write(f, "new", 3), 3);
+    EXPECT_EQ(vofile_close(f, 0), 0);
+    EXPECT_EQ(read_member(lib, "old"), "new");
+    EXPECT_EQ(volib_member_open(lib, "gone", 0, -1), nullptr);
+}
+
 TEST_F(LibTest, WriteReservesTheMemberForTheWriter)
 {
     QLIB *lib = create();

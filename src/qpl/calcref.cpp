@@ -89,7 +89,7 @@ int reference_integer(Reader &rd, const char *start, int32_t &value)
     int32_t v = parse_integer(&t, 10);
     if (*skip_blanks(t))
         return rd.fail(SM_MISMATCH, start);
-    value = negative ? -v : v;
+    value = negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(v)) : v;
     return 0;
 }
 
@@ -281,7 +281,7 @@ int read_qualifier(Reader &rd, PARSED_REF &r)
         int32_t n = parse_integer(&digits, 10);
         rd.p = digits;
         r.scope = SCOPE_WINDOW_NUMBER;
-        r.scope_number = down ? -n : n;
+        r.scope_number = down ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n;
         return 0;
     }
     int n = 0;
@@ -347,7 +347,8 @@ int read_operand(Reader &rd, PARSED_REF &r)
         int32_t n = parse_integer_auto(&q, &base);
         rd.p = q;
         r.kind = PR_FLDNO;
-        r.field_no = sign ? rd.field_number + sign * n : n;
+        uint32_t delta = sign < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+        r.field_no = sign ? static_cast<int32_t>(static_cast<uint32_t>(rd.field_number) + delta) : n;
         return 0;
     }
     if (c == '@') {

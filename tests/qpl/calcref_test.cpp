@@ -56,6 +56,10 @@ TEST_F(CalcRef, ReferenceFormsParse)
         {"a@scr2", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_WINDOW_NAME, "scr2", 0, ""},
         {"a@#2", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_WINDOW_NUMBER, "", 2, ""},
         {"a@#-1", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_WINDOW_NUMBER, "", -1, ""},
+        /* numbers past 32 bits wrap instead of overflowing */
+        {"a@#-2147483648", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_WINDOW_NUMBER, "", INT32_MIN, ""},
+        {"#+2147483647", 4, 0, 0, 0, PR_FLDNO, "", INT32_MIN + 3, 0, 0, 0, 0, 0, 0, "", 0, ""},
+        {"#-2147483648", 4, 0, 0, 0, PR_FLDNO, "", INT32_MIN + 4, 0, 0, 0, 0, 0, 0, "", 0, ""},
         {"a@*", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_ALL_WINDOWS, "", 0, ""},
         {"a@@blk", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_LDB_NAME, "blk", 0, ""},
         {"a@@*", 0, 0, 0, 0, PR_NAME, "a", 0, 0, 0, 0, 0, 0, SCOPE_ALL_LDBS, "", 0, ""},
@@ -142,6 +146,7 @@ TEST_F(CalcRef, SubscriptNamesAreReadAsValues)
     ScreenBuilder sb;
     sb.widget(1, 0, 4, "i");
     sb.widget(2, 0, 4, "word");
+    sb.widget(3, 0, 12, "big");
     model().current_screen = sb.screen();
     qpl_reference_reader_install();
     std::strcpy(sb.screen()->fields[0]->text, "3   ");
@@ -150,6 +155,10 @@ TEST_F(CalcRef, SubscriptNamesAreReadAsValues)
     const char *cursor = "arr[i + 1]";
     ASSERT_EQ(calc_reference_eval(&p, &cursor, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(p.index, 4);
+    /* A subscript value past 32 bits wraps. */
+    std::memcpy(sb.screen()->fields[2]->text, "-2147483648 ", 12);
+    cursor = "arr[big]";
+    EXPECT_EQ(calc_reference_eval(&p, &cursor, 0, 0, 0, nullptr), SM_SYNTAX);
     cursor = "arr[word]";
     EXPECT_EQ(calc_reference_eval(&p, &cursor, 0, 0, 0, nullptr), SM_MISMATCH);
     cursor = "arr[nowhere]";

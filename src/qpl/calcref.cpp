@@ -52,6 +52,16 @@ int identifier_length(const char *s)
     return n;
 }
 
+/* A name inside a subscript ends before a range's "..". */
+int subscript_name_length(const char *s)
+{
+    int n = identifier_length(s);
+    for (int i = 0; i + 1 < n; ++i)
+        if (s[i] == '.' && s[i + 1] == '.')
+            return i;
+    return n;
+}
+
 void set_name(PARSED_REF &r, const char *from, int n)
 {
     r.kind = PR_NAME;
@@ -328,7 +338,7 @@ int read_property(Reader &rd, PARSED_REF &r)
 
 /* The operand of a reference; 0, or an error (SM_FNUM when the operand is
    a value rather than a reference). */
-int read_operand(Reader &rd, PARSED_REF &r)
+int read_operand(Reader &rd, PARSED_REF &r, bool nested)
 {
     const char *start = rd.p;
     unsigned char c = static_cast<unsigned char>(*rd.p);
@@ -354,7 +364,7 @@ int read_operand(Reader &rd, PARSED_REF &r)
     if (c == '@') {
         if (std::strncmp(rd.p, "@date(", 6) == 0 && std::isdigit(static_cast<unsigned char>(rd.p[6])))
             return rd.fail(SM_FNUM, start); /* a date literal is a value */
-        int n = identifier_length(rd.p + 1);
+        int n = nested ? subscript_name_length(rd.p + 1) : identifier_length(rd.p + 1);
         if (n == 0)
             return rd.fail(SM_FNUM, start);
         set_name(r, rd.p, n + 1);
@@ -378,7 +388,7 @@ int read_operand(Reader &rd, PARSED_REF &r)
         return rd.fail(SM_FNUM, start);
     if (c != '.' && c != '_' && c != '$' && std::ispunct(c))
         return rd.fail(c == ']' || c == ')' ? SM_ORAND : SM_ORAND, start);
-    int n = identifier_length(rd.p);
+    int n = nested ? subscript_name_length(rd.p) : identifier_length(rd.p);
     if (n == 0)
         return rd.fail(SM_FNUM, start);
     set_name(r, rd.p, n);
@@ -388,7 +398,7 @@ int read_operand(Reader &rd, PARSED_REF &r)
 
 int read_reference(Reader &rd, PARSED_REF &r, bool nested)
 {
-    if (read_operand(rd, r))
+    if (read_operand(rd, r, nested))
         return rd.error;
     for (;;) {
         const char *at = rd.p;

@@ -155,6 +155,14 @@ TEST_F(CalcRef, SubscriptNamesAreReadAsValues)
     const char *cursor = "arr[i + 1]";
     ASSERT_EQ(calc_reference_eval(&p, &cursor, 0, 0, 0, nullptr), 0);
     EXPECT_EQ(p.index, 4);
+    cursor = "arr[i..5]";
+    ASSERT_EQ(calc_reference_eval(&p, &cursor, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(p.index, 3);
+    EXPECT_EQ(p.range_end, 5);
+    cursor = "arr[1..i]";
+    ASSERT_EQ(calc_reference_eval(&p, &cursor, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(p.index, 1);
+    EXPECT_EQ(p.range_end, 3);
     /* A subscript value past 32 bits wraps. */
     std::memcpy(sb.screen()->fields[2]->text, "-2147483648 ", 12);
     cursor = "arr[big]";

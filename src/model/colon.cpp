@@ -69,9 +69,8 @@ int reference_value(ColonState &st, PARSED_REF &p, DATA_REF *ref)
     }
     FIELD_REC *e = dataref_element(ref);
     if (e && element_wrap(e) && e->widget->array_info && data_cells().wrap_text_read) {
-        int size = ref->length * widget_max_occurrences(e->widget) + 1;
-        if (size > VALUE_CAP)
-            size = VALUE_CAP;
+        int64_t wanted = int64_t{ref->length} * widget_max_occurrences(e->widget) + 1;
+        int size = wanted > VALUE_CAP ? VALUE_CAP : static_cast<int>(wanted);
         std::string whole(static_cast<size_t>(size), '\0');
         int n = data_cells().wrap_text_read(ref, whole.data(), size);
         if (n > 0)
@@ -181,8 +180,9 @@ int colon_ref_parse(PARSED_REF &p, const char *at, ColonState &st)
     int rc2 = hook(DBI_COLON_FORMAT, 0, &req);
     if (rc2)
         return rc2;
-    if (req.value != req.original) {
-        std::string formatted(req.value ? req.value : "", req.value ? static_cast<size_t>(req.value_length) : 0);
+    if (req.value != req.original || req.value_length != req.original_length) {
+        std::string formatted(req.value ? req.value : "",
+                              req.value && req.value_length > 0 ? static_cast<size_t>(req.value_length) : 0);
         if (req.must_free)
             sm_ffree(const_cast<char *>(req.value));
         st.value = std::move(formatted);

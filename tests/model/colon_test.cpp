@@ -6,7 +6,9 @@
 #include "fname.h"
 #include "globals.h"
 #include "korv/model.h"
+#include "objects.h"
 #include "options.h"
+#include "refinternal.h"
 #include "screen_builder.h"
 #include "settings.h"
 #include "smmem.h"
@@ -145,6 +147,46 @@ TEST_F(Colon, DatabaseHookFormats)
     EXPECT_EQ(expand("where n :=name", &answer), "where n ='Smith'");
     EXPECT_EQ(expand(":name", &answer), "Smith");
     dbi_hook_set(nullptr);
+}
+
+TEST_F(Colon, DatabaseHookMayShortenTheValueInPlace)
+{
+    ColonScreen cs;
+    dbi_hook_set([](int, int, void *data) {
+        static_cast<COLON_FORMAT_REQ *>(data)->value_length = 3;
+        return 0;
+    });
+    int answer = -1;
+    EXPECT_EQ(expand("<:+name>", &answer), "<Smi>");
+    EXPECT_EQ(answer, 0);
+    dbi_hook_set(nullptr);
+}
+
+TEST_F(Colon, WrappedArrayWithoutLimitReadsItsWholeText)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(1, 0, 4, "memo", 2);
+    for (int i = 0; i < w->elem_count; ++i)
+        w->elements[i].flags[1] |= FB1_WRAP;
+    EXT_BLOCK *b = ext_block_new(EXT_ARRAY, EXT_HEAD + sizeof(ARRAY_INFO) + 4);
+    ASSERT_NE(b, nullptr);
+    ext_data<ARRAY_INFO>(b)->maximum = INT32_MAX;
+    ext_data<ARRAY_INFO>(b)->first_shown = 1;
+    ext_data<ARRAY_INFO>(b)->widget = w;
+    ext_block_attach(w, b);
+    w->array_info = b;
+    model().current_screen = sb.screen();
+    static int size_seen;
+    size_seen = 0;
+    data_cells().wrap_text_read = [](DATA_REF *, char *buffer, int size) {
+        size_seen = size;
+        std::memcpy(buffer, "one long text", 13);
+        return 13;
+    };
+    int answer = -1;
+    EXPECT_EQ(expand("[:memo]", &answer), "[one long text]");
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(size_seen, 8388607);
 }
 
 TEST_F(Colon, HelpersAndFileNames)

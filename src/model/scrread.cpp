@@ -81,6 +81,8 @@ int take_edit_list(EXT_BLOCK **chain, Cursor &c, size_t n, bool keep_empty = fal
     size_t start = c.at;
     if (!c.need(n))
         return R_BAD;
+    if (n == 0)
+        return 0; /* nothing stored: no list */
     while (edits_list_validate(c.p + start, n) != 0) {
         n += 65536;
         if (n >= 0xFFFF0000u || start + n > c.n)

@@ -415,6 +415,18 @@ TEST_F(ScreenFile, BoxesAtOnePositionKeepFileOrder)
     EXPECT_EQ(s->boxes->next->bottom, 9);
 }
 
+TEST_F(ScreenFile, RegionEditEntryOfSizeZeroAddsNothing)
+{
+    Bytes region = {0, 10, 2, 3, 0, 7, 2, 'a', 'b', 0};
+    Bytes edits = {0, 6, 0, 1, 0, 0};
+    int result = -9;
+    SCREEN_REC *s = read(RawFile(1871).header().rec(20, 1, region).rec(27, 1, edits).end().b, &result);
+    EXPECT_EQ(result, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->regions, nullptr);
+    EXPECT_EQ(s->regions->h.extensions, nullptr);
+}
+
 TEST_F(ScreenFile, StoredLineWithTwoExtentsBecomesBox)
 {
     Bytes e;

@@ -122,6 +122,8 @@ bool read_classes(Cursor c, int rows, ColourMapState &s)
             size_t used = 0;
             if (!body || !text_in(body, len - 5, row.name, used))
                 return false;
+        } else if (!c.take(len - 5)) {
+            return false; /* a nameless row still occupies L bytes */
         }
         if (!c.ok)
             return false;

@@ -121,6 +121,21 @@ TEST_F(ColourMap, LoadsAllFourTables)
     EXPECT_EQ(line_styles()[0].number, 2);
 }
 
+TEST_F(ColourMap, NamelessClassRowsOccupyTheirLength)
+{
+    /* Rows shorter than 7 carry no name but still take L bytes. */
+    Bytes classes{6, 1, 0, 0, 3, 0xAA};
+    classes.insert(classes.end(), {7, 2, 0, 0, 5, 'g', 0});
+    Bytes m = MapImage().record(11, 2, classes).done();
+    ASSERT_EQ(colour_map_load_memory(m.data(), static_cast<long>(m.size())), 0);
+    ASSERT_EQ(colour_classes().size(), 2u);
+    EXPECT_EQ(colour_class_find(1)->name, "");
+    EXPECT_EQ(colour_class_find(1)->attr, 3);
+    ASSERT_NE(colour_class_find(2), nullptr);
+    EXPECT_EQ(colour_class_find(2)->name, "g");
+    EXPECT_EQ(colour_class_find(2)->attr, 5);
+}
+
 TEST_F(ColourMap, DeviceSlotsAndFontOrder)
 {
     Bytes m = full_map();

@@ -135,8 +135,8 @@ bool read_lists(QFILE *f)
             break;
         size_t size = h.length - head;
         if (h.type != REC_TRANS && h.type != REC_LABELS && h.type != REC_NAME) {
-            int32_t end = h.start + static_cast<int32_t>(h.length);
-            if (vofile_seek(f, end, 0) != end)
+            int64_t end = static_cast<int64_t>(h.start) + h.length;
+            if (end > INT32_MAX || vofile_seek(f, static_cast<int32_t>(end), 0) != end)
                 break;
             continue;
         }

@@ -297,8 +297,8 @@ int message_class_read(QFILE *stream, const char *code, int msg_class, int keep_
             }
             if (h.type == static_cast<unsigned char>(letters[0]) && h.subtype == static_cast<unsigned char>(letters[1]))
                 break;
-            int32_t next = h.start + static_cast<int32_t>(h.length);
-            if (vofile_seek(use, next, 0) != next) {
+            int64_t next = static_cast<int64_t>(h.start) + h.length;
+            if (next > INT32_MAX || vofile_seek(use, static_cast<int32_t>(next), 0) != next) {
                 result = MSG_DAMAGED;
                 break;
             }

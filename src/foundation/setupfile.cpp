@@ -92,7 +92,7 @@ int setup_file_reader(QFILE *f, int override)
         if (h.type == REC_TYPE_END)
             return 0;
         int64_t payload = static_cast<int64_t>(h.length) - header_size(h);
-        int32_t next = h.start + static_cast<int32_t>(h.length);
+        int64_t next = static_cast<int64_t>(h.start) + h.length;
         if (h.type == REC_OPTIONS || h.type == REC_SOPTIONS || h.type == REC_VARIABLES) {
             if (payload < 0 || payload > INT32_MAX)
                 return -5;
@@ -118,7 +118,7 @@ int setup_file_reader(QFILE *f, int override)
             if (r != 0)
                 return r;
         }
-        if (vofile_seek(f, next, 0) != next)
+        if (next > INT32_MAX || vofile_seek(f, static_cast<int32_t>(next), 0) != next)
             return -5;
     }
 }

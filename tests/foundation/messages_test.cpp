@@ -208,7 +208,10 @@ TEST_F(Messages, DamagedFilesAreRefused)
     std::string truncated = good.substr(0, 20);
     std::string negative = good;
     negative[16] = '\x80';
-    for (const std::string &bytes : {bad_offset, no_nul, count_too_big, truncated, negative}) {
+    /* A record of another class whose long length reaches past 2 GB. */
+    std::string huge_skip = good;
+    huge_skip.insert(12, std::string("XY\0\0\0\0\x7F\xFF\xFF\xFF\0\0", 12));
+    for (const std::string &bytes : {bad_offset, no_nul, count_too_big, truncated, negative, huge_skip}) {
         TempFile f(bytes);
         EXPECT_EQ(sm_n_msg_read("SM", 8, 0, f.path.c_str()), -5);
         EXPECT_EQ(sm_msg_hastype(8), 0);

@@ -188,7 +188,10 @@ TEST_F(SetupFiles, DamagedFilesFailWithBadFormat)
     /* drop the closing empty string and shrink the record by one */
     unterminated.erase(unterminated.size() - 7, 1);
     unterminated[15] = static_cast<char>(unterminated[15] - 1);
-    for (const std::string &bytes : {bad_offset, count_too_big, no_end, unterminated}) {
+    /* A record of another type whose long length reaches past 2 GB. */
+    std::string huge_skip = good;
+    huge_skip.insert(12, std::string("\x14\0\0\0\0\0\x7F\xFF\xFF\xFF\0\0", 12));
+    for (const std::string &bytes : {bad_offset, count_too_big, no_end, unterminated, huge_skip}) {
         setup_reset();
         setenv("SMVARS", write("bad.bin", bytes).c_str(), 1);
         EXPECT_EQ(setup_read(), -5);

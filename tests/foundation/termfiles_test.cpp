@@ -322,6 +322,11 @@ TEST_F(KeyFile, DamagedRecordsStopTheReadAndKeepEarlierLists)
         {"more label pairs than bytes", KeyImage().record(11, 1, trans).record(12, 3, {0x01, 0x1B, 0, 0}).done()},
         {"no closing record", KeyImage().record(11, 1, trans).data},
         {"wrong kind", [] { Bytes b = KeyImage().done(); b[8] = 8; return b; }()},
+        {"skipped record reaching past 2 GB", [] {
+             KeyImage k;
+             k.data.insert(k.data.end(), {20, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0});
+             return k.done();
+         }()},
     };
     for (const Case &c : cases)
         EXPECT_EQ(read_image(c.image), -1) << c.what;

@@ -216,6 +216,10 @@ bool read_records(QFILE *f, ColourMapState &s)
         uint32_t head = h.short_form ? REC_SHORT_SIZE : REC_LONG_SIZE;
         if (h.length < head)
             return false;
+        /* A damaged length is refused before it can cost memory. */
+        int32_t at = vofile_seek(f, 0, 1), total = vofile_size(f);
+        if (at < 0 || total < at || h.length - head > static_cast<uint32_t>(total - at))
+            return false;
         payload.resize(h.length - head);
         int32_t n = static_cast<int32_t>(payload.size());
         if (n < 0 || vofile_read(f, payload.data(), n) != n)

@@ -189,8 +189,11 @@ TEST_F(ColourMap, DamagedFilesLoadNothing)
     Bytes device_no_end = MapImage().record(13, 0, device("text", {{"f", 1}})).done();
     Bytes truncated = good;
     truncated.resize(truncated.size() / 2);
+    /* A long record length far beyond the file is refused before it is read. */
+    Bytes huge = MapImage().done();
+    huge.insert(huge.begin() + 12, {10, 0, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xF0, 0, 0});
     for (const Bytes *bad : {&wrong_kind, &unknown, &name_no_nul, &row_too_long, &too_many_rows, &short_row,
-                             &device_cut, &device_no_end, &truncated}) {
+                             &device_cut, &device_no_end, &truncated, &huge}) {
         EXPECT_EQ(colour_map_load_memory(bad->data(), static_cast<long>(bad->size())), -1);
         EXPECT_TRUE(colour_names().empty());
         EXPECT_TRUE(colour_classes().empty());

@@ -4,7 +4,6 @@
  */
 #include "install.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -60,12 +59,30 @@ void refusal_message(int msgno, const char *name)
     const char *format = text_of ? text_of(msgno) : nullptr;
     if (!quiet || !format)
         return;
+    /* The text comes from a message file: it is never handed to printf.
+     * Its first %s takes the name, %% is one percent sign, and every other
+     * percent sign stays as written (display options among them). */
     char *out = scratch_buffer();
-    /* The message text is the format: it carries one %s for the name. */
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(out, SCRATCH_SIZE, format, name ? name : "");
-#pragma GCC diagnostic pop
+    size_t n = 0;
+    bool named = false;
+    auto put = [&](char c) {
+        if (n < SCRATCH_SIZE - 1)
+            out[n++] = c;
+    };
+    for (const char *p = format; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            put('%');
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's' && !named) {
+            for (const char *q = name ? name : ""; *q; ++q)
+                put(*q);
+            named = true;
+            ++p;
+        } else {
+            put(*p);
+        }
+    }
+    out[n] = '\0';
     quiet(out);
 }
 

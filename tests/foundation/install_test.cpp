@@ -180,6 +180,18 @@ TEST_F(Install, ScrollFunctionThatRefusesIsDisabled)
     EXPECT_EQ(quiet_texts, (std::vector<std::string>{"cannot start bad", "no default dflt"}));
 }
 
+TEST_F(Install, RefusalMessageTakesOnlyTheNameFromItsText)
+{
+    /* The message text comes from a file: only its first %s is filled. */
+    quiet_texts.clear();
+    foundation_cells().msg_text = [](int) -> const char * { return "%Bcannot start %s: %s %d%% %n"; };
+    install_cells().quiet_text = [](const char *t) { quiet_texts.emplace_back(t); };
+    FNC_ENTRY bad = {const_cast<char *>("bad"), reinterpret_cast<sm_func_t>(refuse), 0, 0, 0, 0};
+    int count = 1;
+    sm_install(18, &bad, &count);
+    EXPECT_EQ(quiet_texts, (std::vector<std::string>{"%Bcannot start bad: %s %d% %n"}));
+}
+
 TEST_F(Install, FailedGrowthKeepsTheOldList)
 {
     FNC_ENTRY first[] = {row("a"), row("b")};

@@ -18,4 +18,20 @@ TEST(ConstantHeader, CarriesTheTableValues)
     EXPECT_EQ(EXIT, 259);
     EXPECT_EQ(ABORT, 4097);
 }
+
+TEST(ConstantHeader, CharacteristicConstantsAreBitNumbers)
+{
+    /* The N_ names are the symbolic bit numbers of the bit operations. */
+    struct {
+        int value, bit;
+    } rows[] = {
+        {N_ALL, 0},       {N_FCMASK, 6},    {N_RTJUST, 7},     {N_REQD, 8},      {N_VALIDED, 9},
+        {N_MDT, 10},      {N_CLRINP, 11},   {N_MENU, 12},      {N_UPPER, 13},    {N_LOWER, 14},
+        {N_FILLED, 16},   {N_NOTAB, 17},    {N_WRAP, 18},      {N_ADDLEDS, 19},  {N_EPROTECT, 20},
+        {N_TPROTECT, 21}, {N_CPROTECT, 22}, {N_VPROTECT, 23},  {N_ALLPROTECT, 24}, {N_SELECTED, 25},
+        {N_OPROTECT, 26}, {N_USRFLAG, 27},  {N_EDMASK, 28},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.value, r.bit);
+}
 } // namespace

@@ -34,4 +34,17 @@ TEST(ConstantHeader, CharacteristicConstantsAreBitNumbers)
     for (const auto &r : rows)
         EXPECT_EQ(r.value, r.bit);
 }
+TEST(ConstantHeader, TransactionAttributesAreTheirNumbers)
+{
+    /* Context attributes are named by their numbers, not by a value they hold. */
+    struct {
+        int value, number;
+    } rows[] = {
+        {TM_TRAN_NAME, 1}, {TM_VALUE, 7},       {TM_STATUS, 10},     {TM_OCC, 16},
+        {TM_OCC_COUNT, 17}, {TM_CURRENT_MODE, 25}, {TM_FULL, 33},    {TM_MSG, 34},
+        {TM_EMSG_USED, 38}, {TM_QUERY_ACTION, 45}, {TM_SV_SEL_COUNT, 54},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.value, r.number);
+}
 } // namespace

@@ -47,4 +47,18 @@ TEST(ConstantHeader, TransactionAttributesAreTheirNumbers)
     for (const auto &r : rows)
         EXPECT_EQ(r.value, r.number);
 }
+TEST(ConstantHeader, OptionAndInquiryNamesAreTheirCodes)
+{
+    /* Option names are option numbers and inquiry names their codes, not
+     * the values those options or globals hold. */
+    struct {
+        int value, code;
+    } rows[] = {
+        {IND_OPTIONS, 29}, {SMSGPOS, 33},     {AUTO_TOGGLE, 70},    {MB_ACCATT, 87},  {IN_WRAP, 4},
+        {XMIT_LAST, 72},   {GA_SELATT, 48},   {SB_OPTIONS, 31},     {I_NODISP, 0},    {I_LMASK, 3},
+        {I_INHELP, 16387}, {I_INZOOM, 16394}, {MOUSE_FIELD_POS, 106}, {SC_NFLDS, 16650}, {SP_NAME, 513},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.value, r.code);
+}
 } // namespace

@@ -11,6 +11,7 @@
 #include "qdblex.h"
 
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <cstring>
 
@@ -448,10 +449,17 @@ int qdb_next_token()
             s.value.i = static_cast<int32_t>(v);
             return QDB_TOK_INTEGER;
         }
-        case QDB_RULE_REAL:
+        case QDB_RULE_REAL: {
             s.value.d = 0;
-            std::from_chars(text, text + s.token_length, s.value.d);
+            auto r = std::from_chars(text, text + s.token_length, s.value.d);
+            /* beyond a double: too large is infinite, which every use
+             * refuses as out of range; too small is 0 */
+            if (r.ec == std::errc::result_out_of_range) {
+                const char *e = std::strpbrk(text, "eE");
+                s.value.d = e && e[1] == '-' ? 0.0 : HUGE_VAL;
+            }
             return QDB_TOK_REAL;
+        }
         case QDB_RULE_QUOTE:
             return read_string();
         case QDB_RULE_TOO_LONG:

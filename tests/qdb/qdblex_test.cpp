@@ -102,6 +102,8 @@ TEST_F(QdbLex, TokenTable)
         {"01", "bad:48 int:1 $"},
         {"1.5. .5 0.25", "real:1.500000 . real:0.500000 real:0.250000 $"},
         {"1e3 2E-2 3.5e+1", "real:1000.000000 real:0.020000 real:35.000000 $"},
+        /* beyond a double: too large is infinite (refused where it is used), too small is 0 */
+        {"1e400 1e-400", "real:inf real:0.000000 $"},
         {"1e05", "bad:49 id:e05 $"},
         {"1'a'", "bad:49 str:a $"},
         /* composite tokens */

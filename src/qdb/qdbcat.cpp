@@ -155,6 +155,7 @@ QDB_TABLE *table_from_catalog(QDB_DB *db, const char *name)
     RowWalk cols(db, catalog_buffer(db, "syscols"), QDB_SYSCOLS_PAGE, QDB_SYSCOLS_ROW);
     int found = 0;
     bool bad = false;
+    int row_length = 1;
     while ((row = cols.next(&position)) != nullptr) {
         if (row[0] != 0 || !name_equals(row + TNAME, name))
             continue;
@@ -169,6 +170,11 @@ QDB_TABLE *table_from_catalog(QDB_DB *db, const char *name)
         c.not_null = (ctype & QDB_NOT_NULL_BIT) ? 1 : 0;
         c.width = qdb_get16(row + CLENGTH);
         if (c.type < QDB_T_SMALLINT || c.type > QDB_T_CHAR || c.width <= 0 || c.width > QDB_ROW_MAX)
+            bad = true;
+        /* a number or date has its one stored width, and the row fits a page */
+        else if (c.type != QDB_T_CHAR && c.width != qdb_type_width(c.type, 0))
+            bad = true;
+        else if ((row_length += c.width + 2) > QDB_ROW_MAX)
             bad = true;
     }
     if (qdb_error() != error_before || bad || found != ncols) {

@@ -137,6 +137,49 @@ TEST_F(QdbFile, TableDefinitionsAreChecked)
     EXPECT_EQ(described[0].width, 1015);
 }
 
+/* A column row whose length does not fit its type or makes the row longer
+ * than a page is a damaged catalog: the table is refused, never read or
+ * written past its row. */
+TEST_F(QdbFile, CatalogWidthsThatDoNotFitTheRowAreRefused)
+{
+    struct Case {
+        const char *column;
+        int width;
+    } cases[] = {
+        {"coltwo", 1001}, /* 1 + 6 + 1003 + 9: one byte past the longest row */
+        {"colone", 1},    /* an integer stored in 4 bytes */
+        {"colthree", 2},  /* a date stored in 7 bytes */
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        std::string name = "cat" + std::to_string(k++);
+        QDB_DB *db = open_db(name);
+        ASSERT_NE(db, nullptr);
+        QDB_COLUMN cols[3] = {qcol("colone", QDB_T_INTEGER), qcol("coltwo", QDB_T_CHAR, 500),
+                              qcol("colthree", QDB_T_DATETIME)};
+        ASSERT_EQ(qdb_table_create(db, "w", 3, cols, QDB_TT_USER), 0);
+        ASSERT_EQ(qdb_transaction_commit(db), 0);
+        ASSERT_EQ(qdb_database_detach(db), 0);
+
+        Bytes f = bytes_of(name);
+        std::string text(f.begin(), f.end());
+        size_t at = text.find(std::string(c.column) + '\0');
+        ASSERT_NE(at, std::string::npos) << c.column;
+        f[at + 38] = static_cast<unsigned char>(c.width >> 8);
+        f[at + 39] = static_cast<unsigned char>(c.width & 0xff);
+        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char *>(f.data()),
+                                                          static_cast<std::streamsize>(f.size()));
+
+        db = qdb_database_attach(name.c_str(), (dir + "/").c_str());
+        ASSERT_NE(db, nullptr);
+        qdb_set_error(0);
+        EXPECT_EQ(qdb_table_lookup(db, "w"), nullptr) << c.column;
+        EXPECT_EQ(qdb_error(), QDB_ERR_BAD_DATABASE) << c.column;
+        EXPECT_EQ(qdb_scan_open(db, "w", 0, nullptr), nullptr) << c.column;
+        ASSERT_EQ(qdb_database_detach(db), 0);
+    }
+}
+
 TEST_F(QdbFile, RowsOf121BytesGoEightToAPage)
 {
     QDB_DB *db = open_db();

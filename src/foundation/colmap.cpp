@@ -85,6 +85,13 @@ bool text_in(const uint8_t *at, size_t n, std::string &out, size_t &used)
     return true;
 }
 
+/* Takes n bytes that must hold a NUL-terminated text; used is its size. */
+bool take_text(Cursor &c, size_t n, std::string &out, size_t &used)
+{
+    const uint8_t *body = c.take(n);
+    return body && text_in(body, n, out, used);
+}
+
 bool read_names(Cursor c, int rows, ColourMapState &s)
 {
     for (int i = 0; i < rows; ++i) {
@@ -93,9 +100,9 @@ bool read_names(Cursor c, int rows, ColourMapState &s)
             return false;
         COLOUR_NAME row;
         row.attr = static_cast<uint16_t>(c.be16());
-        const uint8_t *body = c.take(len - 3);
+        const uint8_t *body = c.p;
         size_t used = 0;
-        if (!body || !text_in(body, len - 3, row.name, used))
+        if (!take_text(c, len - 3, row.name, used))
             return false;
         if (used < len - 3) {
             size_t alias_used = 0;
@@ -117,10 +124,9 @@ bool read_classes(Cursor c, int rows, ColourMapState &s)
         row.number = static_cast<uint8_t>(c.byte());
         row.kind = static_cast<uint8_t>(c.byte());
         row.attr = static_cast<uint16_t>(c.be16());
+        size_t used = 0;
         if (len >= 7) {
-            const uint8_t *body = c.take(len - 5);
-            size_t used = 0;
-            if (!body || !text_in(body, len - 5, row.name, used))
+            if (!take_text(c, len - 5, row.name, used))
                 return false;
         } else if (!c.take(len - 5)) {
             return false; /* a nameless row still occupies L bytes */
@@ -140,9 +146,8 @@ bool read_styles(Cursor c, int rows, ColourMapState &s)
             return false;
         LINE_STYLE row;
         row.number = static_cast<uint8_t>(c.byte());
-        const uint8_t *body = c.take(len - 3);
         size_t used = 0;
-        if (!body || !text_in(body, len - 3, row.name, used))
+        if (!take_text(c, len - 3, row.name, used))
             return false;
         s.styles.push_back(std::move(row));
     }

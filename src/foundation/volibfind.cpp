@@ -40,14 +40,16 @@ int lock_only(QLIB *lib)
     return volib_lock(lib, VOLIB_HERE, LOCK_WRITE) == 0 ? 0 : -1;
 }
 
-int rank(const LIB_ENTRY *e)
+int rank_of_flags(uint32_t flags)
 {
-    if (e->flags & LIBE_F_SHARED)
+    if (flags & LIBE_F_SHARED)
         return 0;
-    if (e->flags & LIBE_F_PRIVATE)
+    if (flags & LIBE_F_PRIVATE)
         return 1;
     return 2;
 }
+
+int rank(const LIB_ENTRY *e) { return rank_of_flags(e->flags); }
 
 LIB_ENTRY *entry_at(QLIB *lib, size_t i) { return static_cast<LIB_ENTRY *>(smvector_ptr_at(lib->directory, i)); }
 
@@ -180,7 +182,11 @@ LIB_ENTRY *volib_entry_iter_next(QEITER *it)
         if (at < 0)
             return nullptr;
         i = static_cast<size_t>(at);
-        while (i < dir_size(lib) && same_name(lib, entry_at(lib, i), it->last_name, true))
+        /* Both versions of a pair can be seen (no user name): go on after
+         * the one returned, not after the name. */
+        int last_rank = rank_of_flags(it->last_flags);
+        while (i < dir_size(lib) && same_name(lib, entry_at(lib, i), it->last_name, true) &&
+               rank(entry_at(lib, i)) <= last_rank)
             ++i;
     }
     for (; i < dir_size(lib); ++i) {

@@ -286,6 +286,9 @@ TEST_F(LibTest, PrivateAndSharedVersions)
     EXPECT_EQ(read_member(lib, "m"), "shared");
     EXPECT_EQ(volib_is_private(volib_number(lib), "m"), 0);
     EXPECT_EQ(list_members(lib), std::vector<std::string>{"m"});
+    /* Without a user name every entry is seen: both versions of the pair. */
+    volib_set_user(lib, nullptr);
+    EXPECT_EQ(list_members(lib), (std::vector<std::string>{"m", "m"}));
     /* A fresh load keeps the pair. */
     volib_close(lib);
     lib = open();

@@ -169,13 +169,7 @@ QFILE *object_path_open(const char *name, int kind, int mode)
     std::vector<std::string> dirs{""};
     add_dirs(dirs, object_search_state().app_path);
     add_dirs(dirs, setup_value("SMPATH"));
-    std::vector<std::string> names{name};
-    if (kind != KIND_ANY) {
-        char *full = file_name_build_alloc(name, "", kind_default_ext(kind), FNB_ADD_EXT | FNB_ADD_IF_NONE);
-        if (full && names[0] != full)
-            names.emplace_back(full);
-        sm_ffree(full);
-    }
+    std::vector<std::string> names = variants(name, kind);
     for (const std::string &dir : dirs) {
         for (const std::string &n : names) {
             std::string path = dir.empty() ? n : joined(dir, n);

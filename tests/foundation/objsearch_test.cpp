@@ -122,6 +122,14 @@ TEST_F(SearchTest, BareNameFirstThenTheExtensionAndTheCompatibilityOrder)
     ASSERT_EQ(write_member(lib, "m", object(KIND_MENU, "bare-menu")), 0);
     ASSERT_EQ(write_member(lib, "m.mnu", object(KIND_MENU, "ext-menu")), 0);
     EXPECT_EQ(found("m", KIND_MENU), "m:bare-menu");
+    /* Along the path the same order holds. */
+    std::filesystem::create_directories(dir.path / "q");
+    put(dir.path / "q" / "t", object(KIND_SCREEN, "bare-file"));
+    put(dir.path / "q" / "t.scr", object(KIND_SCREEN, "ext-file"));
+    settings()["SMPATH"] = (dir.path / "q").string();
+    EXPECT_EQ(found("t", KIND_SCREEN), "t.scr:ext-file");
+    sm_option(QOR5_COMPATIBLE, 0);
+    EXPECT_EQ(found("t", KIND_SCREEN), "t:bare-file");
 }
 
 TEST_F(SearchTest, KindsAreCheckedAndAnyKindTakesTheFirst)

@@ -134,6 +134,13 @@ TEST_F(CmTest, ReservationsWithoutConfigurationManagement)
     EXPECT_EQ(volib_member_release(lib, "full"), -1);
     EXPECT_EQ(volib_error_get(lib, nullptr), LIBE_BUSY);
     vofile_close(f, 0);
+    /* The text cannot change while a member is reserved. */
+    EXPECT_EQ(volib_cm_set_text(lib, "fakecm"), -1);
+    EXPECT_EQ(volib_error_get(lib, nullptr), LIBE_RESERVED);
+    EXPECT_EQ(volib_mode(lib, 0, 0) & LIBS_CM_TEXT, 0);
+    EXPECT_EQ(volib_member_release(lib, "full"), 0);
+    EXPECT_EQ(volib_cm_set_text(lib, "fakecm"), 0);
+    EXPECT_NE(volib_mode(lib, 0, 0) & LIBS_CM_TEXT, 0);
 }
 
 TEST_F(CmTest, BatchesCollectReleases)

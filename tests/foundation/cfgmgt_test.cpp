@@ -6,6 +6,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,6 +30,7 @@ struct FakeCm {
     int answer_override = 0; /* non-zero: every non-status op answers it */
     int library_number = 0;
     std::string arguments;
+    bool bare_reply = false; /* status reply without tabs */
 };
 FakeCm &fake()
 {
@@ -56,7 +58,10 @@ int fake_hook(int op, CM_REQUEST *r)
         auto it = f.holder.find(member);
         if (it == f.holder.end())
             return 0;
-        std::snprintf(r->arg[2], 100, "x\t%s\t20240102 030405", it->second.c_str());
+        if (f.bare_reply)
+            std::snprintf(r->arg[2], 100, "x");
+        else
+            std::snprintf(r->arg[2], 100, "x\t%s\t20240102 030405", it->second.c_str());
         return it->second == "tester" ? 1 : -1;
     }
     if (f.answer_override && op != CM_OP_VALIDATE)
@@ -248,6 +253,7 @@ TEST_F(CmTest, HookAnswersAndStatusBlocks)
     };
     EXPECT_EQ(volib_member_reserve(lib, "m", 0), -1);
     EXPECT_EQ(volib_error_get(lib, nullptr), LIBE_CANCEL);
+    EXPECT_EQ(shown, ""); /* the hook left no message */
     fake().answer_override = -3;
     EXPECT_EQ(volib_member_reserve(lib, "m", 0), -1);
     EXPECT_EQ(lib->error.code, LIBE_BADCM);
@@ -307,6 +313,12 @@ TEST_F(CmTest, StatusReplies)
     EXPECT_STREQ(user, "other");
     EXPECT_EQ(t, static_cast<uint32_t>(cm_time_parse("20240102 030405")));
     EXPECT_GT(t, 0u);
+    /* Without a tab only the status comes back. */
+    fake().bare_reply = true;
+    std::strcpy(user, "kept");
+    EXPECT_EQ(cm_status(cm, 1, "m", user, &t), 3);
+    EXPECT_STREQ(user, "kept");
+    EXPECT_EQ(t, static_cast<uint32_t>(cm_time_parse("20240102 030405")));
     cm_free(cm);
 }
 

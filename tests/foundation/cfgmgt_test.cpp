@@ -243,6 +243,10 @@ TEST_F(CmTest, HookAnswersAndStatusBlocks)
     EXPECT_EQ(not_known, 0);
     EXPECT_STREQ(e->reserved.user, "tester");
     volib_lock(lib, VOLIB_HERE, LOCK_POP);
+    /* Force does not take a member configuration management knows. */
+    fake().holder["m"] = "other";
+    EXPECT_EQ(volib_member_reserve(lib, "m", 1), -1);
+    EXPECT_EQ(volib_error_get(lib, nullptr), LIBE_RESERVED);
     /* A refusal with a message is warning 108; a negative answer error 106. */
     fake().holder.clear();
     fake().answer_override = 1;

@@ -220,6 +220,15 @@ TEST_F(SearchTest, OpenFailuresAndClose)
     put(dir.path / "plain.lib", object(KIND_SCREEN, "not a library"));
     EXPECT_EQ(sm_l_open(path("plain.lib").c_str()), -1); /* a screen is not found as kind 6 */
     EXPECT_EQ(sm_l_close(99), -2);
+    /* A library file of an unknown version is not a valid library. */
+    Bytes old(64, 0);
+    old[0] = 'V';
+    old[1] = 'O';
+    old[3] = 12;
+    old[6] = 4;
+    old[8] = KIND_LIBRARY;
+    write_file(dir.path / "old.lib", old);
+    EXPECT_EQ(sm_l_open(path("old.lib").c_str()), -3);
     create("one.lib");
     create("two.lib");
     TearDown();
@@ -264,6 +273,9 @@ TEST_F(SearchTest, MemberToTemporaryFileAndStoreFromAnObject)
     EXPECT_EQ(read_member(lib, "obj"), object(KIND_SCREEN, "stored"));
     /* Stored and released: nobody holds it. */
     EXPECT_EQ(volib_member_find(lib, "obj")->reserved.user[0], '\0');
+    /* Stored again over a member nobody holds. */
+    EXPECT_EQ(library_member_store(volib_number(lib), "obj", path("obj.scr").c_str(), KIND_SCREEN), 0)
+        << lib->error.code;
     EXPECT_EQ(library_member_store(volib_number(lib), "obj", path("none.scr").c_str(), KIND_SCREEN), -1);
     EXPECT_EQ(library_member_store(999, "obj", path("obj.scr").c_str(), KIND_SCREEN), -4);
 }

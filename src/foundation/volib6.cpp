@@ -181,7 +181,11 @@ int read_pooled(LIB6 *l, bool kinds)
             int kind = be_get16(table.data(), i * 4) & 0xFFFF;
             if (kind != 0xFFFF)
                 order[static_cast<size_t>(i)]->e.kind = kind & 0xFF;
-            order[static_cast<size_t>(i)]->e.size += (be_get16(table.data(), i * 4 + 2) & 0xFFFF) * 65536;
+            /* The high half may claim more than any area holds. */
+            int64_t size = order[static_cast<size_t>(i)]->e.size + int64_t{be_get16(table.data(), i * 4 + 2) & 0xFFFF} * 65536;
+            if (size > area_len)
+                return FAIL(LIBE_FORMAT);
+            order[static_cast<size_t>(i)]->e.size = static_cast<int32_t>(size);
         }
     }
     l->trailer = vofile_seek(s, 0, 1);

@@ -205,6 +205,8 @@ TEST_F(Lib6Test, DamagedFilesAreRefused)
     EXPECT_EQ(open_error(count), LIBE_FORMAT);
     /* Data beyond the data area. */
     EXPECT_EQ(open_error(pooled(0x0500, {{"a", "data", -1, 0, 400}}, false)), LIBE_FORMAT);
+    /* A high size half past any area: 64000 * 65536 overflowed. */
+    EXPECT_EQ(open_error(pooled(0x0601, {{"a", "data", -1, 64000}}, true)), LIBE_FORMAT);
     /* A kinds table too short for the directory. */
     S kinds = pooled(0x0601, {{"a", "data"}, {"b", "more"}}, true);
     S short_table = header(0x0601) + kinds.substr(12, kinds.size() - 12 - 6 - 14) + rec_short(30, 0, be16(0) + be16(0)) +

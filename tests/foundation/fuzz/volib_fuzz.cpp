@@ -1,19 +1,21 @@
 /*
  * volib_fuzz.cpp - libFuzzer target: random bytes opened as a library in
  * memory, listed, their members' full names and texts read, and the
- * statistics taken, as a listing of the library does.
+ * statistics taken, as a listing of the library does. Both drivers are in.
  */
 #include <cstddef>
 #include <cstdint>
 
 #include "records.h"
 #include "volib.h"
+#include "volib6.h"
 #include "volib8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     volib_reset();
     volib8_install();
+    volib6_install();
     QLIB *lib = volib_open_memory(data, static_cast<long>(size));
     if (!lib)
         return 0;

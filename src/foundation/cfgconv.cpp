@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "libcells.h"
 #include "osfile.h"
 #include "osrun.h"
+#include "ostime.h"
 #include "records.h"
 #include "smmem.h"
 #include "volibres.h"
@@ -204,16 +204,5 @@ int64_t cm_time_parse(const char *text)
     for (const char *p = text + used; *p; ++p)
         if (!std::isspace(static_cast<unsigned char>(*p)))
             return -1;
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60)
-        return -1;
-    std::time_t t = std::mktime(&tm);
-    return t < 0 ? -1 : static_cast<int64_t>(t);
+    return os_local_seconds(y, mo, d, h, mi, s);
 }

@@ -11,6 +11,7 @@
 
 #include "smvector.h"
 #include "vofile.h"
+#include "ostime.h"
 
 constexpr uint32_t QLIB_MAGIC = 0xFD04417F;
 constexpr uint32_t QLITER_MAGIC = 0x075D4351;
@@ -306,5 +307,8 @@ void volib_entry_free(LIB_ENTRY *entry);
 LIB_ENTRY *volib_entry_new_locked(QLIB *lib, const char *name);
 int volib_entry_delete_locked(QLIB *lib, LIB_ENTRY *entry);
 int volib_entry_update_locked(QLIB *lib, LIB_ENTRY *entry);
+
+/* Time stamps of members and reservations: seconds since 1970, 32 bits. */
+inline uint32_t volib_now() { return static_cast<uint32_t>(os_now_seconds()); }
 
 #endif

@@ -7,11 +7,11 @@
 #include "volib6.h"
 
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "ostime.h"
 #include "records.h"
 #include "smmem.h"
 
@@ -217,7 +217,7 @@ void user_block(LIB_USER_BLOCK *block, const unsigned char *b)
     time[16] = '\0';
     int64_t t = 0;
     if (user[0] && (t = volib6_time_parse(time)) < 0)
-        t = static_cast<int64_t>(std::time(nullptr));
+        t = os_now_seconds();
     volib_user_block(block, user, static_cast<uint32_t>(t));
 }
 
@@ -376,21 +376,6 @@ bool two_digits(const char *p, int *out)
     return true;
 }
 
-int64_t to_seconds(int year, int month, int day, int hour, int minute, int second)
-{
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-        return -1;
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    return t < 0 ? -1 : static_cast<int64_t>(t);
-}
 } // namespace
 
 int64_t volib6_time_parse(const char *t)
@@ -400,12 +385,12 @@ int64_t volib6_time_parse(const char *t)
     /* "YYYYMMDD hhmmss" */
     if (n >= 15 && two_digits(t, &c) && two_digits(t + 2, &y) && two_digits(t + 4, &mo) && two_digits(t + 6, &d) &&
         t[8] == ' ' && two_digits(t + 9, &h) && two_digits(t + 11, &mi) && two_digits(t + 13, &s))
-        return to_seconds(c * 100 + y, mo, d, h, mi, s);
+        return os_local_seconds(c * 100 + y, mo, d, h, mi, s);
     /* "YY/MM/DD@ hh:mm" */
     if (n >= 14 && two_digits(t, &y) && t[2] == '/' && two_digits(t + 3, &mo) && t[5] == '/' &&
         two_digits(t + 6, &d) && t[8] == '@' && t[9] == ' ' && two_digits(t + 10, &h) && t[12] == ':' &&
         two_digits(t + 13, &mi))
-        return to_seconds(y < 70 ? 2000 + y : 1900 + y, mo, d, h, mi, 0);
+        return os_local_seconds(y < 70 ? 2000 + y : 1900 + y, mo, d, h, mi, 0);
     return -1;
 }
 

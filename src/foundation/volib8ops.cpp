@@ -8,7 +8,6 @@
  * through, so that a crash leaves the old or the new member, never a mix.
  */
 #include <cstring>
-#include <ctime>
 
 #include "records.h"
 #include "smmem.h"
@@ -16,8 +15,6 @@
 #include "volib8int.h"
 
 namespace {
-uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
-
 void set_block(LIB_USER_BLOCK *block, const char *user, uint32_t time)
 {
     if (volib_user_block(block, user, time) != 0)
@@ -164,7 +161,7 @@ LIB_ENTRY *lib8_op_entry_new(QLIB *lib, const char *name)
     std::memset(e, 0, sizeof *e);
     e->kind = KIND_UNWRITTEN;
     e->name = copy;
-    set_block(&e->created, lib->user, now());
+    set_block(&e->created, lib->user, volib_now());
     e->modified = e->created;
     e->flags = LIBE_F_NO_CM | LIBE_F_FULL_NAME;
     e->dir_slot = slot;
@@ -291,7 +288,7 @@ int lib8_op_data_end(MEMBER_STREAM *m)
     }
     l->dirty |= D_MAP;
     e->size = length;
-    set_block(&e->modified, m->lib->user, now());
+    set_block(&e->modified, m->lib->user, volib_now());
     e->flags |= LIBE_F_UPDATING;
     e->serial = 0;
     if (lib8_write_info(l, e) != 0 || lib8_commit(l) != 0)

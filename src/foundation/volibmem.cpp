@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "osfile.h"
@@ -28,8 +27,6 @@ struct MSTREAM {
 };
 
 MSTREAM *ms(QFILE *f) { return reinterpret_cast<MSTREAM *>(f); }
-
-uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
 int normalise(int mode)
 {
@@ -489,7 +486,7 @@ QFILE *volib_member_open(QLIB *lib, const char *name, int mode, int32_t size)
         created = 1;
         if (lib->flags & LIBF_CM_ACTIVE)
             e->flags |= LIBE_F_PRIVATE;
-        if (lib->ops->entry_reserve(lib, e, lib->user[0] ? lib->user : nullptr, now()) != 0) {
+        if (lib->ops->entry_reserve(lib, e, lib->user[0] ? lib->user : nullptr, volib_now()) != 0) {
             lib->ops->entry_delete(lib, e);
             goto done;
         }

@@ -6,15 +6,12 @@
 #include "volibres.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "cfgmgt.h"
 #include "smassert.h"
 #include "smmem.h"
 
 namespace {
-uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
-
 void check(QLIB *lib) { KORV_ASSERT(lib && lib->magic == QLIB_MAGIC && lib->stream); }
 
 int begin(QLIB *lib, int request)
@@ -165,7 +162,7 @@ int volib_reserve_locked(QLIB *lib, const char *name, int op, int force)
         e = lib->ops->entry_new(lib, name);
         if (!e)
             return 255;
-        return lib->ops->entry_reserve(lib, e, user_or_null(lib), now()) == 0 ? 1 : 255;
+        return lib->ops->entry_reserve(lib, e, user_or_null(lib), volib_now()) == 0 ? 1 : 255;
     }
     if (e->flags & LIBE_F_OPEN)
         return fail(lib, LIBE_BUSY);
@@ -190,7 +187,7 @@ int volib_reserve_locked(QLIB *lib, const char *name, int op, int force)
         return fail(lib, LIBE_RESERVED);
     if (!active || (not_known && op != RES_RELEASE)) {
         switch (op) {
-        case RES_RESERVE: return lib->ops->entry_reserve(lib, e, user_or_null(lib), now());
+        case RES_RESERVE: return lib->ops->entry_reserve(lib, e, user_or_null(lib), volib_now());
         case RES_RELEASE:
             e->flags &= ~LIBE_F_NO_CM;
             return lib->ops->entry_reserve(lib, e, nullptr, 0);

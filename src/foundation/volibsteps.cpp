@@ -5,7 +5,6 @@
  * caller holds the library's write lock.
  */
 #include <cstring>
-#include <ctime>
 
 #include "cfgmgt.h"
 #include "osfile.h"
@@ -14,8 +13,6 @@
 #include "volibres.h"
 
 namespace {
-uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
-
 bool binary(QLIB *lib, int kind) { return (lib->flags & LIBF_CM_BINARY) || kind == KIND_TEXT_MEMBER; }
 
 int fail(QLIB *lib, int code)
@@ -125,7 +122,7 @@ int volib_member_checkout(const char *text_file, int number, const char *member)
          * private one. */
         const char *user = lib->user[0] ? lib->user : nullptr;
         e->flags |= LIBE_F_SHARED;
-        if (lib->ops->entry_reserve(lib, e, user, now()) != 0) {
+        if (lib->ops->entry_reserve(lib, e, user, volib_now()) != 0) {
             r = -1;
         } else {
             resort(lib);
@@ -133,7 +130,7 @@ int volib_member_checkout(const char *text_file, int number, const char *member)
             if (p) {
                 p->flags = (p->flags & ~LIBE_F_NO_CM) | LIBE_F_PRIVATE;
                 resort(lib);
-                if (lib->ops->entry_reserve(lib, p, user, now()) != 0 || volib_member_file_copy(lib, p, file, 1) != 0) {
+                if (lib->ops->entry_reserve(lib, p, user, volib_now()) != 0 || volib_member_file_copy(lib, p, file, 1) != 0) {
                     lib->ops->entry_delete(lib, p);
                     p = nullptr;
                 }

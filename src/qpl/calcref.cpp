@@ -12,8 +12,8 @@
 #include <climits>
 #include <cstring>
 
-#include "datacells.h"
-#include "smmem.h"
+#include "korv/model/datacells.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #ifndef KORV_CALCREF_H
 #define KORV_CALCREF_H
 
-#include "dataref.h"
+#include "korv/model/dataref.h"
 
 /* Calculator messages. */
 enum {

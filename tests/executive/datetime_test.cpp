@@ -4,7 +4,7 @@
 #include <string>
 
 #include "msgtable.h"
-#include "options.h"
+#include "korv/foundation/options.h"
 #include "validation/dtime.h"
 #include "validation/edmsg.h"
 #include "validation/edstate.h"

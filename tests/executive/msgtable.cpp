@@ -3,7 +3,7 @@
  */
 #include "msgtable.h"
 
-#include "fcells.h"
+#include "korv/foundation/fcells.h"
 #include "validation/edmsg.h"
 #include "validation/edstate.h"
 

@@ -16,7 +16,7 @@
 #include "cfgmgt.h"
 #include "install.h"
 #include "libcells.h"
-#include "osfile.h"
+#include "korv/foundation/osfile.h"
 #include "volib_fixtures.h"
 #include "volibmem.h"
 #include "volibres.h"

@@ -8,8 +8,8 @@
 
 #include "slotpool.h"
 #include "smbuffer.h"
-#include "smmem.h"
-#include "smvector.h"
+#include "korv/foundation/smmem.h"
+#include "korv/foundation/smvector.h"
 
 namespace {
 struct VecDeleter {

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "fcells.h"
+#include "korv/foundation/fcells.h"
 #include "install.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"
-#include "messages.h"
+#include "korv/foundation/messages.h"
 #include "msgstate.h"
-#include "options.h"
+#include "korv/foundation/options.h"
 
 namespace {
 /* A scripted executive and display: keys in, what was shown recorded. */

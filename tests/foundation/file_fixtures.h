@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hookcells.h"
-#include "vofile.h"
+#include "korv/foundation/hookcells.h"
+#include "korv/foundation/vofile.h"
 #include "vomem.h"
 
 using Bytes = std::vector<unsigned char>;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fcells.h"
+#include "korv/foundation/fcells.h"
 #include "install.h"
 #include "slib.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fcells.h"
-#include "messages.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/messages.h"
 #include "setup.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <map>
 #include <string>
 
-#include "fcells.h"
-#include "hookcells.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/hookcells.h"
 #include "libcells.h"
 #include "lopen.h"
 #include "objsearch.h"
-#include "options.h"
-#include "osfile.h"
+#include "korv/foundation/options.h"
+#include "korv/foundation/osfile.h"
 #include "volib_fixtures.h"
 #include "volibmem.h"
 #include "volibres.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "fcells.h"
-#include "options.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/options.h"
 #include "slib.h"
 
 namespace {

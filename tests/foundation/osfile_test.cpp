@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "file_fixtures.h"
-#include "osfile.h"
-#include "records.h"
-#include "smmem.h"
+#include "korv/foundation/osfile.h"
+#include "korv/foundation/records.h"
+#include "korv/foundation/smmem.h"
 #include "vodisk.h"
 
 namespace {

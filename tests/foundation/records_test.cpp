@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "file_fixtures.h"
-#include "fname.h"
-#include "options.h"
-#include "records.h"
+#include "korv/foundation/fname.h"
+#include "korv/foundation/options.h"
+#include "korv/foundation/records.h"
 #include "vomem.h"
 
 namespace {

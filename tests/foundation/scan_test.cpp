@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "scan.h"
+#include "korv/foundation/scan.h"
 
 namespace {
 /* A stand-in for the screen model: references are names with a value. */

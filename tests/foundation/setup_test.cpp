@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "exit_trap.h"
-#include "fcells.h"
-#include "options.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/options.h"
 #include "osini.h"
-#include "settings.h"
+#include "korv/foundation/settings.h"
 #include "setup.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "hookcells.h"
-#include "options.h"
+#include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "setup.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "file_fixtures.h"
-#include "osfile.h"
+#include "korv/foundation/osfile.h"
 #include "smflock.h"
 #include "vodisk.h"
 

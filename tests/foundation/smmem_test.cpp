@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "exit_trap.h"
-#include "fcells.h"
-#include "options.h"
-#include "smmem.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/options.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 class SmMem : public ::testing::Test {

@@ -7,7 +7,7 @@
 
 #include "file_fixtures.h"
 #include "keyfile.h"
-#include "options.h"
+#include "korv/foundation/options.h"
 #include "video.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "file_fixtures.h"
-#include "osfile.h"
+#include "korv/foundation/osfile.h"
 #include "vodisk.h"
 
 namespace {

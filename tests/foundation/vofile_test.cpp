@@ -5,8 +5,8 @@
 
 #include "exit_trap.h"
 #include "file_fixtures.h"
-#include "smmem.h"
-#include "vofile.h"
+#include "korv/foundation/smmem.h"
+#include "korv/foundation/vofile.h"
 #include "vomem.h"
 
 namespace {

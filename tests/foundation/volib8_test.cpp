@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "records.h"
+#include "korv/foundation/records.h"
 #include "volib8int.h"
 #include "volib_fixtures.h"
 #include "volibres.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "file_fixtures.h"
-#include "records.h"
+#include "korv/foundation/records.h"
 #include "smflock.h"
 #include "volib.h"
 #include "volib8.h"

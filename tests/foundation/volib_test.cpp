@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "fcells.h"
-#include "records.h"
-#include "smmem.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/records.h"
+#include "korv/foundation/smmem.h"
 #include "vodisk.h"
 #include "volib_fixtures.h"
 #include "volibres.h"

@@ -1,17 +1,17 @@
 #include <cstring>
 #include <string>
 
-#include "colon.h"
+#include "korv/model/colon.h"
 #include "data_fixture.h"
-#include "fname.h"
-#include "globals.h"
+#include "korv/foundation/fname.h"
+#include "korv/model/globals.h"
 #include "korv/model.h"
-#include "objects.h"
-#include "options.h"
+#include "korv/model/objects.h"
+#include "korv/foundation/options.h"
 #include "refinternal.h"
 #include "screen_builder.h"
-#include "settings.h"
-#include "smmem.h"
+#include "korv/foundation/settings.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 using Colon = DataTest;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calcref.h"
-#include "datacells.h"
+#include "korv/model/datacells.h"
 #include "model_fixture.h"
 
 /* Notices seen by the recording hooks, in order. */

@@ -2,13 +2,13 @@
 #include <string>
 
 #include "data_fixture.h"
-#include "dataref.h"
-#include "fieldacc.h"
-#include "globals.h"
+#include "korv/model/dataref.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/globals.h"
 #include "korv/model.h"
-#include "objects.h"
+#include "korv/model/objects.h"
 #include "screen_builder.h"
-#include "smmem.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 using DataRef = DataTest;

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "edits.h"
+#include "korv/model/edits.h"
 #include "korv/model.h"
 #include "model_fixture.h"
-#include "objects.h"
+#include "korv/model/objects.h"
 #include "screen_builder.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "data_fixture.h"
-#include "dataref.h"
-#include "edits.h"
-#include "fieldacc.h"
+#include "korv/model/dataref.h"
+#include "korv/model/edits.h"
+#include "korv/model/fieldacc.h"
 #include "korv/model.h"
-#include "options.h"
+#include "korv/foundation/options.h"
 #include "screen_builder.h"
 
 namespace {

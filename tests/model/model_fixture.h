@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fcells.h"
-#include "hookcells.h"
-#include "modelstate.h"
-#include "smmem.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/hookcells.h"
+#include "korv/model/modelstate.h"
+#include "korv/foundation/smmem.h"
 
 class ModelTest : public ::testing::Test {
   protected:

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "build.h"
-#include "groups.h"
+#include "korv/model/groups.h"
 #include "korv/model.h"
 #include "model_fixture.h"
-#include "nameindex.h"
-#include "objects.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
 #include "screen_builder.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "build.h"
-#include "hookcells.h"
+#include "korv/foundation/hookcells.h"
 #include "model_fixture.h"
-#include "objects.h"
+#include "korv/model/objects.h"
 #include "screen_builder.h"
 
 namespace {

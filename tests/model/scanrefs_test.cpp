@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "data_fixture.h"
-#include "scan.h"
+#include "korv/foundation/scan.h"
 #include "scanrefs.h"
 #include "screen_builder.h"
 

@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "build.h"
-#include "edits.h"
-#include "hookcells.h"
+#include "korv/model/edits.h"
+#include "korv/foundation/hookcells.h"
 #include "model_fixture.h"
-#include "nameindex.h"
-#include "objects.h"
-#include "records.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
+#include "korv/foundation/records.h"
 #include "screen_builder.h"
 #include "scrfile.h"
-#include "vofile.h"
+#include "korv/foundation/vofile.h"
 #include "vomem.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "calcref.h"
-#include "datacells.h"
-#include "modelstate.h"
+#include "korv/model/datacells.h"
+#include "korv/model/modelstate.h"
 #include "screen_builder.h"
-#include "smmem.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 class CalcRef : public ::testing::Test {

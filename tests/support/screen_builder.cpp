@@ -9,14 +9,14 @@
 #include <stdexcept>
 
 #include "build.h"
-#include "edits.h"
-#include "groups.h"
-#include "nameindex.h"
-#include "objects.h"
+#include "korv/model/edits.h"
+#include "korv/model/groups.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
 #include "scrfile.h"
 #include "smbuffer.h"
-#include "smmem.h"
-#include "vofile.h"
+#include "korv/foundation/smmem.h"
+#include "korv/foundation/vofile.h"
 #include "vomem.h"
 
 ScreenBuilder::ScreenBuilder(int lines, int columns) : screen_(screen_new(lines, columns))

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "screen.h"
+#include "korv/model/screen.h"
 
 class ScreenBuilder {
   public:

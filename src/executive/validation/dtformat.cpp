@@ -10,8 +10,8 @@
 #include "dtime.h"
 #include "edmsg.h"
 #include "edstate.h"
-#include "ostime.h"
-#include "smmem.h"
+#include "korv/foundation/ostime.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 struct Writer {

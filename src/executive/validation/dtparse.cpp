@@ -8,7 +8,7 @@
 #include "edchars.h"
 #include "edmsg.h"
 #include "edstate.h"
-#include "options.h"
+#include "korv/foundation/options.h"
 
 namespace {
 bool same_nocase(const char *text, const char *name, size_t n)

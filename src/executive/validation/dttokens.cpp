@@ -9,7 +9,7 @@
 #include "dtime.h"
 #include "edmsg.h"
 #include "edstate.h"
-#include "smmem.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 const char *const token_text[TK_COUNT] = {

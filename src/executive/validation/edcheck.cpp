@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "datacells.h"
+#include "korv/model/datacells.h"
 #include "dtime.h"
-#include "fieldacc.h"
+#include "korv/model/fieldacc.h"
 #include "edstate.h"
 #include "korv/emsg.h"
 #include "korv/model.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "edstate.h"
-#include "fcells.h"
+#include "korv/foundation/fcells.h"
 
 const char *edit_msg(int msgno)
 {

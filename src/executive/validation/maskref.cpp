@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "datacells.h"
-#include "edits.h"
-#include "fcells.h"
-#include "objects.h"
+#include "korv/model/datacells.h"
+#include "korv/model/edits.h"
+#include "korv/foundation/fcells.h"
+#include "korv/model/objects.h"
 
 namespace {
 enum { KIND_BITS = 0x0F };

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "dataref.h"
+#include "korv/model/dataref.h"
 #include "editmask.h"
 
 /* The stored mask a field uses: its character edit is EDMASK and its widget

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "colmap.h"
-#include "messages.h"
-#include "options.h"
+#include "korv/foundation/messages.h"
+#include "korv/foundation/options.h"
 #include "setup.h"
 #include "vomem.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "records.h"
+#include "korv/foundation/records.h"
 #include "volib.h"
 #include "volib6.h"
 #include "volib8.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "modelstate.h"
-#include "objects.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
 #include "scrfile.h"
 #include "vomem.h"
 

@@ -1,0 +1,116 @@
+/*
+ * datacells.h - cells through which data references reach the services of
+ * layers built above the screen model: the calculator's reference reader,
+ * script variables and constants, the window stack, local data blocks, the
+ * group code, edit masks, dates, the display, scrolling storage, the
+ * property system and the data-change hook of the transaction manager.
+ * Each cell is filled by its owner; an empty cell is that service absent.
+ */
+#ifndef KORV_DATACELLS_H
+#define KORV_DATACELLS_H
+
+#include <cstdint>
+
+#include "korv/model/dataref.h"
+
+/* Data-change hook operations. */
+enum { DCH_STORE = 1, DCH_INSERT = 4 };
+/* Window-system hook request before an element's text changes. */
+enum { WS_FIELD_CHANGE = 1792 };
+
+/* Offscreen occurrence fetch answers. */
+enum { OCC_HAS_DATA = 0, OCC_NO_DATA = 1 };
+
+struct DataCells {
+    /* The calculator's reference reader: parses one reference at *cursor,
+       moves the cursor; 0 or a message number, error position stored. */
+    int (*ref_parse)(PARSED_REF *out, const char **cursor, int field_number, int occurrence, int flags,
+                     const char **error_position) = nullptr;
+    /* Script variables: mode 1 locals, module, globals; mode 2 globals, then
+       a symbolic constant (kind 8). The reference or null. */
+    DATA_REF *(*var_find)(DATA_REF *ref, const char *name, int occurrence, int mode) = nullptr;
+    int (*var_clear)(VAR_DESC *descriptor) = nullptr;
+
+    /* Data-change hook: operation, length, field number, occurrence, element. */
+    int (*data_change)(int operation, int length, int field_number, int occurrence, FIELD_REC *element) = nullptr;
+
+    /* Window stack: the top of the display list (screens linked through
+       `below`). Empty: the current screen heads it. */
+    SCREEN_REC *(*display_top)() = nullptr;
+
+    /* Local data blocks: a field or group of that name in the active blocks,
+       blocks by name and handle, the next block after one (null: the first),
+       and whether a block is active. */
+    FIELD_REC *(*ldb_field_find)(const char *name) = nullptr;
+    GROUP_REC *(*ldb_group_find)(const char *name) = nullptr;
+    SCREEN_REC *(*ldb_by_name)(const char *name) = nullptr;
+    SCREEN_REC *(*ldb_by_handle)(int handle) = nullptr;
+    SCREEN_REC *(*ldb_next)(SCREEN_REC *after) = nullptr;
+    int (*ldb_active)(SCREEN_REC *screen) = nullptr;
+    /* Shadowing by a twin: fills ref through the twin and answers it, or
+       null when the element is not shadowed. */
+    DATA_REF *(*ldb_shadow_fill)(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode) = nullptr;
+    /* Write-back of a shadowed reference to its twin: 1 done, 0 not. */
+    int (*ldb_shadow_commit)(DATA_REF *ref) = nullptr;
+
+    /* Group code: a group reference's value at a selection index, a store
+       into it (0 unchanged, 1 changed, negative failure) and its length. */
+    DATA_REF *(*group_ref_value)(DATA_REF *ref, int occurrence) = nullptr;
+    int (*group_ref_store)(DATA_REF *ref, const char *text) = nullptr;
+    int (*group_data_length)(int total_occurrences) = nullptr;
+
+    /* Edit masks: literals removed from / merged back into a text. */
+    void (*editmask_strip)(DATA_REF *ref) = nullptr;
+    void (*editmask_merge)(DATA_REF *ref) = nullptr;
+    /* Current date and time by a date/time format. */
+    const char *(*sdtime)(const char *format) = nullptr;
+
+    /* Display: repaint an element and answer its attribute word; mark it
+       for repainting; the cursor home in a widget; the data position of the
+       cursor in the current element. */
+    int (*field_display)(FIELD_REC *element) = nullptr;
+    void (*field_mark_changed)(FIELD_REC *element) = nullptr;
+    void (*widget_cursor_home)(WIDGET_REC *widget) = nullptr;
+    int (*cursor_data_position)() = nullptr;
+
+    /* Scrolling storage: fetch an occurrence no element shows into a blank
+       buffer of the data length (OCC_HAS_DATA, OCC_NO_DATA, or negative);
+       write one back; count occurrences with data. */
+    int (*occ_fetch)(WIDGET_REC *widget, int occurrence, char *buffer, uint8_t *flags, uint32_t *attr) = nullptr;
+    int (*occ_store)(WIDGET_REC *widget, int occurrence, const char *text, const uint8_t *flags) = nullptr;
+    int (*array_num_occurs)(WIDGET_REC *widget) = nullptr;
+    /* The whole text of a word-wrapped array into a buffer; its length. */
+    int (*wrap_text_read)(DATA_REF *ref, char *buffer, int size) = nullptr;
+
+    /* Property system. */
+    int (*prop_name_lookup)(const char *name) = nullptr;
+    /* The object id of the object a parsed reference names (for "->"). */
+    int (*prop_object_id)(const PARSED_REF *parsed) = nullptr;
+    void *(*prop_objid_object)(int space, int id, int *single_element) = nullptr;
+    int (*prop_objid_convert)(int id, int space) = nullptr;
+    char *(*prop_fetch_str)(int space, int id, int item, int prop, int occurrence) = nullptr;
+    int (*prop_store_str)(int space, int id, int item, int prop, int occurrence, const char *text) = nullptr;
+    int (*prop_max_items)(int id, int prop) = nullptr;
+    int (*prop_num_items)(int id, int prop) = nullptr;
+    int (*prop_last_error)() = nullptr;
+    /* Application property PR_QOR5_NULL_FLD_COLON_EXP. */
+    int (*null_field_colon_exp)() = nullptr;
+};
+
+/* Process-wide state of the data-reference layer. */
+struct GLOBAL_VAR;
+struct DataState {
+    DataCells cells;
+    GLOBAL_VAR *globals = nullptr;
+    bool builtins_made = false;
+    /* Shadowing suspended (engine screens, moving the cursor by name). */
+    int shadow_suspend = 0;
+    int shadow_suspend_cursor = 0;
+};
+
+DataState &data_state();
+inline DataCells &data_cells() { return data_state().cells; }
+/* Test support: frees the globals and empties every cell. */
+void data_state_reset();
+
+#endif

@@ -1,0 +1,151 @@
+/*
+ * modelstate.h - process-wide state of the screen model and the cells through
+ * which it reaches the services of higher layers (window stack, messages,
+ * arrays, containers, report writer, splitter...). Each cell is filled by the
+ * layer that owns the service; an empty cell is that service being absent.
+ */
+#ifndef KORV_MODELSTATE_H
+#define KORV_MODELSTATE_H
+
+#include <cstdint>
+
+#include "korv/model/screen.h"
+
+struct QFILE;
+struct REC_HEADER;
+
+/* Numbered hook operations the model sends. */
+enum {
+    RW_OP_VISIT = 10,      /* report-writer hook: visit report objects */
+    RW_OP_FREED = 11,      /* a region or box is freed */
+    RW_OP_WRITE = 12,      /* a screen is about to be written */
+    RW_OP_KIND = 23,       /* does this screen write as a report (kind 13)? */
+    SPLIT_OP_READ = 1,     /* splitter hook: read record 41 / kind-19 header */
+    SPLIT_OP_WRITE = 4,    /* write record 41 */
+    SPLIT_OP_VISIT = 10,   /* visit splitter panes */
+    TP_OP_READ = 12,       /* transaction-processing hook: read record 40 */
+    TP_OP_WRITE = 15,      /* write record 40 */
+};
+
+/* Window-system hook request: a screen is about to be written. */
+enum { WS_SCREEN_WRITE = 3082 };
+
+/* Record {screen, visitor, user, result} of the report-writer visit. */
+using obj_visitor_fn = int (*)(int kind, void *object, void *user);
+struct VISIT_REQ {
+    SCREEN_REC *screen;
+    obj_visitor_fn visitor;
+    void *user;
+    int result;
+};
+
+/* A record handed to another layer's reader: the stream and its descriptor. */
+struct RECORD_REQ {
+    QFILE *stream;
+    const REC_HEADER *record;
+    SCREEN_REC *screen;
+    int version;
+};
+
+/* A section of the screen file that another layer writes. */
+struct SECTION_REQ {
+    QFILE *stream;
+    SCREEN_REC *screen;
+    int options;
+};
+
+/* Records of the screen file that other layers read, and sections they write. */
+enum {
+    REC_ARRAYS,        /* 13 */
+    REC_SYNC,          /* 35, and 17/18 of older files */
+    REC_VALUES,        /* 22 */
+    REC_OCC_PROPS,     /* 26, 28 */
+    REC_SLOT_COUNT
+};
+
+using hook_fn = int (*)(int operation, void *data);
+using record_reader_fn = int (*)(int type, RECORD_REQ *request);
+using section_writer_fn = int (*)(SECTION_REQ *request);
+using unknown_record_fn = int (*)(QFILE *stream, const REC_HEADER *record);
+
+struct ModelCells {
+    /* Window stack (opening and closing): opens a just-read screen as a
+       window at row/column (row >= 0) or as a form; answers 0 or -3/-5. */
+    int (*screen_open)(SCREEN_REC *screen, int row, int column) = nullptr;
+    int (*window_close)() = nullptr;
+    /* Message box: answers the button chosen (1 OK). */
+    int (*message_box)(const char *text, const char *title, int options) = nullptr;
+    /* Quiet message with a composed text. */
+    void (*quiet_text)(const char *text) = nullptr;
+    /* Colon expansion of a text; null when nothing was expanded. */
+    const char *(*colon_expand)(const char *text) = nullptr;
+    /* Destroy watchers of an object are told before it is freed. */
+    void (*destroy_notify)(int kind, void *object) = nullptr;
+    /* Menu and container data of tags 9, 18, 22 released before freeing. */
+    void (*ext_release)(void *object, EXT_BLOCK *block) = nullptr;
+    /* Executive's modal-state word (0 when there is no executive). */
+    int (*modal_state)() = nullptr;
+    /* Viewport-resize item of the system menu made active or inactive. */
+    void (*vp_resize_menu)(int active) = nullptr;
+    /* Old word-wrapped fields of files before version 1536 converted. */
+    int (*old_wrap_convert)(SCREEN_REC *screen) = nullptr;
+    /* Shift indicators beside elements are enabled in the display options. */
+    int (*shift_indicators_enabled)() = nullptr;
+    /* Group-container boxes laid out after a read (containers present). */
+    void (*containers_layout)(SCREEN_REC *screen) = nullptr;
+    /* Add-in properties reset (layout mode 1), and the font settings of a
+       file before version 1792 converted. */
+    void (*addin_reset)(SCREEN_REC *screen) = nullptr;
+    void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
+    /* Menus of the screen's edits (record 30) installed. */
+    int (*screen_menus_read)(SCREEN_REC *screen) = nullptr;
+    /* Selection of an occurrence that no element shows (scrolling storage):
+       set (value 1) or asked (value -1). */
+    int (*occ_selected)(WIDGET_REC *widget, int occurrence, int value) = nullptr;
+    /* Database hook: operation 11 around a write; answers the value kept. */
+    int (*db_hook)(int operation, int value) = nullptr;
+    /* Every field scrolled back to its first occurrence before a write. */
+    void (*scroll_to_first)(SCREEN_REC *screen) = nullptr;
+    /* Container membership of an object, for record 37: the container
+       widget, or null. */
+    WIDGET_REC *(*container_of)(void *object) = nullptr;
+    /* Grid-area and group-container data of a box for record 25: the
+       settings item to put in its edit list (type 93 or 103, without
+       terminator) and the member field indexes; answers the item length. */
+    int (*box_area_write)(BOX_REC *box, unsigned char *item, uint16_t *members, int *count) = nullptr;
+    /* Readers and writers of the records other layers own. */
+    record_reader_fn record_readers[REC_SLOT_COUNT] = {};
+    section_writer_fn section_writers[REC_SLOT_COUNT] = {};
+    /* Grid, container and chart data of an area box (record 25). The reader
+       gets the member field indexes and the bytes after them. */
+    int (*box_area_read)(BOX_REC *box, const uint16_t *members, int count,
+                         const unsigned char *rest, int rest_length) = nullptr;
+    /* Container membership (record 37): kind 1 widget, 2 region, 3 box. */
+    int (*container_attach)(WIDGET_REC *container, int kind, void *member) = nullptr;
+    /* Status line recomposed after a status-text edit changes. */
+    void (*status_refresh)() = nullptr;
+    /* Character display: a span of a screen line to repaint. */
+    void (*inval_span)(SCREEN_REC *screen, int row, int left, int right) = nullptr;
+    /* Line-style number of a name from the colour map; -1 unknown. */
+    int (*line_style_number)(const char *name) = nullptr;
+    /* Per-widget initialisation at the end of a read. */
+    void (*widget_init)(WIDGET_REC *widget) = nullptr;
+    /* Scroll state of an array prepared after its widgets are read. */
+    void (*array_prepare)(WIDGET_REC *widget) = nullptr;
+    /* Opening finished after a read (entry processing, display). */
+    void (*enter_after_read)(SCREEN_REC *screen) = nullptr;
+};
+
+struct ModelState {
+    SCREEN_REC *current_screen = nullptr;
+    int32_t next_screen_id = 1;
+    unknown_record_fn unknown_record_hook = nullptr;
+    hook_fn exec_service_hook = nullptr;
+    ModelCells cells;
+};
+
+ModelState &model();
+/* Test support: forget every screen and cell (screens are not freed). */
+void model_reset();
+
+#endif

@@ -1,0 +1,16 @@
+/*
+ * hookcells.cpp - the one set of hook cells of the file layer.
+ */
+#include "korv/foundation/hookcells.h"
+
+HookCells &hook_cells()
+{
+    static HookCells cells;
+    return cells;
+}
+
+const char *setup_value(const char *variable)
+{
+    setup_value_fn fn = hook_cells().setup_value;
+    return fn ? fn(variable) : nullptr;
+}

@@ -1,0 +1,1041 @@
+/*
+ * scrread.cpp - the screen-file reader: the file header and version rules,
+ * the record loop, the records the screen model reads itself and the end
+ * processing. Records of other layers go to their cells or are skipped.
+ *
+ * Every record this file reads is taken whole into memory first and parsed
+ * through a bounded cursor, so a damaged file can only give the bad-format
+ * result.
+ */
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "build.h"
+#include "korv/model/edits.h"
+#include "korv/foundation/fcells.h"
+#include "korv/model/groups.h"
+#include "korv/foundation/hookcells.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
+#include "korv/foundation/records.h"
+#include "scrfile.h"
+#include "korv/foundation/smmem.h"
+#include "korv/foundation/vofile.h"
+
+namespace {
+enum { R_BAD = -1, R_WINDOW = -3, R_NOMEM = -5, R_NOMEM_EDITS = -6 };
+
+/* Bounded reader over a record's payload. */
+struct Cursor {
+    const unsigned char *p;
+    size_t n;
+    size_t at = 0;
+    bool bad = false;
+
+    size_t left() const { return n - at; }
+    bool need(size_t k)
+    {
+        if (k > left())
+            bad = true;
+        return !bad;
+    }
+    int u8() { return need(1) ? p[at++] : 0; }
+    int u16()
+    {
+        if (!need(2))
+            return 0;
+        int v = (p[at] << 8) | p[at + 1];
+        at += 2;
+        return v;
+    }
+    const unsigned char *take(size_t k)
+    {
+        if (!need(k))
+            return nullptr;
+        const unsigned char *r = p + at;
+        at += k;
+        return r;
+    }
+};
+
+struct Reader {
+    QFILE *f = nullptr;
+    FILE_HEADER fh{};
+    int row = -1, column = -1;
+    SCREEN_REC *screen = nullptr;
+    bool own_screen = false; /* made current here, not opened by the window stack */
+    bool window_opened = false;
+    bool index_built = false;
+    bool stream_closed = false;
+    REC_HEADER rec{};
+    std::vector<unsigned char> payload;
+};
+
+/* Edit list of n bytes from the cursor into a tag-259 block of the chain;
+   when the items do not end within n bytes, the stored size lost its upper
+   bits: 65536 more bytes are taken until they do. */
+int take_edit_list(EXT_BLOCK **chain, Cursor &c, size_t n, bool keep_empty = false)
+{
+    size_t start = c.at;
+    if (!c.need(n))
+        return R_BAD;
+    if (n == 0)
+        return 0; /* nothing stored: no list */
+    while (edits_list_validate(c.p + start, n) != 0) {
+        n += 65536;
+        if (n >= 0xFFFF0000u || start + n > c.n)
+            return R_BAD;
+    }
+    c.at = start + n;
+    size_t size = edits_list_size(c.p + start);
+    if (size <= 1 && !keep_empty)
+        return 0;
+    EXT_BLOCK *b = ext_block_new(EXT_EDITS, EXT_HEAD + size);
+    if (!b)
+        return R_NOMEM;
+    std::memcpy(ext_payload(b), c.p + start, size);
+    edit_block_install(chain, b);
+    return 0;
+}
+
+/* An edit list that runs to its own terminator (table views, boxes). */
+int take_terminated_list(EXT_BLOCK **chain, Cursor &c)
+{
+    size_t at = c.at;
+    while (at < c.n && c.p[at]) {
+        if (c.p[at] < 2)
+            return R_BAD;
+        at += c.p[at];
+    }
+    if (at >= c.n)
+        return R_BAD;
+    return take_edit_list(chain, c, at + 1 - c.at);
+}
+
+int read_payload(Reader &r)
+{
+    size_t head = r.rec.short_form ? REC_SHORT_SIZE : REC_LONG_SIZE;
+    if (r.rec.length < head)
+        return R_BAD;
+    size_t n = r.rec.length - head;
+    int32_t size = vofile_size(r.f);
+    if (size >= 0 && static_cast<int64_t>(r.rec.start) + static_cast<int64_t>(r.rec.length) > size)
+        return R_BAD;
+    try {
+        r.payload.assign(n, 0);
+    } catch (const std::bad_alloc &) {
+        return R_NOMEM;
+    }
+    if (n && vofile_read(r.f, r.payload.data(), static_cast<int32_t>(n)) != static_cast<int32_t>(n))
+        return R_BAD;
+    return 0;
+}
+
+Cursor payload_cursor(Reader &r) { return Cursor{r.payload.data(), r.payload.size()}; }
+
+/* Record 1. */
+int header_read(Reader &r)
+{
+    if (r.screen)
+        return R_BAD;
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    Cursor c = payload_cursor(r);
+    int lines = c.u8(), columns = c.u8();
+    uint32_t attribute = static_cast<uint32_t>(c.u16());
+    int border_style = c.u8();
+    int border_attribute = c.u16();
+    if (c.bad)
+        return R_BAD;
+    uint32_t options = 0;
+    int layout_mode = 0;
+    if (r.payload.size() == 26) {
+        c.take(3);
+        options = (uint32_t{c.p[c.at]} << 24) | (uint32_t{c.p[c.at + 1]} << 16) |
+                  (uint32_t{c.p[c.at + 2]} << 8) | c.p[c.at + 3];
+        c.at += 4;
+        layout_mode = c.u8();
+    }
+    uint32_t background = attribute & 0x700;
+    attribute &= ~7u;
+    if (background != 0x700 && background != 0x600 && background != 0x300)
+        attribute |= 7;
+
+    SCREEN_REC *s = screen_new(lines, columns);
+    if (!s)
+        return R_NOMEM;
+    s->attribute = attribute;
+    s->border_style = static_cast<uint8_t>(border_style);
+    s->border_attribute = static_cast<uint32_t>(border_attribute);
+    s->flags = options | SF_NEW;
+    s->layout_mode = static_cast<uint8_t>(layout_mode);
+    const ModelCells &cells = model().cells;
+    if (r.fh.kind == KIND_REPORT && !(cells.modal_state && cells.modal_state()))
+        s->flags |= SF_REPORT;
+    if (cells.vp_resize_menu)
+        cells.vp_resize_menu(!(s->flags & SF_NO_RESIZE));
+
+    r.screen = s;
+    if (cells.screen_open) {
+        bool as_window = model().current_screen && r.row >= 0;
+        rc = cells.screen_open(s, r.row, r.column);
+        if (rc) {
+            screen_free(s);
+            r.screen = nullptr;
+            return as_window ? R_WINDOW : R_NOMEM;
+        }
+        r.window_opened = as_window;
+    } else {
+        r.own_screen = true;
+        model().current_screen = s;
+    }
+    if (s->border_style & 128)
+        s->flags |= SF_FULL_REFRESH;
+    return 0;
+}
+
+/* Record 10. */
+int field_count_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    Cursor c = payload_cursor(r);
+    int a = c.u16(), b = c.u16();
+    if (c.bad || r.screen->fields)
+        return R_BAD;
+    return screen_fields_alloc(r.screen, b ? b : a) ? R_NOMEM : 0;
+}
+
+/* Takes the option item (type 5) out of a widget's edit bytes and applies it. */
+struct OptionItem {
+    int flags3 = 0, full = 0, increment = 0, shift_options = 0, hidden = 0, type = 0, option = -1;
+};
+
+void option_item_take(std::vector<unsigned char> &edits, OptionItem &o)
+{
+    size_t at = 0;
+    while (at < edits.size() && edits[at]) {
+        size_t len = edits[at];
+        if (edits[at + 1] == REL6DATA) {
+            const unsigned char *it = &edits[at];
+            o.flags3 = len > 2 ? it[2] : 0;
+            if (len >= 6) {
+                o.full = it[3];
+                o.increment = it[4];
+                o.shift_options = it[5];
+            }
+            if (len >= 7)
+                o.hidden = it[6] & 0xC0;
+            if (len >= 9)
+                o.type = it[8];
+            if (len >= 10 && (it[9] & 128))
+                o.option = it[9] & 0x7F;
+            edits.erase(edits.begin() + static_cast<long>(at), edits.begin() + static_cast<long>(at + len));
+            return;
+        }
+        at += len;
+    }
+}
+
+/* Records 11 and 14. */
+int widgets_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    SCREEN_REC *s = r.screen;
+    Cursor c = payload_cursor(r);
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        size_t start = c.at;
+        int length = c.u16();
+        int n = c.u8();
+        int line_step = c.u8(), column_step = c.u8();
+        int row = c.u8(), column = c.u8();
+        int attribute = c.u16();
+        int elem_length = c.u8();
+        uint8_t flags[4] = {static_cast<uint8_t>(c.u8()), static_cast<uint8_t>(c.u8()),
+                            static_cast<uint8_t>(c.u8()), 0};
+        if (c.bad || n < 1 || length < 13 + 2 * n || start + static_cast<size_t>(length) > c.n)
+            return R_BAD;
+        int numbers[255];
+        for (int i = 0; i < n; ++i) {
+            numbers[i] = c.u16();
+            if (numbers[i] < 1 || numbers[i] > s->field_count || s->fields[numbers[i] - 1])
+                return R_BAD;
+            for (int k = 0; k < i; ++k)
+                if (numbers[k] == numbers[i])
+                    return R_BAD;
+        }
+        size_t edit_bytes = start + static_cast<size_t>(length) - c.at;
+        std::vector<unsigned char> edits(c.p + c.at, c.p + c.at + edit_bytes);
+        c.at += edit_bytes;
+        OptionItem o;
+        if (r.fh.version <= 1536) {
+            if (r.fh.version == 1536)
+                edits.resize(edits.size() >= 3 ? edits.size() - 3 : 0);
+            flags[2] = static_cast<uint8_t>((flags[0] & 8) ? (flags[2] | FB2_RTJUST) : (flags[2] & ~FB2_RTJUST));
+        }
+        if (edits.empty() || edits_list_validate(edits.data(), edits.size()) != 0)
+            return R_BAD;
+        edits.resize(edits_list_size(edits.data()));
+        if (r.fh.version > 1536)
+            option_item_take(edits, o);
+        flags[3] = static_cast<uint8_t>(o.flags3);
+        flags[0] &= static_cast<uint8_t>(~(FB0_VALIDED | FB0_MDT));
+        if (o.type != 0 && (flags[1] & 1)) {
+            flags[1] &= static_cast<uint8_t>(~1);
+            flags[2] &= static_cast<uint8_t>(~2);
+        }
+
+        WIDGET_SPEC spec{};
+        spec.elements = n;
+        spec.row = row;
+        spec.column = column;
+        spec.line_step = line_step;
+        spec.column_step = column_step;
+        spec.elem_length = elem_length;
+        spec.data_length = o.full ? o.full : elem_length;
+        spec.attribute = static_cast<uint32_t>(attribute);
+        std::memcpy(spec.flags, flags, 4);
+        WIDGET_REC *w = widget_build(s, spec);
+        if (!w) {
+            s->field_count = 0;
+            return R_BAD;
+        }
+        w->widget_type = static_cast<uint8_t>(o.type);
+        w->ext_bits = static_cast<uint16_t>((o.hidden & 0x40 ? HIDDEN_SECOND : 0) | (o.hidden & 0x80 ? HIDDEN : 0));
+        bool ok = true;
+        if (o.full) {
+            EXT_BLOCK *b = ext_block_attach(w, ext_block_new(EXT_SHIFT, EXT_HEAD + sizeof(SHIFT_INFO)));
+            if (b) {
+                auto *shift = ext_data<SHIFT_INFO>(b);
+                shift->full_length = static_cast<uint16_t>(o.full);
+                shift->increment = static_cast<uint8_t>(o.increment);
+                shift->options = static_cast<uint8_t>(o.shift_options);
+                if ((flags[2] & FB2_RTJUST) && o.full > elem_length)
+                    shift->offset = static_cast<uint16_t>(o.full - elem_length);
+            }
+            ok = b != nullptr;
+        }
+        if (ok && o.option >= 0) {
+            EXT_BLOCK *b = ext_block_attach(w, ext_block_new(EXT_WIDGET_OPTION, EXT_HEAD + sizeof(WIDGET_OPTION)));
+            if (b)
+                ext_data<WIDGET_OPTION>(b)->value = static_cast<uint8_t>(o.option);
+            ok = b != nullptr;
+        }
+        if (ok && edits.size() > 1)
+            ok = edit_list_set(&w->h.extensions, edits.data(), edits.size()) == 0;
+        if (!ok) {
+            widget_free_core(w);
+            return R_NOMEM;
+        }
+        widget_enter_fields(s, w, numbers);
+        for (int i = 0; i < n; ++i) {
+            w->elements[i].flags[3] |= FB3_CHANGED;
+            w->elements[i].flags[1] &= static_cast<uint8_t>(~FB1_UNNAMED);
+        }
+        w->widget_flags |= WF_FROM_FILE;
+        s->flags |= SF_FIELDS_CHANGED;
+    }
+    return 0;
+}
+
+/* The widget of a member field number of groups, table views and
+   containers: only a widget's first element names it. */
+WIDGET_REC *member_widget(SCREEN_REC *s, int field_number, bool first_only)
+{
+    if (field_number < 1 || field_number > s->field_count || !s->fields[field_number - 1])
+        return nullptr;
+    FIELD_REC *e = s->fields[field_number - 1];
+    if (first_only && e != &e->widget->elements[0])
+        return nullptr;
+    return e->widget;
+}
+
+/* Record 16. */
+int groups_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    SCREEN_REC *s = r.screen;
+    if (s->group_count > 1)
+        return R_BAD;
+    Cursor c = payload_cursor(r);
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        size_t start = c.at;
+        int length = c.u16();
+        int m = c.u16();
+        int flags = c.u8();
+        if (c.bad || length < 5 + 2 * m + 1 || start + static_cast<size_t>(length) > c.n)
+            return R_BAD;
+        std::vector<WIDGET_REC *> members;
+        for (int i = 0; i < m; ++i) {
+            int number = c.u16();
+            if (number < 1 || number > s->field_count || !s->fields[number - 1])
+                return R_BAD;
+            WIDGET_REC *w = member_widget(s, number, true);
+            if (!w)
+                continue;
+            if (w->ext_bits & 4)
+                return R_BAD;
+            members.push_back(w);
+        }
+        GROUP_REC *g = group_create(s, static_cast<uint8_t>(flags), members.data(), static_cast<int>(members.size()));
+        if (!g)
+            return R_NOMEM;
+        g->member_count = m;
+        group_shares_compute(g);
+        rc = take_edit_list(&g->h.extensions, c, start + static_cast<size_t>(length) - c.at);
+        if (rc)
+            return rc;
+    }
+    return 0;
+}
+
+/* Record 19. The stored entry length is not used: the entry ends with its
+   edit list's terminator. */
+int tviews_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    SCREEN_REC *s = r.screen;
+    Cursor c = payload_cursor(r);
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        c.u16();
+        int m = c.u16();
+        if (c.bad)
+            return R_BAD;
+        std::vector<WIDGET_REC *> members;
+        for (int i = 0; i < m; ++i) {
+            WIDGET_REC *w = member_widget(s, c.u16(), false);
+            if (c.bad || !w || (w->ext_bits & 32))
+                return R_BAD;
+            for (WIDGET_REC *other : members)
+                if (other == w)
+                    return R_BAD;
+            members.push_back(w);
+        }
+        TVIEW_REC *t = tview_create(s, members.data(), m);
+        if (!t)
+            return R_NOMEM;
+        rc = take_terminated_list(&t->h.extensions, c);
+        if (rc)
+            return rc;
+    }
+    return 0;
+}
+
+/* Record 20. */
+int regions_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    Cursor c = payload_cursor(r);
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        size_t start = c.at;
+        int length = c.u16();
+        int line = c.u8(), column = c.u8();
+        int attribute = c.u16();
+        int k = c.u8();
+        const unsigned char *text = c.take(static_cast<size_t>(k));
+        if (c.bad || length < 7 + k || start + static_cast<size_t>(length) > c.n)
+            return R_BAD;
+        if (!region_new(r.screen, line, column, k, attribute, reinterpret_cast<const char *>(text)))
+            return R_NOMEM;
+        c.at = start + static_cast<size_t>(length);
+    }
+    return 0;
+}
+
+/* Region at a position counted from 1 over the regions read from the file. */
+REGION_REC *region_at(SCREEN_REC *s, int position)
+{
+    int n = 0;
+    for (REGION_REC *reg = s->regions; reg; reg = reg->next)
+        if (!reg->generated && ++n == position)
+            return reg;
+    return nullptr;
+}
+
+/* Record 27. */
+int region_edits_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    Cursor c = payload_cursor(r);
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        size_t start = c.at;
+        int length = c.u16();
+        int position = c.u16();
+        int d = c.u16();
+        REGION_REC *reg = region_at(r.screen, position);
+        if (c.bad || !reg || start + static_cast<size_t>(length) > c.n || length < 6)
+            return R_BAD;
+        rc = take_edit_list(&reg->h.extensions, c, static_cast<size_t>(d));
+        if (rc)
+            return rc;
+        if (c.at < start + static_cast<size_t>(length))
+            c.at = start + static_cast<size_t>(length);
+    }
+    return 0;
+}
+
+/* Record 25. */
+int boxes_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    SCREEN_REC *s = r.screen;
+    Cursor c = payload_cursor(r);
+    BOX_REC *previous = nullptr;
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        size_t start = c.at;
+        int length = c.u16();
+        c.u8();
+        int top = c.u8(), left = c.u8(), bottom = c.u8(), right = c.u8();
+        c.take(4);
+        int attribute = c.u16();
+        size_t end = start + static_cast<size_t>(length);
+        if (c.bad || length < 13 || end > c.n)
+            return R_BAD;
+        BOX_REC *b = box_new(s, top, left, bottom, right, attribute);
+        if (!b)
+            return R_NOMEM;
+        if (previous && previous->next != b) {
+            box_unlink(s, b);
+            b->next = previous->next;
+            previous->next = b;
+        }
+        previous = b;
+        Cursor entry_c{c.p, end, c.at};
+        if (entry_c.left() > 2) {
+            rc = take_terminated_list(&b->h.extensions, entry_c);
+            if (rc)
+                return rc;
+        }
+        if (entry_c.left() >= 2)
+            b->box_flags = static_cast<uint32_t>(entry_c.u16());
+        if ((b->box_flags & ~BX_VERTICAL) == 0 && b->top != b->bottom && b->left != b->right)
+            b->box_flags = (b->box_flags & ~BX_VERTICAL) | BX_BOX;
+        std::vector<uint16_t> members;
+        if ((b->box_flags & (BX_GRID | BX_CONTAINER)) && entry_c.left() >= 2) {
+            int count = entry_c.u16();
+            for (int i = 0; i < count; ++i) {
+                int index = entry_c.u16();
+                if (entry_c.bad || index >= s->field_count || !s->fields[index])
+                    return R_BAD;
+                members.push_back(static_cast<uint16_t>(index));
+            }
+        }
+        box_style_apply(b);
+        if (model().cells.box_area_read && (b->box_flags & (BX_GRID | BX_CONTAINER | BX_CHART))) {
+            rc = model().cells.box_area_read(b, members.data(), static_cast<int>(members.size()),
+                                             entry_c.p + entry_c.at, static_cast<int>(entry_c.left()));
+            if (rc)
+                return rc;
+        }
+        c.at = end;
+    }
+    return 0;
+}
+
+/* Selection bits of one member occurrence. */
+int existing_occurrences(WIDGET_REC *w)
+{
+    int count = w->elem_count;
+    if (w->array_info) {
+        auto *info = ext_data<ARRAY_INFO>(w->array_info);
+        if (static_cast<int64_t>(info->held_count) > count)
+            count = static_cast<int>(info->held_count);
+    }
+    int share = member_occurrences(w);
+    return count < share ? count : share;
+}
+
+void occurrence_select(WIDGET_REC *w, int occurrence)
+{
+    int k = occurrence_to_elem_index(w, occurrence);
+    if (k >= 0 && k < w->elem_count)
+        w->elements[k].flags[2] |= FB2_SELECTED;
+    else if (model().cells.occ_selected)
+        model().cells.occ_selected(w, occurrence, 1);
+}
+
+struct MemberList {
+    std::vector<WIDGET_REC *> widgets;
+};
+
+MemberList members_of(GROUP_REC *g)
+{
+    MemberList list;
+    group_member_widgets(
+        g,
+        [](WIDGET_REC *w, void *user) {
+            static_cast<MemberList *>(user)->widgets.push_back(w);
+            return 0;
+        },
+        &list);
+    return list;
+}
+
+/* Record 23. */
+int group_selections_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    SCREEN_REC *s = r.screen;
+    Cursor c = payload_cursor(r);
+    int bit = 8, byte = 0;
+    for (int slot = 1; slot < s->group_count; ++slot) {
+        GROUP_REC *g = s->groups[slot];
+        MemberList list = members_of(g);
+        if (g->group_flags & GP_SINGLE) {
+            bit = 8;
+            int position = c.u16();
+            if (c.bad)
+                return R_BAD;
+            for (WIDGET_REC *w : list.widgets) {
+                if (position <= 0)
+                    break;
+                int count = member_occurrences(w);
+                if (position <= count) {
+                    occurrence_select(w, position);
+                    break;
+                }
+                position -= count;
+            }
+            continue;
+        }
+        for (WIDGET_REC *w : list.widgets) {
+            int count = existing_occurrences(w);
+            for (int occ = 1; occ <= count; ++occ) {
+                if (bit == 8) {
+                    byte = c.u8();
+                    if (c.bad)
+                        return R_BAD;
+                    bit = 0;
+                }
+                if (byte & (1 << bit++))
+                    occurrence_select(w, occ);
+            }
+        }
+    }
+    if (!foundation_cells().ws_hook)
+        for (int slot = 1; slot < s->group_count; ++slot)
+            for (WIDGET_REC *w : members_of(s->groups[slot]).widgets)
+                for (int i = 0; i < w->elem_count; ++i)
+                    w->elements[i].flags[3] |= FB3_CHANGED;
+    return 0;
+}
+
+/* Record 30. */
+int screen_edits_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
+    if (r.payload.empty())
+        return 0;
+    Cursor c = payload_cursor(r);
+    rc = take_edit_list(&r.screen->h.extensions, c, r.payload.size());
+    if (rc)
+        return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
+    if (model().cells.screen_menus_read)
+        model().cells.screen_menus_read(r.screen);
+    return 0;
+}
+
+/* Record 37. */
+int containers_read(Reader &r)
+{
+    int rc = read_payload(r);
+    if (rc)
+        return rc;
+    SCREEN_REC *s = r.screen;
+    Cursor c = payload_cursor(r);
+    int kind = r.rec.subtype;
+    if (kind < 1 || kind > 3)
+        return R_BAD;
+    int last = -1;
+    REGION_REC *region = s->regions;
+    int region_pos = 0;
+    BOX_REC *box = s->boxes;
+    int box_pos = 0;
+    for (int entry = 0; entry < r.rec.count; ++entry) {
+        int container_index = c.u16();
+        int position = c.u16();
+        if (c.bad || container_index >= s->field_count || !s->fields[container_index])
+            return R_BAD;
+        WIDGET_REC *container = s->fields[container_index]->widget;
+        void *member = nullptr;
+        if (kind == 1) {
+            if (position >= s->field_count || !s->fields[position])
+                return R_BAD;
+            member = s->fields[position]->widget;
+        } else {
+            if (position < last)
+                return R_BAD;
+            if (kind == 2) {
+                for (; region && (region->generated || region_pos < position); region = region->next)
+                    if (!region->generated)
+                        ++region_pos;
+                member = region;
+            } else {
+                for (; box && ((box->box_flags & BX_RUNTIME) || box_pos < position); box = box->next)
+                    if (!(box->box_flags & BX_RUNTIME))
+                        ++box_pos;
+                member = box;
+            }
+            if (!member)
+                return R_BAD;
+        }
+        last = position;
+        if (model().cells.container_attach) {
+            rc = model().cells.container_attach(container, kind, member);
+            if (rc)
+                return rc;
+        }
+    }
+    return 0;
+}
+
+/* Records other layers read: handed over with the stream at the payload. */
+int foreign_record(Reader &r, int slot)
+{
+    record_reader_fn reader = model().cells.record_readers[slot];
+    if (!reader)
+        return 0;
+    RECORD_REQ req{r.f, &r.rec, r.screen, r.fh.version};
+    return reader(r.rec.type, &req);
+}
+
+int hook_record(Reader &r, int operation, bool splitter)
+{
+    RECORD_REQ req{r.f, &r.rec, r.screen, r.fh.version};
+    const HookCells &hooks = hook_cells();
+    if (splitter)
+        return hooks.splitter_hook ? hooks.splitter_hook(operation, &req) : 0;
+    return hooks.xa_hook ? hooks.xa_hook(operation, &req) : 0;
+}
+
+int unknown_record(Reader &r)
+{
+    unknown_record_fn hook = model().unknown_record_hook;
+    return hook ? hook(r.f, &r.rec) : 0;
+}
+
+int dispatch(Reader &r)
+{
+    int type = r.rec.type;
+    if (type != 1 && !r.screen)
+        return R_BAD;
+    switch (type) {
+    case 1: {
+        int rc = header_read(r);
+        if (rc == 0 && r.fh.kind == KIND_SPLITTER && hook_cells().splitter_hook)
+            rc = hook_cells().splitter_hook(SPLIT_OP_READ, nullptr);
+        return rc;
+    }
+    case 10: return field_count_read(r);
+    case 11:
+    case 14: return widgets_read(r);
+    case 13: return foreign_record(r, REC_ARRAYS);
+    case 16: return groups_read(r);
+    case 19: return tviews_read(r);
+    case 17:
+    case 18:
+    case 35: return foreign_record(r, REC_SYNC);
+    case 20: return regions_read(r);
+    case 27: return region_edits_read(r);
+    case 25: return boxes_read(r);
+    case 22: return foreign_record(r, REC_VALUES);
+    case 26: return foreign_record(r, REC_OCC_PROPS);
+    case 28: return r.fh.version >= 1862 ? foreign_record(r, REC_OCC_PROPS) : 0;
+    case 23: return group_selections_read(r);
+    case 30: return screen_edits_read(r);
+    case 32:
+        if (hook_fn hook = model().exec_service_hook) {
+            RECORD_REQ req{r.f, &r.rec, r.screen, r.fh.version};
+            return hook(0, &req);
+        }
+        return unknown_record(r);
+    case 37: return containers_read(r);
+    case 40: return hook_record(r, TP_OP_READ, false);
+    case 41: return hook_record(r, SPLIT_OP_READ, true);
+    case 12:
+    case 21: return 0;
+    default: return unknown_record(r);
+    }
+}
+
+/* Every field number must have its element before anything walks the table. */
+bool fields_complete(const SCREEN_REC *s)
+{
+    for (int f = 0; f < s->field_count; ++f)
+        if (!s->fields[f])
+            return false;
+    return true;
+}
+
+void close_stream(Reader &r)
+{
+    if (!r.stream_closed)
+        vofile_close(r.f, 0);
+    r.stream_closed = true;
+}
+
+void end_processing(Reader &r)
+{
+    SCREEN_REC *s = r.screen;
+    const ModelCells &cells = model().cells;
+    close_stream(r);
+    if ((s->flags & SF_CONTAINERS) && cells.containers_layout)
+        cells.containers_layout(s);
+    if (!r.index_built)
+        screen_name_index_build(s);
+    if (screen_fldno_by_name("qor_menu", s))
+        s->flags |= SF_MENU_MODE;
+    for (int f = 0; f < s->field_count; ++f)
+        s->fields[f]->flags[3] &= static_cast<uint8_t>(~0x60);
+    SCREEN_REC *saved = model().current_screen;
+    model().current_screen = s;
+    screen_widgets_init();
+    model().current_screen = saved;
+    if (s->layout_mode == 1 && cells.addin_reset)
+        cells.addin_reset(s);
+    if (r.fh.version < 1792 && cells.fonts_convert)
+        cells.fonts_convert(s, r.fh.version);
+    if (cells.enter_after_read && !r.own_screen)
+        cells.enter_after_read(s);
+}
+} // namespace
+
+void screen_widgets_init()
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s || !model().cells.widget_init)
+        return;
+    for (int f = 0; f < s->field_count; ++f) {
+        FIELD_REC *e = s->fields[f];
+        if (e == &e->widget->elements[0])
+            model().cells.widget_init(e->widget);
+    }
+}
+
+int screen_prepare_widgets()
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s || (s->flags & (0x2000 | 128)))
+        return 0;
+    for (int f = 0; f < s->field_count; ++f) {
+        FIELD_REC *e = s->fields[f];
+        WIDGET_REC *w = e->widget;
+        if (e != &w->elements[0])
+            continue;
+        if (w->ext_bits & 1) {
+            EXT_BLOCK *b = ext_block_find(w->h.extensions, EXT_SHIFT);
+            auto *shift = ext_data<SHIFT_INFO>(b);
+            std::memset(shift->indicators, 0, sizeof shift->indicators);
+            if (shift->increment != 0 && (shift->options & 1)) {
+                if (w->elem_count == 1 || w->elements[0].column == w->elements[1].column) {
+                    shift->indicator_pos = 255;
+                    w->widget_flags |= WF_SINGLE_COLUMN_SHIFT;
+                    s->flags |= SF_FIELDS_CHANGED;
+                } else {
+                    shift->options &= static_cast<uint8_t>(~1);
+                }
+            }
+        }
+        if (w->array_info && model().cells.array_prepare)
+            model().cells.array_prepare(w);
+    }
+    return 0;
+}
+
+void *screen_record_hook_set(void *hook, int which)
+{
+    ModelState &m = model();
+    void *previous;
+    if (which == 0) {
+        previous = reinterpret_cast<void *>(m.unknown_record_hook);
+        m.unknown_record_hook = reinterpret_cast<unknown_record_fn>(hook);
+    } else if (which == 1) {
+        previous = reinterpret_cast<void *>(m.exec_service_hook);
+        m.exec_service_hook = reinterpret_cast<hook_fn>(hook);
+    } else {
+        return nullptr;
+    }
+    return previous;
+}
+
+static char reading_name[VOFILE_NAME_SIZE];
+
+int screen_open_error(int code)
+{
+    int msgno;
+    switch (code) {
+    case -1: msgno = SM_FRMDATA; break;
+    case -2: msgno = SM_NOFORM; break;
+    case -4: msgno = SM_FRMERR; break;
+    case -7: msgno = SM_FILVER; break;
+    default: msgno = SM_MALLOC; break;
+    }
+    if (code == -6)
+        code = -5;
+    msg_text_fn text_of = foundation_cells().msg_text;
+    const char *text = text_of ? text_of(msgno) : nullptr;
+    char line[600];
+    if (!text) {
+        std::snprintf(line, sizeof line, "%d", msgno);
+        text = line;
+    }
+    char message[1024];
+    if (reading_name[0])
+        std::snprintf(message, sizeof message, "%s (%s)", text, reading_name);
+    else
+        std::snprintf(message, sizeof message, "%s", text);
+    if (model().cells.quiet_text)
+        model().cells.quiet_text(message);
+    else if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
+        quiet(msgno);
+    return code;
+}
+
+/* Version warning of a file from a newer major version: answers true when
+   the user chose to read it. */
+static bool newer_version_accepted(QFILE *f)
+{
+    auto box = model().cells.message_box;
+    if (!box)
+        return false;
+    msg_text_fn text_of = foundation_cells().msg_text;
+    const char *format = text_of ? text_of(SM_TOO_NEW_WARNING) : nullptr;
+    char text[1024];
+    const char *percent = format ? std::strstr(format, "%s") : nullptr;
+    if (percent && !std::strchr(percent + 2, '%'))
+        std::snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(percent - format), format,
+                      reading_name, percent + 2);
+    else
+        std::snprintf(text, sizeof text, "%s", format ? format : reading_name);
+    (void)f;
+    return box(text, " ", MB_TOO_NEW_OPTIONS) == MB_ANSWER_OK;
+}
+
+int screen_file_read(int row, int column, QFILE *stream)
+{
+    Reader r;
+    r.f = stream;
+    r.row = row;
+    r.column = column;
+    reading_name[0] = 0;
+    vofile_name(stream, 2, reading_name);
+    reading_name[VOFILE_NAME_SIZE - 1] = 0;
+    if (file_header_read(stream, &r.fh) != 0 || !kind_accepts(r.fh.kind, KIND_SCREEN)) {
+        vofile_close(stream, 0);
+        return screen_open_error(R_BAD);
+    }
+    if ((r.fh.version >> 8) > 7 && !newer_version_accepted(stream)) {
+        vofile_close(stream, 0);
+        return R_BAD;
+    }
+    int result = 0;
+    bool ended = false;
+    for (;;) {
+        if (record_header_read(stream, &r.rec) != 0 || vofile_error(stream)) {
+            result = R_BAD;
+            break;
+        }
+        int type = r.rec.type;
+        if (type == REC_TYPE_END) {
+            if (!r.screen || !fields_complete(r.screen)) {
+                result = R_BAD;
+                break;
+            }
+            end_processing(r);
+            ended = true;
+            break;
+        }
+        if (type >= 20 && r.fh.version < 1536 && r.screen && model().cells.old_wrap_convert) {
+            if ((result = model().cells.old_wrap_convert(r.screen)) != 0)
+                break;
+        }
+        if (r.screen && type != 1 && type != 10 && type != 11 && type != 14 && !fields_complete(r.screen)) {
+            result = R_BAD;
+            break;
+        }
+        if (type > 20 && type != 27 && !r.index_built && r.screen) {
+            r.index_built = true;
+            screen_name_index_build(r.screen);
+            SCREEN_REC *saved = model().current_screen;
+            model().current_screen = r.screen;
+            result = screen_prepare_widgets();
+            model().current_screen = saved;
+            if (result)
+                break;
+        }
+        int32_t payload_at = vofile_seek(stream, 0, 1);
+        result = dispatch(r);
+        if (result)
+            break;
+        int64_t next = static_cast<int64_t>(r.rec.start) + r.rec.length;
+        if (payload_at < 0 || next > 0x7FFFFFFF || vofile_seek(stream, static_cast<int32_t>(next), 0) != next) {
+            result = R_BAD;
+            break;
+        }
+    }
+    if (!ended)
+        close_stream(r);
+    if (result) {
+        if (r.window_opened && model().cells.window_close)
+            model().cells.window_close();
+        else if (r.own_screen)
+            screen_free(r.screen);
+        screen_open_error(result);
+        if (r.window_opened)
+            result = R_WINDOW;
+        if (result == R_NOMEM_EDITS)
+            result = R_NOMEM;
+    }
+    return result;
+}
+
+int edits_list_read(EXT_BLOCK **chain, QFILE *stream, int n)
+{
+    if (n == 0)
+        return 0;
+    if (n < 0)
+        return -1;
+    std::vector<unsigned char> bytes;
+    size_t total = static_cast<size_t>(n);
+    try {
+        bytes.resize(total);
+        if (vofile_read(stream, bytes.data(), n) != n)
+            return -1;
+        while (edits_list_validate(bytes.data(), total) != 0) {
+            if (total + 65536 >= 0xFFFF0000u)
+                return -4;
+            bytes.resize(total + 65536);
+            if (vofile_read(stream, bytes.data() + total, 65536) != 65536)
+                return -1;
+            total += 65536;
+        }
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    EXT_BLOCK *b = ext_block_new(EXT_EDITS, EXT_HEAD + total);
+    if (!b)
+        return -1;
+    std::memcpy(ext_payload(b), bytes.data(), total);
+    edit_block_install(chain, b);
+    return static_cast<int>(total);
+}

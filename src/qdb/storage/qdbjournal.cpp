@@ -1,0 +1,424 @@
+/*
+ * qdbjournal.cpp - the journal: names, records with their trailers,
+ * transaction and statement brackets, the logical undo walk, and recovery
+ * of a crashed run's unfinished transaction when the database is opened.
+ */
+#include "qdbjournal.h"
+
+#include <cstring>
+
+#include "korv/foundation/osfile.h"
+#include "qdbcode.h"
+
+namespace {
+constexpr int MAX_IMAGE = QDB_PAGE_SIZE;
+constexpr int MAX_RECORD = 1 + 4 + 2 + 2 * MAX_IMAGE + 4;
+
+/* 0: the database takes journal calls; 1: they do nothing; -1: error 40. */
+int journal_state(QDB_DB *db)
+{
+    if (!db) {
+        qdb_set_error(QDB_ERR_NO_FILE);
+        return -1;
+    }
+    if (db->read_only || db->unjournalled)
+        return 1;
+    if (!db->journal) {
+        qdb_set_error(QDB_ERR_NO_JOURNAL);
+        return -1;
+    }
+    return 0;
+}
+
+/* Appends letter, body and trailer in one write; a failed write is cut
+ * off again so that the trailers still chain. The record's offset, or -1. */
+long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t size, bool force = false)
+{
+    unsigned char record[MAX_RECORD];
+    FILE *j = db->journal;
+    long end = qdb_file_size(j);
+    if (end < QDB_JOURNAL_HEADER || 1 + size + 4 > sizeof record) {
+        qdb_set_error(QDB_ERR_FILE);
+        return -1;
+    }
+    record[0] = static_cast<unsigned char>(letter);
+    if (size)
+        std::memcpy(record + 1, body, size);
+    qdb_put32(record + 1 + size, end);
+    size_t total = 1 + size + 4;
+    bool ok = std::fwrite(record, 1, total, j) == total && std::fflush(j) == 0;
+    if (ok && force)
+        ok = file_commit(j) == 0;
+    if (!ok) {
+        std::clearerr(j);
+        file_truncate(j, end);
+        qdb_set_error(QDB_ERR_FILE);
+        return -1;
+    }
+    return end;
+}
+
+/* Body size of a record, from its letter and (for images) the 6 bytes after it. */
+long body_size(int letter, const unsigned char *head, bool have_head)
+{
+    switch (letter) {
+    case 'B': case 'C': case 'R': case 'b': case 'c': case 'r':
+        return 0;
+    case 'A':
+        return 4;
+    case 'F':
+        return 8;
+    case 'I': case 'M': case 'D': case 'U': {
+        if (!have_head)
+            return -2;
+        long n = qdb_get16(head + 4);
+        if (n <= 0 || n > MAX_IMAGE)
+            return -1;
+        return 6 + (letter == 'U' ? 2 * n : n);
+    }
+    default:
+        return -1;
+    }
+}
+
+/* Puts an old image back: into the page buffer that holds the whole of it,
+ * else straight into the file. */
+int write_image(QDB_DB *db, long offset, const unsigned char *image, int n)
+{
+    long page = qdb_page_of(offset);
+    if (offset < page + QDB_PAGE_DATA || offset + n > page + qdb_page_extent(page)) {
+        qdb_set_error(QDB_ERR_INTERNAL);
+        return -1;
+    }
+    for (QDB_TABLE *t = qdb_store().tables; t; t = t->next) {
+        QDB_PAGE *p = t->page;
+        if (t->db != db || !p || p->stream != db->file || p->offset != page)
+            continue;
+        std::memcpy(p->bytes + (offset - page), image, static_cast<size_t>(n));
+        p->dirty = 1;
+        return 0;
+    }
+    return qdb_write_at(db->file, offset, image, static_cast<size_t>(n));
+}
+
+/* The undo walk over one journal stream, from the record that ends at
+ * `end` back to (not including) the record at `stop`. */
+int undo_walk(QDB_DB *db, FILE *journal, long end, long stop)
+{
+    unsigned char b[4];
+    if (end <= QDB_JOURNAL_HEADER)
+        return 0;
+    if (qdb_read_at(journal, end - 4, b, 4) != 0)
+        return -1;
+    long at = qdb_get32(b);
+    unsigned char image[2 * MAX_IMAGE];
+    while (at > 4 && at > stop) {
+        if (at < QDB_JOURNAL_HEADER || at >= end) {
+            qdb_set_error(QDB_ERR_INTERNAL);
+            return -1;
+        }
+        unsigned char letter = 0, head[6] = {};
+        long previous = 0;
+        if (qdb_read_at(journal, at - 4, b, 4) != 0 || qdb_read_at(journal, at, &letter, 1) != 0)
+            return -1;
+        previous = qdb_get32(b);
+        if (at == QDB_JOURNAL_HEADER)
+            previous = 0;
+        if (body_size(letter, nullptr, false) == -1) {
+            qdb_set_error(QDB_ERR_INTERNAL);
+            return -1;
+        }
+        if (letter == 'I' || letter == 'D' || letter == 'U') {
+            if (qdb_read_at(journal, at + 1, head, 6) != 0)
+                return -1;
+            long offset = qdb_get32(head);
+            int n = qdb_get16(head + 4);
+            if (body_size(letter, head, true) < 0) {
+                qdb_set_error(QDB_ERR_INTERNAL);
+                return -1;
+            }
+            if (qdb_read_at(journal, at + 7, image, static_cast<size_t>(n)) != 0)
+                return -1;
+            /* inserted rows become deleted rows; deleted and updated rows
+             * get their old image back */
+            image[0] = letter == 'I' ? 1 : 0;
+            if (write_image(db, offset, image, n) != 0)
+                return -1;
+        }
+        if (previous >= at) {
+            qdb_set_error(QDB_ERR_INTERNAL);
+            return -1;
+        }
+        at = previous;
+    }
+    return 0;
+}
+
+/* What a journal left behind: where its whole records end, and the offset
+ * of its last transaction record (B, C or R) with that letter. */
+struct JournalScan {
+    long end = QDB_JOURNAL_HEADER;
+    long last_offset = -1;
+    int last_letter = 0;
+};
+
+JournalScan scan_journal(FILE *j)
+{
+    JournalScan result;
+    unsigned char header[8];
+    if (qdb_read_at(j, 0, header, 8) != 0 || std::memcmp(header, "QDBJ", 4) != 0) {
+        result.end = -1;
+        return result;
+    }
+    long size = qdb_file_size(j);
+    long at = QDB_JOURNAL_HEADER;
+    while (at < size) {
+        unsigned char letter = 0, head[6] = {}, b[4];
+        if (qdb_read_at(j, at, &letter, 1) != 0)
+            break;
+        long body = body_size(letter, head, false);
+        if (body == -2) {
+            if (qdb_read_at(j, at + 1, head, 6) != 0)
+                break;
+            body = body_size(letter, head, true);
+        }
+        if (body < 0 || at + 1 + body + 4 > size)
+            break;
+        if (qdb_read_at(j, at + 1 + body, b, 4) != 0 || qdb_get32(b) != at)
+            break;
+        if (letter == 'B' || letter == 'C' || letter == 'R') {
+            result.last_letter = letter;
+            result.last_offset = at;
+        }
+        at += 1 + body + 4;
+    }
+    result.end = at;
+    return result;
+}
+
+/* A crashed run left its last transaction open: undo it before the journal
+ * is put aside, so its changes never count. */
+int recover(QDB_DB *db, const char *name)
+{
+    FILE *j = file_open_path(name, FOPEN_RPB);
+    if (!j)
+        return -1;
+    int result = 0;
+    JournalScan scan = scan_journal(j);
+    if (scan.end > 0 && scan.last_letter == 'B') {
+        result = undo_walk(db, j, scan.end, scan.last_offset);
+        if (result == 0 && file_commit(db->file) != 0) {
+            qdb_set_error(QDB_ERR_FILE);
+            result = -1;
+        }
+        if (result == 0 && file_truncate(j, scan.end) == 0) {
+            QDB_DB holder{};
+            holder.journal = j;
+            append_record(&holder, 'R', nullptr, 0, true);
+        }
+    }
+    file_close(j);
+    return result;
+}
+} // namespace
+
+char *qdb_journal_name(const char *db_name, int digit)
+{
+    if (!db_name)
+        db_name = "";
+    size_t n = std::strlen(db_name);
+    size_t cut = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (db_name[i] == '/' || db_name[i] == '\\')
+            cut = i + 1;
+    auto *name = static_cast<char *>(qdb_zalloc(n + 3));
+    if (!name)
+        return nullptr;
+    std::memcpy(name, db_name, cut);
+    name[cut] = 'j';
+    name[cut + 1] = static_cast<char>('0' + digit);
+    std::memcpy(name + cut + 2, db_name + cut, n - cut + 1);
+    return name;
+}
+
+int qdb_journal_open(QDB_DB *db)
+{
+    char *current = qdb_journal_name(db->name, 1);
+    char *previous = qdb_journal_name(db->name, 0);
+    int result = -1;
+    if (current && previous) {
+        result = 0;
+        if (FILE *old = file_open_path(current, FOPEN_RB)) {
+            file_close(old);
+            if (recover(db, current) != 0)
+                result = -1;
+            file_remove(previous);
+            if (result == 0 && file_rename(current, previous) != 0)
+                result = -1;
+        }
+        if (result == 0) {
+            db->journal = file_open_path(current, FOPEN_APB);
+            static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
+            if (!db->journal || std::fwrite(header, 1, 8, db->journal) != 8 || std::fflush(db->journal) != 0)
+                result = -1;
+        }
+    }
+    if (result != 0 && db->journal) {
+        file_close(db->journal);
+        db->journal = nullptr;
+    }
+    db->transaction_start = db->statement_start = QDB_JOURNAL_HEADER;
+    qdb_free(current);
+    qdb_free(previous);
+    return result;
+}
+
+int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const void *old_bytes,
+                       const void *new_bytes)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    bool has_new = letter == 'I' || letter == 'M' || letter == 'U';
+    bool has_old = letter == 'D' || letter == 'U';
+    if ((letter != 'I' && letter != 'M' && letter != 'D' && letter != 'U') || length <= 0 ||
+        length > MAX_IMAGE || (has_new && !new_bytes) || (has_old && !old_bytes)) {
+        qdb_set_error(QDB_ERR_INTERNAL);
+        return -1;
+    }
+    unsigned char body[6 + 2 * MAX_IMAGE];
+    qdb_put32(body, offset);
+    if (qdb_encode16(body + 4, length) != 0)
+        return -1;
+    size_t size = 6;
+    if (has_old) {
+        std::memcpy(body + size, old_bytes, static_cast<size_t>(length));
+        size += static_cast<size_t>(length);
+    }
+    if (has_new) {
+        std::memcpy(body + size, new_bytes, static_cast<size_t>(length));
+        size += static_cast<size_t>(length);
+    }
+    return append_record(db, letter, body, size) < 0 ? -1 : 0;
+}
+
+int qdb_journal_alloc(QDB_DB *db, long page)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    unsigned char body[4];
+    qdb_put32(body, page);
+    return append_record(db, 'A', body, 4) < 0 ? -1 : 0;
+}
+
+int qdb_journal_free(QDB_DB *db, long link, long first)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    unsigned char body[8];
+    qdb_put32(body, link);
+    qdb_put32(body + 4, first);
+    return append_record(db, 'F', body, 8) < 0 ? -1 : 0;
+}
+
+int qdb_database_sync(QDB_DB *db)
+{
+    int result = 0;
+    for (QDB_TABLE *t = qdb_store().tables; t; t = t->next)
+        if (t->db == db && t->page && t->page->stream == db->file && qdb_page_write_back(t->page) != 0)
+            result = -1;
+    if (result == 0 && file_commit(db->file) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        result = -1;
+    }
+    return result;
+}
+
+int qdb_transaction_begin(QDB_DB *db)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    long at = append_record(db, 'B', nullptr, 0);
+    if (at < 0)
+        return -1;
+    db->transaction_start = at;
+    return 0;
+}
+
+int qdb_transaction_commit(QDB_DB *db)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    /* the data first, then a commit record that is on disk before we answer */
+    if (qdb_database_sync(db) != 0)
+        return -1;
+    return append_record(db, 'C', nullptr, 0, true) < 0 ? -1 : 0;
+}
+
+int qdb_undo(QDB_DB *db, long stop)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    long end = qdb_file_size(db->journal);
+    int result = undo_walk(db, db->journal, end, stop);
+    /* the cached catalog and descriptors may describe undone rows */
+    qdb_tables_refresh(db);
+    return result;
+}
+
+int qdb_transaction_undo(QDB_DB *db)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    if (qdb_undo(db, db->transaction_start) != 0)
+        return -1;
+    if (qdb_database_sync(db) != 0)
+        return -1;
+    return append_record(db, 'R', nullptr, 0, true) < 0 ? -1 : 0;
+}
+
+int qdb_statement_begin(QDB_DB *db)
+{
+    int pending = qdb_error();
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    long at = append_record(db, 'b', nullptr, 0);
+    if (at < 0)
+        return -1;
+    db->statement_start = at;
+    qdb_set_error(pending);
+    return 0;
+}
+
+int qdb_statement_end(QDB_DB *db)
+{
+    int pending = qdb_error();
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    if (append_record(db, 'c', nullptr, 0) < 0)
+        return -1;
+    qdb_set_error(pending);
+    return 0;
+}
+
+int qdb_statement_undo(QDB_DB *db)
+{
+    int pending = qdb_error();
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    if (qdb_undo(db, db->statement_start) != 0)
+        return -1;
+    if (append_record(db, 'r', nullptr, 0) < 0)
+        return -1;
+    qdb_set_error(pending);
+    return 0;
+}

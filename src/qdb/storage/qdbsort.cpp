@@ -1,0 +1,374 @@
+/*
+ * qdbsort.cpp - sorted scans: sort records of key bytes and row offsets, the
+ * external merge sort of a file of fixed-length records between two
+ * temporary files, and the pointer chain in the work database.
+ */
+#include <cstring>
+
+#include "korv/foundation.h"
+#include "korv/foundation/osfile.h"
+#include "qdbcode.h"
+#include "qdbstore.h"
+
+FILE *qdb_temp_file(char **name)
+{
+    *name = nullptr;
+    /* the name is made exclusively and copied at once: the next temporary
+     * name must not free it under us */
+    const char *made = sm_tmpnam();
+    if (!made)
+        return nullptr;
+    size_t n = std::strlen(made) + 1;
+    auto *own = static_cast<char *>(qdb_zalloc(n));
+    if (!own) {
+        file_remove(made);
+        return nullptr;
+    }
+    std::memcpy(own, made, n);
+    FILE *stream = file_open_path(own, FOPEN_WPB);
+    if (!stream) {
+        file_remove(own);
+        qdb_free(own);
+        return nullptr;
+    }
+    *name = own;
+    return stream;
+}
+
+namespace {
+struct Sorter {
+    int length;
+    long run;
+    QDB_RECORD_COMPARE compare;
+    void *context;
+    unsigned char *area;
+    int *order;
+    int *spare;
+
+    int cmp(const unsigned char *a, const unsigned char *b) const { return compare(a, b, context); }
+
+    /* A stable merge sort of the records in the work area, by index. */
+    void sort_indices(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        for (int width = 1; width < n; width *= 2) {
+            for (int lo = 0; lo < n; lo += 2 * width) {
+                int mid = lo + width < n ? lo + width : n, hi = lo + 2 * width < n ? lo + 2 * width : n;
+                int a = lo, b = mid, k = lo;
+                while (a < mid && b < hi)
+                    spare[k++] = cmp(rec(order[b]), rec(order[a])) < 0 ? order[b++] : order[a++];
+                while (a < mid)
+                    spare[k++] = order[a++];
+                while (b < hi)
+                    spare[k++] = order[b++];
+            }
+            std::memcpy(order, spare, sizeof(int) * static_cast<size_t>(n));
+        }
+    }
+
+    unsigned char *rec(long i) const { return area + i * length; }
+
+    int read(FILE *f, long at, unsigned char *to, long n) const
+    {
+        return qdb_read_at(f, at * length, to, static_cast<size_t>(n * length));
+    }
+
+    int sort_range(long lo, long hi, FILE *src, FILE *dst)
+    {
+        long n = hi - lo;
+        if (n <= run) {
+            ++qdb_store().sort_runs;
+            if (read(src, lo, area, n) != 0)
+                return -1;
+            sort_indices(static_cast<int>(n));
+            if (file_seek(dst, lo * length, SEEK_SET) != 0)
+                return fail();
+            for (long i = 0; i < n; ++i)
+                if (std::fwrite(rec(order[i]), 1, static_cast<size_t>(length), dst) != static_cast<size_t>(length))
+                    return fail();
+            return std::fflush(dst) == 0 ? 0 : fail();
+        }
+        long mid = (lo + hi) / 2;
+        if (sort_range(lo, mid, dst, src) != 0 || sort_range(mid, hi, dst, src) != 0)
+            return -1;
+        return merge(lo, mid, hi, src, dst);
+    }
+
+    /* Merges two sorted halves of src into dst, each read through one half
+     * of the work area; on equal heads the left one goes first. */
+    int merge(long lo, long mid, long hi, FILE *src, FILE *dst)
+    {
+        long half = run / 2 > 0 ? run / 2 : 1;
+        unsigned char *left = area, *right = area + half * length;
+        long a = lo, b = mid, a_from = -1, b_from = -1;
+        if (file_seek(dst, lo * length, SEEK_SET) != 0)
+            return fail();
+        /* dst is written sequentially; src is read in blocks */
+        long out = lo;
+        while (a < mid || b < hi) {
+            if (a < mid && (a_from < 0 || a >= a_from + half)) {
+                a_from = a;
+                long n = mid - a < half ? mid - a : half;
+                if (read(src, a, left, n) != 0)
+                    return -1;
+            }
+            if (b < hi && (b_from < 0 || b >= b_from + half)) {
+                b_from = b;
+                long n = hi - b < half ? hi - b : half;
+                if (read(src, b, right, n) != 0)
+                    return -1;
+            }
+            const unsigned char *take;
+            if (b >= hi || (a < mid && cmp(right + (b - b_from) * length, left + (a - a_from) * length) >= 0))
+                take = left + (a++ - a_from) * length;
+            else
+                take = right + (b++ - b_from) * length;
+            if (file_seek(dst, out * length, SEEK_SET) != 0 ||
+                std::fwrite(take, 1, static_cast<size_t>(length), dst) != static_cast<size_t>(length))
+                return fail();
+            ++out;
+        }
+        return std::fflush(dst) == 0 ? 0 : fail();
+    }
+
+    static int fail()
+    {
+        qdb_set_error(QDB_ERR_FILE);
+        return -1;
+    }
+};
+} // namespace
+
+int qdb_file_sort(FILE *stream, int length, long count, QDB_RECORD_COMPARE compare, void *context)
+{
+    if (count <= 1 || length <= 0)
+        return 0;
+    long size = qdb_file_size(stream);
+    if (size <= 0)
+        return 0;
+    long run = 8192 / length;
+    run -= run % 2;
+    if (run == 0)
+        run = 2;
+    if (count < run)
+        run = count;
+    Sorter s{length, run, compare, context, nullptr, nullptr, nullptr};
+    for (;;) {
+        if (qdb_store().fail_sort_memory) {
+            qdb_set_error(QDB_ERR_MEMORY);
+            return -1;
+        }
+        s.area = static_cast<unsigned char *>(qdb_alloc(static_cast<size_t>(s.run * length)));
+        s.order = static_cast<int *>(qdb_alloc(sizeof(int) * static_cast<size_t>(s.run)));
+        s.spare = static_cast<int *>(qdb_alloc(sizeof(int) * static_cast<size_t>(s.run)));
+        if (s.area && s.order && s.spare)
+            break;
+        qdb_free(s.area);
+        qdb_free(s.order);
+        qdb_free(s.spare);
+        s.run /= 2;
+        if (s.run < 2) {
+            /* an unsorted file must never pass for a sorted one */
+            qdb_set_error(QDB_ERR_MEMORY);
+            return -1;
+        }
+    }
+    int result = -1;
+    char *name = nullptr;
+    FILE *second = qdb_temp_file(&name);
+    if (!second) {
+        qdb_set_error(QDB_ERR_FILE);
+    } else {
+        ++qdb_store().sort_files;
+        /* both files start with the same records */
+        result = 0;
+        for (long at = 0; at < count && result == 0; at += s.run) {
+            long n = count - at < s.run ? count - at : s.run;
+            if (s.read(stream, at, s.area, n) != 0 ||
+                qdb_write_at(second, at * length, s.area, static_cast<size_t>(n * length)) != 0)
+                result = -1;
+        }
+        if (result == 0)
+            result = s.sort_range(0, count, second, stream);
+        file_close(second);
+        file_remove(name);
+        qdb_free(name);
+    }
+    qdb_free(s.area);
+    qdb_free(s.order);
+    qdb_free(s.spare);
+    return result;
+}
+
+namespace {
+/* Sort records: for each key with a direction its value and indicator, then
+ * the row's file offset. */
+int key_part_length(const QDB_SCAN *scan)
+{
+    int n = 0;
+    for (int k = 0; k < scan->nkeys; ++k)
+        if (scan->keys[k].direction)
+            n += scan->keys[k].width + 2;
+    return n;
+}
+
+int compare_records(const unsigned char *a, const unsigned char *b, void *context)
+{
+    const auto *scan = static_cast<const QDB_SCAN *>(context);
+    int at = 0;
+    for (int k = 0; k < scan->nkeys; ++k) {
+        const QDB_SORTKEY &key = scan->keys[k];
+        if (!key.direction)
+            continue;
+        bool null_a = qdb_get16(a + at + key.width) == -1, null_b = qdb_get16(b + at + key.width) == -1;
+        int c = 0;
+        if (null_a && null_b)
+            c = 0;
+        else if (null_a)
+            c = -1;
+        else if (null_b)
+            c = 1;
+        else
+            c = key.compare(a + at, b + at, key.width);
+        if (c != 0)
+            return key.direction < 0 ? -c : c;
+        at += key.width + 2;
+    }
+    return 0;
+}
+
+int write_pointers(QDB_SCAN *scan, FILE *sorted, int length, long count)
+{
+    QdbStoreState &s = qdb_store();
+    FILE *work = s.work->file;
+    QDB_PAGE *buffer = scan->table->page;
+    if (scan->chain) {
+        /* the buffer may hold rows appended since the last sort */
+        if (buffer->stream == work) {
+            if (qdb_page_write_back(buffer) != 0)
+                return -1;
+            qdb_page_forget(buffer);
+        }
+        qdb_page_chain_free(work, scan->chain);
+        scan->chain = 0;
+    }
+    long first = qdb_page_alloc(work);
+    if (first == 0 || qdb_page_switch(buffer, work, first) != 0)
+        return -1;
+    int entries = 0;
+    unsigned char record[QDB_PAGE_SIZE + 4];
+    if (file_seek(sorted, 0, SEEK_SET) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        return -1;
+    }
+    for (long i = 0; i < count; ++i) {
+        if (qdb_read_at(sorted, i * length, record, static_cast<size_t>(length)) != 0)
+            return -1;
+        if (QDB_PAGE_DATA + 4 * (entries + 1) > QDB_PAGE_SIZE) {
+            long fresh = qdb_page_alloc(work);
+            if (fresh == 0)
+                return -1;
+            qdb_put32(buffer->bytes, fresh);
+            qdb_put16(buffer->bytes + 4, entries);
+            buffer->dirty = 1;
+            if (qdb_page_switch(buffer, work, fresh) != 0)
+                return -1;
+            entries = 0;
+        }
+        std::memcpy(buffer->bytes + QDB_PAGE_DATA + 4 * entries, record + length - 4, 4);
+        ++entries;
+    }
+    qdb_put16(buffer->bytes + 4, entries);
+    buffer->dirty = 1;
+    if (qdb_page_write_back(buffer) != 0)
+        return -1;
+    scan->chain = first;
+    return 0;
+}
+} // namespace
+
+int qdb_scan_sort(QDB_SCAN *scan)
+{
+    QdbStoreState &s = qdb_store();
+    QDB_TABLE *t = scan->table;
+    if (!s.work) {
+        qdb_set_error(QDB_ERR_WORK_DATABASE);
+        return -1;
+    }
+    int row_length = qdb_row_length(t);
+    if (row_length == 0)
+        return -1;
+    char *name = nullptr;
+    FILE *sorted = qdb_temp_file(&name);
+    if (!sorted) {
+        qdb_set_error(QDB_ERR_FILE);
+        return -1;
+    }
+    int key_length = key_part_length(scan);
+    int length = key_length + 4;
+    long count = 0;
+    int result = 0;
+    unsigned char record[QDB_PAGE_SIZE + 4];
+    /* every live row, through the table's page buffer */
+    long page = t->first_page;
+    long limit = qdb_file_size(scan->file) / QDB_PAGE_SIZE + 2;
+    if (file_seek(sorted, 0, SEEK_SET) != 0)
+        result = -1;
+    while (page && result == 0) {
+        if (--limit < 0 || qdb_page_load(t->page, scan->file, page) != 0) {
+            qdb_set_error(QDB_ERR_BAD_DATABASE);
+            result = -1;
+            break;
+        }
+        const unsigned char *bytes = t->page->bytes;
+        int slots = qdb_get16(bytes + 4);
+        if (slots < 0 || QDB_PAGE_DATA + static_cast<long>(slots) * row_length > qdb_page_extent(page)) {
+            qdb_set_error(QDB_ERR_BAD_DATABASE);
+            result = -1;
+            break;
+        }
+        for (int i = 0; i < slots; ++i) {
+            const unsigned char *row = bytes + QDB_PAGE_DATA + i * row_length;
+            if (row[0] != 0)
+                continue;
+            int at = 0;
+            for (int k = 0; k < scan->nkeys; ++k) {
+                const QDB_SORTKEY &key = scan->keys[k];
+                if (!key.direction)
+                    continue;
+                std::memcpy(record + at, row + key.offset, static_cast<size_t>(key.width + 2));
+                at += key.width + 2;
+            }
+            qdb_put32(record + at, page + QDB_PAGE_DATA + static_cast<long>(i) * row_length);
+            if (std::fwrite(record, 1, static_cast<size_t>(length), sorted) != static_cast<size_t>(length)) {
+                qdb_set_error(QDB_ERR_FILE);
+                result = -1;
+                break;
+            }
+            ++count;
+        }
+        page = qdb_get32(bytes);
+        if (page && (page < QDB_PAGE_SIZE || page % QDB_PAGE_SIZE != 0)) {
+            qdb_set_error(QDB_ERR_BAD_DATABASE);
+            result = -1;
+        }
+    }
+    if (result == 0 && std::fflush(sorted) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        result = -1;
+    }
+    if (result == 0)
+        result = qdb_file_sort(sorted, length, count, compare_records, scan);
+    if (result == 0)
+        result = write_pointers(scan, sorted, length, count);
+    file_close(sorted);
+    file_remove(name);
+    qdb_free(name);
+    if (result != 0)
+        return -1;
+    scan->page = scan->chain;
+    scan->count = 0;
+    scan->index = 0;
+    return 0;
+}

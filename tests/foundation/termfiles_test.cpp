@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "file_fixtures.h"
-#include "keyfile.h"
+#include "korv/foundation/keyfile.h"
 #include "korv/foundation/options.h"
 #include "video.h"
 

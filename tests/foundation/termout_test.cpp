@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "fncall.h"
+#include "korv/foundation/fncall.h"
 #include "install.h"
-#include "termout.h"
+#include "korv/foundation/termout.h"
 
 namespace {
 std::string device;

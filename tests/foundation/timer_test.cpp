@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "timer.h"
+#include "korv/foundation/timer.h"
 
 namespace {
 uint32_t fake_now;

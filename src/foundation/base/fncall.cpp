@@ -1,7 +1,7 @@
 /*
  * fncall.cpp - the cell of the installed-function caller.
  */
-#include "fncall.h"
+#include "korv/foundation/fncall.h"
 
 #include <cstring>
 

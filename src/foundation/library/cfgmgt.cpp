@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "korv/foundation/fcells.h"
-#include "fncall.h"
+#include "korv/foundation/fncall.h"
 #include "korv/foundation/hookcells.h"
 #include "install.h"
 #include "libcells.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "korv/foundation/fcells.h"
-#include "fncall.h"
+#include "korv/foundation/fncall.h"
 #include "install.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"

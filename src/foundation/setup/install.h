@@ -8,31 +8,8 @@
 
 #include <cstddef>
 
-#include "korv/install.h"
+#include "korv/foundation/installed.h"
 
-/* Call-flag bits of a row. */
-enum {
-    CALL_CONTROL = 0x01,
-    CALL_NOT_INXFORM = 0x02,
-    CALL_TEXT = 0x04,
-    CALL_PROTO = 0x08,
-    CALL_DOUBLE = 0x10,
-    CALL_NONE = 0x20,
-    CALL_EXPANDED = 0x40,
-    CALL_REVERSED = 0x80,
-    CALL_TEXT_OR_DOUBLE = CALL_TEXT | CALL_DOUBLE,
-};
-
-enum {
-    LIST_FIRST = 15,
-    LIST_SCROLL = 18,
-    LIST_PROTO = 20,
-    LIST_TIMER = 21,
-    LIST_MOUSE = 24,
-    LIST_LAST = 30,
-    LIST_RANGE_LAST = 99,
-};
-enum { SLOT_PLAYBACK = 7, SLOT_AVAIL = 9, SLOT_DEFAULT_SCROLL = 102, SLOT_SECOND_SCROLL = 104 };
 enum { ARG_KINDS_BAD = 255, ARG_KINDS_MAX = 6 };
 
 /* Messages shown when a scrolling function refuses to start. */
@@ -41,23 +18,8 @@ enum { SM_INSTDEFSCRL = 32831, SM_INSTSCROLL = 32832 };
 /* A scrolling function as sm_install starts it: (no array, 0). */
 using scroll_start_fn = int (*)(void *array, int operation);
 
-/* What installation tells the layers above it; empty until they exist. */
-struct InstallCells {
-    void (*timer_table_rebuild)() = nullptr;     /* after a call for list 21 */
-    void (*mouse_driver_notify)() = nullptr;     /* after a call for list 24 */
-    void (*key_filter_reread)() = nullptr;       /* after slots 7-9 change */
-    void (*quiet_text)(const char *) = nullptr;  /* a message in the quiet form */
-    void *(*alloc)(size_t) = nullptr;            /* null: sm_fmalloc */
-};
-InstallCells &install_cells();
-
 /* The argument-kind byte of a name, from its prototype; 0 without one. */
 unsigned char arg_kinds_of(const char *name);
-
-/* Row array of a list (count through *count), null outside 15-30. */
-FNC_ENTRY *install_list(int number, int *count);
-/* Row of a single-hook slot, null when empty. */
-const FNC_ENTRY *install_slot(int slot);
 
 int install_single_hook(int slot, sm_func_t fn);
 sm_func_t cfunc_address_lookup(const char *name);

@@ -3,7 +3,7 @@
  * ordered by remaining time. Tick arithmetic is unsigned so it survives the
  * counter's wrap.
  */
-#include "timer.h"
+#include "korv/foundation/timer.h"
 
 #include "korv/foundation/osfile.h"
 #include "slotpool.h"

@@ -3,7 +3,7 @@
  * checked against the record they are in; a damaged record stops the read
  * and leaves the lists read before it in the chain.
  */
-#include "keyfile.h"
+#include "korv/foundation/keyfile.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
  * termout.cpp - character output of the display: slot 3's output function
  * may take each character; what it leaves goes to the device driver.
  */
-#include "termout.h"
+#include "korv/foundation/termout.h"
 
-#include "fncall.h"
+#include "korv/foundation/fncall.h"
 
 enum { SLOT_OUTPUT = 3 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "keyfile.h"
+#include "korv/foundation/keyfile.h"
 #include "video.h"
 #include "vomem.h"
 

@@ -1,0 +1,137 @@
+/*
+ * keys.h - key input as the other layers see it: the cells through which
+ * key input reaches the mouse layer, the menus, the display and the QPL
+ * debugger (each filled by its owner; empty means that service is absent),
+ * and the calls those layers make back into key input.
+ */
+#ifndef KORV_EXECUTIVE_KEYS_H
+#define KORV_EXECUTIVE_KEYS_H
+
+#include <cstdint>
+
+#include "korv/executive.h"
+#include "korv/executive/keycodes.h"
+
+/* Key sources, in the order they are asked. */
+enum { SRC_ALL = 1, SRC_ABORT = 2, SRC_PUSHBACK = 3, SRC_PLAYBACK = 5, SRC_KEYBOARD = 6 };
+
+/* Mouse-callback operations used by key input. */
+enum { MOUSE_SHOW = 6, MOUSE_POLL = 10, MOUSE_READ = 11, MOUSE_FILTER = 14, MOUSE_RESET = 17 };
+/* Mouse poll answers; any other answer asks the device driver. */
+enum { MOUSE_NOTHING = 0, MOUSE_READY = 1 };
+
+/* Character-mode menu handler requests. */
+enum { CHAR_MENU_BAR = 1, CHAR_MENU_POPUP = 8 };
+/* Menu-dispatcher request: the soft-key set was switched. */
+enum { MENU_SOFTKEYS_SWITCHED = 14 };
+/* Window-system hook request: show the popup menu. */
+enum { WS_POPUP_SHOW = 1290 };
+
+/* QPL debugger events of key input. */
+enum { DBG_KEYS = 6, DBG_KEY_BREAK = -3 };
+enum { DBG_KEY_READ = 0, DBG_KEY_PUSHED = 1, DBG_KEY_CHANGED = 2 };
+
+/* Busy-state operations. */
+enum { BUSY_QUERY = 0, BUSY_TO_WAITING = 1, BUSY_RESTORE = 2 };
+
+/* Status-bar section that shows the insert mode. */
+enum { STATUS_SECTION_INSERT = 5 };
+
+/* Field-event hook request after the soft keys switched. */
+enum { FIELD_EVENT_SOFTKEYS = 11 };
+
+struct KeyCells {
+    /* Mouse callback by operation; the value is the wait (poll) or the key
+       (filter). Empty: no mouse layer. */
+    int (*mouse)(int operation, int value) = nullptr;
+    /* A mouse popup waits to be shown; a recorded click still matches the
+       current screen and field. */
+    int (*mouse_popup_pending)() = nullptr;
+    int (*mouse_click_current)() = nullptr;
+
+    /* QPL debugger hook: event, code, two values. */
+    void (*debugger)(int event, int code, int value1, int value2) = nullptr;
+
+    /* Menu system: accelerators (answers the key, QCTL after it bound an
+       item's control string, 0 to drop), the character-mode menu handler
+       (answers the key), whether a menu bar and that handler exist, whether
+       the character-mode menu bar is busy, and the menu dispatcher. */
+    int (*menu_accelerator)(int key) = nullptr;
+    int (*char_menu)(int request) = nullptr;
+    int (*menu_bar_present)() = nullptr;
+    int (*menu_bar_busy)() = nullptr;
+    int (*menu_dispatch)(int request) = nullptr;
+    /* Field-event hook of the transaction manager: request only. */
+    int (*field_event)(int request) = nullptr;
+
+    /* Display: brings the display up to date while waiting (answers non-zero
+       when a ready key interrupted it), repaints everything, prints the
+       screen, refreshes one status-bar section, the busy state by
+       operation, the wait cursor of a window system, the logical display
+       size, and the cursor target: the current window's cursor (or the free
+       cursor) as a physical display position, after ringing a pending bell. */
+    int (*wait_refresh)() = nullptr;
+    void (*rescreen)() = nullptr;
+    void (*print_screen)() = nullptr;
+    void (*status_section)(int section) = nullptr;
+    int (*busy_state)(int operation) = nullptr;
+    void (*delay_cursor)(int how) = nullptr;
+    void (*display_size)(int *lines, int *columns) = nullptr;
+    int (*cursor_target)(int *line, int *column) = nullptr;
+
+    /* Global integer states (sm_inquire). Empty: every state is 0. */
+    int (*inquire)(int code) = nullptr;
+    /* The last key the data-entry loop read. */
+    int (*last_input_key)() = nullptr;
+    /* The input character table, or null. */
+    const unsigned char *(*input_xlate)() = nullptr;
+};
+
+KeyCells &key_cells();
+
+/* Key reading for the data-entry loop (device operation 8). */
+int key_read(int for_input);
+int key_source_ready(int first, int wait);
+int key_wait(int first, int interval);
+int key_wait_any(int interval, int for_input);
+void key_input_reset();
+
+/* Modal-input state: non-zero while a dialog holds the keyboard. */
+int key_modal_state();
+int key_modal_set(int state);
+
+int insert_mode_toggle();
+int add_mode_toggle();
+int insert_mode();
+int add_mode();
+
+/* Routing. */
+int key_routing(int key);
+int key_translate(int key);
+int key_options_init();
+int key_routing_private_copy();
+void key_routing_private_free();
+
+/* Names and labels. */
+int key_name_parse(const char **cursor);
+int key_modifier_join(int key);
+int key_modifier_split(int key);
+const char *key_label_lookup(int key);
+
+/* Key-sequence wait in tenths of a second (0 no limit); the old value. */
+int key_sequence_wait_set(int tenths);
+
+/* Field timers and the timer functions of list 21. */
+void field_timer_set(int open_number, int field_number, int seconds);
+void field_timer_clear(int open_number, int field_number);
+void timer_functions_set();
+
+void cursor_show();
+void cursor_place(int line, int column);
+
+/* Fills the install cells that reach key input; called at start-up. */
+void keys_install();
+/* Test support: every key-input record back to its start. */
+void keys_reset();
+
+#endif

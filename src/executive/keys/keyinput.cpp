@@ -1,0 +1,403 @@
+/*
+ * keyinput.cpp - key sources in their fixed order (abort, push-back,
+ * playback, keyboard), the fetch with its hooks, menu keys and immediate
+ * keys, and the reader behind sm_getkey.
+ */
+#include "keyinput.h"
+
+#include "keyhooks.h"
+#include "keyseq.h"
+#include "keystack.h"
+#include "korv/executive/keys.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/termout.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screen.h"
+
+namespace {
+
+/* Keys for which a window system does not show the wait cursor. */
+constexpr int QUICK_KEYS[] = {BKSP, DELE, LARR, RARR, UARR, DARR, INSL, DELL};
+
+int device(int operation, int value)
+{
+    device_driver_fn driver = term_out_state().driver;
+    return driver ? driver(operation, value, nullptr) : -1;
+}
+
+void debugger(int event, int code, int value1, int value2)
+{
+    if (auto hook = key_cells().debugger)
+        hook(event, code, value1, value2);
+}
+
+SCREEN_REC *current_screen() { return model().current_screen; }
+
+/* Menus may act on keys: no screen, or one that is not a centred window
+   outside design mode. */
+bool menus_for_screen()
+{
+    SCREEN_REC *s = current_screen();
+    return !s || !(s->flags & SCREEN_CENTRED) || (s->flags & SCREEN_DESIGN);
+}
+
+bool routed(int key, int bit) { return (key_routing(key) & bit) != 0; }
+
+int call_menu_bool(int (*fn)()) { return fn ? fn() : 0; }
+
+/* The keyboard source may give a raw key within the wait. */
+bool raw_ready(int wait)
+{
+    if (seq_replaying())
+        return true;
+    if (auto mouse = key_cells().mouse) {
+        int r = mouse(MOUSE_POLL, wait);
+        if (r == MOUSE_NOTHING)
+            return false;
+        if (r == MOUSE_READY)
+            return true;
+    }
+    return device(DEV_WAIT_KEY, wait) > 0;
+}
+
+int raw_read(int for_input)
+{
+    int raw = seq_replay_next();
+    if (raw >= 0)
+        return raw;
+    raw = -1;
+    if (auto mouse = key_cells().mouse)
+        raw = mouse(MOUSE_READ, 0);
+    if (raw == -1)
+        raw = device(for_input ? DEV_READ_INPUT : DEV_READ_KEY, 0);
+    return raw;
+}
+
+/* One logical key from the keyboard through sequence translation; -1 when
+   nothing is delivered. */
+int keyboard_key(int for_input)
+{
+    for (;;) {
+        int raw = raw_read(for_input);
+        if (raw < 0)
+            return -1;
+        int r = key_sequence_translate(raw);
+        if (r == SEQ_PUSHED)
+            return key_stack_pop();
+        int wait = seq_state().wait;
+        if (r == SEQ_PROVISIONAL) {
+            if (wait == 0 || raw_ready(wait)) {
+                key_stack_pop();
+                continue;
+            }
+            seq_abandon();
+            return key_stack_pop();
+        }
+        if (!seq_matching())
+            return -1;
+        /* A started sequence waits only the sequence wait for each raw key. */
+        if (wait == 0 || raw_ready(wait))
+            continue;
+        return seq_break() ? key_stack_pop() : -1;
+    }
+}
+
+int deliver(int key)
+{
+    if (!key_stack_push(key | KEY_DELIVERED))
+        return 0;
+    return 1;
+}
+
+/* Menu-bar, popup and soft-key handling; answers the key, 0 to drop. */
+int menu_keys(int key, bool *changed)
+{
+    KeyCells &c = key_cells();
+    bool modal = key_modal_state() != 0;
+    bool no_menu = !call_menu_bool(c.menu_bar_present) || !c.char_menu;
+    if (key == MNBR && routed(MNBR, EXECUTE)) {
+        if (!call_menu_bool(c.menu_bar_busy) && !modal && !no_menu && menus_for_screen()) {
+            key = c.char_menu(CHAR_MENU_BAR);
+            *changed = key != MNBR;
+        } else if (modal || no_menu) {
+            return 0;
+        }
+    }
+    if (key == POPUP_MENU) {
+        bool centred = !menus_for_screen();
+        if (call_menu_bool(c.menu_bar_busy) || modal || no_menu || centred) {
+            ws_hook_fn ws = foundation_cells().ws_hook;
+            if (c.menu_dispatch && ws && !modal) {
+                ws(WS_POPUP_SHOW, 0, nullptr);
+                return 0;
+            }
+            if (no_menu || modal)
+                return 0;
+        } else {
+            key = c.char_menu(CHAR_MENU_POPUP);
+            *changed = key != POPUP_MENU;
+        }
+    }
+    bool sft = (key & FK_KIND_MASK & ~(QK_SHFT_2 | QK_CTRL_2 | QK_ALT_2)) == FK_SFT && (key & QK_FKEY) &&
+               !(key & (QK_CTRL_2 | QK_ALT_2));
+    if ((key == SFTS && routed(SFTS, EXECUTE)) || sft) {
+        if (key == SFTS && c.menu_dispatch)
+            c.menu_dispatch(MENU_SOFTKEYS_SWITCHED);
+        if (c.field_event)
+            c.field_event(FIELD_EVENT_SOFTKEYS);
+        if (key == SFTS)
+            return 0;
+        key = key - FK_SFT + FK_PF;
+        *changed = true;
+    }
+    return key;
+}
+
+/* Immediate keys act at read time; answers whether the key goes on. */
+bool immediate_key(int key)
+{
+    if (key < KEY_NAMED_FIRST || key > KEY_NAMED_LAST || !routed(key, EXECUTE))
+        return true;
+    KeyCells &c = key_cells();
+    switch (key) {
+    case INS: insert_mode_toggle(); break;
+    case LP:
+        if (c.print_screen)
+            c.print_screen();
+        break;
+    case REFR:
+        if (c.rescreen)
+            c.rescreen();
+        break;
+    case SFTS:
+        if (c.menu_dispatch)
+            c.menu_dispatch(MENU_SOFTKEYS_SWITCHED);
+        break;
+    case DBUG: debugger(DBG_KEY_BREAK, key_stack_count(), 0, 0); break;
+    case ADDM: add_mode_toggle(); break;
+    default: return true;
+    }
+    return routed(key, RETURN);
+}
+
+} // namespace
+
+KeyInputState &key_input_state()
+{
+    static KeyInputState s;
+    return s;
+}
+
+void key_input_state_reset() { key_input_state() = KeyInputState{}; }
+
+int key_inxform()
+{
+    auto inquire = key_cells().inquire;
+    return inquire ? inquire(I_INXFORM) : 0;
+}
+
+void key_filter_reread()
+{
+    KeyInputState &s = key_input_state();
+    s.filter_on = s.filter_switch &&
+                  (key_hook(HOOK_PLAYBACK) || key_hook(HOOK_RECORD) || key_hook(HOOK_PLAYBACK_CHECK));
+}
+
+bool key_delivered_waiting()
+{
+    const KeyStackState &k = key_stack();
+    return k.count && (k.keys[k.count - 1] & KEY_DELIVERED);
+}
+
+int key_source_ready(int first, int wait)
+{
+    KeyInputState &s = key_input_state();
+    if (first <= SRC_ABORT && s.abort_flag == ABT_ON)
+        return SRC_ABORT;
+    if (first <= SRC_PUSHBACK && key_stack_count())
+        return SRC_PUSHBACK;
+    if (first <= SRC_PLAYBACK) {
+        if (s.playback_key)
+            return SRC_PLAYBACK;
+        const FNC_ENTRY *playback = key_hook(HOOK_PLAYBACK);
+        if (s.filter_on && playback) {
+            bool go = true;
+            if (const FNC_ENTRY *check = key_hook(HOOK_PLAYBACK_CHECK)) {
+                int r = key_hook_call(HOOK_PLAYBACK_CHECK, check, wait);
+                if (r == 0)
+                    return 0;
+                go = r == 1;
+            }
+            if (go) {
+                if (int k = key_hook_call(HOOK_PLAYBACK, playback, 0)) {
+                    s.playback_key = k;
+                    return SRC_PLAYBACK;
+                }
+            }
+        }
+    }
+    if (seq_replaying() || wait == -1)
+        return SRC_KEYBOARD;
+    return raw_ready(wait) ? SRC_KEYBOARD : 0;
+}
+
+int key_fetch(int source, int for_input)
+{
+    KeyInputState &s = key_input_state();
+    KeyCells &c = key_cells();
+    int key = 0;
+    bool from_stack = false, changed = false;
+    switch (source) {
+    case SRC_ABORT: return deliver(ABORT);
+    case SRC_PUSHBACK:
+        key = key_stack_pop();
+        if (key & KEY_DELIVERED)
+            return deliver(key & ~KEY_DELIVERED);
+        if (key == MOUSE_CLICK) {
+            if (!c.mouse_click_current || !c.mouse_click_current())
+                return 0;
+            key = MOUS;
+        }
+        from_stack = true;
+        break;
+    case SRC_PLAYBACK:
+        key = s.playback_key;
+        s.playback_key = 0;
+        break;
+    case SRC_KEYBOARD:
+        key = keyboard_key(for_input);
+        if (key < 0)
+            return 0;
+        break;
+    default: return 0;
+    }
+    if (!from_stack) {
+        if (c.mouse && !(key = c.mouse(MOUSE_FILTER, key)))
+            return 0;
+        if (key == MOUS && routed(MOUS, EXECUTE) && c.mouse_popup_pending && c.mouse_popup_pending() &&
+            !foundation_cells().ws_hook)
+            key_stack_push(POPUP_MENU);
+    }
+    if (!key_modal_state() && c.menu_accelerator && menus_for_screen())
+        key = c.menu_accelerator(key);
+    if (key)
+        key = menu_keys(key, &changed);
+    if (!key)
+        return 0;
+    if (!from_stack || changed) {
+        debugger(DBG_KEYS, DBG_KEY_CHANGED, key, 0);
+        if (const FNC_ENTRY *change = key_hook(HOOK_KEY_CHANGE))
+            if (!(key = key_hook_call(HOOK_KEY_CHANGE, change, key)))
+                return 0;
+        if (s.filter_on)
+            if (const FNC_ENTRY *record = key_hook(HOOK_RECORD))
+                key_hook_call(HOOK_RECORD, record, key);
+    }
+    if (!immediate_key(key))
+        return 0;
+    if (key == ABORT) {
+        if (s.abort_flag == ABT_DISABLE)
+            return 0;
+        s.abort_flag = ABT_ON;
+    }
+    return deliver(key);
+}
+
+int key_read(int for_input)
+{
+    KeyCells &c = key_cells();
+    bool busy = c.busy_state && c.busy_state(BUSY_QUERY);
+    if (busy)
+        c.busy_state(BUSY_TO_WAITING);
+    while (!key_wait_any(-1, for_input)) {
+    }
+    int key = key_stack_pop() & ~KEY_DELIVERED;
+    debugger(DBG_KEYS, DBG_KEY_READ, key_stack_count(), 0);
+    if (key >= 0 && key < 256 && c.input_xlate)
+        if (const unsigned char *table = c.input_xlate())
+            key = table[key];
+    if (busy) {
+        c.busy_state(BUSY_RESTORE);
+        if (foundation_cells().ws_hook && key > 255 && c.delay_cursor) {
+            bool quick = false;
+            for (int q : QUICK_KEYS)
+                quick = quick || key == q;
+            if (!quick)
+                c.delay_cursor(2);
+        }
+    }
+    return key;
+}
+
+extern "C" int sm_getkey(void) { return key_read(0); }
+
+extern "C" int sm_ungetkey(int key)
+{
+    int count = key_stack_count();
+    if (!key_stack_push(key))
+        return -1;
+    debugger(DBG_KEYS, DBG_KEY_PUSHED, key, count);
+    return key;
+}
+
+extern "C" int sm_isabort(int value)
+{
+    KeyInputState &s = key_input_state();
+    int old = s.abort_flag;
+    if (value != ABT_NOCHANGE)
+        s.abort_flag = value;
+    return old;
+}
+
+extern "C" int sm_keyfilter(int on)
+{
+    KeyInputState &s = key_input_state();
+    int old = s.filter_switch;
+    if (on >= 0) {
+        s.filter_switch = on;
+        key_filter_reread();
+    }
+    return old;
+}
+
+void key_input_reset()
+{
+    key_stack_clear();
+    seq_reset();
+    key_input_state().playback_key = 0;
+    if (auto mouse = key_cells().mouse)
+        mouse(MOUSE_RESET, 0);
+    device(DEV_DROP_TYPEAHEAD, 0);
+    debugger(DBG_KEYS, DBG_KEY_READ, 0, 0);
+}
+
+int key_modal_state() { return key_input_state().modal_state; }
+
+int key_modal_set(int state)
+{
+    int old = key_input_state().modal_state;
+    key_input_state().modal_state = state;
+    return old;
+}
+
+int insert_mode_toggle()
+{
+    KeyInputState &s = key_input_state();
+    KeyCells &c = key_cells();
+    s.insert_mode = !s.insert_mode;
+    if (c.status_section)
+        c.status_section(STATUS_SECTION_INSERT);
+    if (const FNC_ENTRY *hook = key_hook(HOOK_INSERT_TOGGLE))
+        key_hook_call(HOOK_INSERT_TOGGLE, hook, s.insert_mode);
+    return s.insert_mode;
+}
+
+int add_mode_toggle()
+{
+    KeyInputState &s = key_input_state();
+    s.add_mode = !s.add_mode;
+    return s.add_mode;
+}
+
+int insert_mode() { return key_input_state().insert_mode; }
+int add_mode() { return key_input_state().add_mode; }

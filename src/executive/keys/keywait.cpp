@@ -1,0 +1,126 @@
+/*
+ * keywait.cpp - waiting for a key: the display is brought up to date, the
+ * cursor placed, and the wait sliced so that timeouts, timer functions,
+ * pool timers and field timers run on time.
+ */
+#include "keyinput.h"
+#include "keyseq.h"
+#include "keystack.h"
+#include "keytimers.h"
+#include "korv/executive/keys.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/termout.h"
+
+namespace {
+
+/* Last keys of the data-entry loop after which the cursor stays put. */
+enum { CURSOR_HOLD_FIRST = 4128, CURSOR_HOLD_LAST = 4159 };
+/* Device display control: move the cursor. */
+enum { DEV_DISPLAY = 7, VC_CURSOR_MOVE = 12 };
+/* Window-system request: place the cursor. */
+enum { WS_CURSOR_PLACE = 2050 };
+
+bool cursor_held()
+{
+    auto last = key_cells().last_input_key;
+    int key = last ? last() : 0;
+    return key >= CURSOR_HOLD_FIRST && key <= CURSOR_HOLD_LAST && wait_state().cursor_line >= 0;
+}
+
+/* Brings the display up to date; answers a source that became ready. */
+int refresh_for_wait(int first)
+{
+    KeyCells &c = key_cells();
+    if (c.wait_refresh && c.wait_refresh())
+        if (int source = key_source_ready(first, 0))
+            return source;
+    if (c.mouse)
+        c.mouse(MOUSE_SHOW, 0);
+    if (!cursor_held())
+        cursor_show();
+    return 0;
+}
+
+} // namespace
+
+int key_wait(int first, int interval)
+{
+    int source = key_source_ready(first, 0);
+    if (source || interval == 0)
+        return source;
+    timeouts_start();
+    for (;;) {
+        if ((source = refresh_for_wait(first)))
+            return source;
+        int slice = timeouts_slice(interval);
+        source = key_source_ready(first, slice);
+        KeyCells &c = key_cells();
+        bool bar_active = c.menu_bar_busy && c.menu_bar_busy();
+        if (!(key_inxform() && bar_active)) {
+            int pushed = key_stack_count();
+            timeouts_process(slice, source != 0);
+            if (!source && key_stack_count() > pushed)
+                source = SRC_PUSHBACK;
+        }
+        if (source)
+            return source;
+        if (interval != -1) {
+            /* A wait without a slice limit has already answered. */
+            interval -= slice < 0 ? interval : slice;
+            if (interval <= 0)
+                return 0;
+        }
+    }
+}
+
+int key_wait_any(int interval, int for_input)
+{
+    for (;;) {
+        if (key_delivered_waiting())
+            return 1;
+        int source = key_wait(SRC_ALL, interval);
+        if (!source)
+            return 0;
+        if (key_fetch(source, for_input))
+            return 1;
+    }
+}
+
+extern "C" int sm_keyhit(int interval) { return key_wait_any(interval, 0); }
+
+void cursor_show()
+{
+    KeyCells &c = key_cells();
+    int line = 0, column = 0;
+    if (c.cursor_target && c.cursor_target(&line, &column) == 0)
+        cursor_place(line, column);
+    display_output_flush();
+}
+
+void cursor_place(int line, int column)
+{
+    KeyCells &c = key_cells();
+    ws_hook_fn ws = foundation_cells().ws_hook;
+    if (!ws && c.display_size) {
+        int lines = 0, columns = 0;
+        c.display_size(&lines, &columns);
+        if (lines > 0 && line > lines - 1)
+            line = lines - 1;
+        if (columns > 0 && column > columns - 1)
+            column = columns - 1;
+    }
+    if (column < 0)
+        column = 0;
+    WaitState &w = wait_state();
+    if (line == w.cursor_line && column == w.cursor_column)
+        return;
+    if (ws) {
+        int position[2] = {line, column};
+        ws(WS_CURSOR_PLACE, 0, position);
+    } else if (device_driver_fn driver = term_out_state().driver) {
+        int position[2] = {line, column};
+        driver(DEV_DISPLAY, VC_CURSOR_MOVE, position);
+    }
+    w.cursor_line = line;
+    w.cursor_column = column;
+}

@@ -1,0 +1,181 @@
+#include <vector>
+
+#include "keys_fixture.h"
+#include "keytimers.h"
+#include "korv/foundation/timer.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/screen.h"
+#include "screen_builder.h"
+
+namespace {
+
+/* What the hooks saw: the fake time of each call. */
+ScriptedDriver *clock_source = nullptr;
+std::vector<int> &calls()
+{
+    static std::vector<int> c;
+    return c;
+}
+int note() { return calls().push_back(clock_source->now()), 0; }
+
+class KeyWaits : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        keys_install();
+        calls().clear();
+        clock_source = &driver;
+    }
+    static void install_timeout(int interval, int (*fn)())
+    {
+        FNC_ENTRY row{const_cast<char *>("idle"), reinterpret_cast<sm_func_t>(fn), 0, 0,
+                      static_cast<unsigned char>(interval), 0};
+        sm_install(13, &row, nullptr);
+    }
+    static void install_timer(const char *name, int interval, int (*fn)(int))
+    {
+        FNC_ENTRY row{const_cast<char *>(name), reinterpret_cast<sm_func_t>(fn), 0, 0,
+                      static_cast<unsigned char>(interval), 0};
+        int count = 1;
+        sm_install(21, &row, &count);
+    }
+};
+
+TEST_F(KeyWaits, TimeoutHookFiresEveryIntervalWithoutKeys)
+{
+    install_timeout(50, [] { return note(); });
+    driver.bytes_at(120, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    EXPECT_EQ(calls(), (std::vector<int>{50, 100}));
+}
+
+TEST_F(KeyWaits, KeyRestartsTheTimeoutCount)
+{
+    install_timeout(50, [] { return note(); });
+    driver.bytes_at(30, "a");
+    driver.bytes_at(70, "b");
+    EXPECT_EQ(read(2), (std::vector<int>{'a', 'b'}));
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(KeyWaits, TimeoutAnswerIsTheNextKey)
+{
+    install_timeout(10, [] { return note(), static_cast<int>(PF(5)); });
+    driver.bytes_at(200, "k");
+    EXPECT_EQ(sm_getkey(), PF(5));
+    EXPECT_EQ(driver.now(), 10);
+}
+
+TEST_F(KeyWaits, TimerAnsweringMinusOneStops)
+{
+    install_timer("t", 10, [](int again) { return again ? 0 : (note(), -1); });
+    driver.bytes_at(55, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    EXPECT_EQ(calls(), (std::vector<int>{10}));
+}
+
+TEST_F(KeyWaits, TimerKeyIsReadNext)
+{
+    install_timer("t", 10, [](int again) { note(); return again ? 0 : static_cast<int>('z'); });
+    driver.bytes_at(15, "k");
+    EXPECT_EQ(read(2), (std::vector<int>{'z', 'k'}));
+}
+
+TEST_F(KeyWaits, TimerUnitsFromTheName)
+{
+    install_timer("s", 2, [](int again) { return again ? 0 : note(); });
+    driver.bytes_at(45, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    EXPECT_EQ(calls(), (std::vector<int>{20, 40}));
+}
+
+TEST_F(KeyWaits, FiredTimerIsCalledAgainWhenAKeyComes)
+{
+    static std::vector<int> args;
+    args.clear();
+    install_timer("t", 10, [](int again) { args.push_back(again); return 0; });
+    driver.bytes_at(15, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    EXPECT_EQ(args, (std::vector<int>{0, 1}));
+}
+
+TEST_F(KeyWaits, KeyHitZeroRunsNoTimeout)
+{
+    install_timeout(1, [] { return note(); });
+    EXPECT_EQ(sm_keyhit(0), 0);
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(driver.now(), 0);
+}
+
+TEST_F(KeyWaits, KeyHitWithAnIntervalRunsOut)
+{
+    install_timeout(10, [] { return note(); });
+    EXPECT_EQ(sm_keyhit(25), 0);
+    EXPECT_EQ(driver.now(), 25);
+    EXPECT_EQ(calls(), (std::vector<int>{10, 20}));
+    driver.bytes_at(30, "k");
+    EXPECT_EQ(sm_keyhit(10), 1);
+    EXPECT_EQ(sm_getkey(), 'k');
+}
+
+TEST_F(KeyWaits, ShortPoolTimerDoesNotPollBusily)
+{
+    static int fired = 0;
+    fired = 0;
+    timer_add(30, nullptr, [](int, void *) { ++fired; });
+    driver.bytes_at(10, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    /* One slice of a tenth: the 30 ms timer ran, and the clock moved. */
+    EXPECT_GE(fired, 1);
+    EXPECT_EQ(driver.now(), 10);
+}
+
+TEST_F(KeyWaits, FieldTimerClearsItsField)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 10, "f");
+    SCREEN_REC *screen = b.screen();
+    screen->screen_id = 7;
+    model().current_screen = screen;
+    FIELD_REC *field = screen->fields[0];
+    ASSERT_EQ(element_putfield(field, "hello"), 0);
+    field_timer_set(7, 1, 2);
+    driver.bytes_at(25, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    EXPECT_EQ(std::string(field->text).find_first_not_of(' '), std::string::npos);
+
+    element_putfield(field, "again");
+    field_timer_clear(7, 1);
+    driver.bytes_at(80, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    EXPECT_EQ(std::string(field->text).substr(0, 5), "again");
+    model().current_screen = nullptr;
+}
+
+TEST_F(KeyWaits, FieldTimerOutsideTheScreenDoesNothing)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 10, "f");
+    b.screen()->screen_id = 3;
+    model().current_screen = b.screen();
+    field_timer_set(3, 2, 1);
+    field_timer_set(4, 1, 1);
+    EXPECT_TRUE(wait_state().field_timers.empty());
+    model().current_screen = nullptr;
+}
+
+TEST_F(KeyWaits, CursorPlacedWithinTheDisplay)
+{
+    key_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
+    key_cells().cursor_target = [](int *line, int *column) { return *line = 30, *column = 100, 0; };
+    driver.type("k");
+    cursor_show();
+    ASSERT_FALSE(driver.calls.empty());
+    EXPECT_EQ(driver.calls.back().ints, (std::vector<int>{23, 79}));
+    size_t placed = driver.calls.size();
+    cursor_place(23, 79);
+    EXPECT_EQ(driver.calls.size(), placed);
+}
+
+} // namespace

@@ -16,7 +16,7 @@
 #include "korv/foundation/fname.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/osfile.h"
-#include "osenv.h"
+#include "korv/foundation/osenv.h"
 #include "objsearch.h"
 #include "korv/foundation/records.h"
 #include "setup.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "osenv.h"
+#include "korv/foundation/osenv.h"
 #include "osini.h"
 #include "setup.h"
 #include "korv/foundation/smmem.h"

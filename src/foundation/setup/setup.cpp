@@ -9,7 +9,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
-#include "osenv.h"
+#include "korv/foundation/osenv.h"
 #include "setupstate.h"
 #include "korv/foundation/smmem.h"
 

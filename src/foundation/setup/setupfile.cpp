@@ -8,7 +8,7 @@
 
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
-#include "osenv.h"
+#include "korv/foundation/osenv.h"
 #include "objsearch.h"
 #include "korv/foundation/records.h"
 #include "setup.h"

@@ -6,7 +6,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "os.h"
-#include "osenv.h"
+#include "korv/foundation/osenv.h"
 #include "setup.h"
 #include "setupstate.h"
 

@@ -1,0 +1,50 @@
+/*
+ * dm.h - exported C interface of the database manager: start-up, engine
+ * registration and close-down, lookups, options, the connection pool and the
+ * native handles.
+ */
+#ifndef KORV_DM_H
+#define KORV_DM_H
+
+#include "korv/dmdriver.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int dm_dbi_init(void);
+int dm_dbi_init_2(void);
+int dm_init(const char *name, dm_driver_fn driver, int flags, const char *args);
+int dm_reset(const char *name);
+DM_ENGINE *dm_engine_find(const char *name);
+int dm_is_engine(const char *name);
+int dm_is_connection(const char *name);
+
+int dm_set_driver_option(const char *engine, const char *option, int value);
+int dm_get_driver_option(const char *engine, const char *option);
+int dm_set_connection_option(const char *connection, const char *option, int value);
+int dm_get_connection_option(const char *connection, const char *option);
+
+int dm_set_conn_pool_size(int size);
+int dm_get_db_conn_handle(const char *name, void *buf, int size);
+int dm_get_db_handle(const char *name, void *buf, int size);
+
+int dm_get_trace_import(void);
+int dm_set_trace_import(int on);
+int dm_set_max_rows_per_fetch(int n);
+int dm_set_max_fetches(int n);
+
+/* Services of the driver protocol. */
+void dm_capability_set(int code, int on);
+char *dm_get_work_buffer(void);
+char *dm_get_work_buffer2(void);
+int dm_get_work_buffer_size(void);
+int dm_declare_cleanup_active(void);
+int dm_status_text_wanted(void);
+const DM_SERVICES *dm_services(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -19,5 +19,7 @@ enum {
  * the allocation fails. Directories are joined with "/". */
 char *file_name_build(char *memory, const char *name, const char *directory, const char *extension, int flags);
 char *file_name_build_alloc(const char *name, const char *directory, const char *extension, int flags);
+/* The part of a path after its last "/" or "\\" (the whole path without one). */
+const char *file_base_name(const char *path);
 
 #endif

@@ -99,3 +99,12 @@ char *file_name_build_alloc(const char *name, const char *directory, const char 
 {
     return file_name_build(nullptr, name, directory, extension, flags);
 }
+
+const char *file_base_name(const char *path)
+{
+    const char *base = path;
+    for (const char *p = path; *p; ++p)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    return base;
+}

@@ -64,15 +64,6 @@ int run(const std::vector<const char *> &words, size_t files)
     return os_run_wait(argv.data()) == 0 ? 0 : -1;
 }
 
-const char *base_name(const char *path)
-{
-    const char *b = path;
-    for (const char *p = path; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            b = p + 1;
-    return b;
-}
-
 bool starts_nocase(const char *text, const char *prefix, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -165,7 +156,7 @@ int cm_member_to_text(const char *member_file, int kind, const char *member, cha
         std::strcpy(text_out, text);
         return 0;
     }
-    return rewrite_to_temp(text, c.prefix, base_name(member_file), member, text_out);
+    return rewrite_to_temp(text, c.prefix, file_base_name(member_file), member, text_out);
 }
 
 int cm_text_to_member(const char *text_file, int kind, const char *member, char *member_out)

@@ -1,7 +1,8 @@
 /*
  * cfgmgt.cpp - the CM record of a library and the requests sent to its
- * configuration-management hook (list 26): check-out, check-in, release,
- * get, status and the free-form requests, with the hook's message shown.
+ * configuration-management hook (list 26): status and the free-form requests,
+ * with the hook's message shown. The requests that end in a member step
+ * (check-out, check-in, release, get) are the library's, in volibsteps.cpp.
  */
 #include "cfgmgt.h"
 
@@ -18,17 +19,9 @@
 #include "korv/foundation/records.h"
 #include "smassert.h"
 #include "korv/foundation/smmem.h"
-#include "volibres.h"
 
 namespace {
-struct Call {
-    int op = 0;
-    const char *member = nullptr;
-    char *arg[4] = {};
-    int *options = nullptr;
-    bool precheck = false;
-    char *message = nullptr; /* null: the engine's buffer */
-};
+using Call = CM_CALL;
 
 void check(CM *cm) { KORV_ASSERT(cm && cm->magic == CM_MAGIC); }
 
@@ -94,31 +87,6 @@ int after(int result, const char *message, int options)
     return result != 0 ? 1 : 0;
 }
 
-int request(CM *cm, int number, Call &c)
-{
-    int options = 0;
-    if (!c.options)
-        c.options = &options;
-    int r = static_cast<int>(call_hook(cm->hook, cm->context, cm->batch_index, cm->arguments, cm->file, number, c));
-    return after(r, c.message ? c.message : cfgmgt_state().message, *c.options);
-}
-
-int get_into(CM *cm, int number, const char *member, int how)
-{
-    char text[KIND_TEMP_NAME_SIZE];
-    if (!volib_text_name(text))
-        return -1;
-    Call c;
-    c.op = CM_OP_GET;
-    c.member = member;
-    c.arg[0] = text;
-    int r = request(cm, number, c);
-    if (r != 0) {
-        file_remove(text);
-        return r;
-    }
-    return volib_member_from_file(how, text, number, member);
-}
 } // namespace
 
 CfgmgtState &cfgmgt_state()
@@ -185,79 +153,15 @@ void cm_set_context(CM *cm, intptr_t context, int index)
     cm->batch_index = index;
 }
 
-int cm_check_out(CM *cm, int number, const char *member)
+int cm_call(CM *cm, int number, CM_CALL &c)
 {
-    check(cm);
-    char buffer[256] = "";
-    Call pre;
-    pre.op = CM_OP_PRE_CHECKOUT;
-    pre.member = member;
-    pre.arg[1] = buffer;
-    pre.precheck = true;
-    if (int r = request(cm, number, pre))
-        return r;
-    char text[KIND_TEMP_NAME_SIZE];
-    if (!volib_text_name(text))
-        return -1;
-    Call c;
-    c.op = CM_OP_CHECKOUT;
-    c.member = member;
-    c.arg[0] = text;
-    c.arg[1] = buffer;
-    if (int r = request(cm, number, c)) {
-        file_remove(text);
-        return r;
-    }
-    return volib_member_checkout(text, number, member);
+    int options = 0;
+    if (!c.options)
+        c.options = &options;
+    int r = static_cast<int>(call_hook(cm->hook, cm->context, cm->batch_index, cm->arguments, cm->file, number, c));
+    return after(r, c.message ? c.message : cfgmgt_state().message, *c.options);
 }
 
-int cm_check_in(CM *cm, int number, const char *member)
-{
-    check(cm);
-    CfgmgtState &s = cfgmgt_state();
-    char comment[256] = "";
-    Call pre;
-    pre.op = CM_OP_PRE_CHECKIN;
-    pre.member = member;
-    pre.arg[1] = comment;
-    pre.arg[2] = s.persistent1;
-    pre.arg[3] = s.persistent2;
-    pre.precheck = true;
-    if (int r = request(cm, number, pre))
-        return r;
-    char file[KIND_TEMP_NAME_SIZE];
-    if (volib_member_to_file(number, file, member) != 0)
-        return -1;
-    Call c;
-    c.op = CM_OP_CHECKIN;
-    c.member = member;
-    c.arg[0] = file;
-    c.arg[1] = comment;
-    c.arg[2] = s.persistent1;
-    c.arg[3] = s.persistent2;
-    return volib_checkin_done(file, number, member, request(cm, number, c));
-}
-
-int cm_release(CM *cm, int number, const char *member)
-{
-    check(cm);
-    Call c;
-    c.op = CM_OP_RELEASE;
-    c.member = member;
-    if (int r = request(cm, number, c))
-        return r;
-    if (volib_is_private(number, nullptr) && volib_is_private(number, member))
-        return volib_checkout_undo(number, member);
-    return get_into(cm, number, member, FROM_FILE_RELEASE);
-}
-
-int cm_get(CM *cm, int number, const char *member)
-{
-    check(cm);
-    return get_into(cm, number, member, 0);
-}
-
-int cm_refresh(CM *cm, int number, const char *member) { return cm_get(cm, number, member); }
 
 int cm_status(CM *cm, int number, const char *member, char *user, uint32_t *time)
 {

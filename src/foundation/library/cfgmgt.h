@@ -42,11 +42,17 @@ void cfgmgt_reset();
 CM *cm_create(const char *file_name, const char *hook_name, const char *arguments);
 void cm_free(CM *cm);
 int cm_hook_validate(const char *hook_name, int number);
-int cm_check_out(CM *cm, int number, const char *member);
-int cm_check_in(CM *cm, int number, const char *member);
-int cm_release(CM *cm, int number, const char *member);
-int cm_get(CM *cm, int number, const char *member);
-int cm_refresh(CM *cm, int number, const char *member);
+/* One request to the hook: its operation, member and up to four texts. */
+struct CM_CALL {
+    int op = 0;
+    const char *member = nullptr;
+    char *arg[4] = {};
+    int *options = nullptr;
+    bool precheck = false;
+    char *message = nullptr; /* null: the engine's buffer */
+};
+/* Sends one request and shows the hook's message: the hook's answer. */
+int cm_call(CM *cm, int number, CM_CALL &call);
 int cm_status(CM *cm, int number, const char *member, char *user, uint32_t *time);
 intptr_t cm_request(CM *cm, int number, const char *member, void *pointer);
 intptr_t cm_request_text(CM *cm, int number, const char *member);

@@ -13,6 +13,7 @@
 
 #include "cfgmgt.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/fname.h"
 #include "korv/foundation/hookcells.h"
 #include "libcells.h"
 #include "objsearch.h"
@@ -82,15 +83,6 @@ void report(const std::string &text, bool error, const char *name)
 
 std::string heading(int number, const char *name) { return msg(number) + " " + name + "%N"; }
 
-const char *base_name(const char *path)
-{
-    const char *b = path;
-    for (const char *p = path; *p; ++p)
-        if (*p == '/' || *p == '\\')
-            b = p + 1;
-    return b;
-}
-
 QLIB *by_registered_name(const char *name)
 {
     QLITER *it = volib_iter_new();
@@ -110,7 +102,7 @@ int open_library(const char *name, int system)
 {
     if (!name || !*name)
         return -1;
-    const char *base = base_name(name);
+    const char *base = file_base_name(name);
     if (QLIB *open = by_registered_name(base)) {
         bool open_system = volib_mode(open, 2, 0) & LIBO_SYSTEM;
         if (open_system == (system != 0))

@@ -6,22 +6,9 @@
 #ifndef KORV_OBJSEARCH_H
 #define KORV_OBJSEARCH_H
 
-#include "korv/foundation/vofile.h"
-
-enum { QOR5_COMPATIBLE = 81, QOR5_ON = 1 };
-/* Directory and name together. */
-enum { SEARCH_NAME_MAX = 256 };
-
-struct ObjectSearchState {
-    char *app_path = nullptr; /* the application's search path (start-up) */
-};
-ObjectSearchState &object_search_state();
-/* Stores a copy of the application's search path; 0 or -1 (no memory). */
-int object_search_set_app_path(const char *path);
-void object_search_reset();
+#include "objpath.h"
 
 QFILE *object_file_open(const char *name, int kind, int mode);
-QFILE *object_path_open(const char *name, int kind, int mode);
 
 using object_reader_fn = int (*)(QFILE *stream, void *user);
 int object_file_apply(object_reader_fn reader, const char *name, int kind, void *user);

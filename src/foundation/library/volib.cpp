@@ -13,9 +13,8 @@
 #include "smassert.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"
-#include "volibres.h"
 #include "vomem.h"
-#include "objsearch.h"
+#include "objpath.h"
 
 namespace {
 void check(QLIB *lib) { KORV_ASSERT(lib && lib->magic == QLIB_MAGIC); }
@@ -56,8 +55,8 @@ const char *current_user()
 void close_now(QLIB *lib)
 {
     /* An open batch is cancelled, not committed. */
-    if (lib->batch && lib->stream)
-        volib_batch_end(lib, 0);
+    if (lib->batch && lib->stream && volib_state().batch_end)
+        volib_state().batch_end(lib, 0);
     if (lib->stream)
         vofile_close(lib->stream, 0);
     lib->stream = nullptr;

@@ -238,6 +238,9 @@ struct VolibState {
     volib_open_fn open6 = nullptr;
     volib_open_fn open8 = nullptr;
     volib_user_fn user_name = nullptr;
+    /* Ends an open batch of releases (commit 0 cancels); set by the
+     * reservation layer when it begins one, so a close can cancel it. */
+    int (*batch_end)(QLIB *lib, int commit) = nullptr;
     /* Test hook: called at each step of a version-8 commit; empty in the
      * engine. */
     void (*commit_step)(int step) = nullptr;

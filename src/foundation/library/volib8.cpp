@@ -8,6 +8,7 @@
 
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
+#include "volib8.h"
 #include "volib8int.h"
 
 namespace {

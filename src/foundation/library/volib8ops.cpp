@@ -12,6 +12,7 @@
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "vomem.h"
+#include "volib8.h"
 #include "volib8int.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
+#include "volib8.h"
 #include "volib8int.h"
 
 ALLOC_UNIT lib8_released{};

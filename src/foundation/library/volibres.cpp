@@ -244,6 +244,7 @@ int volib_batch_begin(QLIB *lib, int option)
         return -1;
     }
     lib->batch = b;
+    volib_state().batch_end = volib_batch_end;
     return 0;
 }
 

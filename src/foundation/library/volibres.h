@@ -49,6 +49,12 @@ int volib_member_from_file(int how, const char *text_file, int number, const cha
 int volib_member_checkout(const char *text_file, int number, const char *member);
 int volib_checkin_done(const char *file, int number, const char *member, int status);
 int volib_checkout_undo(int number, const char *member);
+/* Configuration-management requests that end in a member step. */
+int cm_check_out(CM *cm, int number, const char *member);
+int cm_check_in(CM *cm, int number, const char *member);
+int cm_release(CM *cm, int number, const char *member);
+int cm_get(CM *cm, int number, const char *member);
+int cm_refresh(CM *cm, int number, const char *member);
 /* A temporary name with the text-member extension (KIND_TEMP_NAME_SIZE). */
 char *volib_text_name(char *buffer);
 

@@ -9,6 +9,7 @@
 #include "cfgmgt.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"
+#include "smassert.h"
 #include "volibmem.h"
 #include "volibres.h"
 
@@ -197,3 +198,100 @@ int volib_checkout_undo(int number, const char *member)
     resort(lib);
     return lib->ops->entry_update(lib, e);
 }
+
+/* The configuration-management requests that end in a member step: the
+ * hook is asked first, then the member moves. */
+namespace {
+using Call = CM_CALL;
+
+int get_into(CM *cm, int number, const char *member, int how)
+{
+    char text[KIND_TEMP_NAME_SIZE];
+    if (!volib_text_name(text))
+        return -1;
+    Call c;
+    c.op = CM_OP_GET;
+    c.member = member;
+    c.arg[0] = text;
+    int r = cm_call(cm, number, c);
+    if (r != 0) {
+        file_remove(text);
+        return r;
+    }
+    return volib_member_from_file(how, text, number, member);
+}
+} // namespace
+
+int cm_check_out(CM *cm, int number, const char *member)
+{
+    KORV_ASSERT(cm && cm->magic == CM_MAGIC);
+    char buffer[256] = "";
+    Call pre;
+    pre.op = CM_OP_PRE_CHECKOUT;
+    pre.member = member;
+    pre.arg[1] = buffer;
+    pre.precheck = true;
+    if (int r = cm_call(cm, number, pre))
+        return r;
+    char text[KIND_TEMP_NAME_SIZE];
+    if (!volib_text_name(text))
+        return -1;
+    Call c;
+    c.op = CM_OP_CHECKOUT;
+    c.member = member;
+    c.arg[0] = text;
+    c.arg[1] = buffer;
+    if (int r = cm_call(cm, number, c)) {
+        file_remove(text);
+        return r;
+    }
+    return volib_member_checkout(text, number, member);
+}
+
+int cm_check_in(CM *cm, int number, const char *member)
+{
+    KORV_ASSERT(cm && cm->magic == CM_MAGIC);
+    CfgmgtState &s = cfgmgt_state();
+    char comment[256] = "";
+    Call pre;
+    pre.op = CM_OP_PRE_CHECKIN;
+    pre.member = member;
+    pre.arg[1] = comment;
+    pre.arg[2] = s.persistent1;
+    pre.arg[3] = s.persistent2;
+    pre.precheck = true;
+    if (int r = cm_call(cm, number, pre))
+        return r;
+    char file[KIND_TEMP_NAME_SIZE];
+    if (volib_member_to_file(number, file, member) != 0)
+        return -1;
+    Call c;
+    c.op = CM_OP_CHECKIN;
+    c.member = member;
+    c.arg[0] = file;
+    c.arg[1] = comment;
+    c.arg[2] = s.persistent1;
+    c.arg[3] = s.persistent2;
+    return volib_checkin_done(file, number, member, cm_call(cm, number, c));
+}
+
+int cm_release(CM *cm, int number, const char *member)
+{
+    KORV_ASSERT(cm && cm->magic == CM_MAGIC);
+    Call c;
+    c.op = CM_OP_RELEASE;
+    c.member = member;
+    if (int r = cm_call(cm, number, c))
+        return r;
+    if (volib_is_private(number, nullptr) && volib_is_private(number, member))
+        return volib_checkout_undo(number, member);
+    return get_into(cm, number, member, FROM_FILE_RELEASE);
+}
+
+int cm_get(CM *cm, int number, const char *member)
+{
+    KORV_ASSERT(cm && cm->magic == CM_MAGIC);
+    return get_into(cm, number, member, 0);
+}
+
+int cm_refresh(CM *cm, int number, const char *member) { return cm_get(cm, number, member); }

@@ -5,7 +5,7 @@
 #ifndef KORV_SETUPSTATE_H
 #define KORV_SETUPSTATE_H
 
-#include "setup.h"
+#include "setupcodes.h"
 
 struct SetupState {
     char *vars[SETUP_VAR_COUNT] = {};

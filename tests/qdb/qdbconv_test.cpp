@@ -7,6 +7,8 @@
 #include <string>
 
 #include "qdbconv.h"
+#include "qdbmem.h"
+#include "qdbstate.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qdbconv.h"
+#include "qdbstate.h"
 #include "qdbeval.h"
 #include "qdbstmt.h"
 

@@ -1,6 +1,7 @@
 /* The journal: its file and rotation, statement and transaction undo with
  * the catalog and the caches, read-only databases. */
 #include "store_fixture.h"
+#include "qdbstate.h"
 
 #include "qdbcode.h"
 

@@ -157,7 +157,7 @@ TEST_F(QdbLex, CopyFailureGivesTokenThreeSixtyTwo)
     std::vector<char> literal(16);
     qdb_lex_reset();
     qdb_lex_set_input("abc", literal.data(), 16);
-    qdb_state().fail_allocation_after = 1;
+    qdb_mem_state().fail_allocation_after = 1;
     EXPECT_EQ(qdb_next_token(), QDB_TOK_NO_MEMORY);
     EXPECT_EQ(qdb_state().lex.value.i, QDB_TOK_NO_MEMORY);
     EXPECT_EQ(qdb_state().error, QDB_ERR_MEMORY);

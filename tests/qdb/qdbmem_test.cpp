@@ -35,7 +35,7 @@ TEST_F(QdbMem, BlocksAreZeroedAndLinkedNewestFirstInTheCurrentContext)
     EXPECT_EQ(ctx.next->next, reinterpret_cast<QDB_GUARD *>(a) - 1);
     EXPECT_EQ(ctx.next->prev, &ctx);
     EXPECT_EQ(ctx.next->magic, QDB_GUARD_MAGIC);
-    EXPECT_EQ(blocks_in(&qdb_state().default_context), 0);
+    EXPECT_EQ(blocks_in(&qdb_mem_state().default_context), 0);
 
     /* Unlinking the newest, then the only one, leaves the context empty. */
     EXPECT_EQ(qdb_mem_free(b), 0);
@@ -82,19 +82,19 @@ TEST_F(QdbMem, TenthPushReplacesTheTopAndPopsEndAtTheDefault)
     QDB_CONTEXT ctx[10]{};
     for (int i = 0; i < 10; ++i)
         qdb_context_push(&ctx[i]);
-    EXPECT_EQ(qdb_state().depth, QDB_CONTEXT_DEPTH - 1);
+    EXPECT_EQ(qdb_mem_state().depth, QDB_CONTEXT_DEPTH - 1);
     EXPECT_EQ(qdb_context_current(), &ctx[9]);
     qdb_context_pop();
     EXPECT_EQ(qdb_context_current(), &ctx[7]);
     for (int i = 0; i < 20; ++i)
         qdb_context_pop();
-    EXPECT_EQ(qdb_state().depth, 0);
-    EXPECT_EQ(qdb_context_current(), &qdb_state().default_context);
+    EXPECT_EQ(qdb_mem_state().depth, 0);
+    EXPECT_EQ(qdb_context_current(), &qdb_mem_state().default_context);
 }
 
 TEST_F(QdbMem, FailedAllocationSetsErrorOne)
 {
-    qdb_state().fail_allocation_after = 1;
+    qdb_mem_state().fail_allocation_after = 1;
     EXPECT_EQ(qdb_mem_alloc(10), nullptr);
     EXPECT_EQ(qdb_state().error, QDB_ERR_MEMORY);
     /* Only the one allocation fails. */

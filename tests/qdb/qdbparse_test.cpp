@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qdbstate.h"
+#include "qdbmem.h"
 #include "qdbstmt.h"
 #include "qdbtree.h"
 
@@ -273,9 +274,9 @@ TEST_F(QdbParse, AcceptRejectTable)
         } else {
             EXPECT_NE(stmt->tree, nullptr) << c.text;
         }
-        EXPECT_EQ(qdb_state().depth, 0);
+        EXPECT_EQ(qdb_mem_state().depth, 0);
         EXPECT_EQ(qdb_state().current, nullptr);
-        EXPECT_EQ(qdb_state().default_context.next, nullptr) << c.text;
+        EXPECT_EQ(qdb_mem_state().default_context.next, nullptr) << c.text;
     }
 }
 
@@ -444,10 +445,10 @@ TEST_F(QdbParse, OutOfMemoryAnywhereFailsWithErrorOneAndFreesEverything)
     for (const char *text : texts) {
         int expected = parse(text);
         for (int n = 1;; ++n) {
-            qdb_state().fail_allocation_after = n;
+            qdb_mem_state().fail_allocation_after = n;
             int error = parse(text);
-            bool reached = qdb_state().fail_allocation_after > 0;
-            qdb_state().fail_allocation_after = 0;
+            bool reached = qdb_mem_state().fail_allocation_after > 0;
+            qdb_mem_state().fail_allocation_after = 0;
             if (reached) {
                 EXPECT_EQ(error, expected) << text;
                 break;
@@ -455,7 +456,7 @@ TEST_F(QdbParse, OutOfMemoryAnywhereFailsWithErrorOneAndFreesEverything)
             EXPECT_EQ(error, QDB_ERR_MEMORY) << text << " failing allocation " << n;
             EXPECT_EQ(stmt->tree, nullptr);
             EXPECT_EQ(stmt->context.next, nullptr);
-            EXPECT_EQ(qdb_state().default_context.next, nullptr);
+            EXPECT_EQ(qdb_mem_state().default_context.next, nullptr);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qdbslots.h"
+#include "qdbmem.h"
 #include "qdbstate.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(QdbSlots, FailedAllocationLeavesNoBuffer)
 {
     QDB_COLUMN *a = row();
     int before = blocks();
-    qdb_state().fail_allocation_after = 2;
+    qdb_mem_state().fail_allocation_after = 2;
     EXPECT_EQ(qdb_slots_alloc_data(a, 3), QDB_ERR_MEMORY);
     EXPECT_EQ(a[0].data, nullptr);
     EXPECT_EQ(a[1].data, nullptr);

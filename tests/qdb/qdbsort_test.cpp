@@ -1,6 +1,8 @@
 /* Sorted scans and the external merge sort: NULL order, mixed directions,
  * runs, a large file against std::stable_sort, running out of memory. */
 #include "store_fixture.h"
+#include "qdbmem.h"
+#include "qdbstate.h"
 
 #include <algorithm>
 #include <array>
@@ -176,7 +178,7 @@ TEST_F(QdbSort, RunningOutOfMemoryFailsTheSort)
     }
     std::fflush(f);
     /* one failed allocation only halves the run */
-    qdb_state().fail_allocation_after = 1;
+    qdb_mem_state().fail_allocation_after = 1;
     qdb_store().sort_runs = 0;
     ASSERT_EQ(qdb_file_sort(f, 8, 10, compare_small, nullptr), 0);
     EXPECT_EQ(qdb_store().sort_runs, 2);

@@ -5,6 +5,7 @@
  * rollback.
  */
 #include "qdbdriver.h"
+#include "qdbstate.h"
 
 #include <cstring>
 #include <new>

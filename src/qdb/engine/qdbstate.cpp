@@ -3,9 +3,16 @@
  */
 #include "qdbstate.h"
 
-#include "qdbexec.h"
-#include "qdbstmt.h"
-#include "qdbvalue.h"
+#include <initializer_list>
+
+namespace {
+/* Filled at start-up by the layers that keep state of their own. */
+void (*&reset_slot(QdbResetSlot slot))()
+{
+    static void (*slots[QDB_RESET_SLOTS])() = {};
+    return slots[slot];
+}
+} // namespace
 
 QdbState &qdb_state()
 {
@@ -20,15 +27,22 @@ void qdb_set_error(int error, int detail)
     st.detail = error == QDB_ERR_INTERNAL ? detail : 0;
 }
 
+int qdb_error() { return qdb_state().error; }
+
+bool qdb_reset_register(QdbResetSlot slot, void (*reset)())
+{
+    reset_slot(slot) = reset;
+    return true;
+}
+
 void qdb_state_reset()
 {
-    QdbState &st = qdb_state();
-    while (st.statements)
-        qdb_statement_record_remove(st.statements);
-    st.fail_allocation_after = 0;
-    qdb_context_free(&st.default_context);
-    st = QdbState{};
-    st.stack[0] = &st.default_context;
-    qdb_eval_state_reset();
-    qdb_exec_state_reset();
+    if (auto statements = reset_slot(QDB_RESET_STATEMENTS))
+        statements();
+    if (auto memory = reset_slot(QDB_RESET_MEMORY))
+        memory();
+    qdb_state() = QdbState{};
+    for (QdbResetSlot slot : {QDB_RESET_EVAL, QDB_RESET_EXEC})
+        if (auto reset = reset_slot(slot))
+            reset();
 }

@@ -7,59 +7,9 @@
 
 #include <cstdint>
 
-#include "qdbmem.h"
+#include "qdberror.h"
 
 struct QDB_STMT;
-
-/* Engine error numbers; their texts are messages QDB_MSG_BASE + n. */
-enum {
-    QDB_MSG_BASE = 53504,
-    QDB_ERR_MEMORY = 1,
-    QDB_ERR_DUP_CORRELATION = 2,
-    QDB_ERR_STMT_EXISTS = 3,
-    QDB_ERR_NO_DATABASE = 4,
-    QDB_ERR_BIND_COUNT = 5,
-    QDB_ERR_NO_MORE_ROWS = 6,
-    QDB_ERR_AMBIGUOUS_COLUMN = 7,
-    QDB_ERR_NO_COLUMN = 8,
-    QDB_ERR_DUP_TABLE = 9,
-    QDB_ERR_SYNTAX = 10,
-    QDB_ERR_DUP_ASSIGNED = 11,
-    QDB_ERR_UNSUPPORTED = 14,
-    QDB_ERR_AGGREGATE = 15,
-    QDB_ERR_TYPE_MISMATCH = 16,
-    QDB_ERR_NO_CURRENT_ROW = 17,
-    QDB_ERR_BAD_DATABASE = 18,
-    QDB_ERR_FILE = 20,
-    QDB_ERR_NO_FILE = 21,
-    QDB_ERR_TABLE_EXISTS = 22,
-    QDB_ERR_CATALOG = 23,
-    QDB_ERR_NO_TABLE = 24,
-    QDB_ERR_BAD_DATE = 25,
-    QDB_ERR_BAD_TYPE = 26,
-    QDB_ERR_TABLE_IN_USE = 27,
-    QDB_ERR_SORT_COLUMN = 28,
-    QDB_ERR_SMALLINT_RANGE = 29,
-    QDB_ERR_DATABASE_EXISTS = 30,
-    QDB_ERR_DATABASE_OPEN = 31,
-    QDB_ERR_DUP_COLUMN = 32,
-    QDB_ERR_WORK_DATABASE = 33,
-    QDB_ERR_INSERT_COUNT = 34,
-    QDB_ERR_COLUMN_COUNT = 35,
-    QDB_ERR_ROW_TOO_LONG = 36,
-    QDB_ERR_END_OF_GROUP = 37,
-    QDB_ERR_SUBQUERY_ROWS = 38,
-    QDB_ERR_READ_ONLY = 39,
-    QDB_ERR_NO_JOURNAL = 40,
-    QDB_ERR_INTERNAL = 41,
-    QDB_ERR_KEY_NULLABLE = 42,
-    QDB_ERR_TWO_PRIMARY_KEYS = 43,
-    QDB_ERR_DUP_KEY = 44,
-    QDB_ERR_NULL_IN_NOT_NULL = 45,
-};
-
-/* Details of error 41. */
-enum { QDB_DETAIL_BAD_GUARD = 10 };
 
 enum {
     QDB_TOKEN_BUFFER = 81, /* 80 characters and a NUL */
@@ -92,13 +42,6 @@ struct QdbState {
     QDB_STMT *current = nullptr;
     int affected = 0;
 
-    /* allocation contexts */
-    QDB_CONTEXT default_context{};
-    QDB_CONTEXT *stack[QDB_CONTEXT_DEPTH] = {};
-    int depth = 0;
-    /* Tests only: when positive, the allocation that brings it to 0 fails. */
-    int fail_allocation_after = 0;
-
     QDB_LEX_STATE lex{};
 
     /* every statement record, in creation order */
@@ -110,8 +53,10 @@ QdbState &qdb_state();
  * over; for tests. */
 void qdb_state_reset();
 
-/* Sets the engine error number (and detail for error 41). */
-void qdb_set_error(int error, int detail = 0);
-inline int qdb_error() { return qdb_state().error; }
+/* What a layer must forget when the engine is reset, in this order:
+ * statements first, since freeing them reaches the other layers. */
+enum QdbResetSlot { QDB_RESET_STATEMENTS, QDB_RESET_MEMORY, QDB_RESET_EVAL, QDB_RESET_EXEC, QDB_RESET_SLOTS };
+/* A layer registers its reset once, from its own file. */
+bool qdb_reset_register(QdbResetSlot slot, void (*reset)());
 
 #endif

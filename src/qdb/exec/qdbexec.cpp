@@ -12,6 +12,7 @@
 #include "qdbexec.h"
 #include "qdbjournal.h"
 #include "qdbslots.h"
+#include "qdbstate.h"
 
 namespace {
 
@@ -552,3 +553,13 @@ int qdb_execute_delete(QDB_STMT *stmt)
     auto &del = stmt->tree->del;
     return change_rows(stmt, del.block, del.name, del.where, false);
 }
+
+QdbExecState &qdb_exec_state()
+{
+    static QdbExecState state;
+    return state;
+}
+
+void qdb_exec_state_reset() { qdb_exec_state() = QdbExecState{}; }
+
+static const bool exec_reset_registered = qdb_reset_register(QDB_RESET_EXEC, qdb_exec_state_reset);

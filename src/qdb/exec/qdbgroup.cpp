@@ -14,13 +14,6 @@
 #include "qdbexec.h"
 #include "qdbslots.h"
 
-QdbExecState &qdb_exec_state()
-{
-    static QdbExecState state;
-    return state;
-}
-
-void qdb_exec_state_reset() { qdb_exec_state() = QdbExecState{}; }
 
 namespace {
 

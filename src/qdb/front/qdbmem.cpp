@@ -5,13 +5,31 @@
 
 #include <cstring>
 
+#include "qdberror.h"
 #include "qdbstate.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation.h"
 
+QdbMemState &qdb_mem_state()
+{
+    static QdbMemState state;
+    return state;
+}
+
+void qdb_mem_reset()
+{
+    QdbMemState &st = qdb_mem_state();
+    st.fail_allocation_after = 0;
+    qdb_context_free(&st.default_context);
+    st = QdbMemState{};
+    st.stack[0] = &st.default_context;
+}
+
+static const bool mem_reset_registered = qdb_reset_register(QDB_RESET_MEMORY, qdb_mem_reset);
+
 void *qdb_alloc(size_t size)
 {
-    QdbState &st = qdb_state();
+    QdbMemState &st = qdb_mem_state();
     if (st.fail_allocation_after > 0 && --st.fail_allocation_after == 0)
         return nullptr;
     return sm_fmalloc(size);
@@ -21,7 +39,7 @@ void qdb_free(void *block) { sm_ffree(block); }
 
 void qdb_context_push(QDB_CONTEXT *context)
 {
-    QdbState &st = qdb_state();
+    QdbMemState &st = qdb_mem_state();
     if (st.depth < QDB_CONTEXT_DEPTH - 1)
         ++st.depth;
     st.stack[st.depth] = context;
@@ -29,7 +47,7 @@ void qdb_context_push(QDB_CONTEXT *context)
 
 void qdb_context_pop()
 {
-    QdbState &st = qdb_state();
+    QdbMemState &st = qdb_mem_state();
     if (st.depth > 0)
         --st.depth;
     st.stack[0] = &st.default_context;
@@ -37,7 +55,7 @@ void qdb_context_pop()
 
 QDB_CONTEXT *qdb_context_current()
 {
-    QdbState &st = qdb_state();
+    QdbMemState &st = qdb_mem_state();
     if (!st.stack[0])
         st.stack[0] = &st.default_context;
     return st.stack[st.depth];

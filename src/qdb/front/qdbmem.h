@@ -22,6 +22,18 @@ struct QDB_GUARD {
 };
 using QDB_CONTEXT = QDB_GUARD;
 
+/* The context stack: slot 0 is the default context. */
+struct QdbMemState {
+    QDB_CONTEXT default_context{};
+    QDB_CONTEXT *stack[QDB_CONTEXT_DEPTH] = {};
+    int depth = 0;
+    /* Tests only: when positive, the allocation that brings it to 0 fails. */
+    int fail_allocation_after = 0;
+};
+QdbMemState &qdb_mem_state();
+/* Frees every block of the default context and empties the stack. */
+void qdb_mem_reset();
+
 void *qdb_alloc(size_t size);
 void qdb_free(void *block);
 

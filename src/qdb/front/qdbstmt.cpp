@@ -93,3 +93,13 @@ int qdb_statement_parse(QDB_STMT *stmt, const char *text)
     st.current = nullptr;
     return error;
 }
+
+namespace {
+void statements_reset()
+{
+    QdbState &st = qdb_state();
+    while (st.statements)
+        qdb_statement_record_remove(st.statements);
+}
+const bool statements_reset_registered = qdb_reset_register(QDB_RESET_STATEMENTS, statements_reset);
+} // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "qdbstmt.h"
+#include "qdbstate.h"
 #include "qdbtree.h"
 
 namespace {

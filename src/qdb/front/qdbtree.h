@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "qdbstate.h"
+#include "qdberror.h"
 
 enum { QDB_NAME_SIZE = 33 }; /* 32 characters and a NUL */
 

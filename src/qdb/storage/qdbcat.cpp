@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "qdbcode.h"
+#include "qdbmem.h"
 #include "qdbfile.h"
 #include "qdbjournal.h"
 #include "qdbstore.h"

@@ -4,6 +4,7 @@
  * of a crashed run's unfinished transaction when the database is opened.
  */
 #include "qdbjournal.h"
+#include "qdbmem.h"
 
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "qdbcode.h"
+#include "qdbmem.h"
 #include "qdbjournal.h"
 #include "qdbstore.h"
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korv/foundation.h"
+#include "qdbmem.h"
 #include "korv/foundation/osfile.h"
 #include "qdbcode.h"
 #include "qdbstore.h"

@@ -7,6 +7,8 @@
  * round again.
  */
 #include "qdbconv.h"
+#include "qdbmem.h"
+#include "qdbstate.h"
 
 #include <algorithm>
 #include <cfloat>

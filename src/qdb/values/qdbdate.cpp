@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "qdbconv.h"
+#include "qdbmem.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
  * length plus one byte (the NUL of a text).
  */
 #include "qdbslots.h"
+#include "qdbmem.h"
 
 #include <cstring>
 

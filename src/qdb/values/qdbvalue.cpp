@@ -2,6 +2,9 @@
  * qdbvalue.cpp - engine values, type promotion and the evaluator's state.
  */
 #include "qdbvalue.h"
+#include "qdbmem.h"
+
+#include "qdbstate.h"
 
 #include <cstring>
 
@@ -116,3 +119,5 @@ int qdb_type_length(int type)
         return 0;
     }
 }
+
+static const bool eval_reset_registered = qdb_reset_register(QDB_RESET_EVAL, qdb_eval_state_reset);

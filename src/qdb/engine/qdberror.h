@@ -1,0 +1,63 @@
+/*
+ * qdberror.h - the engine's error numbers and the calls that set and read
+ * the current one. Every layer reports through these; they need nothing else
+ * of the engine.
+ */
+#ifndef KORV_QDBERROR_H
+#define KORV_QDBERROR_H
+
+/* Engine error numbers; their texts are messages QDB_MSG_BASE + n. */
+enum {
+    QDB_MSG_BASE = 53504,
+    QDB_ERR_MEMORY = 1,
+    QDB_ERR_DUP_CORRELATION = 2,
+    QDB_ERR_STMT_EXISTS = 3,
+    QDB_ERR_NO_DATABASE = 4,
+    QDB_ERR_BIND_COUNT = 5,
+    QDB_ERR_NO_MORE_ROWS = 6,
+    QDB_ERR_AMBIGUOUS_COLUMN = 7,
+    QDB_ERR_NO_COLUMN = 8,
+    QDB_ERR_DUP_TABLE = 9,
+    QDB_ERR_SYNTAX = 10,
+    QDB_ERR_DUP_ASSIGNED = 11,
+    QDB_ERR_UNSUPPORTED = 14,
+    QDB_ERR_AGGREGATE = 15,
+    QDB_ERR_TYPE_MISMATCH = 16,
+    QDB_ERR_NO_CURRENT_ROW = 17,
+    QDB_ERR_BAD_DATABASE = 18,
+    QDB_ERR_FILE = 20,
+    QDB_ERR_NO_FILE = 21,
+    QDB_ERR_TABLE_EXISTS = 22,
+    QDB_ERR_CATALOG = 23,
+    QDB_ERR_NO_TABLE = 24,
+    QDB_ERR_BAD_DATE = 25,
+    QDB_ERR_BAD_TYPE = 26,
+    QDB_ERR_TABLE_IN_USE = 27,
+    QDB_ERR_SORT_COLUMN = 28,
+    QDB_ERR_SMALLINT_RANGE = 29,
+    QDB_ERR_DATABASE_EXISTS = 30,
+    QDB_ERR_DATABASE_OPEN = 31,
+    QDB_ERR_DUP_COLUMN = 32,
+    QDB_ERR_WORK_DATABASE = 33,
+    QDB_ERR_INSERT_COUNT = 34,
+    QDB_ERR_COLUMN_COUNT = 35,
+    QDB_ERR_ROW_TOO_LONG = 36,
+    QDB_ERR_END_OF_GROUP = 37,
+    QDB_ERR_SUBQUERY_ROWS = 38,
+    QDB_ERR_READ_ONLY = 39,
+    QDB_ERR_NO_JOURNAL = 40,
+    QDB_ERR_INTERNAL = 41,
+    QDB_ERR_KEY_NULLABLE = 42,
+    QDB_ERR_TWO_PRIMARY_KEYS = 43,
+    QDB_ERR_DUP_KEY = 44,
+    QDB_ERR_NULL_IN_NOT_NULL = 45,
+};
+
+/* Details of error 41. */
+enum { QDB_DETAIL_BAD_GUARD = 10 };
+
+/* Sets the engine error number (and detail for error 41). */
+void qdb_set_error(int error, int detail = 0);
+int qdb_error();
+
+#endif

@@ -1,0 +1,326 @@
+/*
+ * qdbdatabase.cpp - databases as the engine holds them: create, open, attach
+ * (with the journal's recovery), detach and drop, and the work database.
+ * Above the page layer, the journal and the scans, which it opens and closes.
+ */
+#include "qdbfile.h"
+#include "qdbmem.h"
+#include "qdbstate.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "korv/foundation/osfile.h"
+#include "qdbcode.h"
+#include "qdbjournal.h"
+#include "qdbstore.h"
+
+QdbStoreState &qdb_store()
+{
+    static QdbStoreState s;
+    return s;
+}
+
+void qdb_store_reset()
+{
+    QdbStoreState &s = qdb_store();
+    while (s.open) {
+        s.open->references = 1;
+        qdb_database_detach(s.open);
+    }
+    qdb_workspace_release();
+    s = QdbStoreState{};
+}
+
+/* ---- databases ---- */
+
+static char *join_name(const char *prefix, const char *name)
+{
+    if (!prefix)
+        prefix = "";
+    size_t a = std::strlen(prefix), b = std::strlen(name);
+    auto *full = static_cast<char *>(qdb_zalloc(a + b + 1));
+    if (full) {
+        std::memcpy(full, prefix, a);
+        std::memcpy(full + a, name, b + 1);
+    }
+    return full;
+}
+
+static void db_free(QDB_DB *db)
+{
+    if (!db)
+        return;
+    if (db->file)
+        file_close(db->file);
+    if (db->journal)
+        file_close(db->journal);
+    qdb_free(db->name);
+    qdb_free(db);
+}
+
+int qdb_database_create(const char *name, const char *prefix)
+{
+    if (!name) {
+        qdb_set_error(QDB_ERR_FILE);
+        return -1;
+    }
+    char *full = join_name(prefix, name);
+    if (!full)
+        return -1;
+    if (FILE *existing = file_open_path(full, FOPEN_RB)) {
+        file_close(existing);
+        qdb_free(full);
+        qdb_set_error(QDB_ERR_DATABASE_EXISTS);
+        return -1;
+    }
+    int fd = file_create_new(full);
+    if (fd < 0) {
+        qdb_set_error(errno == EEXIST ? QDB_ERR_DATABASE_EXISTS : QDB_ERR_FILE);
+        qdb_free(full);
+        return -1;
+    }
+    file_close_fd(fd);
+    QDB_DB *db = qdb_dbfile_open(name, prefix, QDB_OPEN_CREATE);
+    int result = -1;
+    if (db) {
+        result = qdb_catalog_init(db);
+        if (result == 0 && file_commit(db->file) != 0) {
+            qdb_set_error(QDB_ERR_FILE);
+            result = -1;
+        }
+        db_free(db);
+    }
+    if (result != 0)
+        file_remove(full);
+    qdb_free(full);
+    return result;
+}
+
+QDB_DB *qdb_dbfile_open(const char *name, const char *prefix, int mode)
+{
+    if (!name) {
+        qdb_set_error(QDB_ERR_FILE);
+        return nullptr;
+    }
+    auto *db = static_cast<QDB_DB *>(qdb_zalloc(sizeof(QDB_DB)));
+    if (!db)
+        return nullptr;
+    db->name = join_name(prefix, name);
+    if (!db->name) {
+        qdb_free(db);
+        return nullptr;
+    }
+    int code = mode == QDB_OPEN_READ ? FOPEN_RB : mode == QDB_OPEN_WRITE ? FOPEN_RPB : FOPEN_WPB;
+    db->file = file_open_path(db->name, code);
+    if (!db->file) {
+        qdb_set_error(QDB_ERR_FILE);
+        db_free(db);
+        return nullptr;
+    }
+    if (mode != QDB_OPEN_CREATE && qdb_dbfile_check(db->file) != 0) {
+        qdb_set_error(QDB_ERR_BAD_DATABASE);
+        db_free(db);
+        return nullptr;
+    }
+    if (os_file_identity(db->file, &db->device, &db->inode) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        db_free(db);
+        return nullptr;
+    }
+    db->references = 1;
+    return db;
+}
+
+static QDB_DB *find_open(FILE *stream)
+{
+    uint64_t device = 0, inode = 0;
+    if (os_file_identity(stream, &device, &inode) != 0)
+        return nullptr;
+    for (QDB_DB *db = qdb_store().open; db; db = db->next)
+        if (db->device == device && db->inode == inode)
+            return db;
+    return nullptr;
+}
+
+/* Reopens the database read-only, without a journal. */
+static QDB_DB *open_read_only(const char *name, const char *prefix)
+{
+    QDB_DB *db = qdb_dbfile_open(name, prefix, QDB_OPEN_READ);
+    if (!db)
+        return nullptr;
+    if (os_file_lock(db->file, 1) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        db_free(db);
+        return nullptr;
+    }
+    db->read_only = 1;
+    qdb_state().warning = QDB_ERR_READ_ONLY;
+    return db;
+}
+
+QDB_DB *qdb_database_attach(const char *name, const char *prefix)
+{
+    QdbStoreState &s = qdb_store();
+    if (qdb_workspace_init() != 0)
+        return nullptr;
+    /* One record per file: a second open shares the first one's buffers and
+     * journal instead of renaming that journal under it. */
+    char *full = name ? join_name(prefix, name) : nullptr;
+    if (full) {
+        FILE *probe = file_open_path(full, FOPEN_RB);
+        qdb_free(full);
+        if (probe) {
+            QDB_DB *same = find_open(probe);
+            file_close(probe);
+            if (same) {
+                ++same->references;
+                if (same->read_only)
+                    qdb_state().warning = QDB_ERR_READ_ONLY;
+                return same;
+            }
+        }
+    }
+    int saved_error = qdb_error();
+    QDB_DB *db = qdb_dbfile_open(name, prefix, QDB_OPEN_WRITE);
+    if (!db) {
+        if (qdb_error() != QDB_ERR_FILE)
+            goto fail;
+        qdb_set_error(saved_error);
+        db = open_read_only(name, prefix);
+        if (!db)
+            goto fail;
+    } else if (os_file_lock(db->file, 2) != 0) {
+        /* another process has it */
+        qdb_set_error(QDB_ERR_FILE);
+        db_free(db);
+        goto fail;
+    } else if (qdb_journal_open(db) != 0) {
+        db_free(db);
+        qdb_set_error(saved_error);
+        db = open_read_only(name, prefix);
+        if (!db)
+            goto fail;
+    }
+    db->next = s.open;
+    s.open = db;
+    return db;
+fail:
+    if (!s.open)
+        qdb_workspace_release();
+    return nullptr;
+}
+
+int qdb_database_detach(QDB_DB *db)
+{
+    QdbStoreState &s = qdb_store();
+    QDB_DB **link = &s.open;
+    while (*link && *link != db)
+        link = &(*link)->next;
+    if (!db || !*link) {
+        qdb_set_error(QDB_ERR_NO_FILE);
+        return -1;
+    }
+    if (--db->references > 0)
+        return 0;
+    qdb_scans_close_for(db);
+    qdb_tables_release(db);
+    int result = 0;
+    if (!db->read_only && file_commit(db->file) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        result = -1;
+    }
+    if (db->journal && file_commit(db->journal) != 0) {
+        qdb_set_error(QDB_ERR_FILE);
+        result = -1;
+    }
+    *link = db->next;
+    if (s.shared_page && s.shared_page->stream == db->file)
+        qdb_page_forget(s.shared_page);
+    db_free(db);
+    if (!s.open)
+        qdb_workspace_release();
+    return result;
+}
+
+int qdb_database_drop(const char *name, const char *prefix)
+{
+    if (!name)
+        return -1;
+    char *full = join_name(prefix, name);
+    if (!full)
+        return -1;
+    FILE *probe = file_open_path(full, FOPEN_RB);
+    if (!probe) {
+        qdb_free(full);
+        return -1;
+    }
+    int result = -1;
+    if (find_open(probe))
+        qdb_set_error(QDB_ERR_DATABASE_OPEN);
+    else if (qdb_dbfile_check(probe) != 0)
+        /* only database files are ever removed by DROP DATABASE */
+        qdb_set_error(QDB_ERR_BAD_DATABASE);
+    else
+        result = 0;
+    file_close(probe);
+    if (result == 0)
+        result = file_remove(full);
+    qdb_free(full);
+    return result;
+}
+
+/* ---- the work database ---- */
+
+int qdb_workspace_init()
+{
+    QdbStoreState &s = qdb_store();
+    if (s.work)
+        return 0;
+    s.shared_page = qdb_page_new();
+    s.row_buffer = static_cast<unsigned char *>(qdb_zalloc(QDB_PAGE_SIZE));
+    if (!s.shared_page || !s.row_buffer) {
+        qdb_workspace_release();
+        qdb_set_error(QDB_ERR_MEMORY);
+        return -1;
+    }
+    char *name = nullptr;
+    FILE *stream = qdb_temp_file(&name);
+    if (!stream) {
+        qdb_workspace_release();
+        qdb_set_error(QDB_ERR_WORK_DATABASE);
+        return -1;
+    }
+    file_close(stream);
+    s.work_name = name;
+    s.work = qdb_dbfile_open(name, "", QDB_OPEN_CREATE);
+    if (!s.work || qdb_catalog_init(s.work) != 0) {
+        qdb_workspace_release();
+        qdb_set_error(QDB_ERR_WORK_DATABASE);
+        return -1;
+    }
+    s.work->unjournalled = 1;
+    return 0;
+}
+
+void qdb_workspace_release()
+{
+    QdbStoreState &s = qdb_store();
+    if (s.work) {
+        qdb_scans_close_for(s.work);
+        qdb_tables_release(s.work);
+        db_free(s.work);
+        s.work = nullptr;
+    }
+    if (s.work_name) {
+        if (!std::getenv("QDB_DEBUG"))
+            file_remove(s.work_name);
+        qdb_free(s.work_name);
+        s.work_name = nullptr;
+    }
+    qdb_free(s.shared_page);
+    s.shared_page = nullptr;
+    qdb_free(s.row_buffer);
+    s.row_buffer = nullptr;
+}

@@ -11,6 +11,7 @@
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/watchers.h"
 #include "korv/foundation/smmem.h"
 
 ModelState &model()
@@ -163,8 +164,8 @@ void ext_chain_free(void *object, EXT_BLOCK **chain)
 
 static void notify_destroy(int kind, void *object)
 {
-    if (model().cells.destroy_notify)
-        model().cells.destroy_notify(kind, object);
+    (void)kind; /* the header carries it */
+    obj_release_links(object);
 }
 
 void widget_free_core(WIDGET_REC *w)

@@ -9,6 +9,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/objects.h"
+#include "korv/model/watchers.h"
 #include "korv/foundation/smmem.h"
 
 namespace {
@@ -90,8 +91,7 @@ void region_free(REGION_REC *r)
     if (!r)
         return;
     SCREEN_REC *s = r->h.owner;
-    if (model().cells.destroy_notify)
-        model().cells.destroy_notify(OBJ_REGION, r);
+    obj_release_links(r);
     region_unlink(s, r);
     ws_tell(WS_REGION_FREE, r);
     if (hook_cells().report_writer_hook)
@@ -169,8 +169,7 @@ void box_free(BOX_REC *b)
     if (!b)
         return;
     SCREEN_REC *s = b->h.owner;
-    if (model().cells.destroy_notify)
-        model().cells.destroy_notify(OBJ_BOX, b);
+    obj_release_links(b);
     box_unlink(s, b);
     ws_tell(WS_BOX_FREE, b);
     if (hook_cells().report_writer_hook)

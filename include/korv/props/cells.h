@@ -1,0 +1,60 @@
+/*
+ * cells.h - what the property system needs of the layers above it and of
+ * layers not part of this system: the ActiveX name table and kind rows, the
+ * database and web property hooks that answer item counts, key input, the
+ * application-wide control-string table and the data-bundle store. Each cell
+ * is filled by its owner; an empty cell is that service absent. Also the
+ * installer and the reset of the whole property system.
+ */
+#ifndef KORV_PROPS_CELLS_H
+#define KORV_PROPS_CELLS_H
+
+#include "korv/model/screen.h"
+#include "korv/props.h"
+
+/* Requests of the item-count hooks. */
+enum {
+    DBHOOK_MAX_ITEMS = 25,
+    DBHOOK_NUM_ITEMS = 26,
+    MWHOOK_MAX_ITEMS = 106,
+    MWHOOK_NUM_ITEMS = 107,
+    WEBHOOK_MAX_ITEMS = 25,
+    WEBHOOK_NUM_ITEMS = 31,
+};
+
+/* ActiveX property ids start here, one per name of the ActiveX layer. */
+enum { AX_PROP_BASE = 10240 };
+
+struct PropCells {
+    /* ActiveX layer: id of a name given without its "ax_" prefix (0 or
+       less: unknown), and its kind row for a widget property. */
+    int (*activex_name)(const char *name) = nullptr;
+    const PROP_KIND_ROW *(*activex_kind_row)(int prop_id, int kind) = nullptr;
+    /* Database hook (kind, argument, data). */
+    int (*db_hook)(int kind, int arg, void *data) = nullptr;
+    /* The web layer's property hook (request, data). */
+    int (*web_hook)(int request, void *data) = nullptr;
+    /* Key input: a logical key pushed back onto the input. */
+    void (*key_push)(int key) = nullptr;
+    /* The application-wide control-string table (rows {key, label, text}
+       ended by key 0), or null. */
+    const void *(*app_ctrl_table)() = nullptr;
+    /* Data bundles: the previous maximum kept, set to n when n is not 0. */
+    int (*bundle_max_count)(int n) = nullptr;
+    /* Synchronised-scrolling groups: a setting (1 rows, 2 maximum
+       occurrences, 3 scroll increment, 4 circular) applied to the group and
+       its arrays, 0 or non-zero when refused; the smallest number of
+       onscreen elements among its arrays. */
+    int (*sync_group_set)(SYNC_REC *group, int attribute, int value) = nullptr;
+    int (*sync_min_capacity)(SYNC_REC *group) = nullptr;
+};
+
+PropCells &prop_cells();
+
+/* Start-up: registers the built-in family and fills the screen model's
+   property cells. Answers the registration's result. */
+int props_install();
+/* Test support: every table, id, hook and cell of the property system. */
+void props_reset();
+
+#endif

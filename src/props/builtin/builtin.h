@@ -1,0 +1,41 @@
+/*
+ * builtin.h - the built-in property family: its tables and the generic
+ * handlers several kind rows share.
+ */
+#ifndef KORV_PROPS_BUILTIN_H
+#define KORV_PROPS_BUILTIN_H
+
+#include "korv/props.h"
+
+/* The argument of the request's sub-row (every row shape but the bare id
+   carries it right after the property id). */
+inline int32_t prop_row_arg(const PROP_REQUEST *r) { return static_cast<const PROP_ROW_ARG *>(r->sub_row)->arg; }
+
+extern const NAME_ID_ROW builtin_names[];
+extern const PROP_KIND_ROW builtin_kinds[];
+
+int builtin_props_register();
+
+int32_t prop_ext_string_get(PROP_REQUEST *r);
+int32_t prop_ext_string_set(PROP_REQUEST *r);
+int32_t prop_id_get(PROP_REQUEST *r);
+int32_t prop_widget_type_get(PROP_REQUEST *r);
+int32_t prop_ctype_get(PROP_REQUEST *r);
+int32_t prop_ctype_set(PROP_REQUEST *r);
+int32_t prop_edit_name_get(PROP_REQUEST *r);
+int32_t prop_name_set(PROP_REQUEST *r);
+int32_t prop_sync_name_set(PROP_REQUEST *r);
+int32_t prop_group_get(PROP_REQUEST *r);
+int32_t prop_group_set(PROP_REQUEST *r);
+int32_t prop_tab_stop_get(PROP_REQUEST *r);
+int32_t prop_tab_stop_set(PROP_REQUEST *r);
+int32_t prop_tview_member_get(PROP_REQUEST *r);
+int32_t prop_sync_get(PROP_REQUEST *r);
+int32_t prop_sync_set(PROP_REQUEST *r);
+int32_t prop_max_bundles_get(PROP_REQUEST *r);
+int32_t prop_max_bundles_set(PROP_REQUEST *r);
+int32_t prop_splitter_get(PROP_REQUEST *r);
+int32_t prop_splitter_set(PROP_REQUEST *r);
+int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);
+
+#endif

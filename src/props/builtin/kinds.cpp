@@ -1,0 +1,212 @@
+/*
+ * kinds.cpp - the kind table of the built-in family: for each object kind
+ * the handler sub-tables and their kind-row functions, and the family's
+ * registration.
+ */
+#include "builtin.h"
+#include "korv/model/objects.h"
+#include "korv/props/objid.h"
+#include "propids.h"
+#include "syncargs.h"
+
+namespace {
+
+/* Edit types of the edit-text rows. */
+enum {
+    ED_NAME = 1,
+    ED_STATUS = 6,
+    ED_VALIDATION = 7,
+    ED_EXIT_SCREEN = 7,
+    ED_RESIZE = 8,
+    ED_HELP = 9,
+    ED_MENU_SCRIPT = 18,
+    ED_MEMO1 = 27,
+    ED_TITLE = 36,
+    ED_ENTRY = 37,
+    ED_EXIT_GROUP = 50,
+    ED_COMMENTS = 58,
+    ED_HELP_TAG = 71,
+    ED_JAVA_TAG = 109,
+    ED_TOOLTIP = 119,
+};
+
+/* Flag bits of a field group. */
+enum { GF_AUTOTAB = 0x08, GF_VALIDED = 0x20, GF_MDT = 0x40 };
+
+/* Widget types 0 to 12 (the types with a C type). */
+constexpr uint32_t MASK_DATA_TYPES = (1u << 13) - 1;
+constexpr uint32_t MASK_ALL = 0xFFFFFFFFu;
+
+#define MEMO_ROWS                                                                                              \
+    {1, ED_MEMO1}, {2, ED_MEMO1 + 1}, {3, ED_MEMO1 + 2}, {4, ED_MEMO1 + 3}, {5, ED_MEMO1 + 4}, {6, ED_MEMO1 + 5}, \
+        {7, ED_MEMO1 + 6}, {8, ED_MEMO1 + 7}, {9, ED_MEMO1 + 8}, { PR_COMMENTS, ED_COMMENTS }
+
+const PROP_ROW_ARG screen_edits[] = {
+    MEMO_ROWS,
+    {PR_JAVA_TAG, ED_JAVA_TAG},
+    {PR_HELP_SCREEN, ED_HELP},
+    {PR_EXTERNAL_HELP_TAG, ED_HELP_TAG},
+    {PR_RESIZE_FUNCTION, ED_RESIZE},
+    {0, 0},
+};
+
+const PROP_ROW_ARG group_edits[] = {
+    MEMO_ROWS,
+    {PR_JAVA_TAG, ED_JAVA_TAG},
+    {PR_ENTRY_FUNCTION, ED_ENTRY},
+    {PR_EXIT_FUNCTION, ED_EXIT_GROUP},
+    {PR_VALIDATION_FUNC, ED_VALIDATION},
+    {0, 0},
+};
+
+const PROP_ROW_ARG tview_edits[] = {MEMO_ROWS, {0, 0}};
+
+const PROP_ROW_ARG label_edits[] = {
+    MEMO_ROWS,
+    {PR_JAVA_TAG, ED_JAVA_TAG},
+    {PR_TOOLTIP, ED_TOOLTIP},
+    {0, 0},
+};
+
+/* Synchronised groups, framesets and panes keep only memos and comments. */
+const PROP_ROW_ARG plain_edits[] = {MEMO_ROWS, {0, 0}};
+
+const PROP_ROW_FUNCS app_funcs[] = {
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {PR_MAX_BUNDLES, 0, prop_max_bundles_get, prop_max_bundles_set},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_FUNCS screen_funcs[] = {
+    {PR_TITLE, ED_TITLE, prop_ext_string_get, nullptr},
+    {PR_STATUS_LINE_TEXT, ED_STATUS, prop_ext_string_get, nullptr},
+    {PR_MENU_SCRIPT_FILE, ED_MENU_SCRIPT, prop_ext_string_get, nullptr},
+    {PR_ENTRY_FUNCTION, ED_ENTRY, prop_ext_string_get, prop_ext_string_set},
+    {PR_EXIT_FUNCTION, ED_EXIT_SCREEN, prop_ext_string_get, prop_ext_string_set},
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {PR_FRAMESET, 0, prop_splitter_get, prop_splitter_set},
+    {PR_SPLITTER, 0, prop_splitter_get, prop_splitter_set},
+    {PR_PANE, 0, prop_splitter_get, prop_splitter_set},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_FUNCS group_funcs[] = {
+    {PR_AUTOTAB, GF_AUTOTAB, prop_group_get, prop_group_set},
+    {PR_VALIDED, GF_VALIDED, prop_group_get, prop_group_set},
+    {PR_MDT, GF_MDT, prop_group_get, prop_group_set},
+    {PR_NUM_OF_SELECTIONS, 0, prop_group_get, prop_group_set},
+    {PR_NUM_OCCURRENCES, 0, prop_group_get, nullptr},
+    {PR_MEMBER, 0, prop_group_get, nullptr},
+    {PR_NEXT_TAB_STOP, 0, prop_tab_stop_get, prop_tab_stop_set},
+    {PR_ALT_NEXT_TAB_STOP, 0, prop_tab_stop_get, prop_tab_stop_set},
+    {PR_PREV_TAB_STOP, 0, prop_tab_stop_get, prop_tab_stop_set},
+    {PR_ALT_PREV_TAB_STOP, 0, prop_tab_stop_get, prop_tab_stop_set},
+    {PR_C_TYPE, 0, prop_ctype_get, prop_ctype_set},
+    {PR_PRECISION, 0, prop_ctype_get, prop_ctype_set},
+    {PR_SIGN, 0, prop_ctype_get, prop_ctype_set},
+    {PR_NAME, ED_NAME, prop_edit_name_get, prop_name_set},
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_FUNCS tview_funcs[] = {
+    {PR_NAME, ED_NAME, prop_edit_name_get, prop_name_set},
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {PR_MEMBER, 0, prop_tview_member_get, nullptr},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_FUNCS sync_funcs[] = {
+    {PR_ARRAY_SIZE, SYNC_ROWS, prop_sync_get, prop_sync_set},
+    {PR_MAX_OCCURRENCES, SYNC_MAXIMUM, prop_sync_get, prop_sync_set},
+    {PR_SCROLL_INCREMENT, SYNC_INCREMENT, prop_sync_get, prop_sync_set},
+    {PR_CIRCULAR, SYNC_CIRCULAR_ARG, prop_sync_get, prop_sync_set},
+    {PR_NUM_OCCURRENCES, SYNC_OCCURRENCES, prop_sync_get, nullptr},
+    {PR_MEMBER, SYNC_MEMBER, prop_sync_get, nullptr},
+    {PR_NAME, ED_NAME, prop_edit_name_get, prop_sync_name_set},
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_FUNCS label_funcs[] = {
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_FUNCS box_funcs[] = {
+    {PR_ID, 0, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    {0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_MASK_FUNCS widget_funcs[] = {
+    {PR_C_TYPE, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
+    {PR_PRECISION, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
+    {PR_SIGN, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
+    {PR_ID, 0, MASK_ALL, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, MASK_ALL, prop_widget_type_get, nullptr},
+    {0, 0, 0, nullptr, nullptr},
+};
+
+const PROP_ROW_ID frameset_ids[] = {
+    {PR_NAME}, {PR_ID}, {PR_WIDGET_TYPE}, {PR_MEMBER}, {PR_SPLITTER_ROWS}, {PR_SPLITTER_COLS},
+    {PR_SPLITTER_ROW_HEIGHT}, {PR_SPLITTER_COL_WIDTH}, {PR_FRAMESET}, {PR_SPLITTER}, {PR_PANE}, {0},
+};
+
+const PROP_ROW_ID pane_ids[] = {
+    {PR_NAME}, {PR_ID}, {PR_WIDGET_TYPE}, {454}, {PR_FRAMESET}, {PR_SPLITTER}, {458}, {459}, {460}, {PR_PANE}, {0},
+};
+
+/* Widget rows serve only the widget types in their mask (bit n for type n,
+   the low five bits of the type picking the bit). */
+bool mask_serves(const PROP_REQUEST *r)
+{
+    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
+    int type = static_cast<WIDGET_REC *>(r->object)->widget_type & 0x1F;
+    return (row->type_mask >> type) & 1u;
+}
+
+int32_t widget_mask_get(PROP_REQUEST *r)
+{
+    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
+    return mask_serves(r) && row->get ? row->get(r) : PR_E_PROP;
+}
+
+int32_t widget_mask_set(PROP_REQUEST *r)
+{
+    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
+    return row->set ? row->set(r) : PR_E_NO_SET;
+}
+
+#define ROWS(table) static_cast<const void *>(table), static_cast<int32_t>(sizeof(table[0]))
+
+} // namespace
+
+const PROP_KIND_ROW builtin_kinds[] = {
+    {OBJ_APPLICATION, ROWS(app_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_SCREEN, ROWS(screen_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_SCREEN, ROWS(screen_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_GROUP, ROWS(group_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_GROUP, ROWS(group_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_TVIEW, ROWS(tview_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_TVIEW, ROWS(tview_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_WIDGET, ROWS(widget_funcs), widget_mask_get, widget_mask_set},
+    {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_BOX, ROWS(box_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_SYNC, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_SYNC, ROWS(sync_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_FRAMESET, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_FRAMESET, ROWS(frameset_ids), prop_splitter_get, prop_splitter_set},
+    {OBJ_PANE, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},
+    {OBJ_PANE, ROWS(pane_ids), prop_splitter_get, prop_splitter_set},
+    {0, nullptr, 0, nullptr, nullptr},
+};
+
+int builtin_props_register() { return sm_prop_family_register(0, builtin_names, builtin_kinds); }

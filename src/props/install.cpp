@@ -4,6 +4,7 @@
  * references with "->" and object ids reach this system.
  */
 #include "builtin.h"
+#include "korv/executive.h"
 #include "korv/model/datacells.h"
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
@@ -26,6 +27,8 @@ int max_items(int id, int prop_id) { return sm_prop_max_items(PROP_SPACE_QPL, id
 
 int num_items(int id, int prop_id) { return sm_prop_num_items(PROP_SPACE_QPL, id, 0, prop_id); }
 
+void push_key(int key) { sm_ungetkey(key); }
+
 } // namespace
 
 int props_install()
@@ -40,5 +43,6 @@ int props_install()
     c.prop_max_items = max_items;
     c.prop_num_items = num_items;
     c.prop_last_error = sm_prop_error;
+    prop_cells().key_push = push_key;
     return builtin_props_register();
 }

@@ -34,7 +34,8 @@ struct PropCells {
     int (*db_hook)(int kind, int arg, void *data) = nullptr;
     /* The web layer's property hook (request, data). */
     int (*web_hook)(int request, void *data) = nullptr;
-    /* Key input: a logical key pushed back onto the input. */
+    /* Key input: a logical key pushed back onto the input (the installer
+       puts the executive's sm_ungetkey here). */
     void (*key_push)(int key) = nullptr;
     /* The application-wide control-string table (rows {key, label, text}
        ended by key 0), or null. */

@@ -74,6 +74,27 @@ int sm_e_dlength(const char *name, int element);
 int sm_i_dlength(const char *name, int occurrence);
 int sm_occur_no(void);
 
+/* Arrays and occurrences. */
+int sm_size_of_array(int field_number);
+int sm_n_size_of_array(const char *name);
+int sm_max_occur(int field_number);
+int sm_n_max_occur(const char *name);
+int sm_num_occurs(int field_number);
+int sm_n_num_occurs(const char *name);
+int sm_clear_array(int field_number);
+int sm_n_clear_array(const char *name);
+int sm_1clear_array(int field_number);
+int sm_n_1clear_array(const char *name);
+int sm_o_ioccur(int field_number, int occurrence, int count);
+int sm_i_ioccur(const char *name, int occurrence, int count);
+int sm_o_doccur(int field_number, int occurrence, int count);
+int sm_i_doccur(const char *name, int occurrence, int count);
+
+/* Horizontal shifting. */
+int sm_oshift(int field_number, int amount);
+int sm_n_oshift(const char *name, int amount);
+int sm_t_shift(int field_number);
+
 #ifdef __cplusplus
 }
 #endif

@@ -89,15 +89,15 @@ TEST_F(Objects, DetachOfMissingTagChangesNothing)
 TEST_F(Objects, FindWalksRepeatedTags)
 {
     EXT_BLOCK *chain = nullptr;
-    EXT_BLOCK *second = ext_block_push(&chain, ext_block_new(25, EXT_HEAD + 4));
+    EXT_BLOCK *second = ext_block_push(&chain, ext_block_new(24, EXT_HEAD + 4));
     ext_block_push(&chain, ext_block_new(7, EXT_HEAD));
-    EXT_BLOCK *first = ext_block_push(&chain, ext_block_new(25, EXT_HEAD + 4));
+    EXT_BLOCK *first = ext_block_push(&chain, ext_block_new(24, EXT_HEAD + 4));
     EXPECT_EQ(ext_block_push(&chain, nullptr), nullptr);
-    EXPECT_EQ(ext_block_find(chain, 25), first);
-    EXPECT_EQ(ext_block_find(first->next, 25), second);
-    EXPECT_EQ(ext_block_find(second->next, 25), nullptr);
-    EXPECT_EQ(ext_block_unlink(&chain, 25, 1), nullptr);
-    EXPECT_EQ(ext_block_find(chain, 25), second);
+    EXPECT_EQ(ext_block_find(chain, 24), first);
+    EXPECT_EQ(ext_block_find(first->next, 24), second);
+    EXPECT_EQ(ext_block_find(second->next, 24), nullptr);
+    EXPECT_EQ(ext_block_unlink(&chain, 24, 1), nullptr);
+    EXPECT_EQ(ext_block_find(chain, 24), second);
     EXPECT_EQ(ext_block_unlink(&chain, 99, 0), nullptr);
     ext_chain_free(nullptr, &chain);
     EXPECT_EQ(chain, nullptr);

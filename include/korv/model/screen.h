@@ -261,21 +261,31 @@ struct SHIFT_INFO {
 struct SCROLL_REQ;
 using scroll_method_fn = int (*)(SCROLL_REQ *request, int operation);
 struct ARRAY_INFO {
-    EXT_BLOCK *ring_next;
-    void *sync_group;
-    scroll_method_fn scroll_method;
-    void *method_handle;
-    uint32_t held_count;
-    uint32_t data_bound;
-    int32_t first_shown;
-    WIDGET_REC *widget;
-    int32_t maximum;
-    uint8_t element_flags[4];
-    uint8_t flags;
-    uint8_t scroll_increment;
-    uint8_t thumb;
+    ARRAY_INFO *ring_next;        /* next array of the synchronised ring; itself when alone */
+    SYNC_REC *sync_group;         /* synchronised group the array belongs to, or null */
+    scroll_method_fn scroll_method; /* storage method */
+    void *method_handle;          /* the method's private data */
+    uint32_t held_count;          /* occurrences the storage holds */
+    uint32_t data_bound;          /* at or above the last occurrence with data; exact when AF_COUNT_KNOWN */
+    int32_t first_shown;          /* occurrence shown by the first element */
+    WIDGET_REC *widget;           /* owning widget */
+    int32_t maximum;              /* maximum occurrences */
+    uint8_t element_flags[4];     /* the first element's flag bytes: base flags of stored occurrences */
+    uint8_t flags;                /* AF_ bits */
+    uint8_t scroll_increment;     /* occurrences moved by the page keys */
+    uint8_t thumb;                /* scroll-bar thumb cell, 255 for none */
     /* one indicator cell per character of the element length follows */
 };
+
+/* Array flags. */
+enum {
+    AF_VSCROLL_BAR = 0x01,
+    AF_COUNT_KNOWN = 0x04,
+    AF_NO_INDICATORS = 0x08,
+    AF_CIRCULAR = 0x20,
+};
+
+inline uint8_t *array_cells(ARRAY_INFO *info) { return reinterpret_cast<uint8_t *>(info + 1); }
 
 /* Payload of tag 258: a member widget's link to its group. */
 struct GROUP_MEMBER {

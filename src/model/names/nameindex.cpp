@@ -155,8 +155,17 @@ int occurrence_to_elem_index(const WIDGET_REC *w, int occurrence)
 
 int elem_occurrence(const FIELD_REC *e)
 {
+    if (!e)
+        return 0;
     const WIDGET_REC *w = e->widget;
-    return static_cast<int>(e - w->elements) + first_shown(w);
+    int64_t n = static_cast<int64_t>(e - w->elements) + first_shown(w);
+    /* a circular array wraps past its maximum */
+    if (w->array_info) {
+        int32_t maximum = ext_data<ARRAY_INFO>(w->array_info)->maximum;
+        if (n > maximum)
+            n -= maximum;
+    }
+    return static_cast<int>(n);
 }
 
 int fldno_of_occurrence(int field_number, int *occurrence)

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstring>
 
+#include "arraystate.h"
+#include "bits.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"
@@ -24,6 +26,8 @@ void model_reset()
 {
     model() = ModelState{};
     data_state_reset();
+    array_state_reset();
+    bit_state_reset();
 }
 
 void *screen_obj_alloc(int kind, SCREEN_REC *screen)
@@ -154,6 +158,13 @@ void ext_chain_free(void *object, EXT_BLOCK **chain)
     *chain = nullptr;
     while (b) {
         EXT_BLOCK *next = b->next;
+        /* storage behind a widget's array and occurrence texts goes first */
+        if (object && obj_kind(object) == OBJ_WIDGET) {
+            if (b->tag == EXT_ARRAY && static_cast<WIDGET_REC *>(object)->array_info == b)
+                array_storage_release(ext_data<ARRAY_INFO>(b));
+            else if (b->tag == EXT_OCC_PROPS)
+                occ_prop_storage_release(ext_data<OCC_PROP_STORE>(b));
+        }
         if (cells.ext_release && (b->tag == EXT_MENU || b->tag == EXT_MENU_REQUEST ||
                                   b->tag == EXT_CONTAINER_DATA))
             cells.ext_release(object, b);

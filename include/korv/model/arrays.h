@@ -1,0 +1,143 @@
+/*
+ * arrays.h - scrolling arrays: the array information of a widget, its
+ * occurrence storage, the window of occurrences its elements show, and the
+ * generic occurrence operations every data reference answers.
+ */
+#ifndef KORV_ARRAYS_H
+#define KORV_ARRAYS_H
+
+#include <cstdint>
+
+#include "korv/model/dataref.h"
+#include "korv/model/screen.h"
+#include "korv/scroll.h"
+
+/* Maximum occurrences of an array without a limit. */
+constexpr int32_t OCCUR_NO_LIMIT = 2147483647;
+
+/* Window-system notices about arrays and shifting. */
+enum {
+    WS_OCC_CHANGE = 1792,     /* an occurrence is about to change: {element, -1} */
+    WS_ARRAY_SCROLL = 1793,   /* 1 before the window moves, 0 after */
+    WS_HELD_COUNT = 1794,     /* the held count changes: the blank text */
+    WS_OCC_SELECTED = 1795,   /* a shown occurrence's selection: {element, 0, selected} */
+    WS_OCC_INSERT = 1796,     /* occurrences inserted (negative: deleted): the blank text */
+    WS_INSERT_DELETE = 1797,  /* 1 before an insertion or deletion, 0 after */
+    WS_SHIFT = 1798,          /* {element, new shift offset} */
+    WS_FIRST_SHOWN = 1799,    /* {first element, new first shown} */
+    WS_OCC_ATTRIBUTE = 1800,  /* {element, attribute, 1} */
+};
+
+/* Pointer payload of the element notices. */
+struct WS_ELEM_VALUE {
+    FIELD_REC *element;
+    int32_t value;
+    int32_t extra;
+};
+
+/* Data-change hook operations about occurrences. */
+enum { DCH_LOST = 3, DCH_ASK = 7, DCH_ASK_ALL = 288 };
+
+/* Accessors that pass null through. */
+ARRAY_INFO *widget_array(const WIDGET_REC *widget);
+ARRAY_INFO *elem_array_info(const FIELD_REC *element);
+ARRAY_INFO *fldno_array_info(int field_number);
+FIELD_REC *array_first_elem(ARRAY_INFO *info);
+WIDGET_REC *array_widget(ARRAY_INFO *info);
+/* Data length of one occurrence (the full length of a shiftable widget). */
+int array_data_length(ARRAY_INFO *info);
+
+/* Creation, storage and release. */
+ARRAY_INFO *array_info_attach(WIDGET_REC *widget, int32_t maximum, uint8_t flags, uint8_t increment);
+int array_scroll_init(ARRAY_INFO *info);
+int array_info_reinit(WIDGET_REC *widget);
+void array_info_free(ARRAY_INFO *info);
+void screen_arrays_free(SCREEN_REC *screen);
+/* Releases the storage and the ring and group links of a block about to be
+   freed with its chain. */
+void array_storage_release(ARRAY_INFO *info);
+
+/* One occurrence. */
+void scroll_req_build(SCROLL_REQ *request, ARRAY_INFO *info, DATA_REF *ref);
+int array_blank_occurrence(DATA_REF *ref, ARRAY_INFO *info);
+int array_occ_fetch(DATA_REF *ref);
+int array_occ_store(DATA_REF *ref);
+int array_occ_commit(DATA_REF *ref);
+int array_data_count(DATA_REF *ref);
+/* The same count for an array, without a caller's reference. */
+int array_count(ARRAY_INFO *info);
+
+/* Storage size, insertion and deletion. */
+int array_held_set(ARRAY_INFO *info, int count);
+int sync_arrays_set_count(ARRAY_INFO *info, int count);
+int array_occ_insert(ARRAY_INFO *info, int occurrence, int count);
+int array_occ_delete(ARRAY_INFO *info, int occurrence, int count);
+int array_insert_delete(ARRAY_INFO *info, int occurrence, int count);
+
+/* The window of shown occurrences. */
+int fldno_scroll_position(int field_number, int first_shown, int shift_offset);
+int screen_fldno_scroll_position(SCREEN_REC *screen, int field_number, int first_shown, int shift_offset);
+int occurrence_to_elem(int occurrence, FIELD_REC *element);
+int elem_occurrence_current(FIELD_REC *element);
+int array_last_shown(FIELD_REC *element, ARRAY_INFO *info);
+void ring_elements_save(ARRAY_INFO *info);
+void ring_elements_load(ARRAY_INFO *info);
+void array_elements_save(ARRAY_INFO *info);
+void array_elements_load(ARRAY_INFO *info);
+int element_save(FIELD_REC *element);
+int element_load(FIELD_REC *element);
+int occurrence_element_save(FIELD_REC *element, int occurrence);
+int occurrence_element_load(FIELD_REC *element, int occurrence);
+int sync_arrays_num_occurs(ARRAY_INFO *info);
+int array_clear(ARRAY_INFO *info, int mode);
+enum { CLEAR_THIS_ONLY = 1, CLEAR_REGARDLESS = 4 };
+
+/* Indicators marked for redrawing. */
+void array_mark_scroll_redraw(FIELD_REC *element);
+void widget_shift_indicator_update(WIDGET_REC *widget);
+
+/* Generic occurrence operations of every data reference. */
+int dataref_clear(DATA_REF *ref, int this_only);
+int dataref_insert_occurrences(DATA_REF *ref, int count);
+int widget_num_occurs(WIDGET_REC *widget);
+int screen_num_occurs_by_name(SCREEN_REC *screen, const char *name);
+int widget_clear_array(WIDGET_REC *widget, int this_only);
+int widget_clear_elements(WIDGET_REC *widget, int protection_mask);
+int twin_apply(DATA_REF *ref, int (*operation)(DATA_REF *twin, int argument), int argument);
+int obj_id_clear(int space, int id, int this_only);
+int obj_id_insert_occurrences(int space, int id, int occurrence, int count);
+
+/* Horizontal shifting. */
+SHIFT_INFO *widget_shift(const WIDGET_REC *widget);
+
+/* Per-occurrence property texts (extension 25). */
+enum { OCC_PROP_TEXT_MAX = 250, PR_CONTROL_STRING = 52 };
+struct OCC_PROP_STORE {
+    int32_t key;                    /* property the texts belong to */
+    scroll_method_fn scroll_method; /* method holding the texts */
+    void *method_handle;            /* the method's private data */
+    int32_t held_count;             /* occurrences the storage holds */
+    WIDGET_REC *widget;             /* owning widget */
+    int32_t maximum;                /* the array's maximum, or the element count */
+};
+OCC_PROP_STORE *occ_prop_store_new(WIDGET_REC *widget, int key);
+OCC_PROP_STORE *ext_block_find_keyed(WIDGET_REC *widget, int key);
+int scroll_get_trimmed(OCC_PROP_STORE *store, int occurrence, char *buffer);
+int occ_prop_put(OCC_PROP_STORE *store, int occurrence, const char *text);
+int occ_prop_resize(OCC_PROP_STORE *store, int count);
+int occ_prop_count(OCC_PROP_STORE *store);
+int occ_props_insert(WIDGET_REC *widget, int occurrence, int count);
+int occ_props_delete(WIDGET_REC *widget, int occurrence, int count);
+void occ_props_set_max(WIDGET_REC *widget, int maximum);
+void occ_props_free(WIDGET_REC *widget);
+void screen_occ_props_free(SCREEN_REC *screen);
+/* Releases a store's storage before its block is freed with its chain. */
+void occ_prop_storage_release(OCC_PROP_STORE *store);
+
+/* Field groups: the selected range of a member moves with its occurrences. */
+void group_range_shift(WIDGET_REC *widget, int position, int delta);
+
+/* Fills the cells and screen-file slots of arrays; called at start-up. */
+void model_arrays_install();
+
+#endif

@@ -23,8 +23,7 @@ template <class Fn> void each_member(SYNC_REC *g, Fn fn)
     for (const ARRAY_INFO *a = first; a && guard < INT_MAX; ++guard) {
         if (fn(a))
             return;
-        EXT_BLOCK *next = a->ring_next;
-        a = next ? ext_data<ARRAY_INFO>(next) : nullptr;
+        a = a->ring_next;
         if (a == first)
             return;
     }

@@ -89,8 +89,7 @@ int sync_member_count(SYNC_REC *group)
     const ARRAY_INFO *first = group->first_array;
     for (const ARRAY_INFO *a = first; a && n < INT_MAX;) {
         ++n;
-        EXT_BLOCK *next = a->ring_next;
-        a = next ? ext_data<ARRAY_INFO>(next) : nullptr;
+        a = a->ring_next;
         if (a == first)
             break;
     }

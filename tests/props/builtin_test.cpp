@@ -303,3 +303,34 @@ TEST_F(BuiltinTest, KindTableRowsReachTheHandlerTable)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BuiltinTest, WidgetEditTextsFollowTheTypeMasks)
+{
+    enum { P_ENTRY = 50, P_TAB_ENTRY = 410, P_TOOLTIP = 66, P_DOUBLE_CLICK = 93 };
+    WIDGET_REC *text = builder->widget(1, 1, 10, "txt", 3);
+    text->widget_type = 2;
+    WIDGET_REC *card = builder->widget(5, 1, 10, "card");
+    card->widget_type = 15;
+    WIDGET_REC *link = builder->widget(7, 1, 10, "lnk");
+    link->widget_type = 21;
+    int tid = id_of(text), cid = id_of(card), lid = id_of(link);
+    /* One occurrence of the array reads and writes the widget's edit. */
+    EXPECT_EQ(sm_prop_set_x_str(tid, 2, P_ENTRY, "on_entry"), 0);
+    EXPECT_STREQ(sm_prop_get_x_str(tid, 3, P_ENTRY), "on_entry");
+    /* A tab card's tab_entry_func shares edit 37 with entry_function. */
+    EXPECT_EQ(sm_prop_set_str(cid, P_TAB_ENTRY, "card_in"), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(edit_find(obj_ext_chain(card), 37) + 2), "card_in");
+    EXPECT_EQ(sm_prop_get_str(cid, P_ENTRY), nullptr);
+    EXPECT_EQ(sm_prop_error(), PR_E_PROP);
+    EXPECT_EQ(sm_prop_get_str(tid, P_TAB_ENTRY), nullptr);
+    /* Links have no tooltip; memos exist for every type. */
+    EXPECT_EQ(sm_prop_set_str(lid, P_TOOLTIP, "tip"), PR_E_PROP);
+    EXPECT_EQ(sm_prop_set_str(lid, P_MEMO1, "memo"), 0);
+    EXPECT_STREQ(sm_prop_get_str(lid, P_MEMO1), "memo");
+    EXPECT_EQ(sm_prop_set_str(tid, P_DOUBLE_CLICK, "dbl"), 0);
+    EXPECT_EQ(sm_prop_set_str(cid, P_DOUBLE_CLICK, "dbl"), PR_E_PROP);
+}
+
+} // namespace

@@ -36,6 +36,9 @@ int32_t prop_max_bundles_get(PROP_REQUEST *r);
 int32_t prop_max_bundles_set(PROP_REQUEST *r);
 int32_t prop_splitter_get(PROP_REQUEST *r);
 int32_t prop_splitter_set(PROP_REQUEST *r);
+int32_t prop_widget_get(PROP_REQUEST *r);
+int32_t prop_widget_set(PROP_REQUEST *r);
+int32_t prop_widget_ext_get(PROP_REQUEST *r);
 int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);
 
 #endif

@@ -33,9 +33,17 @@ enum {
 /* Flag bits of a field group. */
 enum { GF_AUTOTAB = 0x08, GF_VALIDED = 0x20, GF_MDT = 0x40 };
 
-/* Widget types 0 to 12 (the types with a C type). */
-constexpr uint32_t MASK_DATA_TYPES = (1u << 13) - 1;
-constexpr uint32_t MASK_ALL = 0xFFFFFFFFu;
+/* Type masks of widget rows: bit n for widget type n. */
+constexpr uint32_t T(int type) { return 1u << type; }
+enum {
+    WT_PLAIN = 0, WT_DYNAMIC_LABEL = 1, WT_SINGLE_LINE = 2, WT_MULTILINE = 3, WT_LIST_BOX = 9,
+    WT_COMBO_BOX = 12, WT_BLOB = 13, WT_TAB_CARD = 15, WT_ACTIVEX = 20, WT_LINK = 21,
+};
+constexpr uint32_t MASK_ALL = ((1u << 14) - 1) | T(WT_TAB_CARD) | T(WT_ACTIVEX) | T(WT_LINK);
+constexpr uint32_t MASK_DATA_TYPES = (1u << 13) - 1; /* types 0 to 12 have a C type */
+constexpr uint32_t MASK_NO_LINK = MASK_ALL & ~T(WT_LINK);
+constexpr uint32_t MASK_FUNCTIONS = MASK_ALL & ~(T(WT_DYNAMIC_LABEL) | T(WT_TAB_CARD) | T(WT_LINK));
+constexpr uint32_t MASK_CARD = T(WT_TAB_CARD);
 
 #define MEMO_ROWS                                                                                              \
     {1, ED_MEMO1}, {2, ED_MEMO1 + 1}, {3, ED_MEMO1 + 2}, {4, ED_MEMO1 + 3}, {5, ED_MEMO1 + 4}, {6, ED_MEMO1 + 5}, \
@@ -145,6 +153,44 @@ const PROP_ROW_FUNCS box_funcs[] = {
     {0, 0, nullptr, nullptr},
 };
 
+/* Edit types of widget texts. */
+enum {
+    ED_CALCULATION = 10, ED_POPUP_MENU = 25, ED_TABLE_LOOKUP = 44, ED_WRAP_FUNC = 89, ED_DOUBLE_CLICK = 101,
+    ED_CARD_ENTRY = 105, ED_CARD_EXIT = 106, ED_HIDE = 107, ED_EXPOSE = 108,
+};
+
+const PROP_ROW_ARG_MASK widget_edits[] = {
+    {1, ED_MEMO1, MASK_ALL},
+    {2, ED_MEMO1 + 1, MASK_ALL},
+    {3, ED_MEMO1 + 2, MASK_ALL},
+    {4, ED_MEMO1 + 3, MASK_ALL},
+    {5, ED_MEMO1 + 4, MASK_ALL},
+    {6, ED_MEMO1 + 5, MASK_ALL},
+    {7, ED_MEMO1 + 6, MASK_ALL},
+    {8, ED_MEMO1 + 7, MASK_ALL},
+    {9, ED_MEMO1 + 8, MASK_ALL},
+    {PR_ENTRY_FUNCTION, ED_ENTRY, MASK_FUNCTIONS},
+    {PR_EXIT_FUNCTION, ED_EXIT_GROUP, MASK_FUNCTIONS},
+    {PR_CARD_ENTRY_FUNC, ED_CARD_ENTRY, MASK_CARD},
+    {PR_CARD_EXIT_FUNC, ED_CARD_EXIT, MASK_CARD},
+    {PR_EXPOSE_FUNCTION, ED_EXPOSE, MASK_CARD},
+    {PR_HIDE_FUNCTION, ED_HIDE, MASK_CARD},
+    {PR_TAB_ENTRY_FUNC, ED_ENTRY, MASK_CARD},
+    {PR_TAB_EXIT_FUNC, ED_EXIT_GROUP, MASK_CARD},
+    {PR_EXTERNAL_HELP_TAG, ED_HELP_TAG, MASK_ALL & ~(T(WT_DYNAMIC_LABEL) | T(WT_LINK))},
+    {PR_VALIDATION_FUNC, ED_VALIDATION, MASK_NO_LINK},
+    {PR_DOUBLE_CLICK, ED_DOUBLE_CLICK,
+     T(WT_DYNAMIC_LABEL) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_LIST_BOX) | T(WT_COMBO_BOX) | T(WT_BLOB)},
+    {PR_CALCULATION, ED_CALCULATION, MASK_ALL & ~(T(WT_TAB_CARD) | T(WT_LINK))},
+    {PR_POPUP_MENU, ED_POPUP_MENU, MASK_FUNCTIONS},
+    {PR_TABLE_LOOKUP, ED_TABLE_LOOKUP, T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX)},
+    {PR_WORD_WRAP_FUNC, ED_WRAP_FUNC, T(WT_PLAIN) | T(WT_DYNAMIC_LABEL) | T(WT_MULTILINE)},
+    {PR_JAVA_TAG, ED_JAVA_TAG, MASK_NO_LINK},
+    {PR_COMMENTS, ED_COMMENTS, MASK_ALL},
+    {PR_TOOLTIP, ED_TOOLTIP, MASK_NO_LINK},
+    {0, 0, 0},
+};
+
 const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_C_TYPE, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
     {PR_PRECISION, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
@@ -163,27 +209,6 @@ const PROP_ROW_ID pane_ids[] = {
     {PR_NAME}, {PR_ID}, {PR_WIDGET_TYPE}, {454}, {PR_FRAMESET}, {PR_SPLITTER}, {458}, {459}, {460}, {PR_PANE}, {0},
 };
 
-/* Widget rows serve only the widget types in their mask (bit n for type n,
-   the low five bits of the type picking the bit). */
-bool mask_serves(const PROP_REQUEST *r)
-{
-    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
-    int type = static_cast<WIDGET_REC *>(r->object)->widget_type & 0x1F;
-    return (row->type_mask >> type) & 1u;
-}
-
-int32_t widget_mask_get(PROP_REQUEST *r)
-{
-    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
-    return mask_serves(r) && row->get ? row->get(r) : PR_E_PROP;
-}
-
-int32_t widget_mask_set(PROP_REQUEST *r)
-{
-    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
-    return row->set ? row->set(r) : PR_E_NO_SET;
-}
-
 #define ROWS(table) static_cast<const void *>(table), static_cast<int32_t>(sizeof(table[0]))
 
 } // namespace
@@ -196,7 +221,8 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_GROUP, ROWS(group_funcs), prop_kind_get, prop_kind_set},
     {OBJ_TVIEW, ROWS(tview_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_TVIEW, ROWS(tview_funcs), prop_kind_get, prop_kind_set},
-    {OBJ_WIDGET, ROWS(widget_funcs), widget_mask_get, widget_mask_set},
+    {OBJ_WIDGET, ROWS(widget_edits), prop_widget_ext_get, prop_ext_string_set},
+    {OBJ_WIDGET, ROWS(widget_funcs), prop_widget_get, prop_widget_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
     {OBJ_BOX, ROWS(box_funcs), prop_kind_get, prop_kind_set},

@@ -334,3 +334,66 @@ TEST_F(BuiltinTest, WidgetEditTextsFollowTheTypeMasks)
 }
 
 } // namespace
+
+namespace {
+
+/* Rows of each sub-table of one kind, in kind-table order. */
+std::vector<int> sub_table_rows(int kind)
+{
+    std::vector<int> counts;
+    for (const PROP_KIND_ROW *k = builtin_kinds; k->sub_table; ++k) {
+        if (static_cast<int>(k->kind) != kind)
+            continue;
+        auto *p = static_cast<const unsigned char *>(k->sub_table);
+        int n = 0;
+        while (*reinterpret_cast<const int32_t *>(p + n * k->row_size))
+            ++n;
+        counts.push_back(n);
+    }
+    return counts;
+}
+
+TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
+{
+    /* The edit-text tables and the rows served by this family's generic
+       handlers; the rows of other kinds' own handlers come with them. */
+    struct Case {
+        int kind;
+        std::vector<int> rows;
+    } cases[] = {
+        {OBJ_GROUP, {14, 16}}, {OBJ_TVIEW, {10, 4}}, {OBJ_SYNC, {10, 9}},
+        {17, {10, 11}},         {18, {10, 10}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sub_table_rows(c.kind), c.rows) << c.kind;
+    EXPECT_EQ(sub_table_rows(OBJ_SCREEN).at(0), 14);
+    EXPECT_EQ(sub_table_rows(OBJ_REGION).at(0), 12);
+    EXPECT_EQ(sub_table_rows(OBJ_WIDGET).at(0), 27);
+}
+
+TEST_F(BuiltinTest, RenamingTellsTheReportWriterOnlyOnAChange)
+{
+    GROUP_REC *g = builder->group("grp", {builder->widget(3, 1, 1)});
+    int gid = id_of(g);
+    static int told;
+    static std::string last;
+    told = 0;
+    hook_cells().report_writer_hook = [](int op, int, void *data) {
+        if (op == 36) {
+            ++told;
+            auto **req = static_cast<const char **>(data);
+            last = req[1] ? req[1] : "(none)";
+        }
+        return 0;
+    };
+    EXPECT_EQ(sm_prop_set_str(gid, P_NAME, "grp"), 0);
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(sm_prop_set_str(gid, P_NAME, "renamed"), 0);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(last, "renamed");
+    EXPECT_EQ(sm_prop_set_str(gid, P_NAME, ""), 0);
+    EXPECT_EQ(last, "(none)");
+    EXPECT_EQ(obj_name(g), nullptr);
+}
+
+} // namespace

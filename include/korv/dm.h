@@ -34,6 +34,21 @@ int dm_set_trace_import(int on);
 int dm_set_max_rows_per_fetch(int n);
 int dm_set_max_fetches(int n);
 
+/* Statements. */
+int dm_dbms(const char *text);
+int dm_sql(const char *text);
+int dm_dbms_noexp(const char *text);
+int dm_sql_noexp(const char *text);
+char *dm_getdbitext(void);
+int dm_set_onevent(const char *name);
+
+/* Cursors. */
+int dm_is_cursor(const char *name);
+char *dm_cursor_connection(const char *name);
+char *dm_cursor_engine(const char *name);
+int dm_cursor_consistent(const char *name);
+int dm_get_db_cursor_handle(const char *name, void *buf, int size);
+
 /* Services of the driver protocol. */
 void dm_capability_set(int code, int on);
 char *dm_get_work_buffer(void);

@@ -18,6 +18,7 @@
 #include "korv/dm/dmcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/fieldacc.h"
 #include "korv/model/globals.h"
 #include "korv/model/modelstate.h"
 

@@ -6,6 +6,8 @@
 #ifndef KORV_DM_DMCELLS_H
 #define KORV_DM_DMCELLS_H
 
+struct FNC_ENTRY;
+
 /* Notification events of the transaction manager's hook. */
 enum { DM_NOTIFY_CONN_DECLARED = 9, DM_NOTIFY_CONN_CLOSED = 10 };
 
@@ -22,6 +24,33 @@ struct DmCells {
     int (*tm_property_query)(int kind, void *data) = nullptr;
     /* Registers the manager's Java natives. Empty: no Java bridge, -1. */
     int (*jni_register)(void *data) = nullptr;
+
+    /* The debugger hook: event class, sub-event, text. Empty: no debugger. */
+    void (*debugger)(int event_class, int sub_event, const char *text) = nullptr;
+    /* A modal message box: text, title, options; the button chosen. Empty:
+     * no box can be shown, the answer is OK (1). */
+    int (*message_box)(const char *text, const char *title, int options) = nullptr;
+    /* Runs a QPL call text ("name args"); its integer result. Empty: no QPL,
+     * the call fails with -1. */
+    int (*qpl_call)(const char *text) = nullptr;
+    /* The installed function of a name in a function list; null when none.
+     * Empty: no function is found. */
+    const FNC_ENTRY *(*func_lookup)(int list, const char *name) = nullptr;
+    /* Calls a prototyped installed function with a call text; its result.
+     * Empty: -1. */
+    int (*func_call)(const FNC_ENTRY *entry, const char *text) = nullptr;
+    /* Told after a handler function returned (clears the frame's handler
+     * bit). Empty: nothing. */
+    void (*handler_done)() = nullptr;
+    /* Hands a file to the print command. Empty: nothing is printed. */
+    void (*print_command)(const char *file) = nullptr;
+    /* Shows an error text in the quiet form with a label for that one
+     * message. Empty: the quiet error form with its usual label. */
+    void (*error_show)(const char *label, const char *text) = nullptr;
+    /* The event hook's call: statement name, text, cursor text, elapsed
+     * milliseconds. Empty: the hook is called as a plain C function. */
+    int (*event_call)(const FNC_ENTRY *entry, const char *name, const char *text, const char *cursor_text,
+                      long elapsed) = nullptr;
 };
 
 DmCells &dm_cells();

@@ -3,7 +3,7 @@
  * from the script interpreter and others, literals, close-down, and the
  * kinds passed on to the transaction manager and the Java bridge.
  */
-#include "dmstate.h"
+#include "stmtstate.h"
 #include "korv/dm/dmcells.h"
 
 namespace {
@@ -15,7 +15,11 @@ bool spare_kind(int kind)
 
 int dm_statement_hook(int kind, int, void *data)
 {
+    if (kind == DM_HOOK_DBMS || kind == DM_HOOK_SQL || kind == DM_HOOK_PREFIX)
+        return dm_hook_statement(kind, data);
     if (kind == DM_HOOK_CLOSEDOWN) {
+        dm_stmt().text = data ? static_cast<const char *>(data) : "";
+        dm_stmt().name = nullptr;
         dm_set_conn_pool_size(0);
         dm_reset(nullptr);
         return 0;

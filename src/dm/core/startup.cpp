@@ -6,6 +6,7 @@
 
 #include "dmstate.h"
 #include "statusvars.h"
+#include "stmtstate.h"
 #include "korv/dm/dmcells.h"
 #include "korv/foundation/osenv.h"
 #include "korv/foundation/settings.h"
@@ -17,8 +18,9 @@ DmPool g_pool;
 DmCells g_cells;
 
 constexpr int LIST_PROTOTYPED = 20;
-/* Call flags of the builtin rows: prototyped, integer result. */
-constexpr unsigned char CALL_INT = 0x08;
+/* Call flags of the builtin rows: prototyped with an integer, a text or
+ * no result. */
+constexpr unsigned char CALL_INT = 0x08, CALL_TEXT_RESULT = 0x0c, CALL_NO_RESULT = 0x28;
 
 using fn = void (*)();
 FNC_ENTRY g_builtins[] = {
@@ -37,6 +39,8 @@ FNC_ENTRY g_builtins[] = {
      CALL_INT, 0, 0},
     {const_cast<char *>("dm_get_connection_option(s,s)"), reinterpret_cast<fn>(dm_get_connection_option), 0,
      CALL_INT, 0, 0},
+    {const_cast<char *>("dm_set_onevent(s)"), reinterpret_cast<fn>(dm_set_onevent), 0, CALL_NO_RESULT, 0, 0},
+    {const_cast<char *>("dm_getdbitext()"), reinterpret_cast<fn>(dm_getdbitext), 0, CALL_TEXT_RESULT, 0, 0},
 };
 
 constexpr int FETCH_LIMIT_DEFAULT = 1000;
@@ -79,6 +83,8 @@ void dm_state_reset()
     dm_pool().size = 0;
     dm_reset(nullptr);
     dm_status_state_reset();
+    dm_stmt_reset();
+    dm_outcome_reset();
     dm_pool_reset();
     dm_core_reset();
     g_cells = DmCells{};

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dmstate.h"
+#include "stmtstate.h"
 #include "korv/foundation/messages.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/scan.h"
@@ -36,6 +37,9 @@ enum {
     SLOT_NO_LETTERS = 11,
     SLOT_YES_LETTERS = 13,
     SLOT_TEXT_WANTED = 14,
+    SLOT_CURSOR_RESET = 16,
+    SLOT_STATUS_RECORD = 20,
+    SLOT_TEXT_LOWER = 21,
     SLOT_SKIP_BLANKS = 22,
     SLOT_FILE_CLOSE = 23,
     SLOT_FFREE = 24,
@@ -45,6 +49,8 @@ enum {
     SLOT_FILE_TELL = 31,
     SLOT_MAIN_ARGS = 33,
     SLOT_WINDOW_REF = 34,
+    SLOT_KEYWORD_LOOKUP = 36,
+    SLOT_KEYWORD_READ = 37,
     SLOT_INSTALL = 38,
     SLOT_ISALPHA = 43,
     SLOT_MSG_GET = 45,
@@ -106,6 +112,11 @@ extern "C" const DM_SERVICES *dm_services(void)
     s[SLOT_NO_LETTERS] = reinterpret_cast<any_fn>(reinterpret_cast<uintptr_t>(g_services.no_letters));
     s[SLOT_YES_LETTERS] = reinterpret_cast<any_fn>(reinterpret_cast<uintptr_t>(g_services.yes_letters));
     s[SLOT_TEXT_WANTED] = slot_fn(dm_status_text_wanted);
+    s[SLOT_CURSOR_RESET] = slot_fn(dm_cursor_reset);
+    s[SLOT_STATUS_RECORD] = slot_fn(dm_engine_status_record);
+    s[SLOT_TEXT_LOWER] = slot_fn(dm_text_lower);
+    s[SLOT_KEYWORD_LOOKUP] = slot_fn(dm_keyword_lookup);
+    s[SLOT_KEYWORD_READ] = slot_fn(dm_keyword_read);
     s[SLOT_SKIP_BLANKS] = slot_fn(skip_blanks);
     s[SLOT_FILE_CLOSE] = slot_fn(file_close);
     s[SLOT_FFREE] = slot_fn(sm_ffree);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "dmstate.h"
+#include "stmtstate.h"
 #include "korv/model/globals.h"
 
 namespace {
@@ -264,6 +265,7 @@ void dm_stmt_status_reset()
 
 void dm_stmt_status_vars_reset()
 {
+    dm_named_vars_reset();
     for (int index : {DM_SV_RETCODE, DM_SV_WARNCODE, DM_SV_ROWCOUNT, DM_SV_SERIAL})
         dm_status_var_set_int(index, 1, 0);
     for (int index : {DM_SV_RETMSG, DM_SV_WARNMSG, DM_SV_ENGRETURN})

@@ -1,0 +1,70 @@
+/*
+ * handlers.cpp - the table of statement handlers by keyword code, and the
+ * small handlers that live with the connection and cursor records.
+ */
+#include "stmthandlers.h"
+#include "stmtstate.h"
+#include "korv/dm/dmcells.h"
+#include "korv/foundation/smmem.h"
+
+namespace {
+int close_connection(int, const char *rest)
+{
+    const char *p = rest;
+    std::string name = dm_name_read(&p, DM_STMT_NAME_MAX);
+    return dm_connection_close(name.c_str());
+}
+
+int close_all_connections(int, const char *) { return dm_connection_close_all(); }
+
+int close_cursor(int, const char *rest)
+{
+    const char *p = rest;
+    std::string name = dm_name_read(&p, DM_STMT_NAME_MAX);
+    return dm_cursor_close(name.c_str());
+}
+
+int print_file(int, const char *rest)
+{
+    if (dm_cells().print_command)
+        dm_cells().print_command(skip_blanks(rest));
+    return 0;
+}
+
+int transaction_control(int code, const char *rest) { return dm_stmt_transaction_control(code, rest); }
+
+struct HandlerRow {
+    int code;
+    dm_handler_fn handler;
+};
+const HandlerRow k_handlers[] = {
+    {KW_CLOSE_CONNECTION, close_connection},
+    {KW_CLOSE_ALL_CONNECTIONS, close_all_connections},
+    {KW_CLOSE_CURSOR, close_cursor},
+    {KW_PRINT, print_file},
+    {KW_BEGIN, transaction_control},
+    {KW_COMMIT, transaction_control},
+    {KW_SAVE, transaction_control},
+    {KW_ROLLBACK, transaction_control},
+    {KW_PREPARE_COMMIT, transaction_control},
+    {KW_TRANSACTION, dm_stmt_transaction_select},
+    {KW_DECLARE_TRANSACTION, dm_transaction_declare},
+    {KW_CLOSE_TRANSACTION, dm_transaction_close},
+    {KW_CLOSE_ALL_TRANSACTIONS, dm_transactions_close_all},
+    {KW_AUTOCOMMIT, dm_stmt_autocommit},
+};
+} // namespace
+
+dm_handler_fn dm_statement_handler(int code)
+{
+    for (const HandlerRow &row : k_handlers)
+        if (row.code == code)
+            return row.handler;
+    return nullptr;
+}
+
+int dm_sql_statement(int code, const char *rest)
+{
+    dm_handler_fn handler = dm_statement_handler(code);
+    return handler ? handler(code, rest) : DM_BAD_CMD;
+}

@@ -1,0 +1,177 @@
+/*
+ * stmt_test.cpp - the statement path, selection prefixes, the database
+ * hook and the interpreter's checks.
+ */
+#include "calcref.h"
+#include "stmt_fixture.h"
+
+namespace {
+using StmtPath = StmtTest;
+
+TEST_F(StmtPath, WithEngineRunsThereAndRestoresTheEngine)
+{
+    EXPECT_EQ(dm_dbms("WITH ENGINE e2 COMMIT"), 0);
+    EXPECT_EQ(driver(1).count(DM_REQ_COMMIT), 1);
+    EXPECT_EQ(driver(1).calls_of(DM_REQ_COMMIT).at(0).conn, "c2");
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT), 0);
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+    EXPECT_EQ(dm_dbms("engine e2 commit"), 0); /* WITH is optional */
+    EXPECT_EQ(driver(1).count(DM_REQ_COMMIT), 2);
+}
+
+TEST_F(StmtPath, PrefixErrors)
+{
+    EXPECT_EQ(dm_dbms("WITH COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53260");
+    EXPECT_EQ(dm_dbms("WITH ENGINE nosuch COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53249");
+    EXPECT_EQ(dm_dbms("WITH CONNECTION nosuch COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53254");
+    EXPECT_EQ(dm_dbms("WITH CURSOR nosuch COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53258");
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT), 0);
+}
+
+TEST_F(StmtPath, WithCursorAndCloseCursor)
+{
+    DM_ENGINE *e = dm_current();
+    e->max_cursors = 5;
+    ASSERT_EQ(dm_cursor_create("k1"), 0);
+    ASSERT_EQ(dm_cursor_create("k2"), 0);
+    EXPECT_EQ(dm_dbms("WITH CURSOR k1 CLOSE CURSOR k2"), -1);
+    EXPECT_EQ(retcode(), "53254");
+    EXPECT_EQ(dm_dbms("WITH CURSOR k1 CLOSE CURSOR"), 0);
+    EXPECT_FALSE(dm_is_cursor("k1"));
+    EXPECT_TRUE(dm_is_cursor("k2"));
+    EXPECT_EQ(dm_dbms("CLOSE CURSOR k2"), 0);
+    EXPECT_EQ(e->cursor_count, 1); /* the default cursor */
+    EXPECT_EQ(dm_dbms("CLOSE CURSOR nosuch"), -1);
+    EXPECT_EQ(retcode(), "53258");
+}
+
+TEST_F(StmtPath, NamedCursorOfAnotherEngineFreesItsNumberThere)
+{
+    DM_ENGINE *e2 = dm_engine_find("e2");
+    {
+        EngineSwitch use(e2);
+        e2->max_cursors = 3;
+        ASSERT_EQ(dm_cursor_create("far"), 0);
+    }
+    EXPECT_NE(e2->cursor_numbers[0] & 0x02, 0);
+    EXPECT_EQ(dm_dbms("CLOSE CURSOR far"), 0);
+    EXPECT_EQ(e2->cursor_numbers[0] & 0x02, 0);
+}
+
+TEST_F(StmtPath, StatementWithoutPrefixRunsOnTheDefaultConnection)
+{
+    DM_ENGINE *e = dm_current();
+    e->features |= DM_FEAT_MULTI_LOGON | DM_FEAT_MULTI_DECLARE;
+    e->max_cursors = 5;
+    ASSERT_NE(logged_on("c3"), nullptr);
+    EXPECT_EQ(e->cur_conn->name, std::string("c3"));
+    EXPECT_EQ(dm_dbms("COMMIT"), 0);
+    EXPECT_EQ(driver(0).calls_of(DM_REQ_COMMIT).at(0).conn, "c1");
+}
+
+TEST_F(StmtPath, CapabilityClearedRefusesTheStatement)
+{
+    dm_capability_set(KW_COMMIT, 0);
+    EXPECT_EQ(dm_dbms("COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53272");
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT), 0);
+}
+
+TEST_F(StmtPath, PrintAndBinaryNeedNoEngine)
+{
+    dm_reset("");
+    EXPECT_EQ(dm_dbms_interpret("PRINT out.txt"), 0);
+    ASSERT_EQ(seen().printed.size(), 1u);
+    EXPECT_EQ(seen().printed[0], "out.txt");
+    EXPECT_NE(dm_dbms_interpret("BINARY b1"), DM_NODATABASE);
+    EXPECT_EQ(dm_dbms_interpret("COMMIT"), DM_NODATABASE);
+    EXPECT_EQ(dm_dbms("COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53249");
+}
+
+TEST_F(StmtPath, HookPrefixKeepsTheEngineAndReplaysAFailure)
+{
+    const char *text = "COMMIT";
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_PREFIX, 0, const_cast<char *>(text)), -3);
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_DBMS, 0, const_cast<char *>(text)), 0);
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT), 1);
+
+    const char *other = "WITH ENGINE e2 COMMIT";
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_PREFIX, 0, const_cast<char *>(other)), 0);
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_DBMS, 0, const_cast<char *>(other)), 0);
+    EXPECT_EQ(driver(1).count(DM_REQ_COMMIT), 1);
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+
+    const char *bad = "WITH ENGINE nosuch COMMIT";
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_PREFIX, 0, const_cast<char *>(bad)), -2);
+    size_t errors = seen().errors.size();
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_DBMS, 0, const_cast<char *>(bad)), -1);
+    EXPECT_EQ(seen().errors.size(), errors); /* replayed, not run again */
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT) + driver(1).count(DM_REQ_COMMIT), 2);
+    EXPECT_EQ(dm_statement_hook(DM_HOOK_DBMS, 0, const_cast<char *>(text)), 0); /* pending cleared */
+}
+
+TEST_F(StmtPath, NoHookInstalled)
+{
+    settings_reset();
+    EXPECT_EQ(dm_dbms("COMMIT"), SM_DBI_NOT_INST);
+    EXPECT_EQ(dm_dbms_noexp("COMMIT"), SM_DBI_NOT_INST);
+}
+
+TEST_F(StmtPath, DebuggerSeesEnterErrorExit)
+{
+    EXPECT_EQ(dm_dbms("COMMITS"), -1);
+    ASSERT_EQ(seen().debugger.size(), 3u);
+    EXPECT_EQ(seen().debugger[0], "1 COMMITS");
+    EXPECT_EQ(seen().debugger[1].substr(0, 2), "2 ");
+    EXPECT_EQ(seen().debugger[2], "3 ");
+}
+
+TEST_F(StmtPath, ColonExpansionRunsFirst)
+{
+    qpl_reference_reader_install();
+    EXPECT_EQ(dm_dbms("WITH ENGINE e2 COMMIT x::y"), 0) << retcode();
+    ASSERT_EQ(driver(1).count(DM_REQ_COMMIT), 1);
+    EXPECT_EQ(driver(1).calls_of(DM_REQ_COMMIT).at(0).text, "x:y");
+    EXPECT_EQ(dm_dbms_noexp("COMMIT x::y"), 0);
+    EXPECT_EQ(driver(0).calls_of(DM_REQ_COMMIT).at(0).text, "x::y");
+    /* A reference that cannot be expanded is the statement's outcome. */
+    EXPECT_EQ(dm_dbms("COMMIT :nosuchname"), -1);
+    EXPECT_EQ(retcode(), "32776");
+    EXPECT_STREQ(dm_getdbitext(), "COMMIT :nosuchname");
+}
+
+TEST_F(StmtPath, LastingSelection)
+{
+    EXPECT_EQ(dm_dbms("WITH ENGINE e2"), 0);
+    EXPECT_EQ(dm_current(), dm_engine_find("e2"));
+    EXPECT_EQ(dm_dbms("COMMIT"), 0);
+    EXPECT_EQ(driver(1).count(DM_REQ_COMMIT), 1);
+    EXPECT_EQ(dm_dbms("WITH CONNECTION c1"), 0);
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+    EXPECT_EQ(dm_dbms("WITH CURSOR default_cursor"), -1);
+    EXPECT_EQ(dm_dbms(""), -1);
+    EXPECT_EQ(retcode(), "53255");
+}
+
+TEST_F(StmtPath, CursorQueries)
+{
+    DM_ENGINE *e = dm_current();
+    e->max_cursors = 5;
+    ASSERT_EQ(dm_cursor_create("k1"), 0);
+    EXPECT_STREQ(dm_cursor_connection("k1"), "c1");
+    EXPECT_STREQ(dm_cursor_engine("k1"), "e1");
+    EXPECT_STREQ(dm_cursor_engine(""), "e1");
+    EXPECT_STREQ(dm_cursor_connection("nosuch"), "");
+    EXPECT_EQ(dm_cursor_consistent("k1"), 1);
+    EXPECT_EQ(dm_cursor_consistent("nosuch"), 0);
+    long out = 0;
+    EXPECT_EQ(dm_get_db_cursor_handle("k1", nullptr, 8), -1);
+    EXPECT_EQ(dm_get_db_cursor_handle("nosuch", &out, 8), -2);
+    EXPECT_EQ(dm_get_db_cursor_handle("k1", &out, 8), -4);
+}
+} // namespace

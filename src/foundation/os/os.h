@@ -7,11 +7,7 @@
 
 #include <cstddef>
 
-/* Process end: every place that ends the process goes through os_exit, whose
- * function tests replace. The function must not return. */
-using os_exit_fn = void (*)(int status);
-[[noreturn]] void os_exit(int status);
-os_exit_fn os_set_exit_function(os_exit_fn fn);
+#include "korv/foundation/osexit.h"
 
 /* Writes a text to the process's error output, unbuffered. */
 void os_write_stderr(const char *text);

@@ -6,22 +6,8 @@
 #ifndef KORV_CALCREF_H
 #define KORV_CALCREF_H
 
+#include "calcmsg.h"
 #include "korv/model/dataref.h"
-
-/* Calculator messages. */
-enum {
-    SM_FNUM = 32776,
-    SM_NOARGS = 32870,
-    SM_EXCESS = 32872,
-    SM_ORAND = 32887,
-    SM_ORATOR = 32888,
-    SM_MISSPARENS = 32890,
-    SM_MISMATCH = 32894,
-    SM_QUOTE = 32896,
-    SM_SYNTAX = 32897,
-    SM_BADPROP = 33078,
-    SM_PR_OBJECT = 33084,
-};
 
 /* Parses one reference at *cursor and moves the cursor past it; 0 or a
    message number, the position of the error stored when asked. */

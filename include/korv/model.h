@@ -90,6 +90,38 @@ int sm_i_ioccur(const char *name, int occurrence, int count);
 int sm_o_doccur(int field_number, int occurrence, int count);
 int sm_i_doccur(const char *name, int occurrence, int count);
 
+/* Numeric values and amounts. */
+int sm_intval(int field_number);
+int sm_o_intval(int field_number, int occurrence);
+int sm_n_intval(const char *name);
+int sm_e_intval(const char *name, int element);
+int sm_i_intval(const char *name, int occurrence);
+long sm_lngval(int field_number);
+long sm_o_lngval(int field_number, int occurrence);
+long sm_n_lngval(const char *name);
+long sm_e_lngval(const char *name, int element);
+long sm_i_lngval(const char *name, int occurrence);
+double sm_dblval(int field_number);
+double sm_o_dblval(int field_number, int occurrence);
+double sm_n_dblval(const char *name);
+double sm_e_dblval(const char *name, int element);
+double sm_i_dblval(const char *name, int occurrence);
+int sm_dtofield(int field_number, double value, const char *format);
+int sm_o_dtofield(int field_number, int occurrence, double value, const char *format);
+int sm_n_dtofield(const char *name, double value, const char *format);
+int sm_e_dtofield(const char *name, int element, double value, const char *format);
+int sm_i_dtofield(const char *name, int occurrence, double value, const char *format);
+int sm_amt_format(int field_number, const char *text);
+int sm_o_amt_format(int field_number, int occurrence, const char *text);
+int sm_n_amt_format(const char *name, const char *text);
+int sm_e_amt_format(const char *name, int element, const char *text);
+int sm_i_amt_format(const char *name, int occurrence, const char *text);
+char *sm_strip_amt_ptr(int field_number, char *text);
+char *sm_o_strip_amt_ptr(int field_number, int occurrence, char *text);
+char *sm_n_strip_amt_ptr(const char *name, char *text);
+char *sm_e_strip_amt_ptr(const char *name, int element, char *text);
+char *sm_i_strip_amt_ptr(const char *name, int occurrence, char *text);
+
 /* Horizontal shifting. */
 int sm_oshift(int field_number, int amount);
 int sm_n_oshift(const char *name, int amount);

@@ -225,10 +225,7 @@ int dataref_clear(DATA_REF *ref, int this_only)
     case DR_ELEMENT:
     case DR_SHOWN:
     case DR_OFFSCREEN: return widget_clear_array(dataref_element(ref)->widget, this_only);
-    case DR_GROUP:
-        if (auto reset = array_state().cells.group_reset)
-            reset(static_cast<GROUP_REC *>(ref->object));
-        return 0;
+    case DR_GROUP: group_reset_selection(static_cast<GROUP_REC *>(ref->object)); return 0;
     case DR_VARIABLE: return c.var_clear ? c.var_clear(static_cast<VAR_DESC *>(ref->object)) : -1;
     case DR_PROPERTY: {
         int prop = static_cast<int>(reinterpret_cast<intptr_t>(ref->object));

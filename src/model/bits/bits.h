@@ -19,6 +19,10 @@ enum {
 
 struct BitState {
     int clear_protection = N_CPROTECT_BIT; /* clearing keeps what has these bits; 0 clears all */
+    unsigned char *xlate[2] = {};         /* translation tables of input and output; the caller's */
+    /* Property system: the compatibility property that keeps clearing of all
+       protection from clearing a partial set. Empty: off. */
+    int (*clr_allprotect_compat)() = nullptr;
 };
 
 BitState &bit_state();
@@ -29,5 +33,26 @@ void bit_state_reset();
 int flags_protection_bits(const uint8_t *flags, int mask);
 int elem_protection_bits(FIELD_REC *element, int mask);
 int array_last_cprotected(ARRAY_INFO *info);
+int fldno_occurrence_bits(SCREEN_REC *screen, int field_number, int occurrence, int mask);
+int fldno_occurrence_test(int field_number, int occurrence, int mask);
+
+struct DATA_REF;
+/* Applies a bit operation to a resolved reference (occurrence form). */
+int dataref_bitop(DATA_REF *ref, int op, int bit);
+int widget_bitop(WIDGET_REC *widget, int occurrence, int op, int bit);
+int field_mdt_clear(int field_number);
+int field_mdt_test(int field_number);
+int occurrence_mdt_test(int field_number, int occurrence);
+/* Selection widgets keep selections in N_SELECTED. */
+bool widget_selects(const WIDGET_REC *widget);
+void group_range_update(WIDGET_REC *widget, int occurrence, int selected);
+
+/* Selection state and field groups. */
+int select_state_get(int field_number, int occurrence);
+int group_nth_selected(GROUP_REC *group, int n);
+int group_selection_count(GROUP_REC *group);
+int dataref_group_selection_count(DATA_REF *ref);
+int group_max_selections(GROUP_REC *group);
+void group_reset_selection(GROUP_REC *group);
 
 #endif

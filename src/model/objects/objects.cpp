@@ -10,6 +10,7 @@
 
 #include "arraystate.h"
 #include "bits.h"
+#include "numbers.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"
@@ -28,6 +29,7 @@ void model_reset()
     data_state_reset();
     array_state_reset();
     bit_state_reset();
+    number_state_reset();
 }
 
 void *screen_obj_alloc(int kind, SCREEN_REC *screen)

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "dmstate.h"
-#include "install.h"
+#include "installint.h"
 #include "mock_driver.h"
 #include "statusvars.h"
 #include "korv/dm/dmcells.h"

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "install.h"
+#include "installint.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/smmem.h"

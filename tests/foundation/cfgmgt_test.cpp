@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cfgmgt.h"
-#include "install.h"
+#include "cfgmgtint.h"
+#include "installint.h"
 #include "libcells.h"
 #include "korv/foundation/osfile.h"
 #include "volib_fixtures.h"

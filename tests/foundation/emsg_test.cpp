@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "korv/foundation/fcells.h"
-#include "install.h"
+#include "installint.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"
 #include "korv/foundation/messages.h"

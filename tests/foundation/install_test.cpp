@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "korv/foundation/fcells.h"
-#include "install.h"
+#include "installint.h"
 #include "slib.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"
-#include "setup.h"
+#include "setupint.h"
 
 namespace {
 std::string read_file(const char *path)

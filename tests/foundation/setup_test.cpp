@@ -14,7 +14,7 @@
 #include "korv/foundation/options.h"
 #include "osini.h"
 #include "korv/foundation/settings.h"
-#include "setup.h"
+#include "setupint.h"
 
 namespace {
 class Setup : public ::testing::Test {

@@ -9,7 +9,7 @@
 
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
-#include "setup.h"
+#include "setupint.h"
 
 namespace {
 void put16(std::string &o, unsigned v)

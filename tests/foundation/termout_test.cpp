@@ -3,7 +3,7 @@
 #include <string>
 
 #include "korv/foundation/fncall.h"
-#include "install.h"
+#include "installint.h"
 #include "korv/foundation/termout.h"
 
 namespace {

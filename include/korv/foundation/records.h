@@ -1,7 +1,7 @@
 /*
  * records.h - the binary record format shared by every file of the engine:
  * short (6-byte) and long (12-byte) record headers, the "VO" file header,
- * the closing record, big-endian numbers and the object kinds with their
+ * the closing record, and the object kinds with their
  * default extensions.
  */
 #ifndef KORV_RECORDS_H
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "korv/foundation/bigendian.h"
 #include "korv/foundation/vofile.h"
 
 enum { REC_SHORT_SIZE = 6, REC_LONG_SIZE = 12, REC_SHORT_MAX = 65535, REC_TYPE_VO = 256, REC_TYPE_END = 255 };
@@ -50,10 +51,6 @@ struct FILE_HEADER {
     uint8_t subkind;
 };
 
-void be_put32(void *buf, int offset, int32_t value);
-int32_t be_get32(const void *buf, int offset);
-void be_put16(void *buf, int offset, int32_t value);
-int32_t be_get16(const void *buf, int offset);
 
 int record_header_read(QFILE *f, REC_HEADER *h);
 int record_header_write(QFILE *f, const REC_HEADER *h);

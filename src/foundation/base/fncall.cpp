@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "install.h"
+#include "installint.h"
 
 installed_call_fn &installed_call_cell()
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cfgmgt.h"
+#include "cfgmgtint.h"
 #include "korv/foundation/fname.h"
 #include "libcells.h"
 #include "korv/foundation/osfile.h"

@@ -4,7 +4,7 @@
  * with the hook's message shown. The requests that end in a member step
  * (check-out, check-in, release, get) are the library's, in volibsteps.cpp.
  */
-#include "cfgmgt.h"
+#include "cfgmgtint.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fncall.h"
 #include "korv/foundation/hookcells.h"
-#include "install.h"
+#include "installint.h"
 #include "libcells.h"
 #include "os.h"
 #include "korv/foundation/osfile.h"

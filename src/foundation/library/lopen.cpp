@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "cfgmgt.h"
+#include "cfgmgtint.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/hookcells.h"

@@ -9,7 +9,7 @@
 
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/records.h"
-#include "setup.h"
+#include "setupint.h"
 #include "smassert.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"

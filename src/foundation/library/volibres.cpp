@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "cfgmgt.h"
+#include "cfgmgtint.h"
 #include "smassert.h"
 #include "korv/foundation/smmem.h"
 

@@ -6,7 +6,7 @@
  */
 #include <cstring>
 
-#include "cfgmgt.h"
+#include "cfgmgtint.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"
 #include "smassert.h"

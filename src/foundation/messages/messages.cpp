@@ -19,7 +19,7 @@
 #include "korv/foundation/osenv.h"
 #include "objsearch.h"
 #include "korv/foundation/records.h"
-#include "setup.h"
+#include "setupint.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"
 #include "korv/foundation/vofile.h"
@@ -167,8 +167,8 @@ char *read_on_demand(MSG_CLASS *c, int index)
     int want = index + 1 < c->count ? 4 : 2;
     if (vofile_read(f, b, want) != want)
         return nullptr;
-    int64_t start = (b[0] << 8) | b[1];
-    int64_t end = want == 4 ? ((b[2] << 8) | b[3]) : pool_len;
+    int64_t start = be_get16u(b, 0);
+    int64_t end = want == 4 ? be_get16u(b, 2) : pool_len;
     if (start > pool_len || end > pool_len || end <= start)
         return nullptr;
     auto *text = static_cast<char *>(sm_fmalloc(static_cast<size_t>(end - start + 1)));
@@ -224,7 +224,7 @@ int load_class(QFILE *f, const REC_HEADER &h, int n, char **pool_out, char ***te
     int64_t pool_len = payload - 2 * n;
     char *pool = data + 2 * n;
     for (int i = 0; i < n; ++i) {
-        int64_t off = (static_cast<unsigned char>(data[2 * i]) << 8) | static_cast<unsigned char>(data[2 * i + 1]);
+        int64_t off = be_get16u(data, 2 * i);
         /* The text must start, and end with its NUL, inside the pool. */
         if (off >= pool_len || !std::memchr(pool + off, '\0', static_cast<size_t>(pool_len - off))) {
             sm_ffree(data);

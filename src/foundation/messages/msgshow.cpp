@@ -9,7 +9,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fncall.h"
-#include "install.h"
+#include "installint.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"
 #include "korv/foundation/messages.h"

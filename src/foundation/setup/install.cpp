@@ -2,7 +2,7 @@
  * install.cpp - sm_install: numbered function lists that grow by appending
  * and single-hook slots holding a private copy of one row.
  */
-#include "install.h"
+#include "installint.h"
 
 #include <cstring>
 #include <new>

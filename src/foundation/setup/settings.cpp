@@ -8,7 +8,7 @@
 
 #include "korv/foundation/osenv.h"
 #include "osini.h"
-#include "setup.h"
+#include "setupint.h"
 #include "korv/foundation/smmem.h"
 
 namespace {

@@ -2,7 +2,7 @@
  * setup.cpp - the tables of setup variables, string options and start-up
  * settings, the installation directory, the user name and name lists.
  */
-#include "setup.h"
+#include "setupint.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -11,7 +11,7 @@
 #include "korv/foundation/osenv.h"
 #include "objsearch.h"
 #include "korv/foundation/records.h"
-#include "setup.h"
+#include "setupint.h"
 #include "setupstate.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"
@@ -21,7 +21,7 @@ namespace {
 enum { REC_OPTIONS = 10, REC_SOPTIONS = 11, REC_VARIABLES = 12 };
 
 int header_size(const REC_HEADER &h) { return h.short_form ? REC_SHORT_SIZE : REC_LONG_SIZE; }
-unsigned get16(const unsigned char *p) { return static_cast<unsigned>((p[0] << 8) | p[1]); }
+unsigned get16(const unsigned char *p) { return be_get16u(p, 0); }
 
 /* Index/offset pairs and a pool of multi-strings, every offset checked. */
 int read_values(const unsigned char *data, int64_t payload, int n, bool variables, bool override)

@@ -7,7 +7,7 @@
 #include "korv/foundation/fcells.h"
 #include "os.h"
 #include "korv/foundation/osenv.h"
-#include "setup.h"
+#include "setupint.h"
 #include "setupstate.h"
 
 namespace {

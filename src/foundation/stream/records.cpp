@@ -12,42 +12,6 @@
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
 
-namespace {
-unsigned char *bytes(void *buf, int offset) { return static_cast<unsigned char *>(buf) + offset; }
-const unsigned char *bytes(const void *buf, int offset) { return static_cast<const unsigned char *>(buf) + offset; }
-} // namespace
-
-void be_put32(void *buf, int offset, int32_t value)
-{
-    uint32_t v = value == INT32_MIN ? 0 : static_cast<uint32_t>(value);
-    unsigned char *b = bytes(buf, offset);
-    b[0] = static_cast<unsigned char>(v >> 24);
-    b[1] = static_cast<unsigned char>(v >> 16);
-    b[2] = static_cast<unsigned char>(v >> 8);
-    b[3] = static_cast<unsigned char>(v);
-}
-
-int32_t be_get32(const void *buf, int offset)
-{
-    const unsigned char *b = bytes(buf, offset);
-    return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3]);
-}
-
-void be_put16(void *buf, int offset, int32_t value)
-{
-    int16_t low = static_cast<int16_t>(static_cast<uint16_t>(value));
-    uint16_t v = low == INT16_MIN ? 0 : static_cast<uint16_t>(low);
-    unsigned char *b = bytes(buf, offset);
-    b[0] = static_cast<unsigned char>(v >> 8);
-    b[1] = static_cast<unsigned char>(v);
-}
-
-int32_t be_get16(const void *buf, int offset)
-{
-    const unsigned char *b = bytes(buf, offset);
-    return static_cast<int16_t>(static_cast<uint16_t>((b[0] << 8) | b[1]));
-}
-
 int record_header_read(QFILE *f, REC_HEADER *h)
 {
     std::memset(h, 0, sizeof *h);

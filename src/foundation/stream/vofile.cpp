@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "korv/foundation/records.h"
+#include "korv/foundation/bigendian.h"
 #include "smassert.h"
 #include "korv/foundation/smmem.h"
 

@@ -10,7 +10,7 @@
 #include "colmap.h"
 #include "korv/foundation/messages.h"
 #include "korv/foundation/options.h"
-#include "setup.h"
+#include "setupint.h"
 #include "vomem.h"
 
 namespace {

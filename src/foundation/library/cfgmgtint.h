@@ -1,5 +1,5 @@
 /*
- * cfgmgt.h - configuration management of library members: the CM record of
+ * cfgmgtint.h - configuration management of library members: the CM record of
  * a library, the requests sent to its list-26 hook, the conversions between
  * a member file and its text form.
  */

@@ -1,5 +1,5 @@
 /*
- * setup.h - setup variables, string options, start-up settings rows, the
+ * setupint.h - setup variables, string options, start-up settings rows, the
  * installation directory, the terminal name and the user name.
  */
 #ifndef KORV_SETUP_INTERNAL_H

@@ -1,5 +1,5 @@
 /*
- * install.h - the installed function lists (15-30) and single-hook slots
+ * installint.h - the installed function lists (15-30) and single-hook slots
  * (1-14, 100-106) behind sm_install, and the cells through which their
  * side effects reach the executive.
  */

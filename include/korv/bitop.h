@@ -81,6 +81,23 @@ int sm_n_aprotect(const char *name, int mask);
 int sm_aunprotect(int field_number, int mask);
 int sm_n_aunprotect(const char *name, int mask);
 
+/* Attributes. */
+int sm_mod_attr(int field_number, unsigned int attribute, unsigned int mask);
+int sm_n_mod_attr(const char *name, unsigned int attribute, unsigned int mask);
+int sm_e_mod_attr(const char *name, int element, unsigned int attribute, unsigned int mask);
+int sm_i_mod_attr(const char *name, int occurrence, unsigned int attribute, unsigned int mask);
+int sm_o_mod_attr(int field_number, int element, unsigned int attribute, unsigned int mask);
+int sm_chg_attr(int field_number, unsigned int attribute);
+int sm_n_chg_attr(const char *name, unsigned int attribute);
+int sm_e_chg_attr(const char *name, int element, unsigned int attribute);
+int sm_i_chg_attr(const char *name, int occurrence, unsigned int attribute);
+int sm_o_chg_attr(int field_number, int element, unsigned int attribute);
+int sm_achg(int field_number, unsigned int attribute);
+int sm_n_achg(const char *name, unsigned int attribute);
+int sm_e_achg(const char *name, int element, unsigned int attribute);
+int sm_i_achg(const char *name, int occurrence, unsigned int attribute);
+int sm_o_achg(int field_number, int occurrence, unsigned int attribute);
+
 /* Selection in field groups. */
 int sm_select(const char *group_name, int member);
 int sm_deselect(const char *group_name, int member);

@@ -79,6 +79,9 @@ struct DataCells {
     int (*occ_fetch)(WIDGET_REC *widget, int occurrence, char *buffer, uint8_t *flags, uint32_t *attr) = nullptr;
     int (*occ_store)(WIDGET_REC *widget, int occurrence, const char *text, const uint8_t *flags) = nullptr;
     int (*array_num_occurs)(WIDGET_REC *widget) = nullptr;
+    /* Write-back of a whole reference (text, flags and attribute override)
+       to the occurrence storage; when empty, occ_store is used. */
+    int (*occ_commit)(DATA_REF *ref) = nullptr;
     /* The whole text of a word-wrapped array into a buffer; its length. */
     int (*wrap_text_read)(DATA_REF *ref, char *buffer, int size) = nullptr;
 

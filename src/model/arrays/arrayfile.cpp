@@ -435,6 +435,35 @@ int cell_occ_store(WIDGET_REC *w, int occurrence, const char *text, const uint8_
 
 int cell_num_occurs(WIDGET_REC *w) { return array_count(widget_array(w)); }
 
+/* A reference written back whole: its text is the reference's length,
+   which for some widget types is shorter than what storage keeps. */
+int cell_occ_commit(DATA_REF *ref)
+{
+    FIELD_REC *e = dataref_element(ref);
+    WIDGET_REC *w = e ? e->widget : nullptr;
+    ARRAY_INFO *info = widget_array(w);
+    if (!info)
+        return -1;
+    if (ref->length == array_data_length(info))
+        return array_occ_commit(ref) < 0 ? -1 : 0;
+    uint32_t attribute = ref->attr_override;
+    int rc = cell_occ_store(w, ref->occurrence, ref->text, ref->field_flags);
+    if (rc == 0 && attribute) {
+        DATA_REF stored{};
+        stored.kind = DR_OFFSCREEN;
+        stored.object = array_first_elem(info);
+        stored.screen = w->h.owner;
+        stored.length = static_cast<uint8_t>(array_data_length(info));
+        stored.occurrence = ref->occurrence;
+        if (array_occ_fetch(&stored) >= 0) {
+            stored.attr_override = attribute;
+            rc = array_occ_store(&stored) < 0 ? -1 : 0;
+        }
+        dataref_release(&stored, 0);
+    }
+    return rc;
+}
+
 /* The selection bit of a stored occurrence: set (1) or asked (-1). */
 int cell_occ_selected(WIDGET_REC *w, int occurrence, int value)
 {
@@ -490,4 +519,5 @@ void model_arrays_install()
     d.occ_fetch = cell_occ_fetch;
     d.occ_store = cell_occ_store;
     d.array_num_occurs = cell_num_occurs;
+    d.occ_commit = cell_occ_commit;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "arraystate.h"
+#include "attrs.h"
 #include "bits.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
@@ -154,7 +155,7 @@ int widget_clear_elements(WIDGET_REC *w, int mask)
         if (elem_protection_bits(e, mask))
             continue;
         element_putfield(e, "");
-        e->attr_override = 0;
+        element_achg(e, 0, 0xFFFFFFFF);
         e->flags[2] &= static_cast<uint8_t>(~FB2_SELECTED);
     }
     for (int k = 0; k < w->elem_count; ++k)

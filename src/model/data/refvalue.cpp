@@ -296,6 +296,8 @@ int dataref_commit(DATA_REF *ref, int changed)
         if (changed)
             if (auto hook = data_cells().data_change)
                 hook(DCH_STORE, ref->length, e->field_no, ref->occurrence, e);
+        if (auto commit = data_cells().occ_commit)
+            return commit(ref) < 0 ? -1 : 0;
         auto store = data_cells().occ_store;
         if (store)
             return store(w, ref->occurrence, ref->text, ref->field_flags) < 0 ? -1 : 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "arraystate.h"
+#include "attrs.h"
 #include "bits.h"
 #include "numbers.h"
 #include "korv/model/edits.h"
@@ -30,6 +31,7 @@ void model_reset()
     array_state_reset();
     bit_state_reset();
     number_state_reset();
+    attr_state_reset();
 }
 
 void *screen_obj_alloc(int kind, SCREEN_REC *screen)

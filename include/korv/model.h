@@ -122,6 +122,16 @@ char *sm_n_strip_amt_ptr(const char *name, char *text);
 char *sm_e_strip_amt_ptr(const char *name, int element, char *text);
 char *sm_i_strip_amt_ptr(const char *name, int occurrence, char *text);
 
+/* Array scrolling. */
+int sm_t_scroll(int field_number);
+int sm_ascroll(int field_number, int occurrence);
+int sm_n_ascroll(const char *name, int occurrence);
+int sm_rscroll(int field_number, int count);
+int sm_n_rscroll(const char *name, int count);
+int sm_sc_max(int field_number, int maximum);
+int sm_n_sc_max(const char *name, int maximum);
+int sm_next_sync(int field_number);
+
 /* Horizontal shifting. */
 int sm_oshift(int field_number, int amount);
 int sm_n_oshift(const char *name, int amount);

@@ -90,11 +90,17 @@ int occurrence_element_save(FIELD_REC *element, int occurrence);
 int occurrence_element_load(FIELD_REC *element, int occurrence);
 int sync_arrays_num_occurs(ARRAY_INFO *info);
 int array_clear(ARRAY_INFO *info, int mode);
+int array_scroll_to(FIELD_REC *element, int occurrence);
+int array_occurrence_fldno(ARRAY_INFO *info, int occurrence);
+int array_occurrence_goto(ARRAY_INFO *info, int occurrence);
 enum { CLEAR_THIS_ONLY = 1, CLEAR_REGARDLESS = 4 };
 
 /* Indicators marked for redrawing. */
 void array_mark_scroll_redraw(FIELD_REC *element);
 void widget_shift_indicator_update(WIDGET_REC *widget);
+void array_indicators_layout(WIDGET_REC *widget);
+void array_indicators_update(WIDGET_REC *widget);
+int array_thumb(ARRAY_INFO *info);
 
 /* Generic occurrence operations of every data reference. */
 int dataref_clear(DATA_REF *ref, int this_only);

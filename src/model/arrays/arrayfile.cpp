@@ -515,6 +515,7 @@ void model_arrays_install()
     m.section_writers[REC_OCC_PROPS] = occ_props_write;
     m.occ_selected = cell_occ_selected;
     m.scroll_to_first = scroll_to_first;
+    m.array_prepare = array_indicators_layout;
     DataCells &d = data_cells();
     d.occ_fetch = cell_occ_fetch;
     d.occ_store = cell_occ_store;

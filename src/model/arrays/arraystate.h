@@ -27,8 +27,16 @@ struct ArrayCells {
     void (*group_reset)(GROUP_REC *group) = nullptr;
     /* Display: the cursor position of a screen brought up to date. */
     void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
-    /* Cursor to a field and occurrence (0 done, -1 refused). */
+    /* Cursor to a field and occurrence (0 done, -1 refused), and to an
+       occurrence at a character offset. */
     int (*gofield)(int field_number, int occurrence) = nullptr;
+    int (*off_gofield)(int field_number, int occurrence, int offset) = nullptr;
+    /* Executive: validation of the current field after the window moved
+       under it (forwards when non-zero). */
+    void (*cursor_field_validate)(int forwards) = nullptr;
+    /* Synchronised groups: a setting of a group (code 2 the maximum);
+       non-zero refuses it. */
+    int (*sync_group_set)(SYNC_REC *group, int code, int value) = nullptr;
     /* Property system: a grid's current row moves with inserted or deleted
        occurrences of one of its columns; a cleared widget hides its column
        arrow. */

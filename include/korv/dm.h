@@ -33,6 +33,8 @@ int dm_get_trace_import(void);
 int dm_set_trace_import(int on);
 int dm_set_max_rows_per_fetch(int n);
 int dm_set_max_fetches(int n);
+int dm_convert_empty(int on);
+int dm_expand(const char *engine, const char *text, int type, char *buf, int *len, const char *format);
 
 /* Statements. */
 int dm_dbms(const char *text);

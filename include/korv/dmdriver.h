@@ -393,6 +393,59 @@ typedef struct DM_TRANSACTION {
     char **options;              /* one text per row of the engine's transaction options */
 } DM_TRANSACTION;
 
+/* One described select column (or output value). Drivers fill the type
+ * answers and set up buffers at requests 33 and 34; rows arrive in data. */
+typedef struct DM_RESULT_COLUMN {
+    struct DM_RESULT_COLUMN *next; /* next column */
+    unsigned col_flags;        /* bit 0: in the cursor's UNIQUE list */
+    int length;                /* data length (request 32) */
+    unsigned type_flags;       /* bits 0-4 type, 0x20 indicators wanted, 0x80 text needing a terminator */
+    int precision;             /* precision; declared length of character columns */
+    int dest_len;              /* length of the destination (0 none) */
+    unsigned bind_flags;       /* type_flags as bound */
+    int buf_len;               /* bytes per row in data */
+    int row_len;               /* buf_len after request 34 */
+    void *reserved;            /* reserved */
+    void *data;                /* rows_per_fetch rows of buf_len bytes */
+    short *indicators;         /* one null indicator per row (negative: null) */
+    void *lengths;             /* reserved for the driver */
+    DM_DEST dest;              /* destination */
+    unsigned short *row_lengths; /* per-row lengths of binary destinations */
+    char *last_value;          /* UNIQUE: the value stored last (owned) */
+    int last_length;           /* its length, -1 none */
+    int number;                /* column number from 1 */
+    char *dest_name;           /* destination variable name (owned) */
+    char name[DM_NAME_SIZE];   /* column name, case-converted */
+} DM_RESULT_COLUMN;
+
+/* Column data types as drivers deliver them. */
+enum {
+    DM_COL_CHAR = 2, DM_COL_INT32 = 3, DM_COL_UINT32 = 4, DM_COL_INT16 = 5, DM_COL_LONG = 6, DM_COL_FLOAT = 7,
+    DM_COL_DOUBLE = 8, DM_COL_BYTES = 11, DM_COL_UINT8 = 12, DM_COL_AMOUNT = 17, DM_COL_DATE = 18,
+    DM_COL_BINARY = 20, DM_COL_BLOB = 21, DM_COL_TYPE_MASK = 0x1f, DM_COL_INDICATORS = 0x20, DM_COL_TERMINATE = 0x80,
+};
+
+/* One bind variable of a declared statement. */
+typedef struct DM_BIND {
+    struct DM_BIND *next;   /* next bind */
+    void *data;             /* the value's bytes as handed to the driver */
+    int length;             /* length of data (the driver may raise it at request 43) */
+    int array_count;        /* occurrences sent as one array */
+    int marker_offset;      /* where the marker stands in the declared text */
+    int type;               /* low five bits the type; 0x20 null; 0x1000 output; 0x2000 array */
+    int owns_data;          /* data belongs to the bind */
+    int assigned;           /* EXECUTE USING gave it a value */
+    int occurrence;         /* occurrence of a variable value (0 all) */
+    DM_DEST value;          /* the value: DM_DEST_NONE for a literal, else a variable */
+    char *literal;          /* text of a literal value (owned) */
+    int numeric;            /* 0 text, 1 integer literal, 2 decimal literal */
+    char *var_name;         /* the name written after the colon */
+    char *marker_name;      /* the name handed to the driver */
+} DM_BIND;
+
+enum { DM_BIND_NULL = 0x20, DM_BIND_OUTPUT = 0x1000, DM_BIND_ARRAY = 0x2000 };
+enum { DM_TYPE_INT_LITERAL = 3, DM_TYPE_DEC_LITERAL = 8 };
+
 /* The services handed to driver libraries. Slots are pointer-sized. */
 typedef struct DM_SERVICES {
     intptr_t size;    /* bytes of the whole table */

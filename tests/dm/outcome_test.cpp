@@ -222,7 +222,8 @@ TEST_F(Outcome, TracedDeclarationShowsNoPassword)
     dm_trace_set(1);
     EXPECT_EQ(dm_dbms("ONENTRY QPL h"), 0);
     EXPECT_EQ(dm_dbms("ONERROR QPL e"), 0);
-    dm_dbms("DECLARE c9 CONNECTION FOR USER ann PASSWORD s3cret DATABASE x");
+    dm_dbms("DECLARE c9 CONNECTION FOR USER ann PASSWORD s3cret,x DATABASE x");
+    EXPECT_EQ(std::string(dm_getdbitext()).find(",x"), std::string::npos);
     EXPECT_EQ(std::string(dm_getdbitext()).find("s3cret"), std::string::npos);
     dm_dbms("DECLARE c9 CONNECTION WITH USER = 'ann', password = 's3cret'");
     EXPECT_EQ(std::string(dm_getdbitext()).find("s3cret"), std::string::npos);

@@ -118,8 +118,8 @@ TEST_F(StmtPath, HookPrefixKeepsTheEngineAndReplaysAFailure)
 TEST_F(StmtPath, NoHookInstalled)
 {
     settings_reset();
-    EXPECT_EQ(dm_dbms("COMMIT"), SM_DBI_NOT_INST);
-    EXPECT_EQ(dm_dbms_noexp("COMMIT"), SM_DBI_NOT_INST);
+    EXPECT_EQ(dm_dbms("COMMIT"), DM_SM_DBI_NOT_INST);
+    EXPECT_EQ(dm_dbms_noexp("COMMIT"), DM_SM_DBI_NOT_INST);
 }
 
 TEST_F(StmtPath, DebuggerSeesEnterErrorExit)

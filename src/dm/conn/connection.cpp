@@ -67,7 +67,7 @@ int dm_connection_create(const char *name)
     bool unnamed = !name || !*name;
     auto *conn = static_cast<DM_CONNECTION *>(zalloc(sizeof(DM_CONNECTION)));
     if (!conn)
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     conn->name = sm_strdup(unnamed ? k_default_conn : name);
     if (engine->conn_opt_count > 0)
         conn->xopt_values = static_cast<char **>(zalloc(sizeof(char *) * static_cast<size_t>(engine->conn_opt_count)));
@@ -76,7 +76,7 @@ int dm_connection_create(const char *name)
     if (!conn->name || (engine->conn_opt_count > 0 && !conn->xopt_values) ||
         (engine->conn_area_size > 0 && !conn->conn_area)) {
         connection_free(conn);
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     }
     conn->timeout = -1;
     conn->case_mode = engine->case_mode;

@@ -19,6 +19,7 @@ struct DmCore {
     int declare_cleanup = 0;       /* 1 while a failed declaration closes its connection */
     int max_rows_per_fetch = 0;    /* fetch limit per request (0: not yet defaulted) */
     int max_fetches = 0;           /* fetch limit (0: not yet defaulted) */
+    int convert_empty = 0;         /* an empty numeric bind value is sent as 0 */
 };
 DmCore &dm_core();
 void dm_core_reset();
@@ -37,7 +38,7 @@ void dm_pool_reset();
 void dm_state_reset();
 
 enum { DM_WORK_BUFFER_SIZE = 2 * DM_WORK_BUFFER_HALF, DM_MAX_CURSOR_NUMBER = 256, DM_UNLIMITED_CURSORS = 32767 };
-enum { SM_MALLOC_MSG = 32769, SM_DBI_NOT_INST = 32912 };
+enum { DM_SM_MALLOC = 32769, DM_SM_DBI_NOT_INST = 32912 };
 
 /* Makes an engine current for a scope and puts the previous one back on
  * every way out. */
@@ -95,6 +96,7 @@ int dm_default_cursor_create();
 int dm_cursor_create(const char *name);
 void dm_cursor_init(DM_CURSOR *cursor, const char *name);
 void dm_cursor_free(DM_CURSOR *cursor);
+void dm_cursor_statement_free(DM_CURSOR *cursor); /* binds and columns */
 void dm_connection_cursors_close(DM_CONNECTION *conn);
 DM_CURSOR *dm_cursor_find(const char *name);
 void dm_transactions_free(DM_ENGINE *engine);

@@ -152,7 +152,7 @@ extern "C" int dm_init(const char *name, dm_driver_fn driver, int flags, const c
         if (answer == 0 && engine->engine_area_size > 0) {
             engine->engine_area = zalloc(static_cast<size_t>(engine->engine_area_size));
             if (!engine->engine_area)
-                answer = SM_MALLOC_MSG;
+                answer = DM_SM_MALLOC;
         }
     }
     if (answer != 0) {

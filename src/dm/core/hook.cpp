@@ -5,6 +5,7 @@
  */
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
+#include "korv/model/colon.h"
 
 namespace {
 bool spare_kind(int kind)
@@ -17,6 +18,11 @@ int dm_statement_hook(int kind, int, void *data)
 {
     if (kind == DM_HOOK_DBMS || kind == DM_HOOK_SQL || kind == DM_HOOK_PREFIX)
         return dm_hook_statement(kind, data);
+    if (kind == DM_HOOK_LITERAL) {
+        if (!dm_current())
+            return dm_statement_result(DM_NODATABASE);
+        return dm_colon_format(static_cast<COLON_FORMAT_REQ *>(data));
+    }
     if (kind == DM_HOOK_CLOSEDOWN) {
         dm_stmt().text = data ? static_cast<const char *>(data) : "";
         dm_stmt().name = nullptr;

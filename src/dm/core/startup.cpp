@@ -93,7 +93,7 @@ void dm_state_reset()
 extern "C" int dm_dbi_init(void)
 {
     if (!dm_work_buffer())
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     dm_status_cells_clear();
     if (os_getenv("DMTRACEIMPORT"))
         g_core.trace_import = 1;

@@ -105,11 +105,11 @@ int dm_cursor_create(const char *name)
         return DM_MANY_CURSORS;
     int number = dm_cursor_number_alloc(1);
     if (number < 0)
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     DM_CURSOR *cursor = cursor_new(name, number);
     if (!cursor) {
         dm_cursor_number_free(number);
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     }
     cursor->next = e->cur_conn->cursor_list;
     e->cur_conn->cursor_list = cursor;
@@ -128,14 +128,14 @@ int dm_default_cursor_create()
         return DM_MANY_CURSORS;
     int number = dm_cursor_number_alloc(0);
     if (number < 0)
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     char name[DM_NAME_SIZE] = "";
     if (number)
         std::snprintf(name, sizeof name, "%s%d", k_default_cursor, number);
     DM_CURSOR *cursor = cursor_new(name, number);
     if (!cursor) {
         dm_cursor_number_free(number);
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     }
     e->cur_conn->default_cursor = cursor;
     ++e->cursor_count;
@@ -173,6 +173,7 @@ void dm_cursor_free(DM_CURSOR *cursor)
     }
     if (engine && engine->cur_cursor == cursor)
         engine->cur_cursor = nullptr;
+    dm_cursor_statement_free(cursor);
     sm_ffree(cursor->cursor_area);
     sm_ffree(cursor->text);
     sm_ffree(cursor);

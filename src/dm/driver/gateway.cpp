@@ -91,7 +91,7 @@ int dm_driver_request_text(int request, void *arg, char **out)
         return 0;
     *out = sm_strdup(given);
     sm_ffree(given);
-    return *out ? 0 : SM_MALLOC_MSG;
+    return *out ? 0 : DM_SM_MALLOC;
 }
 
 int dm_driver_args_parse(const char *text)

@@ -86,7 +86,8 @@ bool password_place(const std::string &text, size_t *pos, size_t *len)
             continue;
         while (p < text.size() && is_space(text[p]))
             ++p;
-        if (p < text.size() && text[p] == '=') {
+        bool list_form = p < text.size() && text[p] == '=';
+        if (list_form) {
             ++p;
             while (p < text.size() && is_space(text[p]))
                 ++p;
@@ -98,7 +99,7 @@ bool password_place(const std::string &text, size_t *pos, size_t *len)
             size_t close = text.find(text[p], p + 1);
             end = close == std::string::npos ? text.size() : close + 1;
         } else {
-            while (end < text.size() && !is_space(text[end]) && text[end] != ',')
+            while (end < text.size() && !is_space(text[end]) && !(list_form && text[end] == ','))
                 ++end;
         }
         *pos = p;

@@ -142,7 +142,7 @@ int dm_status_var_set_str(int index, int occ, const char *text)
     if (text && *text) {
         cell->text = sm_strdup(text);
         if (!cell->text)
-            return SM_MALLOC_MSG;
+            return DM_SM_MALLOC;
     }
     return 0;
 }

@@ -87,6 +87,7 @@ int dm_cursor_close(const char *name)
 
 int dm_cursor_reset(DM_CURSOR *cursor)
 {
+    dm_cursor_statement_free(cursor);
     cursor->flags = 0;
     cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
     sm_ffree(cursor->text);

@@ -52,6 +52,15 @@ const HandlerRow k_handlers[] = {
     {KW_CLOSE_TRANSACTION, dm_transaction_close},
     {KW_CLOSE_ALL_TRANSACTIONS, dm_transactions_close_all},
     {KW_AUTOCOMMIT, dm_stmt_autocommit},
+    {KW_DECLARE_CONNECTION, dm_connection_declare},
+    {KW_USE, dm_stmt_use},
+    {KW_SQL, dm_stmt_sql},
+    {KW_QUERY, dm_stmt_sql},
+    {KW_RUN, dm_stmt_sql},
+    {KW_DECLARE_CURSOR, dm_stmt_declare_cursor},
+    {KW_EXECUTE, dm_stmt_execute},
+    {KW_EXEC, dm_stmt_exec},
+    {KW_NEXT, dm_stmt_next},
 };
 } // namespace
 

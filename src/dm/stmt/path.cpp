@@ -113,7 +113,7 @@ int dm_with_prefix_parse(const char *text)
 int dm_statement_run(int kind, const char *text)
 {
     if (!dbi_hook())
-        return SM_DBI_NOT_INST;
+        return DM_SM_DBI_NOT_INST;
     DmStmt &st = g_stmt;
     st.name = nullptr;
     int error = 0;
@@ -157,7 +157,7 @@ int dm_statement_run_noexp(int kind, const char *text)
     st.text = text ? text : "";
     debugger(DM_DBG_ENTER, st.text.c_str());
     if (!dbi_hook())
-        return SM_DBI_NOT_INST;
+        return DM_SM_DBI_NOT_INST;
     int result;
     DM_ENGINE *start = dm_current();
     if (!start) {

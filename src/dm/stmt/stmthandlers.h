@@ -35,6 +35,18 @@ dm_handler_fn dm_statement_handler(int code);
 int dm_sql_statement(int code, const char *rest);
 const DM_WORD *dm_keyword_table(int *rows);
 
+/* SQL path and cursor statements. */
+int dm_stmt_sql(int code, const char *rest);
+int dm_sql_execute(bool immediate, const char *text);
+int dm_stmt_declare_cursor(int code, const char *rest);
+int dm_stmt_execute(int code, const char *rest);
+int dm_stmt_exec(int code, const char *rest);
+int dm_stmt_next(int code, const char *rest);
+
+/* Connection statements. */
+int dm_connection_declare(int code, const char *rest);
+int dm_stmt_use(int code, const char *rest);
+
 /* Transaction statements. */
 int dm_stmt_transaction_control(int code, const char *rest);
 int dm_stmt_transaction_select(int code, const char *rest);

@@ -11,6 +11,8 @@
 #include "dmstate.h"
 #include "korv/install.h"
 
+struct DATA_REF;
+
 /* Selection flags of a prefix. */
 enum { SEL_CURSOR = 1, SEL_PREFIX = 2, SEL_ENGINE = 4 };
 /* Pending outcome of a prefix read ahead by hook kind 4. */
@@ -83,6 +85,22 @@ int dm_cursor_close(const char *name);
 int dm_cursor_reset(DM_CURSOR *cursor);
 int dm_cursor_redeclare_prep();
 
+/* Cursor declaration and execution, binds. */
+int dm_cursor_declare(const char *name, const char *text);
+int dm_cursor_execute(const char *using_text);
+void dm_cursor_statement_free(DM_CURSOR *cursor);
+int dm_bind_markers_scan(std::string &text);
+int dm_execute_using(const char *text);
+void dm_bind_values_reset(DM_CURSOR *cursor);
+void dm_bind_list_free(DM_CURSOR *cursor);
+size_t dm_quoted_skip(const char *text, char escape);
+
+/* Literals. */
+struct COLON_FORMAT_REQ;
+int dm_colon_format(COLON_FORMAT_REQ *req);
+int dm_literal(const std::string &value, int type, DATA_REF *source, bool compare, std::string *out);
+int dm_literal_quoted(const std::string &text, std::string *out);
+
 /* Interpreter. */
 int dm_dbms_interpret(const char *text);
 const char *dm_keyword_read(const char **cursor, int *length);
@@ -110,7 +128,6 @@ std::string dm_masked(const std::string &text);
 /* Stores a text into the variable of that name; unknown names are skipped. */
 void dm_var_store(const std::string &name, int occ, const char *text);
 int dm_var_occurrences(const std::string &name);
-struct DATA_REF;
 DATA_REF *dm_var_resolve(DATA_REF *ref, const std::string &name, int occ, int mode);
 
 enum { DM_STMT_NAME_MAX = 30, DM_KEYWORD_MAX = 31 };

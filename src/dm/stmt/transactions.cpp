@@ -90,7 +90,7 @@ int options_parse(DM_ENGINE *e, DM_TRANSACTION *t, const char **cursor)
         sm_ffree(t->options[row]);
         t->options[row] = sm_strdup(value.c_str());
         if (!t->options[row])
-            return SM_MALLOC_MSG;
+            return DM_SM_MALLOC;
     }
     return 0;
 }
@@ -126,7 +126,7 @@ int dm_transaction_create(const char *name)
         return DM_BAD_ARGS;
     auto *t = static_cast<DM_TRANSACTION *>(sm_fmalloc(sizeof(DM_TRANSACTION)));
     if (!t)
-        return SM_MALLOC_MSG;
+        return DM_SM_MALLOC;
     std::memset(t, 0, sizeof *t);
     std::snprintf(t->name, sizeof t->name, "%s", name);
     t->engine = e;
@@ -135,7 +135,7 @@ int dm_transaction_create(const char *name)
         t->options = static_cast<char **>(sm_fmalloc(size));
         if (!t->options) {
             sm_ffree(t);
-            return SM_MALLOC_MSG;
+            return DM_SM_MALLOC;
         }
         std::memset(t->options, 0, size);
     }

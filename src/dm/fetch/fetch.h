@@ -1,0 +1,29 @@
+/*
+ * fetch.h - describing the result columns of a select, binding their row
+ * buffers, fetching blocks of rows and distributing them into the
+ * destinations (fields and variables named like the columns).
+ */
+#ifndef KORV_FETCH_H
+#define KORV_FETCH_H
+
+#include "korv/dmdriver.h"
+
+/* Execution modes of SET. */
+enum { DM_SET_STOP_AT_FETCH = 0, DM_SET_EXECUTE_ALL = 1, DM_SET_SINGLE_STEP = 2 };
+/* Describe modes. */
+enum { DM_DESCRIBE_NEW = 1, DM_DESCRIBE_KEEP = 2 };
+
+void dm_columns_free(DM_CURSOR *cursor);
+int dm_columns_describe(DM_CURSOR *cursor, int mode);
+int dm_columns_refresh(DM_CURSOR *cursor);
+int dm_columns_redescribe(DM_CURSOR *cursor);
+int dm_columns_bind(DM_CURSOR *cursor, int rows);
+int dm_fetch(DM_CURSOR *cursor);
+int dm_fetch_rows(int rows, DM_CURSOR *cursor, int *got);
+
+int dm_fetch_rows_wanted(DM_CURSOR *cursor);
+void dm_fetch_prepare(DM_CURSOR *cursor);
+int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows);
+int dm_column_store(DM_RESULT_COLUMN *column, int first, int rows);
+
+#endif

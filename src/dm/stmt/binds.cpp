@@ -1,0 +1,474 @@
+/*
+ * binds.cpp - bind variables: the markers of a declared statement, their
+ * rewriting into the engine's marker syntax, the values of EXECUTE USING
+ * and their hand-over to the driver.
+ */
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+
+#include "stmthandlers.h"
+#include "stmtstate.h"
+#include "korv/dm/dmcells.h"
+#include "korv/model/dataref.h"
+#include "korv/model/fieldacc.h"
+
+namespace {
+constexpr size_t BIND_NAME_MAX = 31;
+enum { SM_NONAME = 32878, SM_MISMATCH = 32894, SM_QUOTE = 32896 };
+
+bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
+
+DM_BIND *bind_create(const std::string &var_name, const std::string &marker_name, int offset)
+{
+    auto *b = static_cast<DM_BIND *>(sm_fmalloc(sizeof(DM_BIND)));
+    if (!b)
+        return nullptr;
+    std::memset(b, 0, sizeof *b);
+    b->type = DM_COL_CHAR;
+    b->marker_offset = offset;
+    b->value.kind = DM_DEST_NONE;
+    b->var_name = sm_strdup(var_name.c_str());
+    b->marker_name = sm_strdup(marker_name.c_str());
+    if (!b->var_name || !b->marker_name) {
+        sm_ffree(b->var_name);
+        sm_ffree(b->marker_name);
+        sm_ffree(b);
+        return nullptr;
+    }
+    return b;
+}
+
+void bind_value_free(DM_BIND *b)
+{
+    if (b->owns_data)
+        sm_ffree(b->data);
+    b->data = nullptr;
+    b->owns_data = 0;
+    b->length = 0;
+    sm_ffree(b->literal);
+    b->literal = nullptr;
+    b->numeric = 0;
+    b->value.kind = DM_DEST_NONE;
+    b->value.ref = nullptr;
+    b->occurrence = 0;
+    b->assigned = 0;
+    b->type = DM_COL_CHAR | (b->type & DM_BIND_OUTPUT);
+}
+
+bool is_quote(const DM_ENGINE *e, char c) { return c && e->quote_chars && std::strchr(e->quote_chars, c); }
+
+bool out_word(const char *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char *q = p;
+    const char *word = dm_keyword_read(&q, nullptr);
+    return std::strcmp(word, "OUT") == 0 || std::strcmp(word, "OUTPUT") == 0;
+}
+
+/* The text of one value: a literal, or a variable's occurrences joined. */
+int value_text(const DM_BIND *b, std::string *out)
+{
+    if (b->value.kind == DM_DEST_NONE) {
+        *out = b->literal ? b->literal : "";
+        return 0;
+    }
+    std::string name = b->var_name ? b->var_name : "";
+    name = static_cast<const char *>(b->value.ref);
+    int first = b->occurrence ? b->occurrence : 1;
+    int last = b->occurrence ? b->occurrence : dm_var_occurrences(name);
+    out->clear();
+    for (int occ = first; occ <= last; ++occ) {
+        DATA_REF ref{};
+        if (!dm_var_resolve(&ref, name, occ, DR_READ))
+            return SM_NONAME;
+        char buffer[256];
+        int n = dataref_copy_text(buffer, &ref);
+        dataref_release(&ref, 0);
+        std::string text(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        if (text.empty())
+            continue;
+        if (!out->empty())
+            *out += ' ';
+        *out += text;
+    }
+    return 0;
+}
+} // namespace
+
+size_t dm_quoted_skip(const char *text, char escape)
+{
+    char quote = text[0];
+    size_t i = 1;
+    while (text[i] && text[i] != quote) {
+        if (escape && text[i] == escape && escape != quote && text[i + 1])
+            ++i;
+        ++i;
+    }
+    return text[i] ? i + 1 : i;
+}
+
+void dm_bind_list_free(DM_CURSOR *cursor)
+{
+    while (DM_BIND *b = cursor->binds) {
+        cursor->binds = b->next;
+        bind_value_free(b);
+        sm_ffree(b->var_name);
+        sm_ffree(b->marker_name);
+        sm_ffree(b);
+    }
+    cursor->bind_count = 0;
+}
+
+void dm_bind_values_reset(DM_CURSOR *cursor)
+{
+    for (DM_BIND *b = cursor->binds; b; b = b->next)
+        bind_value_free(b);
+}
+
+int dm_bind_markers_scan(std::string &text)
+{
+    DM_ENGINE *e = dm_current();
+    DM_CURSOR *cursor = e->cur_cursor;
+    dm_bind_list_free(cursor);
+    DM_CONNECTION *c = cursor->conn;
+    int name_max = c && c->bind_name_max ? c->bind_name_max : e->bind_name_max;
+    char escape = is_quote(e, e->quote_char) ? 0 : e->quote_char;
+    DM_BIND **tail = &cursor->binds;
+    int count = 0;
+    for (size_t i = 0; i < text.size();) {
+        char ch = text[i];
+        if (is_quote(e, ch)) {
+            i += dm_quoted_skip(text.c_str() + i, escape);
+            continue;
+        }
+        bool colon = ch == ':';
+        bool own = ch == e->bind_marker && !colon;
+        if (colon) {
+            char before = i ? text[i - 1] : ' ';
+            char after = i + 1 < text.size() ? text[i + 1] : '\0';
+            if (std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '"' || before == '\'' ||
+                !(name_char(after) || after == '\0')) {
+                ++i;
+                continue;
+            }
+        }
+        if (!colon && !own) {
+            ++i;
+            continue;
+        }
+        size_t start = i + 1, end = start;
+        while (end < text.size() && name_char(text[end]))
+            ++end;
+        std::string name = text.substr(start, end - start);
+        bool needs_name = colon || e->named_binds;
+        if (needs_name && (name.empty() || !name_start(name[0])))
+            return DM_BAD_ARGS;
+        if (name.size() > BIND_NAME_MAX)
+            name.resize(BIND_NAME_MAX);
+        std::string marker = name;
+        text[i] = e->bind_marker;
+        if (!e->named_binds) {
+            text.replace(start, end - start, end - start, ' ');
+            marker.clear();
+        } else if (name_max > 0 && static_cast<int>(end - start) > name_max) {
+            /* The new name goes into the text as a whole, padded with
+             * blanks to the old name's length when it is shorter. */
+            char zz[16];
+            std::snprintf(zz, sizeof zz, "zz_%d", count);
+            marker = zz;
+            std::string put = marker;
+            if (put.size() < end - start)
+                put.append(end - start - put.size(), ' ');
+            text.replace(start, end - start, put);
+            end = start + put.size();
+        }
+        DM_BIND *b = bind_create(name, marker, static_cast<int>(i));
+        if (!b) {
+            dm_bind_list_free(cursor);
+            return DM_SM_MALLOC;
+        }
+        if (out_word(text.c_str() + end))
+            b->type |= DM_BIND_OUTPUT;
+        *tail = b;
+        tail = &b->next;
+        ++count;
+        i = end;
+    }
+    cursor->bind_count = count;
+    return 0;
+}
+
+namespace {
+/* dm_using_name: "name =" at the cursor. */
+bool using_name(const char **cursor, std::string *name)
+{
+    const char *p = *cursor;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char *start = p;
+    if (!name_start(*p))
+        return false;
+    while (name_char(*p))
+        ++p;
+    std::string n(start, static_cast<size_t>(p - start));
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != '=')
+        return false;
+    *name = n;
+    *cursor = p + 1;
+    return true;
+}
+
+/* One item: a quoted literal, a number or a variable reference. */
+int item_parse(const char **cursor, DM_BIND *b)
+{
+    const char *p = *cursor;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p == '\'' || *p == '"' || *p == '`') {
+        char quote = *p++;
+        std::string text;
+        while (*p && *p != quote) {
+            if (*p == '\\' && p[1])
+                ++p;
+            text += *p++;
+        }
+        if (!*p)
+            return SM_QUOTE;
+        b->literal = sm_strdup(text.c_str());
+        b->numeric = 0;
+        *cursor = p + 1;
+        return b->literal ? 0 : DM_SM_MALLOC;
+    }
+    if (std::isdigit(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-') {
+        std::string text;
+        bool point = false;
+        while (*p && *p != ' ' && *p != ',' && *p != '\t') {
+            if (*p == '#' && p[1] == '#')
+                break;
+            if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.'))
+                return DM_BIND_VAR;
+            point = point || *p == '.';
+            text += *p++;
+        }
+        b->literal = sm_strdup(text.c_str());
+        b->numeric = point ? 2 : 1;
+        *cursor = p;
+        return b->literal ? 0 : DM_SM_MALLOC;
+    }
+    const char *start = p;
+    while (*p && *p != ',' && *p != ' ' && *p != '\t' && !(*p == '#' && p[1] == '#'))
+        ++p;
+    std::string ref(start, static_cast<size_t>(p - start));
+    int occurrence = 0;
+    size_t open = ref.find('[');
+    if (open != std::string::npos && ref.back() == ']') {
+        occurrence = std::atoi(ref.c_str() + open + 1);
+        ref.resize(open);
+    }
+    DATA_REF probe{};
+    if (ref.empty() || !dm_var_resolve(&probe, ref, occurrence ? occurrence : 1, DR_READ))
+        return SM_NONAME;
+    dataref_release(&probe, 0);
+    b->literal = sm_strdup(ref.c_str());
+    if (!b->literal)
+        return DM_SM_MALLOC;
+    b->value.kind = 0;
+    b->value.ref = b->literal;
+    b->occurrence = occurrence;
+    *cursor = p;
+    return 0;
+}
+
+/* A value: one item or items joined by ##. */
+int value_parse(const char **cursor, DM_BIND *b)
+{
+    int rc = item_parse(cursor, b);
+    if (rc)
+        return rc;
+    const char *p = *cursor;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!(p[0] == '#' && p[1] == '#'))
+        return 0;
+    std::string joined;
+    rc = value_text(b, &joined);
+    if (rc)
+        return rc;
+    while (p[0] == '#' && p[1] == '#') {
+        p += 2;
+        DM_BIND item{};
+        item.value.kind = DM_DEST_NONE;
+        rc = item_parse(&p, &item);
+        std::string text;
+        if (rc == 0)
+            rc = value_text(&item, &text);
+        sm_ffree(item.literal);
+        if (rc)
+            return rc;
+        joined += text;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    }
+    sm_ffree(b->literal);
+    b->literal = sm_strdup(joined.c_str());
+    b->value.kind = DM_DEST_NONE;
+    b->value.ref = nullptr;
+    b->numeric = 0;
+    b->occurrence = 0;
+    *cursor = p;
+    return b->literal ? 0 : DM_SM_MALLOC;
+}
+
+int value_prepare(DM_BIND *b)
+{
+    DM_ENGINE *e = dm_current();
+    std::string text;
+    int rc = value_text(b, &text);
+    if (rc)
+        return rc;
+    if (b->value.kind != DM_DEST_NONE) {
+        DATA_REF ref{};
+        if (dm_var_resolve(&ref, static_cast<const char *>(b->value.ref), b->occurrence ? b->occurrence : 1, DR_READ)) {
+            int type = dataref_ftype(&ref, nullptr, nullptr);
+            bool null = b->occurrence && dataref_is_null(&ref);
+            dataref_release(&ref, 0);
+            b->type = (b->type & DM_BIND_OUTPUT) | (type & DM_COL_TYPE_MASK ? type & DM_COL_TYPE_MASK : DM_COL_CHAR);
+            if (null)
+                b->type |= DM_BIND_NULL;
+        }
+        bool numeric = (b->type & DM_COL_TYPE_MASK) >= 3 && (b->type & DM_COL_TYPE_MASK) <= 12;
+        if (numeric && text.empty() && dm_core().convert_empty)
+            text = "0";
+    } else {
+        int kind = b->numeric == 2 ? int{DM_TYPE_DEC_LITERAL} : b->numeric == 1 ? int{DM_TYPE_INT_LITERAL} : int{DM_COL_CHAR};
+        b->type = (b->type & DM_BIND_OUTPUT) | kind;
+    }
+    size_t size = text.size() + 1;
+    b->data = sm_fmalloc(size);
+    if (!b->data)
+        return DM_SM_MALLOC;
+    std::memcpy(b->data, text.c_str(), size);
+    b->owns_data = 1;
+    b->length = static_cast<int>(size);
+    e->arg_ptr = b;
+    rc = dm_driver_request(DM_REQ_BIND_VALUE);
+    if (rc)
+        return rc;
+    if (b->length > static_cast<int>(size)) {
+        void *bigger = sm_fmalloc(static_cast<size_t>(b->length));
+        if (!bigger)
+            return DM_SM_MALLOC;
+        std::memset(bigger, 0, static_cast<size_t>(b->length));
+        std::memcpy(bigger, b->data, size);
+        sm_ffree(b->data);
+        b->data = bigger;
+    }
+    return 0;
+}
+
+int binds_send(DM_CURSOR *cursor)
+{
+    DM_ENGINE *e = dm_current();
+    int n = 0;
+    for (DM_BIND *b = cursor->binds; b; b = b->next) {
+        ++n;
+        if (!b->assigned)
+            return DM_BIND_VAR;
+        e->arg_index = n;
+        e->arg_ptr = b;
+        int rc = dm_driver_request(DM_REQ_BIND);
+        if (rc)
+            return rc;
+    }
+    return 0;
+}
+
+int assign(const char *text)
+{
+    DM_ENGINE *e = dm_current();
+    DM_CURSOR *cursor = e->cur_cursor;
+    const char *p = text;
+    int form = 0; /* 1 named, 2 positional */
+    int given = 0;
+    DM_BIND *next_positional = cursor->binds;
+    for (;;) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            break;
+        std::string name;
+        bool named = using_name(&p, &name);
+        if (form && form != (named ? 1 : 2))
+            return DM_BIND_VAR;
+        form = named ? 1 : 2;
+        DM_BIND *b = nullptr;
+        int number = 0;
+        if (named) {
+            int i = 0;
+            for (DM_BIND *k = cursor->binds; k; k = k->next) {
+                ++i;
+                if (k->marker_name && name == k->marker_name) {
+                    b = k;
+                    number = i;
+                    break;
+                }
+            }
+        } else {
+            b = next_positional;
+            number = given + 1;
+            if (b)
+                next_positional = b->next;
+        }
+        if (!b || b->assigned)
+            return DM_BIND_VAR;
+        e->arg_index = number;
+        int rc = value_parse(&p, b);
+        if (rc == 0)
+            rc = value_prepare(b);
+        if (rc)
+            return rc;
+        b->assigned = 1;
+        ++given;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == ',')
+            ++p;
+        else if (*p)
+            return DM_BIND_VAR;
+    }
+    if (given != cursor->bind_count)
+        return DM_BIND_COUNT;
+    return binds_send(cursor);
+}
+} // namespace
+
+int dm_execute_using(const char *text)
+{
+    DM_ENGINE *e = dm_current();
+    DM_CURSOR *cursor = e->cur_cursor;
+    if (!text || !*text) {
+        if (cursor->binds && !(cursor->flags & DM_CUR_MORE_RESULTS))
+            return DM_BIND_COUNT;
+        return 0;
+    }
+    int rc = assign(text);
+    if (rc)
+        dm_bind_values_reset(cursor);
+    return rc;
+}
+
+extern "C" int dm_convert_empty(int on)
+{
+    int previous = dm_core().convert_empty;
+    dm_core().convert_empty = on;
+    return previous;
+}

@@ -1,0 +1,244 @@
+/*
+ * cursorstmt.cpp - DECLARE CURSOR, EXECUTE, EXEC and NEXT: a cursor gets a
+ * statement text (prepared by the driver with its binds rewritten), runs
+ * it with optional bind values, and delivers the first rows of a select.
+ */
+#include <cstdio>
+#include <cstring>
+
+#include "fetch.h"
+#include "stmthandlers.h"
+#include "stmtstate.h"
+
+namespace {
+const DM_WORD k_for[] = {{"FOR", 0}};
+const DM_WORD k_using[] = {{"USING", 0}};
+constexpr unsigned FLAGS3_DRIVER_BIT = 0x4;
+
+bool at_end(const char *p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
+    return *p == '\0';
+}
+
+const char *skip(const char *p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+        ++p;
+    return p;
+}
+
+bool is_default(const std::string &name) { return name.empty() || name == "default_cursor"; }
+
+/* The cursor named first in EXECUTE or NEXT, or the prefix's. */
+int cursor_word(const char **cursor, bool required)
+{
+    const DmStmt &st = dm_stmt();
+    if (st.sel_flags & SEL_CURSOR)
+        return 0;
+    if (at_end(*cursor)) {
+        if (required)
+            return DM_NO_CURSOR;
+        return dm_cursor_select("") ? 0 : DM_NO_CURSOR;
+    }
+    if (st.sel_flags & SEL_PREFIX)
+        return DM_KEYWORD;
+    std::string name = dm_name_read(cursor, DM_STMT_NAME_MAX);
+    return dm_cursor_select(name.c_str()) ? 0 : DM_NO_CURSOR;
+}
+} // namespace
+
+void dm_cursor_statement_free(DM_CURSOR *cursor)
+{
+    dm_bind_list_free(cursor);
+    dm_columns_free(cursor);
+}
+
+int dm_cursor_declare(const char *name, const char *text)
+{
+    DM_ENGINE *e = dm_current();
+    DM_CONNECTION *conn = e->cur_conn;
+    std::string cursor_name = name ? name : "";
+    DM_CURSOR *cursor = is_default(cursor_name) ? conn->default_cursor : dm_cursor_find(cursor_name.c_str());
+    if (cursor) {
+        if (cursor->conn != conn)
+            return DM_BAD_ARGS;
+        e->cur_cursor = cursor;
+        if (cursor->flags & DM_CUR_DRIVER_STATE) {
+            int rc = dm_driver_request(DM_REQ_CURSOR_DROP);
+            if (rc)
+                return rc;
+            cursor->flags &= ~static_cast<unsigned>(DM_CUR_DRIVER_STATE);
+        }
+        dm_cursor_statement_free(cursor);
+    } else {
+        int rc = is_default(cursor_name) ? dm_default_cursor_create() : dm_cursor_create(cursor_name.c_str());
+        if (rc)
+            return rc;
+        cursor = is_default(cursor_name) ? conn->default_cursor : e->cur_cursor;
+        e->cur_cursor = cursor;
+    }
+    if (at_end(text))
+        return 0;
+    std::string copy = text;
+    char *owned = sm_strdup(text);
+    if (!owned)
+        return DM_SM_MALLOC;
+    sm_ffree(cursor->text);
+    cursor->text = owned;
+    int rc = dm_bind_markers_scan(copy);
+    if (rc)
+        return rc;
+    const char *p = text;
+    if (e->cursor_words && e->cursor_word_count > 0) {
+        int flags = dm_keyword_lookup(&p, e->cursor_words, e->cursor_word_count);
+        if (flags >= 0) {
+            cursor->flags |= static_cast<unsigned>(flags);
+            copy = skip(p);
+        }
+    }
+    const char *q = p;
+    const char *word = dm_keyword_read(&q, nullptr);
+    if (std::strcmp(word, "RPC") == 0) {
+        cursor->flags |= DM_CUR_RPC;
+        size_t at = copy.find_first_not_of(" \t");
+        copy = skip(copy.c_str() + (at == std::string::npos ? copy.size() : at) + 3);
+    } else if (std::strcmp(word, "SELECT") == 0) {
+        cursor->flags |= DM_CUR_SELECT;
+    } else {
+        cursor->flags &= ~static_cast<unsigned>(DM_CUR_SELECT);
+    }
+    cursor->flags3 &= ~FLAGS3_DRIVER_BIT;
+    e->arg_index = cursor->number;
+    e->arg_ptr = copy.data();
+    rc = dm_driver_request(DM_REQ_PREPARE);
+    e->arg_ptr = nullptr;
+    if (rc)
+        return rc;
+    cursor->flags |= DM_CUR_DRIVER_STATE;
+    cursor->flags &= ~static_cast<unsigned>(DM_CUR_FETCHED);
+    if (conn->buffer_default && !(cursor->flags2 & 1u)) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", conn->buffer_default);
+        e->arg_ptr = number;
+        rc = dm_driver_request(DM_REQ_BUFFER_SIZE);
+        e->arg_ptr = nullptr;
+        if (rc)
+            return rc;
+        cursor->buffer_rows = conn->buffer_default;
+        cursor->flags2 |= 1u;
+    }
+    return 0;
+}
+
+int dm_stmt_declare_cursor(int, const char *rest)
+{
+    DmStmt &st = dm_stmt();
+    const char *p = rest;
+    if (!at_end(p) && dm_keyword_lookup(&p, k_for, 1) < 0)
+        return DM_KEYWORD;
+    if (!(st.sel_flags & SEL_CURSOR))
+        st.sel_flags &= ~SEL_PREFIX;
+    std::string name = st.declared_name;
+    int rc = dm_cursor_declare(name.c_str(), p);
+    if (rc) {
+        int flags = st.sel_flags;
+        st.sel_flags = 0;
+        dm_cursor_close(name.c_str());
+        st.sel_flags = flags;
+    }
+    return rc;
+}
+
+int dm_cursor_execute(const char *using_text)
+{
+    DM_ENGINE *e = dm_current();
+    DM_CURSOR *cursor = e->cur_cursor;
+    dm_bind_values_reset(cursor);
+    cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
+    cursor->flags &= ~static_cast<unsigned>(DM_CUR_NO_MORE_ROWS);
+    int rc = dm_execute_using(using_text);
+    if (rc)
+        return rc;
+    int result = 0;
+    for (;;) {
+        rc = dm_driver_request(DM_REQ_EXECUTE);
+        if (rc == DM_END_OF_PROC) {
+            if (cursor->flags & DM_CUR_NO_MORE_ROWS)
+                result = DM_NO_MORE_ROWS;
+            break;
+        }
+        if (rc)
+            return rc;
+        if (cursor->flags & DM_CUR_SELECT) {
+            rc = dm_columns_refresh(cursor);
+            if (rc)
+                return rc;
+            if (cursor->columns) {
+                result = dm_fetch(cursor);
+                cursor->flags |= DM_CUR_FETCHED;
+                if (cursor->set_mode != DM_SET_EXECUTE_ALL || result == DM_NO_MORE_ROWS)
+                    return result;
+            }
+        }
+        if (cursor->set_mode == DM_SET_SINGLE_STEP)
+            return result;
+        cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
+        if (!(cursor->flags & DM_CUR_MORE_RESULTS))
+            break;
+    }
+    if (result == 0 && e->autocommit && !(e->features & DM_FEAT_AUTOCOMMIT))
+        return dm_driver_request(DM_REQ_AUTOCOMMIT_COMMIT);
+    return result;
+}
+
+int dm_stmt_execute(int, const char *rest)
+{
+    const char *p = rest;
+    int rc = cursor_word(&p, true);
+    if (rc)
+        return rc;
+    DM_ENGINE *e = dm_current();
+    if (!e->cur_cursor)
+        return DM_NO_CURSOR;
+    const char *using_text = nullptr;
+    if (!at_end(p)) {
+        if (dm_keyword_lookup(&p, k_using, 1) < 0)
+            return DM_KEYWORD;
+        using_text = p;
+    }
+    e->cur_cursor->flags &= ~static_cast<unsigned>(DM_CUR_MORE_RESULTS);
+    rc = dm_cursor_execute(using_text);
+    return rc == DM_END_OF_PROC ? 0 : rc;
+}
+
+int dm_stmt_exec(int, const char *rest)
+{
+    DmStmt &st = dm_stmt();
+    st.sel_flags &= ~SEL_PREFIX;
+    DM_ENGINE *e = dm_current();
+    if (!e->cur_cursor) {
+        int rc = dm_default_cursor_create();
+        if (rc)
+            return rc;
+        e->cur_cursor = e->cur_conn->default_cursor;
+    }
+    std::string name = e->cur_cursor == e->cur_conn->default_cursor ? "" : e->cur_cursor->name;
+    int rc = dm_cursor_declare(name.c_str(), rest);
+    if (rc == 0)
+        rc = dm_cursor_execute(nullptr);
+    return rc == DM_END_OF_PROC ? 0 : rc;
+}
+
+int dm_stmt_next(int, const char *rest)
+{
+    const char *p = rest;
+    int rc = cursor_word(&p, false);
+    if (rc)
+        return rc;
+    DM_ENGINE *e = dm_current();
+    if (!e->cur_cursor || !(e->cur_cursor->flags & DM_CUR_MORE_RESULTS))
+        return DM_END_OF_PROC;
+    return dm_cursor_execute(nullptr);
+}

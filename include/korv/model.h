@@ -132,6 +132,13 @@ int sm_sc_max(int field_number, int maximum);
 int sm_n_sc_max(const char *name, int maximum);
 int sm_next_sync(int field_number);
 
+/* Cursor positioning. */
+int sm_gofield(int field_number);
+int sm_o_gofield(int field_number, int occurrence);
+int sm_n_gofield(const char *name);
+int sm_e_gofield(const char *name, int element);
+int sm_i_gofield(const char *name, int occurrence);
+
 /* Horizontal shifting. */
 int sm_oshift(int field_number, int amount);
 int sm_n_oshift(const char *name, int amount);

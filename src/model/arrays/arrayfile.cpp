@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "arraystate.h"
+#include "cursor.h"
 #include "korv/foundation.h"
 #include "korv/foundation/records.h"
 #include "korv/model.h"
@@ -521,4 +522,6 @@ void model_arrays_install()
     d.occ_store = cell_occ_store;
     d.array_num_occurs = cell_num_occurs;
     d.occ_commit = cell_occ_commit;
+    d.widget_cursor_home = widget_cursor_home;
+    array_state().cells.gofield = sm_o_gofield;
 }

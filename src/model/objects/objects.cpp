@@ -10,6 +10,7 @@
 
 #include "arraystate.h"
 #include "attrs.h"
+#include "cursor.h"
 #include "bits.h"
 #include "numbers.h"
 #include "korv/model/edits.h"
@@ -32,6 +33,7 @@ void model_reset()
     bit_state_reset();
     number_state_reset();
     attr_state_reset();
+    cursor_state_reset();
 }
 
 void *screen_obj_alloc(int kind, SCREEN_REC *screen)

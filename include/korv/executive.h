@@ -26,6 +26,27 @@ int sm_keyoption(int key, int kind, int value);
 int sm_key_integer(const char *name);
 char *sm_keylabel(int key);
 
+/* The executive: forms, windows, control strings. */
+int sm_jtop(const char *name);
+int sm_jform(const char *text);
+int sm_jwindow(const char *text);
+int sm_jclose(void);
+void sm_cancel(void);
+int sm_load_init_qpl(void);
+char *sm_getjctrl(int key, int which);
+int sm_putjctrl(int key, const char *string, int which);
+
+/* Control functions of installed list 20. */
+int qm_gotop(char *text);
+int qm_system(char *text);
+int qm_goform(char *text);
+int qm_exit(char *text);
+int qm_keys(char *text);
+int qm_mnutogl(char *text);
+int qm_winsize(void);
+void sm_sleep(char *seconds);
+void qm_appclose(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -50,7 +50,7 @@ struct KeyCells {
     int (*mouse_click_current)() = nullptr;
 
     /* QPL debugger hook: event, code, two values. */
-    void (*debugger)(int event, int code, int value1, int value2) = nullptr;
+    void (*debugger)(int event, int code, intptr_t value1, intptr_t value2) = nullptr;
 
     /* Menu system: accelerators (answers the key, QCTL after it bound an
        item's control string, 0 to drop), the character-mode menu handler

@@ -7,6 +7,7 @@
 #define KORV_COLON_H
 
 #include <cstddef>
+#include <string>
 
 void *fmalloc_zeroed(size_t size);
 char *string_dup_max(const char *text, size_t size);
@@ -16,6 +17,12 @@ char *string_dup_max(const char *text, size_t size);
 int colon_expand(char **out, const char *text, int field_number, int occurrence, int count, int start);
 int colon_expand_text(char **out, const char *text, int field_number, int occurrence, int count, int start,
                       int *error_position);
+
+/* As colon_expand (all colons), with every inserted value passed through
+   quote first and not rescanned: for command lines, where a value must not
+   become part of the command. */
+int colon_expand_quoted(char **out, const char *text, int field_number, int occurrence,
+                        void (*quote)(std::string &value));
 
 /* Request of the database hook for "+" and "=" formatting. */
 enum { DBI_COLON_FORMAT = 2 };

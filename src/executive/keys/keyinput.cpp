@@ -25,7 +25,7 @@ int device(int operation, int value)
     return driver ? driver(operation, value, nullptr) : -1;
 }
 
-void debugger(int event, int code, int value1, int value2)
+void debugger(int event, int code, intptr_t value1, intptr_t value2)
 {
     if (auto hook = key_cells().debugger)
         hook(event, code, value1, value2);

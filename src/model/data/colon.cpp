@@ -191,6 +191,9 @@ int colon_ref_parse(PARSED_REF &p, const char *at, ColonState &st)
 }
 
 bool exempt_after(char c) { return c == ' ' || c == '"' || c == '\'' || c == '`' || c == '{'; }
+
+/* Set while colon_expand_quoted runs. */
+void (*value_quote)(std::string &value) = nullptr;
 } // namespace
 
 void *fmalloc_zeroed(size_t size)
@@ -263,6 +266,10 @@ int colon_expand_text(char **out, const char *text, int field_number, int occurr
                     *error_position = static_cast<int>(at) + st.error_offset;
                 return rc;
             }
+            if (value_quote) {
+                value_quote(st.value);
+                st.rescan = false;
+            }
             s.replace(at, st.consumed, st.value);
             changed = true;
             if (st.rescan) {
@@ -288,4 +295,14 @@ int colon_expand_text(char **out, const char *text, int field_number, int occurr
 int colon_expand(char **out, const char *text, int field_number, int occurrence, int count, int start)
 {
     return colon_expand_text(out, text, field_number, occurrence, count, start, nullptr);
+}
+
+int colon_expand_quoted(char **out, const char *text, int field_number, int occurrence,
+                        void (*quote)(std::string &value))
+{
+    auto previous = value_quote;
+    value_quote = quote;
+    int rc = colon_expand_text(out, text, field_number, occurrence, -1, 0, nullptr);
+    value_quote = previous;
+    return rc;
 }

@@ -1,0 +1,107 @@
+/*
+ * exec.h - the executive as the other layers see it: the cells through
+ * which it reaches the window stack, the data-entry loop, menus, dialogs and
+ * the shell (each filled by its owner; empty means that service is absent),
+ * the service routine, and the key-to-control-string tables.
+ */
+#ifndef KORV_EXECUTIVE_EXEC_H
+#define KORV_EXECUTIVE_EXEC_H
+
+#include <cstdint>
+
+struct SCREEN_REC;
+
+/* Operations of exec_service. */
+enum {
+    EXEC_CTRL_READ = 0,    /* read a screen's key table (reader request), or free the current one */
+    EXEC_SECTION = 1,      /* write a screen's key table (writer request), or fill "qor_name" */
+    EXEC_KEY_RUN = 2,      /* run a key's control string */
+    EXEC_NESTED_RUN = 3,   /* run a control string in a nested executive */
+    EXEC_WINDOW_OPEN = 4,  /* open a window and run its AUTO string */
+    EXEC_CTRL_FREE = 5,    /* free a screen's key table */
+    EXEC_BIND_QCTL = 6,    /* bind a control string to QCTL */
+};
+
+/* Modes of the window open. */
+enum { WOPEN_WINDOW = 0, WOPEN_FORM = 2 };
+
+/* One row of a key-to-control-string table; key 0 ends a table. The string
+   and the label share one block: string, NUL, label, NUL. */
+struct CTRL_ENTRY {
+    int32_t key;
+    char *label;
+    char *string;
+};
+
+struct ExecCells {
+    /* The data-entry loop (sm_input). Empty: the next key is read. */
+    int (*input)(int mode) = nullptr;
+    /* sm_mnutogl of the data-entry loop: previous mode or -1. */
+    int (*menu_toggle)(int request) = nullptr;
+    /* Window stack: open by specification (mode WOPEN_WINDOW or WOPEN_FORM;
+       0 or the open's error), close the current window, bring the window at
+       a stack index to the top (with one step of the window ring), open the
+       next window as a sibling, mark the current window as a sibling, hand a
+       saved viewport to the next open, move the cursor to a field, close the
+       open submenu windows, open a built-in screen at the cursor with the
+       internal-screen switch set. */
+    int (*window_open)(const char *spec, int mode) = nullptr;
+    int (*window_close)() = nullptr;
+    int (*window_select)(int index) = nullptr;
+    void (*next_as_sibling)() = nullptr;
+    void (*mark_sibling)() = nullptr;
+    void (*viewport_for_next)(const unsigned char viewport[6]) = nullptr;
+    int (*gofield)(int field) = nullptr;
+    int (*submenu_close)() = nullptr;
+    int (*open_internal)(const char *name) = nullptr;
+    /* Menus: load the option and system menus at start; enable (1) or
+       disable (0) a system-menu item, answering the previous state (-1 when
+       unknown); the background status text. */
+    void (*menus_start)() = nullptr;
+    int (*system_item)(const char *item, int enable) = nullptr;
+    void (*status_text)(const char *text) = nullptr;
+    /* Dialogs and services: message box, keyboard window sizing, the
+       shell (command, display active), a status message, QPL public
+       modules, the help state saved and restored around a nested
+       executive, the Java event hook, the run-time reset. */
+    int (*message_box)(const char *text, const char *title, int options) = nullptr;
+    int (*winsize)() = nullptr;
+    int (*shell)(const char *command, int display_active) = nullptr;
+    void (*status_message)(int msgno) = nullptr;
+    int (*qpl_public)(const char *module) = nullptr;
+    int (*help_save)() = nullptr;
+    void (*help_restore)(int saved) = nullptr;
+    void (*java_event)(int request, SCREEN_REC *screen, int key) = nullptr;
+    void (*runtime_reset)() = nullptr;
+    /* Calls a control function by name with the whole text (the installed
+       function bridge). Empty: installed list 20 is searched by name. */
+    int (*ctrl_call)(const char *text) = nullptr;
+};
+
+ExecCells &exec_cells();
+
+int exec_service(int operation, void *data);
+int exec_start(const char *name, int flags);
+int exec_main_loop();
+
+/* The group id a window opened now receives. */
+int exec_sibling_group();
+/* Pending key, break state and return level of the loop. */
+int exec_pending_key();
+int exec_break_state();
+
+int ctrl_string_run(const char *string);
+const char *ctrl_string_for_key(int key);
+int screen_ctrl_string_put(SCREEN_REC *screen, int key, const char *string);
+const char *screen_ctrl_table_find(SCREEN_REC *screen, int key);
+void ctrl_table_free(CTRL_ENTRY *table);
+void exec_ctrl_reset(const char *list);
+
+/* Installs the control-function list and the service routine, and sets up
+   the application-wide bindings from the packed SMINICTRL value (each entry
+   a string, NUL, the key high byte first; two NULs end it), or null. */
+void exec_install(const char *packed_bindings);
+/* Test support: every executive record back to its start. */
+void exec_reset();
+
+#endif

@@ -1,0 +1,39 @@
+/*
+ * fieldpos.h - field positions and squeeze editing: the element at a
+ * screen position, the field table in position order, the first and last
+ * input positions of an element, and deleting or inserting one character
+ * where punctuation (or an edit mask's literals) keeps its place.
+ */
+#ifndef KORV_FIELDPOS_H
+#define KORV_FIELDPOS_H
+
+#include "korv/model/screen.h"
+
+/* Services of other layers that positions need; empty: none of those
+   objects exist. */
+struct FieldPosCells {
+    /* An element's widget lies in a hidden or not-current container. */
+    int (*container_hidden)(WIDGET_REC *widget) = nullptr;
+    /* Screen column of a grid column's element (grids lay them out). */
+    int (*grid_column)(FIELD_REC *element) = nullptr;
+    /* Order of two elements at one position (grid columns of one grid,
+       container members): negative, 0 or positive. */
+    int (*same_position_order)(FIELD_REC *a, FIELD_REC *b) = nullptr;
+};
+FieldPosCells &fieldpos_cells();
+
+bool is_punct_char(int c);
+bool field_edit_alnum(const FIELD_REC *element);
+int field_at_position(SCREEN_REC *screen, int line, int column);
+bool screen_fields_sort(SCREEN_REC *screen);
+int field_first_column(FIELD_REC *element);
+int field_last_column(FIELD_REC *element);
+int field_delete_at_cursor();
+int field_insert_room(int store);
+
+/* Squeeze over text[from..to] (to included) forwards (step 1) or backwards
+   (-1); kind is the character edit. 0 when the character taken out was a
+   blank, -1 otherwise. */
+int squeeze(char *text, int from, int to, int step, int kind);
+
+#endif

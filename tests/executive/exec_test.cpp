@@ -236,7 +236,7 @@ TEST_F(Exec, BindingLimits)
     std::string fits(253, 'x'), too_long(254, 'x');
     EXPECT_EQ(sm_putjctrl(PF(1), fits.c_str(), 1), 0);
     EXPECT_EQ(sm_putjctrl(PF(2), too_long.c_str(), 1), -5);
-    EXPECT_EQ(messages(), (std::vector<int>{SM_MALLOC_MSG}));
+    EXPECT_EQ(messages(), (std::vector<int>{SM_MALLOC}));
     EXPECT_EQ(sm_getjctrl(PF(2), 1), nullptr);
     /* Unbinding the only row of a screen's table, then binding again. */
     windows->known = {{"a", {}}};

@@ -140,7 +140,7 @@ int ctrl_string_store(SCREEN_REC *screen, int key, const char *label, const char
     if (!empty) {
         block = make_block(string, label, &block_label);
         if (!block) {
-            exec_status_message(SM_MALLOC_MSG);
+            exec_status_message(SM_MALLOC);
             return CTRL_NO_MEMORY;
         }
     }
@@ -163,7 +163,7 @@ int ctrl_string_store(SCREEN_REC *screen, int key, const char *label, const char
     CTRL_ENTRY *grown = new_table(n + 1);
     if (!grown) {
         sm_ffree(block);
-        exec_status_message(SM_MALLOC_MSG);
+        exec_status_message(SM_MALLOC);
         return CTRL_NO_MEMORY;
     }
     if (n)

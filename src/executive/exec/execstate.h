@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "korv/executive/exec.h"
+#include "korv/foundation/fcells.h"
 
 struct SCREEN_REC;
 
@@ -69,7 +70,6 @@ int screen_ctrl_strings_write(QFILE *stream, SCREEN_REC *screen);
 
 /* Messages of the executive. */
 enum {
-    SM_MALLOC_MSG = 32769,
     SM_CANCEL = 32770,
     SM_1STATS = 32992,
     SM_PR_TOO_BIG = 33096,

@@ -212,3 +212,29 @@ TEST_F(Select, SqlRunsImmediatelyUnlessSelect)
     EXPECT_EQ(dm_dbms("WITH CURSOR default_cursor SQL x"), -1);
 }
 } // namespace
+
+namespace {
+TEST_F(Select, OutputValuesAreStoredAfterTheExecution)
+{
+    ASSERT_EQ(global_var_create("@total", 10, 1), 0);
+    static int32_t total = 42;
+    driver(0).actions[DM_REQ_OUTPUT_COUNT] = [](DM_ENGINE *e) {
+        e->arg_index = 1;
+        return 0;
+    };
+    driver(0).actions[DM_REQ_OUTPUT_DESCRIBE] = [](DM_ENGINE *e) {
+        std::strcpy(e->arg_text, "@total");
+        e->arg_int = 6;
+        e->arg_index = sizeof total;
+        e->arg_type = 0;
+        e->arg_flags = DM_COL_INT32;
+        e->arg_ptr = &total;
+        e->arg_row = sizeof total;
+        return 0;
+    };
+    EXPECT_EQ(dm_dbms("DECLARE k CURSOR FOR CALL p"), 0);
+    EXPECT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    EXPECT_EQ(global_text("@total"), "42");
+    EXPECT_GE(driver(0).count(DM_REQ_OUTPUT_COUNT), 1);
+}
+} // namespace

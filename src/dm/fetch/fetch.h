@@ -25,5 +25,6 @@ int dm_fetch_rows_wanted(DM_CURSOR *cursor);
 void dm_fetch_prepare(DM_CURSOR *cursor);
 int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows);
 int dm_column_store(DM_RESULT_COLUMN *column, int first, int rows);
+int dm_cursor_output_values(DM_CURSOR *cursor);
 
 #endif

@@ -178,16 +178,28 @@ int dm_cursor_execute(const char *using_text)
             if (cursor->columns) {
                 result = dm_fetch(cursor);
                 cursor->flags |= DM_CUR_FETCHED;
-                if (cursor->set_mode != DM_SET_EXECUTE_ALL || result == DM_NO_MORE_ROWS)
+                if (cursor->set_mode != DM_SET_EXECUTE_ALL || result == DM_NO_MORE_ROWS) {
+                    if (result != DM_NO_MORE_ROWS) {
+                        int out = dm_cursor_output_values(cursor);
+                        if (out)
+                            return out;
+                    }
                     return result;
+                }
             }
         }
+        rc = dm_cursor_output_values(cursor);
+        if (rc)
+            return rc;
         if (cursor->set_mode == DM_SET_SINGLE_STEP)
             return result;
         cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
         if (!(cursor->flags & DM_CUR_MORE_RESULTS))
             break;
     }
+    rc = dm_cursor_output_values(cursor);
+    if (rc)
+        return rc;
     if (result == 0 && e->autocommit && !(e->features & DM_FEAT_AUTOCOMMIT))
         return dm_driver_request(DM_REQ_AUTOCOMMIT_COMMIT);
     return result;

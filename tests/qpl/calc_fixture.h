@@ -12,7 +12,7 @@
 
 #include "calc_numbers.h"
 #include "calcstate.h"
-#include "install.h"
+#include "installint.h"
 #include "korv/foundation/messages.h"
 #include "korv/messages.h"
 #include "korv/model.h"

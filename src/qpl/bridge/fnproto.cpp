@@ -163,7 +163,7 @@ void result_to_value(const FNC_ENTRY &row, QPL_VALUE *result, intptr_t answer, i
         char *buffer = qpl_value_reserve(result, static_cast<int>(n + 1));
         if (!buffer) {
             calc_value_free(result);
-            result->v.integer = SM_MALLOC_MSG;
+            result->v.integer = SM_MALLOC;
             result->type = QV_INT;
             rc = -1;
             return;
@@ -198,7 +198,7 @@ intptr_t installed_func_proto_call(FNC_ENTRY *entry, const char *text, int offse
         return call_with_words(entry->func, entry->arg_kinds, count, c.words, entry->call_flags);
     } catch (const std::bad_alloc &) {
         char line[256];
-        const char *message = sm_msg_get(SM_MALLOC_MSG);
+        const char *message = sm_msg_get(SM_MALLOC);
         std::snprintf(line, sizeof line, "%s (%s)", message ? message : "", installed_func_name());
         sm_qui_msg(line);
         return 0;

@@ -41,7 +41,7 @@ int read_format(CALC_CTX &ctx, const char *&p)
     sm_ffree(ctx.format);
     ctx.format = static_cast<char *>(sm_fmalloc(n + 2));
     if (!ctx.format)
-        return calc_fail(ctx, SM_MALLOC_MSG, start);
+        return calc_fail(ctx, SM_MALLOC, start);
     std::memcpy(ctx.format, p, n);
     ctx.format[n] = 'f';
     ctx.format[n + 1] = 0;

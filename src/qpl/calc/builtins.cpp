@@ -115,7 +115,7 @@ int id_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
     int id = (ctx.mode & CM_CHECK) ? 1 : (n > 0 && convert) ? convert(CALC_ID_SPACE, 0, n) : 0;
     if (id <= 0)
         return calc_fail(ctx, SM_PR_OBJECT, args->position);
-    return object_result(result, id, QV_REF) ? calc_fail(ctx, SM_MALLOC_MSG, args->position) : 0;
+    return object_result(result, id, QV_REF) ? calc_fail(ctx, SM_MALLOC, args->position) : 0;
 }
 
 int obj_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
@@ -127,7 +127,7 @@ int obj_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
     int kind = (ctx.mode & CM_CHECK) ? OBJ_KIND_EXTERNAL : (n > 0 && kind_of) ? kind_of(0, n) : -1;
     if (kind != OBJ_KIND_EXTERNAL && kind != OBJ_KIND_EXTERNAL2)
         return calc_fail(ctx, SM_PR_OBJECT, args->position);
-    return object_result(result, n, QV_OBJECT) ? calc_fail(ctx, SM_MALLOC_MSG, args->position) : 0;
+    return object_result(result, n, QV_OBJECT) ? calc_fail(ctx, SM_MALLOC, args->position) : 0;
 }
 
 /* The format text of a date or time edit record (length, kind, text). */
@@ -202,7 +202,7 @@ int property_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
     }
     PARSED_REF *r = calc_ref_new();
     if (!r)
-        return calc_fail(ctx, SM_MALLOC_MSG, args->position);
+        return calc_fail(ctx, SM_MALLOC, args->position);
     r->prop_id = id;
     calc_value_free(&result.value);
     result.value.v.ref = r;
@@ -408,7 +408,7 @@ int apply_builtin(CALC_CTX &ctx, int, const char *position)
     CALC_OPERAND *result = calc_operand_push(ctx, at);
     if (!result)
         return -1;
-    return object_result(*result, id, QV_REF) ? calc_fail(ctx, SM_MALLOC_MSG, at) : 0;
+    return object_result(*result, id, QV_REF) ? calc_fail(ctx, SM_MALLOC, at) : 0;
 }
 
 int apply_path(CALC_CTX &ctx, int, const char *position)

@@ -5,8 +5,9 @@
 #ifndef KORV_CALCMSG_H
 #define KORV_CALCMSG_H
 
+#include "korv/foundation/fcells.h"
+
 enum {
-    SM_MALLOC_MSG = 32769,
     SM_FNUM = 32776,
     SM_DZERO = 32777,
     SM_EXPONENT = 32778,

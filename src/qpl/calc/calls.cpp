@@ -165,7 +165,7 @@ int installed_call(CALC_CTX &ctx, FNC_ENTRY *entry, const char *name_at, std::ve
         count = slots;
     }
     if ((row.call_flags & CALL_TEXT) && !qpl_value_reserve(&result.value, STRING_RESULT_BUFFER)) {
-        calc_fail(ctx, SM_MALLOC_MSG, name_at);
+        calc_fail(ctx, SM_MALLOC, name_at);
         goto fail;
     }
     {
@@ -177,7 +177,7 @@ int installed_call(CALC_CTX &ctx, FNC_ENTRY *entry, const char *name_at, std::ve
         for (QPL_VALUE &v : values)
             calc_value_free(&v);
         if (rc)
-            return calc_fail(ctx, result.value.v.integer ? result.value.v.integer : SM_MALLOC_MSG, name_at);
+            return calc_fail(ctx, result.value.v.integer ? result.value.v.integer : SM_MALLOC, name_at);
         return 0;
     }
 fail:

@@ -201,7 +201,7 @@ int calc_operand_read(CALC_CTX &ctx, CALC_OPERAND &op)
     }
     if (ctx.mode & CM_CHECK) {
         calc_value_free(&op.value);
-        return value_set_text(op.value, "", 0, QV_TEXT) ? calc_fail(ctx, SM_MALLOC_MSG, op.position) : 0;
+        return value_set_text(op.value, "", 0, QV_TEXT) ? calc_fail(ctx, SM_MALLOC, op.position) : 0;
     }
     PARSED_REF *parsed = op.value.v.ref;
     int32_t start = parsed->sub_start, length = parsed->sub_length;
@@ -239,7 +239,7 @@ int calc_operand_read(CALC_CTX &ctx, CALC_OPERAND &op)
         }
     }
     if (value_set_text(op.value, from, count, QV_TEXT))
-        return calc_fail(ctx, SM_MALLOC_MSG, op.position);
+        return calc_fail(ctx, SM_MALLOC, op.position);
     op.value.amount = amount;
     return 0;
 }
@@ -269,11 +269,11 @@ int calc_value_coerce(CALC_CTX &ctx, CALC_OPERAND &op, uint32_t wanted)
             const char *text = calc_real_text(op.value.v.real);
             if (!text)
                 return calc_fail(ctx, SM_SYNTAX, at);
-            return value_set_text(op.value, text, std::strlen(text), QV_STRING) ? calc_fail(ctx, SM_MALLOC_MSG, at)
+            return value_set_text(op.value, text, std::strlen(text), QV_STRING) ? calc_fail(ctx, SM_MALLOC, at)
                                                                                 : 0;
         }
         if (type == QV_INT || type == QV_BOOL)
-            return integer_text(op, op.value.v.integer) ? calc_fail(ctx, SM_MALLOC_MSG, at) : 0;
+            return integer_text(op, op.value.v.integer) ? calc_fail(ctx, SM_MALLOC, at) : 0;
         return calc_fail(ctx, SM_SYNTAX, at);
     }
     if (check) {

@@ -33,7 +33,7 @@ CALC_OPERAND *push_name(CALC_CTX &ctx, const char *position, const char *name, i
         return nullptr;
     PARSED_REF *r = calc_ref_new();
     if (!r) {
-        calc_fail(ctx, SM_MALLOC_MSG, position);
+        calc_fail(ctx, SM_MALLOC, position);
         return nullptr;
     }
     r->kind = PR_NAME;
@@ -111,7 +111,7 @@ int lex_string(CALC_CTX &ctx, int, const char *&p)
             p = q + 1;
             CALC_OPERAND *op = calc_operand_push(ctx, start);
             if (op && value_set_text(op->value, text.data(), text.size(), QV_STRING))
-                calc_fail(ctx, SM_MALLOC_MSG, start);
+                calc_fail(ctx, SM_MALLOC, start);
             return R_NONE;
         }
         t->scanned = true;
@@ -122,7 +122,7 @@ int lex_string(CALC_CTX &ctx, int, const char *&p)
     p += t->length;
     CALC_OPERAND *op = calc_operand_push(ctx, start);
     if (op && value_set_text(op->value, t->text.data(), t->text.size(), QV_STRING))
-        calc_fail(ctx, SM_MALLOC_MSG, start);
+        calc_fail(ctx, SM_MALLOC, start);
     return R_NONE;
 }
 
@@ -212,7 +212,7 @@ int lex_field_number(CALC_CTX &ctx, int, const char *&p)
         return R_NONE;
     PARSED_REF *r = calc_ref_new();
     if (!r) {
-        calc_fail(ctx, SM_MALLOC_MSG, start);
+        calc_fail(ctx, SM_MALLOC, start);
         return R_NONE;
     }
     r->kind = PR_FLDNO;

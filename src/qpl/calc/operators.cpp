@@ -125,7 +125,7 @@ int concatenate(CALC_CTX &ctx, CALC_OPERAND &a, CALC_OPERAND &b, CALC_OPERAND &r
     size_t nl = std::strlen(left), nr = std::strlen(right);
     char *buffer = qpl_value_reserve(&result.value, static_cast<int>(nl + nr + 1));
     if (!buffer)
-        return calc_fail(ctx, SM_MALLOC_MSG, result.position);
+        return calc_fail(ctx, SM_MALLOC, result.position);
     std::memcpy(buffer, left, nl);
     std::memcpy(buffer + nl, right, nr + 1);
     result.value.type = QV_STRING;

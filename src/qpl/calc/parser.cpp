@@ -79,7 +79,7 @@ CALC_OPERAND *calc_operand_push(CALC_CTX &ctx, const char *position)
     } else {
         op = static_cast<CALC_OPERAND *>(sm_fmalloc(sizeof(CALC_OPERAND)));
         if (!op) {
-            calc_fail(ctx, SM_MALLOC_MSG, position);
+            calc_fail(ctx, SM_MALLOC, position);
             return nullptr;
         }
     }
@@ -126,7 +126,7 @@ int calc_op_push(CALC_CTX &ctx, int row, const char *position)
     try {
         ctx.ops.push_back(CALC_OPITEM{row, calc_op_rows()[row].push, position});
     } catch (...) {
-        return calc_fail(ctx, SM_MALLOC_MSG, position);
+        return calc_fail(ctx, SM_MALLOC, position);
     }
     return 0;
 }
@@ -176,7 +176,7 @@ const char *calc_parse_expr(CALC_CTX &ctx, const char *text)
                 return p;
             op->value.v.ref = calc_ref_new();
             if (!op->value.v.ref) {
-                calc_fail(ctx, SM_MALLOC_MSG, p);
+                calc_fail(ctx, SM_MALLOC, p);
                 return p;
             }
             op->value.type = QV_REF;

@@ -4,7 +4,11 @@
  */
 #include "korv/qpl/qplinstall.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "calcref.h"
+#include "korv/model/numbers.h"
 #include "korv/qpl/calc.h"
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
@@ -22,8 +26,37 @@ QplLinks &qpl_links()
     return links;
 }
 
+namespace {
+/* The calculator hands amount edits as edit records (length, kind, payload). */
+const char *real_text(double value, const char *format, int places, const unsigned char *)
+{
+    return double_format(value, format, places, nullptr);
+}
+
+void amount_normalise(char *text, const unsigned char *edit)
+{
+    AMOUNT amount{};
+    if (edit && edit[0] > 2)
+        std::memcpy(&amount, edit + 2, std::min<size_t>(edit[0] - 2u, sizeof amount));
+    amount_format_load(&amount);
+    amount_text_to_number(text, &amount, QV_POOL_BUFFER);
+}
+
+/* The screen model's number services for the calculator. */
+void number_cells_fill()
+{
+    CalcCells &c = calc_cells();
+    c.double_format = real_text;
+    c.text_parse_double = text_parse_double;
+    c.amount_text_to_number = amount_normalise;
+    c.dataref_double = dataref_double;
+    c.dataref_store_double = dataref_store_double;
+}
+} // namespace
+
 void qpl_install()
 {
+    number_cells_fill();
     calc_init(1);
     qpl_reference_reader_install();
     fnbridge_install();

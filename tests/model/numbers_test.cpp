@@ -8,7 +8,7 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
-#include "numbers.h"
+#include "korv/model/numbers.h"
 #include "screen_builder.h"
 
 namespace {

@@ -180,11 +180,11 @@ TEST_F(Assign, PrototypedFunctionsFromExpressions)
 TEST_F(Assign, AmountFieldsStoreReals)
 {
     WIDGET_REC *w = sb_.widget(0, 0, 10, "amt");
-    sb_.edit_bytes(w, CURRED_EDIT, {'.', ',', 2, 0, 0, 0, 0, 0, 2});
+    sb_.edit_bytes(w, CURRED_EDIT, {0, 0, 1, 0, 0, '.', '.', 2, 2, 0, 0, 0, 0, 0, 0, 0, 0});
     model().current_screen = sb_.screen();
     EXPECT_EQ(calc_assign_run(0, 0, "amt = '2'", nullptr), 0);
     EXPECT_EQ(get("amt"), "2");
     EXPECT_EQ(calc_assign_run(0, 0, "amt = 3", nullptr), 0);
-    EXPECT_EQ(get("amt"), "3");
+    EXPECT_EQ(get("amt"), "3.00");
 }
 } // namespace

@@ -41,7 +41,7 @@ class CalcTest : public ::testing::Test {
         qpl_reset();
         install_reset();
         qpl_install();
-        calc_numbers_install();
+
         sm_msg_set(SM_CALC_DATE, "%m/%d/%4y");
     }
     void TearDown() override

@@ -11,7 +11,7 @@
 #include "korv/messages.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
-#include "numbers.h"
+#include "korv/model/numbers.h"
 #include "refinternal.h"
 
 namespace {

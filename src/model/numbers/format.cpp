@@ -13,7 +13,7 @@
 #include "korv/foundation/options.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
-#include "numbers.h"
+#include "korv/model/numbers.h"
 #include "refinternal.h"
 
 namespace {

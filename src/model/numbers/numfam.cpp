@@ -9,7 +9,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
-#include "numbers.h"
+#include "korv/model/numbers.h"
 
 namespace {
 struct Ref {

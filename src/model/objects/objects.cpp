@@ -12,7 +12,7 @@
 #include "attrs.h"
 #include "cursor.h"
 #include "bits.h"
-#include "numbers.h"
+#include "korv/model/numbers.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"

@@ -43,7 +43,7 @@ struct CacheSlot {
     char *text = nullptr;
 };
 
-struct MessageState {
+struct MessageClassState {
     MSG_CLASS *classes = nullptr; /* highest base first */
     std::map<int, char *> overrides;
     CacheSlot cache[MSG_CACHE_SLOTS];
@@ -55,9 +55,9 @@ struct MessageState {
     char *null_edit = nullptr;
 };
 
-MessageState &state()
+MessageClassState &classes_state()
 {
-    static MessageState s;
+    static MessageClassState s;
     return s;
 }
 
@@ -77,7 +77,7 @@ bool code_of(const char *text, char out[2])
 
 bool stream_in_use(QFILE *stream, const MSG_CLASS *except)
 {
-    for (MSG_CLASS *c = state().classes; c; c = c->next)
+    for (MSG_CLASS *c = classes_state().classes; c; c = c->next)
         if (c != except && c->kept_open && c->stream == stream)
             return true;
     return false;
@@ -93,7 +93,7 @@ void free_contents(MSG_CLASS *c)
 
 void cache_forget()
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     for (CacheSlot &slot : s.cache) {
         sm_ffree(slot.text);
         slot = CacheSlot{};
@@ -102,7 +102,7 @@ void cache_forget()
 
 void derive(int number)
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     const char *text = sm_msgfind(number);
     switch (number) {
     case SM_YES_MSG:
@@ -186,7 +186,7 @@ char *read_on_demand(MSG_CLASS *c, int index)
 
 char *cached_text(MSG_CLASS *c, int number)
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     for (CacheSlot &slot : s.cache)
         if (slot.number == number && slot.text)
             return slot.text;
@@ -258,7 +258,7 @@ int read_and_close(QFILE *f, const char *code, int msg_class, int keep_open)
 
 int message_class_read(QFILE *stream, const char *code, int msg_class, int keep_open)
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     uint16_t base = static_cast<uint16_t>(msg_class * 4096);
     char letters[2];
     code_of(code, letters);
@@ -360,7 +360,7 @@ int message_class_read_stream(const char *code, int msg_class, int skip, QFILE *
 
 extern "C" char *sm_msgfind(int number)
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     auto ov = s.overrides.find(number);
     if (ov != s.overrides.end() && ov->second)
         return ov->second;
@@ -384,14 +384,14 @@ extern "C" char *sm_msg_get(int number)
     char *text = sm_msgfind(number);
     if (text && *text)
         return text;
-    char *out = state().number_text;
-    std::snprintf(out, sizeof state().number_text, "<%d-%d>", number / 4096, number % 4096);
+    char *out = classes_state().number_text;
+    std::snprintf(out, sizeof classes_state().number_text, "<%d-%d>", number / 4096, number % 4096);
     return out;
 }
 
 extern "C" int sm_msg_hastype(int msg_class)
 {
-    for (MSG_CLASS *c = state().classes; c; c = c->next)
+    for (MSG_CLASS *c = classes_state().classes; c; c = c->next)
         if (c->base == static_cast<uint16_t>(msg_class * 4096))
             return 1;
     return 0;
@@ -479,7 +479,7 @@ extern "C" int sm_msgread(const char *code, int msg_class, int flags, const char
 
 extern "C" int sm_msg_del(int msg_class)
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     uint16_t base = static_cast<uint16_t>(msg_class * 4096);
     for (MSG_CLASS **link = &s.classes; *link; link = &(*link)->next) {
         MSG_CLASS *c = *link;
@@ -498,7 +498,7 @@ extern "C" int sm_msg_del(int msg_class)
 
 extern "C" int sm_msg_set(int number, const char *text)
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     char *copy = nullptr;
     if (text) {
         copy = sm_strdup(text);
@@ -517,22 +517,22 @@ extern "C" int sm_msg_set(int number, const char *text)
     return 0;
 }
 
-int msg_yes_char() { return state().yes; }
-int msg_yes_upper() { return state().yes_upper; }
-int msg_no_char() { return state().no; }
-int msg_no_upper() { return state().no_upper; }
+int msg_yes_char() { return classes_state().yes; }
+int msg_yes_upper() { return classes_state().yes_upper; }
+int msg_no_char() { return classes_state().no; }
+int msg_no_upper() { return classes_state().no_upper; }
 int msg_decimal_char()
 {
-    if (!state().decimal)
+    if (!classes_state().decimal)
         derive(SM_DECIMAL_MSG);
-    return state().decimal;
+    return classes_state().decimal;
 }
-const char *msg_error_label() { return state().error_label; }
-const char *msg_null_edit() { return state().null_edit; }
+const char *msg_error_label() { return classes_state().error_label; }
+const char *msg_null_edit() { return classes_state().null_edit; }
 
 void messages_reset()
 {
-    MessageState &s = state();
+    MessageClassState &s = classes_state();
     while (s.classes)
         sm_msg_del(s.classes->base / 4096);
     for (auto &[n, text] : s.overrides)

@@ -8,7 +8,7 @@
 #include "file_fixtures.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/options.h"
-#include "video.h"
+#include "korv/foundation/video.h"
 
 namespace {
 std::string fixture(const std::string &name) { return std::string(KORV_TESTDATA) + "/" + name; }

@@ -166,6 +166,7 @@ struct WIDGET_REC {
     uint16_t widget_flags;
     uint16_t cursor_offset;
     EXT_BLOCK *array_info;
+    uint32_t change; /* display change bits pending until the next refresh */
 };
 
 enum { WF_FROM_FILE = 1, WF_SINGLE_COLUMN_SHIFT = 8 };

@@ -3,7 +3,7 @@
  * table. Every offset is checked against the data record; a damaged file is
  * refused and the video data in use stays as it was.
  */
-#include "video.h"
+#include "korv/foundation/video.h"
 
 #include <cstring>
 #include <new>
@@ -21,6 +21,7 @@ struct VideoState {
     const unsigned char *entry[VIDEO_ENTRIES] = {};
     size_t size[VIDEO_ENTRIES] = {};
     VIDEO_GEOMETRY geometry = {};
+    unsigned char size_bytes[4] = {}; /* entries 2 and 3 after a resize, each with its NUL */
 };
 
 VideoState &state()
@@ -234,6 +235,18 @@ const unsigned char *video_entry(int i)
 size_t video_entry_size(int i) { return i < 0 || i >= VIDEO_ENTRIES ? 0 : state().size[i]; }
 
 const VIDEO_GEOMETRY &video_geometry() { return state().geometry; }
+
+void video_set_size(int lines, int columns, int usable_lines)
+{
+    VideoState &s = state();
+    s.size_bytes[0] = static_cast<unsigned char>(lines);
+    s.size_bytes[2] = static_cast<unsigned char>(columns);
+    set(s, VC_LINES, s.size_bytes, 1);
+    set(s, VC_COLUMNS, s.size_bytes + 2, 1);
+    s.geometry.lines = lines;
+    s.geometry.columns = columns;
+    s.geometry.usable_lines = usable_lines;
+}
 
 extern "C" int sm_n_vinit(const char *file_name)
 {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "korv/foundation/keyfile.h"
-#include "video.h"
+#include "korv/foundation/video.h"
 #include "vomem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

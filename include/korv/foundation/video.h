@@ -74,6 +74,9 @@ const unsigned char *video_entry(int i);
 /* Bytes from the entry to the end of its data; 0 for an empty entry. */
 size_t video_entry_size(int i);
 const VIDEO_GEOMETRY &video_geometry();
+/* A new display size: entries 2 and 3, the physical lines and columns and
+ * the status line's row. */
+void video_set_size(int lines, int columns, int usable_lines);
 
 /* Test support: no video data, empty table. */
 void video_reset();

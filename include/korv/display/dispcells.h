@@ -1,0 +1,68 @@
+/*
+ * dispcells.h - the services of other layers that the character display
+ * calls: the mouse layer, the menus, selection groups, scales, grids,
+ * containers and the key labels. Each cell is filled by the layer that owns
+ * the service; an empty cell is that service being absent.
+ */
+#ifndef KORV_DISPCELLS_H
+#define KORV_DISPCELLS_H
+
+#include "korv/model/screen.h"
+
+/* Operations of the mouse hook that the display sends. */
+enum {
+    MOUSE_OP_SUSPEND = 2,
+    MOUSE_OP_RESUME = 3,
+    MOUSE_OP_CLEARED = 7,
+    MOUSE_OP_RECT_WRITE = 8,
+    MOUSE_OP_STATUS_AREAS = 13,
+    MOUSE_OP_PAINT_CELL = 16,
+};
+
+struct DisplayCells {
+    /* Mouse hook: operation and its record (a line number, a rectangle of
+       four ints, the key-area list). */
+    int (*mouse_hook)(int operation, void *data) = nullptr;
+    /* The menu flush request before a full refresh. */
+    void (*menu_flush)() = nullptr;
+    /* Non-zero while a character-mode menu is active. */
+    int (*char_menu_active)() = nullptr;
+    /* The character-mode menu-bar window attached directly below a window. */
+    SCREEN_REC *(*menu_bar_below)(SCREEN_REC *screen) = nullptr;
+    /* Redraws the group mark of an element (selection groups). */
+    void (*group_mark_redraw)(FIELD_REC *element) = nullptr;
+    /* Recomputes a shiftable widget's shift indicator. */
+    void (*shift_indicator_update)(WIDGET_REC *widget) = nullptr;
+    /* Lets a widget's synchronised-scrolling group update its members. */
+    void (*sync_group_update)(WIDGET_REC *widget) = nullptr;
+    /* Grid member: invalidates its column (non-zero when it is a member). */
+    int (*grid_member_inval)(WIDGET_REC *widget) = nullptr;
+    /* Grid member: brings the grid's current cell up to date and answers
+       the screen column of the cursor offset, or -1 for no grid member. */
+    int (*grid_cursor_column)(FIELD_REC *element, int offset) = nullptr;
+    /* Grid member: its cell rectangle {first row, last row, first column,
+       last column}; non-zero when it is a member. */
+    int (*grid_cell_rect)(FIELD_REC *element, int rect[4]) = nullptr;
+    /* Thumb position of a scale widget. */
+    int (*scale_thumb)(WIDGET_REC *widget) = nullptr;
+    /* Track length of a vertical scale. */
+    int (*scale_track)(WIDGET_REC *widget) = nullptr;
+    /* Insert mode of the data-entry loop. */
+    int (*insert_mode)() = nullptr;
+    /* Non-zero when the design grid is to be painted. */
+    int (*design_grid)() = nullptr;
+    /* Non-zero when an object lies in a hidden container. */
+    int (*in_hidden_container)(void *object) = nullptr;
+    /* The label text of a key name (or null when it names no key) and its
+       logical key. */
+    const char *(*key_label)(const char *name, int *key) = nullptr;
+    /* Sets a window's viewport again at its display position and size
+       (window placement fills it). */
+    void (*viewport_reapply)(SCREEN_REC *screen) = nullptr;
+    /* Non-zero when the occurrence an element shows is empty. */
+    int (*occurrence_empty)(FIELD_REC *element) = nullptr;
+};
+
+DisplayCells &display_cells();
+
+#endif

@@ -1,0 +1,32 @@
+/*
+ * winstack.h - the window stack as the display walks it (top first through
+ * the links to the window below), and a screen's visible rectangle.
+ */
+#ifndef KORV_WINSTACK_H
+#define KORV_WINSTACK_H
+
+#include "korv/model/screen.h"
+
+enum { NO_VIEWPORT = 255 };
+
+/* Visible part of a screen: screen rows and columns of its viewport. */
+struct ViewRect {
+    int top, left, bottom, right;
+};
+
+ViewRect screen_view(const SCREEN_REC *s);
+/* The viewport shifted onto the display. */
+ViewRect screen_display_rect(const SCREEN_REC *s);
+
+SCREEN_REC *stack_top();
+/* Fills the windows bottom first; answers their count (at most max). */
+int stack_bottom_up(SCREEN_REC **out, int max);
+enum { STACK_MAX = 256 };
+
+/* The window-system hook is installed (the platform draws the windows). */
+bool ws_hook_on();
+int ws_request(int request, int value, void *data);
+int mouse_tell(int operation, void *data);
+bool mouse_hook_on();
+
+#endif

@@ -1,0 +1,104 @@
+/*
+ * cursor.cpp - the terminal cursor: where it stands, whether it shows and
+ * its shape for insert and overstrike; and the bell.
+ */
+#include "dispstate.h"
+
+#include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/foundation/video.h"
+#include "winstack.h"
+
+namespace {
+enum { WS_CURSOR_VISIBLE = 2048, WS_CURSOR_SHAPE = 2049, NO_CURSOR_LINE = 255 };
+
+bool cap_present(int i)
+{
+    const unsigned char *p = video_entry(i);
+    return p && *p;
+}
+
+int insert_mode()
+{
+    auto f = display_cells().insert_mode;
+    return f ? f() : 0;
+}
+} // namespace
+
+extern "C" void sm_bel(void)
+{
+    if (cap_present(DC_BELL))
+        display_device(DEV_CONTROL, DC_BELL, nullptr);
+}
+
+void display_bell_request() { dterm().bell_pending = 1; }
+
+extern "C" void sm_c_on(void)
+{
+    dterm().cursor_flag = 1;
+    if (SCREEN_REC *s = stack_top())
+        s->flags &= ~SF_NO_CURSOR;
+}
+
+extern "C" void sm_c_off(void)
+{
+    dterm().cursor_flag = 0;
+    if (SCREEN_REC *s = stack_top())
+        s->flags |= SF_NO_CURSOR;
+}
+
+void cursor_visibility_update()
+{
+    TermState &t = dterm();
+    SCREEN_REC *s = stack_top();
+    int wanted = s && !(s->flags & SF_NO_CURSOR) ? 1 : 0;
+    int insert = insert_mode();
+    if (wanted == t.cursor_shown && insert == t.last_shape)
+        return;
+    int control = -1;
+    if (cap_present(DC_OVERSTRIKE_CURSOR)) {
+        if (insert != t.last_shape) {
+            display_device(DEV_CONTROL, insert ? DC_INSERT_CURSOR : DC_OVERSTRIKE_CURSOR, nullptr);
+            ws_request(WS_CURSOR_SHAPE, insert, nullptr);
+        }
+        if (wanted != t.cursor_shown)
+            control = wanted ? DC_CURSOR_ON : DC_CURSOR_OFF;
+    } else if (!wanted) {
+        if (t.cursor_shown)
+            control = DC_CURSOR_OFF;
+    } else {
+        control = insert && cap_present(DC_INSERT_CURSOR) ? DC_INSERT_CURSOR : DC_CURSOR_ON;
+    }
+    t.last_shape = insert;
+    t.cursor_shown = wanted;
+    if (control >= 0) {
+        display_device(DEV_CONTROL, control, nullptr);
+        ws_request(WS_CURSOR_VISIBLE, wanted, nullptr);
+        ws_request(WS_CURSOR_SHAPE, insert, nullptr);
+    }
+}
+
+void cursor_place_current()
+{
+    TermState &t = dterm();
+    SCREEN_REC *s = stack_top();
+    if (s) {
+        sm_cursor_recompute(s);
+        if (s->cursor_line != NO_CURSOR_LINE) {
+            int line = line_to_physical(s->cursor_line + s->origin_line);
+            int column = s->cursor_column + s->origin_column;
+            int last_column = dgeo().columns - 1;
+            if (column > last_column)
+                column = last_column;
+            if (column < 0)
+                column = 0;
+            if (line != t.cursor_line || column != t.cursor_column)
+                display_cursor_move(line, column);
+        }
+    }
+    if (t.bell_pending) {
+        t.bell_pending = 0;
+        sm_bel();
+    }
+    cursor_visibility_update();
+}

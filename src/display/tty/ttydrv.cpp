@@ -1,0 +1,359 @@
+/*
+ * ttydrv.cpp - the device driver of a Linux terminal. Display controls go
+ * out as the video file's strings (which are terminfo's for the common
+ * terminals); the cursor takes the shortest of the motions terminfo offers;
+ * single-byte text is written as UTF-8 and line-drawing characters as box
+ * characters when the locale is UTF-8. Input is read by the byte, with
+ * UTF-8 turned back into single bytes.
+ */
+#include "korv/display/ttydrv.h"
+
+#include <string>
+
+#include "dispstate.h"
+#include "korv/display/display.h"
+#include "korv/foundation/osterm.h"
+#include "korv/foundation/termout.h"
+#include "korv/foundation/video.h"
+#include "utf8.h"
+
+namespace {
+enum { MAX_SIZE = 254, TENTH_MS = 100, READ_CHUNK = 64, QUEUE = 256 };
+enum { SLOT_ALTCHAR = 8, SLOT_FOREGROUND = 9, SLOT_BACKGROUND = 10 };
+
+struct TtyState {
+    bool prepared = false;   /* terminfo read */
+    bool open = false;       /* raw mode set by operation 0 */
+    std::string out;         /* bytes not yet written */
+    int line = -1, col = -1; /* terminal cursor; -1 unknown */
+    int vector[ATTR_VECTOR_SLOTS] = {}; /* attribute vector last sent */
+    bool vector_sent = false;
+    Utf8Decoder decoder;     /* input: UTF-8 back to single bytes */
+    unsigned char queue[QUEUE]; /* decoded input bytes */
+    int q_head = 0, q_tail = 0;
+};
+
+TtyState &ts()
+{
+    static TtyState s;
+    return s;
+}
+
+/* A capability string without its padding ("$<...>"). */
+void emit_cap(const char *cap)
+{
+    if (!cap)
+        return;
+    std::string &o = ts().out;
+    for (const char *p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char *close = p + 2;
+            while (*close && *close != '>')
+                ++close;
+            if (*close) {
+                p = close;
+                continue;
+            }
+        }
+        o += *p;
+    }
+}
+
+const char *video_text(int entry)
+{
+    const unsigned char *p = video_entry(entry);
+    return p && *p ? reinterpret_cast<const char *>(p) : nullptr;
+}
+
+const char *param(const char *cap, std::initializer_list<int> values)
+{
+    int v[9] = {};
+    int n = 0;
+    for (int x : values)
+        v[n++] = x;
+    return os_term_param(cap, v, n);
+}
+
+void flush_out()
+{
+    TtyState &s = ts();
+    if (!s.out.empty()) {
+        os_term_write(s.out.data(), s.out.size());
+        s.out.clear();
+    }
+}
+
+/* The cheapest way to the cell among the motions the terminal has. */
+void move_to(int line, int col)
+{
+    TtyState &s = ts();
+    if (s.line == line && s.col == col)
+        return;
+    const char *cup = video_text(DC_MOVE);
+    if (!cup)
+        cup = os_term_cap("cup");
+    std::string best;
+    if (const char *p = param(cup, {line, col}))
+        best = p;
+    auto consider = [&](const char *text, const char *prefix = "") {
+        if (text) {
+            std::string c = std::string(prefix) + text;
+            if (best.empty() || c.size() < best.size())
+                best = c;
+        }
+    };
+    if (s.line == line && s.col >= 0) {
+        consider(param(os_term_cap("hpa"), {col}));
+        if (col > s.col)
+            consider(param(os_term_cap("cuf"), {col - s.col}));
+        else if (col < s.col)
+            consider(param(os_term_cap("cub"), {s.col - col}));
+        if (col == 0)
+            consider("\r");
+    } else if (s.col == col && s.line >= 0) {
+        consider(param(os_term_cap("vpa"), {line}));
+        if (line > s.line)
+            consider(param(os_term_cap("cud"), {line - s.line}));
+    }
+    emit_cap(best.c_str());
+    s.line = line;
+    s.col = col;
+}
+
+bool has_colours(unsigned bits) { return (video_geometry().lmask & bits) != 0; }
+
+void set_attributes(const int32_t *v)
+{
+    TtyState &s = ts();
+    bool same_modes = s.vector_sent;
+    for (int i = 0; same_modes && i < ATTR_VECTOR_SLOTS; ++i)
+        if (i != SLOT_FOREGROUND && i != SLOT_BACKGROUND && (v[i] != 0) != (s.vector[i] != 0))
+            same_modes = false;
+    bool utf8 = os_term_utf8();
+    if (!same_modes) {
+        const char *sgr = video_text(DC_ATTR);
+        if (!sgr)
+            sgr = os_term_cap("sgr");
+        int acs = utf8 ? 0 : v[SLOT_ALTCHAR] != 0;
+        if (const char *p = param(sgr, {v[0] != 0, v[1] != 0, v[2] != 0, v[3] != 0, v[4] != 0, v[5] != 0,
+                                        v[6] != 0, 0, acs}))
+            emit_cap(p);
+    }
+    /* The mode string resets the colours; otherwise only what changed goes. */
+    if (has_colours(0x7) && (!same_modes || v[SLOT_FOREGROUND] != s.vector[SLOT_FOREGROUND]))
+        emit_cap(param(os_term_cap("setaf"), {v[SLOT_FOREGROUND]}));
+    if (has_colours(0x700) && (!same_modes || v[SLOT_BACKGROUND] != s.vector[SLOT_BACKGROUND]))
+        emit_cap(param(os_term_cap("setab"), {v[SLOT_BACKGROUND]}));
+    for (int i = 0; i < ATTR_VECTOR_SLOTS; ++i)
+        s.vector[i] = v[i];
+    s.vector_sent = true;
+}
+
+/* One cell's character as the terminal takes it. */
+void put_char(unsigned char c, uint32_t attr)
+{
+    const unsigned char *table = video_entry(VC_LINEDRAW);
+    if (table && video_entry_size(VC_LINEDRAW) >= 512 && (table[2 * c] & 0x0F))
+        c = table[2 * c + 1] ? table[2 * c + 1] : ' ';
+    std::string &o = ts().out;
+    if (!os_term_utf8()) {
+        o += static_cast<char>(c);
+    } else if (attr & A_ALTCHAR) {
+        acs_to_utf8(c, o);
+    } else {
+        latin1_to_utf8(c, o);
+    }
+}
+
+void write_line(const DC_LINE_REC *r)
+{
+    TtyState &s = ts();
+    if (!r || r->first < 0 || r->count <= 0 || r->first + r->count > DISPLAY_CELLS)
+        return;
+    const unsigned char *chars = display_compose_chars();
+    const uint32_t *attrs = display_compose_attrs();
+    move_to(r->line, r->first);
+    for (int c = r->first; c < r->first + r->count; ++c) {
+        sm_cur_attr_set(attrs[c]);
+        put_char(chars[c], attrs[c]);
+    }
+    s.col += r->count;
+    if (s.col >= display_columns())
+        s.line = s.col = -1; /* the margin may have wrapped */
+}
+
+int control(int number, void *data)
+{
+    TtyState &s = ts();
+    switch (number) {
+    case DC_MOVE:
+        if (auto *m = static_cast<DC_MOVE_REC *>(data))
+            move_to(m->line, m->column);
+        return 0;
+    case DC_ATTR:
+        if (data)
+            set_attributes(static_cast<int32_t *>(data));
+        return 0;
+    case DC_LINE:
+        write_line(static_cast<DC_LINE_REC *>(data));
+        return 0;
+    case DC_CLEAR_RECT:
+        return 0; /* not offered: the video files leave capability 25 empty */
+    case DC_CLEAR:
+        emit_cap(video_text(number));
+        s.line = s.col = 0;
+        return 0;
+    case DC_INIT:
+    case DC_RESET:
+        emit_cap(video_text(number));
+        s.line = s.col = -1;
+        s.vector_sent = false;
+        return 0;
+    default:
+        emit_cap(video_text(number));
+        return 0;
+    }
+}
+
+void after_resize()
+{
+    int lines = 0, cols = 0;
+    if (os_term_size(&lines, &cols) != 0)
+        return;
+    ts().line = ts().col = -1;
+    if (sm_resize(lines > MAX_SIZE ? MAX_SIZE : lines, cols > MAX_SIZE ? MAX_SIZE : cols) == 0)
+        sm_flush();
+    flush_out();
+}
+
+bool queue_empty() { return ts().q_head == ts().q_tail; }
+
+/* Reads what the terminal has into the queue; false at end of input. */
+bool fill_queue()
+{
+    TtyState &s = ts();
+    unsigned char raw[READ_CHUNK];
+    int n = os_term_read(raw, sizeof raw);
+    if (n < 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        int c = os_term_utf8() ? s.decoder.feed(raw[i]) : raw[i];
+        if (c >= 0 && (s.q_tail + 1) % QUEUE != s.q_head) {
+            s.queue[s.q_tail] = static_cast<unsigned char>(c);
+            s.q_tail = (s.q_tail + 1) % QUEUE;
+        }
+    }
+    return true;
+}
+
+/* Waits at most ms (-1 without limit); non-zero when a byte is ready. */
+int wait_input(int ms)
+{
+    flush_out();
+    for (;;) {
+        if (!queue_empty())
+            return 1;
+        int ready = os_term_wait(ms);
+        if (os_term_resized())
+            after_resize();
+        if (ready) {
+            if (!fill_queue())
+                return 0;
+            if (!queue_empty())
+                return 1;
+            continue; /* a byte that began a longer character */
+        }
+        if (ms >= 0)
+            return 0;
+    }
+}
+
+int read_key()
+{
+    TtyState &s = ts();
+    if (!wait_input(-1))
+        return -1;
+    int c = s.queue[s.q_head];
+    s.q_head = (s.q_head + 1) % QUEUE;
+    return c;
+}
+
+int run_command(int active, const char *text)
+{
+    TtyState &s = ts();
+    bool was_open = s.open && active;
+    if (was_open) {
+        emit_cap(video_text(DC_RESET));
+        flush_out();
+        os_term_restore();
+    }
+    int r = os_term_shell(text);
+    if (was_open) {
+        os_term_raw(video_text(DC_RESET));
+        emit_cap(video_text(DC_INIT));
+        flush_out();
+        s.line = s.col = -1;
+        s.vector_sent = false;
+    }
+    return r;
+}
+} // namespace
+
+int tty_device_driver(int operation, int value, void *data)
+{
+    TtyState &s = ts();
+    switch (operation) {
+    case DEV_OPEN:
+        if (!s.prepared)
+            s.prepared = os_term_setup(nullptr) == 0;
+        s.open = os_term_raw(video_text(DC_RESET)) == 0;
+        s.line = s.col = -1;
+        s.vector_sent = false;
+        return s.open ? 0 : -1;
+    case DEV_CLOSE:
+        flush_out();
+        os_term_restore();
+        s.open = false;
+        return 0;
+    case DEV_PUTC:
+        s.out += static_cast<char>(value);
+        return 0;
+    case DEV_OUTPUT_FLUSH:
+        flush_out();
+        return 0;
+    case DEV_READ_KEY:
+    case DEV_READ_INPUT_KEY:
+        return read_key();
+    case DEV_WAIT_KEY: {
+        int tenths = data ? *static_cast<int *>(data) : value;
+        return wait_input(tenths < 0 ? -1 : tenths * TENTH_MS);
+    }
+    case DEV_PREPARE:
+        s.prepared = os_term_setup(nullptr) == 0;
+        return s.prepared ? 0 : -1;
+    case DEV_CONTROL:
+        return control(value, data);
+    case DEV_DROP_INPUT:
+        s.q_head = s.q_tail = 0;
+        s.decoder = Utf8Decoder{};
+        os_term_drop_input();
+        return 0;
+    case DEV_RUN_COMMAND:
+        return run_command(value, static_cast<const char *>(data));
+    case DEV_SLEEP:
+        flush_out();
+        if (value > 0)
+            os_term_sleep(value * 1000);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void tty_driver_install() { term_out_state().driver = tty_device_driver; }
+
+void tty_driver_reset()
+{
+    TtyState &s = ts();
+    s = TtyState{};
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "korv/display/display.h"
+#include "korv/display/ttydrv.h"
+#include "korv/foundation/options.h"
+#include "korv/foundation/video.h"
+#include "korv/model/modelstate.h"
+#include "korv/termfiles.h"
+#include "pty_child.h"
+#include "screen_builder.h"
+
+namespace {
+/* In the child: the xterm description and the driver, terminal open. */
+void open_terminal()
+{
+    setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", "C", 1);
+    if (sm_n_vinit((std::string(KORV_TERMDIR) + "/xterm.vid").c_str()) != 0)
+        _exit(3);
+    line_draw_init();
+    tty_driver_install();
+    display_device(DEV_PREPARE, 0, nullptr);
+    display_init();
+    if (display_device(DEV_OPEN, 0, nullptr) != 0)
+        _exit(4);
+}
+
+TEST(Tty, RawModeIsSetAndGivenBack)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal();
+        pty_say("READY");
+        int key = display_device(DEV_READ_KEY, 0, nullptr);
+        pty_say(std::string("GOT") + static_cast<char>(key));
+        display_device(DEV_CLOSE, 0, nullptr);
+        pty_say("DONE");
+    }));
+    ASSERT_TRUE(child.read_until("READY"));
+    EXPECT_FALSE(child.cooked());
+    child.send("x");
+    ASSERT_TRUE(child.read_until("GOTx"));
+    ASSERT_TRUE(child.read_until("DONE"));
+    EXPECT_TRUE(child.cooked());
+    int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(Tty, TerminalIsGivenBackOnTerminationAndCrashSignals)
+{
+    for (int sig : {SIGTERM, SIGSEGV}) {
+        PtyChild child;
+        ASSERT_TRUE(child.start([sig] {
+            open_terminal();
+            pty_say("READY");
+            if (sig == SIGSEGV)
+                raise(SIGSEGV);
+            display_device(DEV_READ_KEY, 0, nullptr);
+        }));
+        ASSERT_TRUE(child.read_until("READY"));
+        if (sig == SIGTERM) {
+            EXPECT_FALSE(child.cooked());
+            child.signal(SIGTERM);
+        }
+        int status = child.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << status;
+        EXPECT_TRUE(child.cooked()) << sig;
+        /* The reset string of the video file went out on the way. */
+        EXPECT_NE(child.output().find("\x1b[?1049l"), std::string::npos) << sig;
+    }
+}
+
+TEST(Tty, SmallScreenReachesTheTerminal)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal();
+        display_lines_reset();
+        ScreenBuilder b(3, 12);
+        SCREEN_REC *s = b.screen();
+        b.region(1, 2, "Hello");
+        s->origin_line = 4;
+        s->origin_column = 10;
+        s->cursor_line = 255;
+        model().current_screen = s;
+        s->flags |= SF_FULL_REFRESH;
+        pty_say("START");
+        sm_flush();
+        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+        model().current_screen = nullptr;
+        display_device(DEV_CLOSE, 0, nullptr);
+        pty_say("DONE");
+    }));
+    ASSERT_TRUE(child.read_until("DONE"));
+    const std::string &out = child.output();
+    size_t start = out.find("START");
+    ASSERT_NE(start, std::string::npos);
+    std::string painted = out.substr(start);
+    /* Row 1 of the window: display line 5, column 10 (1-based 6 and 11). */
+    EXPECT_NE(painted.find("\x1b[6;11H  Hello     "), std::string::npos) << painted;
+    EXPECT_EQ(child.wait() & 0x7f, 0);
+}
+
+TEST(Tty, WindowSizeChangeResizesTheDisplay)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal();
+        pty_say("READY");
+        int lines = 0;
+        for (int tries = 0; tries < 20 && lines != 30; ++tries) {
+            display_device(DEV_WAIT_KEY, 5, nullptr);
+            lines = display_lines();
+        }
+        pty_say("L" + std::to_string(display_lines()) + "C" + std::to_string(display_columns()) + ".");
+        display_device(DEV_CLOSE, 0, nullptr);
+    }));
+    ASSERT_TRUE(child.read_until("READY"));
+    child.resize(30, 100);
+    ASSERT_TRUE(child.read_until("L30C100."));
+    child.wait();
+}
+} // namespace

@@ -110,6 +110,8 @@ int sm_flush_changes(int full);
 int screen_flush_changes(SCREEN_REC *screen, int full);
 void sm_cursor_recompute(SCREEN_REC *screen);
 void display_stack_changed();
+/* All lines were refreshed: the next refreshes start at the current window. */
+void display_stack_settled();
 
 /* Refresh and terminal. */
 void sm_line_refresh(int line);

@@ -35,6 +35,7 @@ int display_lines() { return dgeo().phys_lines; }
 int display_columns() { return dgeo().columns; }
 int display_status_line() { return dgeo().status_line; }
 void display_stack_changed() { dlines().stack_changed = 1; }
+void display_stack_settled() { dlines().stack_changed = 0; }
 
 /* The description record that sm_pinquire(16386) answers. */
 unsigned char *display_description_record() { return display_description; }

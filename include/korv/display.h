@@ -19,6 +19,8 @@ int sm_resize(int lines, int columns);
 void sm_bel(void);
 void sm_c_on(void);
 void sm_c_off(void);
+int sm_bkrect(int row, int column, int rows, int columns, int attr);
+int sm_shrink_to_fit(void);
 
 #ifdef __cplusplus
 }

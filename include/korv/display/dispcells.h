@@ -61,6 +61,30 @@ struct DisplayCells {
     void (*viewport_reapply)(SCREEN_REC *screen) = nullptr;
     /* Non-zero when the occurrence an element shows is empty. */
     int (*occurrence_empty)(FIELD_REC *element) = nullptr;
+    /* The inherited attribute of an element (its widget's colour edits), or
+       -1 when it inherits nothing. */
+    int (*inherited_attr)(FIELD_REC *element) = nullptr;
+    /* Non-zero when the widget is the current member of its container. */
+    int (*container_current)(WIDGET_REC *widget) = nullptr;
+    /* Non-zero when the element's occurrence lies in the drag selection. */
+    int (*drag_selected)(FIELD_REC *element) = nullptr;
+    /* Non-zero when the next typed character replaces the current field's
+       text. */
+    int (*text_replace_pending)() = nullptr;
+    /* Non-zero when the element can take the cursor under the navigation
+       flags. */
+    int (*can_take_cursor)(FIELD_REC *element, int flags) = nullptr;
+    /* The application's property flag word. */
+    int (*app_property_flags)() = nullptr;
+    /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
+    int (*engine_inhibit)() = nullptr;
+    /* Occurrences of a widget holding data (the maximum over its
+       synchronised-scrolling group). */
+    int (*occurrences_used)(WIDGET_REC *widget) = nullptr;
+    /* Exit processing of the current field up to the container level. */
+    void (*field_exit_to_container)() = nullptr;
+    /* Group marks of a screen drawn again; its answer is shrink's. */
+    int (*group_marks_refresh)(SCREEN_REC *screen) = nullptr;
 };
 
 DisplayCells &display_cells();

@@ -6,6 +6,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/display_install.h"
+#include "korv/display/paint.h"
 #include "korv/display/ttydrv.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/termout.h"
@@ -62,6 +63,7 @@ void display_install()
     data_cells().field_mark_changed = field_mark_changed;
     model().cells.inval_span = inval_span;
     video_cells().display_setup = line_draw_init;
+    paint_install();
     display_cells().insert_mode = insert_mode;
     display_cells().key_label = label_of;
     KeyCells &k = key_cells();

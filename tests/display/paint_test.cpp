@@ -1,0 +1,209 @@
+#include "display_fixture.h"
+
+#include <cstring>
+
+#include "korv/display/paint.h"
+#include "korv/display/rect.h"
+#include "korv/model/edits.h"
+
+namespace {
+class Paint : public DisplayTest {
+  protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        paint_install();
+        grid_view_cell() = nullptr;
+    }
+    void TearDown() override
+    {
+        grid_view_cell() = nullptr;
+        model().current_screen = nullptr;
+        DisplayTest::TearDown();
+    }
+    static void set(FIELD_REC *e, const char *text)
+    {
+        size_t n = std::strlen(e->text);
+        std::memset(e->text, ' ', n);
+        std::memcpy(e->text, text, std::min(n, std::strlen(text)));
+    }
+};
+
+TEST_F(Paint, PlainBlankAndRightJustifiedFields)
+{
+    ScreenBuilder b(6, 30);
+    WIDGET_REC *plain = b.widget(0, 0, 6);
+    WIDGET_REC *pad = b.widget(1, 0, 6);
+    WIDGET_REC *pad_right = b.widget(2, 0, 6);
+    set(&plain->elements[0], "abc");
+    set(&pad->elements[0], "ab");
+    set(&pad_right->elements[0], "  ab");
+    b.edit_bytes(pad, PWDCHAR, {'*'});
+    b.edit_bytes(pad_right, PWDCHAR, {'*'});
+    pad->elements[0].attribute = pad_right->elements[0].attribute = 7 | A_BLANK;
+    pad_right->elements[0].flags[2] |= FB2_RTJUST;
+    push(b.screen());
+    EXPECT_EQ(line_text(0, 0, 7), "abc     ");
+    EXPECT_EQ(line_text(1, 0, 7), "**      ");
+    EXPECT_EQ(line_text(2, 0, 7), "  ****  ");
+    /* The pad cells lose BLANK. */
+    sm_inval_span(1, 0, 1);
+    cap.clear();
+    sm_line_refresh(1);
+    EXPECT_EQ(cap.controls(DC_LINE)[0].attrs[0], 7u);
+}
+
+TEST_F(Paint, RadioAndCheckMarks)
+{
+    ScreenBuilder b(6, 30);
+    WIDGET_REC *radio = b.widget(0, 0, 8);
+    WIDGET_REC *check = b.widget(1, 0, 8);
+    WIDGET_REC *empty = b.widget(2, 0, 8);
+    radio->widget_type = WT_RADIO;
+    check->widget_type = WT_CHECK;
+    empty->widget_type = WT_CHECK;
+    set(&radio->elements[0], "Yes");
+    set(&check->elements[0], "No");
+    radio->elements[0].flags[2] |= FB2_SELECTED;
+    sm_option(FE_SWATTRS_OPT, 0); /* keep the selected look out of the way */
+    push(b.screen());
+    EXPECT_EQ(line_text(0, 0, 7), "(x) Yes ");
+    EXPECT_EQ(line_text(1, 0, 7), "[ ] No  ");
+    EXPECT_EQ(line_text(2, 0, 7), "        "); /* empty occurrence: no marks */
+}
+
+TEST_F(Paint, GroupMarksBesideMembersWithText)
+{
+    ScreenBuilder b(6, 30);
+    WIDGET_REC *one = b.widget(0, 4, 5);
+    WIDGET_REC *two = b.widget(1, 4, 5);
+    WIDGET_REC *blank = b.widget(2, 4, 5);
+    set(&one->elements[0], "one");
+    set(&two->elements[0], "two");
+    b.group("g", {one, two, blank}, 0x04);
+    for (WIDGET_REC *w : {one, two, blank})
+        b.edit_bytes(w, CKBOX, {2, 0, 7});
+    one->elements[0].flags[2] |= FB2_SELECTED;
+    sm_option(FE_SWATTRS_OPT, 0);
+    push(b.screen());
+    EXPECT_EQ(line_text(0, 0, 8), "  X one  ");
+    EXPECT_EQ(line_text(1, 0, 8), "    two  "); /* unselected mark is a blank */
+    EXPECT_EQ(line_text(2, 0, 8), "         "); /* blank text: no mark */
+}
+
+TEST_F(Paint, CurrentFieldIsPaintedLastAndDropDownMarker)
+{
+    ScreenBuilder b(6, 30);
+    WIDGET_REC *under = b.widget(0, 0, 6);
+    WIDGET_REC *over = b.widget(0, 3, 4);
+    WIDGET_REC *menu = b.widget(1, 0, 4);
+    menu->widget_type = WT_OPTION_MENU;
+    set(&under->elements[0], "AAAAAA");
+    set(&over->elements[0], "bbbb");
+    set(&menu->elements[0], "opt");
+    SCREEN_REC *s = b.screen();
+    push(s);
+    EXPECT_EQ(line_text(0, 0, 6), "AAAbbbb");
+    s->cur_field = &under->elements[0];
+    EXPECT_EQ(line_text(0, 0, 6), "AAAAAAb"); /* the current field wins where they overlap */
+    EXPECT_EQ(line_text(1, 0, 5), "opt v ");
+}
+
+TEST_F(Paint, HighlightOfTheCurrentFieldNeedsOption3)
+{
+    ScreenBuilder b(6, 30);
+    WIDGET_REC *w = b.widget(0, 0, 4);
+    set(&w->elements[0], "abcd");
+    SCREEN_REC *s = b.screen();
+    s->cur_field = &w->elements[0];
+    push(s);
+    EXPECT_EQ(field_effective_attr(&w->elements[0]), 7u);
+    sm_option(HILIGHT_CURRENT_OPT, 1);
+    w->elements[0].flags[3] &= static_cast<uint8_t>(~FB3_ATTR_VALID);
+    EXPECT_EQ(field_effective_attr(&w->elements[0]), uint32_t{7 | A_HILIGHT | A_REVERSE});
+}
+
+TEST_F(Paint, HorizontalScaleWithItsLabel)
+{
+    ScreenBuilder b(6, 30);
+    WIDGET_REC *w = b.widget(2, 2, 8);
+    w->widget_type = WT_HSCALE;
+    set(&w->elements[0], "42");
+    display_cells().scale_thumb = [](WIDGET_REC *) { return 3; };
+    push(b.screen());
+    EXPECT_EQ(line_text(2, 0, 11), "  <--#--->  ");
+    EXPECT_EQ(line_text(1, 0, 11), "    42      ");
+}
+
+TEST_F(Paint, BoxLabelsCentredOrAligned)
+{
+    ScreenBuilder b(6, 30);
+    BOX_REC *centred = b.box(0, 0, 2, 9);
+    b.edit(centred, 70, "ab");
+    BOX_REC *left = b.box(3, 0, 5, 9);
+    b.edit(left, 70, "ab");
+    left->box_flags = BOX_LABEL_LEFT;
+    push(b.screen());
+    EXPECT_EQ(line_text(0, 0, 9), "+---ab---+");
+    EXPECT_EQ(line_text(1, 0, 9), "|        |");
+    EXPECT_EQ(line_text(2, 0, 9), "+--------+");
+    EXPECT_EQ(line_text(3, 0, 9), "+ab------+");
+}
+
+WIDGET_REC *grid_a, *grid_b;
+int grid_view_fixture(BOX_REC *, GRID_VIEW *v)
+{
+    v->columns = 2;
+    v->width[0] = 4, v->width[1] = 3;
+    v->title[0] = "Name", v->title[1] = "Quantity";
+    v->member[0] = grid_a, v->member[1] = grid_b;
+    v->arrow[0] = -1, v->arrow[1] = -1;
+    v->column_separators = 1;
+    v->row_separators = 1;
+    v->titles = 1;
+    v->current_row = 1;
+    v->stripe = 1;
+    return 1;
+}
+
+TEST_F(Paint, GridTitlesSeparatorsAndStripe)
+{
+    ScreenBuilder b(8, 30);
+    grid_a = b.widget(3, 1, 4, nullptr, 2);
+    grid_b = b.widget(3, 6, 3, nullptr, 2);
+    set(&grid_a->elements[0], "ab");
+    set(&grid_a->elements[1], "cd");
+    set(&grid_b->elements[0], "1");
+    set(&grid_b->elements[1], "2");
+    grid_a->widget_flags |= 0x80;
+    grid_b->widget_flags |= 0x80;
+    BOX_REC *g = b.box(0, 0, 5, 9);
+    g->box_flags = BOX_GRID;
+    grid_view_cell() = grid_view_fixture;
+    push(b.screen());
+    EXPECT_EQ(line_text(0, 0, 9), "+----+---+");
+    EXPECT_EQ(line_text(1, 0, 9), "|Name|Qua|"); /* a title longer than its column is cut */
+    EXPECT_EQ(line_text(2, 0, 9), "+----+---+");
+    EXPECT_EQ(line_text(3, 0, 9), "|ab  |1  |");
+    EXPECT_EQ(line_text(4, 0, 9), "|cd  |2  |");
+    EXPECT_EQ(line_text(5, 0, 9), "+----+---+");
+    /* Row 1 is the current row: striped with the text-select look. */
+    sm_inval_span(4, 1, 1);
+    cap.clear();
+    sm_line_refresh(4);
+    EXPECT_EQ(cap.controls(DC_LINE)[0].attrs[0], 7u ^ 0x90u);
+}
+} // namespace
+
+namespace {
+TEST_F(Paint, LocalDataBlockScreensKeepTheComputedAttribute)
+{
+    ScreenBuilder b(3, 10);
+    WIDGET_REC *w = b.widget(0, 0, 4);
+    w->elements[0].attribute = 0x0417;
+    SCREEN_REC *s = b.screen();
+    s->flags |= 0x2000;
+    push(s);
+    EXPECT_EQ(field_effective_attr(&w->elements[0]), 0x0417u);
+}
+} // namespace

@@ -1,0 +1,130 @@
+#include "display_fixture.h"
+
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "korv/display/paint.h"
+
+namespace {
+class Shrink : public DisplayTest {
+  protected:
+    void TearDown() override
+    {
+        grid_view_cell() = nullptr;
+        model().current_screen = nullptr;
+        DisplayTest::TearDown();
+    }
+    static void set(FIELD_REC *e, const char *text) { std::memcpy(e->text, text, std::strlen(text)); }
+};
+
+TEST_F(Shrink, ArrayWithTwoDataRowsLosesThreeLines)
+{
+    ScreenBuilder b(8, 20);
+    b.region(0, 0, "title");
+    WIDGET_REC *w = b.widget(1, 2, 6, nullptr, 5);
+    b.region(7, 0, "end");
+    set(&w->elements[0], "one");
+    set(&w->elements[1], "two");
+    SCREEN_REC *s = b.screen();
+    push(s);
+    EXPECT_EQ(sm_shrink_to_fit(), 0);
+    EXPECT_EQ(s->lines, 5);
+    EXPECT_EQ(w->elem_count, 2);
+    EXPECT_EQ(s->field_count, 2);
+    EXPECT_EQ(s->fields[1], &w->elements[1]);
+    /* What stood below the array moved up with the rows. */
+    REGION_REC *last = s->regions;
+    while (last->next)
+        last = last->next;
+    EXPECT_EQ(last->row, 4);
+    EXPECT_EQ(std::string(last->text), "end");
+}
+
+TEST_F(Shrink, EmptyRowsThatWereEmptyStay)
+{
+    ScreenBuilder b(8, 20);
+    b.region(0, 0, "title");
+    WIDGET_REC *w = b.widget(3, 2, 6, nullptr, 2); /* rows 1-2 empty from the start */
+    set(&w->elements[0], "one");
+    SCREEN_REC *s = b.screen();
+    push(s);
+    sm_shrink_to_fit();
+    EXPECT_EQ(s->lines, 7); /* only row 4 went */
+    EXPECT_EQ(w->elements[0].row, 3);
+}
+
+WIDGET_REC *grid_member;
+int one_column_grid(BOX_REC *, GRID_VIEW *v)
+{
+    v->columns = 1;
+    v->width[0] = 5;
+    v->member[0] = grid_member;
+    return 1;
+}
+
+TEST_F(Shrink, EmptyGridVanishesWithItsArea)
+{
+    ScreenBuilder b(10, 20);
+    b.region(0, 0, "top");
+    grid_member = b.widget(3, 1, 5, nullptr, 3);
+    grid_member->widget_flags |= 0x80;
+    BOX_REC *g = b.box(2, 0, 6, 6);
+    g->box_flags = BOX_GRID;
+    b.region(9, 0, "bottom");
+    grid_view_cell() = one_column_grid;
+    SCREEN_REC *s = b.screen();
+    push(s);
+    sm_shrink_to_fit();
+    EXPECT_EQ(s->boxes, nullptr);
+    EXPECT_EQ(s->field_count, 0);
+    EXPECT_EQ(s->lines, 5); /* rows 2-6 went */
+}
+
+TEST_F(Shrink, BackgroundRectangleIsCutAtTheScreenEdge)
+{
+    ScreenBuilder b(20, 60);
+    WIDGET_REC *w = b.widget(2, 2, 5);
+    REGION_REC *text = b.region(1, 1, "label", 0x0407);
+    SCREEN_REC *s = b.screen();
+    push(s);
+    EXPECT_EQ(sm_bkrect(0, 0, 100, 100, 0x0107), 1);
+    EXPECT_EQ(text->attribute, 0x0107u);
+    EXPECT_EQ(w->elements[0].attribute, 0x0107u);
+    int rects = 0;
+    for (REGION_REC *r = s->regions; r; r = r->next)
+        if (r->generated == 4) {
+            ++rects;
+            EXPECT_EQ(r->length, 60);
+        }
+    EXPECT_EQ(rects, 20);
+    EXPECT_EQ(sm_bkrect(0, 0, 2, 2, 7), 0);
+    EXPECT_EQ(sm_bkrect(-1, 0, 2, 2, 7), -1);
+    EXPECT_EQ(sm_bkrect(0, 60, 2, 2, 7), -1);
+    display_cells().engine_inhibit = [] { return 1; };
+    EXPECT_EQ(sm_bkrect(0, 0, 2, 2, 7), 2);
+}
+
+TEST_F(Shrink, OverlappingRectanglesKeepTheSecondInTheOverlap)
+{
+    ScreenBuilder b(5, 20);
+    SCREEN_REC *s = b.screen();
+    push(s);
+    sm_bkrect(1, 0, 1, 10, 0x0107);
+    sm_bkrect(1, 5, 1, 10, 0x0207);
+    std::vector<std::tuple<int, int, unsigned>> row1;
+    for (REGION_REC *r = s->regions; r; r = r->next)
+        if (r->row == 1 && r->generated == 4)
+            row1.emplace_back(r->column, r->length, r->attribute);
+    EXPECT_EQ(row1, (std::vector<std::tuple<int, int, unsigned>>{{0, 5, 0x0107}, {5, 10, 0x0207}}));
+    /* They paint before the fields, as blanks in their attribute. */
+    sm_inval_span(1, 0, 20);
+    cap.clear();
+    sm_line_refresh(1);
+    auto out = cap.controls(DC_LINE);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].attrs[4], 0x0107u);
+    EXPECT_EQ(out[0].attrs[5], 0x0207u);
+    EXPECT_EQ(out[0].attrs[15], 7u);
+}
+} // namespace

@@ -76,6 +76,23 @@ struct DisplayCells {
     int (*can_take_cursor)(FIELD_REC *element, int flags) = nullptr;
     /* The application's property flag word. */
     int (*app_property_flags)() = nullptr;
+    /* Non-zero while the engine runs without a display (messages go to the
+       error output). */
+    int (*no_display)() = nullptr;
+    /* Lines the character-mode menu bar keeps at the top. */
+    int (*menu_bar_lines)() = nullptr;
+    /* Makes the element at a screen position the cursor element. */
+    void (*gofield_at_position)(int line, int column) = nullptr;
+    /* Window openers of the screen lifecycle: at a position (line >= 0) or
+       at the cursor (line < 0), or as a form; 0 or an error code. */
+    int (*window_open)(const char *name, int line, int column) = nullptr;
+    int (*form_open)(const char *name) = nullptr;
+    /* Closes the current window. */
+    void (*window_close)() = nullptr;
+    /* Non-zero while messages are suppressed (I_NOMSG). */
+    int (*messages_suppressed)() = nullptr;
+    /* The integer value of a field reference; non-zero when it resolves. */
+    int (*field_integer)(const char *name, int *value) = nullptr;
     /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
     int (*engine_inhibit)() = nullptr;
     /* Occurrences of a widget holding data (the maximum over its

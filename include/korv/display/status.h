@@ -1,0 +1,66 @@
+/*
+ * status.h - the status line: its sections, the message line's priorities,
+ * and the layout of texts into it.
+ */
+#ifndef KORV_DISPLAY_STATUS_H
+#define KORV_DISPLAY_STATUS_H
+
+#include "korv/model/screen.h"
+
+/* Section types. */
+enum {
+    SBS_MSGLINE = 0,
+    SBS_TEXT = 1,
+    SBS_SEPARATOR = 2,
+    SBS_SYSTEM_TIME = 3,
+    SBS_ELAPSED_TIME = 4,
+    SBS_OVERLAY = 5,
+    SBS_CAPS = 6,
+    SBS_NUM = 7,
+    SBS_SCROLL = 8,
+    SBS_TYPES = 9,
+};
+/* Answer bits of status_text_layout. */
+enum { STL_MORE = 0x100, STL_BREAK = 0x200 };
+/* Runtime options of the status line. */
+enum { STEXTATT_OPT = 19, SMSGBKATT_OPT = 32 };
+
+extern "C" {
+int sm_sb_insert(int position, int type, int width);
+int sm_sb_delete(int index);
+int sm_sb_format(int index, const char *format);
+int sm_sb_settext(int index, const char *text);
+char *sm_sb_gettext(int index);
+int sm_sb_push(void);
+int sm_sb_pop(void);
+void sm_d_msg_line(const char *text, int attr);
+void sm_setbkstat(const char *text, int attr);
+void sm_setstatus(int on);
+int sm_delay_cursor(int state);
+void sm_msg(int column, int width, const char *text);
+}
+
+int sb_layout_create();
+void sb_section_columns(int index, int *first, int *last);
+void sb_section_put(int index, int offset, int width, const char *text);
+/* The section index of a type that occurs at most once; -1 when absent. */
+int sb_type_index(int type);
+
+void msg_line_put(const char *text, int attr);
+int msg_line_put_range(const char *text, int from, int to, int attr, int relative);
+void msg_line_flush_range(int from, int to);
+int status_text_layout(const char *text, int from, int to, int attr, int key_mode);
+void status_range_flush(int from, int to);
+void msg_line_compose();
+void msg_line_refresh();
+int msg_line_enable(int on);
+const char *msg_line_get(int *attr);
+/* The busy state is shown. */
+int msg_state_busy();
+/* The status line's characters as they stand (for tests and the hooks). */
+const unsigned char *status_line_chars();
+
+/* Test support. */
+void status_reset();
+
+#endif

@@ -1,0 +1,308 @@
+/*
+ * msgbox.cpp - the message box: a text with a title and up to five push
+ * buttons. Under a window system the platform shows it from a request
+ * record; in character mode the built-in screen "qmmsgbox" is opened and
+ * the engine waits for a button.
+ */
+#include "korv/display/msgbox.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dispstate.h"
+#include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/display/status.h"
+#include "korv/executive.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/foundation/fcells.h"
+#include "korv/messages.h"
+#include "korv/model.h"
+#include "winstack.h"
+
+namespace {
+enum { SETS = 15, SLOTS = 5, MODAL_MSGBOX = 20, QUIT_KEY = 32766, KEY_BASE = 48 };
+enum { WS_MSGBOX = 1536, WS_MSGBOX_CLOSE = 1537, WS_MSGBOX_LINEFEEDS = 1538 };
+enum { OK = 1, CANCEL, ABORT_ID, RETRY, IGNORE, YES, NO, HELP_ID, YESALL, OKALL, NOALL };
+
+const int button_sets[SETS][SLOTS] = {
+    {OK},
+    {OK, CANCEL},
+    {ABORT_ID, RETRY, IGNORE},
+    {YES, NO, CANCEL},
+    {YES, NO},
+    {RETRY, CANCEL},
+    {YES, YESALL, NO, CANCEL},
+    {OK, OKALL},
+    {OK, HELP_ID},
+    {OK, CANCEL, HELP_ID},
+    {ABORT_ID, RETRY, IGNORE, HELP_ID},
+    {YES, NO, CANCEL, HELP_ID},
+    {YES, NO, HELP_ID},
+    {RETRY, CANCEL, HELP_ID},
+    {YES, YESALL, NO, NOALL, CANCEL},
+};
+
+struct Label {
+    int message;
+    const char *fallback;
+};
+const Label labels[] = {
+    {0, ""},
+    {33035, "Ok"},
+    {33036, "Cancel"},
+    {33041, "Abort"},
+    {33039, "Retry"},
+    {33040, "Ignore"},
+    {33037, "Yes"},
+    {33038, "No"},
+    {33042, "Help"},
+    {33047, "Yes to all"},
+    {33073, "OK to all"},
+    {33074, "No to all"},
+};
+
+const int keyopt_keys[MSGBOX_KEYOPT_KEYS] = {NL, XMIT, EXIT, MOUS, LARR, RARR, UARR, DARR, TAB, BACK, CLWIN};
+
+struct KeyOptSave {
+    bool saved = false;                   /* a set is in force */
+    int routing[MSGBOX_KEYOPT_KEYS] = {}; /* previous routings */
+    int xlate[MSGBOX_KEYOPT_KEYS] = {};   /* previous translations */
+};
+
+KeyOptSave &keyopt()
+{
+    static KeyOptSave s;
+    return s;
+}
+
+bool in_set(const MsgBoxSpec &b, int id)
+{
+    for (int i = 0; i < b.count; ++i)
+        if (b.ids[i] == id)
+            return true;
+    return false;
+}
+
+/* The platform's request: 32-bit words as the platform reads them. */
+struct MSGBOX_BUTTON {
+    int32_t present;
+    int32_t key;
+    int32_t mnemonic;
+    const char *label;
+};
+struct MSGBOX_REQUEST {
+    int32_t kind;
+    int32_t spare;
+    const char *title;
+    const char *text;
+    const char *extra;
+    int32_t options;
+    int32_t default_position;
+    int32_t modal;
+    int32_t icon;
+    MSGBOX_BUTTON buttons[SLOTS];
+};
+
+/* The box's fields take the labels and the wrapped lines; false when one
+ * of its six fields is missing. */
+bool box_fill(const MsgBoxSpec &b, const std::vector<std::string> &shown, const std::string &body)
+{
+    static const char *const fields[] = {"button1", "button2", "button3", "button4", "button5", "message"};
+    for (const char *f : fields)
+        if (sm_n_fldno(f) <= 0)
+            return false;
+    for (int i = 0; i < b.count; ++i) {
+        std::string label;
+        for (char ch : shown[static_cast<size_t>(i)])
+            if (ch != '&')
+                label += ch;
+        std::string name = "button" + std::to_string(i + 1);
+        sm_n_putfield(name.c_str(), label.c_str());
+    }
+    size_t width = static_cast<size_t>(std::max(display_columns() - 2, 1));
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < body.size();) {
+        size_t nl = body.find('\n', pos);
+        size_t end = nl == std::string::npos ? body.size() : nl;
+        if (end - pos > width) {
+            size_t cut = body.rfind(' ', pos + width);
+            if (cut == std::string::npos || cut <= pos) {
+                lines.push_back(body.substr(pos, width));
+                pos += width;
+            } else {
+                lines.push_back(body.substr(pos, cut - pos));
+                pos = cut + 1;
+            }
+            continue;
+        }
+        lines.push_back(body.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    for (size_t k = 0; k < lines.size(); ++k)
+        sm_i_putfield("message", static_cast<int>(k + 1), lines[k].c_str());
+    return true;
+}
+
+int wait_keys(const MsgBoxSpec &b, const std::vector<std::string> &shown)
+{
+    for (;;) {
+        int key = sm_getkey();
+        int id = 0;
+        for (int i = 0; i < b.count && !id; ++i) {
+            const std::string &label = shown[static_cast<size_t>(i)];
+            size_t amp = label.find('&');
+            if (amp != std::string::npos && amp + 1 < label.size() && key > 0 && key < 256 &&
+                std::tolower(key) == std::tolower(static_cast<unsigned char>(label[amp + 1])))
+                id = b.ids[i];
+        }
+        if (!id && key >= int{KEY_BASE} + OK && key <= int{KEY_BASE} + NOALL)
+            id = key - KEY_BASE;
+        int r = msgbox_key_answer(b, id ? id : key);
+        if (r > 0)
+            return r;
+        if (r < 0)
+            sm_bel();
+    }
+}
+} // namespace
+
+MsgBoxSpec msgbox_spec(int options)
+{
+    MsgBoxSpec b{};
+    int set = options & SM_MB_BUTTONMASK_BITS;
+    if (set >= SETS)
+        set = 0;
+    b.set = set;
+    for (int i = 0; i < SLOTS && button_sets[set][i]; ++i)
+        b.ids[b.count++] = button_sets[set][i];
+    int def = (options & SM_MB_DEFMASK_BITS) >> 8;
+    if (def > 4 || def >= b.count || b.ids[def] == HELP_ID)
+        def = 0;
+    b.default_position = def;
+    b.icon = options & SM_MB_ICONMASK_BITS;
+    b.modal = (options & SM_MB_MODALMASK_BITS) ? 1 : 0;
+    return b;
+}
+
+const char *msgbox_label(int id)
+{
+    if (id < OK || id > NOALL)
+        return "";
+    const char *m = sm_msgfind(labels[id].message);
+    return m && *m ? m : labels[id].fallback;
+}
+
+int msgbox_key_answer(const MsgBoxSpec &b, int key)
+{
+    if (key >= OK && key <= NOALL)
+        return key;
+    if (key == EXIT || key == CLWIN || key == QUIT_KEY) {
+        for (int id : {CANCEL, OK, NO})
+            if (in_set(b, id))
+                return id;
+        return -1;
+    }
+    return 0;
+}
+
+void msgbox_keyopt_set()
+{
+    KeyOptSave &k = keyopt();
+    for (int i = 0; i < MSGBOX_KEYOPT_KEYS; ++i) {
+        k.routing[i] = sm_keyoption(keyopt_keys[i], KEY_ROUTING, EXECUTE);
+        k.xlate[i] = sm_keyoption(keyopt_keys[i], KEY_XLATE, keyopt_keys[i]);
+    }
+    sm_keyoption(CLWIN, KEY_ROUTING, RETURN);
+    k.saved = true;
+}
+
+void msgbox_keyopt_restore()
+{
+    KeyOptSave &k = keyopt();
+    if (!k.saved)
+        return;
+    for (int i = 0; i < MSGBOX_KEYOPT_KEYS; ++i) {
+        sm_keyoption(keyopt_keys[i], KEY_ROUTING, k.routing[i]);
+        sm_keyoption(keyopt_keys[i], KEY_XLATE, k.xlate[i]);
+    }
+    k.saved = false;
+}
+
+extern "C" int sm_message_box(const char *text, const char *title, int options, const char *extra)
+{
+    MsgBoxSpec b = msgbox_spec(options);
+    int default_id = b.ids[b.default_position];
+    auto suppressed = display_cells().messages_suppressed;
+    if (suppressed && suppressed())
+        return default_id;
+    std::string body = text ? text : "";
+    if (body.compare(0, 2, "%B") == 0) {
+        display_bell_request();
+        body.erase(0, 2);
+    }
+    std::vector<std::string> shown;
+    for (int i = 0; i < b.count; ++i)
+        shown.push_back(msgbox_label(b.ids[i]));
+    int old_modal = key_modal_set(MODAL_MSGBOX);
+    int result;
+    if (ws_hook_on()) {
+        MSGBOX_REQUEST r{};
+        r.kind = 1;
+        r.title = title ? title : "";
+        r.text = body.c_str();
+        r.extra = extra;
+        r.options = options;
+        r.default_position = b.default_position;
+        r.modal = b.modal;
+        r.icon = b.icon;
+        for (int i = 0; i < b.count; ++i) {
+            size_t amp = shown[static_cast<size_t>(i)].find('&');
+            r.buttons[i] = {1, b.ids[i] + KEY_BASE, amp == std::string::npos ? 0 : static_cast<int32_t>(amp + 1),
+                            shown[static_cast<size_t>(i)].c_str()};
+        }
+        result = ws_request(WS_MSGBOX, 0, &r);
+        if (!result) {
+            result = wait_keys(b, shown);
+            if (msg_state_busy())
+                sm_delay_cursor(2);
+            ws_request(WS_MSGBOX_CLOSE, 0, nullptr);
+        }
+    } else {
+        auto no_display = display_cells().no_display;
+        if (no_display && no_display()) {
+            err_print_fn print = foundation_cells().err_print;
+            std::string out = std::string(title ? title : "") + (title && *title ? ": " : "") + body + "\n";
+            if (default_id != OK)
+                out += std::string("\n        ->") + labels[default_id].fallback + "\n\n";
+            if (print)
+                print(out.c_str());
+            key_modal_set(old_modal);
+            return default_id;
+        }
+        auto open = display_cells().window_open;
+        int r = open ? open(MSGBOX_SCREEN, -1, -1) : -1;
+        if (r != 0) {
+            key_modal_set(old_modal);
+            return r < 0 ? r : -r;
+        }
+        msgbox_keyopt_set();
+        if (!box_fill(b, shown, body)) {
+            if (auto close = display_cells().window_close)
+                close();
+            msgbox_keyopt_restore();
+            key_modal_set(old_modal);
+            return -1;
+        }
+        result = wait_keys(b, shown);
+        if (auto close = display_cells().window_close)
+            close();
+        msgbox_keyopt_restore();
+    }
+    key_modal_set(old_modal);
+    return result;
+}

@@ -199,5 +199,41 @@ TEST(EditMask, OffsetsRightJustified)
     EXPECT_EQ(editmask_literal_count(v, 2), 0);
     std::string lits = compile("--");
     EXPECT_EQ(editmask_display_offset(MASK_VIEW{lits.c_str(), 2, true}, 1), 1);
+    /* a data offset at (or past) the field's length: the last data position */
+    EXPECT_EQ(editmask_display_offset(v, 5), 4);
+    EXPECT_EQ(editmask_display_offset(v, 7), 4);
+    MASK_VIEW wide{mask.c_str(), 8, true}; /* "   12/34" */
+    EXPECT_EQ(editmask_display_offset(wide, 8), 7);
+    EXPECT_EQ(editmask_display_offset(wide, 7), 7);
+    EXPECT_EQ(editmask_display_offset(wide, 6), 6);
+}
+
+TEST(EditMask, LiteralsPastTheMaskEndOfALeftJustifiedField)
+{
+    std::string mask = compile("\\9-\\9");
+    MASK_VIEW v{mask.c_str(), 6, false}; /* "1-2   ": the mask covers 3 of 6 */
+    struct Case {
+        int n, literals;
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {6, 1}, {99, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(editmask_literal_count(v, c.n), c.literals) << c.n;
+}
+
+TEST(EditMask, CharacterEditsDecideWhichPositionsTakeInput)
+{
+    std::string mask = compile("\\9-\\9");
+    MASK_VIEW masked{mask.c_str(), 3, false};
+    MASK_VIEW plain{nullptr, 3, false};
+    for (int edit : {DIGIT, ALPHA, ALPHNUM}) {
+        for (const MASK_VIEW &view : {masked, plain}) {
+            /* the character decides, the literal at position 1 does not */
+            EXPECT_EQ(field_position_is_data(view, edit, 'a', 1), 0) << edit;
+            EXPECT_EQ(field_position_is_data(view, edit, '7', 0), 0) << edit;
+            EXPECT_EQ(field_position_is_data(view, edit, '-', 1), -1) << edit;
+            EXPECT_EQ(field_position_is_data(view, edit, '.', 2), -1) << edit;
+        }
+    }
+    EXPECT_EQ(field_position_is_data(masked, NUMERIC, 'a', 1), -1);
+    EXPECT_EQ(field_position_is_data(masked, NUMERIC, 'a', 2), 0);
 }
 } // namespace

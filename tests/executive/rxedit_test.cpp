@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "validation/edmsg.h"
@@ -214,18 +213,81 @@ TEST(RegexMatch, PrefixMode)
     EXPECT_EQ(match("ab", "abc", &at, 0), RX_LONG);
 }
 
+/* The work a match takes, in steps of the matcher. */
+long steps_of(const char *pattern, const std::string &text, int *code, int *at)
+{
+    Program p(pattern);
+    long steps = 0;
+    *code = rx_match(text.c_str(), p.code, at, 1, true, &steps);
+    return steps;
+}
+
 TEST(RegexMatch, PathologicalPatternIsFast)
 {
     std::string text(255, 'a');
-    auto start = std::chrono::steady_clock::now();
-    int at;
-    EXPECT_EQ(match(".*.*.*.*x", text.c_str(), &at), RX_SHORT);
-    EXPECT_EQ(at, 255);
-    EXPECT_EQ(match("a*a*a*a*a*a*a*a*b", text.c_str(), &at), RX_SHORT);
-    EXPECT_EQ(match("\\(a*\\)a*a*a*a*a*c", (text + "b").c_str(), &at), RX_BADCHAR);
-    EXPECT_EQ(at, 255);
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::seconds(2));
+    struct Case {
+        const char *pattern;
+        std::string text;
+        int code;
+    } cases[] = {
+        {".*.*.*.*x", text, RX_SHORT},
+        {"a*a*a*a*a*a*a*a*b", text, RX_SHORT},
+        {"\\(a*\\)a*a*a*a*a*c", text + "b", RX_BADCHAR},
+    };
+    for (const Case &c : cases) {
+        int code = -1, at = -1;
+        long steps = steps_of(c.pattern, c.text, &code, &at);
+        EXPECT_EQ(code, c.code) << c.pattern;
+        EXPECT_EQ(at, 255) << c.pattern;
+        /* polynomial: a few passes over (operation, position, run end) */
+        EXPECT_LT(steps, 20L * 256 * 256) << c.pattern;
+    }
+}
+
+TEST(RegexMatch, BackReferencesAnswerWithinBoundedSteps)
+{
+    std::string text = std::string(38, 'a') + "bb";
+    int code = -1, at = -1;
+    /* six and seven ".*" before a group and its reference: exponential
+     * without a memo of the captured states */
+    for (const char *pattern : {".*.*.*.*.*.*\\(b\\)\\1", ".*.*.*.*.*.*.*\\(b\\)\\1"}) {
+        long steps = steps_of(pattern, text, &code, &at);
+        EXPECT_EQ(code, RX_MATCH) << pattern;
+        EXPECT_LT(steps, 200000) << pattern;
+        /* no match; the furthest failure is the group's "b" past the end */
+        steps = steps_of(pattern, std::string(38, 'a') + "bc", &code, &at);
+        EXPECT_EQ(code, RX_SHORT) << pattern;
+        EXPECT_EQ(at, 40) << pattern;
+        EXPECT_LT(steps, 200000) << pattern;
+    }
+    /* many groups, each referenced: the memo cannot help, the budget ends it */
+    std::string many;
+    for (int g = 0; g < 9; ++g)
+        many += "\\(.*\\)";
+    for (int g = 1; g <= 9; ++g)
+        many += "\\" + std::to_string(g);
+    many += "x";
+    long steps = steps_of(many.c_str(), std::string(40, 'a'), &code, &at);
+    EXPECT_NE(code, RX_MATCH);
+    EXPECT_LE(steps, RX_STEP_BUDGET + 1);
+}
+
+TEST(RegexMatch, BackReferencesMatchTheSameWithAndWithoutTheMemo)
+{
+    const char *patterns[] = {"\\(a*\\)b\\1", "\\(.\\).*\\1", ".*\\(ab\\)\\1*c", "\\([ab]*\\)\\1",
+                              "a\\(.\\)\\(.\\)\\2\\1"};
+    const char *texts[] = {"", "a", "aba", "aabaa", "abab", "ababc", "abba", "xyzzyx", "aab", "abccba", "bb"};
+    for (const char *pattern : patterns)
+        for (const char *text : texts)
+            for (int mode = 0; mode < 2; ++mode) {
+                Program p(pattern);
+                ASSERT_EQ(p.error, 0) << pattern;
+                int at1 = -1, at2 = -1;
+                int c1 = rx_match(text, p.code, &at1, mode, true);
+                int c2 = rx_match(text, p.code, &at2, mode, false);
+                EXPECT_EQ(c1, c2) << pattern << " / '" << text << "' mode " << mode;
+                EXPECT_EQ(at1, at2) << pattern << " / '" << text << "' mode " << mode;
+            }
 }
 
 TEST(RegexMatch, RememberingFailuresChangesNoAnswer)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "alloc_watch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -225,6 +227,29 @@ TEST_F(Messages, DamagedFilesAreRefused)
     /* Kept open: a damaged offset gives no text rather than a wild read. */
     EXPECT_EQ(sm_msgread("SM", 8, 3 | 32, b.path.c_str()), 0);
     EXPECT_EQ(sm_msgfind(32768), nullptr);
+}
+
+TEST_F(Messages, ALengthPastTheFileIsRefusedBeforeItsPayloadIsAllocated)
+{
+    /* 24 bytes: the file header and a long record header for class SM that
+     * claims almost 2 GB */
+    std::string huge = msg_file(0x0700, {}).substr(0, 12) + std::string("SM\0\0\0\0\x7F\xFF\xFF\x00\0\x02", 12);
+    ASSERT_EQ(huge.size(), 24u);
+    TempFile f(huge);
+    {
+        AllocWatch watch;
+        EXPECT_EQ(sm_n_msg_read("SM", 8, 0, f.path.c_str()), -5);
+        EXPECT_LT(watch.largest(), 65536u);
+    }
+    /* kept open, the texts are read one at a time: the same record, with
+     * two offsets of which the second asks for 64 KB */
+    TempFile g(huge + std::string("\0\0\xFF\xF0", 4));
+    ASSERT_EQ(sm_msgread("SM", 8, 3 | 32, g.path.c_str()), 0);
+    {
+        AllocWatch watch;
+        EXPECT_EQ(sm_msgfind(32768), nullptr);
+        EXPECT_LT(watch.largest(), 32768u);
+    }
 }
 
 TEST_F(Messages, DefaultFileFromSetupOrEnvironment)

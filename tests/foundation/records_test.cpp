@@ -165,6 +165,41 @@ TEST(Records, FileHeaderWriteAndRead)
     EXPECT_EQ(r.subkind, 4);
 }
 
+TEST(Records, AnItemEndingAtExactly65535BytesStaysInTheRecord)
+{
+    MemStream m;
+    REC_HEADER h{};
+    h.type = 9;
+    h.short_form = 1;
+    record_begin(m.f, &h);
+    int splits = 0;
+    for (int n : {30000, 65535 - REC_SHORT_SIZE - 30000}) {
+        int s = record_split_if_full(m.f, &h, n);
+        ASSERT_GE(s, 0);
+        splits += s;
+        vofile_skip_fill(m.f, n, 1, 'a');
+        record_count_item(m.f, &h);
+    }
+    ASSERT_EQ(record_end(m.f, &h), 0);
+    EXPECT_EQ(splits, 0);
+    vofile_seek(m.f, 0, 0);
+    REC_HEADER a{};
+    ASSERT_EQ(record_header_read(m.f, &a), 0);
+    EXPECT_EQ(a.short_form, 1);
+    EXPECT_EQ(a.length, 65535u);
+    EXPECT_EQ(a.count, 2);
+    /* one byte more does split */
+    EXPECT_EQ(record_split_if_full(m.f, &h, 1), 0);
+    MemStream n;
+    REC_HEADER g{};
+    g.type = 9;
+    g.short_form = 1;
+    record_begin(n.f, &g);
+    vofile_skip_fill(n.f, 65535 - REC_SHORT_SIZE, 1, 'a');
+    record_count_item(n.f, &g);
+    EXPECT_EQ(record_split_if_full(n.f, &g, 1), 1);
+}
+
 TEST(Records, FileHeaderPayloadsOf4And10Bytes)
 {
     Bytes four{'V', 'O', 0, 10, 0, 0, 1, 2, 11, 0, 0xEE};
@@ -189,6 +224,7 @@ TEST(Records, BadFileHeadersFail)
         {'X', 'O', 0, 12, 0, 0, 1, 0, 0, 0, 0, 0},        /* not VO */
         {'V', 'O', 1, 1, 0, 0, 1, 0, 0, 0, 0, 0},         /* claims 257 bytes */
         {'V', 'O', 0, 8, 0, 0, 1, 0, 0, 0, 0, 0},         /* kind outside the record */
+        {'V', 'O', 0, 9, 0, 0, 1, 2, 11, 0, 0, 0},        /* 3 payload bytes: subkind outside */
         {'V', 'O', 0, 12, 0, 0, 1, 0},                    /* cut short */
         {'V', 'O', 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 1, 2}, /* long form without payload */
         {'V', 'O', 0, 3, 0, 0},                           /* length inside the header */

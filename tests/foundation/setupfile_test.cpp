@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "alloc_watch.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -201,5 +203,22 @@ TEST_F(SetupFiles, DamagedFilesFailWithBadFormat)
     setup_reset();
     setenv("SMVARS", write("kind.bin", wrong_kind).c_str(), 1);
     EXPECT_EQ(setup_read(), -1);
+}
+
+TEST_F(SetupFiles, ALengthPastTheFileIsRefusedBeforeItsPayloadIsAllocated)
+{
+    /* 24 bytes: the file header and a long record header of each kind that
+     * the reader loads, claiming almost 2 GB */
+    for (char type : {'\x0A', '\x0B', '\x0C'}) {
+        std::string bytes = setup_file({}, {}, {}).substr(0, 12);
+        bytes += type;
+        bytes += std::string("\0\0\0\0\0\x7F\xFF\xFF\x00\0\x02", 11);
+        ASSERT_EQ(bytes.size(), 24u);
+        setup_reset();
+        setenv("SMVARS", write("huge.bin", bytes).c_str(), 1);
+        AllocWatch watch;
+        EXPECT_EQ(setup_read(), -5) << int(type);
+        EXPECT_LT(watch.largest(), 65536u) << int(type);
+    }
 }
 } // namespace

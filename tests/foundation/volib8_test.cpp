@@ -212,6 +212,42 @@ TEST_F(LibTest, SerialWraps)
     EXPECT_EQ(be32(file_bytes(path()), 24), 1);
 }
 
+TEST_F(LibTest, CompactionIntoALibraryAtTheLastSerialWrapsTo1)
+{
+    QLIB *lib = create();
+    ASSERT_EQ(write_member(lib, "m", "x"), 0);
+    volib_close(create("target.lib"));
+    Bytes b = file_bytes(path("target.lib"));
+    be_put32(b.data(), 24, 0x7FFFFF00);
+    write_file(path("target.lib"), b);
+    QLIB *target = open("target.lib");
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(volib_serial(target, nullptr), 0x7FFFFF00u);
+    ASSERT_EQ(volib_compact(lib, target), 0);
+    volib_close(target);
+    EXPECT_EQ(be32(file_bytes(path("target.lib")), 24), 1);
+    target = open("target.lib");
+    EXPECT_EQ(volib_serial(target, nullptr), 1u);
+    EXPECT_EQ(read_member(target, "m"), "x");
+}
+
+TEST_F(LibTest, StatisticsMoveEmptySlotsFromUsedToUnused)
+{
+    /* a new library: a map of 64 slots (2 in use) after its 16-byte head, a
+     * directory of 30 records (none in use) after its 14-byte head */
+    const uint32_t map_table = 272 - 16, dir_table = 2480 - 14;
+    QLIB *lib = create();
+    LIB_STATS st;
+    ASSERT_EQ(volib_stats(lib, &st), 0);
+    EXPECT_EQ(st.table_unused, 62u * 4 + 30u * 82);
+    EXPECT_EQ(st.table_used, map_table + dir_table - st.table_unused);
+    ASSERT_EQ(write_member(lib, "m1", "one"), 0);
+    ASSERT_EQ(write_member(lib, "m2", "two"), 0);
+    ASSERT_EQ(volib_stats(lib, &st), 0);
+    EXPECT_EQ(st.table_unused, 60u * 4 + 28u * 82);
+    EXPECT_EQ(st.table_used, map_table + dir_table - st.table_unused);
+}
+
 TEST_F(LibTest, CompactEmptyAndFull)
 {
     QLIB *lib = create();

@@ -118,6 +118,43 @@ TEST_F(Colon, CountAndStartLimitTheScan)
     sm_ffree(out);
 }
 
+TEST_F(Colon, AStartPositionExpandsOnlyFromThereBack)
+{
+    ColonScreen cs;
+    struct Case {
+        int count, start;
+        const char *result;
+    } cases[] = {
+        {2, 6, "Smith Smith :name"},  /* the colons at 6 and 0 */
+        {3, 6, "Smith Smith :name"},  /* nothing before 0 to use the third on */
+        {1, 12, ":name :name Smith"}, /* the last colon only */
+        {1, 11, ":name Smith :name"}, /* the one before it */
+        {5, 100, "Smith Smith Smith"}, /* a start past the end is the end */
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " from " + std::to_string(c.start));
+        char *out = nullptr;
+        EXPECT_EQ(colon_expand(&out, ":name :name :name", 0, 0, c.count, c.start), 0);
+        ASSERT_NE(out, nullptr);
+        EXPECT_STREQ(out, c.result);
+        sm_ffree(out);
+    }
+}
+
+TEST_F(Colon, ASubstringFrom255OfAFullFieldIsItsLastCharacter)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(1, 0, 255, "full");
+    std::memset(w->elements[0].text, 'a', 254);
+    w->elements[0].text[254] = 'z';
+    model().current_screen = sb.screen();
+    int answer = -1;
+    EXPECT_EQ(expand("<:full(255)>", &answer), "<z>");
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(expand("<:full(254,5)>", &answer), "<az>");
+    EXPECT_EQ(expand("<:full(256)>", &answer), "<>");
+}
+
 TEST_F(Colon, SelfFeedingRescanEnds)
 {
     ScreenBuilder sb;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qdbfile.h"
 #include "session.h"
 
 using qdbtest::Bind;
@@ -288,6 +289,35 @@ select a from t
     EXPECT_EQ(c.failed, 2) << log.str();
     EXPECT_EQ(c.skipped, 2);
     EXPECT_NE(log.str().find("engine error 8, expected 7"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QdbExecTest, DividingSmallIntegersGivesTheRealQuotient)
+{
+    /* no SQL type makes small integers; the storage does */
+    QDB_COLUMN cols[3] = {};
+    const char *names[] = {"p", "q", "r"};
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(cols[i].name, sizeof cols[i].name, "%s", names[i]);
+        cols[i].type = i < 2 ? QDB_T_SMALLINT : QDB_T_INTEGER;
+    }
+    ASSERT_EQ(qdb_table_create(db.database(), "s", 3, cols, QDB_TT_USER), 0);
+    run("insert into s values (7, 2, 7)");
+    std::vector<Row> check;
+    ASSERT_EQ(db.query("select p, q from s", check), 0);
+    ASSERT_EQ(db.types(), (std::vector<int>{QDB_T_SMALLINT, QDB_T_SMALLINT}));
+    std::vector<Row> r;
+    ASSERT_EQ(db.query("select p / q, r / q, q / 4 from s", r), 0);
+    ASSERT_EQ(r.size(), 1u);
+    const double want[] = {3.5, 3.5, 0.5};
+    ASSERT_EQ(r[0].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r[0][i].kind, Cell::REAL) << i;
+        EXPECT_EQ(r[0][i].d, want[i]) << i;
+    }
 }
 
 } // namespace

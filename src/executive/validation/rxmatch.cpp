@@ -7,11 +7,18 @@
  * code 2 beats 1, and 1 beats 3). A repetition tries the rest of the program
  * after its longest run first, then after each shorter one; failed
  * (operation, position) pairs are remembered so that programs like
- * ".*.*.*x" stay polynomial. That is sound only while no back reference makes
- * the outcome depend on captured text, so programs with one do without it.
+ * ".*.*.*x" stay polynomial. With back references the outcome also depends on
+ * what the groups captured, so there the failed states are remembered with the
+ * captures of the groups begun before the operation (and of any group that a
+ * reference uses before its beginning). A step budget bounds what is left
+ * (many groups, each referenced, or no memory for the memo): when it runs out
+ * the match fails with the furthest failure reached so far.
  */
+#include <array>
+#include <climits>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "edmsg.h"
@@ -22,6 +29,19 @@ namespace {
 constexpr int MEMO_TEXT_MAX = 65535;
 
 int rank(int code) { return code == RX_SHORT ? 3 : code == RX_BADCHAR ? 2 : 1; }
+
+/* A failed state of a program with back references: operation, position,
+ * and the start and end of each group that matters there (-2 for the rest). */
+using CaptureKey = std::array<int, 2 + 2 * RX_GROUPS>;
+struct CaptureHash {
+    size_t operator()(const CaptureKey &k) const
+    {
+        size_t h = 1469598103934665603ull;
+        for (int v : k)
+            h = (h ^ static_cast<size_t>(static_cast<unsigned>(v))) * 1099511628211ull;
+        return h;
+    }
+};
 
 struct Matcher {
     const unsigned char *prog;
@@ -34,6 +54,22 @@ struct Matcher {
     int gend[RX_GROUPS] = {};
     std::vector<bool> memo = {}; /* (operation offset, position) that failed */
     bool use_memo = false;
+    /* with back references: failed states, and per operation offset the
+     * groups whose captures belong to its state (bit g) */
+    std::unordered_set<CaptureKey, CaptureHash> failed = {};
+    std::vector<unsigned> relevant = {};
+    bool use_captures = false;
+    long steps = 0;
+    long budget = 0;
+    bool exhausted = false;
+
+    /* One step of work; false once the budget is spent. */
+    bool spend()
+    {
+        if (!exhausted && ++steps > budget)
+            exhausted = true;
+        return !exhausted;
+    }
 
     void fail(int pos, int code)
     {
@@ -100,16 +136,41 @@ struct Matcher {
         return false;
     }
 
+    CaptureKey state_key(int offset, int pos) const
+    {
+        CaptureKey k;
+        k[0] = offset;
+        k[1] = pos;
+        unsigned mask = relevant[static_cast<size_t>(offset)];
+        for (int g = 0; g < RX_GROUPS; ++g) {
+            bool in = (mask >> g) & 1u;
+            k[static_cast<size_t>(2 + 2 * g)] = in ? gstart[g] : -2;
+            k[static_cast<size_t>(3 + 2 * g)] = in ? gend[g] : -2;
+        }
+        return k;
+    }
+
     bool seen_failed(int offset, int pos) const
     {
+        if (use_captures)
+            return failed.count(state_key(offset, pos)) != 0;
         return use_memo && memo[static_cast<size_t>(offset) * static_cast<size_t>(len + 1) +
                                 static_cast<size_t>(pos)];
     }
     void mark_failed(int offset, int pos)
     {
-        if (use_memo)
-            memo[static_cast<size_t>(offset) * static_cast<size_t>(len + 1) +
-                 static_cast<size_t>(pos)] = true;
+        /* a state cut short by the budget has not failed */
+        if (exhausted)
+            return;
+        if (use_captures) {
+            try {
+                failed.insert(state_key(offset, pos));
+            } catch (const std::bad_alloc &) {
+                use_captures = false; /* slower, and the budget still holds */
+            }
+        } else if (use_memo) {
+            memo[static_cast<size_t>(offset) * static_cast<size_t>(len + 1) + static_cast<size_t>(pos)] = true;
+        }
     }
 
     bool repeat(int offset, const RxOp &op, int pos)
@@ -140,7 +201,7 @@ struct Matcher {
             if (prefix && p == len)
                 return true;
         }
-        for (size_t k = ends.size(); k-- > 0;)
+        for (size_t k = ends.size(); k-- > 0 && spend();)
             if (run(offset + op.size, ends[k]))
                 return true;
         mark_failed(offset, pos);
@@ -150,6 +211,8 @@ struct Matcher {
     bool run(int offset, int pos)
     {
         for (;;) {
+            if (!spend())
+                return false;
             RxOp op = rx_decode(prog + offset);
             if (op.kind == RX_END) {
                 if (pos < len) {
@@ -186,31 +249,71 @@ int program_length(const unsigned char *program, bool *has_backref)
         offset += op.size;
     }
 }
+
+/* Per operation offset, the groups whose captures can decide what follows:
+ * those begun before it, and those referenced before they begin. */
+std::vector<unsigned> relevant_groups(const unsigned char *program, int size)
+{
+    std::vector<unsigned> relevant(static_cast<size_t>(size), 0);
+    unsigned begun = 0, early = 0;
+    for (int offset = 0;;) {
+        RxOp op = rx_decode(program + offset);
+        if (op.kind == RX_END)
+            break;
+        unsigned g = op.kind == RX_GSTART || op.kind == RX_BACKREF ? 1u << op.operands[0] : 0;
+        if (op.kind == RX_BACKREF && !(begun & g))
+            early |= g;
+        if (op.kind == RX_GSTART)
+            begun |= g;
+        offset += op.size;
+    }
+    begun = 0;
+    for (int offset = 0;;) {
+        relevant[static_cast<size_t>(offset)] = begun | early;
+        RxOp op = rx_decode(program + offset);
+        if (op.kind == RX_END)
+            break;
+        if (op.kind == RX_GSTART)
+            begun |= 1u << op.operands[0];
+        offset += op.size;
+    }
+    return relevant;
+}
 } // namespace
 
-int rx_match(const char *text, const unsigned char *program, int *failure, int mode, bool memoise)
+int rx_match(const char *text, const unsigned char *program, int *failure, int mode, bool memoise, long *steps)
 {
     Matcher m{program, text, static_cast<int>(std::strlen(text)), mode == 0};
     for (int g = 0; g < RX_GROUPS; ++g)
         m.gstart[g] = m.gend[g] = -1;
     bool has_backref;
     int size = program_length(program, &has_backref);
-    if (memoise && !has_backref && m.len <= MEMO_TEXT_MAX) {
+    if (memoise && m.len <= MEMO_TEXT_MAX) {
         try {
-            m.memo.assign(static_cast<size_t>(size) * static_cast<size_t>(m.len + 1), false);
-            m.use_memo = true;
+            if (has_backref) {
+                m.relevant = relevant_groups(program, size);
+                m.use_captures = true;
+            } else {
+                m.memo.assign(static_cast<size_t>(size) * static_cast<size_t>(m.len + 1), false);
+                m.use_memo = true;
+            }
         } catch (const std::bad_alloc &) {
-            m.use_memo = false; /* slower, never wrong */
+            m.use_memo = m.use_captures = false; /* slower, never wrong */
         }
     }
-    if (m.run(0, 0)) {
+    /* with the plain memo the work is polynomial already */
+    m.budget = m.use_memo ? LONG_MAX : RX_STEP_BUDGET;
+    bool matched = m.run(0, 0) && !m.exhausted;
+    if (steps)
+        *steps = m.steps;
+    if (matched) {
         if (failure)
             *failure = 0;
         return RX_MATCH;
     }
     if (failure)
-        *failure = m.fail_pos;
-    return m.fail_code;
+        *failure = m.fail_pos < 0 ? 0 : m.fail_pos;
+    return m.fail_code == RX_MATCH ? RX_BADCHAR : m.fail_code;
 }
 
 int regex_match(const char *text, const unsigned char *program, int *failure, int mode)

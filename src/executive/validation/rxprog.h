@@ -14,8 +14,13 @@ struct RxOp {
     int size = 1;          /* bytes of the whole operation */
 };
 
-/* regex_match with the remembering of failed pairs on or off (tests compare). */
-int rx_match(const char *text, const unsigned char *program, int *failure, int mode, bool memoise);
+/* Steps of work one match may take before it gives up and fails. */
+constexpr long RX_STEP_BUDGET = 1000000;
+
+/* regex_match with the remembering of failed states on or off (tests
+ * compare); *steps, when asked, the work it took. */
+int rx_match(const char *text, const unsigned char *program, int *failure, int mode, bool memoise,
+             long *steps = nullptr);
 
 inline RxOp rx_decode(const unsigned char *p)
 {

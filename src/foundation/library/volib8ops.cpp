@@ -396,6 +396,8 @@ void lib8_op_stats(QLIB *lib, LIB_STATS *out)
     for (size_t i = 0; i < l->map->size; ++i) {
         ALLOC_UNIT *u = live_at(l, static_cast<int>(i));
         if (!u) {
+            /* the map unit counted the empty slot as in use; it moves */
+            out->table_used -= MAP_ENTRY_SIZE;
             out->table_unused += MAP_ENTRY_SIZE;
             continue;
         }

@@ -161,6 +161,10 @@ char *read_on_demand(MSG_CLASS *c, int index)
     if (payload < offsets)
         return nullptr;
     int64_t pool_len = payload - offsets;
+    /* the record must lie in the file before any of it is believed */
+    int32_t total = vofile_size(f);
+    if (total < 0 || h.start + header_size(h) + payload > total)
+        return nullptr;
     unsigned char b[4];
     if (vofile_seek(f, h.start + header_size(h) + 2 * index, 0) < 0)
         return nullptr;
@@ -207,6 +211,10 @@ int load_class(QFILE *f, const REC_HEADER &h, int n, char **pool_out, char ***te
 {
     int64_t payload = static_cast<int64_t>(h.length) - header_size(h);
     if (payload < 2 * static_cast<int64_t>(n) || payload > INT32_MAX)
+        return MSG_DAMAGED;
+    /* A damaged length is refused before it can cost memory. */
+    int32_t at = vofile_seek(f, 0, 1), total = vofile_size(f);
+    if (at < 0 || total < at || payload > total - at)
         return MSG_DAMAGED;
     auto *data = static_cast<char *>(sm_fmalloc(static_cast<size_t>(payload) + 1));
     auto *texts = static_cast<char **>(sm_fmalloc(sizeof(char *) * static_cast<size_t>(n > 0 ? n : 1)));

@@ -96,6 +96,10 @@ int setup_file_reader(QFILE *f, int override)
         if (h.type == REC_OPTIONS || h.type == REC_SOPTIONS || h.type == REC_VARIABLES) {
             if (payload < 0 || payload > INT32_MAX)
                 return -5;
+            /* A damaged length is refused before it can cost memory. */
+            int32_t at = vofile_seek(f, 0, 1), total = vofile_size(f);
+            if (at < 0 || total < at || payload > total - at)
+                return -5;
             auto *data = static_cast<unsigned char *>(sm_fmalloc(static_cast<size_t>(payload) + 1));
             if (!data)
                 return -6;

@@ -676,17 +676,24 @@ int qdb_table_drop(QDB_DB *db, const char *name)
         return -1;
     if (freed && (cols->hint == 0 || freed + CLENGTH < cols->hint))
         cols->hint = freed + CLENGTH;
+    /* The systabs row goes with its whole image too, so that an undo (or
+     * the recovery after a crash) brings the table back whole. */
     long row = t->seek_position - QDB_SEEK_IN_ROW;
-    unsigned char deleted = 1;
-    if (modify(tabs, row, &deleted, 1) != 0)
+    long holder = qdb_page_of(row);
+    if (qdb_page_load(tabs->page, db->file, holder) != 0)
         return -1;
+    unsigned char *image = tabs->page->bytes + (row - holder);
+    if (qdb_journal_record(db, 'D', row, QDB_SYSTABS_ROW, image, nullptr) != 0)
+        return -1;
+    image[0] = 1;
+    tabs->page->dirty = 1;
     tabs->hint = row;
     qdb_table_release(t);
     QdbStoreState &s = qdb_store();
     if (s.shared_page && s.shared_page->stream == db->file)
         qdb_page_forget(s.shared_page);
-    /* The table is gone from here on; a free list that cannot take its pages
-     * only costs their space. */
+    /* The pages join the free list last, journalled so that an undo takes
+     * them off again. A free list that cannot take them only costs space. */
     if (first != 0) {
         int error = qdb_error();
         long link = qdb_free_list_end(db->file);
@@ -731,7 +738,14 @@ int qdb_table_drop_statement(QDB_DB *db, const char *name)
         return -1;
     if (ddl_close(db, qdb_table_drop(db, name)) != 0)
         return -1;
-    if (qdb_transaction_commit(db) != 0 || qdb_transaction_begin(db) != 0)
+    if (qdb_transaction_commit(db) != 0) {
+        /* Undone at once, while the free-list link is still the last
+         * change: later work could reuse the pages it links. */
+        int error = qdb_error();
+        qdb_transaction_undo(db);
+        qdb_transaction_begin(db);
+        qdb_set_error(error);
         return -1;
-    return 0;
+    }
+    return qdb_transaction_begin(db);
 }

@@ -31,6 +31,7 @@ void qdb_store_reset()
     }
     qdb_workspace_release();
     s = QdbStoreState{};
+    qdb_io_reset();
 }
 
 /* ---- databases ---- */
@@ -86,7 +87,7 @@ int qdb_database_create(const char *name, const char *prefix)
     int result = -1;
     if (db) {
         result = qdb_catalog_init(db);
-        if (result == 0 && file_commit(db->file) != 0) {
+        if (result == 0 && qdb_io_sync(db->file) != 0) {
             qdb_set_error(QDB_ERR_FILE);
             result = -1;
         }
@@ -227,11 +228,11 @@ int qdb_database_detach(QDB_DB *db)
     qdb_scans_close_for(db);
     qdb_tables_release(db);
     int result = 0;
-    if (!db->read_only && file_commit(db->file) != 0) {
+    if (!db->read_only && qdb_io_sync(db->file) != 0) {
         qdb_set_error(QDB_ERR_FILE);
         result = -1;
     }
-    if (db->journal && file_commit(db->journal) != 0) {
+    if (db->journal && qdb_io_sync(db->journal) != 0) {
         qdb_set_error(QDB_ERR_FILE);
         result = -1;
     }

@@ -26,8 +26,7 @@ void *qdb_zalloc(size_t size)
 
 int qdb_read_at(FILE *stream, long offset, void *buffer, size_t count)
 {
-    if (!stream || offset < 0 || file_seek(stream, offset, SEEK_SET) != 0 ||
-        std::fread(buffer, 1, count, stream) != count) {
+    if (qdb_io_read(stream, offset, buffer, count) != 0) {
         qdb_set_error(QDB_ERR_FILE);
         return -1;
     }
@@ -36,19 +35,11 @@ int qdb_read_at(FILE *stream, long offset, void *buffer, size_t count)
 
 int qdb_write_at(FILE *stream, long offset, const void *buffer, size_t count)
 {
-    if (!stream || offset < 0 || file_seek(stream, offset, SEEK_SET) != 0 ||
-        std::fwrite(buffer, 1, count, stream) != count || std::fflush(stream) != 0) {
+    if (qdb_io_write(stream, offset, buffer, count) != 0) {
         qdb_set_error(QDB_ERR_FILE);
         return -1;
     }
     return 0;
-}
-
-long qdb_file_size(FILE *stream)
-{
-    if (!stream || file_seek(stream, 0, SEEK_END) != 0)
-        return -1;
-    return file_tell(stream);
 }
 
 /* ---- page buffers ---- */

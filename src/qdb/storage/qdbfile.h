@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "qdbio.h"
 #include "qdbtree.h"
 
 enum {
@@ -94,10 +95,9 @@ QdbStoreState &qdb_store();
 /* Closes every scan and database and removes the work database; for tests. */
 void qdb_store_reset();
 
-/* Positioned file access; -1 with error 20 on failure. */
+/* Positioned file access; -1 with error 20 on failure. A write is flushed. */
 int qdb_read_at(FILE *stream, long offset, void *buffer, size_t count);
 int qdb_write_at(FILE *stream, long offset, const void *buffer, size_t count);
-long qdb_file_size(FILE *stream);
 /* A zero-filled block from the engine's guarded memory (error 1). */
 void *qdb_zalloc(size_t size);
 
@@ -115,6 +115,10 @@ long qdb_page_alloc(FILE *stream);
 int qdb_page_chain_free(FILE *stream, long first);
 /* The offset of the zero link that ends the free list, or -1 (error 18). */
 long qdb_free_list_end(FILE *stream);
+
+/* After the undo of a crashed run: puts the pages that no chain holds on
+ * the free list, when every chain of the file is sound. */
+int qdb_reclaim_pages(QDB_DB *db);
 
 /* Pages: the extent of the page at an offset (960 for the first systabs
  * page), and the page that holds a file position. */

@@ -47,9 +47,9 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         std::memcpy(record + 1, body, size);
     qdb_put32(record + 1 + size, end);
     size_t total = 1 + size + 4;
-    bool ok = std::fwrite(record, 1, total, j) == total && std::fflush(j) == 0;
+    bool ok = qdb_io_append(j, record, total) == 0;
     if (ok && force)
-        ok = file_commit(j) == 0;
+        ok = qdb_io_sync(j) == 0;
     if (!ok) {
         std::clearerr(j);
         file_truncate(j, end);
@@ -102,6 +102,25 @@ int write_image(QDB_DB *db, long offset, const unsigned char *image, int n)
     return qdb_write_at(db->file, offset, image, static_cast<size_t>(n));
 }
 
+/* Takes a chain off the free list again: the link it was hung on held 0
+ * before. A link that no longer names the chain has been reused since and
+ * stays as it is. */
+int undo_free(QDB_DB *db, FILE *journal, long at)
+{
+    unsigned char body[8], now[4];
+    if (qdb_read_at(journal, at + 1, body, 8) != 0)
+        return -1;
+    long link = qdb_get32(body), first = qdb_get32(body + 4);
+    if (link < QDB_FREE_HEAD || first <= 0 || qdb_read_at(db->file, link, now, 4) != 0) {
+        qdb_set_error(QDB_ERR_INTERNAL);
+        return -1;
+    }
+    if (qdb_get32(now) != first)
+        return 0;
+    static const unsigned char zero[4] = {};
+    return qdb_write_at(db->file, link, zero, 4);
+}
+
 /* The undo walk over one journal stream, from the record that ends at
  * `end` back to (not including) the record at `stop`. */
 int undo_walk(QDB_DB *db, FILE *journal, long end, long stop)
@@ -146,6 +165,8 @@ int undo_walk(QDB_DB *db, FILE *journal, long end, long stop)
             if (write_image(db, offset, image, n) != 0)
                 return -1;
         }
+        if (letter == 'F' && undo_free(db, journal, at) != 0)
+            return -1;
         if (previous >= at) {
             qdb_set_error(QDB_ERR_INTERNAL);
             return -1;
@@ -208,7 +229,9 @@ int recover(QDB_DB *db, const char *name)
     JournalScan scan = scan_journal(j);
     if (scan.end > 0 && scan.last_letter == 'B') {
         result = undo_walk(db, j, scan.end, scan.last_offset);
-        if (result == 0 && file_commit(db->file) != 0) {
+        if (result == 0)
+            result = qdb_reclaim_pages(db);
+        if (result == 0 && qdb_io_sync(db->file) != 0) {
             qdb_set_error(QDB_ERR_FILE);
             result = -1;
         }
@@ -260,7 +283,7 @@ int qdb_journal_open(QDB_DB *db)
         if (result == 0) {
             db->journal = file_open_path(current, FOPEN_APB);
             static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
-            if (!db->journal || std::fwrite(header, 1, 8, db->journal) != 8 || std::fflush(db->journal) != 0)
+            if (!db->journal || qdb_io_append(db->journal, header, 8) != 0)
                 result = -1;
         }
     }
@@ -330,7 +353,7 @@ int qdb_database_sync(QDB_DB *db)
     for (QDB_TABLE *t = qdb_store().tables; t; t = t->next)
         if (t->db == db && t->page && t->page->stream == db->file && qdb_page_write_back(t->page) != 0)
             result = -1;
-    if (result == 0 && file_commit(db->file) != 0) {
+    if (result == 0 && qdb_io_sync(db->file) != 0) {
         qdb_set_error(QDB_ERR_FILE);
         result = -1;
     }

@@ -252,13 +252,25 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
                 }
                 page = link;
             }
-            position = page + QDB_PAGE_DATA + static_cast<long>(qdb_get16(buffer->bytes + 4)) * length;
+            long count = qdb_get16(buffer->bytes + 4);
+            if (count < 0 || QDB_PAGE_DATA + count * length > qdb_page_extent(page)) {
+                qdb_set_error(QDB_ERR_BAD_DATABASE);
+                return -1;
+            }
+            position = page + QDB_PAGE_DATA + count * length;
         }
         /* the hint stands just behind the last row, which may be the very
          * end of its page: the page is the one that holds the byte before */
         page = qdb_page_of(position - 1);
         if (qdb_page_load(buffer, db->file, page) != 0)
             return -1;
+        /* a count that leaves its page would put the row into another one */
+        long count = qdb_get16(buffer->bytes + 4);
+        if (count < 0 || QDB_PAGE_DATA + count * length > qdb_page_extent(page) ||
+            position != page + QDB_PAGE_DATA + count * length) {
+            qdb_set_error(QDB_ERR_BAD_DATABASE);
+            return -1;
+        }
         if (position - page + length > qdb_page_extent(page) - 1) {
             long fresh = qdb_page_alloc(db->file);
             unsigned char link[4];
@@ -293,6 +305,18 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
     if (first && set_first_page(t, page) != 0)
         return -1;
     return 0;
+}
+
+/* Counts one page link of a scan; false once there were more links than
+ * the file has pages. The size is taken again before giving up, as the
+ * table may have grown under the scan. */
+bool link_allowed(QDB_SCAN *scan, FILE *pages)
+{
+    if (++scan->links <= scan->link_limit)
+        return true;
+    long size = qdb_file_size(pages);
+    scan->link_limit = size < 0 ? 0 : size / QDB_PAGE_SIZE + 1;
+    return scan->links <= scan->link_limit;
 }
 
 void free_saved(QDB_SAVED *saved)
@@ -400,6 +424,8 @@ int qdb_scan_rewind(QDB_SCAN *scan)
     }
     scan->row_length = 0;
     scan->row_offset = 0;
+    scan->links = 0;
+    scan->link_limit = 0;
     if (scan->nkeys > 0)
         return qdb_scan_sort(scan);
     scan->index = 0;
@@ -434,7 +460,6 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     QDB_PAGE *buffer = t->page;
     FILE *pages = scan->chain ? qdb_store().work->file : scan->file;
     int step = scan->chain ? 4 : length;
-    long limit = qdb_file_size(pages) / QDB_PAGE_SIZE + 2;
     for (;;) {
         if (qdb_page_load(buffer, pages, scan->page) != 0)
             return -1;
@@ -449,7 +474,7 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
                 qdb_set_error(QDB_ERR_NO_MORE_ROWS);
                 return -1;
             }
-            if (--limit < 0 || link < QDB_PAGE_SIZE || link % QDB_PAGE_SIZE != 0) {
+            if (link < QDB_PAGE_SIZE || link % QDB_PAGE_SIZE != 0 || !link_allowed(scan, pages)) {
                 qdb_set_error(QDB_ERR_BAD_DATABASE);
                 return -1;
             }
@@ -584,6 +609,8 @@ int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved)
     scan->row_offset = saved->row_offset;
     scan->row_length = saved->row_length;
     std::memcpy(scan->row, saved->row, QDB_PAGE_SIZE);
+    /* each walk on from here is bounded again */
+    scan->links = 0;
     return 0;
 }
 

@@ -43,6 +43,10 @@ struct QDB_SCAN {
     QDB_SAVED *saved;
     int nkeys;
     QDB_SORTKEY *keys;
+    /* page links followed since the rewind, and how many the file can hold
+     * (0 until first needed): more links than pages is a loop */
+    long links;
+    long link_limit;
 };
 
 QDB_SCAN *qdb_scan_open(QDB_DB *db, const char *table, int count, QDB_COLUMN *columns);

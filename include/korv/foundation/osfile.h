@@ -40,6 +40,13 @@ int file_flush_keep(FILE *stream);
 int file_commit(FILE *stream);
 /* Sets the file's length (shorter, or longer with zero bytes). */
 int file_truncate(FILE *stream, long size);
+/* Reads or writes count bytes at offset of the stream's file, past the
+ * stream's buffer (which must hold no unwritten data): 0, or -1 when not all
+ * of them moved. */
+int file_read_at(FILE *stream, long offset, void *buffer, size_t count);
+int file_write_at(FILE *stream, long offset, const void *buffer, size_t count);
+/* The length of the stream's file, its buffer flushed first; -1 on failure. */
+long file_length(FILE *stream);
 /* Creates a file that must not exist yet, write only; descriptor or -1
  * (errno 17 when it exists). file_create_temp does the same with mode 0600. */
 int file_create_new(const char *name);

@@ -141,6 +141,50 @@ int file_truncate(FILE *stream, long size)
     return ::ftruncate(::fileno(stream), size) == 0 ? 0 : -1;
 }
 
+int file_read_at(FILE *stream, long offset, void *buffer, size_t count)
+{
+    if (!stream || offset < 0)
+        return -1;
+    auto *to = static_cast<char *>(buffer);
+    while (count > 0) {
+        ssize_t n = ::pread(::fileno(stream), to, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        to += n;
+        offset += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int file_write_at(FILE *stream, long offset, const void *buffer, size_t count)
+{
+    if (!stream || offset < 0)
+        return -1;
+    const auto *from = static_cast<const char *>(buffer);
+    while (count > 0) {
+        ssize_t n = ::pwrite(::fileno(stream), from, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        from += n;
+        offset += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+long file_length(FILE *stream)
+{
+    struct stat st;
+    if (!stream || std::fflush(stream) != 0 || ::fstat(::fileno(stream), &st) != 0)
+        return -1;
+    return static_cast<long>(st.st_size);
+}
+
 int file_create_new(const char *name)
 {
     return ::open(os_native_name(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -53,8 +53,10 @@ static void db_free(QDB_DB *db)
 {
     if (!db)
         return;
-    if (db->file)
+    if (db->file) {
+        qdb_io_forget(db->file);
         file_close(db->file);
+    }
     if (db->journal)
         file_close(db->journal);
     qdb_free(db->name);
@@ -156,6 +158,7 @@ static QDB_DB *open_read_only(const char *name, const char *prefix)
         db_free(db);
         return nullptr;
     }
+    qdb_io_cache_reads(db->file);
     db->read_only = 1;
     qdb_state().warning = QDB_ERR_READ_ONLY;
     return db;
@@ -197,12 +200,17 @@ QDB_DB *qdb_database_attach(const char *name, const char *prefix)
         qdb_set_error(QDB_ERR_FILE);
         db_free(db);
         goto fail;
-    } else if (qdb_journal_open(db) != 0) {
-        db_free(db);
-        qdb_set_error(saved_error);
-        db = open_read_only(name, prefix);
-        if (!db)
-            goto fail;
+    } else {
+        /* nobody else writes the file while the lock is held: reads come
+         * from a copy (without one they go to the file) */
+        qdb_io_cache_reads(db->file);
+        if (qdb_journal_open(db) != 0) {
+            db_free(db);
+            qdb_set_error(saved_error);
+            db = open_read_only(name, prefix);
+            if (!db)
+                goto fail;
+        }
     }
     db->next = s.open;
     s.open = db;
@@ -296,6 +304,13 @@ int qdb_workspace_init()
     file_close(stream);
     s.work_name = name;
     s.work = qdb_dbfile_open(name, "", QDB_OPEN_CREATE);
+    /* Its pages live in memory; the file stays empty beside them, except
+     * when QDB_DEBUG asks to see them on disk. */
+    if (s.work && !std::getenv("QDB_DEBUG") && qdb_io_keep_in_memory(s.work->file) != 0) {
+        qdb_workspace_release();
+        qdb_set_error(QDB_ERR_MEMORY);
+        return -1;
+    }
     if (!s.work || qdb_catalog_init(s.work) != 0) {
         qdb_workspace_release();
         qdb_set_error(QDB_ERR_WORK_DATABASE);
@@ -311,6 +326,7 @@ void qdb_workspace_release()
     if (s.work) {
         qdb_scans_close_for(s.work);
         qdb_tables_release(s.work);
+        qdb_io_forget(s.work->file);
         db_free(s.work);
         s.work = nullptr;
     }

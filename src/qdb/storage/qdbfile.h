@@ -54,6 +54,8 @@ struct QDB_DB {
     int references;
     uint64_t device;
     uint64_t inode;
+    /* the journal's length: where its next record goes */
+    long journal_end;
 };
 
 struct QDB_TABLE {

@@ -1,33 +1,62 @@
 /*
- * qdbio.h - every write and forced write of the storage layer passes here,
- * so that tests can count them, make one fail or stop half way, or end the
- * run at a chosen one as a crash would.
+ * qdbio.h - every read, write and forced write of the storage layer passes
+ * here: positioned access past the stream buffers, files kept in memory
+ * (the work database), and the counters and test seams that fail, shorten
+ * or stop at one of them as a crash would.
  */
 #ifndef KORV_QDBIO_H
 #define KORV_QDBIO_H
 
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
-/* Counters and test seams of the storage's file access. */
+/* A file whose bytes live in memory; its stream stays open, unused. */
+struct QdbMemoryFile {
+    FILE *stream;                     /* the stream that names it */
+    std::vector<unsigned char> bytes; /* its contents */
+};
+
+/* A database file whose bytes are also kept in memory as they are read:
+ * reads come from the copy, writes go to the file and then to the copy. The
+ * engine holds a lock on the file, so nothing else changes it. */
+struct QdbCachedFile {
+    FILE *stream;                                  /* the file's stream */
+    long size;                                     /* the file's length */
+    std::vector<std::vector<unsigned char>> chunks; /* QDB_IO_CHUNK bytes each, empty until read */
+};
+
+enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20 };
+
+/* Counters, files kept in memory, and test seams of the storage's file access. */
 struct QdbIoState {
-    long writes = 0;          /* writes made so far, database and journal alike */
+    long writes = 0;          /* writes made to files on disk so far, database and journal alike */
     long syncs = 0;           /* forced writes to disk so far */
     long events = 0;          /* writes and syncs together, in the order made */
     long fail_write = 0;      /* tests: the write with this number fails (0: none) */
     long short_write = 0;     /* tests: the write with this number keeps half its bytes, then fails */
     long stop_at = 0;         /* tests: the event with this number calls `stop` first (0: none) */
     void (*stop)() = nullptr; /* tests: what stopping means, usually the end of the process */
+    std::vector<QdbMemoryFile> memory = {}; /* files kept in memory */
+    std::vector<QdbCachedFile> cached = {};  /* database files read through a copy */
+    long cached_bytes = 0;                   /* bytes held by all copies together */
 };
 
 QdbIoState &qdb_io();
 void qdb_io_reset();
 
-/* Each answers 0 or -1 and sets no engine error. A write is flushed. */
+/* From now on the stream's file lives in memory (empty at first); forget
+ * drops the memory (or the read copy) again. */
+int qdb_io_keep_in_memory(FILE *stream);
+void qdb_io_forget(FILE *stream);
+/* From now on reads of the stream's file come from a copy in memory. */
+int qdb_io_cache_reads(FILE *stream);
+
+/* Each answers 0 or -1 and sets no engine error. */
 int qdb_io_read(FILE *stream, long offset, void *buffer, size_t count);
 int qdb_io_write(FILE *stream, long offset, const void *buffer, size_t count);
-/* Appends at the end. */
-int qdb_io_append(FILE *stream, const void *buffer, size_t count);
+/* Appends at `end`, the file's known length, straight to the file. */
+int qdb_io_append(FILE *stream, long end, const void *buffer, size_t count);
 /* Forces a file to disk. */
 int qdb_io_sync(FILE *stream);
 /* The file's size, or -1. */

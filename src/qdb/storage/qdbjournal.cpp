@@ -37,7 +37,7 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
 {
     unsigned char record[MAX_RECORD];
     FILE *j = db->journal;
-    long end = qdb_file_size(j);
+    long end = db->journal_end;
     if (end < QDB_JOURNAL_HEADER || 1 + size + 4 > sizeof record) {
         qdb_set_error(QDB_ERR_FILE);
         return -1;
@@ -47,7 +47,7 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         std::memcpy(record + 1, body, size);
     qdb_put32(record + 1 + size, end);
     size_t total = 1 + size + 4;
-    bool ok = qdb_io_append(j, record, total) == 0;
+    bool ok = qdb_io_append(j, end, record, total) == 0;
     if (ok && force)
         ok = qdb_io_sync(j) == 0;
     if (!ok) {
@@ -56,6 +56,7 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         qdb_set_error(QDB_ERR_FILE);
         return -1;
     }
+    db->journal_end = end + static_cast<long>(total);
     return end;
 }
 
@@ -238,6 +239,7 @@ int recover(QDB_DB *db, const char *name)
         if (result == 0 && file_truncate(j, scan.end) == 0) {
             QDB_DB holder{};
             holder.journal = j;
+            holder.journal_end = scan.end;
             append_record(&holder, 'R', nullptr, 0, true);
         }
     }
@@ -283,8 +285,9 @@ int qdb_journal_open(QDB_DB *db)
         if (result == 0) {
             db->journal = file_open_path(current, FOPEN_APB);
             static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
-            if (!db->journal || qdb_io_append(db->journal, header, 8) != 0)
+            if (!db->journal || qdb_io_append(db->journal, 0, header, 8) != 0)
                 result = -1;
+            db->journal_end = QDB_JOURNAL_HEADER;
         }
     }
     if (result != 0 && db->journal) {
@@ -388,8 +391,7 @@ int qdb_undo(QDB_DB *db, long stop)
     int state = journal_state(db);
     if (state != 0)
         return state > 0 ? 0 : -1;
-    long end = qdb_file_size(db->journal);
-    int result = undo_walk(db, db->journal, end, stop);
+    int result = undo_walk(db, db->journal, db->journal_end, stop);
     /* the cached catalog and descriptors may describe undone rows */
     qdb_tables_refresh(db);
     return result;

@@ -428,14 +428,11 @@ int qdb_scan_rewind(QDB_SCAN *scan)
     scan->link_limit = 0;
     if (scan->nkeys > 0)
         return qdb_scan_sort(scan);
+    /* the first page is read by the first fetch: an append alone (an
+     * INSERT) keeps the buffer on the last page */
     scan->index = 0;
     scan->count = 0;
     scan->page = scan->table->first_page;
-    if (scan->page) {
-        if (qdb_page_load(scan->table->page, scan->file, scan->page) != 0)
-            return -1;
-        scan->count = qdb_get16(scan->table->page->bytes + 4);
-    }
     return 0;
 }
 
@@ -583,7 +580,8 @@ QDB_SAVED *qdb_scan_save(QDB_SCAN *scan)
     auto *saved = static_cast<QDB_SAVED *>(qdb_zalloc(sizeof(QDB_SAVED)));
     if (!saved)
         return nullptr;
-    saved->row = static_cast<unsigned char *>(qdb_zalloc(QDB_PAGE_SIZE));
+    /* only the row's own bytes: GROUP BY keeps one position per row read */
+    saved->row = static_cast<unsigned char *>(qdb_zalloc(static_cast<size_t>(scan->row_length > 0 ? scan->row_length : 1)));
     if (!saved->row) {
         qdb_free(saved);
         return nullptr;
@@ -593,7 +591,7 @@ QDB_SAVED *qdb_scan_save(QDB_SCAN *scan)
     saved->count = scan->count;
     saved->row_offset = scan->row_offset;
     saved->row_length = scan->row_length;
-    std::memcpy(saved->row, scan->row, QDB_PAGE_SIZE);
+    std::memcpy(saved->row, scan->row, static_cast<size_t>(scan->row_length));
     saved->next = scan->saved;
     scan->saved = saved;
     return saved;
@@ -608,7 +606,7 @@ int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved)
     scan->count = saved->count;
     scan->row_offset = saved->row_offset;
     scan->row_length = saved->row_length;
-    std::memcpy(scan->row, saved->row, QDB_PAGE_SIZE);
+    std::memcpy(scan->row, saved->row, static_cast<size_t>(saved->row_length));
     /* each walk on from here is bounded again */
     scan->links = 0;
     return 0;

@@ -106,7 +106,6 @@ struct Sorter {
         if (file_seek(dst, lo * length, SEEK_SET) != 0)
             return fail();
         /* dst is written sequentially; src is read in blocks */
-        long out = lo;
         while (a < mid || b < hi) {
             if (a < mid && (a_from < 0 || a >= a_from + half)) {
                 a_from = a;
@@ -125,10 +124,8 @@ struct Sorter {
                 take = left + (a++ - a_from) * length;
             else
                 take = right + (b++ - b_from) * length;
-            if (file_seek(dst, out * length, SEEK_SET) != 0 ||
-                std::fwrite(take, 1, static_cast<size_t>(length), dst) != static_cast<size_t>(length))
+            if (std::fwrite(take, 1, static_cast<size_t>(length), dst) != static_cast<size_t>(length))
                 return fail();
-            ++out;
         }
         return std::fflush(dst) == 0 ? 0 : fail();
     }
@@ -203,6 +200,9 @@ int qdb_file_sort(FILE *stream, int length, long count, QDB_RECORD_COMPARE compa
 }
 
 namespace {
+/* Bytes of sorted records read at a time while the pointer chain is built. */
+constexpr long SORT_BLOCK = 8192;
+
 /* Sort records: for each key with a direction its value and indicator, then
  * the row's file offset. */
 int key_part_length(const QDB_SCAN *scan)
@@ -258,14 +258,16 @@ int write_pointers(QDB_SCAN *scan, FILE *sorted, int length, long count)
     if (first == 0 || qdb_page_switch(buffer, work, first) != 0)
         return -1;
     int entries = 0;
-    unsigned char record[QDB_PAGE_SIZE + 4];
-    if (file_seek(sorted, 0, SEEK_SET) != 0) {
-        qdb_set_error(QDB_ERR_FILE);
-        return -1;
-    }
+    /* the sorted records are read in blocks, in order */
+    unsigned char block[SORT_BLOCK + QDB_PAGE_SIZE + 4];
+    long per_block = SORT_BLOCK / length > 0 ? SORT_BLOCK / length : 1;
     for (long i = 0; i < count; ++i) {
-        if (qdb_read_at(sorted, i * length, record, static_cast<size_t>(length)) != 0)
-            return -1;
+        if (i % per_block == 0) {
+            long n = count - i < per_block ? count - i : per_block;
+            if (qdb_read_at(sorted, i * length, block, static_cast<size_t>(n * length)) != 0)
+                return -1;
+        }
+        const unsigned char *record = block + (i % per_block) * length;
         if (QDB_PAGE_DATA + 4 * (entries + 1) > QDB_PAGE_SIZE) {
             long fresh = qdb_page_alloc(work);
             if (fresh == 0)

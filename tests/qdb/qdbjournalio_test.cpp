@@ -179,4 +179,22 @@ TEST_F(QdbJournalIo, ATornLastRecordIsDroppedAndTheOpenTransactionUndone)
     }
 }
 
+TEST_F(QdbJournalIo, AnImageBeyondTheFileIsNotWrittenAtOpen)
+{
+    crashed_run();
+    Bytes j = bytes_of("j1db");
+    size_t size = bytes_of("db").size();
+    /* an insert record, whole and chained, whose row lies far past the end */
+    Bytes record = {'I', 0, 0, 0, 0, 0, 4, 1, 2, 3, 4, 0, 0, 0, 0};
+    qdb_put32(&record[1], 0x7FFF0006);
+    qdb_put32(&record[11], static_cast<long>(j.size()));
+    j.insert(j.end(), record.begin(), record.end());
+    write_file("j1db", j);
+    QDB_DB *db = qdb_database_attach("db", (dir + "/").c_str());
+    if (db) {
+        ASSERT_EQ(qdb_database_detach(db), 0);
+    }
+    EXPECT_EQ(bytes_of("db").size(), size);
+}
+
 } // namespace

@@ -88,7 +88,10 @@ long body_size(int letter, const unsigned char *head, bool have_head)
 int write_image(QDB_DB *db, long offset, const unsigned char *image, int n)
 {
     long page = qdb_page_of(offset);
-    if (offset < page + QDB_PAGE_DATA || offset + n > page + qdb_page_extent(page)) {
+    /* an image outside the file's pages is a damaged journal: writing it
+     * would grow the file */
+    if (offset < page + QDB_PAGE_DATA || offset + n > page + qdb_page_extent(page) ||
+        page + qdb_page_extent(page) > qdb_file_size(db->file)) {
         qdb_set_error(QDB_ERR_INTERNAL);
         return -1;
     }

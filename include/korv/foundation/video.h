@@ -67,6 +67,8 @@ VideoCells &video_cells();
 
 int video_file_reader(QFILE *f);
 int video_platform_defaults();
+/* 1 when video settings are in force (read or taken from the platform). */
+int video_present();
 int video_attr_map(int colour_index, int attribute);
 
 /* Entry i: its bytes, or "" when empty, or null (platform entry 20). */

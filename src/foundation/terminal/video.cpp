@@ -172,6 +172,14 @@ VideoCells &video_cells()
     return c;
 }
 
+int video_present()
+{
+    for (const unsigned char *e : state().entry)
+        if (e)
+            return 1;
+    return 0;
+}
+
 void video_reset()
 {
     sm_ffree(state().block);

@@ -1,0 +1,44 @@
+/*
+ * installers.cpp - the one place that lists the installers of every layer,
+ * in the order start-up runs them. A layer that lands adds its row here.
+ */
+#include "installers.h"
+
+#include "korv/executive/execinstall.h"
+#include "korv/executive/keys.h"
+#include "korv/foundation/settings.h"
+#include "korv/foundation/startup.h"
+#include "korv/model/arrays.h"
+#include "korv/model/modelinstall.h"
+#include "korv/props/cells.h"
+#include "korv/qpl/qplinstall.h"
+#include "startcells.h"
+
+namespace {
+
+void props_layer_install() { props_install(); }
+
+const LAYER_INSTALLER installers[] = {
+    {"foundation", foundation_install},
+    /* The settings file's start-up keys, before the setup is read. */
+    {"settings", settings_startup_read},
+    {"model arrays", model_arrays_install},
+    {"reference scanner", scan_refs_install},
+    {"edit engines", edit_engines_install},
+    {"calculator", qpl_install},
+    {"key input", keys_install},
+    {"properties", props_layer_install},
+    /* Last: what start-up and close-down call of the layers above. */
+    {"start-up cells", startup_cells_fill},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+const LAYER_INSTALLER *layer_installers() { return installers; }
+
+void installers_run()
+{
+    for (const LAYER_INSTALLER *row = installers; row->layer; ++row)
+        row->install();
+}

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "installers.h"
+#include "korv/dm.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/startup.h"
+#include "korv/model/datacells.h"
+
+namespace {
+
+TEST(Installers, FoundationFirstStartupCellsLastEachOnce)
+{
+    const LAYER_INSTALLER *rows = layer_installers();
+    ASSERT_NE(rows[0].layer, nullptr);
+    EXPECT_STREQ(rows[0].layer, "foundation");
+    std::set<std::string> seen;
+    const LAYER_INSTALLER *last = nullptr;
+    for (const LAYER_INSTALLER *r = rows; r->layer; ++r) {
+        EXPECT_NE(r->install, nullptr) << r->layer;
+        EXPECT_TRUE(seen.insert(r->layer).second) << r->layer;
+        last = r;
+    }
+    EXPECT_STREQ(last->layer, "start-up cells");
+}
+
+TEST(Installers, RunningThemFillsTheLayersCells)
+{
+    installers_run();
+    EXPECT_NE(foundation_cells().err_print, nullptr);
+    EXPECT_NE(data_cells().ref_parse, nullptr);
+    EXPECT_EQ(startup_cells().dm_init, &dm_init);
+    EXPECT_NE(startup_cells().memory_scroll, nullptr);
+    startup_reset();
+}
+
+} // namespace

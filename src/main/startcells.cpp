@@ -6,7 +6,10 @@
 #include "startcells.h"
 
 #include "korv/dm.h"
+#include "korv/foundation/appfuncs.h"
 #include "korv/foundation/startup.h"
+#include "korv/model.h"
+#include "korv/props.h"
 #include "korv/model/modelstate.h"
 #include "korv/scroll.h"
 
@@ -15,6 +18,12 @@ namespace {
 int current_screen_present() { return model().current_screen != nullptr; }
 
 int memory_scroll(void *array, int operation) { return sm_mbscroll(static_cast<SCROLL_REQ *>(array), operation); }
+
+const char *prop_text(const char *spec, int prop)
+{
+    int id = sm_prop_id(spec);
+    return id > 0 ? sm_prop_get_str(id, prop) : nullptr;
+}
 
 } // namespace
 
@@ -26,4 +35,9 @@ void startup_cells_fill()
     c.dm_init = dm_init;
     c.current_screen_present = current_screen_present;
     c.memory_scroll = memory_scroll;
+    c.app_functions_install = app_functions_install;
+
+    AppFuncCells &a = app_func_cells();
+    a.prop_text = prop_text;
+    a.put_occurrence = sm_i_putfield;
 }

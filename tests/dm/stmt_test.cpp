@@ -2,7 +2,7 @@
  * stmt_test.cpp - the statement path, selection prefixes, the database
  * hook and the interpreter's checks.
  */
-#include "calcref.h"
+#include "korv/qpl/qplinstall.h"
 #include "stmt_fixture.h"
 
 namespace {

@@ -1,0 +1,172 @@
+/*
+ * syslibgen.cpp - builds a system screen library from screen descriptions:
+ *
+ *   syslibgen <library> <screen.json>...
+ *
+ * Each description names the screen, its size, and its boxes, text regions
+ * and widgets (name, row, column, length, elements; "type": "button" and a
+ * label for push buttons). The screens are built through the engine's own
+ * creation calls, written with its screen-file writer and stored as members
+ * of a new version-8 library.
+ */
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "build.h"
+#include "korv/foundation/smmem.h"
+#include "korv/foundation/vofile.h"
+#include "korv/model/edits.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
+#include "scrfile.h"
+#include "volib.h"
+#include "volib8.h"
+#include "volibmem.h"
+#include "vomem.h"
+
+using nlohmann::json;
+
+namespace {
+
+enum { DEFAULT_ATTRIBUTE = 7 };
+
+void fail(const std::string &what) { throw std::runtime_error(what); }
+
+int number(const json &j, const char *key, int dflt = -1)
+{
+    if (!j.contains(key)) {
+        if (dflt < 0)
+            fail(std::string("missing \"") + key + "\"");
+        return dflt;
+    }
+    return j.at(key).get<int>();
+}
+
+void add_widget(SCREEN_REC *screen, const json &w)
+{
+    WIDGET_SPEC spec{};
+    spec.elements = number(w, "elements", 1);
+    spec.row = number(w, "row");
+    spec.column = number(w, "column");
+    spec.line_step = spec.elements > 1 ? 1 : 0;
+    spec.elem_length = number(w, "length");
+    spec.attribute = DEFAULT_ATTRIBUTE;
+    WIDGET_REC *widget = widget_build(screen, spec);
+    if (!widget)
+        fail("widget_build");
+    /* The field table grows by the widget's elements. */
+    int old = screen->field_count;
+    size_t bytes = sizeof(FIELD_REC *) * static_cast<size_t>(old + spec.elements);
+    auto *table = static_cast<FIELD_REC **>(sm_fmalloc(bytes));
+    if (!table)
+        fail("out of memory");
+    std::memset(table, 0, bytes);
+    if (old)
+        std::memcpy(table, screen->fields, sizeof(FIELD_REC *) * static_cast<size_t>(old));
+    sm_ffree(screen->fields);
+    screen->fields = table;
+    screen->field_count = old + spec.elements;
+    std::vector<int> numbers;
+    for (int i = 0; i < spec.elements; ++i)
+        numbers.push_back(old + 1 + i);
+    if (widget_enter_fields(screen, widget, numbers.data()) != 0)
+        fail("widget_enter_fields");
+    if (w.value("type", "") == "button")
+        widget->widget_type = WT_PUSH_BUTTON;
+    if (w.contains("text")) {
+        /* The label is the element's initial text, blank-padded as built. */
+        std::string label = w.at("text").get<std::string>();
+        if (!widget->elements->text)
+            fail("element without text");
+        std::memcpy(widget->elements->text, label.data(), std::min(label.size(), size_t(spec.elem_length)));
+    }
+    if (w.contains("name") && edit_put_text(obj_ext_chain(widget), NAMED, w.at("name").get<std::string>().c_str()) != 0)
+        fail("edit_put_text");
+}
+
+struct ScreenGuard {
+    SCREEN_REC *screen;
+    ~ScreenGuard() { screen_free(screen); }
+};
+
+SCREEN_REC *build(const json &d)
+{
+    SCREEN_REC *screen = screen_new(number(d, "lines"), number(d, "columns"));
+    if (!screen)
+        fail("screen_new");
+    ScreenGuard guard{screen};
+    screen->attribute = DEFAULT_ATTRIBUTE;
+    for (const json &b : d.value("boxes", json::array()))
+        if (!box_new(screen, number(b, "top"), number(b, "left"), number(b, "bottom"), number(b, "right"),
+                     DEFAULT_ATTRIBUTE))
+            fail("box_new");
+    for (const json &r : d.value("regions", json::array())) {
+        std::string text = r.at("text").get<std::string>();
+        if (!region_new(screen, number(r, "row"), number(r, "column"), static_cast<int>(text.size()),
+                        DEFAULT_ATTRIBUTE, text.c_str()))
+            fail("region_new");
+    }
+    for (const json &w : d.value("widgets", json::array()))
+        add_widget(screen, w);
+    screen_name_index_build(screen);
+    guard.screen = nullptr;
+    return screen;
+}
+
+void store(QLIB *lib, const std::string &source)
+{
+    std::ifstream in(source);
+    if (!in)
+        fail("cannot read " + source);
+    json d = json::parse(in);
+    std::string name = d.at("name").get<std::string>();
+    SCREEN_REC *screen = build(d);
+    QFILE *memory = cfile_memory_create();
+    if (!memory)
+        fail("cfile_memory_create");
+    int written = screen_file_write(screen, memory, 0);
+    screen_free(screen);
+    if (written != 0 || vofile_seek(memory, 0, 0) != 0 || volib_member_store(lib, name.c_str(), memory) != 0) {
+        vofile_close(memory, 1);
+        fail("cannot store " + name);
+    }
+    vofile_close(memory, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: syslibgen <library> <screen.json>...\n");
+        return 2;
+    }
+    std::remove(argv[1]);
+    volib8_install();
+    volib_state().user_name = [] { return static_cast<const char *>("korv"); };
+    LIB_ERROR error{};
+    QLIB *lib = volib_open(argv[1], VOM_WRITE | VOM_CREATE, &error);
+    if (!lib) {
+        std::fprintf(stderr, "syslibgen: cannot create %s (%d)\n", argv[1], error.code);
+        return 1;
+    }
+    int status = 0;
+    for (int i = 2; i < argc; ++i) {
+        try {
+            store(lib, argv[i]);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "syslibgen: %s: %s\n", argv[i], e.what());
+            status = 1;
+        }
+    }
+    volib_close(lib);
+    if (status)
+        std::remove(argv[1]);
+    return status;
+}

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "file_fixtures.h"
-#include "install.h"
+#include "installint.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/installed.h"
 #include "msgstate.h"
-#include "setup.h"
+#include "setupint.h"
 
 namespace {
 

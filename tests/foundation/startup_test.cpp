@@ -10,7 +10,7 @@
 
 #include "exit_trap.h"
 #include "file_fixtures.h"
-#include "install.h"
+#include "installint.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
@@ -25,7 +25,7 @@
 #include "korv/foundation/messages.h"
 #include "msgstate.h"
 #include "objpath.h"
-#include "setup.h"
+#include "setupint.h"
 #include "video.h"
 #include "volib.h"
 

@@ -13,7 +13,7 @@
 #include "korv/foundation/osenv.h"
 #include "osappfn.h"
 #include "osini.h"
-#include "setup.h"
+#include "setupint.h"
 
 namespace {
 

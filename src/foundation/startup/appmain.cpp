@@ -9,7 +9,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/library.h"
 #include "korv/messages.h"
-#include "setup.h"
+#include "setupint.h"
 #include "startstate.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "korv/foundation/termout.h"
 #include "korv/scroll.h"
 #include "objpath.h"
-#include "setup.h"
+#include "setupint.h"
 #include "slib.h"
 #include "startstate.h"
 #include "video.h"

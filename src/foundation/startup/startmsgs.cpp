@@ -10,7 +10,7 @@
 #include "korv/foundation/vofile.h"
 #include "korv/messages.h"
 #include "korv/foundation/messages.h"
-#include "setup.h"
+#include "setupint.h"
 #include "startstate.h"
 #include "vodisk.h"
 #include "video.h"

@@ -26,7 +26,7 @@
 #include "msgstate.h"
 #include "objpath.h"
 #include "setupint.h"
-#include "video.h"
+#include "korv/foundation/video.h"
 #include "volib.h"
 
 namespace {

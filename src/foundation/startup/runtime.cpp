@@ -16,7 +16,7 @@
 #include "setupint.h"
 #include "slib.h"
 #include "startstate.h"
-#include "video.h"
+#include "korv/foundation/video.h"
 #include "volib6.h"
 #include "volib8.h"
 

@@ -13,7 +13,7 @@
 #include "setupint.h"
 #include "startstate.h"
 #include "vodisk.h"
-#include "video.h"
+#include "korv/foundation/video.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
  */
 #include "installers.h"
 
+#include "korv/display/display_install.h"
+#include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/settings.h"
@@ -17,6 +19,9 @@
 namespace {
 
 void props_layer_install() { props_install(); }
+/* The application-wide key bindings of SMINICTRL replace the defaults later,
+ * once the setup has been read. */
+void exec_layer_install() { exec_install(nullptr); }
 
 const LAYER_INSTALLER installers[] = {
     {"foundation", foundation_install},
@@ -27,6 +32,9 @@ const LAYER_INSTALLER installers[] = {
     {"edit engines", edit_engines_install},
     {"calculator", qpl_install},
     {"key input", keys_install},
+    /* After key input: the display fills the key wait's refresh cells. */
+    {"display", display_install},
+    {"executive", exec_layer_install},
     {"properties", props_layer_install},
     /* Last: what start-up and close-down call of the layers above. */
     {"start-up cells", startup_cells_fill},

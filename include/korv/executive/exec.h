@@ -38,7 +38,7 @@ struct ExecCells {
     int (*input)(int mode) = nullptr;
     /* sm_mnutogl of the data-entry loop: previous mode or -1. */
     int (*menu_toggle)(int request) = nullptr;
-    /* Window stack: open by specification (mode WOPEN_WINDOW or WOPEN_FORM;
+    /* Window stack: open by name and position text (mode WOPEN_WINDOW or WOPEN_FORM;
        0 or the open's error), close the current window, bring the window at
        a stack index to the top (with one step of the window ring), open the
        next window as a sibling, mark the current window as a sibling, hand a

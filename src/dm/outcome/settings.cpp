@@ -5,6 +5,7 @@
  * statement starts with.
  */
 #include "statusvars.h"
+#include "dmtext.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
 
@@ -12,13 +13,6 @@ namespace {
 const DM_WORD k_handler_kinds[] = {{"CALL", HK_CALL}, {"CONTINUE", HK_CONTINUE}, {"QPL", HK_QPL}, {"STOP", HK_STOP}};
 constexpr int LIST_CONTROL = 17;
 constexpr size_t HANDLER_TEXT_MAX = 255;
-
-bool at_end(const char *p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-        ++p;
-    return *p == '\0';
-}
 
 std::string rest_of(const char *p)
 {
@@ -33,7 +27,7 @@ std::string rest_of(const char *p)
 int handler_setting(DmHandler &h, const char *text)
 {
     const char *p = text;
-    if (at_end(p)) {
+    if (dm_at_end(p)) {
         h.kind = HK_STOP;
         return 0;
     }
@@ -64,12 +58,12 @@ int names_setting(std::string &first, std::string *second, const char *text)
     if (second)
         second->clear();
     const char *p = text;
-    if (at_end(p))
+    if (dm_at_end(p))
         return 0;
     first = dm_name_read(&p, DM_STMT_NAME_MAX);
     if (first.empty())
         return DM_BAD_ARGS;
-    if (second && !at_end(p))
+    if (second && !dm_at_end(p))
         *second = dm_name_read(&p, DM_STMT_NAME_MAX);
     return 0;
 }

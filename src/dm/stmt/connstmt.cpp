@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "stmthandlers.h"
+#include "dmtext.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
 #include "korv/foundation/scan.h"
@@ -20,20 +21,6 @@ const DM_WORD k_options[] = {{"CURSORS", DM_OPT_CURSORS},       {"DATABASE", DM_
 constexpr int OPTION_ROWS = 8;
 constexpr size_t VALUE_MAX = 257;
 constexpr int VALUE_SCAN_MAX = 255;
-
-bool at_end(const char *p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-        ++p;
-    return *p == '\0';
-}
-
-const char *skip(const char *p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-        ++p;
-    return p;
-}
 
 /* An option word: a standard option (its code) or the engine's own
  * (DM_OPT_COUNT plus its row); -1 when none. */
@@ -52,7 +39,7 @@ int option_word(DM_ENGINE *e, const char **cursor)
 
 bool quoted_value(const char **cursor, std::string *value)
 {
-    const char *p = skip(*cursor);
+    const char *p = dm_skip_space(*cursor);
     if (*p != '\'' && *p != '"')
         return false;
     char quote = *p++;
@@ -63,7 +50,7 @@ bool quoted_value(const char **cursor, std::string *value)
     }
     if (*p)
         ++p;
-    *cursor = skip(p);
+    *cursor = dm_skip_space(p);
     return true;
 }
 
@@ -115,11 +102,11 @@ bool option_allowed(const DM_ENGINE *e, int option)
 
 int options_words(DM_ENGINE *e, DM_CONNECTION *c, const char *p, Declaration &d)
 {
-    while (!at_end(p)) {
+    while (!dm_at_end(p)) {
         int option = option_word(e, &p);
         if (option < 0 || !option_allowed(e, option))
             return DM_BAD_ARGS;
-        if (at_end(p))
+        if (dm_at_end(p))
             break;
         const char *peek = p;
         if (option_word(e, &peek) >= 0)
@@ -136,14 +123,14 @@ int options_words(DM_ENGINE *e, DM_CONNECTION *c, const char *p, Declaration &d)
 
 int options_list(DM_ENGINE *e, DM_CONNECTION *c, const char *p, Declaration &d)
 {
-    while (!at_end(p)) {
+    while (!dm_at_end(p)) {
         int option = option_word(e, &p);
         if (option < 0 || !option_allowed(e, option))
             return DM_BAD_ARGS;
-        p = skip(p);
+        p = dm_skip_space(p);
         if (*p != '=')
             return DM_BAD_ARGS;
-        p = skip(p + 1);
+        p = dm_skip_space(p + 1);
         char buffer[VALUE_SCAN_MAX + 1];
         int n = scan_value_text(&p, buffer, VALUE_SCAN_MAX, 0, 0);
         if (n < 0)
@@ -151,7 +138,7 @@ int options_list(DM_ENGINE *e, DM_CONNECTION *c, const char *p, Declaration &d)
         int rc = option_store(e, c, option, std::string(buffer, static_cast<size_t>(n)), d);
         if (rc)
             return rc;
-        p = skip(p);
+        p = dm_skip_space(p);
         if (*p == ',')
             ++p;
         else if (*p)
@@ -216,7 +203,7 @@ int dm_connection_declare(int, const char *rest)
 {
     const char *p = rest;
     int form = 0;
-    if (!at_end(p)) {
+    if (!dm_at_end(p)) {
         form = dm_keyword_lookup(&p, k_form, 2);
         if (form < 0)
             return DM_KEYWORD;
@@ -254,10 +241,10 @@ int dm_connection_declare(int, const char *rest)
 int dm_stmt_use(int, const char *rest)
 {
     const char *p = rest;
-    if (at_end(p))
+    if (dm_at_end(p))
         return DM_BAD_ARGS;
     std::string database = dm_name_read(&p, DM_STMT_NAME_MAX);
-    if (!at_end(p)) {
+    if (!dm_at_end(p)) {
         if (dm_stmt().sel_flags & SEL_PREFIX)
             return DM_BAD_ARGS;
         std::string cursor = dm_name_read(&p, DM_STMT_NAME_MAX);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fetch.h"
+#include "dmtext.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
 
@@ -14,20 +15,6 @@ namespace {
 const DM_WORD k_for[] = {{"FOR", 0}};
 const DM_WORD k_using[] = {{"USING", 0}};
 constexpr unsigned FLAGS3_DRIVER_BIT = 0x4;
-
-bool at_end(const char *p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-        ++p;
-    return *p == '\0';
-}
-
-const char *skip(const char *p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-        ++p;
-    return p;
-}
 
 bool is_default(const std::string &name) { return name.empty() || name == "default_cursor"; }
 
@@ -37,7 +24,7 @@ int cursor_word(const char **cursor, bool required)
     const DmStmt &st = dm_stmt();
     if (st.sel_flags & SEL_CURSOR)
         return 0;
-    if (at_end(*cursor)) {
+    if (dm_at_end(*cursor)) {
         if (required)
             return DM_NO_CURSOR;
         return dm_cursor_select("") ? 0 : DM_NO_CURSOR;
@@ -79,7 +66,7 @@ int dm_cursor_declare(const char *name, const char *text)
         cursor = is_default(cursor_name) ? conn->default_cursor : e->cur_cursor;
         e->cur_cursor = cursor;
     }
-    if (at_end(text))
+    if (dm_at_end(text))
         return 0;
     std::string copy = text;
     char *owned = sm_strdup(text);
@@ -95,7 +82,7 @@ int dm_cursor_declare(const char *name, const char *text)
         int flags = dm_keyword_lookup(&p, e->cursor_words, e->cursor_word_count);
         if (flags >= 0) {
             cursor->flags |= static_cast<unsigned>(flags);
-            copy = skip(p);
+            copy = dm_skip_space(p);
         }
     }
     const char *q = p;
@@ -103,7 +90,7 @@ int dm_cursor_declare(const char *name, const char *text)
     if (std::strcmp(word, "RPC") == 0) {
         cursor->flags |= DM_CUR_RPC;
         size_t at = copy.find_first_not_of(" \t");
-        copy = skip(copy.c_str() + (at == std::string::npos ? copy.size() : at) + 3);
+        copy = dm_skip_space(copy.c_str() + (at == std::string::npos ? copy.size() : at) + 3);
     } else if (std::strcmp(word, "SELECT") == 0) {
         cursor->flags |= DM_CUR_SELECT;
     } else {
@@ -136,7 +123,7 @@ int dm_stmt_declare_cursor(int, const char *rest)
 {
     DmStmt &st = dm_stmt();
     const char *p = rest;
-    if (!at_end(p) && dm_keyword_lookup(&p, k_for, 1) < 0)
+    if (!dm_at_end(p) && dm_keyword_lookup(&p, k_for, 1) < 0)
         return DM_KEYWORD;
     if (!(st.sel_flags & SEL_CURSOR))
         st.sel_flags &= ~SEL_PREFIX;
@@ -215,7 +202,7 @@ int dm_stmt_execute(int, const char *rest)
     if (!e->cur_cursor)
         return DM_NO_CURSOR;
     const char *using_text = nullptr;
-    if (!at_end(p)) {
+    if (!dm_at_end(p)) {
         if (dm_keyword_lookup(&p, k_using, 1) < 0)
             return DM_KEYWORD;
         using_text = p;

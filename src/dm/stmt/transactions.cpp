@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "stmthandlers.h"
+#include "dmtext.h"
 #include "stmtstate.h"
 
 namespace {
@@ -27,13 +28,6 @@ constexpr ControlRequests k_control[] = {
     {KW_ROLLBACK, DM_REQ_TRAN_ROLLBACK, DM_REQ_ROLLBACK},
     {KW_PREPARE_COMMIT, DM_REQ_TRAN_PREPARE_COMMIT, DM_REQ_PREPARE_COMMIT},
 };
-
-bool at_end(const char *p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
-        ++p;
-    return *p == '\0';
-}
 
 std::string trimmed(const char *p)
 {
@@ -79,12 +73,12 @@ std::string option_value(const char **cursor)
 
 int options_parse(DM_ENGINE *e, DM_TRANSACTION *t, const char **cursor)
 {
-    while (!at_end(*cursor)) {
+    while (!dm_at_end(*cursor)) {
         int row = dm_keyword_lookup(cursor, e->tran_opt_words, e->tran_opt_count);
         if (row < 0 || row >= e->tran_opt_count)
             return DM_BAD_ARGS;
         const char *peek = *cursor;
-        if (at_end(peek) || dm_keyword_lookup(&peek, e->tran_opt_words, e->tran_opt_count) >= 0)
+        if (dm_at_end(peek) || dm_keyword_lookup(&peek, e->tran_opt_words, e->tran_opt_count) >= 0)
             continue;
         std::string value = option_value(cursor);
         sm_ffree(t->options[row]);
@@ -186,7 +180,7 @@ int dm_stmt_transaction_control(int code, const char *rest)
     const DmStmt &st = dm_stmt();
     const char *p = rest;
     std::string word = dm_name_read(&p, DM_STMT_NAME_MAX);
-    if (!(st.sel_flags & SEL_CURSOR) && !at_end(p)) {
+    if (!(st.sel_flags & SEL_CURSOR) && !dm_at_end(p)) {
         if (st.sel_flags & SEL_PREFIX)
             return DM_KEYWORD;
         std::string cursor = dm_name_read(&p, DM_STMT_NAME_MAX);
@@ -214,7 +208,7 @@ int dm_transaction_declare(int, const char *rest)
 {
     const char *p = rest;
     bool with_for = dm_keyword_lookup(&p, k_for, 1) == 0;
-    if (!with_for && !at_end(p))
+    if (!with_for && !dm_at_end(p))
         return DM_KEYWORD;
     const std::string &name = dm_stmt().declared_name;
     if (transaction_named(name.c_str()))
@@ -273,9 +267,9 @@ int dm_stmt_autocommit(int, const char *rest)
 {
     const char *p = rest;
     int on = 1;
-    if (!at_end(p)) {
+    if (!dm_at_end(p)) {
         on = dm_keyword_lookup(&p, k_switch, 2);
-        if (on < 0 || !at_end(p))
+        if (on < 0 || !dm_at_end(p))
             return DM_BAD_ARGS;
     }
     DM_ENGINE *e = dm_current();

@@ -92,6 +92,10 @@ enum : uint32_t {
 /* Screen border byte. */
 enum { BORDER_ON = 0x80, BORDER_SYSMENU = 0x10, BORDER_STYLE = 0x0f };
 
+/* Prints the character screen through the print command: 0 or the
+   command's answer; -1 when no file could be written. */
+int screen_print();
+
 /* Buffers and invalidation. */
 void display_init();
 void display_lines_reset();

@@ -5,6 +5,8 @@
 #ifndef KORV_SETTINGS_H
 #define KORV_SETTINGS_H
 
+#include <string>
+
 /* Database hook: request, integer, pointer. */
 using dbi_hook_fn = int (*)(int request, int value, void *data);
 enum { DBI_CLOSEDOWN = 6 };
@@ -21,6 +23,13 @@ const char *settings_file_path();
 /* Stores the keys of "Korvimund Options" as start-up settings rows; a key that
  * cannot be stored goes into the environment instead. */
 void settings_startup_read();
+
+/* Hands a file to the print command of SMLPRINT through the device driver;
+ * without one, says where the file is. The driver's answer, or -1. */
+int print_command_run(const char *file);
+/* The command for a file: the first "%s" of the setting replaced by the
+ * single-quoted name. */
+std::string print_command_text(const char *setting, const char *file);
 
 void main_args_store(void *address);
 void *main_args_get();

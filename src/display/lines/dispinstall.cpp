@@ -69,6 +69,7 @@ void display_install()
     KeyCells &k = key_cells();
     k.wait_refresh = wait_refresh;
     k.rescreen = sm_rescreen;
+    k.print_screen = [] { screen_print(); };
     k.display_size = display_size;
     /* The terminal is the device unless a platform layer brought its own. */
     if (!term_out_state().driver)

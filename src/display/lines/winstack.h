@@ -23,6 +23,10 @@ SCREEN_REC *stack_top();
 int stack_bottom_up(SCREEN_REC **out, int max);
 enum { STACK_MAX = 256 };
 
+/* Composes a whole display line from every window of the stack, bottom
+   first, into the compose line (the display itself is not touched). */
+void display_line_compose(int line);
+
 /* The window-system hook is installed (the platform draws the windows). */
 bool ws_hook_on();
 int ws_request(int request, int value, void *data);

@@ -41,7 +41,7 @@ bool inside_current(SCREEN_REC *cur, int line, int first, int last)
     return line >= v.top && line <= v.bottom && first >= v.left && last <= v.right;
 }
 
-void compose_windows(int line, int first, int last)
+void compose_windows(int line, int first, int last, bool whole_stack = false)
 {
     DISPLAY_LINES &l = dlines();
     for (int c = first; c <= last; ++c) {
@@ -54,7 +54,8 @@ void compose_windows(int line, int first, int last)
         return;
     int start = n - 1;
     SCREEN_REC *cur = stack[start];
-    if (l.stack_changed || (cur->attribute & A_BLANK) || !inside_current(cur, line, first, last))
+    if (whole_stack || l.stack_changed || (cur->attribute & A_BLANK) ||
+        !inside_current(cur, line, first, last))
         start = 0;
     auto bar_below = display_cells().menu_bar_below;
     if (SCREEN_REC *bar = bar_below ? bar_below(stack[start]) : nullptr)
@@ -108,6 +109,11 @@ void output_line(int line, int first, int last)
     t.cursor_line = t.cursor_column = -1;
 }
 } // namespace
+
+void display_line_compose(int line)
+{
+    compose_windows(line, 0, dgeo().columns - 1, true);
+}
 
 int line_to_physical(int line)
 {

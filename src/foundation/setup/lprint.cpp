@@ -1,0 +1,85 @@
+/*
+ * lprint.cpp - handing a file to the print command of SMLPRINT.
+ *
+ * The setting is a command with one "%s" for the file name. Only that first
+ * "%s" is replaced ("%%" still gives "%"), and the name goes in single-quoted,
+ * so neither a file name nor a stray "%" in the setting can break the command
+ * or run another.
+ */
+#include "korv/foundation/settings.h"
+
+#include <cstdio>
+#include <string>
+
+#include "korv/emsg.h"
+#include "korv/foundation/termout.h"
+#include "korv/messages.h"
+#include "setupcodes.h"
+#include "setupint.h"
+
+namespace {
+enum { SM_LPRINT = 32848, DEV_RUN_PROGRAM = 10, COMMAND_MAX = 255 };
+
+std::string shell_quoted(const char *text)
+{
+    std::string out = "'";
+    for (const char *p = text; *p; ++p) {
+        if (*p == '\'')
+            out += "'\\''";
+        else
+            out += *p;
+    }
+    return out + "'";
+}
+
+void no_print_command(const char *file)
+{
+    const char *format = sm_msg_get(SM_LPRINT);
+    std::string text = format ? format : "%s";
+    size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, file);
+    else
+        text += std::string(" ") + file; /* the user must learn where the output is */
+    sm_err_reset(text.c_str());
+}
+} // namespace
+
+std::string print_command_text(const char *setting, const char *file)
+{
+    std::string command;
+    bool named = false;
+    for (const char *p = setting; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            command += '%'; /* as the format would have written it */
+            ++p;
+        } else if (p[0] == '%' && p[1] == 's' && !named) {
+            command += shell_quoted(file);
+            named = true;
+            ++p;
+        } else {
+            command += *p;
+        }
+    }
+    return command;
+}
+
+int print_command_run(const char *file)
+{
+    const char *setting = soption_get(SO_LPRINT);
+    if (!file || !setting || !*setting) {
+        no_print_command(file ? file : "");
+        return -1;
+    }
+    std::string command = print_command_text(setting, file);
+    /* A longer command would be cut mid-name: refuse it and say where the
+       output is instead. */
+    if (command.size() > COMMAND_MAX) {
+        no_print_command(file);
+        return -1;
+    }
+    device_driver_fn driver = term_out_state().driver;
+    if (!driver)
+        return -1;
+    return driver(DEV_RUN_PROGRAM, 1, const_cast<char *>(command.c_str()));
+}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "msgcells.h"
+#include "korv/foundation/msgcells.h"
 
 using err_print_hook_fn = int (*)(const char *text, int line_end);
 

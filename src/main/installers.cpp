@@ -14,6 +14,7 @@
 #include "korv/model/modelinstall.h"
 #include "korv/props/cells.h"
 #include "korv/qpl/qplinstall.h"
+#include "msgjoin.h"
 #include "startcells.h"
 
 namespace {
@@ -35,6 +36,8 @@ const LAYER_INSTALLER installers[] = {
     /* After key input: the display fills the key wait's refresh cells. */
     {"display", display_install},
     {"executive", exec_layer_install},
+    /* Messages on the status line, acknowledged by keys. */
+    {"message display", message_display_join},
     {"properties", props_layer_install},
     /* Last: what start-up and close-down call of the layers above. */
     {"start-up cells", startup_cells_fill},

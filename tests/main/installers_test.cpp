@@ -6,6 +6,7 @@
 #include "installers.h"
 #include "korv/dm.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/datacells.h"
 
@@ -33,7 +34,11 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(data_cells().ref_parse, nullptr);
     EXPECT_EQ(startup_cells().dm_init, &dm_init);
     EXPECT_NE(startup_cells().memory_scroll, nullptr);
+    /* Messages reach the status line and wait for keys. */
+    EXPECT_NE(message_cells().compose, nullptr);
+    EXPECT_NE(message_cells().getkey, nullptr);
     startup_reset();
+    message_cells() = MessageCells{};
 }
 
 } // namespace

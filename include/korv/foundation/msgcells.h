@@ -68,38 +68,4 @@ struct MessageCells {
 };
 MessageCells &message_cells();
 
-/* Keys, options, messages and requests of the message display. */
-enum { KEY_ABORT = 4097, KEY_EXIT = 259, KEY_XMIT = 260, KEY_CLWIN = 256, KEY_MOUSE = 294, KEY_NONE = 32766 };
-enum { KEY_ROUTING = 0 };
-enum { ER_ACK_KEY = 14, ER_KEYUSE = 15, ER_SP_WIND = 16, EMSGATT = 17, QUIETATT = 18, MESSAGE_WINDOW = 77 };
-enum {
-    SM_SP1_MSG = 32788,
-    SM_SP2_MSG = 32789,
-    SM_MB_OKLABEL_MSG = 33035,
-    SM_MB_YESLABEL_MSG = 33037,
-    SM_MB_NOLABEL_MSG = 33038,
-    SM_MESSAGE_TITLE_MSG = 33148,
-};
-enum { WS_MSGBOX = 1536, WS_MSGBOX_END = 1537, WS_MSGBOX_JOIN = 1538 };
-enum { SLOT_OUTPUT = 3, SLOT_MESSAGE = 12 };
-enum { SCREEN_KEEP_ZOOM = 0x800 };
-enum { MSG_BUSY = 1, MSG_WINDOW_BUILT = 0x10 };
-enum { ERR_WRAP = 72 };
-
-/* The pair a message function gets. */
-struct MSG_PAIR {
-    const char *text;
-    int quiet;
-};
-
-/* The record of request 1536: four words, then zeros to 116 bytes on the
- * system the layout comes from. */
-struct MSGBOX_REC {
-    intptr_t zero;
-    intptr_t kind_char;
-    const char *title;
-    const char *text;
-    intptr_t rest[25];
-};
-
 #endif

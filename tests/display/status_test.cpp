@@ -1,6 +1,8 @@
 #include "display_fixture.h"
 
 #include "korv/display/status.h"
+#include "korv/executive/keycodes.h"
+#include "korv/foundation/installed.h"
 #include "korv/model/edits.h"
 
 namespace {
@@ -130,5 +132,156 @@ TEST_F(Status, DelayCursorAnswersTheLastStateGiven)
     EXPECT_EQ(status(0, 9), "Working...");
     EXPECT_EQ(sm_delay_cursor(0), 4);
     EXPECT_EQ(status(0, 9), "          ");
+}
+} // namespace
+
+namespace {
+OS_LOCAL_TIME fixed_time{9, 5, 14, 3, 11, 126, 4, 336, 0};
+int64_t fixed_now = 1000;
+
+class StatusTimer : public Status {
+  protected:
+    void SetUp() override
+    {
+        Status::SetUp();
+        status_clock_cells().local_time = [](OS_LOCAL_TIME *out) {
+            *out = fixed_time;
+            return 0;
+        };
+        status_clock_cells().now_seconds = [] { return fixed_now; };
+        fixed_now = 1000;
+    }
+    /* The rows of timer list 21 that tick the status bar. */
+    static std::vector<FNC_ENTRY> timer_rows()
+    {
+        std::vector<FNC_ENTRY> out;
+        int count = 0;
+        FNC_ENTRY *rows = install_list(LIST_TIMER, &count);
+        for (int i = 0; rows && i < count; ++i)
+            if (rows[i].name && std::string(rows[i].name) == "s" && rows[i].func)
+                out.push_back(rows[i]);
+        return out;
+    }
+};
+
+TEST_F(StatusTimer, ClockAndElapsedSectionsTickFromOneTimerEntry)
+{
+    int clock = sm_sb_insert(0, SBS_SYSTEM_TIME, 8);
+    int elapsed = sm_sb_insert(0, SBS_ELAPSED_TIME, 8);
+    auto rows = timer_rows();
+    ASSERT_EQ(rows.size(), 1u); /* installed once, whatever the sections */
+    EXPECT_EQ(rows[0].interval, 1);
+    EXPECT_EQ(rows[0].call_flags, 0);
+    fixed_now = 1000 + 86400 + 3600 + 2 * 60 + 3; /* a day and 1:02:03 later */
+    reinterpret_cast<int (*)(int)>(rows[0].func)(0);
+    EXPECT_EQ(std::string(sm_sb_gettext(clock)).substr(0, 4), "2:05"); /* 12-hour clock */
+    EXPECT_STREQ(sm_sb_gettext(elapsed), "01:02:03");
+    EXPECT_EQ(sm_sb_format(clock, "n%0h.%0M.%0s"), 0);
+    EXPECT_EQ(sm_sb_format(elapsed, "n%d+%0h"), 0);
+    EXPECT_EQ(std::string(sm_sb_gettext(clock)).substr(0, 4), "2:05"); /* the new format waits for the tick */
+    reinterpret_cast<int (*)(int)>(rows[0].func)(0);
+    EXPECT_STREQ(sm_sb_gettext(clock), "14.05.09");
+    EXPECT_STREQ(sm_sb_gettext(elapsed), "1+01    ");
+    sm_sb_insert(0, SBS_ELAPSED_TIME, 9);
+    EXPECT_EQ(timer_rows().size(), 1u);
+}
+
+int status_areas_calls = 0;
+std::vector<STATUS_KEY_AREA> status_areas;
+
+TEST_F(Status, KeyLabelsBecomeKeyAreasForTheMouse)
+{
+    status_areas_calls = 0;
+    display_cells().key_label = [](const char *name, int *key) -> const char * {
+        std::string n = name;
+        *key = n == "XMIT" ? XMIT : n == "EXIT" ? EXIT : 0;
+        return *key == XMIT ? "F1" : *key == EXIT ? "F2" : nullptr;
+    };
+    display_cells().mouse_hook = [](int op, void *data) {
+        if (op == MOUSE_OP_STATUS_AREAS) {
+            ++status_areas_calls;
+            auto *l = static_cast<STATUS_KEY_AREAS *>(data);
+            status_areas.assign(l->areas, l->areas + l->count);
+        }
+        return 0;
+    };
+    sm_d_msg_line("%KXMIT;=go %KEXIT;=out", 7);
+    ASSERT_GT(status_areas_calls, 0);
+    ASSERT_EQ(status_areas.size(), 2u); /* the label at 0 replaced the mouse area there */
+    EXPECT_EQ(status_areas[0].column, 6); /* "F1=go F2=out" */
+    EXPECT_EQ(status_areas[0].key, EXIT);
+    EXPECT_EQ(status_areas[1].column, 0);
+    EXPECT_EQ(status_areas[1].key, XMIT);
+    sm_d_msg_line("plain", 7);
+    ASSERT_EQ(status_areas.size(), 1u); /* one area for the mouse over the span */
+    EXPECT_EQ(status_areas[0].column, 0);
+    EXPECT_EQ(status_areas[0].key, MOUS);
+    display_cells().mouse_hook = nullptr;
+}
+} // namespace
+
+namespace {
+int app_timeout() { return 0; }
+
+class CursorVis : public Status {
+  protected:
+    void TearDown() override
+    {
+        int zero = 0;
+        sm_install(SLOT_TIMEOUT, nullptr, &zero);
+        sm_install(SLOT_STATUS, nullptr, &zero);
+        Status::TearDown();
+    }
+    static void install_app_timeout()
+    {
+        FNC_ENTRY row{nullptr, reinterpret_cast<sm_func_t>(app_timeout), 0, 0, 30, 0};
+        int one = 1;
+        sm_install(SLOT_TIMEOUT, &row, &one);
+    }
+    static int call(int slot) { return reinterpret_cast<int (*)()>(install_slot(slot)->func)(); }
+    enum { SLOT_TIMEOUT = 13, SLOT_STATUS = 14 };
+};
+
+TEST_F(CursorVis, WithoutAnIntervalNothingChanges)
+{
+    install_app_timeout();
+    std::string before = status();
+    sm_c_vis(1);
+    EXPECT_EQ(install_slot(SLOT_TIMEOUT)->func, reinterpret_cast<sm_func_t>(app_timeout));
+    EXPECT_EQ(install_slot(SLOT_STATUS), nullptr);
+    EXPECT_EQ(status(), before);
+}
+
+TEST_F(CursorVis, PositionWrittenWhenItMovesAndTheHooksPutBack)
+{
+    start("video_lastcell.vid");
+    status_reset();
+    sb_layout_create();
+    msg_line_put("", 0);
+    ScreenBuilder b(10, 40);
+    SCREEN_REC *s = b.screen();
+    s->cursor_line = 2;
+    s->cursor_column = 4;
+    push(s);
+    install_app_timeout();
+    sm_c_vis(1);
+    EXPECT_EQ(status(72, 78), "  3,  5");
+    const FNC_ENTRY *writer = install_slot(SLOT_TIMEOUT);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_NE(writer->func, reinterpret_cast<sm_func_t>(app_timeout));
+    EXPECT_EQ(writer->interval, 5);
+    EXPECT_EQ(call(SLOT_TIMEOUT), -1); /* once per key wait */
+    s->cursor_line = 11 - 1;
+    s->cursor_column = 120 - 1;
+    sm_d_msg_line("a message over the whole section", 7); /* covers the position */
+    EXPECT_EQ(call(SLOT_STATUS), 0);                       /* written again, output goes on */
+    EXPECT_EQ(status(72, 78), "  3,  5");
+    call(SLOT_TIMEOUT);
+    EXPECT_EQ(status(72, 78), " 11,120");
+    sm_c_vis(0);
+    EXPECT_EQ(status(72, 78), "       ");
+    EXPECT_EQ(install_slot(SLOT_TIMEOUT)->func, reinterpret_cast<sm_func_t>(app_timeout));
+    EXPECT_EQ(install_slot(SLOT_STATUS), nullptr);
+    model().current_screen = nullptr;
 }
 } // namespace

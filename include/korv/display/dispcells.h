@@ -7,6 +7,8 @@
 #ifndef KORV_DISPCELLS_H
 #define KORV_DISPCELLS_H
 
+#include <cstdint>
+
 #include "korv/model/screen.h"
 
 /* Operations of the mouse hook that the display sends. */
@@ -17,6 +19,17 @@ enum {
     MOUSE_OP_RECT_WRITE = 8,
     MOUSE_OP_STATUS_AREAS = 13,
     MOUSE_OP_PAINT_CELL = 16,
+};
+
+/* The key areas of the status line handed with MOUSE_OP_STATUS_AREAS: one
+   per key label, in descending column order. */
+struct STATUS_KEY_AREA {
+    int32_t column; /* first status-line column of the label */
+    int32_t key;    /* logical key it stands for */
+};
+struct STATUS_KEY_AREAS {
+    int32_t count;
+    const STATUS_KEY_AREA *areas;
 };
 
 struct DisplayCells {

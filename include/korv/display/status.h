@@ -5,6 +5,9 @@
 #ifndef KORV_DISPLAY_STATUS_H
 #define KORV_DISPLAY_STATUS_H
 
+#include <cstdint>
+
+#include "korv/foundation/ostime.h"
 #include "korv/model/screen.h"
 
 /* Section types. */
@@ -38,6 +41,7 @@ void sm_setbkstat(const char *text, int attr);
 void sm_setstatus(int on);
 int sm_delay_cursor(int state);
 void sm_msg(int column, int width, const char *text);
+void sm_c_vis(int on);
 }
 
 int sb_layout_create();
@@ -45,6 +49,16 @@ void sb_section_columns(int index, int *first, int *last);
 void sb_section_put(int index, int offset, int width, const char *text);
 /* The section index of a type that occurs at most once; -1 when absent. */
 int sb_type_index(int type);
+
+/* The clock and elapsed-time sections written again (the status-bar timer). */
+void sb_time_sections_refresh();
+/* Where the time sections read the time (the system clock unless a test
+   gives its own). */
+struct StatusClockCells {
+    int (*local_time)(OS_LOCAL_TIME *out) = os_local_time;
+    int64_t (*now_seconds)() = os_now_seconds;
+};
+StatusClockCells &status_clock_cells();
 
 void msg_line_put(const char *text, int attr);
 int msg_line_put_range(const char *text, int from, int to, int attr, int relative);
@@ -62,5 +76,6 @@ const unsigned char *status_line_chars();
 
 /* Test support. */
 void status_reset();
+void cursor_vis_reset();
 
 #endif

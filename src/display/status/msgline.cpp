@@ -13,6 +13,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
+#include "korv/executive/keycodes.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
 #include "korv/model/edits.h"
@@ -62,6 +63,23 @@ const char *status_text(EXT_BLOCK **chain)
 }
 
 int message_section_width() { return DISPLAY_CELLS; }
+
+/* A key label laid out at a column replaces what was recorded there. */
+void key_area_add(int column, int key)
+{
+    auto &areas = msg_state().key_areas;
+    std::erase_if(areas, [column](const STATUS_KEY_AREA &a) { return a.column == column; });
+    auto at = std::find_if(areas.begin(), areas.end(), [column](const STATUS_KEY_AREA &a) { return a.column < column; });
+    areas.insert(at, STATUS_KEY_AREA{column, key});
+}
+
+/* The areas of a span give way to one mouse area at its start. */
+void key_areas_clear(int from, int to)
+{
+    std::erase_if(msg_state().key_areas,
+                  [from, to](const STATUS_KEY_AREA &a) { return a.column >= from && a.column < to; });
+    key_area_add(from, MOUS);
+}
 } // namespace
 
 MsgState &msg_state()
@@ -106,6 +124,8 @@ int status_text_layout(const char *text, int from, int to, int attr, int key_mod
             c.default_attr = base;
             c.attr = attr ? attr : base;
             flags |= LE_STATUS;
+            if (mouse_hook_on())
+                key_areas_clear(from, to);
         } else {
             int mask = static_cast<int>(dterm().supported_mask | A_ALWAYS_COMPARED | A_UNDERLN | A_BLANK);
             c.attr_mask = mask;
@@ -121,7 +141,11 @@ int status_text_layout(const char *text, int from, int to, int attr, int key_mod
     c.column = from;
     c.end = to;
     c.flags = flags;
+    key_area_fn &areas = layout_key_area_cell();
+    key_area_fn outer = areas;
+    areas = (flags & LF_ESCAPE_MASK) == LE_STATUS && mouse_hook_on() ? key_area_add : nullptr;
     int r = text_layout(&c);
+    areas = outer;
     int answer = c.column;
     if (c.pending > 0 || r != LAYOUT_DONE)
         answer |= STL_MORE;
@@ -152,7 +176,8 @@ void status_range_flush(int from, int to)
     } else {
         sm_inval_span(dgeo().status_line, from, to - from);
     }
-    mouse_tell(MOUSE_OP_STATUS_AREAS, nullptr);
+    STATUS_KEY_AREAS list{static_cast<int32_t>(m.key_areas.size()), m.key_areas.data()};
+    mouse_tell(MOUSE_OP_STATUS_AREAS, &list);
 }
 
 int msg_line_put_range(const char *text, int from, int to, int attr, int relative)
@@ -333,4 +358,5 @@ void status_reset()
 {
     msg_state() = MsgState{};
     status_bar_reset();
+    cursor_vis_reset();
 }

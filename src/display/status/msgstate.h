@@ -7,6 +7,9 @@
 #define KORV_MSGSTATE_H
 
 #include <string>
+#include <vector>
+
+#include "korv/display/dispcells.h"
 
 #include "korv/display/layout.h"
 
@@ -36,6 +39,7 @@ struct MsgState {
     int borrow = 0;            /* a question or error owns the line (0x04: compose on) */
     int current_attr = 0;      /* attribute of section texts */
     StatusSource source{};     /* the status text being laid out */
+    std::vector<STATUS_KEY_AREA> key_areas; /* key labels shown, descending columns */
 };
 
 MsgState &msg_state();

@@ -12,7 +12,9 @@
 #include "dispstate.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/datetime.h"
 #include "korv/display/status.h"
+#include "korv/foundation/installed.h"
 #include "korv/foundation/smmem.h"
 #include "msgstate.h"
 #include "winstack.h"
@@ -40,6 +42,7 @@ struct SB_LAYOUT {
 struct StatusBarState {
     SB_LAYOUT *current = nullptr;    /* the layout shown */
     std::vector<SB_LAYOUT *> pushed; /* layouts saved by sm_sb_push */
+    StatusClockCells clock;          /* where the time sections read the time */
 };
 
 StatusBarState &sb()
@@ -97,6 +100,58 @@ void redisplay()
         std::string t = l->sections[i].text;
         sb_section_put(static_cast<int>(i), 0, DISPLAY_CELLS, t.c_str());
     }
+}
+
+/* Timer entry "s": one second, flag bytes 0, 0, 1, 0. */
+enum { TIMER_ONE_SECOND = 1, SECONDS_PER_DAY = 86400, TM_UNSET = -2, TM_YEAR_UNSET = -2000 };
+char timer_name[] = "s";
+
+int timer_tick(int)
+{
+    sb_time_sections_refresh();
+    return 0;
+}
+
+void timer_start()
+{
+    int count = 0;
+    FNC_ENTRY *rows = install_list(LIST_TIMER, &count);
+    for (int i = 0; rows && i < count; ++i)
+        if (rows[i].func == reinterpret_cast<sm_func_t>(timer_tick))
+            return;
+    FNC_ENTRY row{timer_name, reinterpret_cast<sm_func_t>(timer_tick), 0, 0, TIMER_ONE_SECOND, 0};
+    int one = 1;
+    sm_install(LIST_TIMER, &row, &one);
+}
+
+std::string clock_text(const std::string &format)
+{
+    OS_LOCAL_TIME now{};
+    auto local = sb().clock.local_time;
+    if (!local || local(&now) != 0)
+        return "";
+    TM_FIELDS tm{now.second, now.minute, now.hour, now.day, now.month, now.year, now.weekday, now.yearday, now.dst};
+    return sm_udtime(&tm, format.c_str());
+}
+
+int64_t now_seconds()
+{
+    auto now = sb().clock.now_seconds;
+    return now ? now() : 0;
+}
+
+/* Days go in the day-of-month field; the date fields are not given. */
+std::string elapsed_text(const SB_SECTION &s)
+{
+    int64_t d = std::max<int64_t>(now_seconds() - s.start_time, 0);
+    TM_FIELDS tm{};
+    tm.tm_sec = static_cast<int>(d % 60);
+    tm.tm_min = static_cast<int>(d / 60 % 60);
+    tm.tm_hour = static_cast<int>(d / 3600 % 24);
+    tm.tm_mday = static_cast<int>(d / SECONDS_PER_DAY);
+    tm.tm_mon = tm.tm_wday = tm.tm_yday = TM_UNSET;
+    tm.tm_year = TM_YEAR_UNSET;
+    return sm_udtime(&tm, s.format.c_str());
 }
 
 SB_LAYOUT *layout_new()
@@ -168,8 +223,12 @@ extern "C" int sm_sb_insert(int position, int type, int width)
     SB_SECTION s{width, type, "", "", 0, 0};
     if (type == SBS_SYSTEM_TIME)
         s.format = TIME_FORMAT;
-    else if (type == SBS_ELAPSED_TIME)
+    else if (type == SBS_ELAPSED_TIME) {
         s.format = ELAPSED_FORMAT;
+        s.start_time = static_cast<long>(now_seconds());
+    }
+    if (type == SBS_SYSTEM_TIME || type == SBS_ELAPSED_TIME)
+        timer_start();
     l->sections.insert(l->sections.begin() + at, s);
     recompute(*l);
     overlay_text(*l);
@@ -259,6 +318,22 @@ extern "C" int sm_sb_pop(void)
     redisplay();
     return 0;
 }
+
+void sb_time_sections_refresh()
+{
+    SB_LAYOUT *l = sb().current;
+    if (!l)
+        return;
+    for (size_t i = 0; i < l->sections.size(); ++i) {
+        const SB_SECTION &s = l->sections[i];
+        if (s.type == SBS_SYSTEM_TIME)
+            sb_section_put(static_cast<int>(i), 0, DISPLAY_CELLS, clock_text(s.format).c_str());
+        else if (s.type == SBS_ELAPSED_TIME)
+            sb_section_put(static_cast<int>(i), 0, DISPLAY_CELLS, elapsed_text(s).c_str());
+    }
+}
+
+StatusClockCells &status_clock_cells() { return sb().clock; }
 
 void status_bar_reset()
 {

@@ -113,6 +113,15 @@ struct DisplayCells {
     int (*occurrences_used)(WIDGET_REC *widget) = nullptr;
     /* Exit processing of the current field up to the container level. */
     void (*field_exit_to_container)() = nullptr;
+    /* Calls a control function (call type 17) by its text, with the screen
+       current meanwhile. */
+    int (*control_call)(SCREEN_REC *screen, const char *text) = nullptr;
+    /* The application manager asked (phase 0: non-zero refuses) and told
+       (phase 1) about a resize of the current window. */
+    int (*appmgr_resize)(int phase, SCREEN_REC *screen, int lines, int columns) = nullptr;
+    /* Sets a widget's element count (the screen model's element storage);
+       answers the count it now has. */
+    int (*widget_elements_set)(WIDGET_REC *widget, int count) = nullptr;
     /* Group marks of a screen drawn again; its answer is shrink's. */
     int (*group_marks_refresh)(SCREEN_REC *screen) = nullptr;
 };

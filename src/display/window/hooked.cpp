@@ -1,0 +1,56 @@
+/*
+ * hooked.cpp - siblings, and what the display hands to the executive: a
+ * window opened with its AUTO string, a key's control string, a control
+ * string run in a nested loop, and the data-entry loop of the command prompt.
+ */
+#include "korv/display/window.h"
+
+#include "korv/display/display.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/keys.h"
+#include "korv/model/modelstate.h"
+#include "winstack.h"
+
+namespace {
+enum : uint32_t { SF_SIBLING = 0x10, SF_CENTRED = 0x20000 };
+enum { INPUT_COMMAND_PROMPT = 2, NO_HOOK = -1 };
+} // namespace
+
+extern "C" void sm_sibling(int on)
+{
+    SCREEN_REC *s = stack_top();
+    if (!s)
+        return;
+    bool base = s->below == nullptr;
+    bool centred = (s->flags & SF_CENTRED) && !(s->flags & SF_DESIGN);
+    if (on && !base && !centred)
+        s->flags |= SF_SIBLING;
+    else
+        s->flags &= ~uint32_t{SF_SIBLING};
+}
+
+extern "C" int sm_window_open_hooked(const char *text)
+{
+    if (hook_fn hook = model().exec_service_hook)
+        return hook(EXEC_WINDOW_OPEN, const_cast<char *>(text));
+    return sm_window_open_spec(text, WOPEN_WINDOW);
+}
+
+int input_hook_key(int key)
+{
+    hook_fn hook = model().exec_service_hook;
+    return hook ? hook(EXEC_KEY_RUN, &key) : NO_HOOK;
+}
+
+int input_hook_call(void *string)
+{
+    hook_fn hook = model().exec_service_hook;
+    return hook ? hook(EXEC_NESTED_RUN, string) : NO_HOOK;
+}
+
+extern "C" int sm_input_mode2(void)
+{
+    if (auto input = exec_cells().input)
+        return input(INPUT_COMMAND_PROMPT);
+    return sm_getkey();
+}

@@ -4,6 +4,10 @@
 #include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+
+#include <memory>
 
 namespace {
 class MsgBox : public DisplayTest {
@@ -90,5 +94,122 @@ TEST_F(MsgBox, QuestionOnTheMessageLine)
     EXPECT_EQ(lines[0].text.substr(0, 7), "Really?");
     display_cells().no_display = [] { return 1; };
     EXPECT_EQ(sm_query_msg("batch"), QUERY_YES);
+}
+} // namespace
+
+namespace {
+SCREEN_REC *box_screen = nullptr;
+struct BoxSeen {
+    int lines = 0, columns = 0, vp_line = 0, vp_column = 0, field_count = 0;
+    int current_field = 0;
+    std::string message;
+    std::string title;
+} seen;
+int elements_asked = 0;
+
+class MsgBoxScreen : public MsgBox {
+  protected:
+    std::unique_ptr<ScreenBuilder> b;
+    WIDGET_REC *buttons[5] = {};
+    WIDGET_REC *message = nullptr;
+
+    void SetUp() override
+    {
+        MsgBox::SetUp();
+        b = std::make_unique<ScreenBuilder>(12, 70);
+        message = b->widget(1, 1, 20, "message");
+        for (int i = 0; i < 5; ++i)
+            buttons[i] = b->widget(9, 1 + 12 * i, 8, ("button" + std::to_string(i + 1)).c_str());
+        box_screen = b->screen();
+        box_screen->cursor_line = 255;
+        seen = BoxSeen{};
+        elements_asked = 0;
+        display_cells().window_open = [](const char *name, int, int) {
+            if (std::string(name) != "qmmsgbox")
+                return -1;
+            box_screen->below = model().current_screen;
+            model().current_screen = box_screen;
+            return 0;
+        };
+        display_cells().window_close = [] {
+            SCREEN_REC *s = model().current_screen;
+            seen.lines = s->lines;
+            seen.columns = s->columns;
+            seen.vp_line = s->origin_line + s->vp_top;
+            seen.vp_column = s->origin_column + s->vp_left;
+            seen.field_count = s->field_count;
+            seen.current_field = s->cur_field ? s->cur_field->field_no : 0;
+            char buf[256];
+            sm_o_getfield(buf, sm_n_fldno("message"), 1);
+            seen.message = buf;
+            int len = 0;
+            edit_item *t = edit_find_len(&s->h.extensions, 36, &len);
+            seen.title = t ? std::string(reinterpret_cast<char *>(t)) : "";
+            model().current_screen = s->below;
+        };
+        display_cells().widget_elements_set = [](WIDGET_REC *w, int count) {
+            elements_asked = count;
+            return static_cast<int>(w->elem_count);
+        };
+    }
+    void TearDown() override
+    {
+        model().current_screen = nullptr;
+        b.reset();
+        MsgBox::TearDown();
+    }
+};
+
+TEST_F(MsgBoxScreen, YesNoBoxSizedCentredWithTheCursorOnNo)
+{
+    sm_ungetkey(EXIT);
+    EXPECT_EQ(sm_message_box("Do you want to save the changes?", "Save", 4388, nullptr), ID_NO);
+    EXPECT_EQ(seen.lines, 6);    /* one line and five */
+    EXPECT_EQ(seen.columns, 36); /* the line and four */
+    EXPECT_EQ(seen.vp_line, 8);  /* (23 - 6) / 2 */
+    EXPECT_EQ(seen.vp_column, 22);
+    EXPECT_EQ(seen.field_count, 3); /* the unused buttons are gone */
+    /* spacing (36 - 9 - 4) / 3 = 7: Yes at 9, No at 9 + 5 + 7 */
+    FIELD_REC *yes = &buttons[0]->elements[0], *no = &buttons[1]->elements[0];
+    EXPECT_EQ(std::make_pair(int{yes->row}, int{yes->column}), std::make_pair(4, 9));
+    EXPECT_EQ(std::make_pair(int{no->row}, int{no->column}), std::make_pair(4, 21));
+    EXPECT_STREQ(yes->text, "Yes  ");
+    EXPECT_STREQ(no->text, "No  ");
+    EXPECT_EQ(buttons[0]->elem_length, 5);
+    EXPECT_EQ(seen.current_field, buttons[1]->elements[0].field_no);
+    EXPECT_EQ(seen.message, "Do you want to save the changes?");
+    EXPECT_EQ(message->elements[0].row, 2);
+    EXPECT_EQ(message->elements[0].column, 2);
+    EXPECT_EQ(seen.title, " Save ");
+    int len = 0;
+    edit_item *id = edit_find_len(&buttons[1]->h.extensions, 39, &len);
+    ASSERT_NE(id, nullptr);
+    ASSERT_EQ(len, 2);
+    EXPECT_EQ(id[0] * 256 + id[1], ID_NO);
+}
+
+TEST_F(MsgBoxScreen, TooManyLinesMakeAScrollingMessage)
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    sm_ungetkey(48 + ID_OK);
+    EXPECT_EQ(sm_message_box(text.c_str(), "", 0, nullptr), ID_OK);
+    EXPECT_EQ(seen.lines, 23);      /* at most the display */
+    EXPECT_EQ(elements_asked, 17);  /* the box height less six shown */
+}
+
+} // namespace
+
+namespace {
+TEST_F(MsgBoxScreen, ABoxScreenWithoutItsFieldsIsClosedAndFails)
+{
+    ScreenBuilder bare(5, 20);
+    bare.widget(1, 1, 5, "message");
+    box_screen = bare.screen();
+    box_screen->cursor_line = 255;
+    EXPECT_EQ(sm_message_box("x", "y", 0, nullptr), -1);
+    EXPECT_EQ(model().current_screen, nullptr); /* closed again */
+    EXPECT_EQ(seen.field_count, 1);             /* left as it was */
 }
 } // namespace

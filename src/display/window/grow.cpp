@@ -15,8 +15,8 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
-#include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "wininternal.h"
 #include "winstack.h"
 
 namespace {
@@ -30,17 +30,6 @@ SHIFT_INFO *shift_block(WIDGET_REC *w)
 }
 
 uint8_t moved(int value, int by) { return static_cast<uint8_t>(std::clamp(value + by, 0, int{CELLS_MAX})); }
-
-/* The field table in reading order, numbered 1..n. */
-void fields_sort(SCREEN_REC *s)
-{
-    std::stable_sort(s->fields, s->fields + s->field_count, [](const FIELD_REC *a, const FIELD_REC *b) {
-        return a->row != b->row ? a->row < b->row : a->column < b->column;
-    });
-    for (int i = 0; i < s->field_count; ++i)
-        s->fields[i]->field_no = i + 1;
-    screen_name_index_build(s);
-}
 
 void element_count_change(WIDGET_REC *w, int dl)
 {
@@ -107,7 +96,7 @@ int widget_grow(int field_number, int old_lines, int old_columns, int new_lines,
             b->bottom = moved(b->bottom, dl);
         }
     }
-    fields_sort(s);
+    screen_fields_sort(s);
     if (!own)
         sm_option(IND_OPTIONS_OPT, indicators);
     if (auto marks = display_cells().group_marks_refresh)

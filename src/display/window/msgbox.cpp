@@ -22,6 +22,8 @@
 #include "korv/foundation/fcells.h"
 #include "korv/messages.h"
 #include "korv/model.h"
+#include "korv/executive/exec.h"
+#include "msgboxint.h"
 #include "winstack.h"
 
 namespace {
@@ -108,50 +110,10 @@ struct MSGBOX_REQUEST {
     MSGBOX_BUTTON buttons[SLOTS];
 };
 
-/* The box's fields take the labels and the wrapped lines; false when one
- * of its six fields is missing. */
-bool box_fill(const MsgBoxSpec &b, const std::vector<std::string> &shown, const std::string &body)
-{
-    static const char *const fields[] = {"button1", "button2", "button3", "button4", "button5", "message"};
-    for (const char *f : fields)
-        if (sm_n_fldno(f) <= 0)
-            return false;
-    for (int i = 0; i < b.count; ++i) {
-        std::string label;
-        for (char ch : shown[static_cast<size_t>(i)])
-            if (ch != '&')
-                label += ch;
-        std::string name = "button" + std::to_string(i + 1);
-        sm_n_putfield(name.c_str(), label.c_str());
-    }
-    size_t width = static_cast<size_t>(std::max(display_columns() - 2, 1));
-    std::vector<std::string> lines;
-    for (size_t pos = 0; pos < body.size();) {
-        size_t nl = body.find('\n', pos);
-        size_t end = nl == std::string::npos ? body.size() : nl;
-        if (end - pos > width) {
-            size_t cut = body.rfind(' ', pos + width);
-            if (cut == std::string::npos || cut <= pos) {
-                lines.push_back(body.substr(pos, width));
-                pos += width;
-            } else {
-                lines.push_back(body.substr(pos, cut - pos));
-                pos = cut + 1;
-            }
-            continue;
-        }
-        lines.push_back(body.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    for (size_t k = 0; k < lines.size(); ++k)
-        sm_i_putfield("message", static_cast<int>(k + 1), lines[k].c_str());
-    return true;
-}
-
-int wait_keys(const MsgBoxSpec &b, const std::vector<std::string> &shown)
+int wait_keys(const MsgBoxSpec &b, const std::vector<std::string> &shown, int (*input)(int))
 {
     for (;;) {
-        int key = sm_getkey();
+        int key = input ? input(0) : sm_getkey();
         int id = 0;
         for (int i = 0; i < b.count && !id; ++i) {
             const std::string &label = shown[static_cast<size_t>(i)];
@@ -267,7 +229,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
         }
         result = ws_request(WS_MSGBOX, 0, &r);
         if (!result) {
-            result = wait_keys(b, shown);
+            result = wait_keys(b, shown, nullptr);
             if (msg_state_busy())
                 sm_delay_cursor(2);
             ws_request(WS_MSGBOX_CLOSE, 0, nullptr);
@@ -291,14 +253,16 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
             return r < 0 ? r : -r;
         }
         msgbox_keyopt_set();
-        if (!box_fill(b, shown, body)) {
+        SCREEN_REC *box = stack_top();
+        std::vector<std::string> lines = msgbox_wrap(body, display_columns() - 2);
+        if (!box || msgbox_layout(box, b, shown, lines, msgbox_title(b.icon, title)) != 0) {
             if (auto close = display_cells().window_close)
                 close();
             msgbox_keyopt_restore();
             key_modal_set(old_modal);
             return -1;
         }
-        result = wait_keys(b, shown);
+        result = wait_keys(b, shown, exec_cells().input);
         if (auto close = display_cells().window_close)
             close();
         msgbox_keyopt_restore();

@@ -213,3 +213,40 @@ TEST_F(MsgBoxScreen, ABoxScreenWithoutItsFieldsIsClosedAndFails)
     EXPECT_EQ(seen.field_count, 1);             /* left as it was */
 }
 } // namespace
+
+namespace {
+struct Asked {
+    std::string text;
+    int line, column;
+};
+std::vector<Asked> asked_in_window;
+int window_closes = 0;
+
+TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
+{
+    asked_in_window.clear();
+    window_closes = 0;
+    display_cells().query_window_open = [](const char *text, int line, int column) {
+        asked_in_window.push_back({text, line, column});
+        return 0;
+    };
+    display_cells().window_close = [] { ++window_closes; };
+    int mouse_routing = sm_keyoption(MOUS, KEY_ROUTING, 0);
+    sm_keyoption(MOUS, KEY_ROUTING, mouse_routing);
+    std::string long_question(100, 'q');
+    sm_ungetkey(CLWIN);
+    EXPECT_EQ(sm_query_msg(long_question.c_str()), QUERY_NO);
+    sm_ungetkey('y');
+    EXPECT_EQ(sm_query_msg("%W(3,4)Sure?"), QUERY_YES);
+    sm_ungetkey('y');
+    EXPECT_EQ(sm_query_msg("short"), QUERY_YES); /* fits: asked on the line */
+    ASSERT_EQ(asked_in_window.size(), 2u);
+    EXPECT_EQ(asked_in_window[0].text, long_question);
+    EXPECT_EQ(asked_in_window[0].line, -1);
+    EXPECT_EQ(asked_in_window[1].text, "Sure?");
+    EXPECT_EQ(asked_in_window[1].line, 3);
+    EXPECT_EQ(asked_in_window[1].column, 4);
+    EXPECT_EQ(window_closes, 2);
+    EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing); /* put back */
+}
+} // namespace

@@ -122,6 +122,9 @@ struct DisplayCells {
     /* Sets a widget's element count (the screen model's element storage);
        answers the count it now has. */
     int (*widget_elements_set)(WIDGET_REC *widget, int count) = nullptr;
+    /* Opens the message window of a yes/no question (the message display's
+       query window); line and column -1 for its default place; 0 when open. */
+    int (*query_window_open)(const char *text, int line, int column) = nullptr;
     /* Group marks of a screen drawn again; its answer is shrink's. */
     int (*group_marks_refresh)(SCREEN_REC *screen) = nullptr;
 };

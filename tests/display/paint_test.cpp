@@ -207,3 +207,42 @@ TEST_F(Paint, LocalDataBlockScreensKeepTheComputedAttribute)
     EXPECT_EQ(field_effective_attr(&w->elements[0]), 0x0417u);
 }
 } // namespace
+
+namespace {
+int grid_bars_fixture(BOX_REC *g, GRID_VIEW *v)
+{
+    grid_view_fixture(g, v);
+    v->hbar = 1, v->hbar_left = 1, v->hbar_width = 8, v->hbar_thumb = 3;
+    v->vbar = 1, v->vbar_thumb = 2;
+    return 1;
+}
+
+TEST_F(Paint, GridScrollBarsAndTheCurrentMemberOnTop)
+{
+    ScreenBuilder b(8, 30);
+    grid_a = b.widget(3, 1, 4, nullptr, 2);
+    grid_b = b.widget(3, 6, 3, nullptr, 2);
+    WIDGET_REC *over = b.widget(3, 1, 4);
+    set(&grid_a->elements[0], "ab");
+    set(&grid_a->elements[1], "cd");
+    set(&grid_b->elements[0], "1");
+    set(&grid_b->elements[1], "2");
+    set(&over->elements[0], "ZZZZ");
+    grid_a->widget_flags |= 0x80;
+    grid_b->widget_flags |= 0x80;
+    BOX_REC *g = b.box(0, 0, 5, 9);
+    g->box_flags = BOX_GRID;
+    grid_view_cell() = grid_bars_fixture;
+    SCREEN_REC *s = b.screen();
+    push(s);
+    EXPECT_EQ(line_text(1, 0, 9), "|Name|Qua^");
+    EXPECT_EQ(line_text(2, 0, 9), "+----+---+"); /* the title separator keeps its tee */
+    EXPECT_EQ(line_text(3, 0, 9), "|ZZZZ|1  #"); /* a plain widget over the grid wins ... */
+    EXPECT_EQ(line_text(4, 0, 9), "|cd  |2  v");
+    EXPECT_EQ(line_text(5, 0, 9), "+<--#--->+");
+    s->cur_field = &grid_a->elements[0];
+    EXPECT_EQ(line_text(3, 0, 9), "|ab  |1  #"); /* ... unless a member is current */
+    EXPECT_EQ(grid_of_member(grid_b), g);
+    EXPECT_EQ(grid_of_member(over), nullptr);
+}
+} // namespace

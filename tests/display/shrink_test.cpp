@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "korv/display/paint.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/smmem.h"
+#include "korv/model/arrays.h"
+
+#include <algorithm>
 
 namespace {
 class Shrink : public DisplayTest {
@@ -126,5 +131,99 @@ TEST_F(Shrink, OverlappingRectanglesKeepTheSecondInTheOverlap)
     EXPECT_EQ(out[0].attrs[4], 0x0107u);
     EXPECT_EQ(out[0].attrs[5], 0x0207u);
     EXPECT_EQ(out[0].attrs[15], 7u);
+}
+} // namespace
+
+namespace {
+std::vector<std::pair<int, int>> fitted;
+int fit_grid(BOX_REC *grid, int rows, int width)
+{
+    fitted.push_back({rows, width});
+    grid->bottom = static_cast<uint8_t>(grid->top + rows + 1); /* frame, data rows, frame */
+    for (int i = rows; i < grid_member->elem_count; ++i) { /* the grid shows what it fits */
+        sm_ffree(grid_member->elements[i].text);
+        grid_member->elements[i].text = nullptr;
+    }
+    grid_member->elem_count = static_cast<uint8_t>(rows);
+    return 1;
+}
+
+TEST_F(Shrink, GridWithDataFitsItsRowsAndFreesTheRest)
+{
+    ScreenBuilder b(10, 20);
+    b.region(0, 0, "top");
+    grid_member = b.widget(3, 1, 5, nullptr, 3);
+    grid_member->widget_flags |= 0x80;
+    set(&grid_member->elements[0], "a");
+    set(&grid_member->elements[1], "b");
+    BOX_REC *g = b.box(2, 0, 6, 6);
+    g->box_flags = BOX_GRID;
+    b.region(9, 0, "bottom");
+    grid_view_cell() = one_column_grid;
+    fitted.clear();
+    display_cells().grid_fit = fit_grid;
+    SCREEN_REC *s = b.screen();
+    push(s);
+    sm_shrink_to_fit();
+    ASSERT_EQ(fitted.size(), 1u);
+    EXPECT_EQ(fitted[0], std::make_pair(2, 5));
+    EXPECT_EQ(g->bottom, 5); /* its old bottom row went */
+    EXPECT_EQ(s->lines, 9);
+    EXPECT_EQ(grid_member->elem_count, 2);
+    REGION_REC *last = s->regions;
+    while (last->next)
+        last = last->next;
+    EXPECT_EQ(last->row, 8);
+}
+
+TEST_F(Shrink, SynchronisedArraysKeepTheSameCount)
+{
+    ScreenBuilder b(8, 30);
+    WIDGET_REC *few = b.widget(1, 0, 5, nullptr, 5);
+    WIDGET_REC *more = b.widget(1, 10, 5, nullptr, 5);
+    b.region(7, 0, "end");
+    set(&few->elements[0], "x");
+    set(&more->elements[0], "1");
+    set(&more->elements[1], "2");
+    set(&more->elements[2], "3");
+    SCREEN_REC *s = b.screen();
+    SYNC_REC sync{};
+    ASSERT_NE(array_info_attach(few, 5, 0, 1), nullptr);
+    ASSERT_NE(array_info_attach(more, 5, 0, 1), nullptr);
+    widget_array(few)->sync_group = &sync;
+    widget_array(more)->sync_group = &sync;
+    push(s);
+    sm_shrink_to_fit();
+    EXPECT_EQ(few->elem_count, 3); /* the group's data count, not its own */
+    EXPECT_EQ(more->elem_count, 3);
+    EXPECT_EQ(sync.rows, 3);
+    EXPECT_EQ(s->lines, 6);
+    widget_array(few)->sync_group = nullptr;
+    widget_array(more)->sync_group = nullptr;
+}
+
+std::vector<int> ws_seen;
+
+TEST_F(Shrink, WindowSystemIsToldWhatWentAndTheNewSize)
+{
+    ScreenBuilder b(8, 20);
+    b.region(0, 0, "title");
+    WIDGET_REC *w = b.widget(1, 2, 6, nullptr, 5);
+    b.region(7, 0, "end");
+    set(&w->elements[0], "one");
+    SCREEN_REC *s = b.screen();
+    push(s);
+    ws_seen.clear();
+    foundation_cells().ws_hook = [](int request, int value, void *) {
+        ws_seen.push_back(request == 782 ? 782000 + value : request);
+        return request == 773 ? 9 : 0;
+    };
+    EXPECT_EQ(sm_shrink_to_fit(), 9); /* the hook's answer to the size change */
+    foundation_cells().ws_hook = nullptr;
+    auto count = [](int r) { return std::count(ws_seen.begin(), ws_seen.end(), r); };
+    EXPECT_EQ(count(3329), 1);
+    for (int prop : {14, 24, 13, 25})
+        EXPECT_EQ(count(782000 + prop), 1);
+    EXPECT_EQ(ws_seen.back(), 773);
 }
 } // namespace

@@ -64,6 +64,10 @@ struct DisplayCells {
     int (*insert_mode)() = nullptr;
     /* Non-zero when the design grid is to be painted. */
     int (*design_grid)() = nullptr;
+    /* The container an object belongs to, or null. */
+    void *(*object_container)(void *object) = nullptr;
+    /* The box of a group container widget, or null. */
+    BOX_REC *(*container_box)(WIDGET_REC *container) = nullptr;
     /* Non-zero when an object lies in a hidden container. */
     int (*in_hidden_container)(void *object) = nullptr;
     /* The label text of a key name (or null when it names no key) and its
@@ -111,6 +115,15 @@ struct DisplayCells {
     /* Occurrences of a widget holding data (the maximum over its
        synchronised-scrolling group). */
     int (*occurrences_used)(WIDGET_REC *widget) = nullptr;
+    /* Resizes a grid to show rows data rows over width columns, at most what
+       its rectangle fits (its box corners follow); non-zero when it changed. */
+    int (*grid_fit)(BOX_REC *grid, int rows, int width) = nullptr;
+    /* The data-entry loop put in (1) or out of (0) menu mode. */
+    void (*menu_mode_set)(int on) = nullptr;
+    /* The marked field number of a menu screen, 0 for none. */
+    int (*marked_field)(SCREEN_REC *screen) = nullptr;
+    /* Grid member: the cursor offset in its cell of a screen column. */
+    int (*grid_column_offset)(FIELD_REC *element, int column) = nullptr;
     /* Exit processing of the current field up to the container level. */
     void (*field_exit_to_container)() = nullptr;
     /* Calls a control function (call type 17) by its text, with the screen

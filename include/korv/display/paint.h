@@ -62,6 +62,11 @@ struct GRID_VIEW {
     int first_row;                        /* first grid row shown (0-based) */
     int current_row;                      /* -1: none */
     int stripe;                           /* the current row is striped */
+    int hbar;                             /* a horizontal scroll bar in the bottom border */
+    int hbar_left, hbar_width;            /* its first column (from the grid's left) and width */
+    int hbar_thumb;                       /* its thumb cell, -1 none */
+    int vbar;                             /* a vertical scroll bar at the right edge */
+    int vbar_thumb;                       /* its thumb among the inside rows, -1 none */
 };
 /* Fills the view of a grid box; non-zero when it is a grid it knows. */
 using grid_view_fn = int (*)(BOX_REC *grid, GRID_VIEW *view);

@@ -6,6 +6,8 @@
 #ifndef KORV_DISPLAY_RECT_H
 #define KORV_DISPLAY_RECT_H
 
+#include <cstdint>
+
 #include "korv/model/screen.h"
 
 /* Widget types the display knows by number. */
@@ -29,5 +31,30 @@ FieldRect field_rect(FIELD_REC *element);
 FieldRect widget_rect(WIDGET_REC *widget);
 /* The top-most window whose visible rectangle holds the display cell. */
 SCREEN_REC *window_at_pos(int line, int column);
+
+/* The rectangle of a widget, text region or box in screen coordinates, and
+   the one the window system gives for it. */
+struct RECT16 {
+    int16_t left, top, right, bottom;
+};
+struct WIDGET_RECT {
+    int32_t kind;           /* object kind */
+    void *object;           /* the object */
+    int32_t platform_valid; /* the platform rectangle is filled */
+    RECT16 chars;           /* character cells */
+    RECT16 platform;        /* filled by the window-system hook */
+};
+/* Fills rect for an object; 0 for kinds without a rectangle. */
+int widget_rect_get(void *object, WIDGET_RECT *rect);
+/* 1 when rect begins before the object's rectangle in reading order, 0
+   when the object's rectangle contains it, else -1. */
+int rect_compare(void *object, const WIDGET_RECT *rect);
+/* 1 when other's rectangle contains object's. */
+int rect_inside(void *object, void *other);
+/* The innermost box whose flags meet kinds around an object (a grid
+   member's grid with BOX_GRID in kinds), or null. */
+BOX_REC *widget_enclosing_group(void *object, uint32_t kinds);
+/* The grid box a member widget belongs to, or null. */
+BOX_REC *grid_of_member(WIDGET_REC *member);
 
 #endif

@@ -81,7 +81,13 @@ void wopen_opts_clear_defer();
    form; 0 on success, -1 for an empty name, else the opener's error. */
 int sm_window_open_spec(const char *text, int mode);
 
+/* A popup asked for at the cursor: the screen, field (0 none) and display
+   column recorded when it opens, and its completion. */
+void popup_at_cur_record(SCREEN_REC *screen, int field, int column);
+void popup_at_cur_finish();
+
 /* Test support. */
 void window_opts_reset();
+void popup_at_cur_reset();
 
 #endif

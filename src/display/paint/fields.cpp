@@ -287,6 +287,10 @@ void window_fields_paint(SCREEN_REC *s, int line, int first, int last, int activ
             continue;
         widget_paint(w, line, first, last, active);
     }
-    if (current && (design || !hidden(current)) && !(current->widget_flags & 0x80))
+    if (!current || (!design && hidden(current)))
+        return;
+    if (!(current->widget_flags & 0x80))
         widget_paint(current, line, first, last, active);
+    else if (BOX_REC *grid = grid_of_member(current)) /* on top, with its current cell */
+        grid_paint(grid, line, first, last, active);
 }

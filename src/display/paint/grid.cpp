@@ -13,10 +13,21 @@
 #include "korv/display/paint.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
+#include "korv/display/dispcells.h"
 #include "paintint.h"
+#include "winstack.h"
 
 namespace {
-enum { UP_ARROW_BAR = 4, DOWN_ARROW_BAR = 5 };
+enum {
+    LEFT_BAR = 0,
+    RIGHT_BAR = 1,
+    HTRACK_BAR = 2,
+    HTHUMB_BAR = 3,
+    UP_ARROW_BAR = 4,
+    DOWN_ARROW_BAR = 5,
+    VTRACK_BAR = 6,
+    VTHUMB_BAR = 7,
+};
 grid_view_fn grid_view = nullptr;
 
 void put(int col, int first, int last, unsigned char ch, uint32_t attr)
@@ -80,7 +91,17 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
         if (v.column_separators)
             for (int i = 0; i < nseps; ++i)
                 put(seps[i], first, last, b.c[line == top ? 0 : 4], f);
+        if (line == bottom && v.hbar && v.columns > 0 && v.hbar_width > 1)
+            for (int k = 0; k < v.hbar_width; ++k) {
+                int ch = k == 0 ? LEFT_BAR : k == v.hbar_width - 1 ? RIGHT_BAR : k == v.hbar_thumb ? HTHUMB_BAR : HTRACK_BAR;
+                put(left + v.hbar_left + k, first, last, bar_char(ch), f);
+            }
         return;
+    }
+    if (v.vbar && last >= right) {
+        int inner_rows = bottom - top - 1, k = line - top - 1;
+        int ch = k == 0 ? UP_ARROW_BAR : k == inner_rows - 1 ? DOWN_ARROW_BAR : k == v.vbar_thumb ? VTHUMB_BAR : VTRACK_BAR;
+        put(right, first, last, bar_char(ch), f);
     }
     int inner = line - top - 1;
     int title_rows = v.titles ? 1 : 0;
@@ -112,6 +133,10 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
         } else if (WIDGET_REC *w = v.member[i]; w && row >= 0 && row < w->elem_count) {
             FIELD_REC *e = &w->elements[row];
             uint32_t a = field_effective_attr(e);
+            auto replace = display_cells().text_replace_pending;
+            if (s->cur_field == e && s == stack_top() && !(s->flags & SF_DESIGN) && replace && replace())
+                a = (a & ~static_cast<uint32_t>(option_value(TXT_SELECT_MASK_OPT))) ^
+                    static_cast<uint32_t>(option_value(TXT_SELECT_ATTR_OPT));
             if (v.stripe && v.first_row + row == v.current_row && !(e->flags[2] & FB2_SELECTED))
                 a = (a & ~static_cast<uint32_t>(option_value(TXT_SELECT_MASK_OPT))) ^
                     static_cast<uint32_t>(option_value(TXT_SELECT_ATTR_OPT));

@@ -15,11 +15,14 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/display/window.h"
+#include "korv/model/arrays.h"
+#include "wininternal.h"
 #include "winstack.h"
 
 namespace {
 enum : uint8_t { UNTOUCHED = 0, FREED = 1, IN_USE = 2 };
-enum { MAP = 256, WS_SIZE_CHANGED = 773 };
+enum { MAP = 256, WS_SIZE_CHANGED = 773, WS_WIDGET_COUNT = 3329, WS_OBJECT_GONE = 3843, WS_REGION_GONE = 3589 };
 
 /* Record of the size-change request to a window system. */
 struct SIZE_CHANGE {
@@ -38,7 +41,13 @@ struct Shrink {
 
 /* Occurrences holding data: the occupancy cell, else the last element with
  * a text. Widgets that are no arrays keep what they have. */
-int occurrences_used(WIDGET_REC *w)
+SYNC_REC *sync_of(WIDGET_REC *w)
+{
+    ARRAY_INFO *info = widget_array(w);
+    return info ? info->sync_group : nullptr;
+}
+
+int occurrences_own(WIDGET_REC *w)
 {
     if (widget_max_occurrences(w) <= 1 && w->elem_count <= 1)
         return w->elem_count;
@@ -49,6 +58,35 @@ int occurrences_used(WIDGET_REC *w)
         if (w->elements[i].text && std::strspn(w->elements[i].text, " ") != std::strlen(w->elements[i].text))
             n = i + 1;
     return n;
+}
+
+/* The maximum over the widget's synchronised-scrolling group. */
+int occurrences_used(Shrink &k, WIDGET_REC *w)
+{
+    int n = occurrences_own(w);
+    if (SYNC_REC *g = sync_of(w); g && !display_cells().occurrences_used)
+        for (WIDGET_REC *o : k.widgets)
+            if (o != w && sync_of(o) == g)
+                n = std::max(n, std::min(occurrences_own(o), static_cast<int>(w->elem_count)));
+    return n;
+}
+
+/* The widgets of a synchronised-scrolling group keep the smallest non-zero
+ * count of the group. */
+void sync_groups_equalise(Shrink &k)
+{
+    for (size_t i = 0; i < k.widgets.size(); ++i) {
+        SYNC_REC *g = sync_of(k.widgets[i]);
+        if (!g)
+            continue;
+        int least = 0;
+        for (size_t j = 0; j < k.widgets.size(); ++j)
+            if (sync_of(k.widgets[j]) == g && k.keep[j] > 0 && (least == 0 || k.keep[j] < least))
+                least = k.keep[j];
+        for (size_t j = 0; j < k.widgets.size(); ++j)
+            if (sync_of(k.widgets[j]) == g && k.keep[j] > 0)
+                k.keep[j] = least;
+    }
 }
 
 void cover(Shrink &k, int r0, int c0, int r1, int c1)
@@ -179,6 +217,10 @@ void fields_rebuild(Shrink &k)
             widget_free_core(w);
         } else {
             w->elem_count = static_cast<uint8_t>(k.keep[j]);
+            if (ws_hook_on())
+                ws_request(WS_WIDGET_COUNT, 0, w);
+            if (SYNC_REC *g = sync_of(w))
+                g->rows = k.keep[j];
         }
     }
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -195,6 +237,31 @@ void fields_rebuild(Shrink &k)
     if (s->cancel_button > s->field_count)
         s->cancel_button = 0;
     screen_name_index_build(s);
+    screen_groups_rebuild(s);
+}
+
+/* The window system forgets the objects of rows that go below kept rows. */
+void removed_rows_tell(Shrink &k)
+{
+    SCREEN_REC *s = k.s;
+    bool kept_above = false;
+    for (int r = 0; r < s->lines; ++r) {
+        if (k.rows[r] != FREED) {
+            kept_above = true;
+            continue;
+        }
+        if (!kept_above)
+            continue;
+        for (BOX_REC *b = s->boxes; b; b = b->next)
+            if (b->top == r || b->bottom == r)
+                ws_request(WS_OBJECT_GONE, 0, b);
+        for (REGION_REC *g = s->regions; g; g = g->next)
+            if (g->row == r)
+                ws_request(WS_REGION_GONE, 0, g);
+        for (int i = 0; i < s->field_count; ++i)
+            if (s->fields[i]->row == r)
+                ws_request(WS_OBJECT_GONE, 0, s->fields[i]);
+    }
 }
 
 /* New index of every old row or column; -1 for a dropped one. */
@@ -255,11 +322,18 @@ extern "C" int sm_shrink_to_fit(void)
         FIELD_REC *e = s->fields[i];
         if (e && e == &e->widget->elements[0]) {
             k.widgets.push_back(e->widget);
-            k.keep.push_back(occurrences_used(e->widget));
+            k.keep.push_back(0);
         }
     }
-    /* Grids: an empty one goes with its area. */
+    for (size_t i = 0; i < k.widgets.size(); ++i)
+        k.keep[i] = occurrences_used(k, k.widgets[i]);
+    /* Grids: one with data fits its data, an empty one goes with its area. */
     std::vector<std::pair<BOX_REC *, GRID_VIEW>> dropped;
+    struct Resized {
+        BOX_REC *grid;
+        int old_bottom, old_right;
+    };
+    std::vector<Resized> resized;
     for (BOX_REC *b = s->boxes; b; b = b->next) {
         if (!(b->box_flags & BOX_GRID))
             continue;
@@ -267,8 +341,17 @@ extern "C" int sm_shrink_to_fit(void)
         auto view = grid_view_cell();
         bool known = view && view(b, &v);
         WIDGET_REC *first = known && v.columns > 0 ? v.member[0] : nullptr;
-        if (!first || occurrences_used(first) == 0)
+        int n = first ? occurrences_used(k, first) : 0;
+        if (!first || n == 0) {
             dropped.push_back({b, v});
+            continue;
+        }
+        int width = -1;
+        for (int i = 0; i < v.columns; ++i)
+            width += v.width[i] + 1;
+        Resized r{b, b->bottom, b->right};
+        if (auto fit = display_cells().grid_fit; fit && fit(b, n, width))
+            resized.push_back(r);
     }
     display_stack_changed();
     SCREEN_REC *saved_field_screen = s;
@@ -280,6 +363,13 @@ extern "C" int sm_shrink_to_fit(void)
     for (auto &[grid, v] : dropped) {
         mark_freed(k, grid->top, grid->left, grid->bottom, grid->right);
         box_free_core(grid);
+    }
+    for (const Resized &r : resized) {
+        mark_used(k, r.grid->top, r.grid->left, r.grid->bottom, r.grid->right);
+        if (r.grid->bottom < r.old_bottom)
+            mark_freed(k, r.grid->bottom + 1, r.grid->left, r.old_bottom, r.grid->left - 1);
+        if (r.grid->right < r.old_right)
+            mark_freed(k, r.grid->top, r.grid->right + 1, r.grid->top - 1, r.old_right);
     }
     mark_used(k, 0, 0, 0, 0);
     mark_used(k, s->lines - 1, s->columns - 1, s->lines - 1, s->columns - 1);
@@ -300,11 +390,14 @@ extern "C" int sm_shrink_to_fit(void)
     for (size_t i = 0; i < k.widgets.size(); ++i)
         if (k.keep[i] < k.widgets[i]->elem_count)
             k.keep[i] = kept_elements(k, k.widgets[i], k.keep[i]);
+    sync_groups_equalise(k);
     bool current_stays = false;
     for (size_t i = 0; i < k.widgets.size(); ++i)
         if (current && current->widget == k.widgets[i] && current - k.widgets[i]->elements < k.keep[i])
             current_stays = true;
     fields_rebuild(k);
+    if (ws_hook_on())
+        removed_rows_tell(k);
     rows_and_columns_remove(k);
     if (auto reapply = display_cells().viewport_reapply)
         reapply(s);
@@ -314,6 +407,7 @@ extern "C" int sm_shrink_to_fit(void)
     if (auto marks = display_cells().group_marks_refresh)
         answer = marks(s);
     if (ws_hook_on()) {
+        platform_props_clear(s);
         SIZE_CHANGE record{s, old_lines, old_columns, s->lines, s->columns};
         answer = ws_request(WS_SIZE_CHANGED, 0, &record);
     }

@@ -1,0 +1,117 @@
+/*
+ * popupfin.cpp - completing a popup asked for at the cursor: the popups
+ * stacked over the screen that asked are closed, the data-entry loop is
+ * put in or out of menu mode, and the cursor goes back to the field and
+ * column it was at.
+ */
+#include "korv/display/window.h"
+
+#include <algorithm>
+
+#include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/executive/exec.h"
+#include "korv/model.h"
+#include "korv/model/objects.h"
+#include "winstack.h"
+
+namespace {
+enum : uint32_t { SF_POPUP = 0x04, SF_SIBLING_WINDOW = 0x10 };
+
+struct PopupAtCur {
+    SCREEN_REC *screen = nullptr; /* the screen that asked; null: nothing pending */
+    int field = 0;                /* its field, 0 for none */
+    int column = 0;               /* the display column of the cursor */
+};
+
+PopupAtCur &pending()
+{
+    static PopupAtCur p;
+    return p;
+}
+
+void menu_mode(int on)
+{
+    if (auto set = display_cells().menu_mode_set)
+        set(on);
+}
+
+int marked_field(SCREEN_REC *s)
+{
+    auto f = display_cells().marked_field;
+    return f ? f(s) : 0;
+}
+
+void first_menu_item()
+{
+    SCREEN_REC *s = stack_top();
+    for (int i = 0; s && i < s->field_count; ++i)
+        if (s->fields[i]->flags[1] & FB1_MENU) {
+            sm_gofield(i + 1);
+            return;
+        }
+}
+
+int shift_offset(WIDGET_REC *w)
+{
+    EXT_BLOCK *b = ext_block_find(w->h.extensions, EXT_SHIFT);
+    return b ? ext_data<SHIFT_INFO>(b)->offset : 0;
+}
+} // namespace
+
+void popup_at_cur_record(SCREEN_REC *screen, int field, int column) { pending() = {screen, field, column}; }
+
+void popup_at_cur_finish()
+{
+    PopupAtCur p = pending();
+    pending() = PopupAtCur{};
+    if (!p.screen)
+        return;
+    int popups = 0, index = 0;
+    bool sibling = false, reached = false;
+    for (SCREEN_REC *s = stack_top(); s; s = s->below, ++index) {
+        if (s == p.screen) {
+            reached = true;
+            break;
+        }
+        if (s->flags & SF_POPUP)
+            ++popups;
+        else if (s->flags & SF_SIBLING_WINDOW)
+            sibling = true;
+        else
+            break;
+    }
+    ExecCells &x = exec_cells();
+    if (sibling) {
+        if (x.submenu_close)
+            x.submenu_close();
+        if (x.window_select)
+            x.window_select(index);
+    }
+    if (reached && popups > 0) {
+        bool marked = p.field && marked_field(p.screen) == p.field;
+        for (int i = 0; i < popups - (marked ? 1 : 0) && x.window_close; ++i)
+            x.window_close();
+        if (marked) {
+            first_menu_item();
+            menu_mode(1);
+        } else {
+            menu_mode(p.field ? 0 : 1);
+        }
+    }
+    SCREEN_REC *s = p.screen;
+    if (stack_top() != s || p.field < 1 || p.field > s->field_count)
+        return;
+    FIELD_REC *e = s->fields[p.field - 1];
+    auto take = display_cells().can_take_cursor;
+    if (!take || !take(e, 0))
+        return;
+    int offset = p.column - s->origin_column - e->column;
+    if (auto grid = display_cells().grid_column_offset; grid && (e->widget->widget_flags & 0x80))
+        offset = grid(e, p.column - s->origin_column);
+    offset += shift_offset(e->widget);
+    sm_gofield(p.field);
+    e->widget->cursor_offset = static_cast<uint16_t>(std::max(offset, 0));
+}
+
+void popup_at_cur_reset() { pending() = PopupAtCur{}; }

@@ -197,6 +197,7 @@ TEST_F(Refresh, InstallerHandsTheKeyWaitItsRefresh)
     sm_inval_span(6, 2, 4);
     ASSERT_NE(key_cells().wait_refresh, nullptr);
     EXPECT_EQ(key_cells().wait_refresh(), 0);
+    EXPECT_NE(display_cells().viewport_reapply, nullptr); /* window placement is the display's own */
     auto lines = cap.controls(DC_LINE);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].record, (std::vector<int>{6, 2, 4}));

@@ -122,6 +122,7 @@ TEST_F(Resize, GrowingAShiftableWidgetMovesWhatLiesRightOfIt)
     ext_data<SHIFT_INFO>(blk)->full_length = 12;
     SCREEN_REC *s = b.screen();
     s->cursor_line = 255;
+    s->default_button = widget_fldno(right);
     push(s);
     EXPECT_EQ(widget_grow(99, 1, 10, 1, 15), -1);
     int option_before = option_value(IND_OPTIONS_OPT);
@@ -137,6 +138,7 @@ TEST_F(Resize, GrowingAShiftableWidgetMovesWhatLiesRightOfIt)
     EXPECT_EQ(grown->elements[0].field_no, 2);
     EXPECT_EQ(right->elements[0].field_no, 3);
     EXPECT_EQ(below->elements[0].field_no, 4);
+    EXPECT_EQ(s->default_button, 3); /* still the widget on the right */
 }
 
 int counted = 0;

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "korv/display/paint.h"
+#include "korv/display/window.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/arrays.h"
+#include "korv/model/objects.h"
 
 #include <algorithm>
 
@@ -225,5 +227,32 @@ TEST_F(Shrink, WindowSystemIsToldWhatWentAndTheNewSize)
     for (int prop : {14, 24, 13, 25})
         EXPECT_EQ(count(782000 + prop), 1);
     EXPECT_EQ(ws_seen.back(), 773);
+}
+} // namespace
+
+namespace {
+TEST_F(Shrink, ButtonsFollowTheirWidgetsAndTheViewportTheSize)
+{
+    ScreenBuilder b(9, 20);
+    b.region(0, 0, "title");
+    WIDGET_REC *w = b.widget(1, 2, 6, nullptr, 5);
+    WIDGET_REC *ok = b.widget(7, 2, 4, "ok");
+    WIDGET_REC *gone = b.widget(8, 2, 4, "gone", 2, 0, 5); /* two empty elements side by side */
+    set(&w->elements[0], "one");
+    set(&w->elements[1], "two");
+    set(&ok->elements[0], "OK");
+    SCREEN_REC *s = b.screen();
+    s->default_button = widget_fldno(ok);
+    s->cancel_button = widget_fldno(gone);
+    s->cursor_line = 255;
+    push(s);
+    viewport_set(s, 1, 0, 9, 20, 0, 0);
+    display_cells().viewport_reapply = viewport_reapply;
+    sm_shrink_to_fit();
+    EXPECT_EQ(s->lines, 6);
+    EXPECT_EQ(s->default_button, widget_fldno(ok)); /* renumbered with it */
+    EXPECT_EQ(s->default_button, 3);
+    EXPECT_EQ(s->cancel_button, 0); /* its widget went */
+    EXPECT_EQ(s->vp_bottom - s->vp_top + 1, 6); /* the viewport follows the new size */
 }
 } // namespace

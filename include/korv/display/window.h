@@ -38,6 +38,9 @@ ContentExtent screen_content_fit(SCREEN_REC *screen);
 int screen_size_set(SCREEN_REC *screen, int lines, int columns);
 /* At least as large as its contents and its viewport, viewport set again. */
 void screen_fit_view(SCREEN_REC *screen);
+/* The viewport set again at its display place with its size (after the
+   screen or the display changed size). */
+void viewport_reapply(SCREEN_REC *screen);
 /* With a window system: the screen's platform properties forgotten. */
 void platform_props_clear(SCREEN_REC *screen);
 

@@ -8,6 +8,7 @@
 #include "korv/display/display_install.h"
 #include "korv/display/paint.h"
 #include "korv/display/ttydrv.h"
+#include "korv/display/window.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/termout.h"
 #include "korv/foundation/video.h"
@@ -66,6 +67,7 @@ void display_install()
     paint_install();
     display_cells().insert_mode = insert_mode;
     display_cells().key_label = label_of;
+    display_cells().viewport_reapply = viewport_reapply;
     KeyCells &k = key_cells();
     k.wait_refresh = wait_refresh;
     k.rescreen = sm_rescreen;

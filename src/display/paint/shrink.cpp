@@ -37,7 +37,15 @@ struct Shrink {
     std::vector<std::vector<bool>> used; /* cells that stay covered */
     std::vector<WIDGET_REC *> widgets;   /* at their first element, in field order */
     std::vector<int> keep;               /* elements each widget keeps */
+    WIDGET_REC *default_widget = nullptr; /* the default button's widget, null when it goes */
+    WIDGET_REC *cancel_widget = nullptr;  /* the cancel button's widget, likewise */
 };
+
+WIDGET_REC *button_widget(SCREEN_REC *s, int number)
+{
+    return number >= 1 && number <= s->field_count && s->fields[number - 1] ? s->fields[number - 1]->widget
+                                                                            : nullptr;
+}
 
 /* Occurrences holding data: the occupancy cell, else the last element with
  * a text. Widgets that are no arrays keep what they have. */
@@ -209,10 +217,10 @@ void fields_rebuild(Shrink &k)
             w->elements[i].text = nullptr;
         }
         if (k.keep[j] == 0) {
-            if (s->default_button == w->elements[0].field_no)
-                s->default_button = 0;
-            if (s->cancel_button == w->elements[0].field_no)
-                s->cancel_button = 0;
+            if (k.default_widget == w)
+                k.default_widget = nullptr;
+            if (k.cancel_widget == w)
+                k.cancel_widget = nullptr;
             w->elem_count = 0;
             widget_free_core(w);
         } else {
@@ -232,10 +240,9 @@ void fields_rebuild(Shrink &k)
         sm_ffree(s->fields);
         s->fields = nullptr;
     }
-    if (s->default_button > s->field_count)
-        s->default_button = 0;
-    if (s->cancel_button > s->field_count)
-        s->cancel_button = 0;
+    /* The buttons keep their widgets under their new numbers. */
+    s->default_button = k.default_widget ? widget_fldno(k.default_widget) : 0;
+    s->cancel_button = k.cancel_widget ? widget_fldno(k.cancel_widget) : 0;
     screen_name_index_build(s);
     screen_groups_rebuild(s);
 }
@@ -315,6 +322,8 @@ extern "C" int sm_shrink_to_fit(void)
     int old_lines = s->lines, old_columns = s->columns;
     Shrink k;
     k.s = s;
+    k.default_widget = button_widget(s, s->default_button);
+    k.cancel_widget = button_widget(s, s->cancel_button);
     if (auto exit = display_cells().field_exit_to_container)
         exit();
     sm_inval_window(s);

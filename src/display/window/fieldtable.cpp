@@ -12,13 +12,23 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 
+namespace {
+FIELD_REC *numbered(SCREEN_REC *s, int number)
+{
+    return number >= 1 && number <= s->field_count ? s->fields[number - 1] : nullptr;
+}
+} // namespace
+
 void screen_fields_sort(SCREEN_REC *s)
 {
+    FIELD_REC *default_button = numbered(s, s->default_button), *cancel_button = numbered(s, s->cancel_button);
     std::stable_sort(s->fields, s->fields + s->field_count, [](const FIELD_REC *a, const FIELD_REC *b) {
         return a->row != b->row ? a->row < b->row : a->column < b->column;
     });
     for (int i = 0; i < s->field_count; ++i)
         s->fields[i]->field_no = i + 1;
+    s->default_button = default_button ? default_button->field_no : 0;
+    s->cancel_button = cancel_button ? cancel_button->field_no : 0;
     screen_name_index_build(s);
     screen_groups_rebuild(s);
 }
@@ -51,11 +61,11 @@ void screen_widget_remove(SCREEN_REC *s, WIDGET_REC *w)
 {
     if (!w || w->elem_count == 0)
         return;
-    int number = w->elements[0].field_no;
-    if (s->default_button == number)
-        s->default_button = 0;
-    if (s->cancel_button == number)
-        s->cancel_button = 0;
+    FIELD_REC *default_button = numbered(s, s->default_button), *cancel_button = numbered(s, s->cancel_button);
+    if (default_button && default_button->widget == w)
+        default_button = nullptr;
+    if (cancel_button && cancel_button->widget == w)
+        cancel_button = nullptr;
     if (s->cur_field && s->cur_field->widget == w)
         s->cur_field = nullptr;
     int kept = 0;
@@ -63,6 +73,10 @@ void screen_widget_remove(SCREEN_REC *s, WIDGET_REC *w)
         if (s->fields[i]->widget != w)
             s->fields[kept++] = s->fields[i];
     s->field_count = kept;
+    for (int i = 0; i < kept; ++i)
+        s->fields[i]->field_no = i + 1;
+    s->default_button = default_button ? default_button->field_no : 0;
+    s->cancel_button = cancel_button ? cancel_button->field_no : 0;
     for (int i = 0; i < w->elem_count; ++i) {
         sm_ffree(w->elements[i].text);
         w->elements[i].text = nullptr;

@@ -60,6 +60,12 @@ void view_again(SCREEN_REC *s, int rows, int columns)
 }
 } // namespace
 
+void viewport_reapply(SCREEN_REC *s)
+{
+    if (s && s->vp_top != NO_VIEWPORT)
+        view_again(s, s->vp_bottom - s->vp_top + 1, s->vp_right - s->vp_left + 1);
+}
+
 ContentExtent screen_content_extent(SCREEN_REC *s)
 {
     ContentExtent x{1, 1};

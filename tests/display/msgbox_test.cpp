@@ -7,6 +7,7 @@
 #include "korv/model.h"
 #include "korv/model/edits.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -248,5 +249,50 @@ TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
     EXPECT_EQ(asked_in_window[1].column, 4);
     EXPECT_EQ(window_closes, 2);
     EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing); /* put back */
+}
+} // namespace
+
+#include "msgboxint.h"
+
+namespace {
+TEST_F(MsgBox, TextWrapsAsTheMessageLineLaysItOut)
+{
+    auto lines = msgbox_wrap("first%Nsecond line that is long enough to wrap", 20);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "first"); /* %N breaks the line */
+    EXPECT_EQ(lines[1], "second line that is");
+    EXPECT_EQ(lines[2], "long enough to wrap");
+    lines = msgbox_wrap("%A0017;plain", 20); /* attribute escapes take no room */
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "plain");
+}
+} // namespace
+
+namespace {
+std::string platform_text;
+int feeds_answer = 0;
+
+TEST_F(MsgBox, PlatformGetsTheWrappedTextWithItsLineEnds)
+{
+    foundation_cells().ws_hook = [](int request, int, void *data) {
+        if (request == 1538)
+            return feeds_answer;
+        if (request == 1536) {
+            platform_text = static_cast<MSGBOX_REQUEST *>(data)->text;
+            return 7; /* the platform ran the box: NO */
+        }
+        return 0;
+    };
+    std::string words;
+    for (int i = 0; i < 20; ++i)
+        words += "word" + std::to_string(i) + " ";
+    feeds_answer = 0;
+    EXPECT_EQ(sm_message_box(("first%N" + words).c_str(), "t", 4, nullptr), 7);
+    EXPECT_EQ(platform_text.substr(0, 6), "first\n"); /* a forced break */
+    EXPECT_EQ(std::count(platform_text.begin(), platform_text.end(), '\n'), 1);
+    EXPECT_GT(std::count(platform_text.begin(), platform_text.end(), ' '), 18); /* wrapped lines joined by blanks */
+    feeds_answer = 1;
+    sm_message_box(("first%N" + words).c_str(), "t", 4, nullptr);
+    EXPECT_EQ(std::count(platform_text.begin(), platform_text.end(), '\n'), 2); /* a line end after every line */
 }
 } // namespace

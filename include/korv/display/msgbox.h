@@ -5,6 +5,8 @@
 #ifndef KORV_DISPLAY_MSGBOX_H
 #define KORV_DISPLAY_MSGBOX_H
 
+#include <cstdint>
+
 extern "C" {
 int sm_message_box(const char *text, const char *title, int options, const char *extra);
 int sm_query_msg(const char *text);
@@ -30,6 +32,26 @@ struct MsgBoxSpec {
     int icon;             /* icon bits */
     int modal;            /* system modal */
 };
+/* The platform's request 1536: 32-bit words as the platform reads them. */
+struct MSGBOX_BUTTON {
+    int32_t present;
+    int32_t key;
+    int32_t mnemonic;
+    const char *label;
+};
+struct MSGBOX_REQUEST {
+    int32_t kind;
+    int32_t spare;
+    const char *title;
+    const char *text;
+    const char *extra;
+    int32_t options;
+    int32_t default_position;
+    int32_t modal;
+    int32_t icon;
+    MSGBOX_BUTTON buttons[5];
+};
+
 MsgBoxSpec msgbox_spec(int options);
 /* The label of a button id (its message, else the built-in label). */
 const char *msgbox_label(int id);

@@ -27,7 +27,7 @@
 #include "winstack.h"
 
 namespace {
-enum { SETS = 15, SLOTS = 5, MODAL_MSGBOX = 20, QUIT_KEY = 32766, KEY_BASE = 48 };
+enum { SETS = 15, SLOTS = 5, MODAL_MSGBOX = 20, QUIT_KEY = 32766, KEY_BASE = 48, WS_WIDTH = 78 };
 enum { WS_MSGBOX = 1536, WS_MSGBOX_CLOSE = 1537, WS_MSGBOX_LINEFEEDS = 1538 };
 enum { OK = 1, CANCEL, ABORT_ID, RETRY, IGNORE, YES, NO, HELP_ID, YESALL, OKALL, NOALL };
 
@@ -89,26 +89,6 @@ bool in_set(const MsgBoxSpec &b, int id)
             return true;
     return false;
 }
-
-/* The platform's request: 32-bit words as the platform reads them. */
-struct MSGBOX_BUTTON {
-    int32_t present;
-    int32_t key;
-    int32_t mnemonic;
-    const char *label;
-};
-struct MSGBOX_REQUEST {
-    int32_t kind;
-    int32_t spare;
-    const char *title;
-    const char *text;
-    const char *extra;
-    int32_t options;
-    int32_t default_position;
-    int32_t modal;
-    int32_t icon;
-    MSGBOX_BUTTON buttons[SLOTS];
-};
 
 int wait_keys(const MsgBoxSpec &b, const std::vector<std::string> &shown, int (*input)(int))
 {
@@ -213,10 +193,19 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
     int old_modal = key_modal_set(MODAL_MSGBOX);
     int result;
     if (ws_hook_on()) {
+        std::vector<bool> broken;
+        std::vector<std::string> lines = msgbox_wrap(body, std::min(display_columns() - 2, int{WS_WIDTH}), &broken);
+        bool line_feeds = ws_request(WS_MSGBOX_LINEFEEDS, 0, nullptr) != 0;
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            joined += lines[i];
+            if (i + 1 < lines.size())
+                joined += broken[i] || line_feeds ? '\n' : ' ';
+        }
         MSGBOX_REQUEST r{};
         r.kind = 1;
         r.title = title ? title : "";
-        r.text = body.c_str();
+        r.text = joined.c_str();
         r.extra = extra;
         r.options = options;
         r.default_position = b.default_position;

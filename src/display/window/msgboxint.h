@@ -10,9 +10,9 @@
 #include "korv/display/msgbox.h"
 #include "korv/model/screen.h"
 
-/* Lines of at most width characters: forced breaks kept, long lines cut at
-   the last blank (or at width when there is none). */
-std::vector<std::string> msgbox_wrap(const std::string &text, int width);
+/* Lines of at most width characters as the message line lays them out;
+   broken, when given, tells which lines ended at a forced break. */
+std::vector<std::string> msgbox_wrap(const std::string &text, int width, std::vector<bool> *broken = nullptr);
 /* The box title: a blank, the icon caption, the title, a closing blank. */
 std::string msgbox_title(int icon, const char *title);
 /* Sizes and places the box screen: the button fields with their labels,

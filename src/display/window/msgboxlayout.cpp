@@ -11,6 +11,7 @@
 #include "dispstate.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/foundation/smmem.h"
 #include "korv/messages.h"
@@ -26,6 +27,7 @@ namespace {
 enum { SLOTS = 5, TITLE_EDIT = 36, BUTTON_ID_EDIT = 39, ACCEL_EDIT = 56, TITLE_MAX = 255 };
 enum { FRAME_EXTRA = 2, SYSMENU_EXTRA = 3, BUTTON_PAD = 2, ROW_EXTRA = 5, TEXT_EXTRA = 4, HEIGHT_EXTRA = 5 };
 enum : uint32_t { SF_FULL_REPAINT = 0x200000 };
+enum { MEASURE_FROM = 3, LINES_MAX = 1000, COLUMN_MAX = 255 };
 const int icon_messages[] = {0, 33043, 33044, 33045, 33046};
 
 WIDGET_REC *widget_named(SCREEN_REC *s, const char *name)
@@ -73,26 +75,26 @@ void message_place(WIDGET_REC *w, int width, int shown, int total)
 }
 } // namespace
 
-std::vector<std::string> msgbox_wrap(const std::string &body, int width)
+std::vector<std::string> msgbox_wrap(const std::string &body, int width, std::vector<bool> *broken)
 {
-    size_t w = static_cast<size_t>(std::max(width, 1));
+    /* Measured as the message line lays texts out, one line per call from
+     * column 3, read back from the compose line. */
+    int from = MEASURE_FROM, to = std::min(MEASURE_FROM + std::max(width, 1), int{COLUMN_MAX});
     std::vector<std::string> lines;
-    for (size_t pos = 0; pos < body.size();) {
-        size_t nl = body.find('\n', pos);
-        size_t end = nl == std::string::npos ? body.size() : nl;
-        if (end - pos > w) {
-            size_t cut = body.rfind(' ', pos + w);
-            if (cut == std::string::npos || cut <= pos) {
-                lines.push_back(body.substr(pos, w));
-                pos += w;
-            } else {
-                lines.push_back(body.substr(pos, cut - pos));
-                pos = cut + 1;
-            }
-            continue;
-        }
-        lines.push_back(body.substr(pos, end - pos));
-        pos = end + 1;
+    const unsigned char *chars = display_compose_chars();
+    const char *text = body.c_str();
+    for (int guard = 0; guard < LINES_MAX; ++guard) {
+        int answer = msg_line_put_range(text, from, to, NORMAL_ATTR, 0);
+        int end = std::clamp(answer & 0xFF, from, to);
+        std::string line(reinterpret_cast<const char *>(chars) + from, static_cast<size_t>(end - from));
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        lines.push_back(line);
+        if (broken)
+            broken->push_back((answer & STL_BREAK) != 0);
+        if (!(answer & (STL_MORE | STL_BREAK)))
+            break;
+        text = nullptr;
     }
     return lines;
 }

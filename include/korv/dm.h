@@ -53,6 +53,9 @@ int dm_get_db_cursor_handle(const char *name, void *buf, int size);
 
 /* Services of the driver protocol. */
 void dm_capability_set(int code, int on);
+/* Reports the current engine's error (kind 4) or warning (kind 5) fields
+ * into the status variables. */
+void dm_engine_status_record(int kind);
 char *dm_get_work_buffer(void);
 char *dm_get_work_buffer2(void);
 int dm_get_work_buffer_size(void);

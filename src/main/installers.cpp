@@ -14,6 +14,7 @@
 #include "korv/model/modelinstall.h"
 #include "korv/props/cells.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/qdb.h"
 #include "msgjoin.h"
 #include "startcells.h"
 
@@ -39,6 +40,8 @@ const LAYER_INSTALLER installers[] = {
     /* Messages on the status line, acknowledged by keys. */
     {"message display", message_display_join},
     {"properties", props_layer_install},
+    /* The SQL engine's transaction model as a builtin. */
+    {"sql engine", qdb_install},
     /* Last: what start-up and close-down call of the layers above. */
     {"start-up cells", startup_cells_fill},
     {nullptr, nullptr},

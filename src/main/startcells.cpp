@@ -10,6 +10,7 @@
 #include "korv/foundation/startup.h"
 #include "korv/model.h"
 #include "korv/props.h"
+#include "korv/qdb.h"
 #include "korv/model/modelstate.h"
 #include "korv/scroll.h"
 
@@ -18,6 +19,14 @@ namespace {
 int current_screen_present() { return model().current_screen != nullptr; }
 
 int memory_scroll(void *array, int operation) { return sm_mbscroll(static_cast<SCROLL_REQ *>(array), operation); }
+
+/* The engines built into the engine: only the SQL engine "qdb". */
+const ENGINE_LIST_ROW k_engines[] = {
+    {"qdb", qdb_driver, 0, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+const ENGINE_LIST_ROW *engine_list() { return k_engines; }
 
 const char *prop_text(const char *spec, int prop)
 {
@@ -33,6 +42,7 @@ void startup_cells_fill()
     c.dm_dbi_init = dm_dbi_init;
     c.dm_dbi_init_2 = dm_dbi_init_2;
     c.dm_init = dm_init;
+    c.engine_list = engine_list;
     c.current_screen_present = current_screen_present;
     c.memory_scroll = memory_scroll;
     c.app_functions_install = app_functions_install;

@@ -9,6 +9,7 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/datacells.h"
+#include "korv/qdb.h"
 
 namespace {
 
@@ -33,6 +34,12 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(foundation_cells().err_print, nullptr);
     EXPECT_NE(data_cells().ref_parse, nullptr);
     EXPECT_EQ(startup_cells().dm_init, &dm_init);
+    /* start-up registers the SQL engine, and only it */
+    ASSERT_NE(startup_cells().engine_list, nullptr);
+    const ENGINE_LIST_ROW *engines = startup_cells().engine_list();
+    EXPECT_STREQ(engines[0].name, "qdb");
+    EXPECT_EQ(engines[0].driver, &qdb_driver);
+    EXPECT_EQ(engines[1].name, nullptr);
     EXPECT_NE(startup_cells().memory_scroll, nullptr);
     /* Messages reach the status line and wait for keys. */
     EXPECT_NE(message_cells().compose, nullptr);

@@ -112,7 +112,6 @@ std::string dm_name_read(const char **cursor, size_t keep);
 /* Outcome. */
 int dm_statement_result(int code);
 int dm_stmt_setting(int setting, const char *text);
-void dm_engine_status_record(int kind);
 void dm_named_vars_reset();
 int dm_handler_run(int context);
 void dm_clear_last_handler();

@@ -27,6 +27,13 @@ int begin_call()
     return 0;
 }
 
+/* A storage step that failed without naming why failed on its file. */
+void failed_unless_reported()
+{
+    if (!qdb_error())
+        qdb_set_error(QDB_ERR_FILE);
+}
+
 /* Makes the statement current with its context pushed, for one call. */
 struct StatementScope {
     explicit StatementScope(QDB_STMT *stmt)
@@ -279,6 +286,8 @@ int qdb_commit(QDB_DB *db)
         return 0;
     if (qdb_transaction_commit(db) == 0)
         qdb_transaction_begin(db);
+    else
+        failed_unless_reported();
     return qdb_error();
 }
 
@@ -289,5 +298,7 @@ int qdb_rollback(QDB_DB *db)
         return 0;
     if (qdb_transaction_undo(db) == 0)
         qdb_transaction_begin(db);
+    else
+        failed_unless_reported();
     return qdb_error();
 }

@@ -33,5 +33,8 @@ int qdb_fetch(QDB_STMT *stmt, QDB_COLUMN_ARRAY *columns);
 int qdb_statement_free(QDB_STMT *stmt);
 int qdb_commit(QDB_DB *db);
 int qdb_rollback(QDB_DB *db);
+/* The text of an engine error (message QDB_MSG_BASE + error), cut to the
+ * buffer; error 41 gets its detail number appended when it fits. */
+void qdb_error_text(int error, char *buffer, int size);
 
 #endif

@@ -168,3 +168,46 @@ TEST_F(Binds, Expand)
     EXPECT_EQ(dm_expand("", "1 or 1=1", 4, buf, &len, nullptr), -3);
 }
 } // namespace
+
+namespace {
+
+/* Before-images as the transaction manager would keep them: the text tells
+ * name, occurrence and kind. */
+const char *fake_before_image(const char *name, int, int occurrence, int kind)
+{
+    static std::string text;
+    text = std::string("old-") + name + "-" + std::to_string(occurrence) + "-" + std::to_string(kind);
+    return text.c_str();
+}
+
+TEST_F(Binds, BeforeImageItems)
+{
+    ASSERT_EQ(global_var_create("@v", 10, 3), 0);
+    record_binds();
+    ASSERT_EQ(dm_dbms_noexp("DECLARE k CURSOR FOR UPDATE t SET a = :a WHERE b = :b"), 0);
+    /* nobody keeps before-images: the value is empty */
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(@v)[1], 5"), 0) << retcode();
+    EXPECT_EQ(bound(), (std::vector<std::string>{"1:", "2:5"}));
+    dm_cells().before_image = fake_before_image;
+    record_binds();
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(@v)[2], @BI(@v)[-3]"), 0) << retcode();
+    EXPECT_EQ(bound(), (std::vector<std::string>{"1:old-@v-2-1", "2:old-@v-3-2"}));
+    record_binds();
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING a = @bi(@v)[12] ## 'x', b = 1"), 0) << retcode();
+    EXPECT_EQ(bound(), (std::vector<std::string>{"1:old-@v-12-1x", "2:1"}));
+    const char *malformed[] = {
+        "@bi(@v)1, 5",   "@bi(@v)[x], 5", "@bi(@v)[1, 5", "@bi()[1], 5",
+        "@bi(@v[1], 5",  "@bi(@v)[-], 5", "@bi(@v) [1], 5",
+    };
+    for (const char *using_text : malformed) {
+        std::string text = std::string("EXECUTE k USING ") + using_text;
+        EXPECT_EQ(dm_dbms_noexp(text.c_str()), -1) << using_text;
+        EXPECT_EQ(retcode(), "53254") << using_text;
+    }
+    /* a reference that names nothing */
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(@nowhere)[1], 5"), -1);
+    EXPECT_EQ(retcode(), "32878");
+    dm_cells().before_image = nullptr;
+}
+
+} // namespace

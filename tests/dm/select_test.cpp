@@ -238,3 +238,45 @@ TEST_F(Select, OutputValuesAreStoredAfterTheExecution)
     EXPECT_GE(driver(0).count(DM_REQ_OUTPUT_COUNT), 1);
 }
 } // namespace
+
+namespace {
+/* A procedure's output value into an array: under the procedure-binding
+ * flag (an engine cursor word) the destination is emptied first. */
+TEST_F(Select, ProcedureBindingClearsTheOutputDestinationFirst)
+{
+    static int32_t total = 42;
+    driver(0).actions[DM_REQ_OUTPUT_COUNT] = [](DM_ENGINE *e) {
+        e->arg_index = 1;
+        return 0;
+    };
+    driver(0).actions[DM_REQ_OUTPUT_DESCRIBE] = [](DM_ENGINE *e) {
+        std::strcpy(e->arg_text, "@out");
+        e->arg_int = 4;
+        e->arg_index = sizeof total;
+        e->arg_flags = DM_COL_INT32;
+        e->arg_ptr = &total;
+        e->arg_row = sizeof total;
+        return 0;
+    };
+    static DM_WORD words[] = {{"PROC", DM_CUR_PROC_BINDING}};
+    DM_ENGINE *e = dm_current();
+    e->cursor_words = words;
+    e->cursor_word_count = 1;
+    ASSERT_EQ(global_var_create("@out", 10, 3), 0);
+    for (bool proc : {false, true}) {
+        for (int occ = 1; occ <= 3; ++occ) {
+            DATA_REF ref{};
+            ASSERT_NE(global_var_lookup(&ref, "@out", occ), nullptr);
+            dataref_store(&ref, "old");
+        }
+        ASSERT_EQ(dm_dbms(proc ? "DECLARE k CURSOR FOR PROC CALL p" : "DECLARE k CURSOR FOR CALL p"), 0);
+        EXPECT_EQ((dm_cursor_find("k")->flags & DM_CUR_PROC_BINDING) != 0, proc);
+        EXPECT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+        std::vector<std::string> want = proc ? std::vector<std::string>{"42", "", ""}
+                                             : std::vector<std::string>{"42", "old", "old"};
+        EXPECT_EQ(var_all("@out", 3), want) << proc;
+    }
+    e->cursor_words = nullptr;
+    e->cursor_word_count = 0;
+}
+} // namespace

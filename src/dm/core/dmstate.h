@@ -20,6 +20,7 @@ struct DmCore {
     int max_rows_per_fetch = 0;    /* fetch limit per request (0: not yet defaulted) */
     int max_fetches = 0;           /* fetch limit (0: not yet defaulted) */
     int convert_empty = 0;         /* an empty numeric bind value is sent as 0 */
+    int default_year = 0;          /* year of dates given without one (0: not fetched yet) */
 };
 DmCore &dm_core();
 void dm_core_reset();
@@ -38,7 +39,7 @@ void dm_pool_reset();
 void dm_state_reset();
 
 enum { DM_WORK_BUFFER_SIZE = 2 * DM_WORK_BUFFER_HALF, DM_MAX_CURSOR_NUMBER = 256, DM_UNLIMITED_CURSORS = 32767 };
-enum { DM_SM_MALLOC = 32769, DM_SM_DBI_NOT_INST = 32912 };
+enum { DM_SM_MALLOC = 32769, DM_SM_INVDATE = 32779, DM_SM_DBI_NOT_INST = 32912 };
 
 /* Makes an engine current for a scope and puts the previous one back on
  * every way out. */

@@ -125,8 +125,19 @@ int field_type_of(const char *name, int occ)
     return type;
 }
 
+/* The date format of a destination occurrence. */
+std::string field_date_format(const char *name, int occ)
+{
+    DATA_REF ref{};
+    if (!dm_var_resolve(&ref, name, occ, DR_READ))
+        return dm_field_date_format(nullptr);
+    std::string format = dm_field_date_format(&ref);
+    dataref_release(&ref, 0);
+    return format;
+}
+
 /* The value of one row as text; false when nothing is to be stored. */
-bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bool *is_number)
+bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bool *is_number, int occ)
 {
     DM_ENGINE *e = dm_current();
     const char *data = static_cast<const char *>(c->data) + static_cast<size_t>(row) * static_cast<size_t>(c->row_len);
@@ -141,6 +152,12 @@ bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bo
     switch (type) {
     case DM_COL_BLOB:
         return false;
+    case DM_COL_DATE:
+        /* no date: the destination is emptied */
+        if (!dm_date_text(data, field_date_format(c->dest_name, occ).c_str(), out))
+            out->clear();
+        *is_number = true;
+        return true;
     case DM_COL_AMOUNT: {
         e->arg_ptr = const_cast<char *>(data);
         e->arg_text = const_cast<char *>(data);
@@ -202,6 +219,12 @@ void dm_fetch_prepare(DM_CURSOR *cursor)
     }
 }
 
+void dm_dest_clear_all(const char *name)
+{
+    for (int occ = 1, last = dm_var_occurrences(name); occ <= last; ++occ)
+        store(name, occ, "");
+}
+
 int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows)
 {
     DM_ENGINE *e = dm_current();
@@ -238,7 +261,7 @@ int dm_column_store(DM_RESULT_COLUMN *c, int first, int rows)
         int field_type = field_type_of(c->dest_name, occ);
         std::string text;
         bool is_number = false;
-        if (!row_text(c, row, field_type, &text, &is_number))
+        if (!row_text(c, row, field_type, &text, &is_number, occ))
             continue;
         if (c->col_flags & 1u) {
             bool same = c->last_length >= 0 && static_cast<size_t>(c->last_length) == text.size() &&

@@ -25,6 +25,8 @@ int dm_fetch_rows_wanted(DM_CURSOR *cursor);
 void dm_fetch_prepare(DM_CURSOR *cursor);
 int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows);
 int dm_column_store(DM_RESULT_COLUMN *column, int first, int rows);
+/* Empties every occurrence of a destination. */
+void dm_dest_clear_all(const char *name);
 int dm_cursor_output_values(DM_CURSOR *cursor);
 
 #endif

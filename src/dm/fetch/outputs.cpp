@@ -25,7 +25,7 @@ void outputs_free(DM_RESULT_COLUMN *list)
 }
 } // namespace
 
-int dm_cursor_output_values(DM_CURSOR *)
+int dm_cursor_output_values(DM_CURSOR *cursor)
 {
     DM_ENGINE *e = dm_current();
     e->arg_index = 0;
@@ -88,6 +88,9 @@ int dm_cursor_output_values(DM_CURSOR *)
         int rows = occurrences[n];
         if (rows > 1 && v->indicators == g_not_null)
             rows = 1; /* one shared indicator answers for one row */
+        /* A procedure's parameters replace what the destination held. */
+        if (cursor && (cursor->flags & DM_CUR_PROC_BINDING) && v->dest_name)
+            dm_dest_clear_all(v->dest_name);
         if (v->dest.kind != DM_DEST_NONE && v->data)
             dm_column_store(v, 1, rows);
         /* The driver's buffers stay the driver's. */

@@ -17,6 +17,9 @@
 
 namespace {
 constexpr size_t BIND_NAME_MAX = 31;
+/* Before-image items: none, the row's image, the image of a deleted row. */
+enum { BI_NONE = 0, BI_ROW = 1, BI_DELETED = 2 };
+constexpr int BI_INDEX_MAX = 1000000;
 enum { SM_NONAME = 32878, SM_MISMATCH = 32894, SM_QUOTE = 32896 };
 
 bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
@@ -70,15 +73,28 @@ bool out_word(const char *p)
     return std::strcmp(word, "OUT") == 0 || std::strcmp(word, "OUTPUT") == 0;
 }
 
-/* The text of one value: a literal, or a variable's occurrences joined. */
-int value_text(const DM_BIND *b, std::string *out)
+/* The before-image of a field occurrence kept by the transaction manager;
+ * empty when nobody keeps them or there is none. */
+std::string before_image_text(const std::string &name, int occurrence, int kind)
+{
+    auto lookup = dm_cells().before_image;
+    const char *text = lookup ? lookup(name.c_str(), 0, occurrence, kind) : nullptr;
+    return text ? text : "";
+}
+
+/* The text of one value: a literal, a before-image (bi_kind 1 or 2), or a
+ * variable's occurrences joined. */
+int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
 {
     if (b->value.kind == DM_DEST_NONE) {
         *out = b->literal ? b->literal : "";
         return 0;
     }
-    std::string name = b->var_name ? b->var_name : "";
-    name = static_cast<const char *>(b->value.ref);
+    std::string name = static_cast<const char *>(b->value.ref);
+    if (bi_kind != BI_NONE) {
+        *out = before_image_text(name, b->occurrence, bi_kind);
+        return 0;
+    }
     int first = b->occurrence ? b->occurrence : 1;
     int last = b->occurrence ? b->occurrence : dm_var_occurrences(name);
     out->clear();
@@ -227,12 +243,70 @@ bool using_name(const char **cursor, std::string *name)
     return true;
 }
 
-/* One item: a quoted literal, a number or a variable reference. */
-int item_parse(const char **cursor, DM_BIND *b)
+/* "@bi(reference)[n]" or "[-n]" after its "@bi(": the reference, the index
+ * and the kind, or DM_BAD_ARGS for any other form. */
+int before_image_parse(const char **cursor, std::string *ref, int *index, int *kind)
 {
     const char *p = *cursor;
+    const char *start = p;
+    while (*p && *p != ')')
+        ++p;
+    if (*p != ')' || p == start)
+        return DM_BAD_ARGS;
+    ref->assign(start, static_cast<size_t>(p - start));
+    if (*++p != '[')
+        return DM_BAD_ARGS;
+    ++p;
+    bool deleted = *p == '-';
+    if (deleted)
+        ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return DM_BAD_ARGS;
+    int n = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (n < BI_INDEX_MAX)
+            n = n * 10 + (*p - '0');
+        ++p;
+    }
+    if (*p != ']')
+        return DM_BAD_ARGS;
+    *index = n;
+    *kind = deleted ? BI_DELETED : BI_ROW;
+    *cursor = p + 1;
+    return 0;
+}
+
+bool before_image_start(const char *p) { return std::strncmp(p, "@bi(", 4) == 0 || std::strncmp(p, "@BI(", 4) == 0; }
+
+/* One item: a quoted literal, a number, a before-image or a variable
+ * reference; *bi_kind tells a before-image item. */
+int item_parse(const char **cursor, DM_BIND *b, int *bi_kind)
+{
+    const char *p = *cursor;
+    *bi_kind = BI_NONE;
     while (*p == ' ' || *p == '\t')
         ++p;
+    if (before_image_start(p)) {
+        p += 4;
+        std::string ref;
+        int index = 0;
+        int rc = before_image_parse(&p, &ref, &index, bi_kind);
+        if (rc)
+            return rc;
+        /* the index names an image, not an occurrence the field has now */
+        DATA_REF probe{};
+        if (!dm_var_resolve(&probe, ref, 1, DR_READ))
+            return SM_NONAME;
+        dataref_release(&probe, 0);
+        b->literal = sm_strdup(ref.c_str());
+        if (!b->literal)
+            return DM_SM_MALLOC;
+        b->value.kind = 0;
+        b->value.ref = b->literal;
+        b->occurrence = index;
+        *cursor = p;
+        return 0;
+    }
     if (*p == '\'' || *p == '"' || *p == '`') {
         char quote = *p++;
         std::string text;
@@ -288,10 +362,11 @@ int item_parse(const char **cursor, DM_BIND *b)
     return 0;
 }
 
-/* A value: one item or items joined by ##. */
-int value_parse(const char **cursor, DM_BIND *b)
+/* A value: one item or items joined by ##; *bi_kind tells a single
+ * before-image item. */
+int value_parse(const char **cursor, DM_BIND *b, int *bi_kind)
 {
-    int rc = item_parse(cursor, b);
+    int rc = item_parse(cursor, b, bi_kind);
     if (rc)
         return rc;
     const char *p = *cursor;
@@ -300,17 +375,19 @@ int value_parse(const char **cursor, DM_BIND *b)
     if (!(p[0] == '#' && p[1] == '#'))
         return 0;
     std::string joined;
-    rc = value_text(b, &joined);
+    rc = value_text(b, &joined, *bi_kind);
+    *bi_kind = BI_NONE;
     if (rc)
         return rc;
     while (p[0] == '#' && p[1] == '#') {
         p += 2;
         DM_BIND item{};
         item.value.kind = DM_DEST_NONE;
-        rc = item_parse(&p, &item);
+        int item_bi = BI_NONE;
+        rc = item_parse(&p, &item, &item_bi);
         std::string text;
         if (rc == 0)
-            rc = value_text(&item, &text);
+            rc = value_text(&item, &text, item_bi);
         sm_ffree(item.literal);
         if (rc)
             return rc;
@@ -328,18 +405,40 @@ int value_parse(const char **cursor, DM_BIND *b)
     return b->literal ? 0 : DM_SM_MALLOC;
 }
 
-int value_prepare(DM_BIND *b)
+/* The bind's own copy of the bytes, length bytes handed on (a terminator
+ * is kept behind them). */
+int data_set(DM_BIND *b, const std::string &bytes, size_t length)
+{
+    b->data = sm_fmalloc(bytes.size() + 1);
+    if (!b->data)
+        return DM_SM_MALLOC;
+    std::memcpy(b->data, bytes.data(), bytes.size());
+    static_cast<char *>(b->data)[bytes.size()] = '\0';
+    b->owns_data = 1;
+    b->length = static_cast<int>(length);
+    return 0;
+}
+
+int value_prepare(DM_BIND *b, int bi_kind)
 {
     DM_ENGINE *e = dm_current();
     std::string text;
-    int rc = value_text(b, &text);
+    int rc = value_text(b, &text, bi_kind);
     if (rc)
         return rc;
+    std::string date_format;
     if (b->value.kind != DM_DEST_NONE) {
         DATA_REF ref{};
-        if (dm_var_resolve(&ref, static_cast<const char *>(b->value.ref), b->occurrence ? b->occurrence : 1, DR_READ)) {
+        int occurrence = bi_kind == BI_NONE && b->occurrence ? b->occurrence : 1;
+        if (dm_var_resolve(&ref, static_cast<const char *>(b->value.ref), occurrence, DR_READ)) {
             int type = dataref_ftype(&ref, nullptr, nullptr);
             bool null = b->occurrence && dataref_is_null(&ref);
+            if (bi_kind != BI_NONE) {
+                /* a before-image is null when it reads as the field's null text */
+                const char *null_text = dataref_null_text(&ref);
+                null = null_text && text == null_text;
+            }
+            date_format = dm_field_date_format(&ref);
             dataref_release(&ref, 0);
             b->type = (b->type & DM_BIND_OUTPUT) | (type & DM_COL_TYPE_MASK ? type & DM_COL_TYPE_MASK : DM_COL_CHAR);
             if (null)
@@ -348,17 +447,23 @@ int value_prepare(DM_BIND *b)
         bool numeric = (b->type & DM_COL_TYPE_MASK) >= 3 && (b->type & DM_COL_TYPE_MASK) <= 12;
         if (numeric && text.empty() && dm_core().convert_empty)
             text = "0";
+        if ((b->type & DM_COL_TYPE_MASK) == DM_COL_DATE && !(b->type & DM_BIND_NULL)) {
+            /* the engine's bind form of the date, its length as the driver
+             * gave it */
+            std::string form;
+            rc = dm_value_date_literal(date_format.c_str(), text, DM_REQ_DATE_BIND, &form);
+            if (rc)
+                return rc;
+            return data_set(b, form, form.size());
+        }
     } else {
         int kind = b->numeric == 2 ? int{DM_TYPE_DEC_LITERAL} : b->numeric == 1 ? int{DM_TYPE_INT_LITERAL} : int{DM_COL_CHAR};
         b->type = (b->type & DM_BIND_OUTPUT) | kind;
     }
     size_t size = text.size() + 1;
-    b->data = sm_fmalloc(size);
-    if (!b->data)
-        return DM_SM_MALLOC;
-    std::memcpy(b->data, text.c_str(), size);
-    b->owns_data = 1;
-    b->length = static_cast<int>(size);
+    rc = data_set(b, text, size);
+    if (rc)
+        return rc;
     e->arg_ptr = b;
     rc = dm_driver_request(DM_REQ_BIND_VALUE);
     if (rc)
@@ -431,9 +536,10 @@ int assign(const char *text)
         if (!b || b->assigned)
             return DM_BIND_VAR;
         e->arg_index = number;
-        int rc = value_parse(&p, b);
+        int bi_kind = BI_NONE;
+        int rc = value_parse(&p, b, &bi_kind);
         if (rc == 0)
-            rc = value_prepare(b);
+            rc = value_prepare(b, bi_kind);
         if (rc)
             return rc;
         b->assigned = 1;

@@ -96,7 +96,8 @@ int dm_literal_quoted(const std::string &text, std::string *out)
 }
 
 /* A value in the engine's literal form; type -1 takes it from the field. */
-int dm_literal(const std::string &value, int type, DATA_REF *source, bool compare, std::string *out)
+int dm_literal(const std::string &value, int type, DATA_REF *source, bool compare, std::string *out,
+               const char *format)
 {
     DM_ENGINE *e = dm_current();
     if (!e)
@@ -107,6 +108,7 @@ int dm_literal(const std::string &value, int type, DATA_REF *source, bool compar
     } else {
         null = dataref_is_null(source) != 0;
         type = dataref_ftype(source, nullptr, nullptr);
+        format = dm_field_date_format(source);
     }
     if (null) {
         *out = compare ? e->is_null_text : e->null_text;
@@ -118,9 +120,7 @@ int dm_literal(const std::string &value, int type, DATA_REF *source, bool compar
     if (kind == TYPE_CHAR || kind == TYPE_CLASS) {
         rc = dm_literal_quoted(value, &literal);
     } else if (kind == TYPE_DATE) {
-        /* Dates go through the driver's own form: quoted here until the
-         * date conversion of the executive is reachable. */
-        rc = dm_literal_quoted(trim(value), &literal);
+        rc = dm_value_date_literal(format, value, DM_REQ_DATE_LITERAL, &literal);
     } else {
         std::string number = trim(value);
         if (number.empty())
@@ -174,7 +174,7 @@ extern "C" int dm_expand(const char *engine, const char *text, int type, char *b
     int rc;
     {
         EngineSwitch use(e);
-        rc = dm_literal(text ? text : "", type, nullptr, false, &out);
+        rc = dm_literal(text ? text : "", type, nullptr, false, &out, format);
     }
     if (rc)
         return -3;

@@ -95,10 +95,20 @@ void dm_bind_values_reset(DM_CURSOR *cursor);
 void dm_bind_list_free(DM_CURSOR *cursor);
 size_t dm_quoted_skip(const char *text, char escape);
 
+/* Dates: a text read by a date format and handed to the driver (request 6
+ * literal, 7 bind form); 32779 for a date or time that cannot be. */
+int dm_value_date_literal(const char *format, const std::string &text, int request, std::string *out);
+/* A fetched engine date written by format; false when it holds no date. */
+bool dm_date_text(const char *data, const char *format, std::string *out);
+/* The date format of a field's edits, or the default one. */
+const char *dm_field_date_format(DATA_REF *ref);
+
 /* Literals. */
 struct COLON_FORMAT_REQ;
 int dm_colon_format(COLON_FORMAT_REQ *req);
-int dm_literal(const std::string &value, int type, DATA_REF *source, bool compare, std::string *out);
+/* format: the date format of a caller's date type (a field gives its own). */
+int dm_literal(const std::string &value, int type, DATA_REF *source, bool compare, std::string *out,
+               const char *format = nullptr);
 int dm_literal_quoted(const std::string &text, std::string *out);
 
 /* Interpreter. */

@@ -12,6 +12,18 @@ extern "C" {
  * of a field: 0, or -1 on any error (nothing is shown). */
 int sm_calc(int field_number, int occurrence, const char *text);
 
+/* Runs a QPL procedure named by a call text ("name args" or "name(args)").
+ * sm_qplcall: -1 when the call failed, the integer result, else 0.
+ * sm_sqplcall: a string result in a block of the engine's allocator (the
+ * caller's to free), else NULL. sm_dqplcall: the real result, or -1.0 when
+ * the call failed. */
+int sm_qplcall(const char *text);
+char *sm_sqplcall(const char *text);
+double sm_dqplcall(const char *text);
+/* Marks the current QPL frame as inside QPL (non-zero) or outside; 1 when
+ * it was inside before, 0 when outside or without a frame. */
+int sm_set_inqpl(int inside);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,6 +13,7 @@
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpllinks.h"
+#include "qplrec.h"
 
 CalcCells &calc_cells()
 {
@@ -60,10 +61,12 @@ void qpl_install()
     calc_init(1);
     qpl_reference_reader_install();
     fnbridge_install();
+    qpl_core_install();
 }
 
 void qpl_reset()
 {
+    qpl_core_reset();
     calc_state_reset();
     fnbridge_reset();
     calc_cells() = CalcCells{};

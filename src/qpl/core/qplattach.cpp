@@ -1,0 +1,198 @@
+/*
+ * qplattach.cpp - QPL text that belongs to a screen or is attached to a
+ * widget: compiled when it runs, a screen's text kept as the screen's
+ * module with its top-level code run once.
+ */
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "korv/emsg.h"
+#include "korv/messages.h"
+#include "korv/model.h"
+#include "korv/model/modelstate.h"
+#include "qplrec.h"
+
+int qpl_call_buffer_init();
+
+namespace {
+constexpr int DBG_ATTACHED_ARGS = 21;
+constexpr int DBG_ATTACHED_TEXT = 1;
+constexpr int DBG_GRID_ARGS = 24;
+constexpr int DBG_GRID = 4;
+constexpr int DBG_SCREEN_ARGS = 20;
+constexpr int DBG_SCREEN = 0;
+constexpr int SCREEN_ARG = 128;
+
+std::string module_name(int message)
+{
+    const char *m = sm_msg_get(message);
+    return m ? m : "";
+}
+} // namespace
+
+int qpl_compile_shown(QPL_PROC **out, const char *text, const std::string &module)
+{
+    char error_text[COMPILE_ERROR_TEXT];
+    int line = 0;
+    QplState &s = qpl_state();
+    ++s.load_depth;
+    int rc = qpl_compile_text(out, text, &line, error_text);
+    --s.load_depth;
+    if (!rc)
+        return 0;
+    const char *message = sm_msg_get(rc);
+    const char *texts[] = {message ? message : "", module.c_str(), error_text, nullptr};
+    const int numbers[] = {line, NUMBERS_END};
+    sm_qui_msg(qpl_message_format(SM_1QPL_ERR, texts, numbers).c_str());
+    return SM_NOCOMPILE;
+}
+
+namespace {
+/* Runs a temporary module's first procedure with the pushed arguments. */
+int temporary_run(const char *text, const char *const *texts, const int *numbers, const bool *is_number, int count,
+                  int field_number, int occurrence, int context)
+{
+    QplState &s = qpl_state();
+    std::string name = module_name(SM_QPLATCH);
+    QPL_PROC *procs = nullptr;
+    if (qpl_compile_shown(&procs, text, name))
+        return -1;
+    if (qpl_call_buffer_init()) {
+        qpl_procs_free(procs);
+        return -1;
+    }
+    LookupState &l = s.lookup;
+    l = LookupState{};
+    l.procs = procs;
+    l.proc = procs;
+    l.stmt = procs ? procs->first : nullptr;
+    l.call_kind = CK_OWN_SCOPE;
+    l.frame_name = name;
+    if (qpl_frame_push()) {
+        qpl_procs_free(procs);
+        return -1;
+    }
+    int ti = 0, ni = 0;
+    for (int i = 0; i < count; ++i) {
+        int rc = is_number[i] ? qpl_arg_push(nullptr, numbers[ni++])
+                              : qpl_arg_push(texts[ti] ? texts[ti] : "", static_cast<int>(std::strlen(texts[ti] ? texts[ti] : "")));
+        if (!is_number[i])
+            ++ti;
+        if (rc) {
+            qpl_frame_pop();
+            return -1;
+        }
+    }
+    QPL_FRAME *f = s.frame;
+    f->field_number = static_cast<uint16_t>(field_number);
+    f->occurrence = static_cast<uint16_t>(occurrence);
+    f->context = static_cast<uint8_t>(context);
+    /* The first procedure runs, named or not. */
+    f->call_kind = 0x0;
+    f->module_scope = &f->own;
+    QPL_VALUE v{};
+    v.type = QV_INT;
+    int rc = qpl_invoke(&v);
+    int answer = rc ? -1 : (v.type == QV_INT ? v.v.integer : 0);
+    calc_value_free(&v);
+    qpl_procs_free(procs);
+    return answer;
+}
+} // namespace
+
+int qpl_object_text_run(const char *text, int field_number, const char *field_text, int occurrence, int context)
+{
+    qpl_debug_event(DBG_ATTACHED_ARGS, const_cast<char *>(field_text), field_number);
+    qpl_debug_event(DBG_ATTACHED_TEXT, const_cast<char *>(text), 0);
+    QplState &s = qpl_state();
+    int kept_field = s.attached_field, kept_occ = s.attached_occurrence, kept_context = s.attached_context;
+    s.attached_field = field_number;
+    s.attached_occurrence = occurrence;
+    s.attached_context = context;
+    const char *texts[] = {field_text ? field_text : ""};
+    const int numbers[] = {field_number, occurrence, context};
+    const bool kinds[] = {true, false, true, true};
+    int answer = temporary_run(text, texts, numbers, kinds, 4, field_number, occurrence, context);
+    s.attached_field = kept_field;
+    s.attached_occurrence = kept_occ;
+    s.attached_context = kept_context;
+    return answer;
+}
+
+int qpl_field_text_run(const char *text, int field_number, int occurrence, int context)
+{
+    qpl_debug_event(DBG_GRID_ARGS, nullptr, field_number);
+    qpl_debug_event(DBG_GRID, nullptr, field_number);
+    const int numbers[] = {field_number, occurrence, context};
+    const bool kinds[] = {true, true, true};
+    return temporary_run(text, nullptr, numbers, kinds, 3, field_number, occurrence, context);
+}
+
+int qpl_screen_module_set(const char *text)
+{
+    QplState &s = qpl_state();
+    SCREEN_REC *screen = model().current_screen;
+    if (!screen)
+        return -1;
+    if (screen->qpl_module) {
+        auto *scope = static_cast<QPL_MODULE_SCOPE *>(screen->qpl_module);
+        screen->qpl_module = nullptr;
+        for (QPL_MODULE *m = s.screens; m; m = m->next)
+            if (m->scope == scope) {
+                m->refs = static_cast<uint16_t>(m->refs & ~MOD_KEPT);
+                qpl_module_release(m);
+                break;
+            }
+    }
+    if (!text)
+        return 0;
+    std::string name = module_name(SM_QPLFORM);
+    QPL_PROC *procs = nullptr;
+    if (qpl_compile_shown(&procs, text, name))
+        return -1;
+    qpl_debug_event(DBG_SCREEN_ARGS, screen, 0);
+    qpl_debug_event(DBG_SCREEN, screen, 0);
+    auto *scope = new (std::nothrow) QPL_MODULE_SCOPE{};
+    auto *m = new (std::nothrow) QPL_MODULE{};
+    if (!scope || !m || qpl_call_buffer_init()) {
+        delete scope;
+        delete m;
+        qpl_procs_free(procs);
+        return -1;
+    }
+    scope->procs = procs;
+    m->scope = scope;
+    m->refs = MOD_KEPT;
+    m->kind = MODK_SOURCE;
+    m->next = s.screens;
+    s.screens = m;
+    screen->qpl_module = scope;
+    if (!procs || procs->header)
+        return 0;
+    LookupState &l = s.lookup;
+    l = LookupState{};
+    l.procs = procs;
+    l.proc = procs;
+    l.stmt = procs->first;
+    l.call_kind = CK_SCREEN_TOP;
+    l.module = m;
+    l.scope = scope;
+    l.frame_name = name;
+    if (qpl_frame_push())
+        return -1;
+    const char *screen_name = screen->name ? screen->name : "";
+    int rc = qpl_arg_push(screen_name, static_cast<int>(std::strlen(screen_name)));
+    if (!rc)
+        rc = qpl_arg_push(nullptr, SCREEN_ARG);
+    QPL_FRAME *f = s.frame;
+    f->module_scope = &scope->vars;
+    QPL_VALUE v{};
+    v.type = QV_INT;
+    if (!rc)
+        rc = qpl_invoke(&v);
+    calc_value_free(&v);
+    if (s.frame == f)
+        qpl_frame_pop();
+    return rc ? -1 : 0;
+}

@@ -1,0 +1,304 @@
+/*
+ * qplframe.cpp - call frames and the shared argument buffer: push, pop,
+ * argument collection (expression and word lists), and invocation.
+ */
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "korv/qpl/fnbridge.h"
+#include "qplrec.h"
+
+namespace {
+constexpr int DBG_PROC_BEGIN = 10;
+constexpr int DBG_PROC_END = 11;
+constexpr int DBG_MODULE = 23;
+
+void args_reset(ArgBuffer *b)
+{
+    b->count = 0;
+    b->offsets[0] = 0;
+}
+
+ArgBuffer *buffer_new()
+{
+    auto *b = static_cast<ArgBuffer *>(sm_fmalloc(sizeof(ArgBuffer)));
+    if (b)
+        args_reset(b);
+    return b;
+}
+} // namespace
+
+void qpl_debug_event(int event, void *object, intptr_t value)
+{
+    if (qpl_debugger_hook_fn hook = qpl_debugger_hook_cell())
+        hook(event, 0, object, value);
+}
+
+int qpl_call_buffer_init()
+{
+    QplState &s = qpl_state();
+    if (!s.args)
+        s.args = buffer_new();
+    return s.args ? 0 : SM_MALLOC;
+}
+
+int qpl_arg_push(const char *text, int length)
+{
+    ArgBuffer *b = qpl_state().args;
+    char number[16];
+    if (!text) {
+        std::snprintf(number, sizeof number, "%d", length);
+        text = number;
+        length = static_cast<int>(std::strlen(number));
+    }
+    int used = b->offsets[b->count];
+    if (b->count >= ARGS_MAX || used + length + 1 >= ARG_BUFFER)
+        return SM_EOL;
+    std::memcpy(b->text + used, text, static_cast<size_t>(length));
+    b->text[used + length] = 0;
+    ++b->count;
+    b->offsets[b->count] = used + length + 1;
+    return 0;
+}
+
+int qpl_frame_push()
+{
+    QplState &s = qpl_state();
+    LookupState &l = s.lookup;
+    auto *f = new (std::nothrow) QPL_FRAME{};
+    if (!f)
+        return SM_MALLOC;
+    try {
+        f->name = l.frame_name;
+    } catch (const std::bad_alloc &) {
+        delete f;
+        return SM_MALLOC;
+    }
+    f->prev = s.frame;
+    f->context = CONTEXT_DEFAULT;
+    f->call_kind = static_cast<uint8_t>(l.call_kind);
+    f->procs = l.procs;
+    f->proc = l.proc;
+    f->stmt = l.stmt;
+    f->module = l.module;
+    if (f->module)
+        f->module->refs = static_cast<uint16_t>((f->module->refs & MOD_KEPT) | (((f->module->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
+    if (f->call_kind & CK_OWN_SCOPE)
+        f->module_scope = &f->own;
+    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && l.scope)
+        f->module_scope = &l.scope->vars;
+    else
+        f->module_scope = s.frame ? s.frame->module_scope : nullptr;
+    s.frame = f;
+    args_reset(s.args);
+    return 0;
+}
+
+void qpl_frame_pop()
+{
+    QplState &s = qpl_state();
+    QPL_FRAME *f = s.frame;
+    if (!f)
+        return;
+    while (f->blocks)
+        qpl_block_pop(f);
+    s.frame = f->prev;
+    sm_ffree(f->args);
+    qpl_scope_free(f->locals);
+    if (f->call_kind == CK_OWN_SCOPE)
+        qpl_procs_free(f->procs);
+    qpl_scope_free(f->own);
+    if (QPL_MODULE *m = f->module) {
+        m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) - 1) & MOD_COUNT_MASK));
+        qpl_module_release(m);
+    }
+    delete f;
+}
+
+int qpl_invoke(QPL_VALUE *result)
+{
+    QplState &s = qpl_state();
+    QPL_FRAME *f = s.frame;
+    if (!f->proc) {
+        f->proc = f->procs;
+        f->stmt = f->proc ? f->proc->first : nullptr;
+    }
+    if (f->proc && f->proc->module)
+        qpl_debug_event(DBG_MODULE, f->proc->module, (f->proc->flags & PF_COMPILED) ? MODK_COMPILED : MODK_SOURCE);
+    qpl_debug_event(DBG_PROC_BEGIN, f, 0);
+    int rc = 0;
+    if (!f->stmt || ((f->call_kind & CK_OWN_SCOPE) && f->procs && f->procs->header)) {
+        calc_value_free(result);
+        *result = QPL_VALUE{};
+        result->type = QV_INT;
+    } else {
+        ArgBuffer *b = s.args;
+        size_t pointers = sizeof(char *) * static_cast<size_t>(b->count);
+        size_t bytes = static_cast<size_t>(b->offsets[b->count]);
+        auto *block = static_cast<char *>(sm_fmalloc(pointers + bytes + 1));
+        if (!block) {
+            qpl_frame_pop();
+            calc_value_free(result);
+            result->type = QV_INT;
+            result->v.integer = SM_MALLOC;
+            return -1;
+        }
+        auto **args = reinterpret_cast<char **>(block);
+        char *texts = block + pointers;
+        std::memcpy(texts, b->text, bytes);
+        for (int i = 0; i < b->count; ++i)
+            args[i] = texts + b->offsets[i];
+        f->args = args;
+        f->argc = static_cast<uint16_t>(b->count);
+        rc = qpl_proc_execute(result);
+    }
+    qpl_debug_event(DBG_PROC_END, f, 0);
+    if (f->call_kind != CK_SCREEN_TOP && f->call_kind != CK_PUBLIC_TOP)
+        qpl_frame_pop();
+    if (rc == -1)
+        qpl_load_error(result->v.integer, nullptr, false, false);
+    return rc;
+}
+
+/* ---- argument lists ---- */
+
+namespace {
+/* End of one expression argument: "," or ")" outside quotes and brackets. */
+const char *arg_end(const char *p)
+{
+    int depth = 0;
+    char quote = 0;
+    for (; *p; ++p) {
+        char c = *p;
+        if (quote) {
+            if (c == '\\' && p[1])
+                ++p;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'' || c == '`')
+            quote = c;
+        else if (c == '(' || c == '[')
+            ++depth;
+        else if (depth == 0 && (c == ',' || c == ')'))
+            break;
+        else if (c == ')' || c == ']')
+            --depth;
+    }
+    return p;
+}
+
+int expression_list(const char *p, int field_number, int occurrence, QPL_FRAME *caller)
+{
+    QplState &s = qpl_state();
+    p = skip_blanks(p);
+    bool paren = *p == '(';
+    if (paren)
+        p = skip_blanks(p + 1);
+    if (paren && *p == ')')
+        return *skip_blanks(p + 1) ? SM_EXCESS : 0;
+    if (!paren && !*p)
+        return 0;
+    for (;;) {
+        p = skip_blanks(p);
+        if (s.args->count >= ARGS_MAX)
+            return paren ? SM_MISSPARENS : SM_EXCESS;
+        const char *end = arg_end(p);
+        std::string piece(p, static_cast<size_t>(end - p));
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t'))
+            piece.pop_back();
+        std::string value;
+        if (!piece.empty()) {
+            /* Evaluated in the caller's frame, with a buffer of their own
+               for calls made meanwhile. */
+            QPL_FRAME *own = s.frame;
+            ArgBuffer *kept = s.args;
+            s.frame = caller;
+            s.args = nullptr;
+            QPL_VALUE v{};
+            v.type = QV_STRING;
+            const char *c = piece.c_str();
+            int rc = calc_expr_eval(&v, field_number, occurrence, &c, 0, nullptr);
+            sm_ffree(s.args);
+            s.args = kept;
+            s.frame = own;
+            if (rc <= 1 && *skip_blanks(c))
+                rc = SM_EXCESS;
+            if (rc > 1) {
+                calc_value_free(&v);
+                return rc;
+            }
+            if ((v.type & (QV_STRING | QV_TEXT)) && v.v.text)
+                value = v.v.text;
+            calc_value_free(&v);
+        }
+        if (int rc = qpl_arg_push(value.c_str(), static_cast<int>(value.size())))
+            return rc;
+        p = end;
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        if (*p == ')') {
+            if (!paren)
+                return SM_EXCESS;
+            return *skip_blanks(p + 1) ? SM_EXCESS : 0;
+        }
+        return paren ? SM_MISSPARENS : 0;
+    }
+}
+
+int word_list(const char *p)
+{
+    QplState &s = qpl_state();
+    p = skip_blanks(p);
+    bool paren = *p == '(';
+    if (paren)
+        ++p;
+    for (;;) {
+        p = skip_blanks(p);
+        if (!*p || (paren && *p == ')'))
+            return 0;
+        if (s.args->count >= ARGS_MAX)
+            return 0;
+        std::string word;
+        if (*p == ',') {
+            ++p;
+        } else if (*p == '"' || *p == '\'' || *p == '`') {
+            char quote = *p++;
+            for (; *p && *p != quote; ++p) {
+                if (*p == '\\' && p[1])
+                    ++p;
+                word.push_back(*p);
+            }
+            if (*p != quote)
+                return SM_QUOTE;
+            ++p;
+            if (*p == ',')
+                ++p;
+        } else {
+            for (; *p && *p != ' ' && *p != '\t' && *p != ',' && !(paren && *p == ')'); ++p) {
+                if (*p == '\\' && p[1])
+                    ++p;
+                word.push_back(*p);
+            }
+            if (*p == ',')
+                ++p;
+        }
+        if (int rc = qpl_arg_push(word.c_str(), static_cast<int>(word.size())))
+            return rc;
+    }
+}
+} // namespace
+
+int qpl_args_collect(const char *text, int field_number, int occurrence)
+{
+    QplState &s = qpl_state();
+    QPL_FRAME *f = s.frame;
+    if (f->stmt && f->stmt->kind == K_DEREF)
+        return expression_list(text, field_number, occurrence, f->prev);
+    return word_list(text);
+}

@@ -1,0 +1,261 @@
+/*
+ * qplrec.h - the records of QPL: compiled procedures and statements,
+ * variables and their scopes, modules, call frames with their block stacks,
+ * the context of one statement run, and the process-wide state.
+ */
+#ifndef KORV_QPLREC_H
+#define KORV_QPLREC_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "korv/foundation/smmem.h"
+#include "korv/model/dataref.h"
+#include "korv/qpl/calc.h"
+#include "qplmsg.h"
+
+/* Statement kinds. */
+enum {
+    K_NONE = 0, K_FOR = 1, K_WHILE = 2, K_STEP = 3, K_BREAK = 4, K_NEXT = 5, K_IF = 6, K_ELSE = 7,
+    K_ELSEIF = 8, K_SYSTEM = 9, K_ATCH = 10, K_CALL = 11, K_QPL = 12, K_LOAD = 13, K_UNLOAD = 14,
+    K_CAT = 15, K_MATH = 16, K_RETURN = 17, K_PARMS = 18, K_RETVAR = 19, K_VARS = 20, K_MSG = 21,
+    K_D_MSG = 22, K_EMSG = 23, K_ERR_RESET = 24, K_QUERY = 25, K_QUI_MSG = 26, K_QUIET = 27,
+    K_SETBKSTAT = 28, K_SQL = 29, K_DBMS = 30, K_LBRACE = 31, K_RBRACE = 32, K_LENGTH = 33,
+    K_FLUSH = 34, K_PUBLIC = 35, K_EMPTY_BLOCK = 36, K_RPTBAT = 37, K_SHELL = 38, K_GLOBAL = 39,
+    K_INCLUDE = 40, K_NOTHING41 = 41, K_ASSIGN = 42, K_TPI = 43, K_RUNREPORT = 44, K_DEREF = 45,
+    K_SEND = 46, K_RECEIVE = 47, K_NOTHING48 = 48, K_CLOSE_CHAIN = 49, K_LAST = 76,
+};
+/* Header keywords (negative codes of the keyword table). */
+enum { K_DOUBLE_PROC = -3, K_STRING_PROC = -2, K_PROC = -1 };
+
+/* Procedure flags. */
+enum : uint32_t { PF_REAL = 0x2, PF_STRING = 0x8, PF_PARAMS = 0x800, PF_COMPILED = 0x1000 };
+
+struct QPL_STMT {
+    QPL_STMT *next;
+    uint16_t kind;
+    uint16_t line;
+    uint16_t last_colon; /* offset of the last ":" in the text */
+    uint16_t colons;     /* ":" characters in the text; 0 needs no expansion */
+    char *text;          /* the words after the keyword */
+};
+
+struct QPL_PROC {
+    QPL_PROC *next;
+    QPL_STMT *first;
+    char *header; /* name and parameters; null for a module's top-level code */
+    char *module; /* module of an included procedure, or null */
+    uint32_t flags; /* PF_ bits */
+};
+
+enum { QPL_NAME_MAX = 31, SCOPE_BITMAP = 32, GLOBAL_LISTS = 512, HASH_MASK = 0xfff };
+enum { VAR_LENGTH_MAX = 255, VAR_BYTES_MAX = 8388607 };
+/* Variable flag: survives a purge of the globals. */
+enum { VF_KEEP = 1 };
+
+struct QPL_VAR {
+    QPL_VAR *next;
+    VAR_DESC desc;  /* occurrences, length of each, storage: what data references read */
+    int32_t flags;  /* VF_ bits */
+    uint16_t hash;  /* 12-bit name hash */
+    char name[QPL_NAME_MAX + 1];
+};
+
+struct QPL_SCOPE {
+    uint8_t bitmap[SCOPE_BITMAP]; /* one bit per hash value (folded); clear: no such name */
+    QPL_VAR *list;
+};
+
+/* The code and module variables of a public or screen module. */
+struct QPL_MODULE_SCOPE {
+    QPL_PROC *procs;
+    QPL_SCOPE vars;
+};
+
+/* Reference word of a module: the count in the low 15 bits, the kept bit. */
+enum { MOD_KEPT = 0x8000, MOD_COUNT_MASK = 0x7fff };
+/* Module kinds. */
+enum { MODK_COMPILED = 1, MODK_SOURCE = 2 };
+
+struct QPL_MODULE {
+    QPL_MODULE *next;
+    QPL_PROC *procs;         /* contents of a loaded module */
+    QPL_MODULE_SCOPE *scope; /* contents of a public or screen module */
+    uint16_t refs;           /* MOD_KEPT and the count of frames using it */
+    int kind;                /* MODK_ */
+    std::string name;        /* empty for a screen module */
+};
+
+/* Call kinds. */
+enum { CK_OWN_SCOPE = 0x1, CK_SCREEN = 0x2, CK_KEEP = 0x4, CK_PUBLIC = 0x8, CK_OUTSIDE = 0x10 };
+enum { CK_SCREEN_TOP = CK_OWN_SCOPE | CK_SCREEN, CK_LOADED = CK_OWN_SCOPE | CK_KEEP, CK_PUBLIC_TOP = CK_OWN_SCOPE | CK_PUBLIC };
+/* Block kinds. */
+enum { BK_FOR = 1, BK_WHILE = 2, BK_IF_TAKEN = 6, BK_ELSE = 7, BK_IF_OPEN = 8 };
+
+struct BLOCK_NODE {
+    BLOCK_NODE *next;
+    int kind;        /* BK_ */
+    int depth;       /* brace depth of the frame when made */
+    double step;     /* for step */
+    QPL_VALUE value; /* released when an else branch starts */
+    char *target;    /* the for variable's reference text, resolved at each raise */
+    QPL_STMT *loop;  /* the loop's while statement */
+};
+
+enum { CONTEXT_DEFAULT = 4 };
+/* Ends the number list of qpl_message_format. */
+enum { NUMBERS_END = -2147483647 - 1 };
+
+struct QPL_FRAME {
+    QPL_FRAME *prev;
+    uint16_t field_number;
+    uint16_t occurrence;
+    uint8_t context;         /* the caller's validation context */
+    uint8_t call_kind;       /* CK_ bits */
+    QPL_PROC *procs;         /* the procedure list of the frame's module */
+    QPL_PROC *proc;          /* the running procedure */
+    QPL_STMT *stmt;          /* the current statement; null ends the run */
+    char **args;             /* argument pointers and texts in one block */
+    uint16_t argc;
+    uint16_t braces;         /* brace depth */
+    BLOCK_NODE *blocks;      /* open control statements, newest first */
+    std::string retvar;      /* return variable's reference text; empty none */
+    QPL_SCOPE locals;
+    QPL_SCOPE *module_scope; /* module variables in use */
+    QPL_MODULE *module;      /* the module this frame holds a reference on */
+    QPL_SCOPE own;           /* own module variables (CK_OWN_SCOPE) */
+    std::string name;        /* the module name */
+};
+
+struct QPL_EXEC_CTX {
+    QPL_FRAME *frame;
+    QPL_VALUE *result;    /* the frame's result value */
+    const char *text;     /* the statement text being run (maybe an expanded copy) */
+    const char *error_at; /* error position inside it */
+    bool block_handled;   /* the handler did its own block bookkeeping */
+    bool next_set;        /* the handler set the current statement */
+    bool expanded;        /* text is a colon-expanded copy */
+    bool kept;            /* the database hook kept the expanded copy */
+    const char *cursor;   /* where the handler parses */
+    bool global;          /* declarations go to the globals */
+};
+
+/* The argument buffer shared by every call. */
+enum { ARG_BUFFER = 2048, ARGS_MAX = 20, CALL_NAME_MAX = 80 };
+struct ArgBuffer {
+    char text[ARG_BUFFER];
+    int offsets[ARGS_MAX + 1];
+    int count;
+};
+
+/* What the lookup chose, read by the frame push. */
+struct LookupState {
+    QPL_PROC *procs = nullptr;         /* the procedure list */
+    QPL_PROC *proc = nullptr;          /* the chosen procedure */
+    QPL_STMT *stmt = nullptr;          /* its first statement */
+    int call_kind = 0;                 /* CK_ bits */
+    QPL_MODULE *module = nullptr;      /* the module the frame will hold */
+    QPL_MODULE_SCOPE *scope = nullptr; /* the module scope for kinds 2 and 8 */
+    std::string frame_name;            /* the frame's module name */
+    std::string args;                  /* the text after the name */
+};
+
+struct QplState {
+    QPL_FRAME *frame = nullptr;                  /* the current frame */
+    ArgBuffer *args = nullptr;                   /* the argument buffer, made on first use */
+    QPL_VAR **global_lists = nullptr;            /* the globals by list, or null before the table */
+    uint8_t *global_bits = nullptr;              /* one bit per hash value */
+    int32_t default_var_flags = VF_KEEP;         /* flags of new variables */
+    QPL_MODULE *publics = nullptr;               /* public modules, newest first */
+    QPL_MODULE *loaded = nullptr;                /* loaded modules, newest first */
+    QPL_MODULE *screens = nullptr;               /* screen modules, newest first */
+    LookupState lookup;                          /* the lookup's working state */
+    int hook_calls = 0;                          /* QPL procedures standing in for functions, or loads */
+    /* Loads a module by name for the lookup's last step (set by the module
+       loader); 0 with the lookup state filled, or an error code. */
+    int (*module_loader)(const char *name, bool quiet) = nullptr;
+    int load_depth = 0;                          /* module reads in progress */
+    int attached_field = 0;                      /* top of the attached-field context */
+    int attached_occurrence = 0;
+    int attached_context = 0;
+};
+QplState &qpl_state();
+/* Test support: frees every frame, module and global. */
+void qpl_core_reset();
+
+/* Compiler. A line reader copies the next physical line when it fits into
+   size bytes and answers its length; -1 at the end; another negative value
+   is an error code negated. */
+using line_reader_fn = int (*)(void *data, char *buffer, int size);
+int qpl_compile(QPL_PROC **out, int *line, line_reader_fn reader, void *data, char *error_text);
+int qpl_compile_text(QPL_PROC **out, const char *text, int *line, char *error_text);
+void qpl_procs_free(QPL_PROC *procs);
+const char *qpl_keyword_name(int kind);
+enum { COMPILE_ERROR_TEXT = 1024 };
+
+/* Variables. */
+uint16_t qpl_global_hash(const char *name);
+int qpl_symbols_init();
+int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences);
+QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash);
+void qpl_scope_free(QPL_SCOPE &scope);
+DATA_REF *qpl_var_find(DATA_REF *ref, const char *name, int occurrence, int choice);
+DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int occurrence, int choice,
+                          bool first_only);
+QPL_VAR *qpl_var_new(const char *name, int length, int occurrences);
+void qpl_var_free(QPL_VAR *var);
+void qpl_var_link(QPL_VAR **head, QPL_VAR *var);
+QPL_VAR *qpl_global_find(const char *name);
+QPL_VAR *qpl_global_find_front(const char *name);
+/* Stores a text (cut to the length) into an occurrence. */
+void qpl_var_put(QPL_VAR *var, int occurrence, const char *text, size_t length);
+void qpl_globals_free();
+int qpl_var_clear(VAR_DESC *desc);
+int qpl_var_occurrences_used(const QPL_VAR *var);
+
+/* Executor. */
+int qpl_proc_execute(QPL_VALUE *result);
+int qpl_block_skip(QPL_EXEC_CTX &ctx);
+int qpl_error_show(QPL_EXEC_CTX &ctx, int code);
+int qpl_error_report(int code, const char *at);
+void qpl_blocks_free();
+void qpl_block_pop(QPL_FRAME *frame);
+int qpl_for_raise(BLOCK_NODE *node);
+int qpl_retvar_store(QPL_EXEC_CTX &ctx, int32_t value);
+int qpl_retvar_store_value(QPL_EXEC_CTX &ctx, const QPL_VALUE &value);
+using stmt_handler_fn = int (*)(QPL_EXEC_CTX &ctx);
+stmt_handler_fn qpl_handler(int kind);
+/* A plain target at the cursor: its text, checked to resolve; the cursor
+   moves past it. 0 or an error code (error position set). */
+int qpl_target_parse(QPL_EXEC_CTX &ctx, std::string &target);
+/* Resolves a target text for writing: 0 or SM_FNUM. */
+int qpl_target_resolve(const char *text, QPL_FRAME *frame, PARSED_REF *parsed, DATA_REF *ref);
+/* Evaluates one expression at the cursor as the type asked: 0, or an error
+   code with the error position set. */
+int qpl_eval(QPL_EXEC_CTX &ctx, QPL_VALUE &value, uint32_t type);
+
+/* Call layer. */
+enum { CALL_QUIET = 1 };
+int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_number, int occurrence, int context,
+                  bool looked_up);
+int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VALUE *result, int quiet);
+int qpl_frame_push();
+void qpl_frame_pop();
+int qpl_arg_push(const char *text, int length);
+int qpl_invoke(QPL_VALUE *result);
+int qpl_load_error(int code, const char *context_text, bool quiet, bool plain);
+int qpl_screen_module_set(const char *text);
+void qpl_module_release(QPL_MODULE *module);
+void qpl_debug_event(int event, void *object, intptr_t value);
+/* Formats a message whose text has %s and %d places, safely. */
+std::string qpl_message_format(int number, const char *const *texts, const int *numbers);
+
+/* Lookup. */
+int qpl_proc_lookup(const char *text, bool quiet);
+/* The name part of a header text, and its length. */
+int qpl_header_name_length(const char *header);
+
+void qpl_core_install();
+
+#endif

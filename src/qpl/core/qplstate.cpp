@@ -1,0 +1,93 @@
+/*
+ * qplstate.cpp - the QPL core's process-wide state, its reset, and the
+ * cells it fills for the calculator, the bridge and data references.
+ */
+#include <cstring>
+
+#include "korv/install.h"
+#include "korv/model/datacells.h"
+#include "korv/qpl.h"
+#include "korv/qpl/fnbridge.h"
+#include "qpllinks.h"
+#include "qplrec.h"
+
+intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
+
+QplState &qpl_state()
+{
+    static QplState s;
+    return s;
+}
+
+namespace {
+char sm_qplcall_row[] = "sm_qplcall(s)";
+char sm_sqplcall_row[] = "sm_sqplcall(s)";
+char sm_dqplcall_row[] = "sm_dqplcall(s)";
+
+int is_variable(const char *name)
+{
+    DATA_REF ref{};
+    return qpl_var_resolve(qpl_state().frame, &ref, name, 1, 1, false) != nullptr;
+}
+
+int is_global(const char *name) { return qpl_global_find(name) != nullptr; }
+
+int frame_context(int *field_number, int *occurrence)
+{
+    QPL_FRAME *f = qpl_state().frame;
+    if (!f)
+        return 0;
+    *field_number = f->field_number;
+    *occurrence = f->occurrence;
+    return 1;
+}
+
+void modules_free(QPL_MODULE *&list)
+{
+    while (QPL_MODULE *m = list) {
+        list = m->next;
+        if (m->scope) {
+            qpl_procs_free(m->scope->procs);
+            qpl_scope_free(m->scope->vars);
+            delete m->scope;
+        }
+        qpl_procs_free(m->procs);
+        delete m;
+    }
+}
+} // namespace
+
+void qpl_core_install()
+{
+    QplLinks &links = qpl_links();
+    links.call_with_values = qpl_call_with_values;
+    links.hook_call = qpl_hook_call;
+    links.is_variable = is_variable;
+    links.is_global = is_global;
+    links.frame_context = frame_context;
+    links.set_inqpl = sm_set_inqpl;
+    DataCells &cells = data_cells();
+    cells.var_find = qpl_var_find;
+    cells.var_clear = qpl_var_clear;
+    FNC_ENTRY rows[] = {
+        {sm_qplcall_row, reinterpret_cast<sm_func_t>(sm_qplcall), 0, CALL_PROTO, 0, 0},
+        {sm_sqplcall_row, reinterpret_cast<sm_func_t>(sm_sqplcall), 0, CALL_PROTO | CALL_TEXT, 0, 0},
+        {sm_dqplcall_row, reinterpret_cast<sm_func_t>(sm_dqplcall), 0, CALL_PROTO | CALL_DOUBLE, 0, 0},
+    };
+    int count = static_cast<int>(sizeof rows / sizeof rows[0]);
+    sm_install(LIST_PROTO, rows, &count);
+}
+
+void qpl_core_reset()
+{
+    QplState &s = qpl_state();
+    while (s.frame) {
+        qpl_frame_pop();
+    }
+    modules_free(s.publics);
+    modules_free(s.loaded);
+    modules_free(s.screens);
+    qpl_globals_free();
+    sm_ffree(s.args);
+    s = QplState{};
+}

@@ -1,0 +1,314 @@
+/*
+ * qplvars.cpp - QPL variables in local, module and global scopes: making,
+ * declaring with initialisers, finding by name for data references, and
+ * the occurrence helpers of the data-reference layer.
+ */
+#include <cstring>
+#include <string>
+
+#include "korv/foundation/scan.h"
+#include "korv/qpl/qplglobals.h"
+#include "qplrec.h"
+
+namespace {
+bool scope_bit(const QPL_SCOPE &scope, uint16_t h)
+{
+    return scope.bitmap[(h >> 3) & (SCOPE_BITMAP - 1)] & (0x80 >> (h & 7));
+}
+void scope_bit_set(QPL_SCOPE &scope, uint16_t h)
+{
+    scope.bitmap[(h >> 3) & (SCOPE_BITMAP - 1)] |= static_cast<uint8_t>(0x80 >> (h & 7));
+}
+
+/* The link to the variable of that name in a list (runs of one hash). */
+QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
+{
+    QPL_VAR **link = head;
+    while (*link && (*link)->hash != h)
+        link = &(*link)->next;
+    for (; *link && (*link)->hash == h; link = &(*link)->next)
+        if (std::strncmp((*link)->name, name, QPL_NAME_MAX) == 0)
+            return link;
+    return nullptr;
+}
+
+void ref_fill(DATA_REF *ref, QPL_VAR *v, int occurrence)
+{
+    ref->kind = DR_VARIABLE;
+    ref->length = static_cast<uint8_t>(v->desc.elem_length);
+    ref->occurrence = occurrence;
+    ref->text = v->desc.data + static_cast<size_t>(v->desc.elem_length) * (occurrence - 1);
+    ref->object = &v->desc;
+    ref->screen = nullptr;
+}
+} // namespace
+
+QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash)
+{
+    if (!scope_bit(scope, hash))
+        return nullptr;
+    QPL_VAR **link = list_link(&scope.list, name, hash);
+    return link ? *link : nullptr;
+}
+
+void qpl_scope_free(QPL_SCOPE &scope)
+{
+    while (QPL_VAR *v = scope.list) {
+        scope.list = v->next;
+        qpl_var_free(v);
+    }
+    std::memset(scope.bitmap, 0, sizeof scope.bitmap);
+}
+
+QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
+{
+    size_t bytes = static_cast<size_t>(length) * static_cast<size_t>(occurrences);
+    auto *block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + bytes));
+    if (!block)
+        return nullptr;
+    auto *v = reinterpret_cast<QPL_VAR *>(block);
+    std::memset(block, 0, sizeof(QPL_VAR) + bytes);
+    v->desc.count = occurrences;
+    v->desc.elem_length = length;
+    v->desc.data = block + sizeof(QPL_VAR);
+    v->flags = qpl_state().default_var_flags;
+    std::strncpy(v->name, name, QPL_NAME_MAX);
+    v->hash = qpl_global_hash(v->name);
+    return v;
+}
+
+void qpl_var_free(QPL_VAR *var) { sm_ffree(var); }
+
+/* In front of the first variable with its hash, or at the head. */
+void qpl_var_link(QPL_VAR **head, QPL_VAR *var)
+{
+    QPL_VAR **link = head;
+    while (*link && (*link)->hash != var->hash)
+        link = &(*link)->next;
+    if (!*link)
+        link = head;
+    var->next = *link;
+    *link = var;
+}
+
+void qpl_var_put(QPL_VAR *v, int occurrence, const char *text, size_t length)
+{
+    size_t len = static_cast<size_t>(v->desc.elem_length);
+    char *at = v->desc.data + len * static_cast<size_t>(occurrence - 1);
+    std::memset(at, 0, len);
+    std::memcpy(at, text, length < len ? length : len);
+}
+
+int qpl_var_clear(VAR_DESC *desc)
+{
+    if (!desc)
+        return -1;
+    std::memset(desc->data, 0, static_cast<size_t>(desc->elem_length) * static_cast<size_t>(desc->count));
+    return 0;
+}
+
+int qpl_var_occurrences_used(const QPL_VAR *var)
+{
+    for (int k = var->desc.count; k >= 1; --k)
+        if (var->desc.data[static_cast<size_t>(var->desc.elem_length) * (k - 1)])
+            return k;
+    return 0;
+}
+
+namespace {
+/* End of one initialiser value: a "," (or "}" in a list) outside quotes
+   and brackets. */
+const char *value_end(const char *p, bool in_list)
+{
+    int depth = 0;
+    char quote = 0;
+    for (; *p; ++p) {
+        char c = *p;
+        if (quote) {
+            if (c == '\\' && p[1])
+                ++p;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '"' || c == '\'' || c == '`')
+            quote = c;
+        else if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (depth == 0 && (c == ',' || (in_list && c == '}')))
+            break;
+    }
+    return p;
+}
+
+/* One initialiser value at *cursor into text. */
+int value_read(QPL_EXEC_CTX &ctx, const char **cursor, bool in_list, std::string &text)
+{
+    const char *p = skip_blanks(*cursor);
+    text.clear();
+    if (*p == '"' || *p == '\'' || *p == '`') {
+        char quote = *p++;
+        for (; *p && *p != quote; ++p) {
+            if (*p == '\\' && p[1] && is_escapable_char(static_cast<unsigned char>(p[1])))
+                ++p;
+            text.push_back(*p);
+        }
+        if (*p != quote) {
+            ctx.error_at = *cursor;
+            return SM_QUOTE;
+        }
+        *cursor = p + 1;
+        return 0;
+    }
+    const char *end = value_end(p, in_list);
+    std::string expr(p, static_cast<size_t>(end - p));
+    while (!expr.empty() && (expr.back() == ' ' || expr.back() == '\t'))
+        expr.pop_back();
+    if (!expr.empty() && expr[0] == '(' && expr.back() != ')') {
+        ctx.error_at = p;
+        return SM_MISSPARENS;
+    }
+    QPL_VALUE v{};
+    v.type = QV_STRING;
+    const char *c = expr.c_str();
+    const char *err = nullptr;
+    int fn = ctx.frame ? ctx.frame->field_number : 0, occ = ctx.frame ? ctx.frame->occurrence : 0;
+    int rc = calc_expr_eval(&v, fn, occ, &c, 0, &err);
+    if (rc > 1) {
+        calc_value_free(&v);
+        ctx.error_at = p + (err ? err - expr.c_str() : 0);
+        return rc;
+    }
+    if (*skip_blanks(c)) {
+        calc_value_free(&v);
+        ctx.error_at = p + (c - expr.c_str());
+        return SM_EXCESS;
+    }
+    if ((v.type & (QV_STRING | QV_TEXT)) && v.v.text)
+        text = v.v.text;
+    calc_value_free(&v);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    *cursor = end;
+    return 0;
+}
+
+void occurrence_put(QPL_VAR *v, int occurrence, const std::string &text)
+{
+    qpl_var_put(v, occurrence, text.data(), text.size());
+}
+
+int initialise(QPL_EXEC_CTX &ctx, QPL_VAR *v)
+{
+    const char *p = skip_blanks(ctx.cursor) + 1;
+    p = skip_blanks(p);
+    std::string text;
+    if (*p == '{') {
+        ++p;
+        for (int k = 1;; ++k) {
+            int rc = value_read(ctx, &p, true, text);
+            if (rc)
+                return rc;
+            if (k <= v->desc.count)
+                occurrence_put(v, k, text);
+            p = skip_blanks(p);
+            if (*p == ',') {
+                ++p;
+                continue;
+            }
+            if (*p != '}') {
+                ctx.error_at = p;
+                return SM_FNUM;
+            }
+            ctx.cursor = p + 1;
+            return 0;
+        }
+    }
+    int rc = value_read(ctx, &p, false, text);
+    if (rc)
+        return rc;
+    occurrence_put(v, 1, text);
+    ctx.cursor = p;
+    return 0;
+}
+} // namespace
+
+int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences)
+{
+    if (length >= VAR_LENGTH_MAX + 1 || length < 0)
+        return SM_BIGVAR;
+    if (length == 0)
+        length = VAR_LENGTH_MAX;
+    if (occurrences <= 0)
+        occurrences = 1;
+    if (static_cast<long long>(length) * occurrences > VAR_BYTES_MAX)
+        return SM_MALLOC;
+    QplState &s = qpl_state();
+    QPL_VAR *v = qpl_var_new(name, length, occurrences);
+    if (!v)
+        return SM_MALLOC;
+    if (ctx.global) {
+        if (qpl_symbols_init() != 0) {
+            qpl_var_free(v);
+            return SM_MALLOC;
+        }
+        QPL_VAR **head = &s.global_lists[v->hash >> 3];
+        if (QPL_VAR **old = list_link(head, v->name, v->hash)) {
+            QPL_VAR *gone = *old;
+            *old = gone->next;
+            qpl_var_free(gone);
+        }
+        qpl_var_link(head, v);
+        s.global_bits[v->hash >> 3] |= static_cast<uint8_t>(0x80 >> (v->hash & 7));
+    } else {
+        QPL_FRAME *f = ctx.frame;
+        if (!f) {
+            qpl_var_free(v);
+            return SM_NONAME;
+        }
+        QPL_SCOPE &scope = (f->call_kind & CK_OWN_SCOPE) && f->module_scope ? *f->module_scope : f->locals;
+        if (QPL_VAR **old = list_link(&scope.list, v->name, v->hash)) {
+            QPL_VAR *gone = *old;
+            *old = gone->next;
+            qpl_var_free(gone);
+        }
+        qpl_var_link(&scope.list, v);
+        scope_bit_set(scope, v->hash);
+    }
+    if (ctx.cursor && *skip_blanks(ctx.cursor) == '=')
+        return initialise(ctx, v);
+    return 0;
+}
+
+DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int occurrence, int choice,
+                          bool first_only)
+{
+    if (occurrence == 0)
+        occurrence = 1;
+    QPL_VAR *hit = nullptr;
+    if (choice == 2) {
+        hit = qpl_global_find_front(name);
+        if (!hit)
+            return nullptr; /* symbolic constants: the constant table's owner */
+    } else {
+        if (!frame || (frame->call_kind & CK_OUTSIDE))
+            return nullptr;
+        uint16_t h = qpl_global_hash(name);
+        hit = qpl_scope_find(frame->locals, name, h);
+        if (!hit && !first_only && frame->module_scope)
+            hit = qpl_scope_find(*frame->module_scope, name, h);
+        if (!hit)
+            return nullptr;
+    }
+    if (occurrence > hit->desc.count || occurrence < 1)
+        return nullptr;
+    ref_fill(ref, hit, occurrence);
+    return ref;
+}
+
+DATA_REF *qpl_var_find(DATA_REF *ref, const char *name, int occurrence, int choice)
+{
+    return qpl_var_resolve(qpl_state().frame, ref, name, occurrence, choice, false);
+}

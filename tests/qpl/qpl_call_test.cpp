@@ -1,0 +1,64 @@
+#include "korv/qpl/fnbridge.h"
+#include "qpl_fixture.h"
+
+namespace {
+int drop_module() { return qpl_screen_module_set(nullptr); }
+char drop_row[] = "drop_module()";
+} // namespace
+
+TEST_F(QplTest, ReleasingAScreenModuleWhileItRunsFreesItAfterwards)
+{
+    FNC_ENTRY rows[] = {{drop_row, reinterpret_cast<sm_func_t>(drop_module), 0, CALL_PROTO, 0, 0}};
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+    module("proc f()\n"
+           "vars a = 4\n"
+           "call drop_module()\n"
+           "a = a + 1\n"
+           "return a\n");
+    EXPECT_EQ(sm_qplcall("f"), 5);
+    EXPECT_EQ(model().current_screen->qpl_module, nullptr);
+    EXPECT_EQ(qpl_state().screens, nullptr);
+    EXPECT_EQ(sm_qplcall("f"), -1);
+}
+
+TEST_F(QplTest, ProcedureStandsInForAMissingFunction)
+{
+    module("proc check\n"
+           "parms fld, text, occ, ctx\n"
+           "return fld * 1000 + occ * 10 + ctx + @length(text)\n"
+           "proc control\n"
+           "parms a, b\n"
+           "return a + b\n");
+    FNC_ENTRY *row = installed_func_lookup(CT_FIELD, "check");
+    ASSERT_NE(row, nullptr);
+    FUNC_EVENT event{3, const_cast<char *>("abcd"), 2, 5, 0};
+    EXPECT_EQ(installed_func_call(CT_FIELD, row, 0, &event), 3000 + 20 + 5 + 4);
+    FNC_ENTRY *control = installed_func_lookup(CT_CONTROL, "control");
+    ASSERT_NE(control, nullptr);
+    char text[] = "control 4 5";
+    FNC_ENTRY copy = *control;
+    copy.name = text;
+    EXPECT_EQ(installed_func_call(CT_CONTROL, &copy, 0, text), 9);
+}
+
+TEST_F(QplTest, InsideQplFlag)
+{
+    EXPECT_EQ(sm_set_inqpl(1), 0);
+    FNC_ENTRY rows[] = {{drop_row, reinterpret_cast<sm_func_t>(+[]() { return sm_set_inqpl(0) * 10 + sm_set_inqpl(1); }), 0,
+                         CALL_PROTO, 0, 0}};
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+    module("proc f()\nreturn drop_module()\n");
+    /* The bridge takes the frame out of QPL around a C call. */
+    EXPECT_EQ(sm_qplcall("f"), 0);
+}
+
+TEST_F(QplTest, ColonExpansionFailureRunsNothing)
+{
+    module("proc f()\nglobal ran = 1\nreturn 3\n");
+    EXPECT_EQ(sm_qplcall("f :nosuchname[abc"), -1);
+    EXPECT_EQ(qpl_global_find("ran"), nullptr);
+    EXPECT_EQ(sm_qplcall("f"), 3);
+    EXPECT_NE(qpl_global_find("ran"), nullptr);
+}

@@ -24,6 +24,16 @@ double sm_dqplcall(const char *text);
  * it was inside before, 0 when outside or without a frame. */
 int sm_set_inqpl(int inside);
 
+/* Modules by name lists: load (kept, not public), make public and run
+ * their top-level code, unload. sm_qplload and sm_qplunload answer 0 or a
+ * message number, sm_qplpublic 0 or -1. */
+int sm_qplload(const char *names);
+int sm_qplpublic(const char *names);
+int sm_qplunload(const char *names);
+/* Runs a command line; with wait, the user acknowledges before the display
+ * comes back. The command's answer. */
+int sm_shell(const char *command, int wait);
+
 #ifdef __cplusplus
 }
 #endif

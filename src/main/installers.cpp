@@ -16,6 +16,7 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/qdb.h"
 #include "msgjoin.h"
+#include "qpljoin.h"
 #include "startcells.h"
 
 namespace {
@@ -39,6 +40,8 @@ const LAYER_INSTALLER installers[] = {
     {"executive", exec_layer_install},
     /* Messages on the status line, acknowledged by keys. */
     {"message display", message_display_join},
+    /* QPL's message, query and shell statements on the display. */
+    {"QPL display services", qpl_display_join},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},

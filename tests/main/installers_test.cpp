@@ -10,6 +10,7 @@
 #include "korv/foundation/startup.h"
 #include "korv/model/datacells.h"
 #include "korv/qdb.h"
+#include "korv/qpl/qplhooks.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     /* Messages reach the status line and wait for keys. */
     EXPECT_NE(message_cells().compose, nullptr);
     EXPECT_NE(message_cells().getkey, nullptr);
+    /* QPL's message and query statements reach the display. */
+    EXPECT_NE(qpl_hooks().query_msg, nullptr);
     startup_reset();
     message_cells() = MessageCells{};
 }

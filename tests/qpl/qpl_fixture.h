@@ -12,9 +12,11 @@
 #include "calc_fixture.h"
 #include "korv/emsg.h"
 #include "korv/qpl.h"
+#include "qplconst.h"
 #include "qplrec.h"
 
 int qpl_screen_module_set(const char *text);
+int qpl_screen_module_records(const uint8_t *records, size_t size);
 
 /* The single-hook slot of the message function. */
 constexpr int MESSAGE_FUNCTION_SLOT = 12;

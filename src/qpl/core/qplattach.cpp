@@ -14,6 +14,8 @@
 #include "qplrec.h"
 
 int qpl_call_buffer_init();
+int qpl_includes_resolve(QPL_PROC *procs, const std::string &module);
+int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
 
 namespace {
 constexpr int DBG_ATTACHED_ARGS = 21;
@@ -39,8 +41,15 @@ int qpl_compile_shown(QPL_PROC **out, const char *text, const std::string &modul
     ++s.load_depth;
     int rc = qpl_compile_text(out, text, &line, error_text);
     --s.load_depth;
-    if (!rc)
+    if (!rc) {
+        rc = qpl_includes_resolve(*out, module);
+        if (rc) {
+            qpl_procs_free(*out);
+            *out = nullptr;
+            return SM_NOCOMPILE;
+        }
         return 0;
+    }
     const char *message = sm_msg_get(rc);
     const char *texts[] = {message ? message : "", module.c_str(), error_text, nullptr};
     const int numbers[] = {line, NUMBERS_END};
@@ -129,28 +138,27 @@ int qpl_field_text_run(const char *text, int field_number, int occurrence, int c
     return temporary_run(text, nullptr, numbers, kinds, 3, field_number, occurrence, context);
 }
 
-int qpl_screen_module_set(const char *text)
+namespace {
+/* Releases the current screen's module; it is freed when no frame uses it. */
+void screen_module_release(SCREEN_REC *screen)
 {
     QplState &s = qpl_state();
-    SCREEN_REC *screen = model().current_screen;
-    if (!screen)
-        return -1;
-    if (screen->qpl_module) {
-        auto *scope = static_cast<QPL_MODULE_SCOPE *>(screen->qpl_module);
-        screen->qpl_module = nullptr;
-        for (QPL_MODULE *m = s.screens; m; m = m->next)
-            if (m->scope == scope) {
-                m->refs = static_cast<uint16_t>(m->refs & ~MOD_KEPT);
-                qpl_module_release(m);
-                break;
-            }
-    }
-    if (!text)
-        return 0;
-    std::string name = module_name(SM_QPLFORM);
-    QPL_PROC *procs = nullptr;
-    if (qpl_compile_shown(&procs, text, name))
-        return -1;
+    if (!screen->qpl_module)
+        return;
+    auto *scope = static_cast<QPL_MODULE_SCOPE *>(screen->qpl_module);
+    screen->qpl_module = nullptr;
+    for (QPL_MODULE *m = s.screens; m; m = m->next)
+        if (m->scope == scope) {
+            m->refs = static_cast<uint16_t>(m->refs & ~MOD_KEPT);
+            qpl_module_release(m);
+            break;
+        }
+}
+
+/* Makes the procedures the screen's module and runs its top-level code. */
+int screen_module_install(SCREEN_REC *screen, QPL_PROC *procs, const std::string &name)
+{
+    QplState &s = qpl_state();
     qpl_debug_event(DBG_SCREEN_ARGS, screen, 0);
     qpl_debug_event(DBG_SCREEN, screen, 0);
     auto *scope = new (std::nothrow) QPL_MODULE_SCOPE{};
@@ -195,4 +203,45 @@ int qpl_screen_module_set(const char *text)
     if (s.frame == f)
         qpl_frame_pop();
     return rc ? -1 : 0;
+}
+} // namespace
+
+int qpl_screen_module_set(const char *text)
+{
+    SCREEN_REC *screen = model().current_screen;
+    if (!screen)
+        return -1;
+    screen_module_release(screen);
+    if (!text)
+        return 0;
+    std::string name = module_name(SM_QPLFORM);
+    QPL_PROC *procs = nullptr;
+    if (qpl_compile_shown(&procs, text, name))
+        return -1;
+    return screen_module_install(screen, procs, name);
+}
+
+/* The same from the edit records of a screen's QPL text: its compiled
+   records when it has them, else its source lines. */
+int qpl_screen_module_records(const uint8_t *records, size_t size)
+{
+    SCREEN_REC *screen = model().current_screen;
+    if (!screen)
+        return -1;
+    screen_module_release(screen);
+    std::string name = module_name(SM_QPLFORM);
+    std::string source;
+    QPL_PROC *procs = nullptr;
+    if (int rc = qpl_records_read(records, size, &procs, &source)) {
+        qpl_load_error(rc, name.c_str(), false, true);
+        return -1;
+    }
+    if (!procs) {
+        if (qpl_compile_shown(&procs, source.c_str(), name))
+            return -1;
+    } else if (qpl_includes_resolve(procs, name)) {
+        qpl_procs_free(procs);
+        return -1;
+    }
+    return screen_module_install(screen, procs, name);
 }

@@ -158,6 +158,7 @@ QPL_STMT *stmt_new(int kind, const std::string &text, int line)
     st->kind = static_cast<uint16_t>(kind);
     st->line = static_cast<uint16_t>(line);
     st->text = block + sizeof(QPL_STMT);
+    st->marks = 0;
     std::memcpy(st->text, text.data(), n);
     st->text[n] = 0;
     size_t last = text.rfind(':');

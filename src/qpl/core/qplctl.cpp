@@ -387,6 +387,16 @@ int st_parms(QPL_EXEC_CTX &ctx);
 int st_deref(QPL_EXEC_CTX &ctx);
 int st_call(QPL_EXEC_CTX &ctx);
 int st_qpl(QPL_EXEC_CTX &ctx);
+int st_cat(QPL_EXEC_CTX &ctx);
+int st_length(QPL_EXEC_CTX &ctx);
+int st_message(QPL_EXEC_CTX &ctx);
+int st_query(QPL_EXEC_CTX &ctx);
+int st_flush(QPL_EXEC_CTX &ctx);
+int st_system(QPL_EXEC_CTX &ctx);
+int st_atch(QPL_EXEC_CTX &ctx);
+int st_load(QPL_EXEC_CTX &ctx);
+int st_public(QPL_EXEC_CTX &ctx);
+int st_unload(QPL_EXEC_CTX &ctx);
 
 stmt_handler_fn qpl_handler(int kind)
 {
@@ -416,6 +426,23 @@ stmt_handler_fn qpl_handler(int kind)
     case K_CLOSE_CHAIN: return st_nothing;
     case K_GLOBAL: return st_global;
     case K_DEREF: return st_deref;
-    default: return nullptr;
+    case K_CAT: return st_cat;
+    case K_LENGTH: return st_length;
+    case K_MSG:
+    case K_D_MSG:
+    case K_EMSG:
+    case K_ERR_RESET:
+    case K_QUI_MSG:
+    case K_QUIET:
+    case K_SETBKSTAT: return st_message;
+    case K_QUERY: return st_query;
+    case K_FLUSH: return st_flush;
+    case K_SYSTEM:
+    case K_SHELL: return st_system;
+    case K_ATCH: return st_atch;
+    case K_LOAD: return st_load;
+    case K_PUBLIC: return st_public;
+    case K_UNLOAD: return st_unload;
+    default: return qpl_handoff_handler(kind);
     }
 }

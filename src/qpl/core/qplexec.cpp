@@ -103,6 +103,25 @@ int skip_unit(QPL_STMT *st, QPL_STMT **last)
     }
 }
 
+/* An escaped comment opener outside quotes loses its backslash, in place. */
+void comment_escapes_drop(char *text)
+{
+    char quote = 0;
+    char *out = text;
+    for (char *p = text; *p; ++p) {
+        if (quote) {
+            if (*p == quote)
+                quote = 0;
+        } else if (*p == '\'' || *p == '"' || *p == '`') {
+            quote = *p;
+        } else if (p[0] == '\\' && p[1] == '/' && p[2] == '*') {
+            continue;
+        }
+        *out++ = *p;
+    }
+    *out = 0;
+}
+
 void result_type_set(QPL_FRAME *f, QPL_VALUE *result, uint32_t want)
 {
     uint32_t flags = f->proc ? f->proc->flags : 0;
@@ -196,13 +215,36 @@ int qpl_proc_execute(QPL_VALUE *result)
                 break;
             }
         }
+        bool database = st->kind == K_SQL || st->kind == K_DBMS;
+        if (database && !(st->marks & MARK_ESCAPES_DROPPED)) {
+            comment_escapes_drop(st->text);
+            if (const char *last = std::strrchr(st->text, ':'))
+                st->last_colon = static_cast<uint16_t>(last - st->text);
+            st->marks |= MARK_ESCAPES_DROPPED;
+        }
         if (st->colons) {
             bool taken = st->kind == K_ELSEIF && f->blocks && f->blocks->kind == BK_IF_TAKEN && f->blocks->depth == f->braces;
             if (!taken) {
                 int at = 0;
-                int rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
+                int rc = 0;
+                if (st->kind == K_SYSTEM || st->kind == K_SHELL) {
+                    /* A substituted value never becomes part of the command. */
+                    rc = colon_expand_quoted(&expanded, st->text, f->field_number, f->occurrence, qpl_shell_quote);
+                } else {
+                    rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
                                            st->last_colon, &at);
+                    if (!rc && database && expanded) {
+                        rc = qpl_database_prefix(ctx, expanded, true);
+                        if (!rc && !ctx.kept) {
+                            sm_ffree(expanded);
+                            expanded = nullptr;
+                            rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
+                                                   st->last_colon, &at);
+                        }
+                    }
+                }
                 if (rc) {
+                    sm_ffree(expanded);
                     value_int(result, -1);
                     ctx.error_at = st->text + (at >= 0 && at <= static_cast<int>(std::strlen(st->text)) ? at : 0);
                     qpl_error_show(ctx, rc);
@@ -210,8 +252,14 @@ int qpl_proc_execute(QPL_VALUE *result)
                 }
                 if (expanded) {
                     ctx.text = expanded;
-                    ctx.expanded = true;
+                    ctx.expanded = !ctx.kept;
                 }
+            }
+        } else if (database) {
+            if (int rc = qpl_database_prefix(ctx, st->text, false)) {
+                value_int(result, -1);
+                qpl_error_show(ctx, rc);
+                break;
             }
         }
         ctx.cursor = skip_blanks(ctx.text);
@@ -225,6 +273,10 @@ int qpl_proc_execute(QPL_VALUE *result)
             qpl_error_show(ctx, rc);
             sm_ffree(expanded);
             break;
+        }
+        if (ctx.end_after) {
+            qpl_blocks_free();
+            value_int(result, ctx.end_result);
         }
         if (!ctx.next_set && f->stmt)
             f->stmt = f->stmt->next;

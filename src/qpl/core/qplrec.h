@@ -32,6 +32,10 @@ enum { K_DOUBLE_PROC = -3, K_STRING_PROC = -2, K_PROC = -1 };
 /* Procedure flags. */
 enum : uint32_t { PF_REAL = 0x2, PF_STRING = 0x8, PF_PARAMS = 0x800, PF_COMPILED = 0x1000 };
 
+/* Statement marks: a database text's comment escapes dropped; an include
+   already spliced. */
+enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
+
 struct QPL_STMT {
     QPL_STMT *next;
     uint16_t kind;
@@ -39,6 +43,7 @@ struct QPL_STMT {
     uint16_t last_colon; /* offset of the last ":" in the text */
     uint16_t colons;     /* ":" characters in the text; 0 needs no expansion */
     char *text;          /* the words after the keyword */
+    uint8_t marks;       /* MARK_ bits: work already done on the statement */
 };
 
 struct QPL_PROC {
@@ -139,6 +144,8 @@ struct QPL_EXEC_CTX {
     bool kept;            /* the database hook kept the expanded copy */
     const char *cursor;   /* where the handler parses */
     bool global;          /* declarations go to the globals */
+    bool end_after;       /* the procedure ends after this statement */
+    int32_t end_result;   /* with this integer result */
 };
 
 /* The argument buffer shared by every call. */
@@ -226,6 +233,9 @@ int qpl_retvar_store(QPL_EXEC_CTX &ctx, int32_t value);
 int qpl_retvar_store_value(QPL_EXEC_CTX &ctx, const QPL_VALUE &value);
 using stmt_handler_fn = int (*)(QPL_EXEC_CTX &ctx);
 stmt_handler_fn qpl_handler(int kind);
+stmt_handler_fn qpl_handoff_handler(int kind);
+int qpl_database_prefix(QPL_EXEC_CTX &ctx, const char *text, bool expanded_offered);
+void qpl_shell_quote(std::string &value);
 /* A plain target at the cursor: its text, checked to resolve; the cursor
    moves past it. 0 or an error code (error position set). */
 int qpl_target_parse(QPL_EXEC_CTX &ctx, std::string &target);

@@ -8,6 +8,7 @@
 #include "korv/model/datacells.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
+#include "korv/qpl/qplhooks.h"
 #include "qpllinks.h"
 #include "qplrec.h"
 
@@ -19,10 +20,21 @@ QplState &qpl_state()
     return s;
 }
 
+QplHooks &qpl_hooks()
+{
+    static QplHooks hooks;
+    return hooks;
+}
+
+void qpl_module_loader_install();
+
 namespace {
 char sm_qplcall_row[] = "sm_qplcall(s)";
 char sm_sqplcall_row[] = "sm_sqplcall(s)";
 char sm_dqplcall_row[] = "sm_dqplcall(s)";
+char sm_qplpublic_row[] = "sm_qplpublic(s)";
+char sm_qplunload_row[] = "sm_qplunload(s)";
+char sm_shell_row[] = "sm_shell(s,i)";
 
 int is_variable(const char *name)
 {
@@ -66,6 +78,7 @@ void qpl_core_install()
     links.is_global = is_global;
     links.frame_context = frame_context;
     links.set_inqpl = sm_set_inqpl;
+    qpl_module_loader_install();
     DataCells &cells = data_cells();
     cells.var_find = qpl_var_find;
     cells.var_clear = qpl_var_clear;
@@ -76,6 +89,13 @@ void qpl_core_install()
     };
     int count = static_cast<int>(sizeof rows / sizeof rows[0]);
     sm_install(LIST_PROTO, rows, &count);
+    FNC_ENTRY module_rows[] = {
+        {sm_qplpublic_row, reinterpret_cast<sm_func_t>(sm_qplpublic), 0, CALL_PROTO, 0, 0},
+        {sm_qplunload_row, reinterpret_cast<sm_func_t>(sm_qplunload), 0, CALL_PROTO, 0, 0},
+        {sm_shell_row, reinterpret_cast<sm_func_t>(sm_shell), 0, CALL_PROTO, 0, 0},
+    };
+    count = static_cast<int>(sizeof module_rows / sizeof module_rows[0]);
+    sm_install(LIST_PROTO, module_rows, &count);
 }
 
 void qpl_core_reset()
@@ -90,4 +110,5 @@ void qpl_core_reset()
     qpl_globals_free();
     sm_ffree(s.args);
     s = QplState{};
+    qpl_hooks() = QplHooks{};
 }

@@ -8,6 +8,7 @@
 
 #include "korv/foundation/scan.h"
 #include "korv/qpl/qplglobals.h"
+#include "qplconst.h"
 #include "qplrec.h"
 
 namespace {
@@ -290,8 +291,18 @@ DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int
     QPL_VAR *hit = nullptr;
     if (choice == 2) {
         hit = qpl_global_find_front(name);
-        if (!hit)
-            return nullptr; /* symbolic constants: the constant table's owner */
+        if (!hit) {
+            const char *value = occurrence <= 1 ? qpl_constant_find(name) : nullptr;
+            if (!value)
+                return nullptr;
+            ref->kind = DR_CONSTANT;
+            ref->length = static_cast<uint8_t>(std::strlen(value));
+            ref->occurrence = 1;
+            ref->text = const_cast<char *>(value);
+            ref->object = nullptr;
+            ref->screen = nullptr;
+            return ref;
+        }
     } else {
         if (!frame || (frame->call_kind & CK_OUTSIDE))
             return nullptr;
@@ -311,4 +322,24 @@ DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int
 DATA_REF *qpl_var_find(DATA_REF *ref, const char *name, int occurrence, int choice)
 {
     return qpl_var_resolve(qpl_state().frame, ref, name, occurrence, choice, false);
+}
+
+/* Names of 100 characters or more are never constants. */
+const char *qpl_constant_find(const char *name)
+{
+    constexpr size_t NAME_LIMIT = 100;
+    if (!name || strnlen(name, NAME_LIMIT) >= NAME_LIMIT)
+        return nullptr;
+    int low = 0, high = qpl_constant_count - 1;
+    while (low <= high) {
+        int mid = (low + high) / 2;
+        int c = std::strcmp(qpl_constants[mid].name, name);
+        if (c == 0)
+            return qpl_constants[mid].value;
+        if (c < 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    return nullptr;
 }

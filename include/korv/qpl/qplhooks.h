@@ -1,0 +1,31 @@
+/*
+ * qplhooks.h - what other layers set for QPL statements: the suppression
+ * flag of the report writer, and the bundle parsers of the send and
+ * receive statements.
+ */
+#ifndef KORV_QPL_QPLHOOKS_H
+#define KORV_QPL_QPLHOOKS_H
+
+struct QplHooks {
+    /* Non-zero while the report writer runs: hand-off statements do nothing. */
+    int suppressed = 0;
+    /* Run the text after send / receive: 0 or a message number, with the
+       error position. Empty: the statements are unknown. */
+    int (*bundle_send_parse)(const char *text, const char **error_at) = nullptr;
+    int (*bundle_receive_parse)(const char *text, const char **error_at) = nullptr;
+
+    /* The display's services for the message, query, flush, system and shell
+       statements (filled at start-up). Empty: no display, nothing is shown,
+       a question is answered no. */
+    void (*d_msg_line)(const char *text, int attr) = nullptr;
+    void (*m_flush)() = nullptr;
+    void (*setbkstat)(const char *text, int attr) = nullptr;
+    int (*query_msg)(const char *text) = nullptr;
+    void (*flush)() = nullptr;
+    void (*leave)() = nullptr;
+    void (*back)() = nullptr;
+    void (*rescreen)() = nullptr;
+};
+QplHooks &qpl_hooks();
+
+#endif

@@ -1,0 +1,278 @@
+#include <filesystem>
+#include <fstream>
+
+#include "korv/qpl/fnbridge.h"
+#include "qpl_fixture.h"
+#include "qpl_form_writer.h"
+
+int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
+int qpl_varint_read(const uint8_t *&p, const uint8_t *end, int *value);
+
+namespace {
+class QplModules : public QplTest {
+  protected:
+    void SetUp() override
+    {
+        QplTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("qplmod-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir_);
+        QplTest::TearDown();
+    }
+    std::string file(const std::string &name, const std::string &text)
+    {
+        std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string bytes(const std::string &name, const std::vector<uint8_t> &data)
+    {
+        std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
+                                                 static_cast<std::streamsize>(data.size()));
+        return p.string();
+    }
+    std::filesystem::path dir_;
+};
+} // namespace
+
+TEST_F(QplModules, LookupPrecedence)
+{
+    std::string older = file("older", "proc who()\nreturn 1\nproc only_old()\nreturn 11\n");
+    std::string newer = file("newer", "proc who()\nreturn 2\nproc caller()\nreturn who()\n");
+    ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
+    ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
+    /* The newest public module wins; a module's own procedure wins over it. */
+    EXPECT_EQ(sm_qplcall("who"), 2);
+    EXPECT_EQ(sm_qplcall("only_old"), 11);
+    module("proc who()\nreturn 3\nproc mine()\nreturn who()\n");
+    EXPECT_EQ(sm_qplcall("who"), 3);
+    EXPECT_EQ(sm_qplcall("caller"), 2);
+    EXPECT_EQ(sm_qplcall("mine"), 3);
+    /* A loaded module runs its top-level code when called by its name. */
+    std::string loaded = file("loaded", "return 40 + 2\nproc inner()\nreturn 9\n");
+    ASSERT_EQ(sm_qplload(loaded.c_str()), 0);
+    EXPECT_EQ(sm_qplcall(("'" + loaded + "'").c_str()), 42);
+    EXPECT_EQ(sm_qplcall("inner"), -1); /* not public */
+    /* Any other name is read as a temporary module and freed after. */
+    std::string temp = file("temp", "return 7\n");
+    EXPECT_EQ(sm_qplcall(("'" + temp + "'").c_str()), 7);
+    EXPECT_EQ(qpl_state().loaded->next, nullptr);
+    EXPECT_EQ(sm_qplunload(older.c_str()), 0);
+    EXPECT_EQ(sm_qplcall("only_old"), -1);
+    EXPECT_EQ(sm_qplload(""), SM_NOARGS);
+    EXPECT_EQ(sm_qplload((dir_ / "missing").string().c_str()), SM_NOFILE);
+}
+
+namespace {
+int unload_now()
+{
+    const char *name = std::getenv("QPL_UNLOAD_TEST");
+    return sm_qplunload(name ? name : "");
+}
+char unload_row[] = "unload_now()";
+} // namespace
+
+TEST_F(QplModules, UnloadWhileRunningFreesWhenTheCallReturns)
+{
+    std::string pub = file("pub", "proc f()\nvars a = 4\ncall unload_now()\na = a + 1\nreturn a\n");
+    setenv("QPL_UNLOAD_TEST", pub.c_str(), 1);
+    FNC_ENTRY rows[] = {{unload_row, reinterpret_cast<sm_func_t>(unload_now), 0, CALL_PROTO, 0, 0}};
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+    ASSERT_EQ(sm_qplpublic(pub.c_str()), 0);
+    EXPECT_EQ(sm_qplcall("f"), 5);
+    EXPECT_EQ(qpl_state().publics, nullptr);
+    unsetenv("QPL_UNLOAD_TEST");
+}
+
+TEST_F(QplModules, IncludesSpliceInPlace)
+{
+    std::string inc = file("inc", "n = n * 10 + 1\n"
+                                  "proc one()\n"
+                                  "return 1\n"
+                                  "proc two()\n"
+                                  "n = n * 10 + 2\n");
+    std::string main = file("main", std::string("proc run()\n"
+                                                "global n = 0\n"
+                                                "include '") + inc + "'\n"
+                                                "n = n * 10 + 3\n"
+                                                "return n\n");
+    ASSERT_EQ(sm_qplpublic(main.c_str()), 0);
+    /* The included top-level statement runs in run(); what followed the
+       include runs at the end of two(). */
+    EXPECT_EQ(sm_qplcall("run"), 0);
+    EXPECT_EQ(qpl_global_find("n")->desc.data, std::string("1"));
+    EXPECT_EQ(sm_qplcall("two"), 123);
+    EXPECT_EQ(sm_qplcall("one"), 1);
+}
+
+TEST_F(QplModules, IncludesNestEightDeep)
+{
+    /* m1 includes m2 ... each module includes the next. */
+    auto chain = [&](int length) {
+        std::string next;
+        for (int i = length; i >= 1; --i) {
+            std::string text = "proc p" + std::to_string(i) + "_" + std::to_string(length) + "()\nreturn " + std::to_string(i) + "\n";
+            if (!next.empty())
+                text = "include '" + next + "'\n" + text;
+            next = file("c" + std::to_string(length) + "_" + std::to_string(i), text);
+        }
+        return next;
+    };
+    shown().clear();
+    EXPECT_EQ(sm_qplload(chain(9).c_str()), 0);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_NE(sm_qplload(chain(10).c_str()), 0);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Exceeds allowable stack depth."), std::string::npos) << shown().back();
+}
+
+TEST(QplForms, CompactNumbers)
+{
+    struct {
+        int value;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{0, {0}}, {127, {0x7f}}, {128, {0x80, 0x80}}, {300, {0x81, 0x2c}}, {32767, {0xff, 0xff}}};
+    for (auto &c : cases) {
+        EXPECT_EQ(qpl_compact(c.value), c.bytes) << c.value;
+        const uint8_t *p = c.bytes.data();
+        int v = -1;
+        ASSERT_EQ(qpl_varint_read(p, c.bytes.data() + c.bytes.size(), &v), 0);
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(p, c.bytes.data() + c.bytes.size());
+    }
+    const uint8_t cut[] = {0x81};
+    const uint8_t *p = cut;
+    int v = 0;
+    EXPECT_NE(qpl_varint_read(p, cut + 1, &v), 0);
+}
+
+namespace {
+/* The program of the form fixtures, as source. */
+const char *const form_source = "vars x = 2\n"
+                                "double proc half(a)\n"
+                                "return a / x + \\\n"
+                                "  0\n";
+} // namespace
+
+TEST_F(QplModules, FormARunsLikeItsSource)
+{
+    std::vector<std::string> lines = {"vars x = 2", "double proc half(a)", "return a / x + \\", "  0"};
+    FormProc top;
+    top.statements = {{K_VARS, 1, 0, 0, 5, 5, ""}};
+    FormProc half;
+    half.named = true;
+    half.line = 2;
+    half.length = 7;
+    half.offset = 12;
+    half.statements = {{K_DEREF, 2, 0, 0, 1, 17, ""}, {K_RETURN, 3, 0, 0, 11, 7, ""}};
+    std::vector<uint8_t> records = qpl_form_a(lines, {top, half});
+    QPL_PROC *procs = nullptr;
+    std::string source;
+    ASSERT_EQ(qpl_records_read(records.data(), records.size(), &procs, &source), 0);
+    ASSERT_NE(procs, nullptr);
+    ASSERT_NE(procs->next, nullptr);
+    EXPECT_STREQ(procs->next->header, "half(a)");
+    EXPECT_EQ(procs->next->flags, static_cast<uint32_t>(PF_REAL));
+    EXPECT_STREQ(procs->next->first->next->text, "a / x +   0");
+    qpl_procs_free(procs);
+    /* Run from the records and from the source: the same answer. */
+    module(form_source);
+    double from_source = sm_dqplcall("half 5");
+    module(nullptr);
+    ASSERT_EQ(qpl_screen_module_records(records.data(), records.size()), 0);
+    EXPECT_DOUBLE_EQ(sm_dqplcall("half 5"), from_source);
+    EXPECT_DOUBLE_EQ(from_source, 2.5);
+}
+
+TEST_F(QplModules, FormAReaderRefusesDamage)
+{
+    std::vector<std::string> lines = {"return 1"};
+    FormProc top;
+    top.statements = {{K_RETURN, 1, 0, 0, 1, 7, ""}};
+    std::vector<uint8_t> good = qpl_form_a(lines, {top});
+    QPL_PROC *procs = nullptr;
+    ASSERT_EQ(qpl_records_read(good.data(), good.size(), &procs, nullptr), 0);
+    qpl_procs_free(procs);
+    /* Every cut of the records is refused or read without reading past them. */
+    for (size_t n = 1; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
+        procs = nullptr;
+        qpl_records_read(cut.data(), cut.size(), &procs, nullptr);
+        qpl_procs_free(procs);
+    }
+    struct {
+        const char *what;
+        FormStatement s;
+    } bad[] = {{"text past the lines", {K_RETURN, 1, 0, 0, 5, 7, ""}},
+               {"line past the lines", {K_RETURN, 4, 0, 0, 1, 0, ""}},
+               {"kind 0", {0, 1, 0, 0, 1, 7, ""}},
+               {"kind 77", {77, 1, 0, 0, 1, 7, ""}}};
+    for (auto &b : bad) {
+        FormProc p;
+        p.statements = {b.s};
+        std::vector<uint8_t> r = qpl_form_a(lines, {p});
+        procs = nullptr;
+        EXPECT_EQ(qpl_records_read(r.data(), r.size(), &procs, nullptr), SM_FILEIO) << b.what;
+        EXPECT_EQ(procs, nullptr);
+    }
+}
+
+TEST_F(QplModules, FormBRunsLikeItsSource)
+{
+    FormProc top;
+    top.statements = {{K_VARS, 1, 0, 0, 0, 0, "x = 2"}};
+    FormProc half;
+    half.named = true;
+    half.header = "half(a)";
+    half.flags = PF_REAL;
+    half.statements = {{K_DEREF, 2, 0, 0, 0, 0, "a"}, {K_RETURN, 3, 0, 0, 0, 0, "a / x + 0"}};
+    std::string path = bytes("half.qpl", qpl_form_b({top, half}));
+    ASSERT_EQ(sm_qplpublic(path.c_str()), 0);
+    EXPECT_DOUBLE_EQ(sm_dqplcall("half 5"), 2.5);
+    /* A type-30 record ends the reading: only what came before it loads. */
+    FormProc after;
+    after.named = true;
+    after.header = "later()";
+    after.statements = {{K_RETURN, 1, 0, 0, 0, 0, "8"}};
+    FormProc early;
+    early.named = true;
+    early.header = "early()";
+    early.statements = {{K_RETURN, 1, 0, 0, 0, 0, "6"}};
+    std::string cut = bytes("cut.qpl", qpl_form_b({early, after}, 1));
+    ASSERT_EQ(sm_qplload(cut.c_str()), 0);
+    EXPECT_EQ(qpl_state().loaded->kind, MODK_COMPILED);
+    ASSERT_NE(qpl_state().loaded->procs, nullptr);
+    EXPECT_EQ(qpl_state().loaded->procs->next, nullptr);
+    /* Damaged objects fail to load. */
+    std::vector<uint8_t> whole = qpl_form_b({top, half});
+    for (size_t n = 12; n < whole.size(); n += 3) {
+        std::vector<uint8_t> part(whole.begin(), whole.begin() + static_cast<long>(n));
+        std::string p = bytes("part" + std::to_string(n) + ".qpl", part);
+        EXPECT_NE(sm_qplload(p.c_str()), 0) << n;
+    }
+}
+
+TEST(QplConstants, TableIsSortedUniqueAndValued)
+{
+    ASSERT_EQ(qpl_constant_count, 3283);
+    for (int i = 0; i < qpl_constant_count; ++i) {
+        ASSERT_NE(qpl_constants[i].value[0], 0) << qpl_constants[i].name;
+        if (i) {
+            ASSERT_LT(std::strcmp(qpl_constants[i - 1].name, qpl_constants[i].name), 0) << qpl_constants[i].name;
+        }
+    }
+    EXPECT_STREQ(qpl_constant_find("SM_MALLOC"), "32769");
+    EXPECT_STREQ(qpl_constant_find("DEF_SEL_CRSR"), "default_cursor");
+    EXPECT_STREQ(qpl_constant_find("PV_QUERYENDSESSION_ASK"), "PV_QUERYENDSESSION_ASK");
+    EXPECT_EQ(qpl_constant_find("sm_malloc"), nullptr);
+    EXPECT_EQ(qpl_constant_find(std::string(120, 'A').c_str()), nullptr);
+    /* Numbered here for names without a given value: SM_ from 36352. */
+    EXPECT_STREQ(qpl_constant_find("SM_0DEF_CURR"), "36352");
+}

@@ -1,0 +1,162 @@
+#include "korv/foundation/hookcells.h"
+#include "korv/foundation/settings.h"
+#include "korv/foundation/termout.h"
+#include "korv/qpl/qplhooks.h"
+#include "qpl_fixture.h"
+
+TEST_F(QplTest, CatWritesIntoAPlaceOfTheTarget)
+{
+    module("string proc place()\n"
+           "vars t(10) = \"abcdef\"\n"
+           "cat t(3,2) \"XY\"\n"
+           "return t\n"
+           "string proc append()\n"
+           "vars t(20) = \"ab\", u = \"cd\"\n"
+           "cat t t u \"e\" 12\n"
+           "return t\n"
+           "string proc pad()\n"
+           "vars t(20) = \"ab\"\n"
+           "cat t(5,2) \"Z\"\n"
+           "return t ## \"|\"\n"
+           "string proc clear()\n"
+           "vars t = \"abc\"\n"
+           "cat t\n"
+           "return t ## \"|\"\n"
+           "proc far()\n"
+           "vars t = \"abc\"\n"
+           "cat t(300,2) \"x\"\n"
+           "return 0\n");
+    EXPECT_EQ(squery("place"), "abXYef");
+    EXPECT_EQ(squery("append"), "abcde12");
+    EXPECT_EQ(squery("pad"), "ab  Z|");
+    EXPECT_EQ(squery("clear"), "|");
+    /* Past the 256-byte work text: refused, nothing written. */
+    EXPECT_EQ(sm_qplcall("far"), -1);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find(sm_msg_get(SM_FNUM)), std::string::npos) << shown().back();
+}
+
+TEST_F(QplTest, LengthCountsTheJoinedValues)
+{
+    module("proc f()\n"
+           "vars n, s = \"abc\"\n"
+           "length n s \"de\" 123\n"
+           "return n\n"
+           "proc none()\n"
+           "vars n\n"
+           "length n\n");
+    EXPECT_EQ(sm_qplcall("f"), 8);
+    EXPECT_EQ(sm_qplcall("none"), -1);
+}
+
+TEST_F(QplTest, QueryWithAndWithoutTarget)
+{
+    qpl_hooks().query_msg = [](const char *) { return static_cast<int>('y'); }; /* every question answers yes */
+    module("proc ask()\n"
+           "vars a\n"
+           "msg query \"sure?\" a\n"
+           "return a == \"y\"\n"
+           "proc stop()\n"
+           "msg query \"sure?\" !\n"
+           "return 5\n"
+           "proc go()\n"
+           "msg query \"sure?\"\n"
+           "return 6\n");
+    EXPECT_EQ(sm_qplcall("ask"), 1);
+    EXPECT_EQ(sm_qplcall("stop"), 0);
+    EXPECT_EQ(sm_qplcall("go"), 6);
+}
+
+TEST_F(QplTest, HandOffsWithoutHooks)
+{
+    module("proc s()\nsql select 1\nreturn 1\n"
+           "proc d()\ndbms close all\nreturn 1\n"
+           "proc t()\ntpi call x\nreturn 1\n"
+           "proc b()\nbroadcast x\nreturn 1\n"
+           "proc r()\nrunreport x\nreturn 1\n"
+           "proc a()\nreceive_args x\nreturn 1\n");
+    struct Case {
+        const char *call;
+        int code;
+    } cases[] = {{"s", SM_DBI_NOT_INST}, {"d", SM_DBI_NOT_INST}, {"t", SM_TPI_NOT_INST}, {"b", SM_TPI_NOT_INST}, {"r", SM_RW_NOT_INST}, {"a", SM_TPI_NOT_INST}};
+    for (const Case &c : cases) {
+        shown().clear();
+        EXPECT_EQ(sm_qplcall(c.call), -1) << c.call;
+        ASSERT_EQ(shown().size(), 1u) << c.call;
+        EXPECT_NE(shown()[0].find(sm_msg_get(c.code)), std::string::npos) << shown()[0];
+    }
+    qpl_hooks().suppressed = 1;
+    EXPECT_EQ(sm_qplcall("t"), 1);
+    EXPECT_EQ(sm_qplcall("r"), 1);
+}
+
+namespace {
+std::vector<std::string> &hook_seen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+} // namespace
+
+TEST_F(QplTest, MiddlewareAnswersEndTheProcedure)
+{
+    hook_seen().clear();
+    hook_cells().middleware_hook = [](int op, void *data) {
+        hook_seen().push_back(std::to_string(op) + ":" + static_cast<char *>(data));
+        return std::strcmp(static_cast<char *>(data), "stop") == 0 ? 7 : 0;
+    };
+    module("proc f()\n"
+           "vars r\n"
+           "retvar r\n"
+           "post go\n"
+           "tpi stop\n"
+           "return 1\n");
+    EXPECT_EQ(sm_qplcall("f"), 7);
+    EXPECT_EQ(hook_seen(), (std::vector<std::string>{"57:go", "100:stop"}));
+    hook_cells().middleware_hook = nullptr;
+}
+
+TEST_F(QplTest, DatabaseStatementsReachTheHook)
+{
+    hook_seen().clear();
+    dbi_hook_set([](int op, int, void *data) {
+        hook_seen().push_back(std::to_string(op) + ":" + static_cast<char *>(data));
+        return 0;
+    });
+    module("proc f()\n"
+           "global v = \"x'y\"\n"
+           "sql select a from t where b = :v // tail\n"
+           "dbms select \\/* not a comment */\n"
+           "return 3\n");
+    EXPECT_EQ(sm_qplcall("f"), 3);
+    std::vector<std::string> want = {"4:select a from t where b = x'y", "1:select a from t where b = x'y",
+                                     "4:select /* not a comment */", "0:select /* not a comment */"};
+    EXPECT_EQ(hook_seen(), want);
+    dbi_hook_set(nullptr);
+}
+
+TEST_F(QplTest, ShellStatementsQuoteWhatColonExpansionInserts)
+{
+    static std::string command;
+    term_out_state().driver = [](int op, int, void *data) {
+        if (op == 10)
+            command = static_cast<char *>(data);
+        return 0;
+    };
+    module("proc f()\n"
+           "global g = \"a'; rm -rf x\"\n"
+           "system echo :g done\n"
+           "return 0\n");
+    EXPECT_EQ(sm_qplcall("f"), 0);
+    EXPECT_EQ(command, "echo 'a'\\''; rm -rf x' done");
+    term_out_state().driver = nullptr;
+}
+
+TEST_F(QplTest, ConstantsStandForTheirValues)
+{
+    module("proc f()\nreturn SM_MALLOC + 1\n"
+           "proc g()\nglobal SM_MALLOC = 5\nreturn SM_MALLOC\n");
+    EXPECT_EQ(sm_qplcall("f"), 32770);
+    /* A global of the name hides the constant. */
+    EXPECT_EQ(sm_qplcall("g"), 5);
+}

@@ -6,6 +6,7 @@
 #include "msgjoin.h"
 
 #include "korv/display.h"
+#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
@@ -50,4 +51,7 @@ void message_display_join()
     c.ungetkey = ungetkey;
     c.keyhit = sm_keyhit;
     c.keyoption = sm_keyoption;
+
+    /* Questions too long for the message line ask in a window. */
+    display_cells().query_window_open = message_query_window_open;
 }

@@ -328,6 +328,17 @@ TEST_F(MessageShow, ResetFormsLiftTheKeepZoomFlag)
     EXPECT_TRUE(logged("compose kept @0 a32967 kept"));
 }
 
+TEST_F(MessageShow, QuestionWindowOpensAsKindThreeWithoutLabel)
+{
+    fill_display();
+    EXPECT_EQ(message_query_window_open("Delete the customer?", 4, 6), 0);
+    ASSERT_EQ(f.windows.size(), 1u);
+    EXPECT_EQ(f.windows[0].kind, 3);
+    EXPECT_EQ(f.window_lines[0][0], "Delete the customer?");
+    f.window_ok = false;
+    EXPECT_EQ(message_query_window_open("Again?", -1, -1), -1);
+}
+
 TEST_F(MessageShow, LongTextsAndTheWindowOptionGoToAWindow)
 {
     fill_display();

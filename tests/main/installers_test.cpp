@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installers.h"
+#include "korv/display/dispcells.h"
 #include "korv/dm.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
@@ -47,6 +48,7 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(message_cells().getkey, nullptr);
     /* QPL's message and query statements reach the display. */
     EXPECT_NE(qpl_hooks().query_msg, nullptr);
+    EXPECT_EQ(display_cells().query_window_open, &message_query_window_open);
     startup_reset();
     message_cells() = MessageCells{};
 }

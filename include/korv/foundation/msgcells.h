@@ -68,4 +68,8 @@ struct MessageCells {
 };
 MessageCells &message_cells();
 
+/* Opens the message window of a yes/no question on "qmmessage"; line and
+ * column -1 place it below the last message. 0 when open. */
+int message_query_window_open(const char *text, int line, int column);
+
 #endif

@@ -195,3 +195,9 @@ extern "C" int sm_mwindow(const char *text, int line, int column)
     message_state().busy &= ~MSG_BUSY;
     return r;
 }
+
+int message_query_window_open(const char *text, int line, int column)
+{
+    enum { KIND_QUESTION = 3 };
+    return message_window_show(nullptr, text, line, column, KIND_QUESTION, nullptr) < 0 ? -1 : 0;
+}

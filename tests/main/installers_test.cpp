@@ -6,6 +6,8 @@
 #include "installers.h"
 #include "korv/display/dispcells.h"
 #include "korv/dm.h"
+#include "korv/dm/dmcells.h"
+#include "korv/qpl.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
@@ -48,6 +50,7 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(message_cells().getkey, nullptr);
     /* QPL's message and query statements reach the display. */
     EXPECT_NE(qpl_hooks().query_msg, nullptr);
+    EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
     EXPECT_EQ(display_cells().query_window_open, &message_query_window_open);
     startup_reset();
     message_cells() = MessageCells{};

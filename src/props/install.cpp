@@ -6,6 +6,7 @@
 #include "builtin.h"
 #include "korv/executive.h"
 #include "korv/model/datacells.h"
+#include "korv/model/syncgroups.h"
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
@@ -43,6 +44,9 @@ int props_install()
     c.prop_max_items = max_items;
     c.prop_num_items = num_items;
     c.prop_last_error = sm_prop_error;
-    prop_cells().key_push = push_key;
+    PropCells &p = prop_cells();
+    p.key_push = push_key;
+    p.sync_group_set = sync_group_set;
+    p.sync_min_capacity = sync_group_min_capacity;
     return builtin_props_register();
 }

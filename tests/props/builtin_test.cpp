@@ -8,7 +8,9 @@
 
 #include "builtin.h"
 #include "family.h"
+#include "korv/model/arrays.h"
 #include "korv/model/edits.h"
+#include "korv/model/syncgroups.h"
 #include "korv/model/objects.h"
 #include "props_fixture.h"
 #include "propstate.h"
@@ -22,7 +24,9 @@ enum {
     P_NAME = 47,
     P_NEXT_TAB = 56,
     P_ALT_NEXT_TAB = 57,
+    P_ARRAY_SIZE = 109,
     P_MAX_OCC = 114,
+    P_SCROLL_INCREMENT = 116,
     P_NUM_OCC = 115,
     P_CIRCULAR = 118,
     P_AUTOTAB = 126,
@@ -269,6 +273,8 @@ TEST_F(BuiltinTest, SyncGroupSettingsGoToTheGroupService)
     EXPECT_EQ(sm_prop_get_int(id, P_CIRCULAR), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_NUM_OCC), 0);
     EXPECT_EQ(sm_prop_get_m_int(id, P_MEMBER, 1), PR_E_PROP_ITEM);
+    /* without the arrays layer's service a set is an absent property */
+    prop_cells().sync_group_set = nullptr;
     EXPECT_EQ(sm_prop_set_int(id, P_MAX_OCC, 0), PR_E_PROP);
     static int asked_attribute, asked_value;
     prop_cells().sync_group_set = [](SYNC_REC *, int attribute, int value) {
@@ -282,6 +288,31 @@ TEST_F(BuiltinTest, SyncGroupSettingsGoToTheGroupService)
     sm_prop_objid_release(PROP_SPACE_API, id);
     ext_chain_free(g, &g->h.extensions);
     sm_ffree(g);
+}
+
+TEST_F(BuiltinTest, SyncGroupSettingsReachTheMemberArrays)
+{
+    model_arrays_install();
+    WIDGET_REC *a = builder->widget(20, 0, 4, "a", 3);
+    WIDGET_REC *b = builder->widget(2, 10, 4, "b", 3);
+    SYNC_REC *g = sync_group_new_named(builder->screen(), "rows");
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(sync_group_add_array(g, a), 0);
+    ASSERT_EQ(sync_group_add_array(g, b), 0);
+    int id = id_of(g);
+    EXPECT_EQ(sm_prop_get_int(id, P_ARRAY_SIZE), 3);
+    EXPECT_EQ(sm_prop_set_int(id, P_SCROLL_INCREMENT, 2), 0);
+    EXPECT_EQ(widget_array(a)->scroll_increment, 2);
+    EXPECT_EQ(widget_array(b)->scroll_increment, 2);
+    EXPECT_EQ(sm_prop_set_int(id, P_CIRCULAR, 1), 0);
+    EXPECT_TRUE(widget_array(b)->flags & AF_CIRCULAR);
+    EXPECT_EQ(sm_prop_set_int(id, P_MAX_OCC, 40), 0);
+    EXPECT_EQ(widget_array(a)->maximum, 40);
+    /* the lower member has room for 4 rows only */
+    EXPECT_EQ(sm_prop_set_int(id, P_ARRAY_SIZE, 5), PR_E_RANGE);
+    EXPECT_EQ(sm_prop_get_m_int(id, P_MEMBER, 2), id_of(b));
+    EXPECT_EQ(sm_prop_set_int(id, P_MAX_OCC, 2), PR_E_PROP_VAL);
+    sm_prop_objid_release(PROP_SPACE_API, id);
 }
 
 TEST_F(BuiltinTest, KindTableRowsReachTheHandlerTable)

@@ -33,6 +33,8 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
+#include "korv/model/scrollkeys.h"
+#include "korv/model/syncgroups.h"
 #include "refinternal.h"
 
 namespace {
@@ -512,6 +514,10 @@ void model_arrays_install()
     m.record_readers[REC_ARRAYS] = foreign_read;
     m.record_readers[REC_VALUES] = foreign_read;
     m.record_readers[REC_OCC_PROPS] = foreign_read;
+    m.record_readers[REC_SYNC] = [](int type, RECORD_REQ *req) {
+        return type == 35 ? screen_file_sync_groups_read(req) : screen_file_old_sync_read(req);
+    };
+    m.section_writers[REC_SYNC] = screen_file_sync_groups_write;
     m.section_writers[REC_VALUES] = values_write;
     m.section_writers[REC_OCC_PROPS] = occ_props_write;
     m.occ_selected = cell_occ_selected;
@@ -524,4 +530,6 @@ void model_arrays_install()
     d.occ_commit = cell_occ_commit;
     d.widget_cursor_home = widget_cursor_home;
     array_state().cells.gofield = sm_o_gofield;
+    array_state().cells.sync_group_set = sync_group_set;
+    array_state().cells.cursor_field_validate = [](int forwards) { cursor_field_validate(forwards); };
 }

@@ -15,6 +15,8 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
 #include "refinternal.h"
+#include "syncstate.h"
+#include "korv/model/scrollkeys.h"
 
 namespace {
 enum { ALTSC_CPROG = 51, FB2_CPROTECT = 0x04 };
@@ -86,7 +88,12 @@ ArrayState &array_state()
     return state;
 }
 
-void array_state_reset() { array_state() = ArrayState{}; }
+void array_state_reset()
+{
+    array_state() = ArrayState{};
+    sync_state_reset();
+    scroll_key_cells_reset();
+}
 
 int ws_notice(int request, int value, void *data)
 {

@@ -16,6 +16,7 @@
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/syncgroups.h"
 #include "korv/model/watchers.h"
 #include "korv/foundation/smmem.h"
 
@@ -244,13 +245,6 @@ void tview_free_core(TVIEW_REC *t)
     sm_ffree(t);
 }
 
-static void sync_free_core(SYNC_REC *g)
-{
-    notify_destroy(OBJ_SYNC, g);
-    ext_chain_free(g, &g->h.extensions);
-    sm_ffree(g);
-}
-
 TVIEW_REC *screen_tviews(SCREEN_REC *s)
 {
     EXT_BLOCK *b = ext_block_find(s->h.extensions, EXT_TVIEW);
@@ -268,13 +262,9 @@ void screen_free(SCREEN_REC *s)
         tview_free_core(t);
         t = next;
     }
-    if (EXT_BLOCK *b = ext_block_find(s->h.extensions, EXT_SYNC_LIST)) {
-        for (SYNC_REC *g = ext_data<SYNC_LIST>(b)->first; g;) {
-            SYNC_REC *next = g->next;
-            sync_free_core(g);
-            g = next;
-        }
-    }
+    /* a group lets go of its members before it goes */
+    while (SYNC_REC *g = screen_sync_groups(s))
+        sync_group_free(g);
     if (s->groups) {
         for (int i = 1; i < s->group_count; ++i)
             group_free_core(s->groups[i]);

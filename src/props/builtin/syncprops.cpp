@@ -84,6 +84,8 @@ int32_t prop_sync_set(PROP_REQUEST *r)
     switch (attribute) {
     case SYNC_ROWS: {
         int most = c.sync_min_capacity ? c.sync_min_capacity(g) : g->rows;
+        if (most < 1)
+            most = INT_MAX; /* an empty group has no member to fit */
         int rc = sm_prop_range_check(r, 1, most);
         if (rc < 0)
             return rc;

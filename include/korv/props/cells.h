@@ -48,7 +48,24 @@ struct PropCells {
        onscreen elements among its arrays. */
     int (*sync_group_set)(SYNC_REC *group, int attribute, int value) = nullptr;
     int (*sync_min_capacity)(SYNC_REC *group) = nullptr;
+    /* Mouse layer: the onscreen element under the mouse, and the name of
+       the screen under it; null when none. */
+    FIELD_REC *(*mouse_element)() = nullptr;
+    const char *(*mouse_form_name)() = nullptr;
+    /* Executive: non-zero while the zoom view is open. */
+    int (*zoom_open)() = nullptr;
+    /* Windows layer: non-zero when its frame-event hook is installed. */
+    int (*frame_event_hook)() = nullptr;
+    /* Component systems: the current system, and a new one chosen (0, or
+       PR_E_RANGE for a number without a registered system). */
+    int (*component_system_get)() = nullptr;
+    int (*component_system_set)(int number) = nullptr;
 };
+
+/* The web layer's flag: answers it as it was and stores n when n >= 0. */
+int web_mode_set(int n);
+/* Compatibility word 1 or 2 of the application's switches. */
+uint32_t app_compat_word(int which);
 
 PropCells &prop_cells();
 

@@ -41,4 +41,26 @@ int32_t prop_widget_set(PROP_REQUEST *r);
 int32_t prop_widget_ext_get(PROP_REQUEST *r);
 int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);
 
+/* Application rows. */
+int32_t prop_mouse_get(PROP_REQUEST *r);
+int32_t prop_app_ctrl_get(PROP_REQUEST *r);
+int32_t prop_app_ctrl_set(PROP_REQUEST *r);
+int32_t prop_app_env_get(PROP_REQUEST *r);
+int32_t prop_session_get(PROP_REQUEST *r);
+int32_t prop_session_set(PROP_REQUEST *r);
+int32_t prop_idle_timeout_get(PROP_REQUEST *r);
+int32_t prop_idle_timeout_set(PROP_REQUEST *r);
+int32_t prop_provider_url_get(PROP_REQUEST *r);
+int32_t prop_provider_url_set(PROP_REQUEST *r);
+int32_t prop_tooltip_style_get(PROP_REQUEST *r);
+int32_t prop_tooltip_style_set(PROP_REQUEST *r);
+int32_t prop_message_get(PROP_REQUEST *r);
+int32_t prop_message_set(PROP_REQUEST *r);
+int32_t prop_component_system_get(PROP_REQUEST *r);
+int32_t prop_component_system_set(PROP_REQUEST *r);
+int32_t prop_compat1_get(PROP_REQUEST *r);
+int32_t prop_compat1_set(PROP_REQUEST *r);
+int32_t prop_compat2_get(PROP_REQUEST *r);
+int32_t prop_compat2_set(PROP_REQUEST *r);
+
 #endif

@@ -79,11 +79,40 @@ const PROP_ROW_ARG label_edits[] = {
 /* Synchronised groups, framesets and panes keep only memos and comments. */
 const PROP_ROW_ARG plain_edits[] = {MEMO_ROWS, {0, 0}};
 
+const PROP_ROW_ID app_mouse[] = {{PR_MOUSE_FIELD}, {PR_MOUSE_FIELD_NAME}, {PR_MOUSE_FIELD_OCC}, {PR_MOUSE_FORM_NAME}, {0}};
+
 const PROP_ROW_FUNCS app_funcs[] = {
+    {PR_CONTROL_STRING, 0, prop_app_ctrl_get, prop_app_ctrl_set},
+    {PR_IN_ZOOM, 0, prop_app_env_get, nullptr},
+    {PR_IN_GUI, 0, prop_app_env_get, nullptr},
+    {PR_IN_SERVER, 0, prop_app_env_get, nullptr},
+    {PR_IN_WEB, 0, prop_app_env_get, nullptr},
+    {PR_HAS_RW, 0, prop_app_env_get, nullptr},
+    {PR_AGENT_TYPE, 0, prop_app_env_get, nullptr},
+    {PR_QUERYENDSESSION, 0, prop_session_get, prop_session_set},
+    {PR_ENDSESSION, 0, prop_session_get, prop_session_set},
+    {PR_MENU_IDLE_TIMEOUT, 0, prop_idle_timeout_get, prop_idle_timeout_set},
+    {PR_PROVIDER_URL, 0, prop_provider_url_get, prop_provider_url_set},
+    {PR_TOOLTIP_STYLE, 0, prop_tooltip_style_get, prop_tooltip_style_set},
+    {PR_MESSAGE, 0, prop_message_get, prop_message_set},
     {PR_ID, 0, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
     {PR_MAX_BUNDLES, 0, prop_max_bundles_get, prop_max_bundles_set},
+    {PR_CURRENT_COMPONENT_SYSTEM, 0, prop_component_system_get, prop_component_system_set},
     {0, 0, nullptr, nullptr},
+};
+
+/* Compatibility switches: the row's argument is the bit of its word. */
+const PROP_ROW_ARG app_compat1[] = {
+    {500, 0x1}, {501, 0x2}, {502, 0x4}, {517, 0x8}, {519, 0x10}, {520, 0x20}, {532, 0x40}, {530, 0x4000}, {0, 0},
+};
+
+const PROP_ROW_ARG app_compat2[] = {
+    {503, 0x1},      {504, 0x2},      {505, 0x4},      {506, 0x8},       {507, 0x10},      {508, 0x20},
+    {509, 0x40},     {510, 0x80},     {511, 0x100},    {512, 0x200},     {513, 0x400},     {514, 0x800},
+    {515, 0x1000},   {516, 0x2000},   {522, 0x4000},   {518, 0x8000},    {521, 0x10000},   {523, 0x20000},
+    {524, 0x40000},  {525, 0x80000},  {526, 0x100000}, {527, 0x200000},  {528, 0x400000},  {529, 0x800000},
+    {533, 0x1000000}, {534, 0x2000000}, {0, 0},
 };
 
 const PROP_ROW_FUNCS screen_funcs[] = {
@@ -214,7 +243,10 @@ const PROP_ROW_ID pane_ids[] = {
 } // namespace
 
 const PROP_KIND_ROW builtin_kinds[] = {
+    {OBJ_APPLICATION, ROWS(app_mouse), prop_mouse_get, nullptr},
     {OBJ_APPLICATION, ROWS(app_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_APPLICATION, ROWS(app_compat1), prop_compat1_get, prop_compat1_set},
+    {OBJ_APPLICATION, ROWS(app_compat2), prop_compat2_get, prop_compat2_set},
     {OBJ_SCREEN, ROWS(screen_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_SCREEN, ROWS(screen_funcs), prop_kind_get, prop_kind_set},
     {OBJ_GROUP, ROWS(group_edits), prop_ext_string_get, prop_ext_string_set},

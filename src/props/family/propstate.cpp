@@ -3,6 +3,8 @@
  */
 #include "propstate.h"
 
+#include "apppropstate.h"
+
 #include "korv/foundation.h"
 #include "korv/props/cells.h"
 
@@ -38,4 +40,5 @@ void props_reset()
     family_state_reset();
     request_state_reset();
     prop_cells() = PropCells{};
+    app_prop_state_reset();
 }

@@ -60,6 +60,13 @@ struct PropCells {
        PR_E_RANGE for a number without a registered system). */
     int (*component_system_get)() = nullptr;
     int (*component_system_set)(int number) = nullptr;
+    /* Window layer: a screen resized (its resize function runs); 0 or
+       non-zero when it failed. */
+    int (*window_resize)(SCREEN_REC *screen, int lines, int columns) = nullptr;
+    /* Button roles: a push button becomes the screen's default (non-zero
+       default_role) or cancel button for occurrence 1, or the role is
+       cleared (null widget); 0 or non-zero when it failed. */
+    int (*button_role_set)(SCREEN_REC *screen, int default_role, WIDGET_REC *widget) = nullptr;
 };
 
 /* The web layer's flag: answers it as it was and stores n when n >= 0. */

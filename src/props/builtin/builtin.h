@@ -63,4 +63,25 @@ int32_t prop_compat1_set(PROP_REQUEST *r);
 int32_t prop_compat2_get(PROP_REQUEST *r);
 int32_t prop_compat2_set(PROP_REQUEST *r);
 
+/* Screen rows. */
+int32_t prop_screen_title_set(PROP_REQUEST *r);
+int32_t prop_screen_status_set(PROP_REQUEST *r);
+int32_t prop_screen_style_get(PROP_REQUEST *r);
+int32_t prop_screen_style_set(PROP_REQUEST *r);
+int32_t prop_screen_count_get(PROP_REQUEST *r);
+int32_t prop_screen_size_set(PROP_REQUEST *r);
+int32_t prop_screen_name_get(PROP_REQUEST *r);
+int32_t prop_screen_name_set(PROP_REQUEST *r);
+int32_t prop_screen_ctrl_get(PROP_REQUEST *r);
+int32_t prop_screen_ctrl_set(PROP_REQUEST *r);
+int32_t prop_screen_hidden_get(PROP_REQUEST *r);
+int32_t prop_screen_hidden_set(PROP_REQUEST *r);
+int32_t prop_screen_3d_get(PROP_REQUEST *r);
+int32_t prop_screen_3d_set(PROP_REQUEST *r);
+int32_t prop_screen_member_get(PROP_REQUEST *r);
+int32_t prop_screen_type_get(PROP_REQUEST *r);
+int32_t prop_screen_type_set(PROP_REQUEST *r);
+int32_t prop_screen_button_get(PROP_REQUEST *r);
+int32_t prop_screen_button_set(PROP_REQUEST *r);
+
 #endif

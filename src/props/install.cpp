@@ -4,6 +4,7 @@
  * references with "->" and object ids reach this system.
  */
 #include "builtin.h"
+#include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/model/datacells.h"
 #include "korv/model/syncgroups.h"
@@ -48,5 +49,6 @@ int props_install()
     p.key_push = push_key;
     p.sync_group_set = sync_group_set;
     p.sync_min_capacity = sync_group_min_capacity;
+    p.window_resize = sm_window_resize;
     return builtin_props_register();
 }

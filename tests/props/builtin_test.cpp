@@ -399,8 +399,8 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(sub_table_rows(c.kind), c.rows) << c.kind;
-    /* the screen's own rows lack the viewport, colour and font rows */
-    EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 31}));
+    /* the screen's own rows lack the colour and font rows */
+    EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 37}));
     EXPECT_EQ(sub_table_rows(OBJ_REGION).at(0), 12);
     EXPECT_EQ(sub_table_rows(OBJ_WIDGET).at(0), 27);
 }

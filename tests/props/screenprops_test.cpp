@@ -24,6 +24,9 @@ enum {
     P_FLDNUM = 45,
     P_NAME = 47,
     P_CONTROL_STRING = 52,
+    P_VNLINES = 72,
+    P_VNCOLMS = 73,
+    P_VOFLINE = 74,
     P_HEIGHT = 76,
     P_HIDDEN = 123,
     P_MEMBER = 128,
@@ -93,6 +96,7 @@ TEST_F(ScreenPropsTest, HeightStaysBetweenTheContentsAnd254)
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 9), PR_E_RANGE);
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 255), PR_E_RANGE);
     /* without the window layer the screen cannot be resized */
+    prop_cells().window_resize = nullptr;
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 10), PR_E_PROP);
     static int asked_lines, asked_columns;
     prop_cells().window_resize = [](SCREEN_REC *, int lines, int columns) {
@@ -103,6 +107,26 @@ TEST_F(ScreenPropsTest, HeightStaysBetweenTheContentsAnd254)
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 10), 0);
     EXPECT_EQ(asked_lines, 10);
     EXPECT_EQ(asked_columns, 80);
+}
+
+TEST_F(ScreenPropsTest, ViewportValuesRoundTripThroughTheDisplay)
+{
+    int sid = screen_id();
+    SCREEN_REC *s = builder->screen();
+    foundation_cells().ws_hook = [](int, int, void *) { return 0; };
+    /* no viewport: the whole screen from its own position */
+    EXPECT_EQ(sm_prop_get_int(sid, P_VNLINES), 24);
+    EXPECT_EQ(sm_prop_get_int(sid, P_VOFLINE), 0);
+    ASSERT_EQ(sm_prop_set_int(sid, P_VNLINES, 10), 0);
+    EXPECT_EQ(s->vp_bottom - s->vp_top + 1, 10);
+    EXPECT_EQ(sm_prop_get_int(sid, P_VNLINES), 10);
+    ASSERT_EQ(sm_prop_set_int(sid, P_VOFLINE, 5), 0);
+    EXPECT_EQ(s->vp_top, 5);
+    EXPECT_EQ(sm_prop_get_int(sid, P_VOFLINE), 5);
+    EXPECT_EQ(sm_prop_get_int(sid, P_VNLINES), 10);
+    ASSERT_EQ(sm_prop_set_int(sid, P_VNCOLMS, 20), 0);
+    EXPECT_EQ(sm_prop_get_int(sid, P_VNCOLMS), 20);
+    EXPECT_EQ(sm_prop_get_int(sid, P_VOFLINE), 5);
 }
 
 TEST_F(ScreenPropsTest, ThreeDimensionalLookDefaultsToTheApplication)

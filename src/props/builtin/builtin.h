@@ -83,5 +83,7 @@ int32_t prop_screen_type_get(PROP_REQUEST *r);
 int32_t prop_screen_type_set(PROP_REQUEST *r);
 int32_t prop_screen_button_get(PROP_REQUEST *r);
 int32_t prop_screen_button_set(PROP_REQUEST *r);
+int32_t prop_viewport_get(PROP_REQUEST *r);
+int32_t prop_viewport_set(PROP_REQUEST *r);
 
 #endif

@@ -47,6 +47,21 @@ int qm_winsize(void);
 void sm_sleep(char *seconds);
 void qm_appclose(void);
 
+/* Data entry: the input loop and its mode, and the cursor calls. */
+enum { IN_AUTO = 0, IN_MENU = 1, IN_DATA = 2, IN_TOGL = 3, IN_FORM_CHANGE = 0x4000, IN_FORM_GONE = 0x8000 };
+int sm_input(int mode);
+int sm_mnutogl(int request);
+int sm_off_gofield(int field_number, int offset);
+int sm_n_off_gofield(const char *name, int offset);
+int sm_e_off_gofield(const char *name, int element, int offset);
+int sm_o_off_gofield(int field_number, int occurrence, int offset);
+int sm_i_off_gofield(const char *name, int occurrence, int offset);
+int sm_tab(void);
+int sm_nl(void);
+int sm_home(void);
+int sm_sh_off(void);
+int sm_disp_off(void);
+
 #ifdef __cplusplus
 }
 #endif

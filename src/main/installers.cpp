@@ -42,6 +42,7 @@ const LAYER_INSTALLER installers[] = {
     {"message display", message_display_join},
     /* QPL's message, query and shell statements on the display. */
     {"QPL display services", qpl_display_join},
+    {"data entry", data_entry_install},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},

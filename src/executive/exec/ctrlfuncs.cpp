@@ -7,6 +7,7 @@
 #include <string>
 
 #include "execstate.h"
+#include "entrycells.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation.h"
@@ -372,4 +373,6 @@ void exec_reset()
     ctrl_table_free(e.app_table);
     e = ExecState{};
     exec_cells() = ExecCells{};
+    input_state_reset();
+    entry_cells_reset();
 }

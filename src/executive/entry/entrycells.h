@@ -1,0 +1,123 @@
+/*
+ * entrycells.h - what data entry reaches outside its own files: entry and
+ * exit processing and validation, the logical-key actions and the handlers
+ * of menus, buttons, selection widgets, scales and tab cards, and the
+ * services of the display, menus, zoom views, grids, tab cards, word wrap
+ * and the mouse layer. Each cell is filled by its owner; an empty cell is
+ * that service absent, and data entry does without it.
+ */
+#ifndef KORV_ENTRYCELLS_H
+#define KORV_ENTRYCELLS_H
+
+#include "inputstate.h"
+
+/* Entry and exit processing. Results: 0 success, 1 success with the cursor
+   moved, -2 failure with the cursor in place, -1 failure after it moved or
+   the screen closed. Each updates the screen's entered levels; without a
+   cell the level is simply entered or left. */
+struct ProcessCells {
+    int (*field_exit)(int context, int validate) = nullptr;
+    int (*field_entry)(int context) = nullptr;
+    int (*grid_row_exit)(int context, int validate) = nullptr;
+    int (*grid_row_entry)(int context) = nullptr;
+    int (*group_exit_current)(int context, int validate) = nullptr;
+    int (*group_entry)(int context) = nullptr;
+    int (*grid_exit)(int context, int validate) = nullptr;
+    int (*grid_entry)(int context) = nullptr;
+    /* Validation of the field and its grid row as on exit, staying in it. */
+    int (*field_exit_check)(int context) = nullptr;
+    /* The entered group validated; the whole screen validated (sm_s_val). */
+    int (*group_validate)() = nullptr;
+    int (*screen_validate)() = nullptr;
+};
+
+/* Logical-key actions and widget handlers. Actions answer as their
+   exported forms do; handlers answer handler results. */
+struct ActionCells {
+    key_handler_fn default_button = nullptr;
+    key_handler_fn cancel_button = nullptr;
+    key_handler_fn card_keys = nullptr;
+    key_handler_fn key_menu_mode = nullptr;
+    key_handler_fn key_toggle_list = nullptr;
+    key_handler_fn key_scale = nullptr;
+    int (*backtab)() = nullptr;
+    int (*last)() = nullptr;
+    int (*backtab_core)(int flags) = nullptr;
+    int (*vertical_move)(int key) = nullptr;
+    int (*horizontal_move)(int key) = nullptr;
+    /* -1 no field starts with the letter, 0 ambiguous, 1 moved onto the
+       only one (its field number through the pointer). */
+    int (*first_letter_select)(int key, int *field) = nullptr;
+    int (*field_data_begin_end)(int key) = nullptr;
+    int (*word_move)(int key) = nullptr;
+    int (*line_begin_end)(int key) = nullptr;
+    /* Shift of the field's text by LSHF or RSHF: 0 done, negative none. */
+    int (*shift)(int key) = nullptr;
+    /* The cursor is not at the field's start. */
+    int (*field_start_pending)(int flags) = nullptr;
+    /* The system menu. */
+    int (*system_menu)() = nullptr;
+    /* Help or item selection for a key: 1 when a value was copied back. */
+    int (*help_key_run)(int key) = nullptr;
+};
+
+/* Services of the layers around data entry. */
+struct ServiceCells {
+    void (*bell)() = nullptr;
+    void (*status_refresh)() = nullptr;
+    /* Grids: the grid of a grid column; a hidden grid; a grid taking no cursor. */
+    WIDGET_REC *(*grid_of)(WIDGET_REC *column) = nullptr;
+    int (*grid_hidden)(WIDGET_REC *grid) = nullptr;
+    int (*grid_no_cursor)(WIDGET_REC *grid) = nullptr;
+    /* Tab cards: the container member a widget lies in (a container widget:
+       itself), whether a container is the current card, the cards on the
+       path to a card shown (tab-card exit) and activated (entry). */
+    WIDGET_REC *(*card_of)(WIDGET_REC *widget) = nullptr;
+    int (*card_is_current)(WIDGET_REC *card) = nullptr;
+    int (*cards_show_path)(WIDGET_REC *card) = nullptr;
+    int (*cards_activate)(WIDGET_REC *card) = nullptr;
+    /* Group boxes of the screen told of a context. */
+    int (*group_box_events)(SCREEN_REC *screen, int context) = nullptr;
+    /* Zoom views: suspend (answers whether it was), resume, leave the
+       innermost level, update after an edit, open on a field. */
+    int (*zoom_suspend)() = nullptr;
+    void (*zoom_resume)() = nullptr;
+    void (*zoom_leave)() = nullptr;
+    void (*zoom_update)() = nullptr;
+    int (*zoom_field)(int field, int occurrence) = nullptr;
+    /* Mouse service, operation 15 on a routed key. */
+    int (*mouse_key)(KEY_EVENT *event) = nullptr;
+    /* Menus: the submenu-open flag, open the current item's submenu
+       (1 opened), close the open submenus. */
+    int (*submenu_open_flag)() = nullptr;
+    int (*submenu_open)() = nullptr;
+    void (*submenus_close)() = nullptr;
+    /* Word wrap: a key (with the protection bits), a typed character, and a
+       data offset mapped onto its line (answers 0 or -1). */
+    int (*wordwrap_key)(KEY_EVENT *event, int protection) = nullptr;
+    int (*wordwrap_char)(KEY_EVENT *event) = nullptr;
+    int (*wordwrap_locate)(FIELD_REC *element, int offset) = nullptr;
+    /* Option menus and combo boxes. */
+    int (*combo_key)(KEY_EVENT *event, int whole_selected) = nullptr;
+    /* Arrays: page the array under the cursor; scroll for NL/DARR (1 scrolled);
+       scrolling asked after a failed forward search (non-zero: moved). */
+    int (*array_page)(int key) = nullptr;
+    int (*array_scroll_key)(int key) = nullptr;
+    /* Windows: rotate siblings. */
+    int (*window_rotate)() = nullptr;
+    /* Transaction manager's field-event callback. */
+    int (*field_event)(int request, int key, int field, int value, FIELD_REC *element) = nullptr;
+};
+
+struct EntryCells {
+    ProcessCells process;
+    ActionCells actions;
+    ServiceCells services;
+};
+
+EntryCells &entry_cells();
+void entry_cells_reset();
+/* The bell, through the display. */
+void input_bell();
+
+#endif

@@ -1,0 +1,43 @@
+/*
+ * entryinstall.cpp - data entry made reachable from the layers that call
+ * it through their cells: the executive loop, key input, the field checks
+ * and the field store.
+ */
+#include "editmask.h"
+#include "edstate.h"
+#include "inputstate.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/keys.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/datacells.h"
+#include "maskref.h"
+
+namespace {
+int last_key() { return input_state().last_key; }
+
+/* Data offset of the cursor in the cursor element (edit masks mapped). */
+int cursor_data_position()
+{
+    FIELD_REC *e = cursor_element();
+    if (!e)
+        return 0;
+    SHIFT_INFO *sh = widget_shift(e->widget);
+    int display = e->widget->cursor_offset + (sh ? sh->offset : 0);
+    return field_mask(e->widget, e->flags) ? editmask_data_offset(e, display) : display;
+}
+} // namespace
+
+void data_entry_install()
+{
+    ExecCells &x = exec_cells();
+    x.input = sm_input;
+    x.menu_toggle = sm_mnutogl;
+    key_cells().last_input_key = last_key;
+    EditCells &ed = edit_state().cells;
+    ed.off_gofield = sm_off_gofield;
+    ed.o_gofield = sm_o_gofield;
+    data_cells().cursor_data_position = cursor_data_position;
+}

@@ -1,0 +1,285 @@
+/*
+ * keydefault.cpp - the default key handler, last in the chain: what each
+ * logical key does when no widget handler claimed it; and leaving a field
+ * for the next one, with the field exit that key actions run first.
+ */
+#include "entrycells.h"
+#include "fieldpos.h"
+#include "inputloop.h"
+#include "keyedit.h"
+#include "korv/bitop.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
+#include "navigate.h"
+
+namespace {
+
+enum { WS_FOCUS_MOVE = 257, FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20 };
+enum : uint32_t { SF_DESIGN = 0x8000 };
+enum { GROUP_BITS = NV_GROUP | NV_LEAVE_GROUP };
+
+ActionCells &actions() { return entry_cells().actions; }
+ServiceCells &services() { return entry_cells().services; }
+SCREEN_REC *current() { return model().current_screen; }
+
+/* Result of an action cell that answers as the exported call: handled. */
+int act(int (*fn)(int), int key)
+{
+    if (fn)
+        fn(key);
+    return KH_HANDLED;
+}
+
+int act(int (*fn)())
+{
+    if (fn)
+        fn();
+    return KH_HANDLED;
+}
+
+bool validates() { return option_value(IN_VALID) == 0; }
+
+int alt_base(int key)
+{
+    int split = key_modifier_split(key);
+    if (split < 0)
+        return 0;
+    bool fkey = (split & QK_FKEY) != 0;
+    int alt = fkey ? QK_ALT_2 : QK_ALT_1, shift = fkey ? QK_SHFT_2 : QK_SHFT_1;
+    if (!(split & alt))
+        return 0;
+    return key_modifier_join(split & ~(alt | shift));
+}
+
+int page(int key)
+{
+    auto pager = services().array_page;
+    if (!pager)
+        return KH_HANDLED;
+    FIELD_REC *before = cursor_element();
+    int r = pager(key);
+    if (r < 0)
+        return r;
+    FIELD_REC *e = cursor_element();
+    if (!before || !e || field_enterable(e->field_no - 1, 0, key_nav_flags(key) | NV_OCCURRENCES) == 1)
+        return KH_HANDLED;
+    auto vertical = actions().vertical_move;
+    if (!vertical)
+        return KH_REFUSE;
+    int first = key == SPGU ? EXTD : EXTU, second = key == SPGU ? EXTU : EXTD;
+    if (vertical(first) >= 0 || vertical(second) >= 0)
+        return KH_HANDLED;
+    return KH_REFUSE;
+}
+
+int first_letter(KEY_EVENT *ev)
+{
+    auto select = actions().first_letter_select;
+    int field = 0;
+    int r = select ? select(ev->key, &field) : 0;
+    if (r < 0)
+        return KH_HANDLED;
+    if (r == 0)
+        return KH_REFUSE;
+    input_position_sync(0, 0);
+    FIELD_REC *e = cursor_element();
+    if (e && e->field_no == field)
+        sm_ungetkey(ACTIVATE);
+    return KH_HANDLED;
+}
+
+int window_action(KEY_EVENT *ev, int (*fn)())
+{
+    if (fn)
+        fn();
+    SCREEN_REC *s = current();
+    if (s && (s->flags & SF_DESIGN)) {
+        ev->key = 0;
+        return KH_RETURN;
+    }
+    return KH_HANDLED;
+}
+
+} // namespace
+
+int field_exit_for_key(int key, int context, int validate)
+{
+    SCREEN_REC *s = current();
+    if (!s || !cursor_element())
+        return 0;
+    bool suspended = services().zoom_suspend && services().zoom_suspend();
+    if (s->flags & SF_MENU_MODE)
+        validate = 0;
+    int r = field_exit_run(context, validate);
+    if (r >= 0 && current() && current()->cur_group && (key_route_byte(key) & GROUP_BITS) == GROUP_BITS) {
+        ProcessCells &p = entry_cells().process;
+        if (p.grid_row_exit)
+            r = p.grid_row_exit(context, validate);
+        if (r >= 0)
+            r = group_exit_run(context, validate);
+    }
+    if (suspended && services().zoom_resume)
+        services().zoom_resume();
+    return r < 0 ? KH_DROP : r;
+}
+
+int field_advance(KEY_EVENT *ev, int validate)
+{
+    INPUT_STATE &st = input_state();
+    ProcessCells &p = entry_cells().process;
+    FIELD_REC *e = cursor_element();
+    if (validate) {
+        st.whole_selected = 1;
+        SCREEN_REC *s = current();
+        if (p.field_exit_check && p.field_exit_check(K_NORMAL) < 0)
+            return KH_DROP;
+        if (current() != s || cursor_element() != e)
+            return KH_DROP;
+    }
+    if (e && (e->flags[1] & FB1_RETENTRY)) {
+        if (e->flags[1] & FB1_NOTAB) {
+            int last = field_last_column(e);
+            SHIFT_INFO *sh = widget_shift(e->widget);
+            int at = last + (sh ? sh->offset : 0);
+            if (e->text && at >= 0)
+                ev->key = static_cast<unsigned char>(e->text[at]);
+        }
+        return KH_RETURN;
+    }
+    int flags = key_route_byte(ev->key) & ~KEY_ROUTE_BITS;
+    SCREEN_REC *s = current();
+    if (s && screen_entered(s).field) {
+        if (field_exit_run(K_NORMAL, 0) < 0)
+            return KH_DROP;
+        if (ev->key == NL && screen_entered(s).grid_row && p.grid_row_exit && p.grid_row_exit(K_NORMAL, 0) < 0)
+            return KH_DROP;
+    }
+    if (s && screen_entered(s).group && (flags & GROUP_BITS) == GROUP_BITS) {
+        if (p.group_validate && p.group_validate() < 0)
+            return KH_DROP;
+        ev->key = ' ';
+    }
+    if (ws_hook_fn ws = foundation_cells().ws_hook)
+        if (ws(WS_FOCUS_MOVE, ev->key, nullptr))
+            return KH_HANDLED;
+    int menu = screen_menu_mode() ? NV_MENU : 0;
+    switch (ev->key) {
+    case ' ':
+    case RARR: tab_forward(flags | menu); break;
+    case BKSP:
+    case LARR:
+        if (actions().backtab_core)
+            actions().backtab_core(flags | menu);
+        break;
+    case NL: sm_nl(); break;
+    case TAB: sm_tab(); break;
+    default: {
+        FIELD_REC *from = cursor_element();
+        int occ = 0;
+        int found = from ? field_search_enterable(from->field_no - 1, &occ, key_nav_flags(TAB), SEARCH_FORWARD) : -1;
+        if (found >= 0)
+            sm_o_gofield(found + 1, occ);
+        else if (services().array_scroll_key && services().array_scroll_key(ev->key))
+            sm_tab();
+        break;
+    }
+    }
+    return KH_HANDLED;
+}
+
+int input_key_default(KEY_EVENT *ev)
+{
+    INPUT_STATE &st = input_state();
+    int key = ev->key;
+    int r = 0;
+    int base = alt_base(key);
+    if (key == TAB || key == NL) {
+        r = field_exit_for_key(key, K_NORMAL, 0);
+    } else if (key == BACK) {
+        r = field_exit_for_key(key, K_BACKTAB, validates());
+    } else if (key == HOME || key == EMOH) {
+        r = field_exit_for_key(key, K_OTHER, validates());
+        st.exit_context = 0;
+    } else if (key == OPTDN) {
+        return KH_DROP;
+    } else if (base) {
+        if (base == ' ')
+            return KH_HANDLED;
+        r = field_exit_for_key(key, K_OTHER, validates());
+    }
+    if (r < 0)
+        return r;
+    ProcessCells &p = entry_cells().process;
+    switch (key) {
+    case SYSMN: return act(actions().system_menu);
+    case XMIT: return p.screen_validate && p.screen_validate() < 0 ? KH_DROP : KH_RETURN;
+    case EXIT:
+    case KEY_QUIT: return KH_RETURN;
+    case HELP:
+    case FHLP:
+    case CSHLP:
+    case ITSEL:
+    case HARD_HELP:
+    case HARD_ITSEL: return act(actions().help_key_run, key);
+    case TAB: sm_tab(); return KH_HANDLED;
+    case NL: sm_nl(); return KH_HANDLED;
+    case BACK: return act(actions().backtab);
+    case HOME: sm_home(); return KH_HANDLED;
+    case INS:
+    case LP:
+    case REFR:
+    case MNBR:
+    case ADDM:
+    case ACTIVATE: return KH_HANDLED;
+    case CLR:
+        sm_cl_unprot();
+        if (services().zoom_update)
+            services().zoom_update();
+        return KH_HANDLED;
+    case SPGU:
+    case SPGD: return page(key);
+    case LSHF:
+    case RSHF:
+        if (!actions().shift || actions().shift(key) < 0)
+            return KH_REFUSE;
+        field_selection_clear();
+        return KH_HANDLED;
+    case LARR:
+    case RARR:
+        act(actions().horizontal_move, key);
+        field_selection_clear();
+        return KH_HANDLED;
+    case DARR:
+    case UARR: return act(actions().vertical_move, key);
+    case EMOH: return act(actions().last);
+    case ZOOM: {
+        FIELD_REC *e = cursor_element();
+        auto zoom = services().zoom_field;
+        return e && zoom && zoom(e->field_no, element_occurrence(e)) > 0 ? KH_HANDLED : KH_REFUSE;
+    }
+    case MTGL:
+        if (option_value(AUTO_TOGGLE))
+            return KH_HANDLED;
+        sm_mnutogl(3);
+        if (mode_start_field(1))
+            return KH_HANDLED;
+        sm_mnutogl(3);
+        return KH_REFUSE;
+    case VWPT: return window_action(ev, exec_cells().winsize);
+    case CYCL: return window_action(ev, services().window_rotate);
+    case BOFD:
+    case EOFD: return act(actions().field_data_begin_end, key);
+    default: break;
+    }
+    if ((key >= 1 && key <= 255) || base)
+        return first_letter(ev);
+    return KH_REFUSE;
+}

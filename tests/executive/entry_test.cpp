@@ -1,0 +1,548 @@
+#include <string>
+#include <vector>
+
+#include "entrycells.h"
+#include "inputloop.h"
+#include "keyedit.h"
+#include "keys_fixture.h"
+#include "korv/bitop.h"
+#include "korv/executive.h"
+#include "keyinput.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/edits.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/objects.h"
+#include "navigate.h"
+#include "screen_builder.h"
+
+/* Of the message layer; its header's names clash with key input's. */
+using err_print_hook_fn = int (*)(const char *text, int line_end);
+err_print_hook_fn err_print_hook_set(err_print_hook_fn fn);
+
+namespace {
+
+std::vector<std::string> &events()
+{
+    static std::vector<std::string> e;
+    return e;
+}
+int &bells()
+{
+    static int n = 0;
+    return n;
+}
+/* The widgets the grid and card cells answer for. */
+WIDGET_REC *g_column = nullptr, *g_grid = nullptr, *g_card = nullptr;
+
+class DataEntry : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        model_arrays_install();
+        data_entry_install();
+        events().clear();
+        bells() = 0;
+        g_column = g_grid = g_card = nullptr;
+        ServiceCells &sv = entry_cells().services;
+        sv.bell = [] { ++bells(); };
+        ProcessCells &p = entry_cells().process;
+        p.field_exit = [](int, int) {
+            events().push_back("field exit " + std::to_string(screen_entered(model().current_screen).field));
+            return 0;
+        };
+        p.field_entry = [](int) {
+            events().push_back("field entry " + std::to_string(model().current_screen->cur_field->field_no));
+            return 0;
+        };
+        p.grid_row_exit = [](int, int) { return events().push_back("row exit"), 0; };
+        p.grid_row_entry = [](int) { return events().push_back("row entry"), 0; };
+        p.group_exit_current = [](int, int) { return events().push_back("group exit"), 0; };
+        p.group_entry = [](int) { return events().push_back("group entry"), 0; };
+        p.grid_exit = [](int, int) { return events().push_back("grid exit"), 0; };
+        p.grid_entry = [](int) { return events().push_back("grid entry"), 0; };
+    }
+    void TearDown() override
+    {
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+    static SCREEN_REC *use(ScreenBuilder &b)
+    {
+        SCREEN_REC *s = b.screen();
+        s->screen_id = 5;
+        model().current_screen = s;
+        return s;
+    }
+    /* Keys read by sm_input, then the quit key that ends it. */
+    static int input(std::initializer_list<int> keys, int mode = IN_AUTO)
+    {
+        std::vector<int> k(keys);
+        sm_ungetkey(KEY_QUIT);
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
+        int key;
+        while ((key = sm_input(mode)) != KEY_QUIT) {
+        }
+        return key;
+    }
+    static std::string text(WIDGET_REC *w, int k = 0)
+    {
+        return std::string(w->elements[k].text, w->elem_length);
+    }
+    static int cursor_field()
+    {
+        FIELD_REC *e = model().current_screen->cur_field;
+        return e ? e->field_no : 0;
+    }
+};
+
+TEST_F(DataEntry, ExitsRunInnermostFirstAndEntriesOutermostFirst)
+{
+    ScreenBuilder b;
+    g_grid = b.widget(0, 0, 1, "grid");
+    g_card = b.widget(0, 5, 1, "card");
+    g_column = b.widget(2, 0, 4, "a");
+    b.widget(4, 0, 4, "p");
+    g_column->ext_bits |= 128;
+    b.group("g", {g_column});
+    ServiceCells &sv = entry_cells().services;
+    sv.grid_of = [](WIDGET_REC *w) { return w == g_column ? g_grid : nullptr; };
+    sv.card_of = [](WIDGET_REC *w) { return w == g_column || w == g_grid ? g_card : nullptr; };
+    sv.cards_show_path = [](WIDGET_REC *) { return events().push_back("card exit"), 0; };
+    sv.cards_activate = [](WIDGET_REC *) { return events().push_back("card entry"), 0; };
+    SCREEN_REC *s = use(b);
+
+    sm_gofield(3);
+    EXPECT_EQ(input_position_sync(0, 0), 1);
+    EXPECT_EQ(events(), (std::vector<std::string>{"card entry", "grid entry", "group entry", "row entry", "field entry 3"}));
+    EXPECT_EQ(input_position_sync(0, 0), 0) << "in step: nothing more to do";
+
+    events().clear();
+    sm_gofield(4);
+    EXPECT_EQ(input_position_sync(0, 0), 1);
+    EXPECT_EQ(events(), (std::vector<std::string>{"field exit 3", "row exit", "group exit", "grid exit", "card exit",
+                                                  "field entry 4"}));
+    CURSOR_POS entered = screen_entered(s);
+    EXPECT_EQ(entered.field, 4);
+    EXPECT_EQ(entered.group, 0);
+    EXPECT_EQ(entered.grid, nullptr);
+    EXPECT_EQ(entered.card, nullptr);
+}
+
+TEST_F(DataEntry, MovingInsideAWordWrappedTextRunsNoExit)
+{
+    for (int compatible : {0, 1}) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(2, 0, 10, "memo", 3);
+        for (int k = 0; k < 3; ++k)
+            w->elements[k].flags[1] |= 0x40;
+        SCREEN_REC *s = use(b);
+        sm_option(WW_COMPATIBLE, compatible);
+        input_state().window_id = 0;
+        sm_gofield(1);
+        input_position_sync(0, 0);
+        events().clear();
+        sm_gofield(2);
+        input_position_sync(0, 0);
+        if (compatible)
+            EXPECT_EQ(events(), (std::vector<std::string>{"field exit 1", "field entry 2"}));
+        else
+            EXPECT_TRUE(events().empty());
+        EXPECT_EQ(screen_entered(s).field, 2);
+        model().current_screen = nullptr;
+    }
+}
+
+TEST_F(DataEntry, TabWrapsAndStaysWhenNothingCanTakeTheCursor)
+{
+    ScreenBuilder b;
+    b.widget(1, 0, 3, "f1");
+    b.widget(2, 0, 3, "f2");
+    b.widget(3, 0, 3, "f3");
+    use(b);
+    sm_gofield(3);
+    EXPECT_EQ(sm_tab(), 0);
+    EXPECT_EQ(cursor_field(), 1);
+    for (int f = 1; f <= 3; ++f)
+        sm_bitop(f, BIT_SET, N_TPROTECT);
+    EXPECT_LT(sm_tab(), 0);
+    EXPECT_EQ(cursor_field(), 1);
+}
+
+TEST_F(DataEntry, ProtectedNextFieldTargetContinuesAfterIt)
+{
+    ScreenBuilder b;
+    WIDGET_REC *f1 = b.widget(1, 0, 3, "f1");
+    b.widget(2, 0, 3, "f2");
+    b.widget(3, 0, 3, "f3");
+    b.widget(4, 0, 3, "f4");
+    b.edit(f1, NEXTFLD, "f3");
+    use(b);
+    sm_gofield(1);
+    sm_tab();
+    EXPECT_EQ(cursor_field(), 3) << "an enterable target is taken";
+    sm_bitop(3, BIT_SET, N_TPROTECT);
+    sm_gofield(1);
+    sm_tab();
+    EXPECT_EQ(cursor_field(), 4) << "the search goes on after the protected target";
+    int occ = 0;
+    EXPECT_EQ(field_search_enterable(0, &occ, NV_NO_EDITS, SEARCH_FORWARD), 1) << "without edits: after the start";
+}
+
+TEST_F(DataEntry, OccurrenceStepsWalkSynchronisedArraysRowByRow)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(2, 0, 4, "a", 3);
+    WIDGET_REC *bb = b.widget(2, 10, 4, "b", 3);
+    WIDGET_REC *c = b.widget(2, 20, 4, "c", 3);
+    b.widget(8, 0, 4, "after");
+    use(b);
+    ARRAY_INFO *ia = array_info_attach(a, 10, 0, 1);
+    ARRAY_INFO *ib = array_info_attach(bb, 10, 0, 1);
+    ARRAY_INFO *ic = array_info_attach(c, 10, 0, 1);
+    for (ARRAY_INFO *i : {ia, ib, ic})
+        ASSERT_EQ(array_scroll_init(i), 0);
+    ia->ring_next = ib;
+    ib->ring_next = ic;
+    ic->ring_next = ia;
+    for (WIDGET_REC *w : {a, bb, c})
+        for (int o = 1; o <= 3; ++o)
+            ASSERT_EQ(sm_o_putfield(widget_fldno(w), o, "x"), 0);
+
+    std::vector<std::string> walk;
+    int index = 0, occ = 1;
+    for (int step = 0; step < 9; ++step) {
+        index = field_search_enterable(index, &occ, NV_OCCURRENCES, SEARCH_FORWARD);
+        ASSERT_GE(index, 0);
+        walk.push_back(std::string(obj_name(model().current_screen->fields[index]->widget)) + std::to_string(occ));
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{"b1", "c1", "a2", "b2", "c2", "a3", "b3", "c3", "after0"}));
+}
+
+TEST_F(DataEntry, ScreenWithoutFieldsLeavesMenuModeForTheDefaultHandler)
+{
+    ScreenBuilder b;
+    SCREEN_REC *s = use(b);
+    s->flags |= SF_MENU_MODE;
+    EXPECT_EQ(input({}), KEY_QUIT);
+    EXPECT_FALSE(s->flags & SF_MENU_MODE);
+    EXPECT_EQ(input_state().handler, &input_key_default);
+}
+
+TEST_F(DataEntry, ScreenWithoutEnterableFieldsRunsWithoutAField)
+{
+    ScreenBuilder b;
+    b.widget(1, 0, 3, "f1");
+    b.widget(2, 0, 3, "f2");
+    SCREEN_REC *s = use(b);
+    sm_bitop(1, BIT_SET, N_TPROTECT);
+    sm_bitop(2, BIT_SET, N_TPROTECT);
+    EXPECT_EQ(input({'x'}), KEY_QUIT);
+    EXPECT_EQ(s->cur_field, nullptr);
+    EXPECT_FALSE(s->flags & SF_MENU_MODE);
+    EXPECT_EQ(input_state().handler, &input_key_default);
+    EXPECT_EQ(bells(), 1) << "a letter with no field to go to is refused";
+}
+
+TEST_F(DataEntry, InputModeOutsideTheFourModesAnswersMinusOne)
+{
+    ScreenBuilder b;
+    b.widget(1, 0, 3, "f1");
+    use(b);
+    EXPECT_EQ(sm_input(7), -1);
+    EXPECT_EQ(sm_input(-1), -1);
+}
+
+TEST_F(DataEntry, OnlyReturnRoutedKeysLeaveTheLoop)
+{
+    ScreenBuilder b;
+    WIDGET_REC *f = b.widget(1, 0, 3, "f1");
+    use(b);
+    sm_gofield(1);
+    sm_ungetkey(XMIT);
+    sm_ungetkey('z');
+    EXPECT_EQ(sm_input(IN_AUTO), XMIT) << "typed characters stay in the loop";
+    EXPECT_EQ(text(f), "z  ");
+}
+
+TEST_F(DataEntry, FullFieldTabsToTheNextOne)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 2, "a");
+    b.widget(2, 0, 2, "b");
+    use(b);
+    sm_gofield(1);
+    input({'1', '2'});
+    EXPECT_EQ(text(a), "12");
+    EXPECT_EQ(cursor_field(), 2);
+}
+
+TEST_F(DataEntry, NoTabFieldKeepsItsLastCharacterUnlessEndCharIsOff)
+{
+    for (int endchar : {1, 0}) {
+        ScreenBuilder b;
+        WIDGET_REC *a = b.widget(1, 0, 2, "a");
+        b.widget(2, 0, 2, "b");
+        a->elements[0].flags[1] |= 0x20;
+        use(b);
+        sm_option(IN_ENDCHAR, endchar);
+        element_putfield(&a->elements[0], "12");
+        bells() = 0;
+        input_state().window_id = 0;
+        sm_gofield(1);
+        input({'a', 'b'});
+        EXPECT_EQ(text(a), endchar ? "a2" : "ab");
+        EXPECT_EQ(bells(), endchar ? 1 : 0);
+        EXPECT_EQ(cursor_field(), 1) << "no auto-tab";
+        model().current_screen = nullptr;
+    }
+}
+
+TEST_F(DataEntry, DeleteKeepsTheHyphenOfADigitField)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 5, "a");
+    a->elements[0].flags[0] |= 1;
+    use(b);
+    element_putfield(&a->elements[0], "12-34");
+    sm_off_gofield(1, 1);
+    input({DELE});
+    EXPECT_EQ(text(a), "13-4 ");
+    sm_off_gofield(1, 2);
+    bells() = 0;
+    input({DELE});
+    EXPECT_EQ(bells(), 1) << "DELE on a literal";
+    EXPECT_EQ(text(a), "13-4 ");
+}
+
+TEST_F(DataEntry, BackspaceAtTheFirstPositionDeletesNothing)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 4, "a");
+    use(b);
+    element_putfield(&a->elements[0], "abcd");
+    sm_off_gofield(1, 0);
+    input({BKSP});
+    EXPECT_EQ(text(a), "abcd");
+    EXPECT_EQ(bells(), 0);
+    sm_off_gofield(1, 2);
+    input({BKSP});
+    EXPECT_EQ(text(a), "acd ");
+    EXPECT_EQ(sm_disp_off(), 1);
+}
+
+TEST_F(DataEntry, YesNoFieldTakesEveryCharacterAtItsOnePosition)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 3, "a");
+    b.widget(2, 0, 3, "b");
+    a->elements[0].flags[0] |= 2;
+    use(b);
+    sm_off_gofield(1, 2);
+    input({'y'});
+    EXPECT_EQ(text(a), "y  ");
+    EXPECT_EQ(cursor_field(), 2) << "the one position filled: auto-tab";
+}
+
+TEST_F(DataEntry, RefusedCharacterBeepsOrShowsAMessage)
+{
+    for (int opt : {0, 1}) {
+        ScreenBuilder b;
+        WIDGET_REC *a = b.widget(1, 0, 3, "a");
+        a->elements[0].flags[0] |= 1;
+        use(b);
+        sm_option(CHAR_VAL_OPT, opt);
+        static int shown = 0;
+        shown = 0;
+        err_print_hook_set([](const char *text, int) {
+            shown += *text != 0;
+            return 0;
+        });
+        bells() = 0;
+        input_state().window_id = 0;
+        sm_gofield(1);
+        input({'x', '7'});
+        EXPECT_EQ(text(a), "7  ") << opt;
+        EXPECT_EQ(bells(), opt ? 0 : 1) << opt;
+        EXPECT_EQ(shown, opt) << opt;
+        err_print_hook_set(nullptr);
+        model().current_screen = nullptr;
+    }
+}
+
+TEST_F(DataEntry, InsertModeRefusesAFullField)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 3, "a");
+    use(b);
+    element_putfield(&a->elements[0], "abc");
+    sm_off_gofield(1, 1);
+    key_input_state().insert_mode = 1;
+    input({'x'});
+    EXPECT_EQ(text(a), "abc");
+    EXPECT_EQ(bells(), 1);
+    element_putfield(&a->elements[0], "ab");
+    sm_off_gofield(1, 1);
+    input({'x'});
+    EXPECT_EQ(text(a), "axb");
+}
+
+TEST_F(DataEntry, AltKeyIsRoutedLikeTheKeyWithoutIt)
+{
+    EXPECT_EQ(key_route_byte(static_cast<int>(TAB) | static_cast<int>(QK_ALT_1)), key_route_byte(TAB));
+    EXPECT_EQ(key_route_byte(HARD_HELP), EXECUTE);
+    EXPECT_EQ(key_route_byte(FORM_GONE), RETURN);
+}
+
+TEST_F(DataEntry, XmitLastTurnsNlOnTheLastFieldIntoXmit)
+{
+    ScreenBuilder b;
+    b.widget(1, 0, 3, "a");
+    b.widget(2, 0, 3, "b");
+    use(b);
+    sm_option(XMIT_LAST, 3);
+    sm_gofield(1);
+    sm_ungetkey(NL);
+    sm_ungetkey(NL);
+    EXPECT_EQ(sm_input(IN_AUTO), XMIT) << "the first NL moves, the second is on the last field";
+    EXPECT_EQ(cursor_field(), 2);
+}
+
+TEST_F(DataEntry, FormChangeAnswersFormGone)
+{
+    ScreenBuilder b1, b2;
+    b1.widget(1, 0, 3, "a");
+    b2.widget(1, 0, 3, "z");
+    use(b1);
+    static SCREEN_REC *other = nullptr;
+    other = b2.screen();
+    other->screen_id = 9;
+    sm_gofield(1);
+    entry_cells().process.field_entry = [](int) {
+        model().current_screen = other;
+        return 1;
+    };
+    sm_ungetkey('q');
+    EXPECT_EQ(sm_input(static_cast<int>(IN_AUTO) | static_cast<int>(IN_FORM_CHANGE)), FORM_GONE);
+    EXPECT_EQ(sm_getkey(), 'q') << "left for the caller";
+    model().current_screen = nullptr;
+}
+
+TEST_F(DataEntry, HardItemSelectionFollowsEntryUntilValidated)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 3, "a");
+    b.edit(a, HARDITM, "");
+    use(b);
+    sm_gofield(1);
+    input_position_sync(0, 0);
+    EXPECT_EQ(sm_getkey(), HARD_ITSEL);
+    a->elements[0].flags[0] |= FB0_VALIDED;
+    sm_gofield(1);
+    screen_entered_set(model().current_screen, CURSOR_POS{});
+    input_position_sync(0, 0);
+    sm_ungetkey('k');
+    EXPECT_EQ(sm_getkey(), 'k');
+}
+
+TEST_F(DataEntry, RadioButtonTakesTheCursorInsideItsMark)
+{
+    ScreenBuilder b;
+    WIDGET_REC *r = b.widget(1, 0, 6, "r");
+    b.widget(2, 0, 6, "t");
+    r->widget_type = 6;
+    use(b);
+    EXPECT_EQ(sm_off_gofield(1, 4), 0);
+    EXPECT_EQ(sm_disp_off(), 1);
+    EXPECT_EQ(sm_off_gofield(2, 4), 0);
+    EXPECT_EQ(sm_disp_off(), 4);
+    EXPECT_EQ(sm_off_gofield(2, 40), 0);
+    EXPECT_EQ(sm_disp_off(), 5) << "clamped into the field";
+    EXPECT_EQ(sm_off_gofield(3, 0), -1);
+}
+
+TEST_F(DataEntry, NlMovesToTheNextLineAndHomeFromTheLast)
+{
+    ScreenBuilder b(5, 40);
+    b.widget(1, 10, 3, "a");
+    b.widget(1, 20, 3, "b");
+    b.widget(2, 0, 3, "c");
+    b.widget(4, 0, 3, "d");
+    use(b);
+    sm_gofield(1);
+    sm_nl();
+    EXPECT_EQ(cursor_field(), 3) << "the first field of a later line";
+    sm_gofield(4);
+    sm_nl();
+    EXPECT_EQ(cursor_field(), 1) << "from the last line: home";
+    EXPECT_EQ(sm_home(), 1);
+}
+
+TEST_F(DataEntry, ClearOnInputOnlyFromTheFieldStart)
+{
+    struct Case {
+        int offset;
+        const char *after;
+    } cases[] = {{-1, "x   "}, {2, "abxd"}};
+    for (const Case &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *a = b.widget(1, 0, 4, "a");
+        b.widget(2, 0, 4, "b");
+        a->elements[0].flags[0] |= 0x80;
+        use(b);
+        element_putfield(&a->elements[0], "abcd");
+        input_state().window_id = 0;
+        if (c.offset < 0)
+            sm_gofield(1);
+        else
+            sm_off_gofield(1, c.offset);
+        input({'x'});
+        EXPECT_EQ(text(a), c.after) << c.offset;
+        model().current_screen = nullptr;
+    }
+}
+
+TEST_F(DataEntry, MenuModeFindsOnlyMenuFields)
+{
+    ScreenBuilder b;
+    WIDGET_REC *m1 = b.widget(1, 0, 3, "m1");
+    b.widget(2, 0, 3, "plain");
+    WIDGET_REC *m2 = b.widget(3, 0, 3, "m2");
+    m1->elements[0].flags[1] |= FB1_MENU;
+    m2->elements[0].flags[1] |= FB1_MENU;
+    SCREEN_REC *s = use(b);
+    sm_option(AUTO_TOGGLE, 0);
+    s->flags |= SF_MENU_MODE;
+    int occ = 0;
+    EXPECT_EQ(field_search_enterable(0, &occ, NV_MENU, SEARCH_FORWARD), 2);
+    EXPECT_EQ(field_search_enterable(2, &occ, NV_MENU, SEARCH_FORWARD), 0) << "wraps past the plain field";
+    EXPECT_EQ(field_enterable(1, 0, NV_MENU), -1);
+    EXPECT_EQ(field_search_enterable(0, &occ, 0, SEARCH_FORWARD), 1) << "a field search from menu mode";
+    EXPECT_FALSE(s->flags & SF_MENU_MODE) << "landing on an ordinary field leaves menu mode";
+}
+
+TEST_F(DataEntry, DeleteLineOnTheLastOccurrenceKeepsTheCursorOnTheNewLast)
+{
+    ScreenBuilder b;
+    WIDGET_REC *a = b.widget(1, 0, 4, "a", 3);
+    use(b);
+    ASSERT_EQ(array_scroll_init(array_info_attach(a, 10, 0, 1)), 0);
+    sm_o_putfield(1, 1, "one");
+    sm_o_putfield(1, 2, "two");
+    sm_o_putfield(1, 3, "six");
+    sm_o_gofield(1, 3);
+    input({DELL});
+    EXPECT_EQ(sm_num_occurs(1), 2);
+    EXPECT_EQ(cursor_field(), 2);
+    EXPECT_EQ(screen_entered(model().current_screen).occurrence, 2);
+}
+
+} // namespace

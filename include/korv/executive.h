@@ -62,6 +62,18 @@ int sm_home(void);
 int sm_sh_off(void);
 int sm_disp_off(void);
 
+/* Validation. */
+int sm_fval(int field_number);
+int sm_n_fval(const char *name);
+int sm_e_fval(const char *name, int element);
+int sm_i_fval(const char *name, int occurrence);
+int sm_o_fval(int field_number, int occurrence);
+int sm_s_val(void);
+int sm_validate(int object_id);
+int sm_n_validate(const char *name);
+int sm_n_gval(const char *group_name);
+int sm_ckdigit(int field_number, const char *text, int occurrence, int type, int minimum);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,6 +13,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/modelinstall.h"
 #include "korv/props/cells.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qdb.h"
 #include "msgjoin.h"
@@ -25,6 +26,8 @@ void props_layer_install() { props_install(); }
 /* The application-wide key bindings of SMINICTRL replace the defaults later,
  * once the setup has been read. */
 void exec_layer_install() { exec_install(nullptr); }
+/* Validation calls the application's functions through the calculator's bridge. */
+void validation_bridge_install() { validation_bridge_set(installed_func_lookup, installed_func_call); }
 
 const LAYER_INSTALLER installers[] = {
     {"foundation", foundation_install},
@@ -43,6 +46,8 @@ const LAYER_INSTALLER installers[] = {
     /* QPL's message, query and shell statements on the display. */
     {"QPL display services", qpl_display_join},
     {"data entry", data_entry_install},
+    {"validation", validation_layer_install},
+    {"validation bridge", validation_bridge_install},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},

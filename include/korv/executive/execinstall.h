@@ -4,11 +4,24 @@
 #ifndef KORV_EXECUTIVE_INSTALL_H
 #define KORV_EXECUTIVE_INSTALL_H
 
+#include <cstdint>
+
 /* The edit-mask and date engines for the field-data layer. */
 void edit_engines_install();
 
 /* The data-entry loop and the cursor calls for the executive, key input,
    the field checks and the field store. */
 void data_entry_install();
+
+/* Entry and exit processing and validation for data entry, and a field
+   group's value for the field-data layer. */
+void validation_layer_install();
+
+/* The installed-function bridge that validation calls field, group, grid
+   and check-digit functions through: lookup by list type and name, and the
+   call by call type. */
+struct FNC_ENTRY;
+void validation_bridge_set(FNC_ENTRY *(*lookup)(int list_type, const char *name),
+                           intptr_t (*call)(int call_type, FNC_ENTRY *entry, intptr_t value, void *data));
 
 #endif

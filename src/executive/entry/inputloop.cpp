@@ -184,7 +184,7 @@ void cursor_after_entry(FIELD_REC *e, int offset)
 
 } // namespace
 
-int field_exit_run(int context, int validate)
+int field_exit_step(int context, int validate)
 {
     SCREEN_REC *s = current();
     if (!s)
@@ -203,7 +203,7 @@ int field_exit_run(int context, int validate)
     return r;
 }
 
-int group_exit_run(int context, int validate)
+int group_exit_step(int context, int validate)
 {
     SCREEN_REC *s = current();
     if (!s || !screen_entered(s).group)
@@ -343,7 +343,7 @@ int input_position_sync(int watched, int form_change)
                 ent.occurrence = cur.occurrence;
                 screen_entered_set(s, ent);
             } else {
-                field_exit_run(K_OTHER, 0);
+                field_exit_step(K_OTHER, 0);
                 continue;
             }
         }
@@ -357,7 +357,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (ent.group && ent.group != cur.group) {
-            group_exit_run(context, 0);
+            group_exit_step(context, 0);
             continue;
         }
         if (ent.grid && ent.grid != cur.grid) {
@@ -393,8 +393,7 @@ int input_position_sync(int watched, int form_change)
                 continue;
         }
         if (cur.grid && cur.grid != ent.grid) {
-            call(process().grid_entry, context);
-            if (current() == s) {
+            if (call(process().grid_entry, context) >= 0 && current() == s) {
                 ent = screen_entered(s);
                 ent.grid = cur.grid;
                 screen_entered_set(s, ent);
@@ -402,8 +401,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (cur.group && cur.group != ent.group) {
-            call(process().group_entry, context);
-            if (current() == s) {
+            if (call(process().group_entry, context) >= 0 && current() == s) {
                 ent = screen_entered(s);
                 ent.group = cur.group;
                 screen_entered_set(s, ent);
@@ -411,8 +409,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (cur.grid_row && cur.grid_row != ent.grid_row) {
-            call(process().grid_row_entry, context);
-            if (current() == s) {
+            if (call(process().grid_row_entry, context) >= 0 && current() == s) {
                 ent = screen_entered(s);
                 ent.grid_row = cur.grid_row;
                 screen_entered_set(s, ent);

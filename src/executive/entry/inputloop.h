@@ -18,7 +18,7 @@ int key_route_byte(int key);
 
 /* Field exit and group exit with the entered level left behind them; the
    processing's result. */
-int field_exit_run(int context, int validate);
-int group_exit_run(int context, int validate);
+int field_exit_step(int context, int validate);
+int group_exit_step(int context, int validate);
 
 #endif

@@ -118,13 +118,13 @@ int field_exit_for_key(int key, int context, int validate)
     bool suspended = services().zoom_suspend && services().zoom_suspend();
     if (s->flags & SF_MENU_MODE)
         validate = 0;
-    int r = field_exit_run(context, validate);
+    int r = field_exit_step(context, validate);
     if (r >= 0 && current() && current()->cur_group && (key_route_byte(key) & GROUP_BITS) == GROUP_BITS) {
         ProcessCells &p = entry_cells().process;
         if (p.grid_row_exit)
             r = p.grid_row_exit(context, validate);
         if (r >= 0)
-            r = group_exit_run(context, validate);
+            r = group_exit_step(context, validate);
     }
     if (suspended && services().zoom_resume)
         services().zoom_resume();
@@ -157,7 +157,7 @@ int field_advance(KEY_EVENT *ev, int validate)
     int flags = key_route_byte(ev->key) & ~KEY_ROUTE_BITS;
     SCREEN_REC *s = current();
     if (s && screen_entered(s).field) {
-        if (field_exit_run(K_NORMAL, 0) < 0)
+        if (field_exit_step(K_NORMAL, 0) < 0)
             return KH_DROP;
         if (ev->key == NL && screen_entered(s).grid_row && p.grid_row_exit && p.grid_row_exit(K_NORMAL, 0) < 0)
             return KH_DROP;

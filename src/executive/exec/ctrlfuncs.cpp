@@ -8,6 +8,7 @@
 
 #include "execstate.h"
 #include "entrycells.h"
+#include "valstate.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation.h"
@@ -375,4 +376,5 @@ void exec_reset()
     exec_cells() = ExecCells{};
     input_state_reset();
     entry_cells_reset();
+    validation_state_reset();
 }

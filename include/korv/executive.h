@@ -59,6 +59,8 @@ int sm_i_off_gofield(const char *name, int occurrence, int offset);
 int sm_tab(void);
 int sm_nl(void);
 int sm_home(void);
+int sm_backtab(void);
+void sm_last(void);
 int sm_sh_off(void);
 int sm_disp_off(void);
 

@@ -4,6 +4,7 @@
  */
 #include "installers.h"
 
+#include "korv/display.h"
 #include "korv/display/display_install.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -28,6 +29,8 @@ void props_layer_install() { props_install(); }
 void exec_layer_install() { exec_install(nullptr); }
 /* Validation calls the application's functions through the calculator's bridge. */
 void validation_bridge_install() { validation_bridge_set(installed_func_lookup, installed_func_call); }
+/* Data entry rings the display's bell for a refused key. */
+void data_entry_display() { data_entry_bell_set(sm_bel); }
 
 const LAYER_INSTALLER installers[] = {
     {"foundation", foundation_install},
@@ -48,6 +51,7 @@ const LAYER_INSTALLER installers[] = {
     {"data entry", data_entry_install},
     {"validation", validation_layer_install},
     {"validation bridge", validation_bridge_install},
+    {"data entry bell", data_entry_display},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},

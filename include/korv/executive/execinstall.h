@@ -13,6 +13,9 @@ void edit_engines_install();
    the field checks and the field store. */
 void data_entry_install();
 
+/* The display's bell for refused keys in data entry. */
+void data_entry_bell_set(void (*bell)());
+
 /* Entry and exit processing and validation for data entry, and a field
    group's value for the field-data layer. */
 void validation_layer_install();

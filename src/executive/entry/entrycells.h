@@ -45,8 +45,8 @@ struct ActionCells {
     int (*backtab_core)(int flags) = nullptr;
     int (*vertical_move)(int key) = nullptr;
     int (*horizontal_move)(int key) = nullptr;
-    /* -1 no field starts with the letter, 0 ambiguous, 1 moved onto the
-       only one (its field number through the pointer). */
+    /* 1 one match (cursor moved; its field number through the pointer),
+       -1 several matches (cursor moved to the first), 0 no match. */
     int (*first_letter_select)(int key, int *field) = nullptr;
     int (*field_data_begin_end)(int key) = nullptr;
     int (*word_move)(int key) = nullptr;
@@ -105,6 +105,21 @@ struct ServiceCells {
     int (*array_scroll_key)(int key) = nullptr;
     /* Windows: rotate siblings. */
     int (*window_rotate)() = nullptr;
+    /* Menus: a submenu screen opened as a window at the cursor (0 opened). */
+    int (*submenu_window_open)(const char *name) = nullptr;
+    /* Tab cards: the visible cards beside a card, in order (count answered,
+       at most max written); a card made its container's current one; the
+       screen's first tab-card container. */
+    int (*card_siblings)(WIDGET_REC *card, WIDGET_REC **cards, int max) = nullptr;
+    void (*card_raise)(WIDGET_REC *card) = nullptr;
+    WIDGET_REC *(*first_card)(SCREEN_REC *screen) = nullptr;
+    /* Scales: the value with its limits and page step (0 read), and a new value. */
+    int (*scale_read)(FIELD_REC *element, int *value, int *low, int *high, int *step) = nullptr;
+    int (*scale_set)(FIELD_REC *element, int value) = nullptr;
+    /* A window's add-in property that forbids closing it. */
+    int (*close_forbidden)(SCREEN_REC *screen) = nullptr;
+    /* The message line brought up to date when a message is pending. */
+    void (*message_flush)() = nullptr;
     /* Transaction manager's field-event callback. */
     int (*field_event)(int request, int key, int field, int value, FIELD_REC *element) = nullptr;
 };

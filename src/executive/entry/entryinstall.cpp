@@ -5,7 +5,11 @@
  */
 #include "editmask.h"
 #include "edstate.h"
+#include "actions.h"
+#include "entrycells.h"
 #include "inputstate.h"
+#include "menukeys.h"
+#include "navigate.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -40,4 +44,33 @@ void data_entry_install()
     ed.off_gofield = sm_off_gofield;
     ed.o_gofield = sm_o_gofield;
     data_cells().cursor_data_position = cursor_data_position;
+    actions_install();
 }
+
+void actions_install()
+{
+    ActionCells &a = entry_cells().actions;
+    a.default_button = key_default_button;
+    a.cancel_button = key_cancel_button;
+    a.card_keys = key_tab_card;
+    a.key_menu_mode = key_menu_mode;
+    a.key_toggle_list = key_toggle_list;
+    a.key_scale = key_scale;
+    a.backtab = sm_backtab;
+    a.last = [] { return sm_last(), 0; };
+    a.backtab_core = backtab_core;
+    a.vertical_move = [](int key) { return vertical_move(key, key_nav_flags(key) & ~NV_MENU); };
+    a.horizontal_move = [](int key) { return horizontal_move(key, key_nav_flags(key) & ~NV_MENU); };
+    a.first_letter_select = first_letter_select;
+    a.field_data_begin_end = field_data_begin_end;
+    a.word_move = word_move;
+    a.line_begin_end = line_begin_end;
+    a.shift = [](int key) { return field_shift_current(key) ? 0 : -1; };
+    a.field_start_pending = field_start_pending;
+    a.system_menu = system_menu_run;
+    ServiceCells &sv = entry_cells().services;
+    sv.submenu_open_flag = [] { return menu_key_state().submenu_flag; };
+    sv.submenu_open = submenu_open;
+}
+
+void data_entry_bell_set(void (*bell)()) { entry_cells().services.bell = bell; }

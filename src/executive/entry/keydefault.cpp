@@ -16,13 +16,14 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "navigate.h"
 
 namespace {
 
-enum { WS_FOCUS_MOVE = 257, FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20 };
+enum { WS_FOCUS_MOVE = 257, FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20, RETURN_KEY_EDIT = 39 };
 enum : uint32_t { SF_DESIGN = 0x8000 };
 enum { GROUP_BITS = NV_GROUP | NV_LEAVE_GROUP };
 
@@ -145,7 +146,9 @@ int field_advance(KEY_EVENT *ev, int validate)
             return KH_DROP;
     }
     if (e && (e->flags[1] & FB1_RETENTRY)) {
-        if (e->flags[1] & FB1_NOTAB) {
+        if (const edit_item *rk = edit_find(obj_ext_chain(e->widget), RETURN_KEY_EDIT); rk && rk[0] >= 4)
+            ev->key = (rk[2] << 8) | rk[3];
+        else if (e->flags[1] & FB1_NOTAB) {
             int last = field_last_column(e);
             SHIFT_INFO *sh = widget_shift(e->widget);
             int at = last + (sh ? sh->offset : 0);

@@ -8,6 +8,7 @@
 
 #include "execstate.h"
 #include "entrycells.h"
+#include "menukeys.h"
 #include "valstate.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
@@ -377,4 +378,5 @@ void exec_reset()
     input_state_reset();
     entry_cells_reset();
     validation_state_reset();
+    menu_key_state_reset();
 }

@@ -131,11 +131,11 @@ TEST_F(FieldPositions, SortByLineThenColumn)
     b.widget(1, 9, 2, "right");
     b.widget(1, 2, 2, "left");
     SCREEN_REC *s = b.screen();
-    EXPECT_TRUE(screen_fields_sort(s));
+    EXPECT_TRUE(entry::screen_fields_sort(s));
     EXPECT_EQ(s->fields[0]->column, 2);
     EXPECT_EQ(s->fields[1]->column, 9);
     EXPECT_EQ(s->fields[2]->row, 4);
-    EXPECT_FALSE(screen_fields_sort(s));
+    EXPECT_FALSE(entry::screen_fields_sort(s));
 }
 
 TEST_F(FieldPositions, SamePositionOrderedByTheCell)
@@ -145,9 +145,9 @@ TEST_F(FieldPositions, SamePositionOrderedByTheCell)
     b.widget(1, 1, 2, "y");
     SCREEN_REC *s = b.screen();
     FIELD_REC *first = s->fields[0];
-    EXPECT_FALSE(screen_fields_sort(s));
+    EXPECT_FALSE(entry::screen_fields_sort(s));
     fieldpos_cells().same_position_order = [](FIELD_REC *a, FIELD_REC *) { return a->field_no == 2 ? -1 : 1; };
-    EXPECT_TRUE(screen_fields_sort(s));
+    EXPECT_TRUE(entry::screen_fields_sort(s));
     EXPECT_NE(s->fields[0], first);
 }
 

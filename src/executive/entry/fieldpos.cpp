@@ -162,7 +162,7 @@ int field_at_position(SCREEN_REC *screen, int line, int column)
     return ~high;
 }
 
-bool screen_fields_sort(SCREEN_REC *screen)
+bool entry::screen_fields_sort(SCREEN_REC *screen)
 {
     if (!screen || !screen->fields)
         return false;

@@ -25,7 +25,11 @@ FieldPosCells &fieldpos_cells();
 bool is_punct_char(int c);
 bool field_edit_alnum(const FIELD_REC *element);
 int field_at_position(SCREEN_REC *screen, int line, int column);
+/* The display keeps its own sort-and-renumber under the same name: this
+   one, which only sorts, lives in a namespace of its own. */
+namespace entry {
 bool screen_fields_sort(SCREEN_REC *screen);
+}
 int field_first_column(FIELD_REC *element);
 int field_last_column(FIELD_REC *element);
 int field_delete_at_cursor();

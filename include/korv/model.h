@@ -144,6 +144,31 @@ int sm_oshift(int field_number, int amount);
 int sm_n_oshift(const char *name, int amount);
 int sm_t_shift(int field_number);
 
+/* Opening and closing screens. */
+int sm_r_window(const char *name, int row, int column);
+int sm_r_form(const char *name);
+int sm_r_at_cur(const char *name);
+int sm_d_window(const char *image, int row, int column);
+int sm_d_form(const char *image);
+int sm_d_at_cur(const char *image);
+int sm_close_window(void);
+int sm_close_screen(void);
+int sm_submenu_close(void);
+int sm_wcount(void);
+
+/* Saved screens and the form list. */
+struct FORMLIST_ITEM {
+    const char *name;  /* screen name */
+    const char *image; /* screen-file image; null ends the items */
+};
+int sm_svscreen(char **names, int count);
+int sm_unsvscreen(char **names, int count);
+int sm_issv(const char *name);
+int sm_load_screen(const char *name);
+int sm_unload_screen(const char *name);
+int sm_formlist(struct FORMLIST_ITEM *items);
+int sm_rmformlist(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,6 +13,7 @@
 #include "korv/foundation/startup.h"
 #include "korv/model/arrays.h"
 #include "korv/model/modelinstall.h"
+#include "korv/model/screenstack.h"
 #include "korv/props/cells.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
@@ -20,6 +21,7 @@
 #include "msgjoin.h"
 #include "qpljoin.h"
 #include "startcells.h"
+#include "wincells.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ const LAYER_INSTALLER installers[] = {
     /* The settings file's start-up keys, before the setup is read. */
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},
+    {"window stack", window_stack_install},
     {"reference scanner", scan_refs_install},
     {"edit engines", edit_engines_install},
     {"calculator", qpl_install},
@@ -55,6 +58,8 @@ const LAYER_INSTALLER installers[] = {
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},
+    /* After the display and the executive: the window stack joined to them. */
+    {"window cells", window_cells_fill},
     /* Last: what start-up and close-down call of the layers above. */
     {"start-up cells", startup_cells_fill},
     {nullptr, nullptr},

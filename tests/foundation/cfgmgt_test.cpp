@@ -15,7 +15,7 @@
 
 #include "cfgmgtint.h"
 #include "installint.h"
-#include "libcells.h"
+#include "korv/foundation/libcells.h"
 #include "korv/foundation/osfile.h"
 #include "volib_fixtures.h"
 #include "volibmem.h"

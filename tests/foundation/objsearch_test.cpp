@@ -11,7 +11,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
-#include "libcells.h"
+#include "korv/foundation/libcells.h"
 #include "lopen.h"
 #include "objsearch.h"
 #include "korv/foundation/options.h"
@@ -305,6 +305,7 @@ TEST_F(SearchTest, WindowNeedsTheScreenReader)
         seen_row = row;
         seen_column = column;
         seen_name = name + (":" + payload_of(f));
+        vofile_close(f, 0); /* the reader closes the stream it is given */
         return 0;
     };
     library_cells().cursor_window_position = [](int *row, int *column) {

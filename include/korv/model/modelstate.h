@@ -97,8 +97,9 @@ struct ModelCells {
        file before version 1792 converted. */
     void (*addin_reset)(SCREEN_REC *screen) = nullptr;
     void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
-    /* Menus of the screen's edits (record 30) installed. */
-    int (*screen_menus_read)(SCREEN_REC *screen) = nullptr;
+    /* Menus of the screen's edits (record 30) installed; the file version
+       decides which edits name them. */
+    int (*screen_menus_read)(SCREEN_REC *screen, int version) = nullptr;
     /* Selection of an occurrence that no element shows (scrolling storage):
        set (value 1) or asked (value -1). */
     int (*occ_selected)(WIDGET_REC *widget, int occurrence, int value) = nullptr;

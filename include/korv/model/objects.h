@@ -51,6 +51,8 @@ void region_free_core(REGION_REC *region);
 void box_free_core(BOX_REC *box);
 void group_free_core(GROUP_REC *group);
 void tview_free_core(TVIEW_REC *tview);
+/* Everything a screen owns, in the close order; the record stays. */
+void screen_content_free(SCREEN_REC *screen);
 void screen_free(SCREEN_REC *screen);
 
 #endif

@@ -11,7 +11,7 @@
 
 #include "cfgmgtint.h"
 #include "korv/foundation/fname.h"
-#include "libcells.h"
+#include "korv/foundation/libcells.h"
 #include "korv/foundation/osfile.h"
 #include "osrun.h"
 #include "korv/foundation/ostime.h"

@@ -13,7 +13,7 @@
 #include "korv/foundation/fncall.h"
 #include "korv/foundation/hookcells.h"
 #include "installint.h"
-#include "libcells.h"
+#include "korv/foundation/libcells.h"
 #include "os.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"

@@ -15,7 +15,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/hookcells.h"
-#include "libcells.h"
+#include "korv/foundation/libcells.h"
 #include "objsearch.h"
 #include "os.h"
 #include "korv/foundation/osfile.h"
@@ -260,9 +260,8 @@ extern "C" int sm_l_window(int number, const char *screen, int line, int column)
     QFILE *f = read ? volib_member_open(lib, screen, 0, -1) : nullptr;
     if (!f)
         return -6;
-    int r = read(f, line, column, screen);
-    vofile_close(f, 0);
-    return r;
+    /* The reader closes the stream, whatever its result. */
+    return read(f, line, column, screen);
 }
 
 extern "C" int sm_l_at_cur(int number, const char *screen)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "korv/foundation/hookcells.h"
-#include "libcells.h"
+#include "korv/foundation/libcells.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "volib.h"

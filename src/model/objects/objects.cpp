@@ -2,6 +2,8 @@
  * objects.cpp - screen objects: allocation by kind, extension-block chains
  * and presence bits, freeing by the owner, and the display-order walk.
  */
+#include "saved.h"
+#include "korv/model/screenstack.h"
 #include "korv/model/objects.h"
 #include "korv/model/datacells.h"
 
@@ -28,6 +30,8 @@ ModelState &model()
 
 void model_reset()
 {
+    saved_state_reset();
+    window_state_reset();
     model() = ModelState{};
     data_state_reset();
     array_state_reset();
@@ -251,26 +255,27 @@ TVIEW_REC *screen_tviews(SCREEN_REC *s)
     return b ? ext_data<TVIEW_LIST>(b)->first : nullptr;
 }
 
-void screen_free(SCREEN_REC *s)
+void screen_content_free(SCREEN_REC *s)
 {
     if (!s)
         return;
-    if (model().current_screen == s)
-        model().current_screen = nullptr;
     for (TVIEW_REC *t = screen_tviews(s); t;) {
         TVIEW_REC *next = t->next;
         tview_free_core(t);
         t = next;
     }
+    for (BOX_REC *b = s->boxes; b;) {
+        BOX_REC *next = b->next;
+        b->box_flags &= ~BX_LAYOUT;
+        box_free_core(b);
+        b = next;
+    }
+    s->boxes = nullptr;
     /* a group lets go of its members before it goes */
     while (SYNC_REC *g = screen_sync_groups(s))
         sync_group_free(g);
-    if (s->groups) {
-        for (int i = 1; i < s->group_count; ++i)
-            group_free_core(s->groups[i]);
-        sm_ffree(s->groups);
-    }
-    for (int f = 0; s->fields && f < s->field_count; ++f) {
+    /* From the last entry, each widget freed at its first element. */
+    for (int f = s->fields ? s->field_count - 1 : -1; f >= 0; --f) {
         FIELD_REC *e = s->fields[f];
         if (!e)
             continue;
@@ -283,20 +288,37 @@ void screen_free(SCREEN_REC *s)
         widget_free_core(w);
     }
     sm_ffree(s->fields);
+    s->fields = nullptr;
+    s->field_count = 0;
+    s->cur_field = nullptr;
+    if (s->groups) {
+        for (int i = 1; i < s->group_count; ++i)
+            group_free_core(s->groups[i]);
+        sm_ffree(s->groups);
+    }
+    s->groups = nullptr;
+    s->group_count = 0;
+    s->cur_group = nullptr;
+    name_index_free(s);
+    sm_ffree(s->name);
+    s->name = nullptr;
     for (REGION_REC *r = s->regions; r;) {
         REGION_REC *next = r->next;
         region_free_core(r);
         r = next;
     }
-    for (BOX_REC *b = s->boxes; b;) {
-        BOX_REC *next = b->next;
-        box_free_core(b);
-        b = next;
-    }
-    name_index_free(s);
+    s->regions = nullptr;
     notify_destroy(OBJ_SCREEN, s);
     ext_chain_free(s, &s->h.extensions);
-    sm_ffree(s->name);
+}
+
+void screen_free(SCREEN_REC *s)
+{
+    if (!s)
+        return;
+    if (model().current_screen == s)
+        model().current_screen = nullptr;
+    screen_content_free(s);
     sm_ffree(s);
 }
 

@@ -651,7 +651,7 @@ int screen_edits_read(Reader &r)
     if (rc)
         return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
     if (model().cells.screen_menus_read)
-        model().cells.screen_menus_read(r.screen);
+        model().cells.screen_menus_read(r.screen, r.fh.version);
     return 0;
 }
 
@@ -909,6 +909,12 @@ int screen_open_error(int code)
     else if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
         quiet(msgno);
     return code;
+}
+
+int screen_open_error_named(int code, const char *name)
+{
+    std::snprintf(reading_name, sizeof reading_name, "%s", name ? name : "");
+    return screen_open_error(code);
 }
 
 /* Version warning of a file from a newer major version: answers true when

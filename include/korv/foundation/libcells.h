@@ -5,8 +5,8 @@
  * the screen reader of the window stack. Each cell is filled by its owner;
  * an empty cell is that service absent.
  */
-#ifndef KORV_LIBCELLS_H
-#define KORV_LIBCELLS_H
+#ifndef KORV_FOUNDATION_LIBCELLS_H
+#define KORV_FOUNDATION_LIBCELLS_H
 
 struct QFILE;
 

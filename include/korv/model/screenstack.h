@@ -1,0 +1,184 @@
+/*
+ * screenstack.h - the window stack: screens opened as forms or windows,
+ * entered, covered, uncovered and closed in order, and the cells through
+ * which opening and closing reach the executive, the display, the menus
+ * and the script layer. Each cell is filled by its owner; an empty cell is
+ * that service absent.
+ */
+#ifndef KORV_MODEL_SCREENSTACK_H
+#define KORV_MODEL_SCREENSTACK_H
+
+#include <cstdint>
+
+#include "korv/model.h"
+#include "korv/model/screen.h"
+
+struct QFILE;
+
+/* Screen-function flags of entry and exit processing. */
+enum {
+    K_NORMAL = 0,
+    K_OTHER = 5,
+    K_KEYS = 7,
+    K_EXIT = 16,
+    K_ENTRY = 128,
+    K_EXPOSE = 256,
+    K_WEBPOST = 2048,
+};
+
+/* Screen flags of the window stack. */
+enum : uint32_t {
+    SF_SUBMENU_WINDOW = 0x04,
+    SF_ZOOM = 0x08,
+    SF_SIBLING = 0x10,
+    SF_ZOOM_OVER = 0x20,
+    SF_ENTERED = 0x200,
+    SF_DESIGN_MODE = 0x8000,
+    SF_CENTRED = 0x20000,
+    SF_LDB_FETCH = 0x1000000,
+    SF_OPENING = 0x2000000,
+    SF_NO_DISPLAY = 0x8000000,
+};
+
+/* Results of opening. */
+enum { WS_OK = 0, WS_FAIL = -1, SM_NOFORM_RESULT = -2, WS_NOMEM_WINDOW = -3, WS_NOMEM_FORM = -5 };
+
+/* Window-opening options pending for the next open (kept by the display). */
+struct PENDING_OPEN {
+    int32_t sibling;          /* the next window opens as a sibling */
+    int32_t post_back;        /* its entry runs with K_WEBPOST */
+    int32_t viewport_pending; /* the viewport below applies */
+    int32_t viewport[6];      /* line, column, lines, columns, offset line, offset column */
+    int32_t defer_entry;      /* the reader leaves entry processing to its caller */
+};
+
+struct WindowCells {
+    /* Display: pending open options read and written back; a window made
+       a sibling; a viewport applied to the current screen; colours of the
+       new current screen and the previous one; the stack changed; the
+       window's area taken out of the pending repaints, or marked for
+       repainting; the cursor position recomputed; the viewport follows the
+       cursor; the display's lines and columns; the display brought up to
+       date. */
+    void (*pending_get)(PENDING_OPEN *out) = nullptr;
+    void (*pending_set)(const PENDING_OPEN *in) = nullptr;
+    void (*make_sibling)() = nullptr;
+    void (*viewport)(int line, int column, int lines, int columns, int offset_line, int offset_column) = nullptr;
+    void (*colours)(SCREEN_REC *shown, SCREEN_REC *other) = nullptr;
+    void (*stack_changed)() = nullptr;
+    void (*area_exclude)(SCREEN_REC *screen) = nullptr;
+    void (*area_repaint)(SCREEN_REC *screen) = nullptr;
+    void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
+    void (*viewport_follow)(SCREEN_REC *screen) = nullptr;
+    void (*display_size)(int *lines, int *columns) = nullptr;
+    void (*flush)() = nullptr;
+    /* Character-mode menus: non-zero while one is active; the menu-bar
+       window shown below the base screen, or null. */
+    int (*char_menu_active)() = nullptr;
+    SCREEN_REC *(*menu_bar_window)() = nullptr;
+    /* The sibling group a window pushed now belongs to. */
+    int (*sibling_value)() = nullptr;
+    /* The screen image of a character-mode menu by name, or null. */
+    const char *(*menu_image)(const char *name) = nullptr;
+
+    /* Executive: field exit processing of the current field (-1 refuses);
+       the field re-entry chain of the current field after an uncover; the
+       submenu state reset; zooms closed, resumed and re-linked; the field
+       timers of a screen stopped; the cursor home; the local data blocks
+       stored from and fetched into the current screen; the default screen
+       function; the application-name field; the Java event hook. */
+    int (*field_exit)(int flags) = nullptr;
+    void (*field_reenter)(int flags) = nullptr;
+    void (*submenu_reset)() = nullptr;
+    void (*zoom_close)() = nullptr;
+    void (*zoom_resume)() = nullptr;
+    void (*zoom_relink)() = nullptr;
+    void (*timers_stop)(SCREEN_REC *screen) = nullptr;
+    void (*home)() = nullptr;
+    void (*lstore)() = nullptr;
+    void (*allget)(int fetch) = nullptr;
+    void (*default_screen_fn)(int flags) = nullptr;
+    void (*app_name_field)() = nullptr;
+    void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;
+    /* Containers: the exit check of the current field's container (0 lets
+       the screen close). */
+    int (*container_exit_check)() = nullptr;
+    /* Mouse selection forgets a screen. */
+    void (*mouse_forget)(SCREEN_REC *screen) = nullptr;
+    /* Boxes and option-menu lists of a screen refreshed; the option-menu
+       lists freed. */
+    void (*boxes_refresh)(SCREEN_REC *screen) = nullptr;
+    void (*option_menus_free)(SCREEN_REC *screen) = nullptr;
+
+    /* Script layer: the screen's text compiled and run as its module (0
+       ran); its module unloaded. */
+    int (*qpl_run)(SCREEN_REC *screen, const char *text) = nullptr;
+    void (*qpl_unload)(SCREEN_REC *screen) = nullptr;
+
+    /* Hooks: the event-notify hook (operation, flags, name), the QPL
+       debugger hook (operation, value, name), the application-manager hook
+       (operation, name or screen, out words). */
+    int (*event_notify)(int operation, int flags, const char *name) = nullptr;
+    void (*debugger)(int operation, int value, const char *name) = nullptr;
+    int (*appmgr)(int operation, void *data, int *out1, int *out2) = nullptr;
+    /* The name of an open library by its number, or null. */
+    const char *(*library_name)(int number) = nullptr;
+
+    /* Menus: the dispatcher asked (operation, the screen's extension
+       chain); a script loaded into a scope; a menu bar installed; the bar
+       of a scope removed; the bar of a screen activated again; a popup menu
+       removed from the current field. */
+    int (*menu_dispatch)(int operation, EXT_BLOCK **chain) = nullptr;
+    int (*mnscript_load)(int scope, const char *script) = nullptr;
+    int (*menu_install)(int scope, int location, const char *script, const char *bar) = nullptr;
+    int (*menu_remove)(int scope) = nullptr;
+    int (*menu_bar_activate)(SCREEN_REC *screen) = nullptr;
+    void (*popup_remove)(FIELD_REC *element) = nullptr;
+
+    /* The engine's entry option word. */
+    int (*entry_options)() = nullptr;
+};
+
+struct WindowState {
+    WindowCells cells;
+    SCREEN_REC *display_top = nullptr; /* first screen of the display list (down through below) */
+    SCREEN_REC *stack_base = nullptr;  /* lowest screen of the stack (up through above) */
+    int submenu_count = 0;             /* open submenu windows on top of the stack */
+    char *open_name = nullptr;         /* name of the screen being opened (owned) */
+    char *name_buffer = nullptr;       /* sm_fi_path's path buffer (owned) */
+    int name_buffer_size = 0;          /* its size */
+    bool loading_hidden = false;       /* a screen is loaded without display */
+    bool submenu_closed = false;       /* a submenu window closed since the last reset */
+};
+
+WindowState &window_state();
+inline WindowCells &window_cells() { return window_state().cells; }
+/* Test support: frees the owned texts and empties every cell. */
+void window_state_reset();
+
+/* Pushing and finishing an open. */
+int screen_push(SCREEN_REC *screen, int row, int column, bool reuse);
+void screen_enter_after_read(SCREEN_REC *screen, int fetch);
+int screen_entry_exit(int flags);
+int screen_read_named(QFILE *stream, int row, int column, const char *name);
+void cursor_window_position(int *row, int *column);
+int service_screen_open(const char *name, int as_form);
+char *sm_fi_path(const char *name);
+QFILE *sm_fi_open(const char *name);
+int path_strip_cwd(char *path);
+int screen_id_is_open(int id);
+/* The window title into buffer (at least 256 bytes). */
+char *screen_title_build(SCREEN_REC *screen, char *buffer);
+int screen_menus_install(SCREEN_REC *screen, int version);
+
+/* Closing. */
+int window_close_opt(int base_too);
+int window_close_loop(int base_too, int normal);
+int screen_close_one(int normal);
+SCREEN_REC *screen_close_core(SCREEN_REC *screen);
+
+/* The model's cells and the lower layers' cells that the window stack
+   serves. */
+void window_stack_install();
+
+#endif

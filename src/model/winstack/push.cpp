@@ -1,0 +1,178 @@
+/*
+ * push.cpp - putting a screen on the window stack: as a form, which closes
+ * every open window first, or as a window over the current screen, which
+ * leaves the covered screen first; then linking, numbering and placing it.
+ */
+#include <cstring>
+
+#include "korv/foundation/options.h"
+#include "korv/foundation/smmem.h"
+#include "winint.h"
+
+namespace {
+
+void pending_get(PENDING_OPEN &p)
+{
+    p = PENDING_OPEN{};
+    if (auto get = window_cells().pending_get)
+        get(&p);
+}
+
+void pending_set(const PENDING_OPEN &p)
+{
+    if (auto set = window_cells().pending_set)
+        set(&p);
+}
+
+/* Without a display the screen's position is its origin as given. */
+void place(SCREEN_REC *s, int line, int column, int lines, int columns, int offset_line, int offset_column)
+{
+    if (auto viewport = window_cells().viewport) {
+        viewport(line, column, lines, columns, offset_line, offset_column);
+        return;
+    }
+    s->origin_line = static_cast<int16_t>(line);
+    s->origin_column = static_cast<int16_t>(column);
+}
+
+int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
+{
+    WindowState &w = window_state();
+    ModelState &m = model();
+    s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+    s->origin_line = s->origin_column = 255;
+    s->cursor_line = s->cursor_column = 0;
+    s->default_button = s->default_button_occ = s->cancel_button = s->cancel_button_occ = 0;
+    s->remembered_widget = nullptr;
+    if (!reuse) {
+        char *name = sm_strdup(w.open_name ? w.open_name : "");
+        if (!name)
+            return -1;
+        sm_ffree(s->name);
+        s->name = name;
+        s->name_index_state = m.unknown_record_hook ? -1 : 0;
+    }
+    s->flags |= SF_OPENING;
+    s->flags |= w.loading_hidden ? SF_NO_DISPLAY : SF_LDB_FETCH;
+
+    SCREEN_REC *previous = m.current_screen;
+    s->screen_id = m.next_screen_id++;
+    auto sibling = window_cells().sibling_value;
+    s->sibling_id = sibling ? sibling() : 0;
+    s->below = previous;
+    s->above = nullptr;
+    if (previous) {
+        previous->above = s;
+    } else {
+        w.stack_base = s;
+        if (auto bar = window_cells().menu_bar_window)
+            if (SCREEN_REC *b = bar())
+                b->above = s;
+    }
+    w.display_top = s;
+    std::memset(s->entry_record, 0, sizeof s->entry_record);
+    s->cur_field_no = 0;
+    s->cur_field = nullptr;
+    s->cur_group = nullptr;
+    m.current_screen = s;
+
+    PENDING_OPEN p;
+    pending_get(p);
+    if (p.sibling) {
+        p.sibling = 0;
+        pending_set(p);
+        if (auto make = window_cells().make_sibling)
+            make();
+    }
+    if (p.viewport_pending) {
+        p.viewport_pending = 0;
+        pending_set(p);
+        place(s, p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3], p.viewport[4], p.viewport[5]);
+    } else {
+        if ((s->flags & SF_CENTRED) && row == 0 && column == 0 && !(modal_word() & MODAL_NO_MENUS)) {
+            int lines = 0, columns = 0;
+            if (auto size = window_cells().display_size)
+                size(&lines, &columns);
+            if (s->lines < lines)
+                row = (lines - s->lines) / 2;
+            if (s->columns < columns)
+                column = (columns - s->columns) / 2;
+        }
+        place(s, row, column, s->lines, s->columns, 0, 0);
+    }
+
+    if (auto colours = window_cells().colours)
+        colours(s, previous);
+    display_changed();
+    s->cur_field = nullptr;
+    s->cur_group = nullptr;
+    if (!menu_mode_active()) {
+        w.submenu_count = 0;
+        if (auto reset = window_cells().submenu_reset)
+            reset();
+    }
+    return 0;
+}
+
+void push_as_form()
+{
+    while (model().current_screen)
+        if (window_close_opt(1) != 0)
+            break;
+    if (auto reset = window_cells().submenu_reset)
+        reset();
+}
+
+/* The screen a new window covers is left: its field, its data, its exit. */
+void cover_current()
+{
+    SCREEN_REC *cur = model().current_screen;
+    WindowCells &c = window_cells();
+    if (cur->flags & SF_ZOOM_OVER) {
+        auto zoom = window_state().loading_hidden ? c.zoom_resume : c.zoom_close;
+        if (zoom)
+            zoom();
+    }
+    if (window_state().loading_hidden)
+        return;
+    PENDING_OPEN saved;
+    pending_get(saved);
+    PENDING_OPEN cleared = saved;
+    cleared.viewport_pending = 0;
+    cleared.sibling = 0;
+    pending_set(cleared);
+    if (c.field_exit)
+        c.field_exit(K_EXPOSE | K_OTHER);
+    cur = model().current_screen;
+    if (cur && !(cur->flags & SF_LDB_FETCH) && c.lstore)
+        c.lstore();
+    if (cur)
+        event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE, cur->name);
+    if (cur && option_value(EXPHIDE_OPTION) == 1)
+        screen_entry_exit(K_EXIT | K_EXPOSE);
+    pending_set(saved);
+}
+
+} // namespace
+
+int screen_push(SCREEN_REC *s, int row, int column, bool reuse)
+{
+    bool as_form = row < 0 || !model().current_screen;
+    if (as_form) {
+        push_as_form();
+        if (row < 0)
+            row = column = 0;
+        if (screen_init_push(s, row, column, reuse) != 0)
+            return WS_NOMEM_FORM;
+        s->flags |= SF_FORM;
+    } else {
+        cover_current();
+        if (screen_init_push(s, row, column, reuse) != 0)
+            return WS_NOMEM_WINDOW;
+    }
+    if (reuse)
+        s->flags |= SF_FULL_REFRESH;
+    else if (auto exclude = window_cells().area_exclude)
+        exclude(s);
+    return 0;
+}

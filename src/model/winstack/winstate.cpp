@@ -1,0 +1,66 @@
+/*
+ * winstate.cpp - the window stack's state record and the small helpers its
+ * files share over the cells of the layers above.
+ */
+#include "winint.h"
+
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/smmem.h"
+
+WindowState &window_state()
+{
+    static WindowState state;
+    return state;
+}
+
+void window_state_reset()
+{
+    WindowState &w = window_state();
+    sm_ffree(w.open_name);
+    sm_ffree(w.name_buffer);
+    w = WindowState{};
+}
+
+int modal_word()
+{
+    auto modal = model().cells.modal_state;
+    return modal ? modal() : 0;
+}
+
+bool menu_mode_active()
+{
+    auto active = window_cells().char_menu_active;
+    return active && active();
+}
+
+void status_recompose()
+{
+    if (auto compose = model().cells.status_refresh)
+        compose();
+}
+
+void display_changed()
+{
+    if (auto changed = window_cells().stack_changed)
+        changed();
+}
+
+int event_notify(int operation, int flags, const char *name)
+{
+    auto notify = window_cells().event_notify;
+    return notify ? notify(operation, flags, name ? name : "") : 0;
+}
+
+int ws_send(int request, int value, void *data)
+{
+    ws_hook_fn hook = foundation_cells().ws_hook;
+    return hook ? hook(request, value, data) : 0;
+}
+
+int screen_id_is_open(int id)
+{
+    for (SCREEN_REC *s = window_state().display_top; s; s = s->below)
+        if (s->screen_id == id)
+            return 1;
+    return 0;
+}

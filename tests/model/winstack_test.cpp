@@ -1,0 +1,422 @@
+/* Opening and closing screens: the window stack, entry and exit, titles,
+   saved screens and the form list. */
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installint.h"
+#include "korv/foundation/installed.h"
+#include "korv/foundation/libcells.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
+#include "model_fixture.h"
+#include "saved.h"
+#include "screen_builder.h"
+#include "winint.h"
+
+namespace {
+enum { IMAGE_SIZE = 65520, CPROG = 7, FE_CPROG = 37, TITLE = 36 };
+
+std::string &last_message()
+{
+    static std::string text;
+    return text;
+}
+
+std::vector<std::string> &calls()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+
+class WindowStack : public ModelTest {
+  protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        window_stack_install();
+        last_message().clear();
+        calls().clear();
+        model().cells.quiet_text = [](const char *text) { last_message() = text; };
+    }
+    void TearDown() override
+    {
+        while (model().current_screen)
+            if (window_close_opt(1) != 0)
+                break;
+        saved_state_reset();
+        install_reset();
+        library_cells() = LibraryCells{};
+        options_reset();
+        ModelTest::TearDown();
+    }
+
+    /* Registers a screen image under a name in the form list. */
+    void add(const char *name, ScreenBuilder &sb)
+    {
+        std::vector<unsigned char> bytes = screen_file_bytes(sb.screen());
+        ASSERT_FALSE(bytes.empty());
+        auto &image = images_[name];
+        image.assign(IMAGE_SIZE, 0);
+        std::memcpy(image.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(formlist_add(name, image.data(), IMAGE_SIZE), 0);
+    }
+    void add_plain(const char *name, int lines = 5, int columns = 20)
+    {
+        ScreenBuilder sb(lines, columns);
+        sb.widget(1, 1, 4, "f");
+        add(name, sb);
+    }
+    /* Names of the display list from the top down. */
+    static std::string stack()
+    {
+        std::string out;
+        for (SCREEN_REC *s = window_state().display_top; s; s = s->below)
+            out += std::string(out.empty() ? "" : " ") + (s->name ? s->name : "?");
+        return out;
+    }
+
+    std::map<std::string, std::vector<char>> images_;
+};
+
+/* Screen functions of list 16 that record their calls. */
+int record_fn(char *name, int flags)
+{
+    calls().push_back(std::string(name) + " " + std::to_string(flags));
+    return 0;
+}
+
+bool open_on_exit = true;
+
+int opening_exit_fn(char *name, int flags)
+{
+    record_fn(name, flags);
+    if ((flags & K_EXIT) && open_on_exit)
+        sm_r_window("popup", 1, 1);
+    return 0;
+}
+
+void install_screen_functions()
+{
+    static FNC_ENTRY rows[] = {
+        {const_cast<char *>("rec"), reinterpret_cast<sm_func_t>(record_fn), 0, 0, 0, 0},
+        {const_cast<char *>("opener"), reinterpret_cast<sm_func_t>(opening_exit_fn), 0, 0, 0, 0},
+    };
+    int count = 2;
+    sm_install(16, rows, &count);
+}
+
+TEST_F(WindowStack, AnUnknownFormGivesNoFormAndLeavesTheWindowsAlone)
+{
+    add_plain("base");
+    add_plain("w1");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("w1", 2, 3), 0);
+    EXPECT_EQ(sm_r_form("nowhere"), -2);
+    EXPECT_NE(last_message().find("(nowhere)"), std::string::npos) << last_message();
+    EXPECT_EQ(stack(), "w1 base");
+    EXPECT_EQ(sm_wcount(), 1);
+}
+
+TEST_F(WindowStack, WindowsAreLinkedNumberedAndPlaced)
+{
+    add_plain("base");
+    add_plain("w1");
+    add_plain("w2");
+    EXPECT_EQ(sm_wcount(), -1);
+    ASSERT_EQ(sm_r_form("base"), 0);
+    SCREEN_REC *base = model().current_screen;
+    ASSERT_EQ(sm_r_window("w1", 2, 3), 0);
+    SCREEN_REC *w1 = model().current_screen;
+    ASSERT_EQ(sm_r_window("w2", 4, 5), 0);
+    SCREEN_REC *w2 = model().current_screen;
+    EXPECT_EQ(window_state().stack_base, base);
+    EXPECT_EQ(window_state().display_top, w2);
+    EXPECT_EQ(base->above, w1);
+    EXPECT_EQ(w1->above, w2);
+    EXPECT_EQ(w2->below, w1);
+    EXPECT_TRUE(base->flags & SF_FORM);
+    EXPECT_FALSE(w1->flags & SF_FORM);
+    EXPECT_LT(base->screen_id, w1->screen_id);
+    EXPECT_LT(w1->screen_id, w2->screen_id);
+    EXPECT_EQ(w1->origin_line, 2);
+    EXPECT_EQ(w1->origin_column, 3);
+    EXPECT_EQ(sm_wcount(), 2);
+    EXPECT_TRUE(screen_id_is_open(w1->screen_id));
+    /* The open is finished: the opening marks are gone. */
+    EXPECT_FALSE(w2->flags & (SF_LDB_FETCH | SF_OPENING));
+    EXPECT_TRUE(w2->flags & SF_ENTERED);
+}
+
+TEST_F(WindowStack, AFormClosesEveryWindowFirstTheBaseIncluded)
+{
+    add_plain("base");
+    add_plain("w1");
+    add_plain("other");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("w1", 1, 1), 0);
+    ASSERT_EQ(sm_r_form("other"), 0);
+    EXPECT_EQ(stack(), "other");
+    EXPECT_EQ(window_state().stack_base, model().current_screen);
+    EXPECT_EQ(sm_wcount(), 0);
+}
+
+TEST_F(WindowStack, AFailedWindowLeavesTheStackAsItWas)
+{
+    add_plain("base");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ScreenBuilder sb(5, 20);
+    sb.widget(1, 1, 4, "f");
+    std::vector<unsigned char> bytes = screen_file_bytes(sb.screen());
+    /* A damaged record after the header. */
+    bytes.resize(bytes.size() - 3);
+    auto &image = images_["broken"];
+    image.assign(IMAGE_SIZE, 0);
+    std::memcpy(image.data(), bytes.data(), bytes.size());
+    image[bytes.size()] = 99;
+    ASSERT_EQ(formlist_add("broken", image.data(), static_cast<long>(bytes.size() + 1)), 0);
+    EXPECT_EQ(sm_r_window("broken", 1, 1), -3);
+    EXPECT_EQ(stack(), "base");
+    EXPECT_EQ(model().current_screen->above, nullptr);
+}
+
+TEST_F(WindowStack, AWindowAtTheCursorGoesBelowTheFieldOrAboveItUnderASubmenu)
+{
+    ScreenBuilder sb(20, 60);
+    sb.widget(5, 10, 6, "f");
+    add("base", sb);
+    ASSERT_EQ(sm_r_form("base"), 0);
+    SCREEN_REC *s = model().current_screen;
+    s->origin_line = 2;
+    s->origin_column = 3;
+    FIELD_REC *e = s->fields[0];
+    e->flags[0] |= 2;
+    s->cur_field = e;
+    int row = -1, column = -1;
+    cursor_window_position(&row, &column);
+    EXPECT_EQ(row, 6 + 2);
+    EXPECT_EQ(column, 10 + 3);
+    window_state().submenu_count = 1;
+    cursor_window_position(&row, &column);
+    EXPECT_EQ(row, 4 + 2);
+    EXPECT_EQ(column, 10 + 6 + 3);
+    window_state().submenu_count = 0;
+    /* Without a shown field: the line below the cursor, clamped at 0. */
+    s->cur_field = nullptr;
+    s->cursor_line = 0;
+    s->cursor_column = 0;
+    s->origin_line = -5;
+    s->origin_column = -5;
+    cursor_window_position(&row, &column);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+}
+
+TEST_F(WindowStack, OnlyAPushButtonBecomesTheDefaultButton)
+{
+    ScreenBuilder sb(10, 40);
+    WIDGET_REC *button = sb.widget(1, 1, 4, "ok");
+    sb.widget(3, 1, 4, "text");
+    button->widget_type = WT_PUSH_BUTTON;
+    sb.edit_bytes(sb.screen(), DEFAULT_BTTN, {0, 1, 0, 1});
+    sb.edit_bytes(sb.screen(), CANCEL_BTTN, {0, 2, 0, 1});
+    add("dlg", sb);
+    ASSERT_EQ(sm_r_form("dlg"), 0);
+    SCREEN_REC *s = model().current_screen;
+    ASSERT_EQ(s->fields[0]->widget->widget_type, WT_PUSH_BUTTON);
+    EXPECT_EQ(s->default_button, 1);
+    EXPECT_EQ(s->default_button_occ, 1);
+    EXPECT_EQ(s->cancel_button, 0);
+    EXPECT_EQ(s->cancel_button_occ, 0);
+}
+
+TEST_F(WindowStack, TitlesAreCutAt255)
+{
+    ScreenBuilder sb(5, 20);
+    sb.edit(sb.screen(), TITLE, std::string(250, 't'));
+    char buffer[256];
+    EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), std::string(250, 't'));
+    sb.screen()->flags |= SF_DESIGN_MODE;
+    sb.screen()->name = sm_strdup(std::string(300, 'n').c_str());
+    window_cells().appmgr = [](int, void *, int *library, int *read_only) {
+        *library = 1;
+        *read_only = 1;
+        return 0;
+    };
+    window_cells().library_name = [](int) { return "lib"; };
+    EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), std::string(255, 'n'));
+    sm_ffree(sb.screen()->name);
+    sb.screen()->name = sm_strdup("scr");
+    EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), "scr@lib (Read-Only)");
+    window_cells().appmgr = [](int, void *, int *, int *) { return 1; };
+    EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), "scr@[Repository]");
+}
+
+TEST_F(WindowStack, EntryAndExitReachTheScreenFunctions)
+{
+    install_screen_functions();
+    ScreenBuilder base(10, 40);
+    base.widget(1, 1, 4, "f");
+    base.edit(base.screen(), FE_CPROG, "rec");
+    base.edit(base.screen(), CPROG, "rec");
+    add("base", base);
+    ScreenBuilder w(5, 20);
+    w.widget(1, 1, 4, "g");
+    w.edit(w.screen(), FE_CPROG, "rec");
+    w.edit(w.screen(), CPROG, "rec");
+    add("win", w);
+    sm_option(EXPHIDE_OPTION, 1);
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("win", 1, 1), 0);
+    ASSERT_EQ(sm_close_window(), 0);
+    std::vector<std::string> want = {"base 128", "base 272", "win 128", "win 16", "base 384"};
+    EXPECT_EQ(calls(), want);
+}
+
+TEST_F(WindowStack, AnExitFunctionThatOpensAWindowRefusesTheClose)
+{
+    install_screen_functions();
+    add_plain("base");
+    add_plain("popup");
+    ScreenBuilder w(5, 20);
+    w.widget(1, 1, 4, "g");
+    w.edit(w.screen(), CPROG, "opener");
+    add("win", w);
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("win", 1, 1), 0);
+    EXPECT_EQ(sm_close_window(), -1);
+    EXPECT_EQ(stack(), "popup win base");
+    open_on_exit = false;
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(stack(), "base");
+    open_on_exit = true;
+}
+
+TEST_F(WindowStack, TheBaseClosesOnlyWhenTheCloseBaseOptionAllows)
+{
+    add_plain("base");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    sm_option(CLOSELAST_OPT, 0);
+    EXPECT_EQ(sm_close_window(), -1);
+    EXPECT_EQ(stack(), "base");
+    sm_option(CLOSELAST_OPT, 1);
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(model().current_screen, nullptr);
+    EXPECT_EQ(window_state().stack_base, nullptr);
+    EXPECT_EQ(window_state().display_top, nullptr);
+}
+
+TEST_F(WindowStack, SubmenuCloseClosesEverySubmenuWindow)
+{
+    add_plain("base");
+    add_plain("m1");
+    add_plain("m2");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("m1", 1, 1), 0);
+    model().current_screen->flags |= SF_SUBMENU_WINDOW;
+    ASSERT_EQ(sm_r_window("m2", 2, 2), 0);
+    model().current_screen->flags |= SF_SUBMENU_WINDOW;
+    window_state().submenu_count = 2;
+    EXPECT_EQ(sm_submenu_close(), 0);
+    EXPECT_EQ(stack(), "base");
+}
+
+TEST_F(WindowStack, AMemoryImageOpensAsAForm)
+{
+    add_plain("img");
+    EXPECT_EQ(sm_d_form(nullptr), -1);
+    ASSERT_EQ(sm_d_form(images_["img"].data()), 0);
+    ASSERT_NE(model().current_screen, nullptr);
+    EXPECT_TRUE(model().current_screen->flags & SF_FORM);
+}
+
+TEST_F(WindowStack, KeptCopiesAreReusedNotReadAgain)
+{
+    add_plain("base");
+    add_plain("kept");
+    static int reads;
+    reads = 0;
+    library_cells().formlist_open = [](const char *name) {
+        ++reads;
+        return formlist_open(name);
+    };
+    char *names[] = {const_cast<char *>("kept")};
+    ASSERT_EQ(sm_svscreen(names, 1), 0);
+    EXPECT_EQ(sm_issv("kept"), 1);
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("kept", 1, 1), 0);
+    SCREEN_REC *first = model().current_screen;
+    ASSERT_EQ(sm_putfield(1, "abc"), 0);
+    int after_first = reads;
+    ASSERT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(saved_copy_of("kept"), first);
+    ASSERT_EQ(sm_r_window("kept", 2, 2), 0);
+    EXPECT_EQ(model().current_screen, first);
+    EXPECT_EQ(reads, after_first);
+    EXPECT_EQ(saved_copy_of("kept"), nullptr);
+    char buffer[16] = "";
+    sm_getfield(buffer, 1);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(first->origin_line, 2);
+    ASSERT_EQ(sm_close_window(), 0);
+    ASSERT_EQ(sm_unsvscreen(names, 1), 0);
+    EXPECT_EQ(sm_issv("kept"), 0);
+}
+
+TEST_F(WindowStack, AFormOpenOfAnOpenSavedScreenReusesIt)
+{
+    add_plain("base");
+    char *names[] = {const_cast<char *>("base")};
+    ASSERT_EQ(sm_svscreen(names, 1), 0);
+    ASSERT_EQ(sm_r_form("base"), 0);
+    SCREEN_REC *first = model().current_screen;
+    ASSERT_EQ(sm_r_form("base"), 0);
+    EXPECT_EQ(model().current_screen, first);
+    EXPECT_EQ(stack(), "base");
+}
+
+TEST_F(WindowStack, NamesAreSavedOnceWithOrWithoutTheExtension)
+{
+    char *names[] = {const_cast<char *>("main"), const_cast<char *>("main.scr")};
+    ASSERT_EQ(sm_svscreen(names, 2), 0);
+    int n = 0;
+    for (SAVED_SCREEN *node = saved_state().list; node; node = node->next)
+        ++n;
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(WindowStack, LoadingTheCurrentScreensNameOpensNothing)
+{
+    add_plain("base");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    SCREEN_REC *s = model().current_screen;
+    EXPECT_EQ(sm_load_screen("base"), 0);
+    EXPECT_EQ(sm_issv("base"), 1);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(stack(), "base");
+}
+
+TEST_F(WindowStack, TheFormListIsSearchedByName)
+{
+    add_plain("b");
+    add_plain("a");
+    add_plain("c");
+    std::string order;
+    formlist_visit(
+        [](const char *name, void *user) {
+            *static_cast<std::string *>(user) += name;
+            return 0;
+        },
+        &order);
+    EXPECT_EQ(order, "abc");
+    EXPECT_NE(formlist_find("b"), nullptr);
+    EXPECT_EQ(formlist_find("d"), nullptr);
+    sm_rmformlist();
+    EXPECT_EQ(formlist_find("b"), nullptr);
+}
+} // namespace

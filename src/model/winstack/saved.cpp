@@ -45,6 +45,7 @@ SavedState &saved_state()
 void saved_state_reset()
 {
     saved_list_free_all();
+    saved_data_reset();
     SavedState &s = saved_state();
     delete s.formlist;
     s = SavedState{};

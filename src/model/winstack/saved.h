@@ -30,6 +30,7 @@ struct SavedState {
 };
 
 SavedState &saved_state();
+/* The saved-screen list, the form list and the saved-data ring emptied. */
 void saved_state_reset();
 
 SAVED_SCREEN *saved_find(const char *name, SAVED_SCREEN ***link, char **normalised);
@@ -41,5 +42,8 @@ const FORMLIST_ENTRY *formlist_find(const char *name);
 int formlist_visit(int (*visitor)(const char *name, void *user), void *user);
 const char *formlist_image(const char *name, long *size);
 QFILE *formlist_open(const char *name);
+
+/* The saved-data ring emptied. */
+void saved_data_reset();
 
 #endif

@@ -155,6 +155,10 @@ int sm_close_window(void);
 int sm_close_screen(void);
 int sm_submenu_close(void);
 int sm_wcount(void);
+int sm_wselect(int position);
+int sm_n_wselect(const char *name);
+int sm_wdeselect(void);
+int sm_wrotate(int count);
 
 /* Saved screens and the form list. */
 struct FORMLIST_ITEM {
@@ -168,6 +172,13 @@ int sm_load_screen(const char *name);
 int sm_unload_screen(const char *name);
 int sm_formlist(struct FORMLIST_ITEM *items);
 int sm_rmformlist(void);
+
+/* Saved data. */
+char *sm_sv_data(int first, int last);
+char *sm_save_data(void);
+int sm_rs_data(int first, int last, char *buffer);
+int sm_restore_data(char *buffer);
+int sm_sv_free(char *buffer);
 
 #ifdef __cplusplus
 }

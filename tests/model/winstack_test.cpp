@@ -1,6 +1,7 @@
 /* Opening and closing screens: the window stack, entry and exit, titles,
    saved screens and the form list. */
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -418,5 +419,266 @@ TEST_F(WindowStack, TheFormListIsSearchedByName)
     EXPECT_EQ(formlist_find("d"), nullptr);
     sm_rmformlist();
     EXPECT_EQ(formlist_find("b"), nullptr);
+}
+} // namespace
+
+namespace {
+class SavedData : public WindowStack {
+  protected:
+    /* A base screen of three plain fields. */
+    void open_plain()
+    {
+        ScreenBuilder sb(10, 40);
+        sb.widget(1, 1, 5, "a");
+        sb.widget(2, 1, 5, "b");
+        sb.widget(3, 1, 5, "c");
+        add("plain", sb);
+        ASSERT_EQ(sm_r_form("plain"), 0);
+    }
+};
+
+TEST_F(SavedData, PlainFieldsRoundTrip)
+{
+    open_plain();
+    sm_putfield(1, "one");
+    sm_putfield(2, "two");
+    sm_putfield(3, "three");
+    char *saved = sm_save_data();
+    ASSERT_NE(saved, nullptr);
+    uint32_t length = 0;
+    std::memcpy(&length, saved - 4, 4);
+    EXPECT_EQ(std::string(saved, length), std::string("one\0two\0three\0", 14));
+    sm_putfield(1, "x");
+    sm_putfield(3, "y");
+    EXPECT_EQ(sm_rs_data(1, 3, saved), 0);
+    char buffer[16];
+    sm_getfield(buffer, 3);
+    EXPECT_STREQ(buffer, "three");
+    EXPECT_EQ(sm_rs_data(0, 3, saved), -1);
+    EXPECT_EQ(sm_rs_data(1, 4, saved), -1);
+    EXPECT_EQ(sm_rs_data(1, 3, nullptr), 0);
+    EXPECT_EQ(sm_sv_data(2, 1), nullptr);
+}
+
+TEST_F(SavedData, RestoreStopsAtTheLengthWord)
+{
+    open_plain();
+    sm_putfield(1, "one");
+    sm_putfield(2, "two");
+    sm_putfield(3, "three");
+    char *saved = sm_save_data();
+    ASSERT_NE(saved, nullptr);
+    /* The length word says the data ends inside the second value. */
+    uint32_t shorter = 6;
+    std::memcpy(saved - 4, &shorter, 4);
+    sm_putfield(1, "x");
+    sm_putfield(2, "y");
+    sm_putfield(3, "z");
+    EXPECT_EQ(sm_rs_data(1, 3, saved), 0);
+    char buffer[16];
+    sm_getfield(buffer, 1);
+    EXPECT_STREQ(buffer, "one");
+    sm_getfield(buffer, 2);
+    EXPECT_STREQ(buffer, "y");
+    sm_getfield(buffer, 3);
+    EXPECT_STREQ(buffer, "z");
+}
+
+TEST_F(SavedData, TheEleventhSaveFreesTheFirstBuffer)
+{
+    open_plain();
+    char *buffers[11];
+    for (char *&b : buffers) {
+        b = sm_save_data();
+        ASSERT_NE(b, nullptr);
+    }
+    /* The first slot holds the eleventh buffer now; the first is gone. */
+    EXPECT_EQ(sm_sv_free(buffers[9]), 9);
+    EXPECT_EQ(sm_sv_free(buffers[9]), -1);
+    EXPECT_EQ(sm_sv_free(buffers[10]), 0);
+    EXPECT_EQ(sm_sv_free(buffers[1]), 1);
+}
+
+TEST_F(SavedData, ArraysKeepTheirOccurrencesAndARangeInsideAnArraySavesNothing)
+{
+    ScreenBuilder sb(10, 40);
+    sb.widget(1, 1, 5, "arr", 3);
+    sb.widget(5, 1, 5, "p");
+    add("arrays", sb);
+    ASSERT_EQ(sm_r_form("arrays"), 0);
+    sm_putfield(1, "r1");
+    sm_putfield(2, "r2");
+    sm_putfield(4, "p");
+    char *saved = sm_sv_data(1, 4);
+    ASSERT_NE(saved, nullptr);
+    uint32_t length = 0;
+    std::memcpy(&length, saved - 4, 4);
+    ASSERT_GE(length, 2u);
+    EXPECT_EQ(static_cast<unsigned char>(saved[0]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(saved[1]), 2);
+    sm_putfield(1, "z1");
+    sm_putfield(2, "z2");
+    sm_putfield(3, "z3");
+    ASSERT_EQ(sm_rs_data(1, 4, saved), 0);
+    char buffer[16];
+    sm_getfield(buffer, 1);
+    EXPECT_STREQ(buffer, "r1");
+    sm_getfield(buffer, 2);
+    EXPECT_STREQ(buffer, "r2");
+    sm_getfield(buffer, 3);
+    EXPECT_STREQ(buffer, "");
+    char *inside = sm_sv_data(2, 3);
+    ASSERT_NE(inside, nullptr);
+    std::memcpy(&length, inside - 4, 4);
+    EXPECT_EQ(length, 0u);
+}
+} // namespace
+
+namespace {
+class Select : public WindowStack {
+  protected:
+    /* A base and windows w1..wn over it. */
+    void open_windows(int n)
+    {
+        add_plain("base");
+        ASSERT_EQ(sm_r_form("base"), 0);
+        for (int i = 1; i <= n; ++i) {
+            std::string name = "w" + std::to_string(i);
+            names_.push_back(name);
+            add_plain(names_.back().c_str());
+            ASSERT_EQ(sm_r_window(names_.back().c_str(), i, i), 0);
+        }
+    }
+    /* Names from the base upwards. */
+    static std::string order()
+    {
+        std::string out;
+        for (SCREEN_REC *s = window_state().stack_base; s; s = s->above)
+            out += std::string(out.empty() ? "" : " ") + s->name;
+        return out;
+    }
+    static SCREEN_REC *named(const char *name)
+    {
+        for (SCREEN_REC *s = window_state().stack_base; s; s = s->above)
+            if (std::string(s->name) == name)
+                return s;
+        return nullptr;
+    }
+    std::deque<std::string> names_; /* stable: the form list keeps the texts */
+};
+
+TEST_F(Select, AWindowComesToTheTopAndGoesBack)
+{
+    open_windows(3);
+    EXPECT_EQ(sm_wselect(1), 1);
+    EXPECT_EQ(order(), "base w2 w3 w1");
+    EXPECT_EQ(std::string(model().current_screen->name), "w1");
+    EXPECT_EQ(window_state().touched, 1);
+    EXPECT_EQ(sm_wdeselect(), 0);
+    EXPECT_EQ(order(), "base w1 w2 w3");
+    EXPECT_EQ(std::string(model().current_screen->name), "w3");
+    /* The top window, or a position past it, changes nothing. */
+    EXPECT_EQ(sm_wselect(3), 3);
+    EXPECT_EQ(sm_wselect(9), 3);
+    EXPECT_EQ(order(), "base w1 w2 w3");
+    EXPECT_EQ(sm_wselect(-1), -1);
+    EXPECT_EQ(sm_n_wselect("nowhere"), -1);
+    EXPECT_EQ(sm_n_wselect("w2"), 2);
+    EXPECT_EQ(order(), "base w1 w3 w2");
+}
+
+TEST_F(Select, TheBaseCanBeSelectedAndTheBaseFollows)
+{
+    open_windows(2);
+    EXPECT_EQ(sm_wselect(0), 0);
+    EXPECT_EQ(order(), "w1 w2 base");
+    EXPECT_EQ(std::string(window_state().stack_base->name), "w1");
+    EXPECT_EQ(sm_wdeselect(), 0);
+    EXPECT_EQ(order(), "base w1 w2");
+}
+
+TEST_F(Select, AWindowFromTheMiddleOfAGroupStaysInIt)
+{
+    open_windows(4);
+    named("w2")->flags |= SF_SIBLING;
+    named("w3")->flags |= SF_SIBLING;
+    /* Group w1 w2 w3 under w4. */
+    EXPECT_EQ(sm_wselect(2), 2);
+    EXPECT_EQ(order(), "base w4 w1 w3 w2");
+    EXPECT_FALSE(named("w1")->flags & SF_SIBLING);
+    EXPECT_TRUE(named("w3")->flags & SF_SIBLING);
+    EXPECT_TRUE(named("w2")->flags & SF_SIBLING);
+    EXPECT_EQ(sm_wdeselect(), 0);
+    EXPECT_EQ(order(), "base w1 w2 w3 w4");
+    EXPECT_FALSE(named("w1")->flags & SF_SIBLING);
+    EXPECT_TRUE(named("w2")->flags & SF_SIBLING);
+}
+
+TEST_F(Select, RotationTurnsTheTopGroup)
+{
+    open_windows(3);
+    named("w2")->flags |= SF_SIBLING;
+    named("w3")->flags |= SF_SIBLING;
+    EXPECT_EQ(sm_wrotate(1), 2);
+    EXPECT_EQ(order(), "base w3 w1 w2");
+    EXPECT_FALSE(named("w3")->flags & SF_SIBLING);
+    EXPECT_EQ(sm_wrotate(3), 2);
+    EXPECT_EQ(order(), "base w3 w1 w2");
+    /* A rotation leaves nothing to undo. */
+    EXPECT_EQ(sm_wdeselect(), -1);
+}
+
+TEST_F(Select, ARotatingSelectionIsUndone)
+{
+    open_windows(3);
+    named("w2")->flags |= SF_SIBLING;
+    named("w3")->flags |= SF_SIBLING;
+    EXPECT_EQ(wselect_rotating_by_name("w2"), 2);
+    EXPECT_EQ(order(), "base w3 w1 w2");
+    EXPECT_EQ(std::string(model().current_screen->name), "w2");
+    EXPECT_EQ(sm_wdeselect(), 0);
+    EXPECT_EQ(order(), "base w1 w2 w3");
+    EXPECT_EQ(std::string(model().current_screen->name), "w3");
+}
+
+TEST_F(Select, TwentyTwoNestedSelectionsOverwriteTheFirstSlot)
+{
+    open_windows(2);
+    for (int i = 0; i < 22; ++i)
+        ASSERT_EQ(sm_wselect(1), 1);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(sm_wdeselect(), 0) << i;
+    EXPECT_EQ(sm_wdeselect(), -1);
+}
+
+TEST_F(Select, WithoutProcessingTheWindowsStillMove)
+{
+    install_screen_functions();
+    ScreenBuilder w(5, 20);
+    w.widget(1, 1, 4, "g");
+    w.edit(w.screen(), FE_CPROG, "rec");
+    add("entered", w);
+    add_plain("base");
+    add_plain("top");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("entered", 1, 1), 0);
+    ASSERT_EQ(sm_r_window("top", 2, 2), 0);
+    sm_option(EXPHIDE_OPTION, 1);
+    calls().clear();
+    window_state().no_select_processing = 1;
+    EXPECT_EQ(sm_wselect(1), 1);
+    EXPECT_EQ(std::string(model().current_screen->name), "entered");
+    EXPECT_TRUE(calls().empty());
+    window_state().no_select_processing = 0;
+    EXPECT_EQ(sm_wdeselect(), 0);
+    EXPECT_EQ(sm_wselect(1), 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"entered 384"});
+}
+
+TEST_F(Select, TheWindowCountIsTheWindowsOverTheBase)
+{
+    EXPECT_EQ(sm_wcount(), -1);
+    open_windows(2);
+    EXPECT_EQ(sm_wcount(), 2);
 }
 } // namespace

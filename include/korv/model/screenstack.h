@@ -149,6 +149,8 @@ struct WindowState {
     int name_buffer_size = 0;          /* its size */
     bool loading_hidden = false;       /* a screen is loaded without display */
     bool submenu_closed = false;       /* a submenu window closed since the last reset */
+    int no_select_processing = 0;      /* I_NOWSEL: selection without entry and exit */
+    int touched = 0;                   /* I_TOUCH: the stack order changed */
 };
 
 WindowState &window_state();
@@ -176,6 +178,16 @@ int window_close_opt(int base_too);
 int window_close_loop(int base_too, int normal);
 int screen_close_one(int normal);
 SCREEN_REC *screen_close_core(SCREEN_REC *screen);
+
+/* Window selection and its ring of 21 slots. */
+int wselect_ring_step(int direction);
+int wselect_core(int position);
+int wselect_undo();
+int wselect_rotating(int position);
+int wselect_rotating_by_name(const char *name);
+int wselect_screen(SCREEN_REC *screen);
+/* Test support: the select ring emptied. */
+void wselect_reset();
 
 /* The model's cells and the lower layers' cells that the window stack
    serves. */

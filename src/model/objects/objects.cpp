@@ -32,6 +32,7 @@ void model_reset()
 {
     saved_state_reset();
     window_state_reset();
+    wselect_reset();
     model() = ModelState{};
     data_state_reset();
     array_state_reset();

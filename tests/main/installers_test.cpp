@@ -12,6 +12,7 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/datacells.h"
+#include "korv/model/modelstate.h"
 #include "korv/qdb.h"
 #include "korv/qpl/qplhooks.h"
 
@@ -52,6 +53,10 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(qpl_hooks().query_msg, nullptr);
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
     EXPECT_EQ(display_cells().query_window_open, &message_query_window_open);
+    /* Screens open on the window stack. */
+    EXPECT_NE(model().cells.screen_open, nullptr);
+    EXPECT_NE(startup_cells().window_close, nullptr);
+    model_reset();
     startup_reset();
     message_cells() = MessageCells{};
 }

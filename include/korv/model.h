@@ -173,6 +173,22 @@ int sm_unload_screen(const char *name);
 int sm_formlist(struct FORMLIST_ITEM *items);
 int sm_rmformlist(void);
 
+/* Inquiry. */
+int sm_inquire(int code);
+int sm_iset(int code, int value);
+char *sm_pinquire(int code);
+char *sm_pset(int code, char *text);
+char *sm_name(int field_number);
+int sm_finquire(int field_number, int code);
+int sm_o_finquire(int field_number, int occurrence, int code);
+int sm_n_finquire(const char *name, int code);
+int sm_e_finquire(const char *name, int element, int code);
+int sm_i_finquire(const char *name, int occurrence, int code);
+int sm_gp_inquire(const char *group_name, int code);
+int sm_ms_inquire(int code);
+char *sm_mus_form(void);
+double sm_mus_time(void);
+
 /* Saved data. */
 char *sm_sv_data(int first, int last);
 char *sm_save_data(void);

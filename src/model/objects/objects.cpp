@@ -3,6 +3,7 @@
  * and presence bits, freeing by the owner, and the display-order walk.
  */
 #include "saved.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/objects.h"
 #include "korv/model/datacells.h"
@@ -33,6 +34,7 @@ void model_reset()
     saved_state_reset();
     window_state_reset();
     wselect_reset();
+    inquiry_state_reset();
     model() = ModelState{};
     data_state_reset();
     array_state_reset();

@@ -9,6 +9,7 @@
 #include "korv/display/display.h"
 #include "korv/display/window.h"
 #include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/screenstack.h"
 
 namespace {
@@ -77,6 +78,8 @@ int window_open(const char *name, int line, int column)
 
 void window_close() { sm_close_window(); }
 
+int messages_suppressed() { return sm_inquire(I_NOMSG); }
+
 } // namespace
 
 void window_cells_fill()
@@ -99,6 +102,7 @@ void window_cells_fill()
     d.window_open = window_open;
     d.form_open = sm_r_form;
     d.window_close = window_close;
+    d.messages_suppressed = messages_suppressed;
 
     window_exec_cells_fill(sm_window_open_spec, sm_setsibling);
 }

@@ -3,9 +3,11 @@
  * the window operations of the control strings, the Java event hook and the
  * sibling value the executive keeps.
  */
+#include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation/startup.h"
 #include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/screenstack.h"
 #include "wincells.h"
 
@@ -41,4 +43,7 @@ void window_exec_cells_fill(int (*window_open_spec)(const char *, int), int (*si
     e.next_as_sibling = next_as_sibling;
 
     startup_cells().window_close = window_close;
+    startup_cells().display_suppressed = inquiry_int(I_NODISP);
+    /* The first screen runs in the executive's loop. */
+    startup_cells().jtop = sm_jtop;
 }

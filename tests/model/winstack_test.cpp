@@ -9,6 +9,7 @@
 #include "installint.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/libcells.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
@@ -52,6 +53,7 @@ class WindowStack : public ModelTest {
         saved_state_reset();
         install_reset();
         library_cells() = LibraryCells{};
+        message_cells() = MessageCells{};
         options_reset();
         ModelTest::TearDown();
     }
@@ -680,5 +682,67 @@ TEST_F(Select, TheWindowCountIsTheWindowsOverTheBase)
     EXPECT_EQ(sm_wcount(), -1);
     open_windows(2);
     EXPECT_EQ(sm_wcount(), 2);
+}
+} // namespace
+
+namespace {
+class MessageWindow : public WindowStack {
+  protected:
+    /* A screen of the message window's shape. */
+    void add_message_screen()
+    {
+        ScreenBuilder sb(12, 64);
+        sb.widget(1, 2, 60, "message", 7);
+        sb.widget(9, 18, 10, "ok");
+        sb.widget(9, 36, 10, "cancel");
+        add("qmmessage", sb);
+    }
+};
+
+TEST_F(MessageWindow, OneLinePerOccurrenceUnderTheMessageTitle)
+{
+    add_plain("base");
+    add_message_screen();
+    ASSERT_EQ(sm_r_form("base"), 0);
+    foundation_cells().msg_text = [](int msgno) -> const char * {
+        switch (msgno) {
+        case 33148: return "Message";
+        case 33035: return "&OK";
+        case 33037: return "&Yes";
+        case 33038: return "&No";
+        default: return nullptr;
+        }
+    };
+    const char *lines[] = {"first line", "second line", "third"};
+    MSGWIN_REQ req{nullptr, lines, 3, 78, 11, 4, 5, 3, nullptr};
+    ASSERT_NE(message_cells().window_open, nullptr);
+    ASSERT_EQ(message_cells().window_open(&req), 0);
+    SCREEN_REC *s = model().current_screen;
+    ASSERT_EQ(stack(), "qmmessage base");
+    EXPECT_EQ(s->origin_line, 4);
+    EXPECT_EQ(s->origin_column, 5);
+    char buffer[80];
+    for (int k = 1; k <= 3; ++k) {
+        sm_o_getfield(buffer, 1, k);
+        EXPECT_STREQ(buffer, lines[k - 1]);
+    }
+    sm_o_getfield(buffer, 1, 4);
+    EXPECT_STREQ(buffer, "");
+    sm_getfield(buffer, 8);
+    EXPECT_STREQ(buffer, "Yes");
+    sm_getfield(buffer, 9);
+    EXPECT_STREQ(buffer, "No");
+    char title[256];
+    EXPECT_EQ(std::string(screen_title_build(s, title)), "Message");
+    message_cells().close_window();
+    EXPECT_EQ(stack(), "base");
+}
+
+TEST_F(MessageWindow, WithoutTheScreenTheWindowFails)
+{
+    const char *lines[] = {"text"};
+    MSGWIN_REQ req{nullptr, lines, 1, 78, 4, 0, 0, 1, nullptr};
+    EXPECT_LT(message_cells().window_open(&req), 0);
+    EXPECT_EQ(model().current_screen, nullptr);
 }
 } // namespace

@@ -55,4 +55,5 @@ void window_stack_install()
     l.cursor_window_position = cursor_window_position;
     scan_cells().wcount = sm_wcount;
     data_cells().display_top = display_top;
+    message_window_install();
 }

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "korv/model/dataref.h"
+#include "korv/model/reftypes.h"
 
 /* Data-change hook operations. */
 enum { DCH_STORE = 1, DCH_INSERT = 4 };

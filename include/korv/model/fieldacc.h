@@ -6,7 +6,7 @@
 #ifndef KORV_FIELDACC_H
 #define KORV_FIELDACC_H
 
-#include "korv/model/dataref.h"
+#include "korv/model/reftypes.h"
 
 int dataref_store(DATA_REF *ref, const char *text);
 int dataref_store_one(DATA_REF *ref, const char *text);

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "korv/model/dataref.h"
+#include "korv/model/reftypes.h"
 
 using global_refresh_fn = int (*)(const char *name, int32_t arg1, int32_t arg2, char *data, int length, int count);
 

@@ -9,7 +9,6 @@
 
 #include <cstring>
 
-#include "korv/model/colon.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fname.h"
@@ -24,7 +23,13 @@
 
 void dataref_init(DATA_REF *ref) { *ref = DATA_REF{}; }
 
-DATA_REF *dataref_new() { return static_cast<DATA_REF *>(fmalloc_zeroed(sizeof(DATA_REF))); }
+DATA_REF *dataref_new()
+{
+    auto *ref = static_cast<DATA_REF *>(sm_fmalloc(sizeof(DATA_REF)));
+    if (ref)
+        std::memset(static_cast<void *>(ref), 0, sizeof(DATA_REF));
+    return ref;
+}
 
 void dataref_release(DATA_REF *ref, int mode)
 {

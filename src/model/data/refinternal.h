@@ -5,7 +5,7 @@
 #ifndef KORV_REFINTERNAL_H
 #define KORV_REFINTERNAL_H
 
-#include "korv/model/dataref.h"
+#include "korv/model/reftypes.h"
 
 /* Screen flags that data references test. */
 enum : uint32_t {

@@ -1,5 +1,5 @@
 /*
- * arrays.cpp - the array information of a scrolling array and its
+ * arrayinfo.cpp - the array information of a scrolling array and its
  * occurrence storage: starting the scroll method, the blank occurrence,
  * reading and writing one occurrence, the count of occurrences with data
  * and the size of the storage.

@@ -1,0 +1,30 @@
+/*
+ * modelreset.cpp - the one place that resets every layer of the model; it
+ * sits above all of them so that none has to include another to reset it.
+ */
+#include "korv/model/modelstate.h"
+
+#include "arraystate.h"
+#include "attrs.h"
+#include "bits.h"
+#include "cursor.h"
+#include "korv/model/datacells.h"
+#include "korv/model/inquiry.h"
+#include "korv/model/numbers.h"
+#include "korv/model/screenstack.h"
+#include "saved.h"
+
+void model_reset()
+{
+    saved_state_reset();
+    window_state_reset();
+    wselect_reset();
+    inquiry_state_reset();
+    model() = ModelState{};
+    data_state_reset();
+    array_state_reset();
+    bit_state_reset();
+    number_state_reset();
+    attr_state_reset();
+    cursor_state_reset();
+}

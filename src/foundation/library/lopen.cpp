@@ -32,12 +32,7 @@ using namespace lopenmsg;
 namespace {
 enum { SM_NOFILE = 32850 };
 
-std::string msg(int number)
-{
-    msg_text_fn fn = foundation_cells().msg_text;
-    const char *text = fn ? fn(number) : nullptr;
-    return text ? text : "";
-}
+std::string msg(int number) { return msg_text_or(number, ""); }
 
 /* A message text with its "%s" replaced by arg; other escapes stay. */
 std::string with_arg(int number, const std::string &arg)

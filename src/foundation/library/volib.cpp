@@ -487,3 +487,14 @@ int volib_lock(QLIB *lib, const char *unit, int line, int request)
     }
     return answer;
 }
+
+int volib_lock_synced(QLIB *lib, const char *unit, int line, int request)
+{
+    if (lib->error.code || volib_lock(lib, unit, line, request) != 0)
+        return -1;
+    if (lib->ops->sync(lib) != 0) {
+        volib_lock(lib, unit, line, LOCK_POP);
+        return -1;
+    }
+    return 0;
+}

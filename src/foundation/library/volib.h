@@ -289,6 +289,8 @@ int volib_blocked(QLIB *lib);
 
 /* Locks. */
 int volib_lock(QLIB *lib, const char *unit, int line, int request);
+/* Lock, then bring the directory up to date; -1 leaves no lock behind. */
+int volib_lock_synced(QLIB *lib, const char *unit, int line, int request);
 
 /* Lookup and iteration. */
 LIB_ENTRY *volib_member_find(QLIB *lib, const char *name);

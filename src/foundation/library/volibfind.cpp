@@ -14,19 +14,10 @@
 namespace {
 void check(QLIB *lib) { KORV_ASSERT(lib && lib->magic == QLIB_MAGIC && lib->stream); }
 
-/* Lock, then bring the directory up to date; -1 leaves no lock behind. */
 int begin(QLIB *lib, int request)
 {
     check(lib);
-    if (lib->error.code)
-        return -1;
-    if (volib_lock(lib, VOLIB_HERE, request) != 0)
-        return -1;
-    if (lib->ops->sync(lib) != 0) {
-        volib_lock(lib, VOLIB_HERE, LOCK_POP);
-        return -1;
-    }
-    return 0;
+    return volib_lock_synced(lib, VOLIB_HERE, request);
 }
 
 void end(QLIB *lib) { volib_lock(lib, VOLIB_HERE, LOCK_POP); }

@@ -15,12 +15,7 @@
 using namespace libmsg;
 
 namespace {
-const char *message(int number)
-{
-    msg_text_fn fn = foundation_cells().msg_text;
-    const char *text = fn ? fn(number) : nullptr;
-    return text ? text : "";
-}
+const char *message(int number) { return msg_text_or(number, ""); }
 
 int detail_message(int code)
 {

@@ -24,6 +24,10 @@ struct FoundationCells {
 
 FoundationCells &foundation_cells();
 
+/* Message text through the cell; builtin when the cell is empty or has no
+   text for the number (an empty text counts as none). */
+const char *msg_text_or(int msgno, const char *builtin);
+
 /* Message numbers the lowest layer uses. */
 enum { SM_MALLOC = 32769 };
 

@@ -41,9 +41,7 @@ void *malloc_or_exit(size_t size)
     if (block || size == 0)
         return block;
     const FoundationCells &cells = foundation_cells();
-    const char *text = cells.msg_text ? cells.msg_text(SM_MALLOC) : nullptr;
-    if (!text)
-        text = "Insufficient memory";
+    const char *text = msg_text_or(SM_MALLOC, "Insufficient memory");
     if (cells.err_print) {
         cells.err_print(text);
         cells.err_print("\n");

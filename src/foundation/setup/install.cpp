@@ -55,8 +55,7 @@ FNC_ENTRY **slot_place(int slot)
 void refusal_message(int msgno, const char *name)
 {
     void (*quiet)(const char *) = state().cells.quiet_text;
-    msg_text_fn text_of = foundation_cells().msg_text;
-    const char *format = text_of ? text_of(msgno) : nullptr;
+    const char *format = msg_text_or(msgno, nullptr);
     if (!quiet || !format)
         return;
     /* The text comes from a message file: it is never handed to printf.

@@ -66,12 +66,6 @@ int is_terminal() { return cells().is_terminal ? cells().is_terminal() : os_stdi
 int read_line(char *b, size_t n) { return cells().read_line ? cells().read_line(b, n) : os_read_line(b, n); }
 void say(const char *t) { cells().write ? cells().write(t) : os_write_stdout(t); }
 
-const char *message_or(int msgno, const char *builtin)
-{
-    msg_text_fn text_of = foundation_cells().msg_text;
-    const char *text = text_of ? text_of(msgno) : nullptr;
-    return text && *text ? text : builtin;
-}
 
 /* Asks for the terminal type; false when there is no console to ask on. */
 bool ask_terminal()
@@ -84,7 +78,7 @@ bool ask_terminal()
     for (;;) {
         bool rem_left = rem && *rem;
         say("\n");
-        say(message_or(rem_left ? SM_ENTERTERM : SM_ENTERTERM1, PROMPT_TEXT));
+        say(msg_text_or(rem_left ? SM_ENTERTERM : SM_ENTERTERM1, PROMPT_TEXT));
         if (read_line(answer, sizeof answer) < 0)
             os_exit(2);
         const char *a = skip_ws(answer);
@@ -135,6 +129,6 @@ const char *terminal_type_choose(const char *value, int no_prompt)
         if (no_prompt)
             return nullptr;
         s.terminal[0] = '\0';
-        say(message_or(SM_BADTERM, BADTERM_TEXT));
+        say(msg_text_or(SM_BADTERM, BADTERM_TEXT));
     }
 }

@@ -892,8 +892,7 @@ int screen_open_error(int code)
     }
     if (code == -6)
         code = -5;
-    msg_text_fn text_of = foundation_cells().msg_text;
-    const char *text = text_of ? text_of(msgno) : nullptr;
+    const char *text = msg_text_or(msgno, nullptr);
     char line[600];
     if (!text) {
         std::snprintf(line, sizeof line, "%d", msgno);
@@ -924,8 +923,7 @@ static bool newer_version_accepted(QFILE *f)
     auto box = model().cells.message_box;
     if (!box)
         return false;
-    msg_text_fn text_of = foundation_cells().msg_text;
-    const char *format = text_of ? text_of(SM_TOO_NEW_WARNING) : nullptr;
+    const char *format = msg_text_or(SM_TOO_NEW_WARNING, nullptr);
     char text[1024];
     const char *percent = format ? std::strstr(format, "%s") : nullptr;
     if (percent && !std::strchr(percent + 2, '%'))

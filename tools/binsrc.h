@@ -1,5 +1,5 @@
 /*
- * binsrc.h - helpers shared by the key and video writers: reading the words
+ * binsrc.h - helpers shared by the tools that write binary files: reading the words
  * and quoted texts of a source line, the constant table, and building records
  * of the binary record format in memory.
  */
@@ -124,21 +124,33 @@ inline bool parse_number(const std::string &s, long &value)
     return end && *end == '\0';
 }
 
+/* One line of the constant table: a name, a tab and a numeric value; false
+ * for comments, blank lines and text values. */
+inline bool constant_line(const std::string &line, std::string &name, std::string &value_text, long &value)
+{
+    if (line.empty() || line[0] == '#')
+        return false;
+    size_t tab = line.find('\t');
+    if (tab == std::string::npos)
+        return false;
+    value_text = line.substr(tab + 1);
+    if (!parse_number(value_text, value))
+        return false;
+    name = line.substr(0, tab);
+    return true;
+}
+
 inline std::map<std::string, long> read_constants(const char *tool, const char *file)
 {
     std::ifstream in(file);
     if (!in)
         fail(tool, std::string("cannot read ") + file);
     std::map<std::string, long> table;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t tab = line.find('\t');
-        long v;
-        if (tab != std::string::npos && parse_number(line.substr(tab + 1), v))
-            table[line.substr(0, tab)] = v;
-    }
+    std::string line, name, value_text;
+    long v;
+    while (std::getline(in, line))
+        if (constant_line(line, name, value_text, v))
+            table[name] = v;
     return table;
 }
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "binsrc.h"
+
 int main(int argc, char **argv)
 {
     if (argc != 3) {
@@ -23,20 +25,12 @@ int main(int argc, char **argv)
     std::string out =
         "/* Generated from the constant table; do not edit. */\n"
         "#ifndef KORV_SMCONST_H\n#define KORV_SMCONST_H\n\nenum {\n";
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        std::string value = line.substr(tab + 1);
-        char *end = nullptr;
-        std::strtol(value.c_str(), &end, 0);
-        if (value.empty() || *end != '\0')
-            continue; /* a text value has no place in an enumeration */
-        out += "    " + line.substr(0, tab) + " = " + value + ",\n";
-    }
+    std::string line, name, value;
+    long number;
+    /* a text value has no place in an enumeration */
+    while (std::getline(in, line))
+        if (binsrc::constant_line(line, name, value, number))
+            out += "    " + name + " = " + value + ",\n";
     out += "};\n\n#endif\n";
     std::string tmp = std::string(argv[2]) + ".tmp";
     FILE *f = std::fopen(tmp.c_str(), "wb");

@@ -18,33 +18,10 @@
 #include <string>
 #include <vector>
 
-namespace {
-[[noreturn]] void fail(const std::string &what)
-{
-    std::fprintf(stderr, "msgc: %s\n", what.c_str());
-    std::exit(1);
-}
+#include "binsrc.h"
 
-std::map<std::string, long> read_constants(const char *file)
-{
-    std::ifstream in(file);
-    if (!in)
-        fail(std::string("cannot read ") + file);
-    std::map<std::string, long> table;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        char *end = nullptr;
-        long v = std::strtol(line.c_str() + tab + 1, &end, 0);
-        if (end && *end == '\0')
-            table[line.substr(0, tab)] = v;
-    }
-    return table;
-}
+namespace {
+[[noreturn]] void fail(const std::string &what) { binsrc::fail("msgc", what); }
 
 std::string unescape(const std::string &s)
 {
@@ -175,7 +152,7 @@ int main(int argc, char **argv)
 {
     if (argc < 4)
         fail("usage: msgc <constants> <output> <source>...");
-    auto constants = read_constants(argv[1]);
+    auto constants = binsrc::read_constants("msgc", argv[1]);
     std::string out;
     out += "VO";
     put16(out, 12);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "korv/foundation/bytecursor.h"
 #include "korv/foundation/fname.h"
 #include "objsearch.h"
 #include "korv/foundation/records.h"
@@ -31,48 +32,24 @@ ColourMapState &state()
 
 const char *const fixed_devices[] = {"display", "windows", "postscript", "text"};
 
-/* A bounded cursor over one record's payload. */
-struct Cursor {
-    const uint8_t *p;
-    const uint8_t *end;
-    bool ok = true;
+using Cursor = ByteCursor;
 
-    size_t left() const { return static_cast<size_t>(end - p); }
-    int byte()
-    {
-        if (!ok || p >= end)
-            return ok = false, 0;
-        return *p++;
-    }
-    int be16()
-    {
-        int hi = byte();
-        return (hi << 8) | byte();
-    }
-    const uint8_t *take(size_t n)
-    {
-        if (!ok || n > left())
-            return ok = false, nullptr;
-        const uint8_t *at = p;
-        p += n;
-        return at;
-    }
-    /* A length byte followed by that many bytes. */
-    std::string counted()
-    {
-        size_t n = static_cast<size_t>(byte());
-        const uint8_t *at = take(n);
-        return at ? std::string(reinterpret_cast<const char *>(at), n) : std::string();
-    }
-    /* Bytes up to a terminating 0 or 255. */
-    std::vector<uint8_t> byte_list()
-    {
-        std::vector<uint8_t> out;
-        for (int b; ok && (b = byte()) != 0 && b != 255;)
-            out.push_back(static_cast<uint8_t>(b));
-        return out;
-    }
-};
+/* A length byte followed by that many bytes. */
+std::string counted(Cursor &c)
+{
+    size_t n = static_cast<size_t>(c.u8());
+    const uint8_t *at = c.take(n);
+    return at ? std::string(reinterpret_cast<const char *>(at), n) : std::string();
+}
+
+/* Bytes up to a terminating 0 or 255. */
+std::vector<uint8_t> byte_list(Cursor &c)
+{
+    std::vector<uint8_t> out;
+    for (int b; !c.bad && (b = c.u8()) != 0 && b != 255;)
+        out.push_back(static_cast<uint8_t>(b));
+    return out;
+}
 
 /* A NUL-terminated text inside [at, at + n); false when it has no NUL. */
 bool text_in(const uint8_t *at, size_t n, std::string &out, size_t &used)
@@ -95,12 +72,12 @@ bool take_text(Cursor &c, size_t n, std::string &out, size_t &used)
 bool read_names(Cursor c, int rows, ColourMapState &s)
 {
     for (int i = 0; i < rows; ++i) {
-        size_t len = static_cast<size_t>(c.byte());
+        size_t len = static_cast<size_t>(c.u8());
         if (len < 4)
             return false;
         COLOUR_NAME row;
-        row.attr = static_cast<uint16_t>(c.be16());
-        const uint8_t *body = c.p;
+        row.attr = static_cast<uint16_t>(c.u16());
+        const uint8_t *body = c.here();
         size_t used = 0;
         if (!take_text(c, len - 3, row.name, used))
             return false;
@@ -111,19 +88,19 @@ bool read_names(Cursor c, int rows, ColourMapState &s)
         }
         s.names.push_back(std::move(row));
     }
-    return c.ok;
+    return !c.bad;
 }
 
 bool read_classes(Cursor c, int rows, ColourMapState &s)
 {
     for (int i = 0; i < rows; ++i) {
-        size_t len = static_cast<size_t>(c.byte());
+        size_t len = static_cast<size_t>(c.u8());
         if (len < 5)
             return false;
         COLOUR_CLASS row;
-        row.number = static_cast<uint8_t>(c.byte());
-        row.kind = static_cast<uint8_t>(c.byte());
-        row.attr = static_cast<uint16_t>(c.be16());
+        row.number = static_cast<uint8_t>(c.u8());
+        row.kind = static_cast<uint8_t>(c.u8());
+        row.attr = static_cast<uint16_t>(c.u16());
         size_t used = 0;
         if (len >= 7) {
             if (!take_text(c, len - 5, row.name, used))
@@ -131,27 +108,27 @@ bool read_classes(Cursor c, int rows, ColourMapState &s)
         } else if (!c.take(len - 5)) {
             return false; /* a nameless row still occupies L bytes */
         }
-        if (!c.ok)
+        if (c.bad)
             return false;
         s.classes.push_back(std::move(row));
     }
-    return c.ok;
+    return !c.bad;
 }
 
 bool read_styles(Cursor c, int rows, ColourMapState &s)
 {
     for (int i = 0; i < rows; ++i) {
-        size_t len = static_cast<size_t>(c.be16());
+        size_t len = static_cast<size_t>(c.u16());
         if (len < 4)
             return false;
         LINE_STYLE row;
-        row.number = static_cast<uint8_t>(c.byte());
+        row.number = static_cast<uint8_t>(c.u8());
         size_t used = 0;
         if (!take_text(c, len - 3, row.name, used))
             return false;
         s.styles.push_back(std::move(row));
     }
-    return c.ok;
+    return !c.bad;
 }
 
 int slot_for(const ColourMapState &s, const std::string &name)
@@ -170,8 +147,8 @@ int slot_for(const ColourMapState &s, const std::string &name)
 bool read_devices(Cursor c, ColourMapState &s)
 {
     for (;;) {
-        int name_len = c.byte();
-        if (!c.ok)
+        int name_len = c.u8();
+        if (c.bad)
             return false;
         if (name_len == 255)
             return true;
@@ -181,23 +158,23 @@ bool read_devices(Cursor c, ColourMapState &s)
         DEVICE_SLOT d;
         d.in_use = true;
         d.name.assign(reinterpret_cast<const char *>(at), static_cast<size_t>(name_len));
-        d.bytes = c.byte_list();
-        d.first_text = c.counted();
-        d.second_text = c.counted();
-        d.default_size = static_cast<uint8_t>(c.byte());
-        d.second_byte = static_cast<uint8_t>(c.byte());
-        int fonts = c.be16();
-        for (int i = 0; c.ok && i < fonts; ++i) {
+        d.bytes = byte_list(c);
+        d.first_text = counted(c);
+        d.second_text = counted(c);
+        d.default_size = static_cast<uint8_t>(c.u8());
+        d.second_byte = static_cast<uint8_t>(c.u8());
+        int fonts = c.u16();
+        for (int i = 0; !c.bad && i < fonts; ++i) {
             FONT_ITEM f;
-            f.style = static_cast<uint16_t>(c.be16());
-            f.sizes = c.byte_list();
-            f.font = c.counted();
-            f.face = c.counted();
+            f.style = static_cast<uint16_t>(c.u16());
+            f.sizes = byte_list(c);
+            f.font = counted(c);
+            f.face = counted(c);
             auto after = std::upper_bound(d.fonts.begin(), d.fonts.end(), f.font,
                                           [](const std::string &n, const FONT_ITEM &item) { return n < item.font; });
             d.fonts.insert(after, std::move(f));
         }
-        if (!c.ok)
+        if (c.bad)
             return false;
         int slot = slot_for(s, d.name);
         if (slot < 0)
@@ -229,7 +206,7 @@ bool read_records(QFILE *f, ColourMapState &s)
         int32_t n = static_cast<int32_t>(payload.size());
         if (n < 0 || vofile_read(f, payload.data(), n) != n)
             return false;
-        Cursor c{payload.data(), payload.data() + payload.size()};
+        Cursor c{payload.data(), payload.size()};
         bool ok;
         switch (h.type) {
         case 10: ok = read_names(c, h.count, s); break;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/foundation/bytecursor.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/groups.h"
@@ -27,38 +28,7 @@
 namespace {
 enum { R_BAD = -1, R_WINDOW = -3, R_NOMEM = -5, R_NOMEM_EDITS = -6 };
 
-/* Bounded reader over a record's payload. */
-struct Cursor {
-    const unsigned char *p;
-    size_t n;
-    size_t at = 0;
-    bool bad = false;
-
-    size_t left() const { return n - at; }
-    bool need(size_t k)
-    {
-        if (k > left())
-            bad = true;
-        return !bad;
-    }
-    int u8() { return need(1) ? p[at++] : 0; }
-    int u16()
-    {
-        if (!need(2))
-            return 0;
-        int v = (p[at] << 8) | p[at + 1];
-        at += 2;
-        return v;
-    }
-    const unsigned char *take(size_t k)
-    {
-        if (!need(k))
-            return nullptr;
-        const unsigned char *r = p + at;
-        at += k;
-        return r;
-    }
-};
+using Cursor = ByteCursor;
 
 struct Reader {
     QFILE *f = nullptr;
@@ -135,15 +105,24 @@ int read_payload(Reader &r)
 
 Cursor payload_cursor(Reader &r) { return Cursor{r.payload.data(), r.payload.size()}; }
 
-/* Record 1. */
-int header_read(Reader &r)
+using record_reader = int (*)(Reader &r, Cursor &c);
+
+/* A record this file reads itself: its payload is taken whole, then parsed
+   by the reader through a bounded cursor. */
+int own_record(Reader &r, record_reader read)
 {
-    if (r.screen)
-        return R_BAD;
     int rc = read_payload(r);
     if (rc)
         return rc;
     Cursor c = payload_cursor(r);
+    return read(r, c);
+}
+
+/* Record 1. */
+int header_read(Reader &r, Cursor &c)
+{
+    if (r.screen)
+        return R_BAD;
     int lines = c.u8(), columns = c.u8();
     uint32_t attribute = static_cast<uint32_t>(c.u16());
     int border_style = c.u8();
@@ -181,7 +160,7 @@ int header_read(Reader &r)
     r.screen = s;
     if (cells.screen_open) {
         bool as_window = model().current_screen && r.row >= 0;
-        rc = cells.screen_open(s, r.row, r.column);
+        int rc = cells.screen_open(s, r.row, r.column);
         if (rc) {
             screen_free(s);
             r.screen = nullptr;
@@ -198,12 +177,8 @@ int header_read(Reader &r)
 }
 
 /* Record 10. */
-int field_count_read(Reader &r)
+int field_count_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
-    Cursor c = payload_cursor(r);
     int a = c.u16(), b = c.u16();
     if (c.bad || r.screen->fields)
         return R_BAD;
@@ -242,13 +217,9 @@ void option_item_take(std::vector<unsigned char> &edits, OptionItem &o)
 }
 
 /* Records 11 and 14. */
-int widgets_read(Reader &r)
+int widgets_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
     SCREEN_REC *s = r.screen;
-    Cursor c = payload_cursor(r);
     for (int entry = 0; entry < r.rec.count; ++entry) {
         size_t start = c.at;
         int length = c.u16();
@@ -357,15 +328,11 @@ WIDGET_REC *member_widget(SCREEN_REC *s, int field_number, bool first_only)
 }
 
 /* Record 16. */
-int groups_read(Reader &r)
+int groups_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
     SCREEN_REC *s = r.screen;
     if (s->group_count > 1)
         return R_BAD;
-    Cursor c = payload_cursor(r);
     for (int entry = 0; entry < r.rec.count; ++entry) {
         size_t start = c.at;
         int length = c.u16();
@@ -390,7 +357,7 @@ int groups_read(Reader &r)
             return R_NOMEM;
         g->member_count = m;
         group_shares_compute(g);
-        rc = take_edit_list(&g->h.extensions, c, start + static_cast<size_t>(length) - c.at);
+        int rc = take_edit_list(&g->h.extensions, c, start + static_cast<size_t>(length) - c.at);
         if (rc)
             return rc;
     }
@@ -399,13 +366,9 @@ int groups_read(Reader &r)
 
 /* Record 19. The stored entry length is not used: the entry ends with its
    edit list's terminator. */
-int tviews_read(Reader &r)
+int tviews_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
     SCREEN_REC *s = r.screen;
-    Cursor c = payload_cursor(r);
     for (int entry = 0; entry < r.rec.count; ++entry) {
         c.u16();
         int m = c.u16();
@@ -424,7 +387,7 @@ int tviews_read(Reader &r)
         TVIEW_REC *t = tview_create(s, members.data(), m);
         if (!t)
             return R_NOMEM;
-        rc = take_terminated_list(&t->h.extensions, c);
+        int rc = take_terminated_list(&t->h.extensions, c);
         if (rc)
             return rc;
     }
@@ -432,12 +395,8 @@ int tviews_read(Reader &r)
 }
 
 /* Record 20. */
-int regions_read(Reader &r)
+int regions_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
-    Cursor c = payload_cursor(r);
     for (int entry = 0; entry < r.rec.count; ++entry) {
         size_t start = c.at;
         int length = c.u16();
@@ -465,12 +424,8 @@ REGION_REC *region_at(SCREEN_REC *s, int position)
 }
 
 /* Record 27. */
-int region_edits_read(Reader &r)
+int region_edits_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
-    Cursor c = payload_cursor(r);
     for (int entry = 0; entry < r.rec.count; ++entry) {
         size_t start = c.at;
         int length = c.u16();
@@ -479,7 +434,7 @@ int region_edits_read(Reader &r)
         REGION_REC *reg = region_at(r.screen, position);
         if (c.bad || !reg || start + static_cast<size_t>(length) > c.n || length < 6)
             return R_BAD;
-        rc = take_edit_list(&reg->h.extensions, c, static_cast<size_t>(d));
+        int rc = take_edit_list(&reg->h.extensions, c, static_cast<size_t>(d));
         if (rc)
             return rc;
         if (c.at < start + static_cast<size_t>(length))
@@ -489,13 +444,9 @@ int region_edits_read(Reader &r)
 }
 
 /* Record 25. */
-int boxes_read(Reader &r)
+int boxes_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
     SCREEN_REC *s = r.screen;
-    Cursor c = payload_cursor(r);
     BOX_REC *previous = nullptr;
     for (int entry = 0; entry < r.rec.count; ++entry) {
         size_t start = c.at;
@@ -518,7 +469,7 @@ int boxes_read(Reader &r)
         previous = b;
         Cursor entry_c{c.p, end, c.at};
         if (entry_c.left() > 2) {
-            rc = take_terminated_list(&b->h.extensions, entry_c);
+            int rc = take_terminated_list(&b->h.extensions, entry_c);
             if (rc)
                 return rc;
         }
@@ -538,7 +489,7 @@ int boxes_read(Reader &r)
         }
         box_style_apply(b);
         if (model().cells.box_area_read && (b->box_flags & (BX_GRID | BX_CONTAINER | BX_CHART))) {
-            rc = model().cells.box_area_read(b, members.data(), static_cast<int>(members.size()),
+            int rc = model().cells.box_area_read(b, members.data(), static_cast<int>(members.size()),
                                              entry_c.p + entry_c.at, static_cast<int>(entry_c.left()));
             if (rc)
                 return rc;
@@ -588,13 +539,9 @@ MemberList members_of(GROUP_REC *g)
 }
 
 /* Record 23. */
-int group_selections_read(Reader &r)
+int group_selections_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
     SCREEN_REC *s = r.screen;
-    Cursor c = payload_cursor(r);
     int bit = 8, byte = 0;
     for (int slot = 1; slot < s->group_count; ++slot) {
         GROUP_REC *g = s->groups[slot];
@@ -639,15 +586,11 @@ int group_selections_read(Reader &r)
 }
 
 /* Record 30. */
-int screen_edits_read(Reader &r)
+int screen_edits_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
     if (r.payload.empty())
         return 0;
-    Cursor c = payload_cursor(r);
-    rc = take_edit_list(&r.screen->h.extensions, c, r.payload.size());
+    int rc = take_edit_list(&r.screen->h.extensions, c, r.payload.size());
     if (rc)
         return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
     if (model().cells.screen_menus_read)
@@ -656,13 +599,9 @@ int screen_edits_read(Reader &r)
 }
 
 /* Record 37. */
-int containers_read(Reader &r)
+int containers_read(Reader &r, Cursor &c)
 {
-    int rc = read_payload(r);
-    if (rc)
-        return rc;
     SCREEN_REC *s = r.screen;
-    Cursor c = payload_cursor(r);
     int kind = r.rec.subtype;
     if (kind < 1 || kind > 3)
         return R_BAD;
@@ -701,7 +640,7 @@ int containers_read(Reader &r)
         }
         last = position;
         if (model().cells.container_attach) {
-            rc = model().cells.container_attach(container, kind, member);
+            int rc = model().cells.container_attach(container, kind, member);
             if (rc)
                 return rc;
         }
@@ -741,35 +680,38 @@ int dispatch(Reader &r)
         return R_BAD;
     switch (type) {
     case 1: {
-        int rc = header_read(r);
+        int rc = r.screen ? R_BAD : own_record(r, header_read);
         if (rc == 0 && r.fh.kind == KIND_SPLITTER && hook_cells().splitter_hook)
             rc = hook_cells().splitter_hook(SPLIT_OP_READ, nullptr);
         return rc;
     }
-    case 10: return field_count_read(r);
+    case 10: return own_record(r, field_count_read);
     case 11:
-    case 14: return widgets_read(r);
+    case 14: return own_record(r, widgets_read);
     case 13: return foreign_record(r, REC_ARRAYS);
-    case 16: return groups_read(r);
-    case 19: return tviews_read(r);
+    case 16: return own_record(r, groups_read);
+    case 19: return own_record(r, tviews_read);
     case 17:
     case 18:
     case 35: return foreign_record(r, REC_SYNC);
-    case 20: return regions_read(r);
-    case 27: return region_edits_read(r);
-    case 25: return boxes_read(r);
+    case 20: return own_record(r, regions_read);
+    case 27: return own_record(r, region_edits_read);
+    case 25: return own_record(r, boxes_read);
     case 22: return foreign_record(r, REC_VALUES);
     case 26: return foreign_record(r, REC_OCC_PROPS);
     case 28: return r.fh.version >= 1862 ? foreign_record(r, REC_OCC_PROPS) : 0;
-    case 23: return group_selections_read(r);
-    case 30: return screen_edits_read(r);
+    case 23: return own_record(r, group_selections_read);
+    case 30: {
+        int rc = own_record(r, screen_edits_read);
+        return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
+    }
     case 32:
         if (hook_fn hook = model().exec_service_hook) {
             RECORD_REQ req{r.f, &r.rec, r.screen, r.fh.version};
             return hook(0, &req);
         }
         return unknown_record(r);
-    case 37: return containers_read(r);
+    case 37: return own_record(r, containers_read);
     case 40: return hook_record(r, TP_OP_READ, false);
     case 41: return hook_record(r, SPLIT_OP_READ, true);
     case 12:

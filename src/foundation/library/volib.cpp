@@ -414,7 +414,7 @@ int volib_mode(QLIB *lib, int op, int value)
     check(lib);
     int old = lib->options;
     switch (op) {
-    case 0: {
+    case LIBM_STATE: {
         if (lib->error.code)
             return LIBS_BLOCKED;
         if (!lib->stream)
@@ -431,17 +431,17 @@ int volib_mode(QLIB *lib, int op, int value)
             bits = (bits & ~LIBS_CM_TEXT) | LIBS_CM_OFF;
         return bits;
     }
-    case 1: lib->options = value; return old;
-    case 2: return old;
-    case 3: lib->options &= value; return old;
-    case 4: lib->options |= value; return old;
-    default: KORV_ASSERT(op >= 0 && op <= 4); return -1;
+    case LIBM_SET: lib->options = value; return old;
+    case LIBM_GET: return old;
+    case LIBM_AND: lib->options &= value; return old;
+    case LIBM_OR: lib->options |= value; return old;
+    default: KORV_ASSERT(op >= LIBM_STATE && op <= LIBM_OR); return -1;
     }
 }
 
 void volib_sync_flags(QLIB *lib)
 {
-    int state = volib_mode(lib, 0, 0);
+    int state = volib_mode(lib, LIBM_STATE, 0);
     lib->options &= ~(LIBO_WRITABLE | LIBO_CM_TEXT);
     if (state & LIBS_WRITABLE)
         lib->options |= LIBO_WRITABLE;

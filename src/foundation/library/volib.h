@@ -19,7 +19,15 @@ constexpr uint32_t QEITER_MAGIC = 0x03C48D96;
 
 enum { VOLIB_DRIVER6 = 100, VOLIB_DRIVER8 = 101 };
 
-/* Option word (volib_mode ops 1-4). */
+/* volib_mode requests: the state bits, or the option word replaced, read,
+ * masked or added to (each answers the word as it was). */
+enum { LIBM_STATE = 0, LIBM_SET = 1, LIBM_GET = 2, LIBM_AND = 3, LIBM_OR = 4 };
+
+/* volib_info requests: the file name, the one-line description, the
+ * configuration-management text, the library's name set and read. */
+enum { LIBI_FILE_NAME = 0, LIBI_DESCRIPTION = 1, LIBI_CM_TEXT = 2, LIBI_SET_NAME = 3, LIBI_NAME = 4 };
+
+/* Option word (volib_mode requests LIBM_SET to LIBM_OR). */
 enum {
     LIBO_SYSTEM = 1,
     LIBO_VERSION_WARNED = 4,
@@ -38,7 +46,7 @@ enum {
     LIBF_CM_BINARY = 0x10,
 };
 
-/* State bits (volib_mode op 0). */
+/* State bits (volib_mode request LIBM_STATE). */
 enum {
     LIBS_WRITABLE = 1,
     LIBS_CHANGES = 2,

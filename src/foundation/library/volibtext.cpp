@@ -80,10 +80,10 @@ char *volib_info(QLIB *lib, int what, char *buffer)
     char name[VOFILE_NAME_SIZE];
     char text[VOLIB_INFO_SIZE];
     switch (what) {
-    case 0:
+    case LIBI_FILE_NAME:
         file_name(lib, name);
         return deliver(name, buffer, VOLIB_INFO_SIZE);
-    case 1: {
+    case LIBI_DESCRIPTION: {
         FILE_HEADER fh{};
         if (lib->stream) {
             int32_t at = vofile_seek(lib->stream, 0, 1);
@@ -112,7 +112,7 @@ char *volib_info(QLIB *lib, int what, char *buffer)
             add(", Error Blocked");
         return deliver(text, buffer, VOLIB_INFO_SIZE);
     }
-    case 2: {
+    case LIBI_CM_TEXT: {
         char cm[LIB_CM_TEXT_MAX + 1] = "";
         if (lib->stream && !lib->error.code && volib_lock(lib, VOLIB_HERE, LOCK_READ) == 0) {
             if (lib->ops->sync(lib) != 0 || lib->ops->cm_text(lib, 0, cm, sizeof cm) < 0)
@@ -121,7 +121,7 @@ char *volib_info(QLIB *lib, int what, char *buffer)
         }
         return deliver(cm, buffer, VOLIB_INFO_SIZE);
     }
-    case 3: {
+    case LIBI_SET_NAME: {
         char *copy = buffer ? sm_strdup(buffer) : nullptr;
         if (buffer && !copy) {
             volib_error_at(lib, LIBE_NOMEM, VOLIB_HERE, 0);
@@ -131,7 +131,7 @@ char *volib_info(QLIB *lib, int what, char *buffer)
         lib->name = copy;
         return buffer;
     }
-    case 4: return deliver(lib->name ? lib->name : "", buffer, VOLIB_INFO_SIZE);
+    case LIBI_NAME: return deliver(lib->name ? lib->name : "", buffer, VOLIB_INFO_SIZE);
     default: return nullptr;
     }
 }

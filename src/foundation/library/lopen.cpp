@@ -96,15 +96,15 @@ QLIB *by_registered_name(const char *name)
 int open_library(const char *name, int system)
 {
     if (!name || !*name)
-        return -1;
+        return LOPEN_FAILED;
     const char *base = file_base_name(name);
     if (QLIB *open = by_registered_name(base)) {
-        bool open_system = volib_mode(open, 2, 0) & LIBO_SYSTEM;
+        bool open_system = volib_mode(open, LIBM_GET, 0) & LIBO_SYSTEM;
         if (open_system == (system != 0))
             return volib_number(open);
         report(with_arg(system ? SM_REOPEN_AS_SLIB : SM_REOPEN_THE_SLIB, name), true, name);
         volib_close(open);
-        return -1;
+        return LOPEN_FAILED;
     }
     int mode = VOM_LOCK;
     QFILE *stream = nullptr;
@@ -112,10 +112,10 @@ int open_library(const char *name, int system)
         MW_LIB_OPEN_REC rec{name, mode, &stream, system};
         int answer = hook(MW_LIB_OPEN, &rec);
         if (answer == 1)
-            return -6;
+            return LOPEN_DECLINED;
         if (answer < 0) {
             report(heading(SM_ERRLIB, name) + msg(SM_NOFILE), true, name);
-            return -1;
+            return LOPEN_FAILED;
         }
     }
     bool fallback = false;
@@ -127,7 +127,7 @@ int open_library(const char *name, int system)
         }
         if (!stream) {
             report(heading(SM_ERRLIB, name) + msg(SM_NOFILE), true, name);
-            return -1;
+            return LOPEN_FAILED;
         }
     }
     LIB_ERROR error;
@@ -135,7 +135,7 @@ int open_library(const char *name, int system)
     if (!lib) {
         vofile_close(stream, 0);
         report(heading(SM_ERRLIB, name) + error_text(error), true, name);
-        return -3;
+        return LOPEN_NOT_LIBRARY;
     }
     std::string text;
     bool is_error = false;
@@ -144,7 +144,7 @@ int open_library(const char *name, int system)
         text = heading(SM_WARNLIB, name);
         if (warning.code == LIBE_ROVERS) {
             bool older = warning.value == 1;
-            volib_mode(lib, 4, LIBO_VERSION_WARNED | (older ? LIBO_OLDER : 0));
+            volib_mode(lib, LIBM_OR, LIBO_VERSION_WARNED | (older ? LIBO_OLDER : 0));
             text += with_arg(SM_LIB_DOWNGRADE, msg(older ? SM_OLDER : SM_NEWER));
             if (older)
                 text += "  " + msg(SM_UPGRADE);
@@ -162,21 +162,21 @@ int open_library(const char *name, int system)
     }
     if (fallback && !is_error) {
         text = heading(SM_WARNLIB, name) + msg(SM_LIB_READONLY);
-        is_error = !(volib_mode(lib, 2, 0) & (LIBO_MARKED_RO | LIBO_VERSION_WARNED));
+        is_error = !(volib_mode(lib, LIBM_GET, 0) & (LIBO_MARKED_RO | LIBO_VERSION_WARNED));
     }
     if (!text.empty())
         report(text, is_error, name);
     if (is_error) {
         volib_close(lib);
-        return -1;
+        return LOPEN_FAILED;
     }
-    if (!volib_info(lib, 3, const_cast<char *>(base))) {
+    if (!volib_info(lib, LIBI_SET_NAME, const_cast<char *>(base))) {
         volib_close(lib);
         report(heading(SM_ERRLIB, name) + msg(SM_MALLOC), true, name);
-        return -1;
+        return LOPEN_FAILED;
     }
     if (system)
-        volib_mode(lib, 4, LIBO_SYSTEM);
+        volib_mode(lib, LIBM_OR, LIBO_SYSTEM);
     volib_sync_flags(lib);
     int number = volib_number(lib);
     if (lopen_state().cm_check_all)
@@ -221,7 +221,7 @@ extern "C" int sm_l_open_memlib(const void *data, long size, int system)
         return fail(msg(SM_MLOPEN_INIT) + error_text(error));
     }
     if (system)
-        volib_mode(lib, 1, LIBO_SYSTEM);
+        volib_mode(lib, LIBM_SET, LIBO_SYSTEM);
     volib_sync_flags(lib);
     return volib_number(lib);
 }
@@ -339,7 +339,7 @@ int library_member_store(int number, const char *member, const char *object, int
     volib_error_get(lib, &e);
     if (e.code != LIBE_READONLY)
         return -4;
-    int options = volib_mode(lib, 2, 0);
+    int options = volib_mode(lib, LIBM_GET, 0);
     return (options & LIBO_VERSION_WARNED) && (options & LIBO_OLDER) ? -2 : -3;
 }
 
@@ -360,11 +360,11 @@ void library_cm_check(int number)
     }
     if (!lib->stream)
         return;
-    int state = volib_mode(lib, 0, 0);
+    int state = volib_mode(lib, LIBM_STATE, 0);
     if (!(state & LIBS_WRITABLE) || !(state & LIBS_CM_TEXT))
         return;
     char text[VOLIB_INFO_SIZE];
-    volib_info(lib, 2, text);
+    volib_info(lib, LIBI_CM_TEXT, text);
     text[std::strcspn(text, " ")] = '\0';
     if (cm_hook_validate(text, number))
         return;

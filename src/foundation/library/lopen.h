@@ -33,6 +33,9 @@ enum {
 /* Middleware request of sm_l_open: the name, the mode, the system flag and
  * a place for a stream (MW_LIB_OPEN_REC of volib.h). */
 
+/* Results of sm_l_open and sm_l_open_syslib other than a library number. */
+enum { LOPEN_FAILED = -1, LOPEN_NOT_LIBRARY = -3, LOPEN_DECLINED = -6 };
+
 struct LopenState {
     bool cm_check_all = false;
 };

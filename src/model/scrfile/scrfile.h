@@ -12,6 +12,17 @@ struct QFILE;
 
 enum { SCREEN_FILE_VERSION = 1871 };
 
+/* Results of reading a screen; screen_open_error reports them. */
+enum {
+    SCR_BAD_FORMAT = -1,      /* damaged, or not a screen */
+    SCR_NOT_FOUND = -2,       /* no screen of that name */
+    SCR_WINDOW_FAILED = -3,   /* failed after its window was opened */
+    SCR_FORM_ERROR = -4,      /* an edit list that cannot be made valid */
+    SCR_NO_MEMORY = -5,
+    SCR_NO_MEMORY_EDITS = -6, /* reported, and answered, as SCR_NO_MEMORY */
+    SCR_VERSION = -7,         /* a file version this reader refuses */
+};
+
 /* Message numbers of the reader's results. */
 enum {
     SM_FRMDATA = 32781,

@@ -26,7 +26,7 @@
 #include "korv/foundation/vofile.h"
 
 namespace {
-enum { R_BAD = -1, R_WINDOW = -3, R_NOMEM = -5, R_NOMEM_EDITS = -6 };
+enum { R_BAD = SCR_BAD_FORMAT, R_WINDOW = SCR_WINDOW_FAILED, R_NOMEM = SCR_NO_MEMORY, R_NOMEM_EDITS = SCR_NO_MEMORY_EDITS };
 
 using Cursor = ByteCursor;
 
@@ -826,14 +826,14 @@ int screen_open_error(int code)
 {
     int msgno;
     switch (code) {
-    case -1: msgno = SM_FRMDATA; break;
-    case -2: msgno = SM_NOFORM; break;
-    case -4: msgno = SM_FRMERR; break;
-    case -7: msgno = SM_FILVER; break;
+    case SCR_BAD_FORMAT: msgno = SM_FRMDATA; break;
+    case SCR_NOT_FOUND: msgno = SM_NOFORM; break;
+    case SCR_FORM_ERROR: msgno = SM_FRMERR; break;
+    case SCR_VERSION: msgno = SM_FILVER; break;
     default: msgno = SM_MALLOC; break;
     }
-    if (code == -6)
-        code = -5;
+    if (code == SCR_NO_MEMORY_EDITS)
+        code = SCR_NO_MEMORY;
     const char *text = msg_text_or(msgno, nullptr);
     char line[600];
     if (!text) {

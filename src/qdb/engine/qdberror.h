@@ -53,8 +53,21 @@ enum {
     QDB_ERR_NULL_IN_NOT_NULL = 45,
 };
 
-/* Details of error 41. */
-enum { QDB_DETAIL_BAD_GUARD = 10 };
+/* Details of error 41: where the engine found itself inconsistent. */
+enum {
+    QDB_DETAIL_CONDITION = 1,        /* a condition node of no known kind */
+    QDB_DETAIL_CONDITION_OP = 2,     /* a condition operator without its row, or not a truth operator */
+    QDB_DETAIL_CONDITION_COUNT = 3,  /* its operand count differs from its row's */
+    QDB_DETAIL_CONDITION_ARITY = 4,  /* its operand count is outside 1-3 */
+    QDB_DETAIL_EXPRESSION = 5,       /* an expression node of no known kind */
+    QDB_DETAIL_EXPRESSION_OP = 6,    /* an operator without its row, or not a value operator */
+    QDB_DETAIL_EXPRESSION_COUNT = 7, /* its operand count differs from its row's */
+    QDB_DETAIL_EXPRESSION_ARITY = 8, /* its operand count is outside 1-3 */
+    QDB_DETAIL_SCAN_RESTORE = 8,     /* a saved scan position could not be restored */
+    QDB_DETAIL_NO_TARGET = 9,        /* a statement block without its result list or target */
+    QDB_DETAIL_BAD_GUARD = 10,       /* a memory block with a bad guard */
+    QDB_DETAIL_ORDER_AFTER_ERROR = 11, /* an error already set when ORDER BY is resolved */
+};
 
 /* Sets the engine error number (and detail for error 41). */
 void qdb_set_error(int error, int detail = 0);

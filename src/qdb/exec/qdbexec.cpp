@@ -61,9 +61,10 @@ int compute_row(QDB_QUERY_SPEC *spec)
     return 0;
 }
 
+enum { GROUP_FAILED = -1, GROUP_NO_ROW = 0, GROUP_ROW_MADE = 1 };
+
 /* A finished group: HAVING and, when it holds, the result row; every column
- * that is not a grouping column counts as unbound meanwhile. Answers 1 when
- * a row was made, 0 when not, -1 on error. */
+ * that is not a grouping column counts as unbound meanwhile. */
 int finish_group(QDB_QUERY_SPEC *spec, bool grouped)
 {
     QDB_BLOCK *block = spec->block;
@@ -76,11 +77,11 @@ int finish_group(QDB_QUERY_SPEC *spec, bool grouped)
                 if (!u->grouped)
                     u->no_row = 1;
             }
-    int made = 0;
+    int made = GROUP_NO_ROW;
     int t = qdb_eval_condition(spec->having, 0);
     if (!qdb_error() && t == QDB_TRUE) {
         ++spec->rows;
-        made = compute_row(spec) == 0 ? 1 : -1;
+        made = compute_row(spec) == 0 ? GROUP_ROW_MADE : GROUP_FAILED;
     }
     if (grouped) {
         size_t k = 0;
@@ -88,7 +89,7 @@ int finish_group(QDB_QUERY_SPEC *spec, bool grouped)
             for (QDB_COLUSE *u = item->uses.head; u; u = u->next)
                 u->no_row = was[k++];
     }
-    return qdb_error() ? -1 : made;
+    return qdb_error() ? GROUP_FAILED : made;
 }
 
 /* Puts an inner item back to the start of its (group's) rows. */
@@ -96,10 +97,10 @@ int restart(QDB_FROM_ITEM *item)
 {
     if (item->group_start) {
         if (qdb_scan_restore(item->scan, item->group_start) != 0) {
-            qdb_set_error(QDB_ERR_INTERNAL, 8);
+            qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_SCAN_RESTORE);
             return qdb_error();
         }
-    } else if (qdb_item_rewind(item) != 0) {
+    } else if (qdb_item_rewind(item) != QDB_STEP_OK) {
         return qdb_error();
     }
     qdb_item_bind(item, 1);
@@ -168,16 +169,16 @@ int join_next(QDB_QUERY_SPEC *spec)
             spec->current = nullptr;
             if (aggregates) {
                 int made = finish_group(spec, false);
-                if (made < 0)
+                if (made == GROUP_FAILED)
                     return qdb_error();
-                if (made)
+                if (made == GROUP_ROW_MADE)
                     return 0;
             }
             qdb_set_error(QDB_ERR_NO_MORE_ROWS);
             return QDB_ERR_NO_MORE_ROWS;
         }
-        int made = 0;
-        if (spec->accepted > 0 && (made = finish_group(spec, true)) < 0)
+        int made = GROUP_NO_ROW;
+        if (spec->accepted > 0 && (made = finish_group(spec, true)) == GROUP_FAILED)
             return qdb_error();
         int advance = qdb_group_advance(spec);
         if (advance == QDB_ERR_NO_MORE_ROWS) {
@@ -186,7 +187,7 @@ int join_next(QDB_QUERY_SPEC *spec)
         } else if (advance != 0) {
             return advance;
         }
-        if (made)
+        if (made == GROUP_ROW_MADE)
             return 0;
         if (!spec->current) {
             qdb_set_error(QDB_ERR_NO_MORE_ROWS);
@@ -299,7 +300,7 @@ int change_rows(QDB_STMT *stmt, QDB_BLOCK *block, const char *table, QDB_EXPR *w
     QDB_DB *db = stmt->db;
     QDB_FROM_ITEM *item = target_item(block);
     if (!item) {
-        qdb_set_error(QDB_ERR_INTERNAL, 9);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_NO_TARGET);
         return qdb_error();
     }
     if (qdb_statement_begin(db) != 0)
@@ -349,9 +350,13 @@ int qdb_item_rewind(QDB_FROM_ITEM *item)
 {
     /* the copy was sorted once when it was made; going back to its first
      * position spares sorting it again */
-    if (item->table_start)
-        return qdb_scan_restore(item->scan, item->table_start) == 0 ? 0 : (qdb_set_error(QDB_ERR_INTERNAL, 8), -1);
-    return qdb_scan_rewind(item->scan);
+    if (item->table_start) {
+        if (qdb_scan_restore(item->scan, item->table_start) == 0)
+            return QDB_STEP_OK;
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_SCAN_RESTORE);
+        return QDB_STEP_FAILED;
+    }
+    return qdb_scan_rewind(item->scan) == 0 ? QDB_STEP_OK : QDB_STEP_FAILED;
 }
 
 void qdb_exec_install()
@@ -392,7 +397,7 @@ int qdb_block_open(QDB_QUERY_SPEC *spec)
             return qdb_error();
         }
         qdb_item_bind(item, 0);
-        if (qdb_item_rewind(item) != 0)
+        if (qdb_item_rewind(item) != QDB_STEP_OK)
             return qdb_error();
         qdb_group_forget(item);
         item->at_group_start = 0;

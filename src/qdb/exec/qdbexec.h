@@ -40,7 +40,10 @@ int qdb_block_open(QDB_QUERY_SPEC *spec);
 int qdb_block_next(QDB_QUERY_SPEC *spec);
 /* Marks a FROM item's columns as having a current row, or none. */
 void qdb_item_bind(QDB_FROM_ITEM *item, int bound);
-/* Puts a FROM item's scan back to the first row of its copy. */
+/* Results of the steps that, like the storage layer's, leave the engine
+ * error number in qdb_error() and answer only whether they failed. */
+enum { QDB_STEP_OK = 0, QDB_STEP_FAILED = -1 };
+/* Puts a FROM item's scan back to the first row of its copy: a step result. */
 int qdb_item_rewind(QDB_FROM_ITEM *item);
 /* Fills the evaluator's subquery cell with the block operations. */
 void qdb_exec_install();

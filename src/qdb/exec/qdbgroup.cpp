@@ -154,12 +154,12 @@ int qdb_group_advance(QDB_QUERY_SPEC *spec)
     target->group_start = target->next_group;
     target->next_group = nullptr;
     if (qdb_scan_restore(target->scan, target->group_start) != 0) {
-        qdb_set_error(QDB_ERR_INTERNAL, 8);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_SCAN_RESTORE);
         return qdb_error();
     }
     qdb_group_drop_copies(target);
     for (QDB_FROM_ITEM *inner = target->next; inner; inner = inner->next) {
-        if (qdb_item_rewind(inner) != 0)
+        if (qdb_item_rewind(inner) != QDB_STEP_OK)
             return qdb_error();
         if (!qdb_scan_at_saved(inner->scan, inner->group_start))
             inner->at_group_start = 0;
@@ -175,7 +175,7 @@ int qdb_group_advance(QDB_QUERY_SPEC *spec)
         if (outer->at_group_start)
             continue;
         if (qdb_scan_restore(outer->scan, outer->group_start) != 0) {
-            qdb_set_error(QDB_ERR_INTERNAL, 8);
+            qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_SCAN_RESTORE);
             return qdb_error();
         }
         int rc = qdb_group_fetch(outer);

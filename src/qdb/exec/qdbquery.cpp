@@ -184,7 +184,7 @@ int prepare_select(QDB_STMT *stmt)
     QDB_QUERY_SPEC *specs[64];
     int n = qdb_query_specs(stmt->tree->select.query, specs, 64);
     if (n <= 0) {
-        qdb_set_error(QDB_ERR_INTERNAL, 9);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_NO_TARGET);
         return qdb_error();
     }
     int count = specs[0]->column_count;
@@ -213,7 +213,7 @@ int prepare_select(QDB_STMT *stmt)
     if (!sort)
         return 0;
     if (qdb_error()) {
-        qdb_set_error(QDB_ERR_INTERNAL, 11);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_ORDER_AFTER_ERROR);
         return qdb_error();
     }
     QDB_COLUMN *result = specs[0]->columns;

@@ -179,11 +179,12 @@ void eval_subquery(QDB_QUERY_SPEC *query, QDB_VALUE *out, bool describe)
 
 void eval_operator(const QDB_OPERATOR *op, QDB_VALUE *out, bool describe)
 {
-    const OperatorRow *row = checked_row(op, 6, 7, 8);
+    const OperatorRow *row =
+        checked_row(op, QDB_DETAIL_EXPRESSION_OP, QDB_DETAIL_EXPRESSION_COUNT, QDB_DETAIL_EXPRESSION_ARITY);
     if (!row)
         return;
     if (row->kind != VALUE) {
-        qdb_set_error(QDB_ERR_INTERNAL, 6);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_EXPRESSION_OP);
         return;
     }
     QDB_VALUE v[3] = {};
@@ -249,7 +250,7 @@ void eval(QDB_EXPR *expr, QDB_VALUE *out, bool describe)
         eval_operator(expr->u.op, out, describe);
         return;
     default:
-        qdb_set_error(QDB_ERR_INTERNAL, 5);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_EXPRESSION);
         return;
     }
 }
@@ -332,7 +333,7 @@ int exists(QDB_EXPR *operand, int partial)
     if (partial)
         return QDB_UNKNOWN;
     if (!operand || operand->kind != QDB_N_SUBQUERY) {
-        qdb_set_error(QDB_ERR_INTERNAL, 1);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_CONDITION);
         return QDB_UNKNOWN;
     }
     if (subquery_open(operand->u.query))
@@ -376,7 +377,8 @@ int compare_operator(const OperatorRow *row, const QDB_OPERATOR *op, int partial
 
 int operator_condition(const QDB_OPERATOR *op, int partial)
 {
-    const OperatorRow *row = checked_row(op, 2, 3, 4);
+    const OperatorRow *row =
+        checked_row(op, QDB_DETAIL_CONDITION_OP, QDB_DETAIL_CONDITION_COUNT, QDB_DETAIL_CONDITION_ARITY);
     if (!row)
         return QDB_UNKNOWN;
     switch (op->op) {
@@ -406,7 +408,7 @@ int operator_condition(const QDB_OPERATOR *op, int partial)
     }
     default:
         if (row->kind != TRUTH) {
-            qdb_set_error(QDB_ERR_INTERNAL, 2);
+            qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_CONDITION_OP);
             return QDB_UNKNOWN;
         }
         return compare_operator(row, op, partial);
@@ -438,7 +440,7 @@ int qdb_eval_condition(QDB_EXPR *expr, int partial)
     case QDB_N_OPERATOR:
         return operator_condition(expr->u.op, partial);
     default:
-        qdb_set_error(QDB_ERR_INTERNAL, 1);
+        qdb_set_error(QDB_ERR_INTERNAL, QDB_DETAIL_CONDITION);
         return QDB_UNKNOWN;
     }
 }

@@ -3,6 +3,27 @@
  * when the library is opened; afterwards only member data is read. Every
  * offset, count and length is checked against the record that holds it and
  * against the file.
+ *
+ * Version-6 library files (big-endian), after the file-header record.
+ * Pooled layout (version byte 5, and 0x0601):
+ *   record     form   meaning
+ *   10         short  name pool: names, each ended by a zero byte
+ *   11         short  directory, count = members; per member 8 bytes:
+ *                     2 name offset in the pool, 4 data offset from the
+ *                     data area, 2 size (low half)
+ *   20         long   data area: the members' data back to back
+ *   30         short  0x0601 only: per member 2 kind (0xFFFF none),
+ *                     2 high half of the size
+ *   255        short  end record
+ * Record-per-member layout (other versions), groups until the end record:
+ *   40         short  member head (subtype 1 or 2: deleted): reservation
+ *                     user 9, time text 16, modification user 9, time
+ *                     text 16, then the name (at most 255 bytes)
+ *   41         long   the member's data; subtype = its kind
+ *   42         either configuration-management text (1 or 2: deleted)
+ * Checks: each record has the form and order shown; name offsets lie in
+ * the pool; counts and tables fit the records that hold them; every data
+ * offset and size lies inside the file.
  */
 #include "volib6.h"
 

@@ -3,6 +3,37 @@
  * of the map and directory into the cache with its checks and repairs.
  * Every count, slot and length read from the file is checked against the
  * unit it lies in; a damaged library is error 4.
+ *
+ * Version-8 library file (big-endian; units on 16-byte boundaries):
+ *   offset   size  meaning
+ *   0        12    file header: version 0x074F, kind 6, extra word 0x02xx
+ *   12       36    library record: long header (type 100, length 36),
+ *                  16 data bytes, 8 zero bytes
+ *   48       ...   allocation units back to back up to the trailer
+ *   trailer  6     end record FF 00 00 06 00 00; the file ends there
+ * Library record data (at its data position):
+ *   0   4  serial, raised by every commit        4   4  map unit's offset
+ *   8   2  map entry size (4)                    10  2  file-info size (82)
+ *   12  4  flags (bit 0: file-info records carry a member serial)
+ * Every unit opens with a 12-byte long record header: type, 0, 0, 0,
+ * count 0, length (header included), 0 0. Unit types and what follows:
+ *   1 map        4 trailer offset; per slot 4: unit start | type (low 4
+ *                bits), 0 for an empty slot
+ *   2 directory  2 used count; 82-byte file-info records
+ *   3 text       the configuration-management text
+ *   4 member     2 name length, 1 slack (0-15), the name, the data, slack
+ *   5 free       anything
+ * File-info record (82 bytes; name length 0 is an empty slot):
+ *   0   2   name length           2   32  name, first 32 bytes, 0-padded
+ *   34  1   kind (254 plain data, 255 nothing written yet)
+ *   35  1   flags (bit 1 update in progress, bits 2-3 reservations)
+ *   36  2   map slot of the data  38  4   data size
+ *   42  12  created: user 8, time 4       54  12  modified: user, time
+ *   66  12  reserved: user, time          78  4   member serial
+ * Checks on load: the data area starts on a multiple of 16; the map and
+ * the directory are each one unit of their type; units follow each other
+ * without gap or overlap up to the trailer; every slot, count, name
+ * length and data size lies inside the unit that holds it.
  */
 #include <cstring>
 

@@ -2,6 +2,16 @@
  * messages.cpp - message classes read from message files (kind 5): loaded
  * whole, or kept open and read one text at a time through a small cache;
  * override texts; the derived yes, no, decimal, null-edit and error values.
+ *
+ * Message file: the file header (kind 5, major version 5-7), then one
+ * record per class until the end record; type and subtype are the two
+ * letters of the class code (0 and 0 for class 0); the count field is the
+ * number of messages n.
+ *   offset   size   meaning
+ *   0        2 x n  big-endian offsets of the texts in the pool
+ *   2n       ...    the pool to the record's end: NUL-terminated texts
+ * Checks: the offsets fit the record; every offset lies in the pool and
+ * its text ends inside it.
  */
 #include "korv/foundation/messages.h"
 

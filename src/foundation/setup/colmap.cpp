@@ -1,6 +1,22 @@
 /*
  * colmap.cpp - colour-map reader. Every row length is checked against the
  * record it lies in; a damaged file loads nothing.
+ *
+ * Colour-map file: the file header (kind 15), then records (big-endian)
+ * until the end record; the count field is the number of rows.
+ *   type 10 colour names  per row: 1 row length L, 2 attribute, L - 3 bytes:
+ *                         the name and its NUL, then maybe an alias and NUL
+ *   type 11 colour classes per row: 1 L, 1 class number, 1 kind,
+ *                         2 attribute, from L = 7 on L - 5 bytes of name+NUL
+ *   type 12 line styles   per row: 2 L, 1 style number, L - 3 bytes name+NUL
+ *   type 13 devices       sections until a byte 255: 1 name length, name,
+ *                         bytes up to 0 or 255, two texts (1 length each),
+ *                         1 default size, 1 second byte, 2 font count, per
+ *                         font 2 style bits, sizes up to 0 or 255, font and
+ *                         face names (1 length each)
+ * Checks: every row length covers its fixed part and ends in the payload;
+ * every name holds its NUL inside its row; any other record type, or a
+ * device past the last slot, refuses the file.
  */
 #include "colmap.h"
 

@@ -2,6 +2,16 @@
  * setupfile.cpp - setup files (kind 9) and the order in which the setup is
  * read: the SMVARS file, the SMSETUP file, the environment, the settings
  * file, each replacing what the one before gave.
+ *
+ * Setup file: the file header (kind 9, major version 5-7), then records
+ * (big-endian) until the end record; other record types are skipped.
+ *   type 10 numeric options    count n, then n x {2 option, 2 value}
+ *   type 11 string options     count n, n x {2 index, 2 offset}, then a
+ *   type 12 setup variables    text pool to the record's end; a value is
+ *                              the multi-string at the offset in the pool
+ * Checks: the pairs fit the record; every offset lies in the pool and its
+ * multi-string ends there; option numbers and indexes out of range are
+ * skipped.
  */
 #include <cstring>
 #include <string>

@@ -1,6 +1,35 @@
 /*
  * records.cpp - reading and writing record headers, the file header and the
  * closing record; object kinds.
+ *
+ * Every binary file of the system is a sequence of records; numbers are
+ * big-endian.
+ *
+ * Record header, short form (6 bytes):
+ *   offset size meaning
+ *   0      1    type (255 closes the file)
+ *   1      1    subtype
+ *   2      2    total length of the record, this header included (not 0)
+ *   4      2    count of items in the record
+ * Long form (12 bytes), when bytes 2-3 are 0:
+ *   0      4    type, subtype, 0, 0
+ *   4      2    count
+ *   6      4    total length, header included
+ *   10     2    0
+ *
+ * File header: the first record, its type and subtype bytes "VO":
+ *   offset size meaning
+ *   0      2    "VO"
+ *   2      4    length and count of the header (short or long form)
+ *   h      2    version: major in the high byte, minor in the low
+ *   h+2    1    kind of object (screen, library, message file ...)
+ *   h+3    1    subkind
+ *   h+4    2    extra word (optional; a library's own version)
+ * where h is the header size (6 or 12).
+ *
+ * Checks: a short length below 6 or a long length of 12 or less sets the
+ * stream's error (the next record would overlap this one); the file header
+ * is at most 256 bytes and holds at least version, kind and subkind.
  */
 #include "korv/foundation/records.h"
 

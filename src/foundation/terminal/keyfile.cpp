@@ -2,6 +2,13 @@
  * keyfile.cpp - key-file reader. Counts, lengths and label offsets are
  * checked against the record they are in; a damaged record stops the read
  * and leaves the lists read before it in the chain.
+ *
+ * Key file: the file header (kind 7), then records (big-endian) in groups
+ * of one key list each, until the end record.
+ *   type 13 list name     the whole payload; starts a new list
+ *   type 11 translations  count n, n x {2 logical key, 6 key sequence}
+ *   type 12 labels        count n, n x {2 logical key, 2 offset}, then a
+ *                         text pool to the record's end
  */
 #include "korv/foundation/keyfile.h"
 

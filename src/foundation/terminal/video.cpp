@@ -2,6 +2,13 @@
  * video.cpp - video-file reader and the values derived from the capability
  * table. Every offset is checked against the data record; a damaged file is
  * refused and the video data in use stays as it was.
+ *
+ * Video file: the file header (kind 8), then
+ *   type 1  the video data block: the whole payload
+ *   type 2  count n (at most 82 used), n x 2 offsets into the data block;
+ *           0 leaves an entry empty
+ * Checks: records 1 and 2 come first and in that order; every offset and
+ * the text or record it points at lies inside the data block.
  */
 #include "korv/foundation/video.h"
 

@@ -6,6 +6,38 @@
  * Every record this file reads is taken whole into memory first and parsed
  * through a bounded cursor, so a damaged file can only give the bad-format
  * result.
+ *
+ * Screen file: the file header (kind screen, or a kind the hooks accept),
+ * then records (big-endian) up to the end record. Record types:
+ *   1   screen header    1 lines, 1 columns, 2 attribute, 1 border style,
+ *                        2 border attribute; when the payload is 26 bytes
+ *                        also 3 skipped, 4 option bits, 1 layout mode
+ *   10  field count      2 count, 2 count (the second wins when not 0)
+ *   11, 14  widgets      per entry: 2 entry length, 1 elements n, 1 line
+ *                        step, 1 column step, 1 row, 1 column, 2 attribute,
+ *                        1 element length, 3 flag bytes, n x 2 field
+ *                        numbers, the edit list to the entry's end
+ *   16  groups           per entry: 2 length, 2 members m, 1 flags,
+ *                        m x 2 field numbers, the edit list
+ *   19  table views      per entry: 2 skipped, 2 members m, m x 2 field
+ *                        numbers, an edit list ended by its own terminator
+ *   20  regions          per entry: 2 length, 1 line, 1 column, 2 attribute,
+ *                        1 text length k, k bytes of text, rest
+ *   25  boxes            per entry: 2 length, 1 skipped, 1 top, 1 left,
+ *                        1 bottom, 1 right, 4 skipped, 2 attribute, then
+ *                        the box's edit list, flags and member area
+ *   27  region edits     per entry: 2 length, 2 region position, 2 list
+ *                        size d, d bytes of edit list
+ *   23  group selections the selection bits of every group, in slot order
+ *   30  screen edits     the screen's edit list, the whole payload
+ *   37  containers       subtype 1-3 (widget, region, box members); per
+ *                        entry 2 container index, 2 position
+ *   13, 17, 18, 22, 26, 28, 35, 32, 40, 41  read by other layers' cells
+ *   12, 21               skipped; other types go to the unknown-record hook
+ * Checks: every entry length is at least its fixed part and ends inside
+ * the record; field numbers lie in 1..field count and name no element
+ * twice; an edit list's items end inside it; the fields are complete
+ * before records past 14 are read; the file ends with the end record.
  */
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,18 @@
 /*
  * qdbcat.cpp - the catalog: table descriptors (lookup, release, refresh
  * after an undo), CREATE TABLE with its column and key rows, DROP TABLE.
+ *
+ * Catalog tables, stored as ordinary tables (type, width):
+ *   systabs     tname (char 32), ttype (small 2), ncols (small 2),
+ *               seek (int 4)                                   row 49
+ *   syscols     tname (char 32), cname (char 32), ctype (small 2, 0x400
+ *               NOT NULL), length (small 2)                    row 77
+ *   syskeys     tname, keyno (int 4), resolved (char 1), hasreflist
+ *               (char 1), rtname (char 32), keytype (char 1)   row 84
+ *   syskeycols, sysrkeycols  tname, keyno, position (int 4), cname
+ *                                                              row 81
+ * Checks when a table is described: exactly ncols column rows, each of a
+ * type 101-106 with its stored width, and rows that fit a page.
  */
 #include <cstring>
 #include <initializer_list>

@@ -1,6 +1,23 @@
 /*
  * qdbfile.cpp - database files: positioned access, page buffers, page
  * allocation and the free list, and the catalog of a new database.
+ *
+ * Database file (big-endian), pages of 1024 bytes on 1024-byte boundaries;
+ * the header page holds the first systabs page at 64:
+ *   offset size meaning
+ *   0      4    "QDB "
+ *   4      2    1               6   2   1            8   2   0
+ *   10     2    page size 1024
+ *   12     4    first free page (0: none); each free page's first 4 bytes
+ *               link the next
+ *   16     4    64              20  44  zero
+ *   64     960  first page of systabs
+ * Page: 4 next page of the table (0 last), 2 row slots used, then the rows.
+ * Row: 1 status (0 live, 1 deleted), then per column its value in its
+ * width and a 2-byte indicator (-1 NULL).
+ * Checks: on open the signature and the page size; while reading, a page
+ * link is a multiple of 1024, a chain holds no more links than the file
+ * has pages, and a slot count keeps its rows inside the page.
  */
 #include "qdbfile.h"
 #include "qdbmem.h"

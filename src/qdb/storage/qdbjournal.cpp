@@ -2,6 +2,20 @@
  * qdbjournal.cpp - the journal: names, records with their trailers,
  * transaction and statement brackets, the logical undo walk, and recovery
  * of a crashed run's unfinished transaction when the database is opened.
+ *
+ * Journal file (big-endian):
+ *   offset size meaning
+ *   0      4    "QDBJ"
+ *   4      2    1               6   2   1
+ *   8      ...  records: a letter, its body, then 4 bytes holding the
+ *               offset of the letter (so the journal reads backwards)
+ * Bodies: B C R (transaction) and b c r (statement) none; A 4 page;
+ * F 4 link offset, 4 first page of the chain; I and M 4 offset, 2 n,
+ * n new bytes; D 4 offset, 2 n, n old bytes; U 4 offset, 2 n, n old and
+ * n new bytes.
+ * Checks when undoing and recovering: every record starts between the
+ * header and the end, its letter is known and its body fits; recovery
+ * takes a record only when the trailer behind it points back at it.
  */
 #include "qdbjournal.h"
 #include "qdbmem.h"

@@ -6,7 +6,10 @@
  * scan with a predicate, update of one row by value, a join with a 100-row
  * table, GROUP BY and ORDER BY; then joins of three and of eight 100-row
  * tables. Prints seconds per operation and the ratio engine/SQLite.
- * Not a test; build in Release and run qdb_bench [--max N] [--cap seconds].
+ * Not a test; build in Release and run qdb_bench [--max N] [--cap seconds]
+ * [--only text] [--seconds S] [--engine-only]: to profile one case, --only
+ * runs just the cases whose name holds the text, --seconds times each for
+ * S seconds (default 0.3) and --engine-only leaves SQLite's timing out.
  */
 #include <sqlite3.h>
 
@@ -31,6 +34,11 @@ namespace {
 
 constexpr int SMALL = 100;
 double cap_seconds = 30; /* a case whose first run takes longer is not repeated at larger sizes */
+std::string only;        /* run only the cases whose name holds this text */
+double op_seconds = 0.3; /* how long each case is repeated */
+bool engine_only = false; /* time the engine alone (SQLite still fills its tables) */
+
+bool wanted(const std::string &name) { return only.empty() || name.find(only) != std::string::npos; }
 
 double now()
 {
@@ -46,9 +54,12 @@ double per_op(const std::function<void()> &op)
         op();
         ++n;
         end = now();
-    } while (end - start < 0.3);
+    } while (end - start < op_seconds);
     return (end - start) / static_cast<double>(n);
 }
+
+/* SQLite's seconds per call; 0 when the engine is timed alone. */
+double lite_op(const std::function<void()> &op) { return engine_only ? 0 : per_op(op); }
 
 /* SQLite on a file in a fresh directory. */
 struct Lite {
@@ -170,6 +181,8 @@ void run_size(int n, std::vector<bool> &slow)
     int slot = 0;
     auto skip = [&](const std::string &name) {
         bool s = slow[static_cast<size_t>(slot++)];
+        if (!wanted(name))
+            return true;
         if (s)
             skipped.push_back(name + " " + size);
         return s;
@@ -220,7 +233,7 @@ void run_size(int n, std::vector<bool> &slow)
             db.query(c.sql, rows, binds);
             engine_rows = static_cast<long>(rows.size());
         });
-        double l = per_op([&] {
+        double l = lite_op([&] {
             std::vector<long> binds;
             if (c.uses_bind)
                 binds.push_back(next());
@@ -236,7 +249,7 @@ void run_size(int n, std::vector<bool> &slow)
     if (!skip("update of one row")) {
         lite.exec("begin");
         double e = per_op([&] { db.exec("update t set c = 'changed' where a = :v", {Bind::integer(next())}); });
-        double l = per_op([&] { lite.query("update t set c = 'changed' where a = ?", {next()}); });
+        double l = lite_op([&] { lite.query("update t set c = 'changed' where a = ?", {next()}); });
         lite.exec("commit");
         db.commit();
         note_slow(e);
@@ -250,7 +263,7 @@ void run_size(int n, std::vector<bool> &slow)
             db.exec("insert into t values (:a, 1, 1, 'one')", {Bind::integer(key++)});
             db.commit();
         });
-        double l = per_op([&] { lite.query("insert into t values (?, 1, 1, 'one')", {key++}); });
+        double l = lite_op([&] { lite.query("insert into t values (?, 1, 1, 'one')", {key++}); });
         note_slow(e);
         report("single-row insert + commit " + size, e, l);
     }
@@ -258,6 +271,8 @@ void run_size(int n, std::vector<bool> &slow)
 
 void many_tables(int tables)
 {
+    if (!wanted("join of " + std::to_string(tables) + " 100-row tables"))
+        return;
     Session db;
     Lite lite;
     std::string from, where;
@@ -281,7 +296,7 @@ void many_tables(int tables)
     std::string sql = "select count(*) from " + from + (tables > 3 ? " where " + where : "");
     std::vector<Row> rows;
     double e = per_op([&] { db.query(sql, rows); });
-    double l = per_op([&] { lite.query(sql); });
+    double l = lite_op([&] { lite.query(sql); });
     report("join of " + std::to_string(tables) + " 100-row tables", e, l);
 }
 
@@ -290,11 +305,18 @@ void many_tables(int tables)
 int main(int argc, char **argv)
 {
     int max = 100000;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--engine-only") == 0)
+            engine_only = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0)
             max = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--cap") == 0)
             cap_seconds = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--seconds") == 0)
+            op_seconds = std::atof(argv[i + 1]);
     }
     std::printf("%-34s %12s %12s %10s\n", "case (rows)", "engine s/op", "sqlite s/op", "ratio");
     std::vector<bool> slow(16, false);

@@ -137,12 +137,16 @@ struct ModelCells {
     void (*enter_after_read)(SCREEN_REC *screen) = nullptr;
 };
 
+/* Room for a stream's name (the stream layer's VOFILE_NAME_SIZE). */
+enum { MODEL_STREAM_NAME_SIZE = 256 };
+
 struct ModelState {
-    SCREEN_REC *current_screen = nullptr;
-    int32_t next_screen_id = 1;
-    unknown_record_fn unknown_record_hook = nullptr;
-    hook_fn exec_service_hook = nullptr;
-    ModelCells cells;
+    SCREEN_REC *current_screen = nullptr;             /* the screen the calls work on */
+    int32_t next_screen_id = 1;                       /* id given to the next new screen */
+    unknown_record_fn unknown_record_hook = nullptr;  /* screen-file records no layer reads */
+    hook_fn exec_service_hook = nullptr;              /* record 32 of a screen file */
+    ModelCells cells;                                 /* services of the layers above */
+    char reading_name[MODEL_STREAM_NAME_SIZE] = {};   /* file being read, for its error text */
 };
 
 ModelState &model();

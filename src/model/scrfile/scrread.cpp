@@ -57,6 +57,9 @@
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
 
+static_assert(static_cast<int>(MODEL_STREAM_NAME_SIZE) == static_cast<int>(VOFILE_NAME_SIZE),
+              "a stream name fits the model's buffer");
+
 namespace {
 enum { R_BAD = SCR_BAD_FORMAT, R_WINDOW = SCR_WINDOW_FAILED, R_NOMEM = SCR_NO_MEMORY, R_NOMEM_EDITS = SCR_NO_MEMORY_EDITS };
 
@@ -852,8 +855,6 @@ void *screen_record_hook_set(void *hook, int which)
     return previous;
 }
 
-static char reading_name[VOFILE_NAME_SIZE];
-
 int screen_open_error(int code)
 {
     int msgno;
@@ -873,8 +874,8 @@ int screen_open_error(int code)
         text = line;
     }
     char message[1024];
-    if (reading_name[0])
-        std::snprintf(message, sizeof message, "%s (%s)", text, reading_name);
+    if (model().reading_name[0])
+        std::snprintf(message, sizeof message, "%s (%s)", text, model().reading_name);
     else
         std::snprintf(message, sizeof message, "%s", text);
     if (model().cells.quiet_text)
@@ -902,9 +903,9 @@ static bool newer_version_accepted(QFILE *f)
     const char *percent = format ? std::strstr(format, "%s") : nullptr;
     if (percent && !std::strchr(percent + 2, '%'))
         std::snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(percent - format), format,
-                      reading_name, percent + 2);
+                      model().reading_name, percent + 2);
     else
-        std::snprintf(text, sizeof text, "%s", format ? format : reading_name);
+        std::snprintf(text, sizeof text, "%s", format ? format : model().reading_name);
     (void)f;
     return box(text, " ", MB_TOO_NEW_OPTIONS) == MB_ANSWER_OK;
 }
@@ -915,9 +916,9 @@ int screen_file_read(int row, int column, QFILE *stream)
     r.f = stream;
     r.row = row;
     r.column = column;
-    reading_name[0] = 0;
-    vofile_name(stream, 2, reading_name);
-    reading_name[VOFILE_NAME_SIZE - 1] = 0;
+    model().reading_name[0] = 0;
+    vofile_name(stream, 2, model().reading_name);
+    model().reading_name[sizeof model().reading_name - 1] = 0;
     if (file_header_read(stream, &r.fh) != 0 || !kind_accepts(r.fh.kind, KIND_SCREEN)) {
         vofile_close(stream, 0);
         return screen_open_error(R_BAD);

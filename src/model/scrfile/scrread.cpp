@@ -887,7 +887,7 @@ int screen_open_error(int code)
 
 int screen_open_error_named(int code, const char *name)
 {
-    std::snprintf(reading_name, sizeof reading_name, "%s", name ? name : "");
+    std::snprintf(model().reading_name, sizeof model().reading_name, "%s", name ? name : "");
     return screen_open_error(code);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "korv/model.h"
+#include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"

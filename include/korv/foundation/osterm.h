@@ -8,6 +8,8 @@
 #ifndef KORV_OSTERM_H
 #define KORV_OSTERM_H
 
+#include <string>
+
 #include <cstddef>
 
 /* Reads the terminfo description of the terminal type (TERM when null);
@@ -48,5 +50,8 @@ void os_term_sleep(int ms);
 /* Runs a command line through the shell (the user's command is the
  * feature) and answers its exit status, -1 when it could not run. */
 int os_term_shell(const char *command);
+/* Makes a value one word of such a command line, whatever it holds:
+ * single-quoted, with its own single quotes escaped. */
+void os_shell_quote(std::string &value);
 
 #endif

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "execstate.h"
+#include "korv/foundation/osterm.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/installed.h"
@@ -122,19 +123,6 @@ bool target_list_match(const std::string &list, int code, std::string &target)
     return false;
 }
 
-/* Single-quotes a value for the shell. */
-void shell_quote(std::string &value)
-{
-    std::string quoted = "'";
-    for (char c : value) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    value = quoted + "'";
-}
-
 int run_window(const char *text)
 {
     char *expanded = nullptr;
@@ -188,7 +176,7 @@ int call_installed(const char *text)
 int ctrl_shell_run(const char *command)
 {
     char *expanded = nullptr;
-    int rc = colon_expand_quoted(&expanded, command, cursor_field_of_screen(), 0, shell_quote);
+    int rc = colon_expand_quoted(&expanded, command, cursor_field_of_screen(), 0, os_shell_quote);
     if (rc) {
         sm_ffree(expanded);
         return rc;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cfgmgtint.h"
+#include "korv/foundation/osterm.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/osfile.h"
@@ -41,10 +42,9 @@ Conversion conversion_of(int kind)
 
 std::string quoted(const char *name)
 {
-    std::string out = "'";
-    for (const char *p = name; *p; ++p)
-        out += *p == '\'' ? std::string("'\\''") : std::string(1, *p);
-    return out + "'";
+    std::string out = name;
+    os_shell_quote(out);
+    return out;
 }
 
 /* Words: the program, its options, then file names (from index files). */

@@ -251,3 +251,15 @@ int os_term_shell(const char *command)
     const char *argv[] = {"/bin/sh", "-c", command ? command : "", nullptr};
     return os_run_wait(argv);
 }
+
+void os_shell_quote(std::string &value)
+{
+    std::string quoted = "'";
+    for (char c : value) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    value = quoted + "'";
+}

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "korv/emsg.h"
+#include "korv/foundation/osterm.h"
 #include "korv/foundation/termout.h"
 #include "korv/messages.h"
 #include "setupcodes.h"
@@ -19,18 +20,6 @@
 
 namespace {
 enum { SM_LPRINT = 32848, DEV_RUN_PROGRAM = 10, COMMAND_MAX = 255 };
-
-std::string shell_quoted(const char *text)
-{
-    std::string out = "'";
-    for (const char *p = text; *p; ++p) {
-        if (*p == '\'')
-            out += "'\\''";
-        else
-            out += *p;
-    }
-    return out + "'";
-}
 
 void no_print_command(const char *file)
 {
@@ -54,7 +43,9 @@ std::string print_command_text(const char *setting, const char *file)
             command += '%'; /* as the format would have written it */
             ++p;
         } else if (p[0] == '%' && p[1] == 's' && !named) {
-            command += shell_quoted(file);
+            std::string name = file;
+            os_shell_quote(name);
+            command += name;
             named = true;
             ++p;
         } else {

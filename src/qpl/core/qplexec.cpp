@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/foundation/osterm.h"
 #include "korv/emsg.h"
 #include "korv/executive/exec.h"
 #include "korv/messages.h"
@@ -229,7 +230,7 @@ int qpl_proc_execute(QPL_VALUE *result)
                 int rc = 0;
                 if (st->kind == K_SYSTEM || st->kind == K_SHELL) {
                     /* A substituted value never becomes part of the command. */
-                    rc = colon_expand_quoted(&expanded, st->text, f->field_number, f->occurrence, qpl_shell_quote);
+                    rc = colon_expand_quoted(&expanded, st->text, f->field_number, f->occurrence, os_shell_quote);
                 } else {
                     rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
                                            st->last_colon, &at);

@@ -235,7 +235,6 @@ using stmt_handler_fn = int (*)(QPL_EXEC_CTX &ctx);
 stmt_handler_fn qpl_handler(int kind);
 stmt_handler_fn qpl_handoff_handler(int kind);
 int qpl_database_prefix(QPL_EXEC_CTX &ctx, const char *text, bool expanded_offered);
-void qpl_shell_quote(std::string &value);
 /* A plain target at the cursor: its text, checked to resolve; the cursor
    moves past it. 0 or an error code (error position set). */
 int qpl_target_parse(QPL_EXEC_CTX &ctx, std::string &target);

@@ -39,20 +39,6 @@ extern "C" int sm_shell(const char *command, int wait)
     return answer;
 }
 
-/* Single quotes around a value substituted into a command line. */
-void qpl_shell_quote(std::string &value)
-{
-    std::string quoted = "'";
-    for (char c : value) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    quoted += "'";
-    value = quoted;
-}
-
 int st_system(QPL_EXEC_CTX &ctx)
 {
     int answer = sm_shell(ctx.cursor, ctx.frame->stmt->kind == K_SHELL);

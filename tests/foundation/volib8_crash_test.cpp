@@ -2,7 +2,9 @@
  * volib8_crash_test.cpp - a process killed at every step of a commit: the
  * library must open afterwards and hold either the contents before the
  * change or the contents after it, nothing else. The child dies with
- * _exit, so whatever it had not flushed is lost as in a real crash.
+ * _exit, so whatever it had not flushed is lost as in a real crash. The
+ * library check runs on every file left behind, and again once a writer has
+ * loaded and committed: by then nothing may be left to repair.
  */
 #include <gtest/gtest.h>
 
@@ -65,12 +67,14 @@ protected:
         prepare(lib);
         State before = state_of(lib);
         volib_close(lib);
+        ASSERT_EQ(library_faults(path("base.lib"), LIB8_CHECK_SETTLED), "");
         Bytes base = file_bytes(path("base.lib"));
         write_file(path(), base);
         lib = open();
         ASSERT_EQ(change(lib), 0);
         State after = state_of(lib);
         volib_close(lib);
+        ASSERT_EQ(library_faults(path(), LIB8_CHECK_SETTLED), "");
         ASSERT_FALSE(before == after);
         int completed = 0, k = 1;
         for (; k < 200 && !completed; ++k) {
@@ -90,6 +94,7 @@ protected:
             int code = WEXITSTATUS(status);
             ASSERT_TRUE(code == 0 || code == 3) << "step " << k << " exit " << code;
             completed = code == 0;
+            EXPECT_EQ(library_faults(path(), LIB8_CHECK_LOADABLE), "") << "step " << k;
             /* First as a reader (no repairs on disk), then as a writer. */
             for (int mode : {0, static_cast<int>(VOM_WRITE)}) {
                 QLIB *check = open("test.lib", mode);
@@ -108,6 +113,8 @@ protected:
                     EXPECT_EQ(read_member(check, "zz_later"), "ok");
                 }
                 volib_close(check);
+                Lib8CheckLevel level = mode == VOM_WRITE ? LIB8_CHECK_SETTLED : LIB8_CHECK_LOADABLE;
+                EXPECT_EQ(library_faults(path(), level), "") << "step " << k << " mode " << mode;
             }
         }
         EXPECT_TRUE(completed);

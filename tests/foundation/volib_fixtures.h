@@ -18,6 +18,7 @@
 #include "smflock.h"
 #include "volib.h"
 #include "volib8.h"
+#include "volib8check.h"
 
 using Members = std::map<std::string, std::string>;
 
@@ -145,6 +146,16 @@ inline Members all_members(QLIB *lib)
             return {{"<error>", ""}};
         out[n] = read_member(lib, n);
     }
+    return out;
+}
+
+/* The faults the library check finds in a library file, joined for a message. */
+inline std::string library_faults(const std::string &path, Lib8CheckLevel level)
+{
+    Bytes b = file_bytes(path);
+    std::string out;
+    for (const std::string &f : volib8_check(b.data(), b.size(), level))
+        out += f + "; ";
     return out;
 }
 

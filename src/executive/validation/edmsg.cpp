@@ -10,9 +10,7 @@
 
 const char *edit_msg(int msgno)
 {
-    msg_text_fn get = foundation_cells().msg_text;
-    const char *text = get ? get(msgno) : nullptr;
-    if (text && *text)
+    if (const char *text = msg_text_or(msgno, nullptr))
         return text;
     char *buffer = edit_state().msg_placeholder;
     std::snprintf(buffer, sizeof edit_state().msg_placeholder, "<%d-%d>", msgno >> 12,

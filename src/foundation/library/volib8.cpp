@@ -453,6 +453,10 @@ int load(LIB8 *l)
     for (size_t i = 0; LIB_ENTRY *e = entry_in(l, i); ++i)
         reserved += e->reserved.user[0] != '\0';
     l->base.reserved_count = reserved;
+    /* A commit cut after it wrote an end record further on leaves bytes
+     * past the trailer; the next commit cuts the file back to it. */
+    if (write_locked && vofile_size(l->base.stream) > l->trailer + 6)
+        l->dirty |= D_END | D_TRUNCATE;
     if (wrote && lib8_flush(l) != 0)
         return -1;
     return 0;

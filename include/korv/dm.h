@@ -63,6 +63,27 @@ int dm_declare_cleanup_active(void);
 int dm_status_text_wanted(void);
 const DM_SERVICES *dm_services(void);
 
+/* BINARY variables by name. */
+void *dm_bin_get_occur(const char *name, int n);
+void *dm_bin_create_occur(const char *name, int n);
+int dm_bin_delete_occur(const char *name, int n);
+int dm_bin_get_dlength(const char *name, int n);
+int dm_bin_set_dlength(const char *name, int n, int length);
+int dm_bin_length(const char *name);
+int dm_bin_max_occur(const char *name);
+
+/* Binary bindings: the services drivers use (slots 53 to 60). */
+int dm_blob_call(int op);
+int dm_blob_occur_create(int n);
+void *dm_blob_data(int op, void *data);
+int dm_blob_length(int op, int length);
+DM_BLOB_BINDING *dm_blob_current(void);
+DM_BLOB_OCCUR *dm_blob_current_occur(void);
+int dm_blob_select(int op, char *name);
+int dm_blob_occur_index(int op, int n);
+int dm_blob_kind(void);
+void *dm_blob_occ_data(int op, int index, void *data);
+
 #ifdef __cplusplus
 }
 #endif

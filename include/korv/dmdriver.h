@@ -465,6 +465,50 @@ typedef struct DM_BIND {
 enum { DM_BIND_NULL = 0x20, DM_BIND_OUTPUT = 0x1000, DM_BIND_ARRAY = 0x2000 };
 enum { DM_TYPE_INT_LITERAL = 3, DM_TYPE_DEC_LITERAL = 8 };
 
+/* A BINARY variable: raw bytes per occurrence. An occurrence block is a
+ * 32-bit data length followed by room for length + 3 bytes of data. */
+typedef struct DM_BINARY_VAR {
+    struct DM_BINARY_VAR *next; /* next variable, newest first */
+    char name[DM_NAME_SIZE];    /* at most 31 characters */
+    int max_occurs;             /* number of occurrences (at least 1) */
+    int length;                 /* most bytes one occurrence holds */
+    void **occurs;              /* one block per occurrence, null until created */
+} DM_BINARY_VAR;
+
+/* One occurrence of a binary binding. */
+typedef struct DM_BLOB_OCCUR {
+    void *data;             /* data pointer of the occurrence */
+    int reserved;           /* reserved */
+    unsigned char *buffer;  /* the engine's binary_size bytes, zero-filled */
+} DM_BLOB_OCCUR;
+
+/* Operations of a binding's function sent by the manager (the driver sends
+ * the transfer operations 1 to 9 and 14). */
+enum { DM_BLOB_OP_CREATED = 10, DM_BLOB_OP_OCCUR_CREATED = 11, DM_BLOB_OP_CLOSED = 12, DM_BLOB_OP_OCCUR_FREED = 13 };
+enum { DM_BLOB_KIND_FUNCTION = 4 };
+
+/* A binary binding: a named channel through which a driver streams binary
+ * data to or from an installed function. */
+typedef struct DM_BLOB_BINDING {
+    struct DM_BLOB_BINDING *next; /* next binding of the engine */
+    char *name;                   /* binding name (owned) */
+    int kind;                     /* DM_BLOB_KIND_FUNCTION */
+    char *text;                   /* the function's name (owned) */
+    int (*function)(int op);      /* the installed function */
+    void *reserved_var;           /* reserved (null) */
+    void *reserved_names;         /* reserved (null) */
+    void *data;                   /* data of the binding as a whole */
+    int reserved;                 /* reserved */
+    int count;                    /* number of occurrences */
+    int cur_occ;                  /* current occurrence number (0 none) */
+    void *cur_data;               /* data pointer of the current transfer */
+    int cur_len;                  /* data length of the current transfer */
+    int reserved2;                /* reserved */
+    void *reserved3;              /* reserved */
+    int reserved4;                /* reserved */
+    DM_BLOB_OCCUR **occ;          /* count entries, null or an occurrence */
+} DM_BLOB_BINDING;
+
 /* The services handed to driver libraries. Slots are pointer-sized. */
 typedef struct DM_SERVICES {
     intptr_t size;    /* bytes of the whole table */
@@ -486,6 +530,14 @@ enum {
     DM_SVC_STATUS_RECORD = 20,
     DM_SVC_FMALLOC = 27,
     DM_SVC_FFREE = 24,
+    DM_SVC_BLOB_CALL = 53,
+    DM_SVC_BLOB_OCCUR_CREATE = 54,
+    DM_SVC_BLOB_DATA = 55,
+    DM_SVC_BLOB_LENGTH = 56,
+    DM_SVC_BLOB_CURRENT = 57,
+    DM_SVC_BLOB_CURRENT_OCCUR = 58,
+    DM_SVC_BLOB_SELECT = 59,
+    DM_SVC_BLOB_OCCUR_INDEX = 60,
 };
 
 #ifdef __cplusplus

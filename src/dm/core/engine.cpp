@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "binary.h"
 #include "dmstate.h"
 #include "statusvars.h"
 #include "korv/foundation/smmem.h"
@@ -59,6 +60,7 @@ void engine_close_down(DM_ENGINE *engine)
     dm_core().current = engine;
     dm_transactions_free(engine);
     dm_engine_connections_close(engine);
+    dm_blob_close_all();
     dm_driver_request(DM_REQ_CLOSE_ENGINE);
     dm_core().current = previous == engine ? nullptr : previous;
     dm_engine_free(engine);

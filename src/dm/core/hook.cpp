@@ -3,6 +3,7 @@
  * from the script interpreter and others, literals, close-down, and the
  * kinds passed on to the transaction manager and the Java bridge.
  */
+#include "binary.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
 #include "korv/model/colon.h"
@@ -28,6 +29,7 @@ int dm_statement_hook(int kind, int, void *data)
         dm_stmt().name = nullptr;
         dm_set_conn_pool_size(0);
         dm_reset(nullptr);
+        dm_bin_free_all();
         return 0;
     }
     if (spare_kind(kind))

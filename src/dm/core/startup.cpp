@@ -4,6 +4,7 @@
  */
 #include <cstring>
 
+#include "binary.h"
 #include "dmstate.h"
 #include "statusvars.h"
 #include "stmtstate.h"
@@ -86,6 +87,7 @@ void dm_state_reset()
     dm_stmt_reset();
     dm_outcome_reset();
     dm_pool_reset();
+    dm_binary_reset();
     dm_core_reset();
     g_cells = DmCells{};
 }

@@ -59,6 +59,14 @@ enum {
     SLOT_PARSE_INTEGER = 50,
     SLOT_STRDUP = 51,
     SLOT_TMPNAM = 52,
+    SLOT_BLOB_CALL = DM_SVC_BLOB_CALL,
+    SLOT_BLOB_OCCUR_CREATE = DM_SVC_BLOB_OCCUR_CREATE,
+    SLOT_BLOB_DATA = DM_SVC_BLOB_DATA,
+    SLOT_BLOB_LENGTH = DM_SVC_BLOB_LENGTH,
+    SLOT_BLOB_CURRENT = DM_SVC_BLOB_CURRENT,
+    SLOT_BLOB_CURRENT_OCCUR = DM_SVC_BLOB_CURRENT_OCCUR,
+    SLOT_BLOB_SELECT = DM_SVC_BLOB_SELECT,
+    SLOT_BLOB_OCCUR_INDEX = DM_SVC_BLOB_OCCUR_INDEX,
     SLOT_NOOP1 = 63,
     SLOT_NOOP2 = 64,
     SLOT_ZERO = 66,
@@ -134,6 +142,14 @@ extern "C" const DM_SERVICES *dm_services(void)
     s[SLOT_PARSE_INTEGER] = slot_fn(static_cast<int32_t (*)(const char **, int)>(parse_integer));
     s[SLOT_STRDUP] = slot_fn(sm_strdup);
     s[SLOT_TMPNAM] = slot_fn(sm_tmpnam);
+    s[SLOT_BLOB_CALL] = slot_fn(dm_blob_call);
+    s[SLOT_BLOB_OCCUR_CREATE] = slot_fn(dm_blob_occur_create);
+    s[SLOT_BLOB_DATA] = slot_fn(dm_blob_data);
+    s[SLOT_BLOB_LENGTH] = slot_fn(dm_blob_length);
+    s[SLOT_BLOB_CURRENT] = slot_fn(dm_blob_current);
+    s[SLOT_BLOB_CURRENT_OCCUR] = slot_fn(dm_blob_current_occur);
+    s[SLOT_BLOB_SELECT] = slot_fn(dm_blob_select);
+    s[SLOT_BLOB_OCCUR_INDEX] = slot_fn(dm_blob_occur_index);
     s[SLOT_NOOP1] = s[SLOT_NOOP2] = slot_fn(no_operation);
     s[SLOT_ZERO] = slot_fn(answer_zero);
     return &t;

@@ -181,6 +181,13 @@ int dm_columns_bind(DM_CURSOR *cursor, int rows)
                 return DM_SM_MALLOC;
             std::memset(c->indicators, 0, sizeof(short) * static_cast<size_t>(rows));
         }
+        if (type == DM_COL_BYTES || type == DM_COL_BINARY) {
+            /* the driver tells each row's binary length here */
+            c->row_lengths = static_cast<unsigned short *>(sm_fmalloc(sizeof(unsigned short) * static_cast<size_t>(rows)));
+            if (!c->row_lengths)
+                return DM_SM_MALLOC;
+            std::memset(c->row_lengths, 0, sizeof(unsigned short) * static_cast<size_t>(rows));
+        }
         e->arg_ptr = c;
         rc = dm_driver_request(DM_REQ_COLUMN_READY);
         if (rc)

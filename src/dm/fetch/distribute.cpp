@@ -3,10 +3,12 @@
  * variable of its name, occurrence after occurrence, converted from the
  * driver's type to the field's text; and how many rows that allows.
  */
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "binary.h"
 #include "fetch.h"
 #include "stmtstate.h"
 #include "korv/model/dataref.h"
@@ -22,6 +24,18 @@ int destination(DM_RESULT_COLUMN *c)
     c->dest_name = nullptr;
     c->dest.kind = DM_DEST_NONE;
     c->dest_len = 0;
+    /* BINARY variables and blob bindings come before fields */
+    DM_BINARY_VAR *var = dm_bin_find(c->name);
+    DM_BLOB_BINDING *blob = var ? nullptr : dm_blob_find(c->name);
+    if (var || blob) {
+        c->dest_name = sm_strdup(c->name);
+        if (!c->dest_name)
+            return 0;
+        c->dest.kind = var ? DM_DEST_BINARY_VAR : DM_DEST_BLOB;
+        c->dest.ref = c->dest_name;
+        c->dest_len = var ? var->length : dm_current()->binary_size;
+        return var ? var->max_occurs : blob->count;
+    }
     DATA_REF ref{};
     if (!c->name[0] || !dm_var_resolve(&ref, c->name, 1, DR_WRITE))
         return 0;
@@ -136,6 +150,24 @@ std::string field_date_format(const char *name, int occ)
     return format;
 }
 
+/* The bytes of a binary row behind the engine's binary header, their
+ * length converted by the driver (request 54); false when it refuses. */
+bool row_bytes(DM_RESULT_COLUMN *c, int row, const unsigned char **bytes, size_t *n)
+{
+    DM_ENGINE *e = dm_current();
+    char *data = static_cast<char *>(c->data) + static_cast<size_t>(row) * static_cast<size_t>(c->row_len);
+    int length = c->row_lengths ? c->row_lengths[row] : c->length;
+    if (dm_driver_convert(data, &length, DM_REQ_BINARY_LENGTH) != 0)
+        return false;
+    int header = e->len_adjust > 0 ? e->len_adjust : 0;
+    int room = c->row_len - header; /* never past the row */
+    if (room < 0)
+        room = 0;
+    *bytes = reinterpret_cast<const unsigned char *>(data) + (header < c->row_len ? header : c->row_len);
+    *n = static_cast<size_t>(std::clamp(length, 0, room));
+    return true;
+}
+
 /* The value of one row as text; false when nothing is to be stored. */
 bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bool *is_number, int occ)
 {
@@ -171,6 +203,17 @@ bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bo
     }
     case DM_COL_BYTES:
     case DM_COL_BINARY:
+        if (field_type == DM_FTYPE_HEX) {
+            const unsigned char *bytes = nullptr;
+            size_t n = 0;
+            if (!row_bytes(c, row, &bytes, &n))
+                return false;
+            std::string hex(2 * n + 1, '\0');
+            dm_bytes_to_hex(hex.data(), hex.size(), bytes, n);
+            hex.resize(2 * n);
+            *out = hex;
+            return true;
+        }
         out->assign(data, static_cast<size_t>(c->length < c->row_len ? c->length : c->row_len));
         out->resize(strnlen(out->c_str(), out->size()));
         return true;
@@ -178,6 +221,36 @@ bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bo
         out->assign(data, strnlen(data, static_cast<size_t>(c->row_len)));
         return true;
     }
+}
+} // namespace
+
+namespace {
+/* Rows into a BINARY variable: a null deletes the occurrence, other rows
+ * replace its bytes, cut to the declared length. */
+int binary_store(DM_RESULT_COLUMN *c, int first, int rows)
+{
+    for (int row = 0; row < rows; ++row) {
+        /* looked up again: a BINARY statement may have replaced it */
+        DM_BINARY_VAR *var = dm_bin_find(c->dest_name);
+        int occ = first + row;
+        if (!var || occ < 1 || occ > var->max_occurs)
+            break;
+        if (c->indicators && c->indicators[row] < 0) {
+            dm_bin_occur_free(var, occ);
+            continue;
+        }
+        const unsigned char *bytes = nullptr;
+        size_t n = 0;
+        if (!row_bytes(c, row, &bytes, &n))
+            continue;
+        void *block = dm_bin_occur(var, occ, 1);
+        if (!block)
+            return DM_SM_MALLOC;
+        n = std::min(n, static_cast<size_t>(var->length));
+        std::memcpy(dm_bin_block_data(block), bytes, n);
+        dm_bin_block_length_set(block, static_cast<int>(n));
+    }
+    return 0;
 }
 } // namespace
 
@@ -211,7 +284,8 @@ int dm_fetch_rows_wanted(DM_CURSOR *cursor)
 void dm_fetch_prepare(DM_CURSOR *cursor)
 {
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
-        if (c->dest.kind == DM_DEST_NONE || !c->dest_name)
+        if (c->dest.kind == DM_DEST_NONE || c->dest.kind == DM_DEST_BINARY_VAR || c->dest.kind == DM_DEST_BLOB ||
+            !c->dest_name)
             continue;
         int last = dm_var_occurrences(c->dest_name);
         for (int occ = cursor->first_occ; occ < cursor->first_occ + cursor->rows_wanted && occ <= last; ++occ)
@@ -247,8 +321,10 @@ int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows)
 
 int dm_column_store(DM_RESULT_COLUMN *c, int first, int rows)
 {
-    if (!c->dest_name || !c->data)
+    if (!c->dest_name || !c->data || c->dest.kind == DM_DEST_BLOB)
         return 0;
+    if (c->dest.kind == DM_DEST_BINARY_VAR)
+        return binary_store(c, first, rows);
     int last = dm_var_occurrences(c->dest_name);
     for (int row = 0; row < rows; ++row) {
         int occ = first + row;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "binary.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
@@ -21,6 +22,13 @@ constexpr size_t BIND_NAME_MAX = 31;
 enum { BI_NONE = 0, BI_ROW = 1, BI_DELETED = 2 };
 constexpr int BI_INDEX_MAX = 1000000;
 enum { SM_NONAME = 32878, SM_MISMATCH = 32894, SM_QUOTE = 32896 };
+/* Flags of a bind that outlive its values: OUT, and the driver's mark of an
+ * array parameter. */
+constexpr int BIND_KEPT_FLAGS = DM_BIND_OUTPUT | DM_BIND_ARRAY;
+enum { DM_TYPE_BLOB = 21 };
+enum { BLOB_OP_SET = 2 };
+
+bool holds_bytes(const DM_BIND *b) { return b->value.kind == DM_DEST_BINARY_VAR || b->value.kind == DM_DEST_BLOB; }
 
 bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
 bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
@@ -59,7 +67,8 @@ void bind_value_free(DM_BIND *b)
     b->value.ref = nullptr;
     b->occurrence = 0;
     b->assigned = 0;
-    b->type = DM_COL_CHAR | (b->type & DM_BIND_OUTPUT);
+    b->array_count = 0;
+    b->type = DM_COL_CHAR | (b->type & BIND_KEPT_FLAGS);
 }
 
 bool is_quote(const DM_ENGINE *e, char c) { return c && e->quote_chars && std::strchr(e->quote_chars, c); }
@@ -90,6 +99,8 @@ int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
         *out = b->literal ? b->literal : "";
         return 0;
     }
+    if (holds_bytes(b))
+        return SM_MISMATCH;
     std::string name = static_cast<const char *>(b->value.ref);
     if (bi_kind != BI_NONE) {
         *out = before_image_text(name, b->occurrence, bi_kind);
@@ -348,6 +359,20 @@ int item_parse(const char **cursor, DM_BIND *b, int *bi_kind)
         occurrence = std::atoi(ref.c_str() + open + 1);
         ref.resize(open);
     }
+    if (DM_BINARY_VAR *var = dm_bin_find(ref.c_str())) {
+        b->value.kind = DM_DEST_BINARY_VAR;
+        b->value.ref = var;
+        b->occurrence = occurrence;
+        *cursor = p;
+        return 0;
+    }
+    if (DM_BLOB_BINDING *blob = dm_blob_find(ref.c_str())) {
+        b->value.kind = DM_DEST_BLOB;
+        b->value.ref = blob;
+        b->occurrence = occurrence;
+        *cursor = p;
+        return 0;
+    }
     DATA_REF probe{};
     if (ref.empty() || !dm_var_resolve(&probe, ref, occurrence ? occurrence : 1, DR_READ))
         return SM_NONAME;
@@ -419,8 +444,125 @@ int data_set(DM_BIND *b, const std::string &bytes, size_t length)
     return 0;
 }
 
+/* Request 43: the driver may raise the length; the buffer (allocated
+ * bytes) grows with it. */
+int value_request(DM_BIND *b, size_t allocated)
+{
+    DM_ENGINE *e = dm_current();
+    e->arg_ptr = b;
+    int rc = dm_driver_request(DM_REQ_BIND_VALUE);
+    if (rc)
+        return rc;
+    if (b->length > static_cast<int>(allocated)) {
+        void *bigger = sm_fmalloc(static_cast<size_t>(b->length));
+        if (!bigger)
+            return DM_SM_MALLOC;
+        std::memset(bigger, 0, static_cast<size_t>(b->length));
+        std::memcpy(bigger, b->data, allocated);
+        sm_ffree(b->data);
+        b->data = bigger;
+    }
+    return 0;
+}
+
+/* Bytes placed behind the engine's binary header, then converted by the
+ * driver (request 53) unless the value is null. */
+int binary_value(DM_BIND *b, const unsigned char *bytes, size_t n, bool null)
+{
+    DM_ENGINE *e = dm_current();
+    std::string data(e->len_adjust > 0 ? static_cast<size_t>(e->len_adjust) : 0, '\0');
+    if (n)
+        data.append(reinterpret_cast<const char *>(bytes), n);
+    b->type = (b->type & BIND_KEPT_FLAGS) | DM_TYPE_BINARY | (null ? DM_BIND_NULL : 0);
+    int rc = data_set(b, data, data.size());
+    if (!rc)
+        rc = value_request(b, data.size() + 1);
+    if (rc || null)
+        return rc;
+    int length = b->length;
+    rc = dm_driver_convert(b->data, &length, DM_REQ_BINARY_BIND);
+    if (!rc)
+        b->length = length;
+    return rc;
+}
+
+int binary_var_value(DM_BIND *b)
+{
+    auto *var = static_cast<DM_BINARY_VAR *>(b->value.ref);
+    void *block = dm_bin_occur(var, b->occurrence ? b->occurrence : 1, 0);
+    if (!block)
+        return binary_value(b, nullptr, 0, true);
+    int n = std::clamp(dm_bin_block_length(block), 0, var->length);
+    return binary_value(b, dm_bin_block_data(block), static_cast<size_t>(n), false);
+}
+
+/* A blob binding is selected with its occurrence for the driver, which
+ * then takes the value over with request 75. */
+int blob_value(DM_BIND *b)
+{
+    auto *blob = static_cast<DM_BLOB_BINDING *>(b->value.ref);
+    int occ = b->occurrence ? b->occurrence : 1;
+    b->type = (b->type & BIND_KEPT_FLAGS) | DM_TYPE_BLOB;
+    if (dm_blob_select(BLOB_OP_SET, blob->name) < 0 || dm_blob_occur_create(occ) != 0 ||
+        dm_blob_occur_index(BLOB_OP_SET, occ) != occ)
+        return DM_BIND_VAR;
+    DM_ENGINE *e = dm_current();
+    e->arg_ptr = b;
+    return dm_driver_request(DM_REQ_BINARY_BIND_VALUE);
+}
+
+int hex_value(DM_BIND *b, const std::string &text, bool null)
+{
+    if (null)
+        return binary_value(b, nullptr, 0, true);
+    if (!dm_hex_valid(text.c_str()))
+        return DM_BIND_VAR;
+    std::string bytes(text.size() / 2, '\0');
+    size_t n = dm_hex_to_bytes(reinterpret_cast<unsigned char *>(bytes.data()), bytes.size(), text.c_str());
+    return binary_value(b, reinterpret_cast<const unsigned char *>(bytes.data()), n, false);
+}
+
+/* An output parameter of a procedure-binding cursor: a buffer the driver
+ * can fill, one field length (plus a terminator) per occurrence sent; all
+ * occurrences, each in its own slot, when the driver made the bind an
+ * array parameter. */
+int output_value(DM_BIND *b, const std::string &text, int field_length)
+{
+    std::string name = static_cast<const char *>(b->value.ref);
+    size_t unit = static_cast<size_t>(field_length > 0 ? field_length : 0) + 1;
+    std::string data;
+    if (b->type & DM_BIND_ARRAY) {
+        int first = b->occurrence ? b->occurrence : 1;
+        int last = b->occurrence ? b->occurrence : dm_var_occurrences(name);
+        for (int occ = first; occ <= last; ++occ) {
+            std::string slot(unit, '\0');
+            DATA_REF ref{};
+            if (dm_var_resolve(&ref, name, occ, DR_READ)) {
+                char buffer[256];
+                int n = dataref_copy_text(buffer, &ref);
+                dataref_release(&ref, 0);
+                while (n > 0 && buffer[n - 1] == ' ')
+                    --n;
+                slot.replace(0, std::min(static_cast<size_t>(n > 0 ? n : 0), unit - 1), buffer,
+                             std::min(static_cast<size_t>(n > 0 ? n : 0), unit - 1));
+            }
+            data += slot;
+        }
+        b->array_count = last - first + 1;
+    } else {
+        data.assign(unit, '\0');
+        data.replace(0, std::min(text.size(), unit - 1), text, 0, std::min(text.size(), unit - 1));
+    }
+    int rc = data_set(b, data, data.size());
+    return rc ? rc : value_request(b, data.size() + 1);
+}
+
 int value_prepare(DM_BIND *b, int bi_kind)
 {
+    if (b->value.kind == DM_DEST_BINARY_VAR)
+        return binary_var_value(b);
+    if (b->value.kind == DM_DEST_BLOB)
+        return blob_value(b);
     DM_ENGINE *e = dm_current();
     std::string text;
     int rc = value_text(b, &text, bi_kind);
@@ -430,9 +572,12 @@ int value_prepare(DM_BIND *b, int bi_kind)
     if (b->value.kind != DM_DEST_NONE) {
         DATA_REF ref{};
         int occurrence = bi_kind == BI_NONE && b->occurrence ? b->occurrence : 1;
+        int field_type = 0, field_length = 0;
+        bool null = false;
         if (dm_var_resolve(&ref, static_cast<const char *>(b->value.ref), occurrence, DR_READ)) {
-            int type = dataref_ftype(&ref, nullptr, nullptr);
-            bool null = b->occurrence && dataref_is_null(&ref);
+            field_type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
+            field_length = ref.length;
+            null = b->occurrence && dataref_is_null(&ref);
             if (bi_kind != BI_NONE) {
                 /* a before-image is null when it reads as the field's null text */
                 const char *null_text = dataref_null_text(&ref);
@@ -440,10 +585,15 @@ int value_prepare(DM_BIND *b, int bi_kind)
             }
             date_format = dm_field_date_format(&ref);
             dataref_release(&ref, 0);
-            b->type = (b->type & DM_BIND_OUTPUT) | (type & DM_COL_TYPE_MASK ? type & DM_COL_TYPE_MASK : DM_COL_CHAR);
+            b->type = (b->type & BIND_KEPT_FLAGS) | (field_type ? field_type : int{DM_COL_CHAR});
             if (null)
                 b->type |= DM_BIND_NULL;
         }
+        DM_CURSOR *cursor = e->cur_cursor;
+        if ((b->type & DM_BIND_OUTPUT) && cursor && (cursor->flags & DM_CUR_PROC_BINDING))
+            return output_value(b, text, field_length);
+        if (field_type == DM_FTYPE_HEX)
+            return hex_value(b, text, null);
         bool numeric = (b->type & DM_COL_TYPE_MASK) >= 3 && (b->type & DM_COL_TYPE_MASK) <= 12;
         if (numeric && text.empty() && dm_core().convert_empty)
             text = "0";
@@ -458,26 +608,11 @@ int value_prepare(DM_BIND *b, int bi_kind)
         }
     } else {
         int kind = b->numeric == 2 ? int{DM_TYPE_DEC_LITERAL} : b->numeric == 1 ? int{DM_TYPE_INT_LITERAL} : int{DM_COL_CHAR};
-        b->type = (b->type & DM_BIND_OUTPUT) | kind;
+        b->type = (b->type & BIND_KEPT_FLAGS) | kind;
     }
     size_t size = text.size() + 1;
     rc = data_set(b, text, size);
-    if (rc)
-        return rc;
-    e->arg_ptr = b;
-    rc = dm_driver_request(DM_REQ_BIND_VALUE);
-    if (rc)
-        return rc;
-    if (b->length > static_cast<int>(size)) {
-        void *bigger = sm_fmalloc(static_cast<size_t>(b->length));
-        if (!bigger)
-            return DM_SM_MALLOC;
-        std::memset(bigger, 0, static_cast<size_t>(b->length));
-        std::memcpy(bigger, b->data, size);
-        sm_ffree(b->data);
-        b->data = bigger;
-    }
-    return 0;
+    return rc ? rc : value_request(b, size);
 }
 
 int binds_send(DM_CURSOR *cursor)
@@ -556,6 +691,17 @@ int assign(const char *text)
     return binds_send(cursor);
 }
 } // namespace
+
+int dm_driver_convert(void *data, int *length, int request)
+{
+    DM_ENGINE *e = dm_current();
+    e->arg_ptr = data;
+    e->arg_int = *length;
+    int rc = dm_driver_request(request);
+    if (rc == 0)
+        *length = e->arg_int > 0 ? e->arg_int : 0;
+    return rc;
+}
 
 int dm_execute_using(const char *text)
 {

@@ -2,6 +2,7 @@
  * handlers.cpp - the table of statement handlers by keyword code, and the
  * small handlers that live with the connection and cursor records.
  */
+#include "binary.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
@@ -61,6 +62,7 @@ const HandlerRow k_handlers[] = {
     {KW_EXECUTE, dm_stmt_execute},
     {KW_EXEC, dm_stmt_exec},
     {KW_NEXT, dm_stmt_next},
+    {KW_BINARY, dm_stmt_binary},
 };
 } // namespace
 

@@ -94,6 +94,9 @@ int dm_execute_using(const char *text);
 void dm_bind_values_reset(DM_CURSOR *cursor);
 void dm_bind_list_free(DM_CURSOR *cursor);
 size_t dm_quoted_skip(const char *text, char escape);
+/* Hands binary data to the driver for conversion (53 a bind value, 54 a
+ * fetched row): the length goes in and the driver's length comes out. */
+int dm_driver_convert(void *data, int *length, int request);
 
 /* Dates: a text read by a date format and handed to the driver (request 6
  * literal, 7 bind form); 32779 for a date or time that cannot be. */

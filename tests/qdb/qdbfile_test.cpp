@@ -332,6 +332,34 @@ TEST_F(QdbFile, SavedPositions)
     qdb_scan_close(scan);
 }
 
+/* A bound slot array may name the columns in another order or leave some
+ * out; its rows go to and come from the right columns, and another array
+ * passed to the same scan is still matched by name. */
+TEST_F(QdbFile, BoundSlotsMatchTheirColumnsByNameOnce)
+{
+    QDB_DB *db = open_db();
+    ASSERT_EQ(make_int_table(db, "t", 3), 0);
+    ASSERT_EQ(append(db, "t", IntRow({1, 2, 3})), 0);
+    QDB_SCAN *scan = qdb_scan_open(db, "t", 0, nullptr);
+    ASSERT_NE(scan, nullptr);
+    IntRow bound({0, 0});
+    std::strcpy(bound.slots[0].name, "c2");
+    std::strcpy(bound.slots[1].name, "c0");
+    ASSERT_EQ(qdb_scan_bind(scan, bound.count(), bound.data()), 0);
+    ASSERT_EQ(qdb_scan_next(scan, bound.count(), bound.data()), 0);
+    EXPECT_EQ(bound.values, (std::vector<int32_t>{3, 1}));
+    bound.values = {30, 10};
+    ASSERT_EQ(qdb_scan_update(scan, bound.count(), bound.data()), 0);
+    bound.values = {300, 100};
+    ASSERT_EQ(qdb_table_append(scan, bound.count(), bound.data()), 0);
+    ASSERT_EQ(qdb_scan_rewind(scan), 0);
+    IntRow other({0, 0, 0});
+    ASSERT_EQ(qdb_scan_next(scan, other.count(), other.data()), 0);
+    EXPECT_EQ(other.values, (std::vector<int32_t>{10, 2, 30}));
+    qdb_scan_close(scan);
+    EXPECT_EQ(rows(db, "t", 3), (std::vector<std::vector<int32_t>>{{10, 2, 30}, {100, INT32_MIN, 300}}));
+}
+
 TEST_F(QdbFile, DroppedSlotsAndPagesAreReusedInOrder)
 {
     QDB_DB *db = open_db();

@@ -209,7 +209,8 @@ int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
     if (!base)
         return qdb_error();
     item->scan = qdb_result_table(db, item->column_count, item->columns);
-    if (!item->scan) {
+    if (!item->scan || qdb_scan_bind(base, item->column_count, item->columns) != 0 ||
+        qdb_scan_bind(item->scan, item->column_count, item->columns) != 0) {
         close_scan(base);
         return qdb_error();
     }
@@ -309,6 +310,8 @@ int change_rows(QDB_STMT *stmt, QDB_BLOCK *block, const char *table, QDB_EXPR *w
     if (!scan)
         return close_bracket(db, qdb_error());
     int error = open_statement_scans(stmt);
+    if (!error && qdb_scan_bind(scan, item->column_count, item->columns) != 0)
+        error = qdb_error();
     qdb_item_bind(item, 1);
     auto &up = stmt->tree->update;
     while (!error && qdb_scan_next(scan, item->column_count, item->columns) == 0) {
@@ -420,7 +423,7 @@ int qdb_block_open(QDB_QUERY_SPEC *spec)
         return 0;
     QDB_DB *db = qdb_state().current ? qdb_state().current->db : nullptr;
     spec->distinct_table = qdb_result_table(db, spec->column_count, spec->columns);
-    if (!spec->distinct_table)
+    if (!spec->distinct_table || qdb_scan_bind(spec->distinct_table, spec->column_count, spec->columns) != 0)
         return qdb_error();
     while (join_next(spec) == 0)
         if (qdb_table_append(spec->distinct_table, spec->column_count, spec->columns) != 0)
@@ -464,7 +467,7 @@ int qdb_execute_select(QDB_STMT *stmt)
     if (!sel.sort)
         return 0;
     sel.sorted = qdb_result_table(stmt->db, spec->column_count, spec->columns);
-    if (!sel.sorted)
+    if (!sel.sorted || qdb_scan_bind(sel.sorted, spec->column_count, spec->columns) != 0)
         return qdb_error();
     while (qdb_block_next(spec) == 0)
         if (qdb_table_append(sel.sorted, spec->column_count, spec->columns) != 0)

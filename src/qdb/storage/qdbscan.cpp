@@ -25,16 +25,32 @@ QDB_COLUMN *find_slot(const QDB_TABLE *t, int i, int count, QDB_COLUMN *columns)
     return nullptr;
 }
 
+/* The slots of the table's columns as fixed by qdb_scan_bind when the call
+ * passes that array and the table's columns are the same; else null. */
+QDB_COLUMN *const *bound_slots(const QDB_SCAN *scan, int count, const QDB_COLUMN *columns)
+{
+    if (!scan->slot_of || columns != scan->bound || count != scan->bound_count ||
+        scan->table->columns != scan->bound_table_columns)
+        return nullptr;
+    return scan->slot_of;
+}
+
+QDB_COLUMN *slot_at(QDB_COLUMN *const *map, const QDB_TABLE *t, int i, int count, QDB_COLUMN *columns)
+{
+    return map ? map[i] : find_slot(t, i, count, columns);
+}
+
 /* The row image of an append (old == null) or an update, in the shared row
  * buffer. Its length, or -1 with the error. */
-int build_row(const QDB_TABLE *t, int count, QDB_COLUMN *columns, const unsigned char *old)
+int build_row(const QDB_TABLE *t, int count, QDB_COLUMN *columns, const unsigned char *old,
+              QDB_COLUMN *const *map)
 {
     unsigned char *row = qdb_store().row_buffer;
     int at = 1;
     row[0] = 0;
     for (int i = 0; i < t->ncols; ++i) {
         const QDB_COLUMN &c = t->columns[i];
-        QDB_COLUMN *s = find_slot(t, i, count, columns);
+        QDB_COLUMN *s = slot_at(map, t, i, count, columns);
         int indicator = s ? s->indicator : -1;
         unsigned char *v = row + at;
         if (indicator == -1 && c.not_null && ((s && s->data) || !old)) {
@@ -95,14 +111,15 @@ int build_row(const QDB_TABLE *t, int count, QDB_COLUMN *columns, const unsigned
     return at;
 }
 
-void decode_row(const QDB_TABLE *t, const unsigned char *row, int count, QDB_COLUMN *columns)
+void decode_row(const QDB_TABLE *t, const unsigned char *row, int count, QDB_COLUMN *columns,
+                QDB_COLUMN *const *map)
 {
     int at = 1;
     for (int i = 0; i < t->ncols; ++i) {
         const QDB_COLUMN &c = t->columns[i];
         const unsigned char *v = row + at;
         at += c.width + 2;
-        QDB_COLUMN *s = find_slot(t, i, count, columns);
+        QDB_COLUMN *s = slot_at(map, t, i, count, columns);
         if (!s)
             continue;
         if (s->data) {
@@ -225,7 +242,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
         return -1;
     QDB_TABLE *t = scan->table;
     QDB_DB *db = t->db;
-    int length = build_row(t, count, columns, nullptr);
+    int length = build_row(t, count, columns, nullptr, bound_slots(scan, count, columns));
     if (length < 0)
         return -1;
     if (length > QDB_ROW_MAX) {
@@ -436,6 +453,31 @@ int qdb_scan_rewind(QDB_SCAN *scan)
     return 0;
 }
 
+int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
+{
+    if (!scan) {
+        qdb_set_error(QDB_ERR_NO_FILE);
+        return -1;
+    }
+    const QDB_TABLE *t = scan->table;
+    qdb_free(scan->slot_of);
+    scan->slot_of = nullptr;
+    scan->bound = nullptr;
+    scan->bound_count = 0;
+    scan->bound_table_columns = nullptr;
+    if (!columns || t->ncols <= 0)
+        return 0;
+    scan->slot_of = static_cast<QDB_COLUMN **>(qdb_zalloc(sizeof(QDB_COLUMN *) * static_cast<size_t>(t->ncols)));
+    if (!scan->slot_of)
+        return -1;
+    for (int i = 0; i < t->ncols; ++i)
+        scan->slot_of[i] = find_slot(t, i, count, columns);
+    scan->bound = columns;
+    scan->bound_count = count;
+    scan->bound_table_columns = t->columns;
+    return 0;
+}
+
 int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
 {
     if (!scan) {
@@ -497,7 +539,7 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
         break;
     }
     scan->row_length = length;
-    decode_row(t, scan->row, count, columns);
+    decode_row(t, scan->row, count, columns, bound_slots(scan, count, columns));
     return 0;
 }
 
@@ -508,7 +550,7 @@ int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     unsigned char old[QDB_PAGE_SIZE];
     if (current_image(scan, old) != 0)
         return -1;
-    int n = build_row(scan->table, count, columns, old);
+    int n = build_row(scan->table, count, columns, old, bound_slots(scan, count, columns));
     if (n < 0)
         return -1;
     const unsigned char *image = qdb_store().row_buffer;
@@ -571,6 +613,7 @@ int qdb_scan_close(QDB_SCAN *scan)
     }
     qdb_free(scan->row);
     qdb_free(scan->keys);
+    qdb_free(scan->slot_of);
     qdb_free(scan);
     return result == 0 ? 0 : -1;
 }

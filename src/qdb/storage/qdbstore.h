@@ -47,10 +47,20 @@ struct QDB_SCAN {
      * (0 until first needed): more links than pages is a loop */
     long links;
     long link_limit;
+    /* the slot array fixed by qdb_scan_bind, its length, and per column of
+     * the table (as it was then) the slot of that array, or null */
+    QDB_COLUMN *bound;
+    int bound_count;
+    const QDB_COLUMN *bound_table_columns;
+    QDB_COLUMN **slot_of;
 };
 
 QDB_SCAN *qdb_scan_open(QDB_DB *db, const char *table, int count, QDB_COLUMN *columns);
 int qdb_scan_rewind(QDB_SCAN *scan);
+/* Fixes the slot array that the scan's rows go to and come from: a later
+ * call with this array finds each column's slot without comparing names.
+ * The names in the array must not change while the scan is open. */
+int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_delete(QDB_SCAN *scan);

@@ -8,6 +8,8 @@
 #include "qdbeval.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "qdbconv.h"
 
@@ -32,7 +34,7 @@ struct OperatorRow {
     Value2 value2;
 };
 
-const OperatorRow operators[] = {
+constexpr OperatorRow operators[] = {
     {QDB_OP_OR, 2, LOGIC, nullptr, nullptr, nullptr, nullptr, nullptr},
     {QDB_OP_AND, 2, LOGIC, nullptr, nullptr, nullptr, nullptr, nullptr},
     {QDB_OP_NOT, 1, LOGIC, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -54,12 +56,34 @@ const OperatorRow operators[] = {
     {QDB_OP_EXISTS, 1, DIRECT, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+constexpr int first_op()
+{
+    int first = operators[0].op;
+    for (const OperatorRow &row : operators)
+        first = std::min(first, row.op);
+    return first;
+}
+
+constexpr int op_span()
+{
+    int last = operators[0].op;
+    for (const OperatorRow &row : operators)
+        last = std::max(last, row.op);
+    return last - first_op() + 1;
+}
+
+/* Found by the operator code, not by a search: every condition node of
+ * every row pair of a join asks. */
 const OperatorRow *operator_row(int op)
 {
-    for (const OperatorRow &row : operators)
-        if (row.op == op)
-            return &row;
-    return nullptr;
+    static const std::array<const OperatorRow *, op_span()> by_code = [] {
+        std::array<const OperatorRow *, op_span()> index{};
+        for (const OperatorRow &row : operators)
+            index[static_cast<size_t>(row.op - first_op())] = &row;
+        return index;
+    }();
+    unsigned k = static_cast<unsigned>(op - first_op());
+    return k < by_code.size() ? by_code[k] : nullptr;
 }
 
 /* Checks an operator node against its row; sets error 41 with the detail
@@ -344,6 +368,22 @@ int exists(QDB_EXPR *operand, int partial)
     return rc == QDB_ERR_NO_MORE_ROWS ? QDB_FALSE : QDB_UNKNOWN;
 }
 
+/* False when every operand already has the comparison's type and the
+ * conversion would only copy it; a non-finite double is still refused by
+ * the conversion. */
+bool converts_to(int type, const QDB_VALUE *v, int count)
+{
+    if (type < QDB_T_SMALLINT || type > QDB_T_CHAR)
+        return true;
+    for (int i = 0; i < count; ++i) {
+        if (v[i].type != type)
+            return true;
+        if (type == QDB_T_DOUBLE && !std::isfinite(v[i].data.d))
+            return true;
+    }
+    return false;
+}
+
 int compare_operator(const OperatorRow *row, const QDB_OPERATOR *op, int partial)
 {
     QDB_VALUE v[3] = {};
@@ -358,20 +398,24 @@ int compare_operator(const OperatorRow *row, const QDB_OPERATOR *op, int partial
     }
     if (op->op == QDB_OP_LIKE)
         type = QDB_T_CHAR;
+    const QDB_VALUE *in[3] = {&v[0], &v[1], &v[2]};
     QDB_VALUE c[3] = {};
-    for (int i = 0; i < op->count; ++i) {
-        c[i].type = type;
-        qdb_value_convert(&c[i], &v[i]);
-        if (qdb_error())
-            return QDB_UNKNOWN;
+    if (converts_to(type, v, op->count)) {
+        for (int i = 0; i < op->count; ++i) {
+            c[i].type = type;
+            qdb_value_convert(&c[i], &v[i]);
+            if (qdb_error())
+                return QDB_UNKNOWN;
+            in[i] = &c[i];
+        }
     }
     switch (op->count) {
     case 1:
-        return row->truth1(&c[0]);
+        return row->truth1(in[0]);
     case 2:
-        return row->truth2(&c[0], &c[1]);
+        return row->truth2(in[0], in[1]);
     default:
-        return row->truth3(&c[0], &c[1], &c[2]);
+        return row->truth3(in[0], in[1], in[2]);
     }
 }
 

@@ -240,12 +240,12 @@ TEST_F(Edits, FieldReplaceRebuildsNameIndex)
     ScreenBuilder sb;
     WIDGET_REC *w = sb.widget(1, 1, 5, "old");
     model().current_screen = sb.screen();
-    w->twin = 5;
+    w->twin = w;
     edit_item named[] = {5, NAMED, 'n', 'e', 0, 0};
     ASSERT_EQ(field_edit_replace(1, NAMED, named), 0);
     EXPECT_EQ(sm_n_fldno("ne"), 1);
     EXPECT_EQ(sm_n_fldno("old"), 0);
-    EXPECT_EQ(w->twin, 0u);
+    EXPECT_EQ(w->twin, nullptr);
     EXPECT_EQ(field_edit_replace(9, NAMED, named), 0);
     edit_item help[] = {4, HELPSCR, 'h', 0, 0};
     EXPECT_EQ(n_field_edit_replace("ne", HELPSCR, help), 0);

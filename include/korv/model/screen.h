@@ -162,7 +162,8 @@ struct WIDGET_REC {
     uint8_t elem_length;
     uint8_t elem_count;
     uint8_t widget_type;
-    uint32_t twin, twin_generation;
+    void *twin;               /* twin found last in a local data block (widget or group), or null */
+    uint32_t twin_generation; /* block generation of that lookup */
     uint16_t widget_flags;
     uint16_t cursor_offset;
     EXT_BLOCK *array_info;

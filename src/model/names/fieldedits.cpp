@@ -4,6 +4,7 @@
  * themselves read edit lists.
  */
 #include "korv/model/edits.h"
+#include "korv/model/ldb.h"
 
 #include "korv/model.h"
 #include "korv/model/groups.h"
@@ -32,8 +33,7 @@ static int object_edit_replace(void *object, int type, const edit_item *items)
     int r = edit_replace(obj_ext_chain(object), type, items);
     if (obj_kind(object) == OBJ_WIDGET && (type & 0xFF) == NAMED) {
         auto *w = static_cast<WIDGET_REC *>(object);
-        w->twin = 0;
-        w->twin_generation = 0;
+        ldb_twin_cache_reset(w);
         if (model().current_screen)
             screen_name_index_build(model().current_screen);
     }

@@ -10,12 +10,14 @@
 #include "cursor.h"
 #include "korv/model/datacells.h"
 #include "korv/model/inquiry.h"
+#include "korv/model/ldb.h"
 #include "korv/model/numbers.h"
 #include "korv/model/screenstack.h"
 #include "saved.h"
 
 void model_reset()
 {
+    ldb_state_reset();
     saved_state_reset();
     window_state_reset();
     wselect_reset();

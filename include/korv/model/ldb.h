@@ -1,0 +1,81 @@
+/*
+ * ldb.h - local data blocks inside the engine: the block list and its
+ * saved lists, twin lookup for the data references, the cells through
+ * which blocks reach the property system and the executive's dates, and
+ * the installer that joins blocks to the data references and the window
+ * stack.
+ */
+#ifndef KORV_MODEL_LDB_H
+#define KORV_MODEL_LDB_H
+
+#include <cstdint>
+
+#include "korv/model/reftypes.h"
+
+/* Screen flags of a block's screen. */
+enum : uint32_t { SF_LDB_REDUCED = 0x2000, SF_LDB_ACTIVE = 0x4000, SF_LDB_RDONLY = 0x80000 };
+
+/* Results. */
+enum { LDB_OK = 0, LDB_FAIL = -1, LDB_NO_BLOCK = -2, LDB_NO_MEMORY = -2, LDB_STORE_FAILED = -3, LDB_BAD_BLOCK = -4 };
+/* Debugger hook events: the transfer class and its operations. */
+enum { LDB_DEBUG_CLASS = 2, LDB_DEBUG_ALLGET = 0, LDB_DEBUG_INIT = 5, LDB_DEBUG_LSTORE = 9 };
+
+struct LdbCells {
+    /* Property system: the object id of a block's screen (id space 0,
+       kind screen); negative when none can be given. Empty: the screen
+       keeps the number it got when read. */
+    int (*screen_objid)(SCREEN_REC *screen) = nullptr;
+    /* Executive dates: text read by a date/time format into the date
+       record (0 or -1); the record's date checked (0 possible); the
+       record as a day number (-1 none); the record set from a day number
+       (-1 none); the record written by a format (scratch text or null). */
+    int (*date_parse)(const char *format, const char *text) = nullptr;
+    int (*date_check)() = nullptr;
+    int (*date_days)() = nullptr;
+    int (*days_to_date)(int days) = nullptr;
+    const char *(*date_format)(const char *format) = nullptr;
+    /* Library members: each screen member of an open library, in library
+       order, handed to the function until it answers non-zero; -1 when
+       the members cannot be listed. */
+    int (*library_screens)(int library, int (*each)(int library, const char *member, void *data), void *data) = nullptr;
+};
+
+/* One saved block list. */
+struct LdbStackNode {
+    SCREEN_REC *list;   /* newest block of the saved list */
+    LdbStackNode *next; /* the list saved before it */
+};
+
+struct LdbState {
+    LdbCells cells;
+    SCREEN_REC *head = nullptr;       /* newest block of the current list (older ones through below) */
+    LdbStackNode *stack = nullptr;    /* lists saved by sm_ldb_push, last first */
+    uint32_t generation = 1;          /* invalidates the twin caches */
+    bool lookup_on = true;            /* twin lookup switch of sm_dd_able */
+};
+
+LdbState &ldb_state();
+inline LdbCells &ldb_cells() { return ldb_state().cells; }
+/* Test support: frees every block screen of every list and empties the cells. */
+void ldb_state_reset();
+
+/* Lookup. */
+SCREEN_REC *ldb_find_by_name(const char *name);
+SCREEN_REC *ldb_find_by_handle(int handle);
+bool ldb_lookup_enabled();
+int ldb_field_find(const char *name, SCREEN_REC **block, int *field_number);
+int ldb_group_find(const char *name, SCREEN_REC **block, int *group_number);
+void *ldb_widget_find(const char *name);
+void *ldb_twin_find(void *object);
+DATA_REF *ldb_twin_ref(DATA_REF *ref, void *object, int occurrence, int mode);
+void ldb_twin_cache_reset(WIDGET_REC *widget);
+
+/* Values converted between a field and its twin. */
+const char *ldb_convert(DATA_REF *source, DATA_REF *destination);
+int ldb_value_to_copy(DATA_REF *source, DATA_REF *destination);
+int ldb_value_to_ref(DATA_REF *destination, DATA_REF *source);
+
+/* Fills the data references' and the window stack's block cells. */
+void ldb_install();
+
+#endif

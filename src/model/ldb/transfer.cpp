@@ -1,0 +1,231 @@
+/*
+ * transfer.cpp - values between the current screen's widgets and their
+ * twins: sm_allget fills a screen, sm_lstore writes it back, and the
+ * single-field forms do either for one field against one block.
+ */
+#include <algorithm>
+#include <cstdio>
+
+#include "korv/ldb.h"
+#include "korv/model/dataref.h"
+#include "korv/model/edits.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/screenstack.h"
+#include "ldbint.h"
+#include "refinternal.h"
+
+namespace {
+enum { VALUE_MAX = 255 };
+
+/* The twin of W in the request's block (when active), or anywhere. */
+DATA_REF *twin_ref(LdbTransfer &request, DATA_REF *t, WIDGET_REC *w)
+{
+    if (!request.block)
+        return ldb_twin_ref(t, w, 1, DR_POSITION);
+    if (!ldb_is_active(request.block))
+        return nullptr;
+    const char *name = obj_name(w);
+    int n = name ? screen_fldno_by_name(name, request.block) : 0;
+    return n > 0 ? dataref_by_number(t, request.block, n, 0, 1, DR_POSITION) : nullptr;
+}
+
+/* Occurrences in use: every held one where a filter or a null text makes
+   blanks meaningful, else those that hold data. */
+int in_use(DATA_REF *r)
+{
+    FIELD_REC *e = dataref_element(r);
+    if (!e)
+        return 0;
+    if ((r->field_flags[0] & FB0_KIND) || dataref_null_text(r)) {
+        WIDGET_REC *w = e->widget;
+        return w->array_info ? static_cast<int>(ext_data<ARRAY_INFO>(w->array_info)->held_count) : w->elem_count;
+    }
+    int n = dataref_num_occurs(r);
+    return n > 0 ? n : 0;
+}
+
+int occurrences(DATA_REF *s, DATA_REF *t, int *n_s, int *n_t)
+{
+    *n_s = in_use(s);
+    *n_t = in_use(t);
+    int n = std::max(*n_s, *n_t);
+    return std::min({n, dataref_max_occurs(s), dataref_max_occurs(t)});
+}
+
+bool keeps_screen_value(DATA_REF *s, int i, int n_s)
+{
+    if (i > n_s)
+        return false;
+    return (s->field_flags[0] & FB0_MDT) || (s->text && !field_text_empty(nullptr, s->text, s->length, s->field_flags));
+}
+
+/* Builds both references; false when there is nothing to carry. */
+bool refs_for(LdbTransfer &request, WIDGET_REC *w, DATA_REF *s, DATA_REF *t)
+{
+    if (!dataref_of_widget(s, w, 1, DR_POSITION) || !dataref_is_field(s))
+        return false;
+    return twin_ref(request, t, w) && dataref_is_field(t);
+}
+
+bool position(DATA_REF *r, int i, int mode) { return dataref_set_occurrence(r, i, mode) != nullptr; }
+
+struct Visit {
+    LdbTransfer *request;
+    bool fill;
+};
+
+int visit_widget(WIDGET_REC *w, const char *, void *data)
+{
+    auto *v = static_cast<Visit *>(data);
+    if (v->fill)
+        ldb_fill_widget(*v->request, w);
+    else
+        ldb_store_widget(*v->request, w);
+    return 0;
+}
+
+void debugger_tell(int event)
+{
+    if (auto debugger = window_cells().debugger)
+        debugger(LDB_DEBUG_CLASS, event, nullptr);
+}
+} // namespace
+
+void ldb_fill_widget(LdbTransfer &request, WIDGET_REC *w)
+{
+    DATA_REF s{}, t{};
+    if (refs_for(request, w, &s, &t)) {
+        request.found = true;
+        int n_s = 0, n_t = 0;
+        int n = occurrences(&s, &t, &n_s, &n_t);
+        for (int i = 1; i <= n; ++i) {
+            if (!position(&s, i, DR_WRITE) || !position(&t, i, DR_READ))
+                continue;
+            if (request.mode && keeps_screen_value(&s, i, n_s))
+                continue;
+            char value[VALUE_MAX + 1] = "";
+            if (i <= n_t)
+                std::snprintf(value, sizeof value, "%s", ldb_convert(&t, &s));
+            dataref_store(&s, value);
+        }
+    }
+    dataref_release(&s, 0);
+    dataref_release(&t, 0);
+}
+
+void ldb_store_widget(LdbTransfer &request, WIDGET_REC *w)
+{
+    DATA_REF s{}, t{};
+    if (refs_for(request, w, &s, &t) && t.screen && !(t.screen->flags & SF_LDB_RDONLY)) {
+        request.found = true;
+        int n_s = 0, n_t = 0;
+        int n = occurrences(&s, &t, &n_s, &n_t);
+        for (int i = 1; i <= n; ++i) {
+            if (!position(&s, i, DR_READ) || !position(&t, i, DR_WRITE))
+                continue;
+            char value[VALUE_MAX + 1] = "";
+            if (i <= n_s)
+                std::snprintf(value, sizeof value, "%s", ldb_convert(&s, &t));
+            if (dataref_store(&t, value) < 0)
+                request.error = LDB_STORE_FAILED;
+        }
+    }
+    dataref_release(&s, 0);
+    dataref_release(&t, 0);
+}
+
+extern "C" int sm_allget(int mode)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s)
+        return LDB_OK;
+    s->flags &= ~SF_LDB_FETCH;
+    if (!ldb_lookup_enabled())
+        return LDB_OK;
+    debugger_tell(LDB_DEBUG_ALLGET);
+    LdbTransfer request{nullptr, mode, false, 0};
+    Visit v{&request, true};
+    name_index_foreach(s, visit_widget, &v);
+    return LDB_OK;
+}
+
+extern "C" int sm_lstore(void)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s || !ldb_lookup_enabled())
+        return LDB_OK;
+    debugger_tell(LDB_DEBUG_LSTORE);
+    LdbTransfer request{nullptr, 0, false, 0};
+    Visit v{&request, false};
+    name_index_foreach(s, visit_widget, &v);
+    return request.error;
+}
+
+namespace {
+constexpr int FIELD_UNRESOLVED = -1, NO_TWIN = -2;
+
+/* One field of the current screen against one block. */
+int one_field(SCREEN_REC *block, const char *name, int field_number, bool fill, int mode)
+{
+    if (!block)
+        return LDB_BAD_BLOCK;
+    if (!ldb_lookup_enabled())
+        return NO_TWIN;
+    DATA_REF ref{};
+    bool resolved = dataref_resolve(&ref, name, name ? 0 : field_number, 0, 0, DR_POSITION) && dataref_is_field(&ref);
+    WIDGET_REC *w = resolved ? dataref_element(&ref)->widget : nullptr;
+    dataref_release(&ref, 0);
+    if (!w)
+        return FIELD_UNRESOLVED;
+    SCREEN_REC *screen = w->h.owner;
+    uint32_t mark = screen ? screen->flags & SF_LDB_FETCH : 0;
+    if (screen)
+        screen->flags &= ~SF_LDB_FETCH;
+    LdbTransfer request{block, mode, false, 0};
+    if (fill)
+        ldb_fill_widget(request, w);
+    else
+        ldb_store_widget(request, w);
+    if (screen)
+        screen->flags |= mark;
+    if (fill)
+        return request.found ? LDB_OK : NO_TWIN;
+    return request.error ? request.error : request.found ? LDB_OK : NO_TWIN;
+}
+} // namespace
+
+extern "C" {
+
+int sm_h_ldb_fld_get(int mode, int handle, int field_number)
+{
+    return one_field(ldb_find_by_handle(handle), nullptr, field_number, true, mode);
+}
+int sm_n_ldb_fld_get(int mode, const char *block, int field_number)
+{
+    return one_field(ldb_find_by_name(block), nullptr, field_number, true, mode);
+}
+int sm_h_ldb_n_fld_get(int mode, int handle, const char *name)
+{
+    return one_field(ldb_find_by_handle(handle), name, 0, true, mode);
+}
+int sm_n_ldb_n_fld_get(int mode, const char *block, const char *name)
+{
+    return one_field(ldb_find_by_name(block), name, 0, true, mode);
+}
+int sm_h_ldb_fld_store(int handle, int field_number)
+{
+    return one_field(ldb_find_by_handle(handle), nullptr, field_number, false, 0);
+}
+int sm_n_ldb_fld_store(const char *block, int field_number)
+{
+    return one_field(ldb_find_by_name(block), nullptr, field_number, false, 0);
+}
+int sm_h_ldb_n_fld_store(int handle, const char *name) { return one_field(ldb_find_by_handle(handle), name, 0, false, 0); }
+int sm_n_ldb_n_fld_store(const char *block, const char *name)
+{
+    return one_field(ldb_find_by_name(block), name, 0, false, 0);
+}
+
+} // extern "C"

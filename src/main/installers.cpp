@@ -18,6 +18,7 @@
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qdb.h"
+#include "ldbjoin.h"
 #include "msgjoin.h"
 #include "qpljoin.h"
 #include "startcells.h"
@@ -60,6 +61,9 @@ const LAYER_INSTALLER installers[] = {
     {"sql engine", qdb_install},
     /* After the display and the executive: the window stack joined to them. */
     {"window cells", window_cells_fill},
+    /* Local data blocks: their handles from the property system, dates
+       from the executive, transfer on the window stack. */
+    {"local data blocks", ldb_layer_install},
     /* Last: what start-up and close-down call of the layers above. */
     {"start-up cells", startup_cells_fill},
     {nullptr, nullptr},

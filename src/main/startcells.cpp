@@ -8,6 +8,7 @@
 #include "korv/dm.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/startup.h"
+#include "korv/ldb.h"
 #include "korv/model.h"
 #include "korv/props.h"
 #include "korv/qdb.h"
@@ -46,6 +47,7 @@ void startup_cells_fill()
     c.current_screen_present = current_screen_present;
     c.memory_scroll = memory_scroll;
     c.app_functions_install = app_functions_install;
+    c.ldb_init = sm_ldb_init;
 
     AppFuncCells &a = app_func_cells();
     a.prop_text = prop_text;

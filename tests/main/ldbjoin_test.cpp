@@ -1,0 +1,122 @@
+/* Local data blocks joined to the executive's dates and the property
+   system's object ids: values change format on their way between a block
+   and a screen. */
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "installers.h"
+#include "korv/foundation/msgcells.h"
+#include "korv/foundation/startup.h"
+#include "korv/ldb.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/ldb.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
+#include "korv/props/objid.h"
+#include "korv/qpl/qplinstall.h"
+#include "ldbjoin.h"
+#include "screen_builder.h"
+
+namespace {
+enum { IMAGE_SIZE = 65520, NUMERIC_FILTER = 4 };
+constexpr const char *ISO = "n%4y-%0m-%0d";
+constexpr const char *US = "n%0m/%0d/%4y";
+
+class LdbJoin : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        model_reset();
+        window_stack_install();
+        qpl_reference_reader_install();
+        ldb_layer_install();
+    }
+    void TearDown() override
+    {
+        while (model().current_screen)
+            if (window_close_opt(1) != 0)
+                break;
+        sm_rmformlist();
+        model_reset();
+    }
+    void add(const char *name, ScreenBuilder &sb)
+    {
+        std::vector<unsigned char> bytes = screen_file_bytes(sb.screen());
+        ASSERT_FALSE(bytes.empty());
+        images_.emplace_back(IMAGE_SIZE, 0);
+        std::memcpy(images_.back().data(), bytes.data(), bytes.size());
+        FORMLIST_ITEM items[] = {{name, images_.back().data()}, {nullptr, nullptr}};
+        ASSERT_EQ(sm_formlist(items), 0);
+    }
+    static std::string screen_value(const char *name)
+    {
+        char buffer[256] = "";
+        return sm_n_getfield(buffer, name) < 0 ? "<none>" : std::string(buffer);
+    }
+    static std::string block_value(const char *name)
+    {
+        char buffer[256] = "";
+        return sm_n_ldb_getfield(buffer, name, "blk") < 0 ? "<none>" : std::string(buffer);
+    }
+    std::vector<std::vector<char>> images_;
+};
+
+TEST_F(LdbJoin, DatesChangeFormatAndBecomeDayNumbersBothWays)
+{
+    ScreenBuilder block(10, 40);
+    block.edit(block.widget(1, 1, 10, "when"), SDATETIME, ISO);
+    block.edit(block.widget(2, 1, 10, "stamp"), SDATETIME, ISO);
+    block.widget(3, 1, 10, "plain");
+    add("blk", block);
+    ScreenBuilder form(10, 40);
+    form.edit(form.widget(1, 1, 10, "when"), SDATETIME, US);
+    form.widget(2, 1, 8, "stamp")->elements[0].flags[0] |= NUMERIC_FILTER;
+    form.edit(form.widget(3, 1, 10, "plain"), SDATETIME, US);
+    add("form", form);
+
+    int h = sm_ldb_load("blk");
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(sm_ldb_h_state_set(h, LDB_ACTIVE, 1), 0);
+    ASSERT_EQ(sm_n_ldb_putfield("when", "blk", "2003-03-05"), 0);
+    ASSERT_EQ(sm_n_ldb_putfield("stamp", "blk", "2000-01-01"), 0);
+    ASSERT_EQ(sm_n_ldb_putfield("plain", "blk", "not a date"), 0);
+    ASSERT_EQ(sm_r_form("form"), 0);
+    EXPECT_EQ(screen_value("when"), "03/05/2003");
+    /* 1 January 2000 is day 90214 counted from 1 January 1753. */
+    EXPECT_EQ(screen_value("stamp"), "90214");
+    /* A text that is no date passes unchanged. */
+    EXPECT_EQ(screen_value("plain"), "not a date");
+
+    ASSERT_EQ(sm_n_putfield("when", "12/31/1999"), 0);
+    ASSERT_EQ(sm_n_putfield("stamp", "0"), 0);
+    EXPECT_EQ(sm_lstore(), 0);
+    EXPECT_EQ(block_value("when"), "1999-12-31");
+    EXPECT_EQ(block_value("stamp"), "1753-01-01");
+}
+
+TEST_F(LdbJoin, AHandleIsTheBlockScreensObjectId)
+{
+    ScreenBuilder block(10, 40);
+    block.widget(1, 1, 10, "a");
+    add("blk", block);
+    int h = sm_ldb_load("blk");
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, h), ldb_find_by_handle(h));
+    EXPECT_EQ(sm_ldb_h_unload(h), 0);
+}
+
+TEST_F(LdbJoin, InstallersJoinBlocksToStartUpAndTheWindowStack)
+{
+    installers_run();
+    EXPECT_EQ(startup_cells().ldb_init, &sm_ldb_init);
+    ASSERT_NE(window_cells().allget, nullptr);
+    ASSERT_NE(window_cells().lstore, nullptr);
+    EXPECT_NE(ldb_cells().date_parse, nullptr);
+    startup_reset();
+    message_cells() = MessageCells{};
+}
+} // namespace

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "calc_numbers.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/qpl.h"
@@ -130,7 +129,7 @@ void peer(const char *label, const char *interpreter, const char *program, const
 int main()
 {
     qpl_install();
-    calc_numbers_install();
+
     ScreenBuilder sb;
     sb.widget(0, 0, 10, "fld");
     model().current_screen = sb.screen();

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "qplfast.h"
 #include "qplrec.h"
 
 namespace {
@@ -159,6 +160,8 @@ QPL_STMT *stmt_new(int kind, const std::string &text, int line)
     st->line = static_cast<uint16_t>(line);
     st->text = block + sizeof(QPL_STMT);
     st->marks = 0;
+    st->fast_state = 0;
+    st->fast = nullptr;
     std::memcpy(st->text, text.data(), n);
     st->text[n] = 0;
     size_t last = text.rfind(':');
@@ -171,6 +174,7 @@ void stmts_free(QPL_STMT *st)
 {
     while (st) {
         QPL_STMT *next = st->next;
+        qpl_fast_free(st->fast);
         sm_ffree(st);
         st = next;
     }

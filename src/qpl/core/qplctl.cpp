@@ -10,6 +10,7 @@
 #include "calcref.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 int qpl_eval(QPL_EXEC_CTX &ctx, QPL_VALUE &value, uint32_t type)
@@ -104,6 +105,18 @@ int qpl_retvar_store_value(QPL_EXEC_CTX &ctx, const QPL_VALUE &value)
 }
 
 namespace {
+/* The compiled form of the running statement for a use, when its text is
+   the one being run (not a colon-expanded copy). */
+FastForm *fast_form(QPL_EXEC_CTX &ctx, int use)
+{
+    QPL_STMT *st = ctx.frame->stmt;
+    if (!st || ctx.text != st->text)
+        return nullptr;
+    return qpl_fast_form(st, use);
+}
+
+void cursor_to_end(QPL_EXEC_CTX &ctx) { ctx.cursor += std::strlen(ctx.cursor); }
+
 bool leftover(QPL_EXEC_CTX &ctx)
 {
     const char *p = skip_blanks(ctx.cursor);
@@ -129,6 +142,11 @@ BLOCK_NODE *node_push(QPL_FRAME *f, int kind)
 /* A condition at the cursor: 1 true, 0 false, or an error code above 1. */
 int condition(QPL_EXEC_CTX &ctx)
 {
+    int truth = 0;
+    if (qpl_fast_condition(fast_form(ctx, FAST_CONDITION), ctx.frame, &truth)) {
+        cursor_to_end(ctx);
+        return truth;
+    }
     QPL_VALUE v{};
     v.type = QV_BOOL;
     const char *err = nullptr;
@@ -335,7 +353,9 @@ int st_nothing(QPL_EXEC_CTX &) { return 0; }
 
 int st_return(QPL_EXEC_CTX &ctx)
 {
-    if (*ctx.cursor) {
+    if (*ctx.cursor && qpl_fast_return(fast_form(ctx, FAST_RETURN), ctx.frame, ctx.result)) {
+        cursor_to_end(ctx);
+    } else if (*ctx.cursor) {
         QPL_VALUE *r = ctx.result;
         uint32_t type = r->type & QV_BASIC;
         const char *err = nullptr;
@@ -358,6 +378,8 @@ int st_return(QPL_EXEC_CTX &ctx)
 
 int st_math(QPL_EXEC_CTX &ctx)
 {
+    if (qpl_fast_assign(fast_form(ctx, FAST_ASSIGN), ctx.frame))
+        return 0;
     const char *err = nullptr;
     int rc = calc_assign_run(ctx.frame->field_number, ctx.frame->occurrence, ctx.cursor, &err);
     if (rc)

@@ -14,6 +14,7 @@
 #include "korv/model/numbers.h"
 #include "korv/model/fieldacc.h"
 #include "korv/qpl/fnbridge.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 namespace {
@@ -179,6 +180,8 @@ int qpl_for_raise(BLOCK_NODE *node)
     DATA_REF ref{};
     PARSED_REF parsed{};
     QPL_FRAME *f = qpl_state().frame;
+    if (qpl_fast_for_raise(node, f))
+        return 0;
     int rc = qpl_target_resolve(node->target, f, &parsed, &ref);
     if (rc)
         return rc;

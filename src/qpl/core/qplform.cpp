@@ -55,6 +55,8 @@ QPL_STMT *stmt_make(int kind, int line, int last_colon, int colons, const char *
     st->colons = static_cast<uint16_t>(colons);
     st->text = block + sizeof(QPL_STMT);
     st->marks = 0;
+    st->fast_state = 0;
+    st->fast = nullptr;
     std::memcpy(st->text, text, n);
     st->text[n] = 0;
     return st;

@@ -92,6 +92,7 @@ int qpl_frame_push()
     else
         f->module_scope = s.frame ? s.frame->module_scope : nullptr;
     s.frame = f;
+    ++s.var_generation;
     args_reset(s.args);
     return 0;
 }
@@ -105,6 +106,7 @@ void qpl_frame_pop()
     while (f->blocks)
         qpl_block_pop(f);
     s.frame = f->prev;
+    ++s.var_generation;
     sm_ffree(f->args);
     qpl_scope_free(f->locals);
     if (f->call_kind == CK_OWN_SCOPE)

@@ -36,6 +36,8 @@ enum : uint32_t { PF_REAL = 0x2, PF_STRING = 0x8, PF_PARAMS = 0x800, PF_COMPILED
    already spliced. */
 enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
 
+struct FastForm;
+
 struct QPL_STMT {
     QPL_STMT *next;
     uint16_t kind;
@@ -44,6 +46,8 @@ struct QPL_STMT {
     uint16_t colons;     /* ":" characters in the text; 0 needs no expansion */
     char *text;          /* the words after the keyword */
     uint8_t marks;       /* MARK_ bits: work already done on the statement */
+    uint8_t fast_state;  /* compiled form: 0 not looked at, 1 made, 2 none */
+    FastForm *fast;      /* the compiled form, or null */
 };
 
 struct QPL_PROC {
@@ -98,6 +102,8 @@ enum { CK_SCREEN_TOP = CK_OWN_SCOPE | CK_SCREEN, CK_LOADED = CK_OWN_SCOPE | CK_K
 /* Block kinds. */
 enum { BK_FOR = 1, BK_WHILE = 2, BK_IF_TAKEN = 6, BK_ELSE = 7, BK_IF_OPEN = 8 };
 
+struct QPL_FRAME;
+
 struct BLOCK_NODE {
     BLOCK_NODE *next;
     int kind;        /* BK_ */
@@ -106,6 +112,10 @@ struct BLOCK_NODE {
     QPL_VALUE value; /* released when an else branch starts */
     char *target;    /* the for variable's reference text, resolved at each raise */
     QPL_STMT *loop;  /* the loop's while statement */
+    uint8_t fast_target;      /* the target: 0 not looked at, 1 a plain name, 2 other */
+    QPL_VAR *var;             /* the target's variable, while frame and generation match */
+    const QPL_FRAME *var_frame;
+    uint32_t var_generation;
 };
 
 enum { CONTEXT_DEFAULT = 4 };
@@ -186,6 +196,9 @@ struct QplState {
     int attached_field = 0;                      /* top of the attached-field context */
     int attached_occurrence = 0;
     int attached_context = 0;
+    /* Changes whenever a variable is made or freed or a frame comes or
+       goes: a variable pointer kept with an older value is looked up again. */
+    uint32_t var_generation = 0;
 };
 QplState &qpl_state();
 /* Test support: frees every frame, module and global. */

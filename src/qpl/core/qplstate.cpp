@@ -10,6 +10,7 @@
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplhooks.h"
 #include "qpllinks.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
@@ -111,4 +112,5 @@ void qpl_core_reset()
     sm_ffree(s.args);
     s = QplState{};
     qpl_hooks() = QplHooks{};
+    qpl_fast_state() = FastState{};
 }

@@ -78,11 +78,16 @@ QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
     return v;
 }
 
-void qpl_var_free(QPL_VAR *var) { sm_ffree(var); }
+void qpl_var_free(QPL_VAR *var)
+{
+    ++qpl_state().var_generation;
+    sm_ffree(var);
+}
 
 /* In front of the first variable with its hash, or at the head. */
 void qpl_var_link(QPL_VAR **head, QPL_VAR *var)
 {
+    ++qpl_state().var_generation;
     QPL_VAR **link = head;
     while (*link && (*link)->hash != var->hash)
         link = &(*link)->next;

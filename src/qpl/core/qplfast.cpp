@@ -1,0 +1,770 @@
+/*
+ * qplfast.cpp - compiled forms of simple statements. The grammar is the
+ * calculator's for the operators it takes (the same priorities, all left
+ * associative, signs binding closest), and every conversion below follows
+ * the calculator's value rules; whatever a form cannot decide the same way
+ * sends the statement back to the calculator untouched.
+ */
+#include "qplfast.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "calcint.h"
+#include "korv/foundation/options.h"
+#include "korv/foundation/scan.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/numbers.h"
+#include "korv/qpl/calccells.h"
+
+FastState &qpl_fast_state()
+{
+    static FastState s;
+    return s;
+}
+
+namespace {
+enum : uint8_t { N_NUM, N_VAR, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE };
+/* Integer texts of up to this many significant digits are integers. */
+constexpr int INT_DIGITS_MAX = 9;
+/* Digits a double holds exactly as a whole number. */
+constexpr int EXACT_DIGITS_MAX = 15;
+constexpr double INT_LIMIT_WHOLE = 2147483647.01;
+constexpr double EXACT_WHOLE_LIMIT = 1e15;
+constexpr double INT32_SPAN = 2147483648.0;
+constexpr int NO_NODE = -1;
+/* Statement states: not looked at, has a form, has none. */
+enum : uint8_t { FORM_UNSEEN = 0, FORM_MADE = 1, FORM_NONE = 2 };
+/* Target states of a for node. */
+enum : uint8_t { TARGET_UNSEEN = 0, TARGET_NAME = 1, TARGET_OTHER = 2 };
+
+struct Node {
+    uint8_t op;
+    int left = NO_NODE;
+    int right = NO_NODE;
+    double number = 0; /* N_NUM */
+    int slot = 0;      /* N_VAR */
+};
+} // namespace
+
+/* A variable named in a form, with the frame and generation it was last
+   resolved for: the pointer is used only while both still match, so a
+   variable freed or shadowed since is looked up again. */
+struct VarSlot {
+    char name[QPL_NAME_MAX + 1] = {};
+    uint16_t hash = 0;
+    const QPL_FRAME *frame = nullptr;
+    uint32_t generation = 0;
+    QPL_VAR *var = nullptr;
+};
+
+struct FastForm {
+    int use = 0;
+    std::vector<Node> nodes;
+    std::vector<VarSlot> slots;
+    int root = NO_NODE;
+    int target = NO_NODE; /* slot of an assignment's target */
+};
+
+namespace {
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool name_start(char c) { return letter(c) || c == '_' || c == '$'; }
+bool name_char(char c) { return name_start(c) || digit(c) || c == '.'; }
+
+struct Parser {
+    const char *p;
+    FastForm &form;
+    bool ok = true;
+
+    void blanks()
+    {
+        while (blank(*p))
+            ++p;
+    }
+    int fail()
+    {
+        ok = false;
+        return NO_NODE;
+    }
+    int node(uint8_t op, int left, int right)
+    {
+        Node n;
+        n.op = op;
+        n.left = left;
+        n.right = right;
+        form.nodes.push_back(n);
+        return static_cast<int>(form.nodes.size()) - 1;
+    }
+    /* A plain name: the slot, or NO_NODE. */
+    int name()
+    {
+        const char *start = p;
+        if (!name_start(*p))
+            return fail();
+        while (name_char(*p))
+            ++p;
+        int n = static_cast<int>(p - start);
+        if (n > QPL_NAME_MAX || identifier_length(start) != n)
+            return fail();
+        if (static_cast<unsigned char>(*p) >= 128)
+            return fail();
+        VarSlot slot;
+        std::memcpy(slot.name, start, static_cast<size_t>(n));
+        slot.name[n] = 0;
+        slot.hash = qpl_global_hash(slot.name);
+        form.slots.push_back(slot);
+        return static_cast<int>(form.slots.size()) - 1;
+    }
+    int literal()
+    {
+        const char *start = p;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (digit(*p))
+                ++p;
+            if (*p == '.') {
+                ++p;
+                while (digit(*p))
+                    ++p;
+            }
+        }
+        /* What may follow a literal here: a blank, an operator or the end. */
+        if (*p && !blank(*p) && !std::strchr("+-*/<>=!)", *p))
+            return fail();
+        double d = 0;
+        std::from_chars(start, p, d);
+        int n = node(N_NUM, NO_NODE, NO_NODE);
+        form.nodes[static_cast<size_t>(n)].number = d;
+        return n;
+    }
+    int primary()
+    {
+        blanks();
+        if (*p == '(') {
+            ++p;
+            int inner = expr();
+            blanks();
+            if (!ok || *p != ')')
+                return fail();
+            ++p;
+            return inner;
+        }
+        if (digit(*p))
+            return literal();
+        int slot = name();
+        if (!ok)
+            return NO_NODE;
+        int n = node(N_VAR, NO_NODE, NO_NODE);
+        form.nodes[static_cast<size_t>(n)].slot = slot;
+        return n;
+    }
+    int unary()
+    {
+        blanks();
+        if (*p == '-' || *p == '+') {
+            uint8_t op = *p == '-' ? N_NEG : N_POS;
+            ++p;
+            int operand = unary();
+            return ok ? node(op, operand, NO_NODE) : NO_NODE;
+        }
+        return primary();
+    }
+    int multiplicative()
+    {
+        int left = unary();
+        while (ok) {
+            blanks();
+            uint8_t op;
+            if (*p == '*')
+                op = N_MUL;
+            else if (*p == '/')
+                op = N_DIV;
+            else
+                break;
+            ++p;
+            int right = unary();
+            left = ok ? node(op, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int additive()
+    {
+        int left = multiplicative();
+        while (ok) {
+            blanks();
+            uint8_t op;
+            if (*p == '+')
+                op = N_ADD;
+            else if (*p == '-' && p[1] != '>')
+                op = N_SUB;
+            else
+                break;
+            ++p;
+            int right = multiplicative();
+            left = ok ? node(op, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int relational()
+    {
+        int left = additive();
+        while (ok) {
+            blanks();
+            uint8_t op;
+            int length = 1;
+            if (*p == '<' && p[1] == '=')
+                op = N_LE, length = 2;
+            else if (*p == '<')
+                op = N_LT;
+            else if (*p == '>' && p[1] == '=')
+                op = N_GE, length = 2;
+            else if (*p == '>')
+                op = N_GT;
+            else
+                break;
+            p += length;
+            int right = additive();
+            left = ok ? node(op, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int expr()
+    {
+        int left = relational();
+        while (ok) {
+            blanks();
+            uint8_t op;
+            int length = 1;
+            if (*p == '=' && p[1] == '=')
+                op = N_EQ, length = 2;
+            else if (*p == '=')
+                op = N_EQ;
+            else if (*p == '!' && p[1] == '=')
+                op = N_NE, length = 2;
+            else
+                break;
+            p += length;
+            int right = relational();
+            left = ok ? node(op, left, right) : NO_NODE;
+        }
+        return left;
+    }
+};
+
+FastForm *form_make(const char *text, int use)
+{
+    auto *form = new (std::nothrow) FastForm{};
+    if (!form)
+        return nullptr;
+    try {
+        form->use = use;
+        Parser ps{skip_blanks(text), *form};
+        if (!*ps.p) {
+            delete form;
+            return nullptr;
+        }
+        if (use == FAST_ASSIGN) {
+            form->target = ps.name();
+            ps.blanks();
+            if (!ps.ok || *ps.p != '=' || ps.p[1] == '=') {
+                delete form;
+                return nullptr;
+            }
+            ++ps.p;
+        }
+        form->root = ps.expr();
+        ps.blanks();
+        if (!ps.ok || *ps.p) {
+            delete form;
+            return nullptr;
+        }
+    } catch (const std::bad_alloc &) {
+        delete form;
+        return nullptr;
+    }
+    ++qpl_fast_state().made;
+    return form;
+}
+
+/* ---- variables ---- */
+
+/* The variable a plain name reaches, as the data-reference layer finds it:
+   a current screen is needed, then the frame's locals, then its module
+   variables. */
+QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f)
+{
+    if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
+        return nullptr;
+    QPL_VAR *v = qpl_scope_find(f->locals, name, hash);
+    if (!v && f->module_scope)
+        v = qpl_scope_find(*f->module_scope, name, hash);
+    return v && v->desc.count >= 1 ? v : nullptr;
+}
+
+QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
+{
+    uint32_t generation = qpl_state().var_generation;
+    if (slot.frame == f && slot.generation == generation && model().current_screen && !(f->call_kind & CK_OUTSIDE))
+        return slot.var;
+    QPL_VAR *v = var_find(slot.name, slot.hash, f);
+    if (!v)
+        return nullptr;
+    slot.frame = f;
+    slot.generation = generation;
+    slot.var = v;
+    return v;
+}
+
+/* The first occurrence's text as a data reference reads it: up to the
+   first NUL, trailing blanks dropped. */
+int var_text(const QPL_VAR *v, const char **text)
+{
+    const char *t = v->desc.data;
+    int n = static_cast<int>(strnlen(t, static_cast<size_t>(v->desc.elem_length)));
+    while (n > 0 && t[n - 1] == ' ')
+        --n;
+    *text = t;
+    return n;
+}
+
+DATA_REF var_ref(QPL_VAR *v)
+{
+    DATA_REF ref{};
+    ref.kind = DR_VARIABLE;
+    ref.length = static_cast<uint8_t>(v->desc.elem_length);
+    ref.occurrence = 1;
+    ref.text = v->desc.data;
+    ref.object = &v->desc;
+    ref.screen = nullptr;
+    return ref;
+}
+
+/* ---- values ---- */
+
+enum : uint8_t { V_TEXT, V_INT, V_REAL, V_BOOL };
+/* Kinds of a text: a number of each type, surely no number, or a text this
+   reader leaves to the calculator. */
+enum { K_INTEGER, K_DECIMAL, K_WORDS, K_UNSURE };
+
+struct Val {
+    uint8_t type = V_INT;
+    int32_t i = 0;
+    double r = 0;
+    const char *s = nullptr;
+    int n = 0;
+};
+
+/* The calculator's number reading for the plain forms: an optional sign,
+   digits with an optional "." and digits, nothing else. */
+int text_kind(const char *s, int n, int32_t &integer, double &real)
+{
+    if (n == 0)
+        return K_WORDS;
+    if (letter(s[0]))
+        return calc_is_decimal_char(static_cast<unsigned char>(s[0])) ? K_UNSURE : K_WORDS;
+    int k = 0;
+    bool negative = false;
+    if (s[0] == '-' || s[0] == '+') {
+        negative = s[0] == '-';
+        k = 1;
+    }
+    int digits = k;
+    if (k + 1 < n && s[k] == '0' && (letter(s[k + 1]) || digit(s[k + 1])))
+        return K_UNSURE; /* octal, hexadecimal or binary forms */
+    while (k < n && digit(s[k]))
+        ++k;
+    int whole_end = k;
+    bool point = false, fraction = false;
+    if (k < n && s[k] == '.') {
+        point = true;
+        ++k;
+        while (k < n && digit(s[k])) {
+            if (s[k] != '0')
+                fraction = true;
+            ++k;
+        }
+    }
+    if (k != n || whole_end == digits)
+        return K_UNSURE;
+    int significant = digits;
+    while (significant < whole_end && s[significant] == '0')
+        ++significant;
+    int count = whole_end - significant;
+    if (!fraction && count <= INT_DIGITS_MAX) {
+        uint32_t u = 0;
+        for (int q = significant; q < whole_end; ++q)
+            u = u * 10u + static_cast<uint32_t>(s[q] - '0');
+        integer = static_cast<int32_t>(negative ? 0u - u : u);
+        return K_INTEGER;
+    }
+    if (!point && count <= EXACT_DIGITS_MAX) {
+        uint64_t u = 0;
+        for (int q = significant; q < whole_end; ++q)
+            u = u * 10u + static_cast<uint64_t>(s[q] - '0');
+        real = negative ? -static_cast<double>(u) : static_cast<double>(u);
+        return K_DECIMAL;
+    }
+    double d = 0;
+    std::from_chars(s + digits, s + k, d);
+    real = negative ? -d : d;
+    return K_DECIMAL;
+}
+
+/* A text made a number (int or real as it reads); false when unsure. */
+bool text_number(Val &v)
+{
+    int32_t integer = 0;
+    double real = 0;
+    int kind = text_kind(v.s, v.n, integer, real);
+    if (kind == K_INTEGER) {
+        v.type = V_INT;
+        v.i = integer;
+        return true;
+    }
+    if (kind == K_DECIMAL) {
+        v.type = V_REAL;
+        v.r = real;
+        return true;
+    }
+    return false;
+}
+
+bool to_real(Val &v)
+{
+    if (v.type == V_TEXT && !text_number(v))
+        return false;
+    if (v.type == V_INT || v.type == V_BOOL) {
+        v.r = v.i;
+        v.type = V_REAL;
+    }
+    return true;
+}
+
+bool to_bool(Val &v)
+{
+    if (v.type == V_TEXT) {
+        if (!text_number(v))
+            return false;
+    }
+    if (v.type == V_REAL)
+        v.i = v.r != 0.0;
+    else
+        v.i = v.i != 0;
+    v.type = V_BOOL;
+    return true;
+}
+
+int text_compare(const Val &a, const Val &b)
+{
+    int n = a.n < b.n ? a.n : b.n;
+    int c = std::memcmp(a.s, b.s, static_cast<size_t>(n));
+    if (c)
+        return c;
+    return a.n < b.n ? -1 : a.n > b.n ? 1 : 0;
+}
+
+/* Both operands of a comparison brought to one type, as the calculator
+   matches them; *words set when they compare as texts. */
+bool type_match(Val &a, Val &b, bool &words)
+{
+    words = false;
+    bool ta = a.type == V_TEXT, tb = b.type == V_TEXT;
+    if (ta && tb) {
+        int32_t ia = 0, ib = 0;
+        double ra = 0, rb = 0;
+        int ka = text_kind(a.s, a.n, ia, ra), kb = text_kind(b.s, b.n, ib, rb);
+        if (ka == K_UNSURE || kb == K_UNSURE)
+            return false;
+        if (ka == K_WORDS || kb == K_WORDS) {
+            words = true;
+            return true;
+        }
+        if (ka == K_DECIMAL || kb == K_DECIMAL) {
+            a.type = b.type = V_REAL;
+            a.r = ka == K_DECIMAL ? ra : ia;
+            b.r = kb == K_DECIMAL ? rb : ib;
+            return true;
+        }
+        a.type = b.type = V_INT;
+        a.i = ia;
+        b.i = ib;
+        return true;
+    }
+    if (ta || tb) {
+        Val &text = ta ? a : b;
+        Val &other = ta ? b : a;
+        if (other.type == V_REAL)
+            return to_real(text);
+        if (other.type == V_BOOL)
+            return to_bool(text);
+        if (!text_number(text))
+            return false;
+        if (text.type == V_REAL)
+            return to_real(other);
+        return true;
+    }
+    if (a.type == b.type)
+        return true;
+    if (a.type == V_BOOL || b.type == V_BOOL)
+        return to_bool(a) && to_bool(b);
+    return to_real(a) && to_real(b);
+}
+
+bool compare(uint8_t op, Val &a, Val &b, Val &out)
+{
+    bool words = false;
+    if (!type_match(a, b, words))
+        return false;
+    bool ordered = op == N_LT || op == N_LE || op == N_GT || op == N_GE;
+    if (ordered && !words && a.type == V_BOOL)
+        return false;
+    int c;
+    if (words)
+        c = text_compare(a, b);
+    else if (a.type == V_REAL)
+        c = a.r < b.r ? -1 : a.r > b.r ? 1 : 0;
+    else
+        c = a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    bool truth = false;
+    switch (op) {
+    case N_EQ: truth = c == 0; break;
+    case N_NE: truth = c != 0; break;
+    case N_LT: truth = c < 0; break;
+    case N_LE: truth = c <= 0; break;
+    case N_GT: truth = c > 0; break;
+    default: truth = c >= 0; break;
+    }
+    out.type = V_BOOL;
+    out.i = truth;
+    return true;
+}
+
+bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
+{
+    const Node &nd = form.nodes[static_cast<size_t>(index)];
+    switch (nd.op) {
+    case N_NUM:
+        out.type = V_REAL;
+        out.r = nd.number;
+        return true;
+    case N_VAR: {
+        QPL_VAR *v = slot_var(form.slots[static_cast<size_t>(nd.slot)], f);
+        if (!v)
+            return false;
+        out.type = V_TEXT;
+        out.n = var_text(v, &out.s);
+        return true;
+    }
+    case N_NEG:
+    case N_POS:
+        if (!eval(form, nd.left, f, out) || !to_real(out))
+            return false;
+        if (nd.op == N_NEG)
+            out.r = -out.r;
+        return true;
+    default: break;
+    }
+    Val a, b;
+    if (!eval(form, nd.left, f, a) || !eval(form, nd.right, f, b))
+        return false;
+    if (nd.op >= N_EQ)
+        return compare(nd.op, a, b, out);
+    if (!to_real(a) || !to_real(b))
+        return false;
+    out.type = V_REAL;
+    switch (nd.op) {
+    case N_ADD: out.r = a.r + b.r; break;
+    case N_SUB: out.r = a.r - b.r; break;
+    case N_MUL: out.r = a.r * b.r; break;
+    default:
+        if (b.r == 0.0)
+            return false;
+        out.r = a.r / b.r;
+        break;
+    }
+    return true;
+}
+
+bool run(FastForm *form, QPL_FRAME *f, Val &out)
+{
+    if (!form || !f)
+        return false;
+    return eval(*form, form->root, f, out);
+}
+
+/* ---- stores ---- */
+
+/* A real written into a variable. The model's own service writes a whole
+   number below 10^15 as its digits when the places are any or none;
+   anything else goes through the service itself. */
+int store_real(QPL_VAR *v, double d)
+{
+    auto store = calc_cells().dataref_store_double;
+    if (!store)
+        return -1;
+    int places = option_value(DECIMAL_PLACES);
+    if (store == dataref_store_double && d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
+        (places == PRECISION_ANY || places == 0)) {
+        char text[32];
+        auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(d));
+        size_t n = static_cast<size_t>(r.ptr - text);
+        size_t length = static_cast<size_t>(v->desc.elem_length);
+        if (n > length)
+            n = length;
+        std::memcpy(v->desc.data, text, n);
+        if (n < length)
+            v->desc.data[n] = 0;
+        return 0;
+    }
+    DATA_REF ref = var_ref(v);
+    int rc = store(&ref, d, nullptr);
+    dataref_release(&ref, 0);
+    return rc;
+}
+
+bool store_value(QPL_VAR *target, Val &value)
+{
+    auto fmt_rule = calc_cells().fmt_is_numeric;
+    bool numeric_format = fmt_rule && fmt_rule();
+    int rc;
+    if (value.type == V_TEXT) {
+        if (numeric_format)
+            return false;
+        char text[VAR_LENGTH_MAX + 1];
+        std::memcpy(text, value.s, static_cast<size_t>(value.n));
+        text[value.n] = 0;
+        DATA_REF ref = var_ref(target);
+        rc = dataref_store(&ref, text);
+        dataref_release(&ref, 0);
+    } else if (value.type == V_REAL || numeric_format) {
+        rc = store_real(target, value.type == V_REAL ? value.r : value.i);
+    } else {
+        DATA_REF ref = var_ref(target);
+        rc = dataref_store_int(&ref, value.i);
+        dataref_release(&ref, 0);
+    }
+    return rc >= 0;
+}
+} // namespace
+
+FastForm *qpl_fast_form(QPL_STMT *st, int use)
+{
+    if (!st || !qpl_fast_state().enabled)
+        return nullptr;
+    if (st->fast_state == FORM_UNSEEN) {
+        st->fast = st->colons ? nullptr : form_make(st->text, use);
+        st->fast_state = st->fast ? FORM_MADE : FORM_NONE;
+    }
+    return st->fast && st->fast->use == use ? st->fast : nullptr;
+}
+
+void qpl_fast_free(FastForm *form) { delete form; }
+
+bool qpl_fast_condition(FastForm *form, QPL_FRAME *frame, int *truth)
+{
+    Val v;
+    if (!run(form, frame, v) || !to_bool(v))
+        return false;
+    *truth = v.i;
+    ++qpl_fast_state().runs;
+    return true;
+}
+
+bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
+{
+    Val v;
+    if (!run(form, frame, v))
+        return false;
+    QPL_VAR *target = slot_var(form->slots[static_cast<size_t>(form->target)], frame);
+    if (!target || !store_value(target, v))
+        return false;
+    ++qpl_fast_state().runs;
+    return true;
+}
+
+bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
+{
+    uint32_t type = result->type & QV_BASIC;
+    if (type != QV_INT && type != QV_REAL)
+        return false;
+    Val v;
+    if (!run(form, frame, v))
+        return false;
+    if (v.type == V_TEXT && !text_number(v))
+        return false;
+    QPL_VALUE made{};
+    if (type == QV_REAL) {
+        if (!to_real(v))
+            return false;
+        made.type = QV_REAL;
+        made.v.real = v.r;
+    } else {
+        if (v.type == V_REAL) {
+            if (!(std::fabs(v.r) <= INT_LIMIT_WHOLE && v.r == std::floor(v.r)))
+                return false;
+            v.i = static_cast<int32_t>(v.r);
+        }
+        made.type = QV_INT;
+        made.v.integer = v.i;
+    }
+    calc_value_free(result);
+    *result = made;
+    ++qpl_fast_state().runs;
+    return true;
+}
+
+bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
+{
+    if (!qpl_fast_state().enabled || !frame || !node->target)
+        return false;
+    if (node->fast_target == TARGET_UNSEEN) {
+        const char *t = node->target;
+        int n = identifier_length(t);
+        bool plain = n > 0 && n <= QPL_NAME_MAX && !t[n] && name_start(t[0]);
+        for (int k = 0; plain && k < n; ++k)
+            plain = name_char(t[k]);
+        node->fast_target = plain ? TARGET_NAME : TARGET_OTHER;
+    }
+    if (node->fast_target != TARGET_NAME)
+        return false;
+    uint32_t generation = qpl_state().var_generation;
+    QPL_VAR *v = node->var;
+    if (!(v && node->var_frame == frame && node->var_generation == generation && model().current_screen &&
+          !(frame->call_kind & CK_OUTSIDE))) {
+        v = var_find(node->target, qpl_global_hash(node->target), frame);
+        if (!v)
+            return false;
+        node->var = v;
+        node->var_frame = frame;
+        node->var_generation = generation;
+    }
+    /* The value as read for a real: whole numbers of plain digits only. */
+    const char *s = nullptr;
+    int n = var_text(v, &s);
+    int k = s && n > 0 && s[0] == '-' ? 1 : 0;
+    if (n - k < 1 || n - k > EXACT_DIGITS_MAX)
+        return false;
+    uint64_t u = 0;
+    for (int q = k; q < n; ++q) {
+        if (!digit(s[q]))
+            return false;
+        u = u * 10u + static_cast<uint64_t>(s[q] - '0');
+    }
+    double value = (k ? -static_cast<double>(u) : static_cast<double>(u)) + node->step;
+    if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
+        return false;
+    DATA_REF ref = var_ref(v);
+    int rc = dataref_store_int(&ref, static_cast<int32_t>(value));
+    dataref_release(&ref, 0);
+    if (rc < 0)
+        return false;
+    ++qpl_fast_state().runs;
+    return true;
+}

@@ -1,0 +1,127 @@
+/*
+ * qpl_fast_test.cpp - compiled statement forms give what the calculator
+ * gives: every program runs once with the forms and once without, and the
+ * results, the stored texts and the messages shown must be the same.
+ */
+#include "qpl_fixture.h"
+#include "qplfast.h"
+
+namespace {
+struct FastCase {
+    const char *name;
+    const char *body; /* of "string proc t()" */
+    const char *expected;
+    bool uses_forms; /* at least one statement finished by a form */
+};
+
+const FastCase cases[] = {
+    {"arithmetic", "vars a, b\na = 7\nb = a * 3 - 1 / 4\nreturn b", "20.75", true},
+    {"priorities", "vars a\na = 2 + 3 * 4 - (1 + 1) * 2\nreturn a", "10", true},
+    {"signs", "vars a, b\na = 5\nb = -a + +2 - -1\nreturn b", "-2", true},
+    {"large whole", "vars a\na = 123456789 * 100000\nreturn a", "12345678900000", true},
+    {"past exact", "vars a\na = 123456789 * 123456789 * 1000\nreturn a", nullptr, true},
+    {"fraction", "vars a\na = 1 / 3\nreturn a", nullptr, true},
+    {"text copy", "vars a, b\na = \"x y\"\nb = a\nreturn b", "x y", true},
+    {"truth stored", "vars a, b\na = 3\nb = a < 4\nreturn b", "1", true},
+    {"words compare", "vars a, b, c\na = \"abc\"\nb = \"abd\"\nc = 0\nif a < b\n  c = 1\nreturn c", "1", true},
+    {"number beside words", "vars a, c\na = \"abc\"\nc = 0\nif a == 5\n  c = 1\nreturn c", nullptr, false},
+    {"empty beside number", "vars a, c\nc = 0\nif a < 5\n  c = 1\nreturn c", nullptr, false},
+    {"texts as numbers", "vars a, b, c\na = \"10\"\nb = \"9\"\nc = 0\nif a > b\n  c = 1\nreturn c", "1", true},
+    {"leading zeros", "vars a, b\na = \"007\"\nb = a + 1\nreturn b", nullptr, false},
+    {"blank in text", "vars a, b\na = \" 7\"\nb = a + 1\nreturn b", nullptr, false},
+    {"decimal text", "vars a, b\na = \"2.50\"\nb = a * 2\nreturn b", "5", true},
+    {"divide by zero", "vars a, b\na = 0\nb = 1 / a\nreturn b", nullptr, false},
+    {"words in sum", "vars a, b\na = \"x\"\nb = a + 1\nreturn b", nullptr, false},
+    {"unknown name", "vars b\nb = nosuch + 1\nreturn b", nullptr, false},
+    {"step half", "vars x, n\nn = 0\nfor x = 0 while x < 3 step 0.5\n  n = n + x\nreturn n", "7.5", true},
+    {"step down", "vars x, n\nn = 0\nfor x = 10 while x > 0 step -3\n  n = n * 100 + x\nreturn n", "10070401", true},
+    {"variable made again",
+     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  vars k\n  k = i * 2\n  n = n + k\n}\nreturn n", "12", true},
+    {"ordered truths", "vars a, b, c\na = 1\nb = 2\nc = 0\nif (a < b) < (b < a)\n  c = 1\nreturn c", nullptr,
+     true},
+    {"equal truths", "vars a, b, c\na = 1\nb = 2\nc = 0\nif (a < b) == (a < 3)\n  c = 1\nreturn c", "1", true},
+    {"colon text", "vars a, b\na = 4\nb = :a + 1\nreturn b", nullptr, false},
+    {"subscripts", "vars a[3], b\na[2] = 4\nb = a[2] + 1\nreturn b", nullptr, false},
+};
+
+class QplFastTest : public QplTest, public ::testing::WithParamInterface<FastCase> {
+  protected:
+    struct Outcome {
+        std::string result;
+        std::vector<std::string> shown;
+        long runs;
+    };
+    Outcome run_with(bool forms)
+    {
+        std::string text = std::string("string proc t()\n") + GetParam().body + "\n";
+        module(text.c_str());
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms;
+        shown().clear();
+        Outcome out;
+        out.result = squery("t");
+        out.shown = shown();
+        out.runs = qpl_fast_state().runs;
+        return out;
+    }
+};
+
+TEST_P(QplFastTest, FormsGiveWhatTheCalculatorGives)
+{
+    const FastCase &c = GetParam();
+    Outcome slow = run_with(false);
+    Outcome fast = run_with(true);
+    EXPECT_EQ(slow.runs, 0);
+    EXPECT_EQ(fast.result, slow.result);
+    EXPECT_EQ(fast.shown, slow.shown);
+    if (c.expected) {
+        EXPECT_EQ(fast.result, c.expected);
+    }
+    if (c.uses_forms) {
+        EXPECT_GT(fast.runs, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QplFastTest, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<FastCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+} // namespace
+
+TEST_F(QplTest, FormsFollowFramesThroughRecursion)
+{
+    module("proc fib(n)\n"
+           "if n < 2\n"
+           "  return n\n"
+           "return fib(n - 1) + fib(n - 2)\n"
+           "proc count(top)\n"
+           "vars i, s\n"
+           "s = 0\n"
+           "for i = 0 while i < top\n"
+           "  s = s + fib(i)\n"
+           "return s\n");
+    qpl_fast_state() = FastState{};
+    EXPECT_EQ(sm_qplcall("fib 20"), 6765);
+    EXPECT_EQ(sm_qplcall("count 10"), 88);
+    EXPECT_GT(qpl_fast_state().runs, 20000);
+}
+
+TEST_F(QplTest, FormsSeeAModuleVariableShadowedByALocal)
+{
+    module("vars v\n"
+           "v = 5\n"
+           "proc outer()\n"
+           "vars r\n"
+           "r = v + 1\n"
+           "r = r * 10 + inner()\n"
+           "return r * 10 + v\n"
+           "proc inner()\n"
+           "vars v\n"
+           "v = 2\n"
+           "return v\n");
+    EXPECT_EQ(sm_qplcall("outer"), 625);
+}

@@ -5,6 +5,7 @@
  */
 #include "startcells.h"
 
+#include "korv/display/dispstart.h"
 #include "korv/dm.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/startup.h"
@@ -48,6 +49,14 @@ void startup_cells_fill()
     c.memory_scroll = memory_scroll;
     c.app_functions_install = app_functions_install;
     c.ldb_init = sm_ldb_init;
+
+    /* The character display's steps of run-time start and reset. Its line
+       table is static, so close-down has nothing of it to free. */
+    c.display_buffers_alloc = display_run_buffers;
+    c.display_start = display_run_start;
+    c.display_clear = display_run_clear;
+    c.display_stop = display_run_stop;
+    c.output_attribute_reset = display_output_attribute_reset;
 
     AppFuncCells &a = app_func_cells();
     a.prop_text = prop_text;

@@ -80,6 +80,15 @@ TEST_F(Exec, AutoWindowJoinsTheFormsGroupAndExitClosesBoth)
     EXPECT_TRUE(windows->stack().empty());
 }
 
+TEST_F(Exec, FirstFormMissingReturnsWithoutReadingKeys)
+{
+    keys_then_quit({});
+    EXPECT_NE(sm_jtop("missing"), 0);
+    EXPECT_EQ(windows->log, (std::vector<std::string>{}));
+    /* The loop never ran: the quit key is still there to read. */
+    EXPECT_EQ(sm_getkey(), KEY_QUIT);
+}
+
 TEST_F(Exec, AutoGivesTheWindowTheScreensOpenNumber)
 {
     windows->known["a"] = {{AUTO, "&b"}};

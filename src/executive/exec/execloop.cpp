@@ -257,8 +257,13 @@ int exec_start(const char *name, int flags)
         menus();
     if (auto hook = key_cells().debugger)
         hook(DBG_EXEC_START, 0, reinterpret_cast<intptr_t>(name), 0);
-    if (!(flags & EXEC_NO_OPEN) && name && *name)
-        sm_jform(name);
+    if (!(flags & EXEC_NO_OPEN) && name && *name) {
+        /* With no screen to run, the loop would wait for keys on a blank
+           terminal that nothing can end. */
+        int rc = sm_jform(name);
+        if (rc && !current() && !(flags & EXEC_NO_LOOP))
+            return rc;
+    }
     if (flags & EXEC_NO_LOOP)
         return 0;
     return exec_main_loop();

@@ -1,0 +1,72 @@
+/*
+ * engine_test.cpp - the korv executable in a terminal: what a user sees
+ * first, and the terminal given back.
+ */
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pty_child.h"
+
+namespace {
+
+const char RESET_SEQUENCE[] = "\x1b[?1049l"; /* the xterm video file's reset */
+
+/* In the child: the engine on the xterm files, its libraries in dir. */
+void run_engine(const std::string &dir)
+{
+    std::string terms = KORV_TERMDIR;
+    setenv("TERM", "xterm", 1);
+    setenv("SMTERM", "xterm", 1);
+    setenv("LC_ALL", "C", 1);
+    setenv("SMBASE", dir.c_str(), 1);
+    setenv("SMPATH", dir.c_str(), 1);
+    setenv("SMMSGS", KORV_MSGFILE, 1);
+    setenv("SMVIDEO", (terms + "/xterm.vid").c_str(), 1);
+    setenv("SMKEY", (terms + "/xterm.key").c_str(), 1);
+    unsetenv("SMVARS");
+    unsetenv("SMSETUP");
+    unsetenv("SMFLIBS");
+    if (chdir(dir.c_str()) != 0)
+        _exit(5);
+    execl(KORV_EXE, "korv", static_cast<char *>(nullptr));
+    _exit(6);
+}
+
+std::string directory_of(const char *file) { return std::filesystem::path(file).parent_path().string(); }
+
+TEST(Engine, StartScreenIsPaintedAndTakesTyping)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] { run_engine(KORV_START_APP); }));
+    ASSERT_TRUE(child.read_until("Welcome to the test start screen")) << child.output();
+    EXPECT_FALSE(child.cooked());
+    child.send("Anna");
+    ASSERT_TRUE(child.read_until("Anna")) << child.output();
+    child.signal(SIGTERM);
+    int status = child.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(child.cooked());
+    EXPECT_NE(child.output().rfind(RESET_SEQUENCE), std::string::npos);
+}
+
+TEST(Engine, MissingStartScreenShowsItsMessageThenEnds)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] { run_engine(directory_of(KORV_SYSLIB)); }));
+    ASSERT_TRUE(child.read_until("ERROR:")) << child.output();
+    size_t message = child.output().find("ERROR:");
+    child.send(" ");
+    int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(child.cooked());
+    /* The acknowledged message ends the run and the terminal is given back. */
+    EXPECT_NE(child.output().find(RESET_SEQUENCE, message), std::string::npos);
+}
+
+} // namespace

@@ -41,6 +41,17 @@ int32_t prop_widget_set(PROP_REQUEST *r);
 int32_t prop_widget_ext_get(PROP_REQUEST *r);
 int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);
 
+/* Colour and attribute rows (screens, widgets, static labels, group
+   widgets); the row's arg is the colour edit or the attribute mask. */
+int32_t prop_colour_type_get(PROP_REQUEST *r);
+int32_t prop_colour_type_set(PROP_REQUEST *r);
+int32_t prop_colour_name_get(PROP_REQUEST *r);
+int32_t prop_colour_name_set(PROP_REQUEST *r);
+int32_t prop_attr_get(PROP_REQUEST *r);
+int32_t prop_attr_set(PROP_REQUEST *r);
+int32_t prop_password_char_get(PROP_REQUEST *r);
+int32_t prop_password_char_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

@@ -116,6 +116,27 @@ const PROP_ROW_ARG app_compat2[] = {
     {533, 0x1000000}, {534, 0x2000000}, {0, 0},
 };
 
+/* Colour rows: the arg is the colour edit (type and name rows) or the
+   attribute mask (number and bit rows). */
+enum {
+    ED_FG_COLOR = 83, ED_BG_COLOR = 84, ED_BORDER_FG_COLOR = 85, ED_BORDER_BG_COLOR = 86, ED_PASSWORD_CHAR = 97,
+};
+enum {
+    M_FG = 135, M_BG = 50944, M_UNDERLINE = 32, M_BLINK = 64, M_DIM = 4096, M_REVERSE = 16, M_BLANK = 8,
+    M_ATTRIB_WIDGET = 55295, M_ATTRIB = 55287,
+};
+#define COLOUR_ROWS(attrib_mask)                                                                  \
+    {PR_FG_COLOR_TYPE, ED_FG_COLOR, prop_colour_type_get, prop_colour_type_set},                  \
+        {PR_FG_COLOR_NAME, ED_FG_COLOR, prop_colour_name_get, prop_colour_name_set},              \
+        {PR_FG_COLOR_NUM, M_FG, prop_attr_get, prop_attr_set},                                    \
+        {PR_BG_COLOR_TYPE, ED_BG_COLOR, prop_colour_type_get, prop_colour_type_set},              \
+        {PR_BG_COLOR_NAME, ED_BG_COLOR, prop_colour_name_get, prop_colour_name_set},              \
+        {PR_BG_COLOR_NUM, M_BG, prop_attr_get, prop_attr_set},                                    \
+        {PR_UNDERLINE, M_UNDERLINE, prop_attr_get, prop_attr_set},                                \
+        {PR_BLINK, M_BLINK, prop_attr_get, prop_attr_set}, {PR_DIM, M_DIM, prop_attr_get, prop_attr_set}, \
+        {PR_REVERSE, M_REVERSE, prop_attr_get, prop_attr_set}, { PR_ATTRIB, attrib_mask, prop_attr_get, prop_attr_set }
+
+
 const PROP_ROW_FUNCS screen_funcs[] = {
     {PR_TITLE, ED_TITLE, prop_ext_string_get, prop_screen_title_set},
     {PR_BORDER, 0, prop_screen_style_get, prop_screen_style_set},
@@ -154,6 +175,21 @@ const PROP_ROW_FUNCS screen_funcs[] = {
     {PR_FRAMESET, 0, prop_splitter_get, prop_splitter_set},
     {PR_SPLITTER, 0, prop_splitter_get, prop_splitter_set},
     {PR_PANE, 0, prop_splitter_get, prop_splitter_set},
+    /* colours and attributes: the screen background and the border */
+    {PR_BG_COLOR_TYPE, ED_BG_COLOR, prop_colour_type_get, prop_colour_type_set},
+    {PR_BG_COLOR_NAME, ED_BG_COLOR, prop_colour_name_get, prop_colour_name_set},
+    {PR_BG_COLOR_NUM, ED_BG_COLOR, prop_attr_get, prop_attr_set},
+    {PR_BORDER_FG_COLOR_TYPE, ED_BORDER_FG_COLOR, prop_colour_type_get, prop_colour_type_set},
+    {PR_BORDER_FG_COLOR_NAME, ED_BORDER_FG_COLOR, prop_colour_name_get, prop_colour_name_set},
+    {PR_BORDER_FG_COLOR_NUM, M_FG, prop_attr_get, prop_attr_set},
+    {PR_BORDER_BG_COLOR_TYPE, ED_BORDER_BG_COLOR, prop_colour_type_get, prop_colour_type_set},
+    {PR_BORDER_BG_COLOR_NAME, ED_BORDER_BG_COLOR, prop_colour_name_get, prop_colour_name_set},
+    {PR_BORDER_BG_COLOR_NUM, M_BG, prop_attr_get, prop_attr_set},
+    {PR_UNDERLINE, M_UNDERLINE, prop_attr_get, prop_attr_set},
+    {PR_BLINK, M_BLINK, prop_attr_get, prop_attr_set},
+    {PR_DIM, M_DIM, prop_attr_get, prop_attr_set},
+    {PR_REVERSE, M_REVERSE, prop_attr_get, prop_attr_set},
+    {PR_ATTRIB, M_ATTRIB, prop_attr_get, prop_attr_set},
     {0, 0, nullptr, nullptr},
 };
 
@@ -198,15 +234,20 @@ const PROP_ROW_FUNCS sync_funcs[] = {
     {0, 0, nullptr, nullptr},
 };
 
+
+
 const PROP_ROW_FUNCS label_funcs[] = {
     {PR_ID, 0, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    COLOUR_ROWS(M_ATTRIB),
     {0, 0, nullptr, nullptr},
 };
 
+/* Tab decks refuse the foreground rows in the handlers. */
 const PROP_ROW_FUNCS box_funcs[] = {
     {PR_ID, 0, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
+    COLOUR_ROWS(M_ATTRIB),
     {0, 0, nullptr, nullptr},
 };
 
@@ -257,6 +298,24 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {0, 0, 0, nullptr, nullptr},
 };
 
+constexpr uint32_t MASK_PASSWORD = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE);
+const PROP_ROW_MASK_FUNCS widget_colours[] = {
+    {PR_FG_COLOR_TYPE, ED_FG_COLOR, MASK_NO_LINK, prop_colour_type_get, prop_colour_type_set},
+    {PR_FG_COLOR_NAME, ED_FG_COLOR, MASK_NO_LINK, prop_colour_name_get, prop_colour_name_set},
+    {PR_FG_COLOR_NUM, M_FG, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_BG_COLOR_TYPE, ED_BG_COLOR, MASK_NO_LINK, prop_colour_type_get, prop_colour_type_set},
+    {PR_BG_COLOR_NAME, ED_BG_COLOR, MASK_NO_LINK, prop_colour_name_get, prop_colour_name_set},
+    {PR_BG_COLOR_NUM, M_BG, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_UNDERLINE, M_UNDERLINE, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_BLINK, M_BLINK, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_DIM, M_DIM, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_REVERSE, M_REVERSE, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_ATTRIB, M_ATTRIB_WIDGET, MASK_NO_LINK, prop_attr_get, prop_attr_set},
+    {PR_PASSWORD_FIELD, M_BLANK, MASK_PASSWORD, prop_attr_get, prop_attr_set},
+    {PR_PASSWORD_CHAR, ED_PASSWORD_CHAR, MASK_PASSWORD, prop_password_char_get, prop_password_char_set},
+    {0, 0, 0, nullptr, nullptr},
+};
+
 const PROP_ROW_ID frameset_ids[] = {
     {PR_NAME}, {PR_ID}, {PR_WIDGET_TYPE}, {PR_MEMBER}, {PR_SPLITTER_ROWS}, {PR_SPLITTER_COLS},
     {PR_SPLITTER_ROW_HEIGHT}, {PR_SPLITTER_COL_WIDTH}, {PR_FRAMESET}, {PR_SPLITTER}, {PR_PANE}, {0},
@@ -283,6 +342,7 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_TVIEW, ROWS(tview_funcs), prop_kind_get, prop_kind_set},
     {OBJ_WIDGET, ROWS(widget_edits), prop_widget_ext_get, prop_ext_string_set},
     {OBJ_WIDGET, ROWS(widget_funcs), prop_widget_get, prop_widget_set},
+    {OBJ_WIDGET, ROWS(widget_colours), prop_widget_get, prop_widget_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
     {OBJ_BOX, ROWS(box_funcs), prop_kind_get, prop_kind_set},

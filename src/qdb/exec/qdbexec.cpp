@@ -92,8 +92,9 @@ int finish_group(QDB_QUERY_SPEC *spec, bool grouped)
     return qdb_error() ? GROUP_FAILED : made;
 }
 
-/* Puts an inner item back to the start of its (group's) rows. */
-int restart(QDB_FROM_ITEM *item)
+/* Puts an inner item back to the start of its (group's) rows; without
+ * grouping, its rows may come through an equality probe. */
+int restart(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item, bool grouped)
 {
     if (item->group_start) {
         if (qdb_scan_restore(item->scan, item->group_start) != 0) {
@@ -104,7 +105,7 @@ int restart(QDB_FROM_ITEM *item)
         return qdb_error();
     }
     qdb_item_bind(item, 1);
-    return 0;
+    return grouped ? 0 : qdb_probe_start(spec, item);
 }
 
 /* The join loop: the block's next row into its result row; 6 when none. */
@@ -126,7 +127,7 @@ int join_next(QDB_QUERY_SPEC *spec)
         if (grouped) {
             rc = qdb_group_fetch(item);
         } else {
-            rc = qdb_scan_next(item->scan, item->column_count, item->columns) == 0 ? 0 : qdb_error();
+            rc = qdb_item_next(item);
         }
         if (rc == 0) {
             if (item->next) {
@@ -135,7 +136,7 @@ int join_next(QDB_QUERY_SPEC *spec)
                     return qdb_error();
                 if (t != QDB_FALSE) {
                     spec->current = item->next;
-                    if (restart(item->next) != 0)
+                    if (restart(spec, item->next, grouped) != 0)
                         return qdb_error();
                 }
                 continue;
@@ -205,6 +206,7 @@ int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
 {
     close_scan(item->scan);
     item->table_start = item->group_start = item->next_group = item->candidate = nullptr;
+    qdb_probe_forget(item);
     QDB_SCAN *base = qdb_scan_open(db, item->table->name, 0, nullptr);
     if (!base)
         return qdb_error();
@@ -378,6 +380,7 @@ void qdb_statement_close_scans(QDB_STMT *stmt)
             close_scan(item->scan);
             item->table_start = item->group_start = item->next_group = item->candidate = nullptr;
             item->ended = item->at_group_start = 0;
+            qdb_probe_forget(item);
             qdb_group_drop_copies(item);
         }
         if (b->spec) {
@@ -400,6 +403,7 @@ int qdb_block_open(QDB_QUERY_SPEC *spec)
             return qdb_error();
         }
         qdb_item_bind(item, 0);
+        item->probing = 0;
         if (qdb_item_rewind(item) != QDB_STEP_OK)
             return qdb_error();
         qdb_group_forget(item);

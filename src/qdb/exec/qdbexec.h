@@ -48,6 +48,16 @@ int qdb_item_rewind(QDB_FROM_ITEM *item);
 /* Fills the evaluator's subquery cell with the block operations. */
 void qdb_exec_install();
 
+/* Equality probes (qdbprobe.cpp). Before an inner FROM item of a block
+ * without grouping is read again: reads only the rows that WHERE can
+ * accept, when an equality allows. Answers the engine error number. */
+int qdb_probe_start(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item);
+/* The item's next row, through the probe or its scan: 0, or the error (6
+ * at the end). */
+int qdb_item_next(QDB_FROM_ITEM *item);
+/* Forgets the probe (its rows belong to the copy being replaced). */
+void qdb_probe_forget(QDB_FROM_ITEM *item);
+
 /* Grouping (qdbgroup.cpp). */
 int qdb_has_grouping(QDB_FROM_ITEM *first);
 int qdb_group_fetch(QDB_FROM_ITEM *item);

@@ -224,6 +224,19 @@ struct QDB_FROM_ITEM {
     QDB_SAVED *candidate;
     int at_group_start;
     int ended;
+    /* the equality probe (qdbprobe.cpp): whether one was looked for and
+     * found, this item's column and the value it must equal; while probing,
+     * the rows that equal it and those that are NULL, and the next of each */
+    int probe_state;
+    QDB_COLUMN *probe_slot;
+    QDB_EXPR *probe_value;
+    int probing;
+    const struct QDB_ROW_AT *probe_rows;
+    long probe_count;
+    long probe_next;
+    const struct QDB_ROW_AT *probe_nulls;
+    long null_count;
+    long null_next;
 };
 
 using QDB_SETFUNC_LIST = QDB_LIST<QDB_SETFUNC>;

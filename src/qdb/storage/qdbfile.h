@@ -89,6 +89,7 @@ struct QdbStoreState {
     /* tests look at these */
     int sort_runs = 0;
     int sort_files = 0;
+    long rows_read = 0; /* rows that scans fetched */
     /* tests: every allocation of a sort's work area fails */
     int fail_sort_memory = 0;
 };

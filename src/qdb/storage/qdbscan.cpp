@@ -176,7 +176,9 @@ int refuse_change(const QDB_SCAN *scan, bool internal)
         qdb_set_error(QDB_ERR_READ_ONLY);
         return -1;
     }
-    if (!internal && qdb_catalog_protected(scan->table->name))
+    /* a result table ("@N") never bears a catalog table's name */
+    bool result = (scan->table->type & ~QDB_TT_READ_ONLY) == QDB_TT_RESULT;
+    if (!internal && !result && qdb_catalog_protected(scan->table->name))
         return -1;
     return 0;
 }
@@ -539,6 +541,7 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
         break;
     }
     scan->row_length = length;
+    ++qdb_store().rows_read;
     decode_row(t, scan->row, count, columns, bound_slots(scan, count, columns));
     return 0;
 }
@@ -614,6 +617,7 @@ int qdb_scan_close(QDB_SCAN *scan)
     qdb_free(scan->row);
     qdb_free(scan->keys);
     qdb_free(scan->slot_of);
+    qdb_key_index_free(scan->key_index);
     qdb_free(scan);
     return result == 0 ? 0 : -1;
 }

@@ -37,6 +37,35 @@ FILE *qdb_temp_file(char **name)
 }
 
 namespace {
+/* Records on their way to a sort file, gathered so that the library is
+ * called once per block rather than once per record; the bytes written
+ * and their order are the same. */
+struct Output {
+    FILE *file;
+    size_t used = 0;
+    unsigned char bytes[4096];
+
+    explicit Output(FILE *f) : file(f) {}
+    bool put(const unsigned char *record, size_t n)
+    {
+        if (used + n > sizeof bytes && !drain())
+            return false;
+        if (n > sizeof bytes)
+            return std::fwrite(record, 1, n, file) == n;
+        std::memcpy(bytes + used, record, n);
+        used += n;
+        return true;
+    }
+    bool drain()
+    {
+        size_t n = used;
+        used = 0;
+        return n == 0 || std::fwrite(bytes, 1, n, file) == n;
+    }
+    /* the rest written and the stream flushed */
+    bool finish() { return drain() && std::fflush(file) == 0; }
+};
+
 struct Sorter {
     int length;
     long run;
@@ -85,10 +114,11 @@ struct Sorter {
             sort_indices(static_cast<int>(n));
             if (file_seek(dst, lo * length, SEEK_SET) != 0)
                 return fail();
+            Output out(dst);
             for (long i = 0; i < n; ++i)
-                if (std::fwrite(rec(order[i]), 1, static_cast<size_t>(length), dst) != static_cast<size_t>(length))
+                if (!out.put(rec(order[i]), static_cast<size_t>(length)))
                     return fail();
-            return std::fflush(dst) == 0 ? 0 : fail();
+            return out.finish() ? 0 : fail();
         }
         long mid = (lo + hi) / 2;
         if (sort_range(lo, mid, dst, src) != 0 || sort_range(mid, hi, dst, src) != 0)
@@ -105,6 +135,7 @@ struct Sorter {
         long a = lo, b = mid, a_from = -1, b_from = -1;
         if (file_seek(dst, lo * length, SEEK_SET) != 0)
             return fail();
+        Output out(dst);
         /* dst is written sequentially; src is read in blocks */
         while (a < mid || b < hi) {
             if (a < mid && (a_from < 0 || a >= a_from + half)) {
@@ -124,10 +155,10 @@ struct Sorter {
                 take = left + (a++ - a_from) * length;
             else
                 take = right + (b++ - b_from) * length;
-            if (std::fwrite(take, 1, static_cast<size_t>(length), dst) != static_cast<size_t>(length))
+            if (!out.put(take, static_cast<size_t>(length)))
                 return fail();
         }
-        return std::fflush(dst) == 0 ? 0 : fail();
+        return out.finish() ? 0 : fail();
     }
 
     static int fail()
@@ -318,6 +349,7 @@ int qdb_scan_sort(QDB_SCAN *scan)
     long limit = qdb_file_size(scan->file) / QDB_PAGE_SIZE + 2;
     if (file_seek(sorted, 0, SEEK_SET) != 0)
         result = -1;
+    Output out(sorted);
     while (page && result == 0) {
         if (--limit < 0 || qdb_page_load(t->page, scan->file, page) != 0) {
             qdb_set_error(QDB_ERR_BAD_DATABASE);
@@ -344,7 +376,7 @@ int qdb_scan_sort(QDB_SCAN *scan)
                 at += key.width + 2;
             }
             qdb_put32(record + at, page + QDB_PAGE_DATA + static_cast<long>(i) * row_length);
-            if (std::fwrite(record, 1, static_cast<size_t>(length), sorted) != static_cast<size_t>(length)) {
+            if (!out.put(record, static_cast<size_t>(length))) {
                 qdb_set_error(QDB_ERR_FILE);
                 result = -1;
                 break;
@@ -357,7 +389,7 @@ int qdb_scan_sort(QDB_SCAN *scan)
             result = -1;
         }
     }
-    if (result == 0 && std::fflush(sorted) != 0) {
+    if (result == 0 && !out.finish()) {
         qdb_set_error(QDB_ERR_FILE);
         result = -1;
     }

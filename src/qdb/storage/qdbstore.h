@@ -18,6 +18,18 @@ struct QDB_SORTKEY {
     int direction; /* 1 ascending, -1 descending, 0 not a key */
 };
 
+/* Where a row of a scan stands, and its place in scan order. */
+struct QDB_ROW_AT {
+    long ordinal;
+    long page;
+    int index;
+};
+struct QDB_ROW_LIST {
+    const QDB_ROW_AT *rows;
+    long count;
+};
+struct QDB_KEY_INDEX; /* qdbkeyindex.cpp */
+
 struct QDB_SAVED {
     QDB_SAVED *next;
     long page;
@@ -53,6 +65,8 @@ struct QDB_SCAN {
     int bound_count;
     const QDB_COLUMN *bound_table_columns;
     QDB_COLUMN **slot_of;
+    /* its rows by the value of one column (qdb_scan_index), or null */
+    QDB_KEY_INDEX *key_index;
 };
 
 QDB_SCAN *qdb_scan_open(QDB_DB *db, const char *table, int count, QDB_COLUMN *columns);
@@ -61,6 +75,18 @@ int qdb_scan_rewind(QDB_SCAN *scan);
  * call with this array finds each column's slot without comparing names.
  * The names in the array must not change while the scan is open. */
 int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+/* Indexes the rows from the scan's position to its end by the value of the
+ * column read into the bound slot, unless done already: the index lives
+ * until the scan closes; the scan keeps its position. 0; 1 when the
+ * column is not an integer or character column of the bound array; -1
+ * with the error. */
+int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot);
+/* The indexed rows whose column equals the key (of the column's type), and
+ * those where it is NULL, each in scan order; -1 without an index. */
+int qdb_scan_index_find(const QDB_SCAN *scan, const QDB_VALUE *key, QDB_ROW_LIST *equal, QDB_ROW_LIST *nulls);
+/* The next qdb_scan_next reads the row that stands there. */
+int qdb_scan_seek(QDB_SCAN *scan, const QDB_ROW_AT *at);
+void qdb_key_index_free(QDB_KEY_INDEX *index);
 int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_delete(QDB_SCAN *scan);

@@ -296,6 +296,13 @@ void convert_into(int type, int length, void *buffer, const QDB_VALUE *value)
     case QDB_T_INTEGER:
     case QDB_T_FLOAT:
     case QDB_T_DOUBLE: {
+        /* a number of the buffer's own type is only copied (a double that
+         * is not finite still goes through the conversion, which refuses it) */
+        if (value->type == type && (type != QDB_T_DOUBLE || std::isfinite(value->data.d))) {
+            size_t n = type == QDB_T_DOUBLE ? 8 : 4;
+            std::memcpy(buffer, &value->data, std::min(n, static_cast<size_t>(length)));
+            return;
+        }
         v.length = 0;
         if (!convert(&v, value))
             return;

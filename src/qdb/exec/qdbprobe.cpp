@@ -1,0 +1,188 @@
+/*
+ * qdbprobe.cpp - equality probes of the nested-loop join. An inner FROM
+ * item whose WHERE holds "column = value", the value fixed while the item's
+ * rows are read (a constant, a bind value, a column of an outer item), reads
+ * only the rows of its copy where the column equals the value or is NULL,
+ * in copy order. The rows left out are exactly those for which that
+ * equality is FALSE; their WHERE is FALSE too, and as the conditions before
+ * the equality can neither fail nor warn, leaving them out changes nothing
+ * but the time.
+ */
+#include <vector>
+
+#include "qdbeval.h"
+#include "qdbexec.h"
+
+namespace {
+
+enum { PROBE_UNKNOWN = 0, PROBE_NONE = 1, PROBE_FOUND = 2 };
+
+bool is_operator(const QDB_EXPR *e, int op)
+{
+    return e && e->kind == QDB_N_OPERATOR && e->u.op && e->u.op->op == op && e->u.op->count == 2;
+}
+
+/* The conditions that AND joins, in the order they are evaluated. */
+void conjuncts(QDB_EXPR *e, std::vector<QDB_EXPR *> &out)
+{
+    if (is_operator(e, QDB_OP_AND)) {
+        conjuncts(e->u.op->operand[0], out);
+        conjuncts(e->u.op->operand[1], out);
+    } else if (e) {
+        out.push_back(e);
+    }
+}
+
+const QDB_COLUMN *column_slot(const QDB_EXPR *e)
+{
+    if (!e || e->kind != QDB_N_COLUMN || !e->u.column || !e->u.column->use)
+        return nullptr;
+    const QDB_COLUSE *use = e->u.column->use;
+    return use->grouped ? nullptr : use->slot;
+}
+
+bool slot_of_item(const QDB_COLUMN *slot, const QDB_FROM_ITEM *item)
+{
+    return slot && item->columns && slot >= item->columns && slot < item->columns + item->column_count;
+}
+
+/* The type an operand has whatever the row, or none. */
+int fixed_type(const QDB_EXPR *e)
+{
+    if (e && e->kind == QDB_N_CONSTANT && e->u.value)
+        return e->u.value->type;
+    const QDB_COLUMN *slot = column_slot(e);
+    return slot ? slot->type : QDB_T_NONE;
+}
+
+/* A comparison of two columns or constants of one type other than DOUBLE:
+ * nothing is converted, so it cannot fail or warn. */
+bool quiet(const QDB_EXPR *e)
+{
+    static const int comparisons[] = {QDB_OP_EQ, QDB_OP_NE, QDB_OP_LT, QDB_OP_GT, QDB_OP_LE, QDB_OP_GE};
+    for (int op : comparisons)
+        if (is_operator(e, op)) {
+            int a = fixed_type(e->u.op->operand[0]), b = fixed_type(e->u.op->operand[1]);
+            return a == b && a >= QDB_T_SMALLINT && a <= QDB_T_CHAR && a != QDB_T_DOUBLE;
+        }
+    return false;
+}
+
+/* An operand fixed while the item's rows are read: a constant, a bind
+ * value, or a column of neither this item nor one read inside it. */
+bool fixed_for(const QDB_EXPR *e, const QDB_FROM_ITEM *item)
+{
+    if (!e)
+        return false;
+    if (e->kind == QDB_N_CONSTANT || e->kind == QDB_N_PARAMETER)
+        return true;
+    const QDB_COLUMN *slot = column_slot(e);
+    if (!slot)
+        return false;
+    for (const QDB_FROM_ITEM *i = item; i; i = i->next)
+        if (slot_of_item(slot, i))
+            return false;
+    return true;
+}
+
+/* "column = value" with the column one of the item's that the index can
+ * hold; the column's slot and the value. */
+bool probe_equality(QDB_EXPR *e, QDB_FROM_ITEM *item, QDB_COLUMN **slot, QDB_EXPR **value)
+{
+    if (!is_operator(e, QDB_OP_EQ))
+        return false;
+    for (int side = 0; side < 2; ++side) {
+        QDB_EXPR *column = e->u.op->operand[side], *other = e->u.op->operand[1 - side];
+        const QDB_COLUMN *s = column_slot(column);
+        if (!slot_of_item(s, item) || !fixed_for(other, item))
+            continue;
+        if (s->type != QDB_T_SMALLINT && s->type != QDB_T_INTEGER && s->type != QDB_T_CHAR)
+            continue;
+        *slot = const_cast<QDB_COLUMN *>(s);
+        *value = other;
+        return true;
+    }
+    return false;
+}
+
+void find_probe(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
+{
+    item->probe_state = PROBE_NONE;
+    std::vector<QDB_EXPR *> list;
+    conjuncts(spec->where, list);
+    for (QDB_EXPR *e : list) {
+        if (probe_equality(e, item, &item->probe_slot, &item->probe_value)) {
+            item->probe_state = PROBE_FOUND;
+            return;
+        }
+        if (!quiet(e))
+            return;
+    }
+}
+
+} // namespace
+
+void qdb_probe_forget(QDB_FROM_ITEM *item)
+{
+    item->probe_state = PROBE_UNKNOWN;
+    item->probe_slot = nullptr;
+    item->probe_value = nullptr;
+    item->probing = 0;
+    item->probe_rows = item->probe_nulls = nullptr;
+    item->probe_count = item->null_count = item->probe_next = item->null_next = 0;
+}
+
+int qdb_probe_start(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
+{
+    item->probing = 0;
+    if (!item->prev || !item->scan)
+        return 0;
+    if (item->probe_state == PROBE_UNKNOWN)
+        find_probe(spec, item);
+    if (item->probe_state != PROBE_FOUND)
+        return 0;
+    QDB_VALUE key{};
+    if (qdb_eval_value(item->probe_value, &key, 0, nullptr) != 0)
+        return qdb_error();
+    /* a NULL or a value of another type: every row is read */
+    if (key.type != item->probe_slot->type)
+        return 0;
+    int indexed = qdb_scan_index(item->scan, item->probe_slot);
+    if (indexed < 0)
+        return qdb_error();
+    QDB_ROW_LIST equal, nulls;
+    if (indexed > 0 || qdb_scan_index_find(item->scan, &key, &equal, &nulls) != 0)
+        return 0;
+    item->probe_rows = equal.rows;
+    item->probe_count = equal.count;
+    item->probe_nulls = nulls.rows;
+    item->null_count = nulls.count;
+    item->probe_next = item->null_next = 0;
+    item->probing = 1;
+    return 0;
+}
+
+int qdb_item_next(QDB_FROM_ITEM *item)
+{
+    if (!item->probing)
+        return qdb_scan_next(item->scan, item->column_count, item->columns) == 0 ? 0 : qdb_error();
+    const QDB_ROW_AT *equal =
+        item->probe_next < item->probe_count ? &item->probe_rows[item->probe_next] : nullptr;
+    const QDB_ROW_AT *null =
+        item->null_next < item->null_count ? &item->probe_nulls[item->null_next] : nullptr;
+    if (!equal && !null) {
+        qdb_set_error(QDB_ERR_NO_MORE_ROWS);
+        return QDB_ERR_NO_MORE_ROWS;
+    }
+    const QDB_ROW_AT *at;
+    if (equal && (!null || equal->ordinal < null->ordinal)) {
+        at = equal;
+        ++item->probe_next;
+    } else {
+        at = null;
+        ++item->null_next;
+    }
+    if (qdb_scan_seek(item->scan, at) != 0 || qdb_scan_next(item->scan, item->column_count, item->columns) != 0)
+        return qdb_error();
+    return 0;
+}

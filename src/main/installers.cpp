@@ -21,6 +21,7 @@
 #include "ldbjoin.h"
 #include "msgjoin.h"
 #include "qpljoin.h"
+#include "servicejoin.h"
 #include "startcells.h"
 #include "wincells.h"
 
@@ -56,6 +57,10 @@ const LAYER_INSTALLER installers[] = {
     {"validation", validation_layer_install},
     {"validation bridge", validation_bridge_install},
     {"data entry bell", data_entry_display},
+    /* The window stack and scrolling keys call data entry. */
+    {"data entry for the model", entry_model_join},
+    /* Message boxes and quiet messages for the layers below the display. */
+    {"message boxes", services_join},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},

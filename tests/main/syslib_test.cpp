@@ -52,4 +52,22 @@ TEST(SystemLibrary, MessageScreenHasItsArrayAndButtons)
     screen_free(screen);
 }
 
+TEST(SystemLibrary, MessageBoxScreenHasTheFieldsTheBoxFills)
+{
+    std::vector<unsigned char> bytes = member_bytes(KORV_SYSLIB, "qmmsgbox");
+    ASSERT_FALSE(bytes.empty());
+    int result = -1;
+    SCREEN_REC *screen = screen_from_bytes(bytes, &result);
+    ASSERT_NE(screen, nullptr) << result;
+    WIDGET_REC *message = screen_widget_by_name("message", screen);
+    ASSERT_NE(message, nullptr);
+    EXPECT_GT(message->elem_count, 1);
+    for (const char *name : {"button1", "button2", "button3", "button4", "button5"}) {
+        WIDGET_REC *button = screen_widget_by_name(name, screen);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->widget_type, WT_PUSH_BUTTON) << name;
+    }
+    screen_free(screen);
+}
+
 } // namespace

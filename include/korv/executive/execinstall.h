@@ -20,6 +20,10 @@ void data_entry_bell_set(void (*bell)());
    group's value for the field-data layer. */
 void validation_layer_install();
 
+/* Field exit and re-entry around windows, the cursor home, and the field
+   checks of scrolling keys, for the model's window stack and arrays. */
+void entry_model_join();
+
 /* The installed-function bridge that validation calls field, group, grid
    and check-digit functions through: lookup by list type and name, and the
    call by call type. */

@@ -17,6 +17,7 @@ void display_run_buffers() { display_init(); }
 
 void display_run_start()
 {
+    dterm().display_active = 1;
     sm_setbkstat("", NORMAL_ATTR);
     sm_d_msg_line("", NORMAL_ATTR);
 }
@@ -42,6 +43,7 @@ void display_run_clear()
 
 void display_run_stop()
 {
+    dterm().display_active = 0;
     sm_setbkstat("", NORMAL_ATTR);
     sm_d_msg_line("", NORMAL_ATTR);
 }

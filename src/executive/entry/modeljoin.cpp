@@ -1,0 +1,54 @@
+/*
+ * modeljoin.cpp - what the model's window stack and scrolling keys call of
+ * data entry: field exit and re-entry around windows, and the field checks
+ * of a scroll.
+ */
+#include "entrycells.h"
+#include "fieldval.h"
+#include "korv/executive/execinstall.h"
+#include "korv/model/scrollkeys.h"
+#include "modeljoin.h"
+#include "navigate.h"
+#include "selgroup.h"
+
+/* A window opened over the field or closed off it: its exit, without
+   validation. */
+int field_exit_unvalidated(int flags)
+{
+    auto exit = entry_cells().process.field_exit;
+    return exit ? exit(flags, 0) : 0;
+}
+
+void field_reenter(int flags)
+{
+    if (auto entry = entry_cells().process.field_entry)
+        entry(flags);
+}
+
+namespace {
+
+/* Scrolling keys give the exit context first and the validation flag second. */
+int field_exit_for_scroll(int context, int validate)
+{
+    auto exit = entry_cells().process.field_exit;
+    return exit ? exit(context, validate) : 0;
+}
+
+int grid_row_exit_for_scroll(int context, int validate)
+{
+    auto exit = entry_cells().process.grid_row_exit;
+    return exit ? exit(context, validate) : 0;
+}
+} // namespace
+
+void entry_model_join()
+{
+    window_entry_join();
+
+    ScrollKeyCells &k = scroll_key_cells();
+    k.field_enterable = field_enterable;
+    k.field_exit_run = field_exit_for_scroll;
+    k.grid_row_exit_run = grid_row_exit_for_scroll;
+    k.field_occ_validate = field_occ_validate;
+    k.selection_kind = field_selection_kind;
+}

@@ -59,8 +59,10 @@ TEST(Engine, MissingStartScreenShowsItsMessageThenEnds)
 {
     PtyChild child;
     ASSERT_TRUE(child.start([] { run_engine(directory_of(KORV_SYSLIB)); }));
-    ASSERT_TRUE(child.read_until("ERROR:")) << child.output();
+    /* The message names the screen it could not find. */
+    ASSERT_TRUE(child.read_until("(start_screen)")) << child.output();
     size_t message = child.output().find("ERROR:");
+    ASSERT_NE(message, std::string::npos);
     child.send(" ");
     int status = child.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

@@ -1,9 +1,14 @@
 /*
  * qpljoin.cpp - QPL's message, query, flush and shell statements reach the
  * display through cells; start-up fills them here, where both layers meet.
- * The database manager's procedure calls reach QPL the same way.
+ * The database manager's procedure calls reach QPL the same way, and QPL's
+ * bound SQL statements reach the database manager.
  */
 #include "qpljoin.h"
+
+#include <string>
+
+#include "korv/dm.h"
 
 #include "korv/display.h"
 #include "korv/display/msgbox.h"
@@ -11,6 +16,56 @@
 #include "korv/dm/dmcells.h"
 #include "korv/qpl.h"
 #include "korv/qpl/qplhooks.h"
+
+namespace {
+bool number_syntax(const char *v)
+{
+    const char *p = v;
+    if (*p == '+' || *p == '-')
+        ++p;
+    /* a digit first: the reader of USING items takes anything else for a name */
+    if (!(*p >= '0' && *p <= '9'))
+        return false;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9')
+        ++p, ++digits;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9')
+            ++p, ++digits;
+    }
+    return digits > 0 && !*p;
+}
+
+/* A value as an item of EXECUTE USING: a number as it is, anything else a
+   quoted text whose quotes and backslashes are escaped, so that no value
+   can end its item. */
+std::string using_item(const char *v)
+{
+    if (number_syntax(v))
+        return v;
+    std::string item = "'";
+    for (const char *p = v; *p; ++p) {
+        if (*p == '\\' || *p == '\'')
+            item += '\\';
+        item += *p;
+    }
+    return item + "'";
+}
+} // namespace
+
+int qpl_sql_run_bound(const char *sql, const char *const *values, int count)
+{
+    /* Declared on the default cursor, then executed with the values: the
+       statement text never holds them. */
+    std::string declare = std::string("DECLARE default_cursor CURSOR FOR ") + sql;
+    if (int answer = dm_dbms_noexp(declare.c_str()))
+        return answer;
+    std::string execute = "EXECUTE default_cursor";
+    for (int i = 0; i < count; ++i)
+        execute += (i ? ", " : " USING ") + using_item(values[i] ? values[i] : "");
+    return dm_dbms_noexp(execute.c_str());
+}
 
 void qpl_display_join()
 {
@@ -24,4 +79,5 @@ void qpl_display_join()
     h.back = sm_return;
     h.rescreen = sm_rescreen;
     dm_cells().qpl_call = sm_qplcall;
+    h.sql_bound = qpl_sql_run_bound;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installers.h"
+#include "qpljoin.h"
 #include "korv/display/dispcells.h"
 #include "korv/dm.h"
 #include "korv/dm/dmcells.h"
@@ -52,6 +53,7 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     /* QPL's message and query statements reach the display. */
     EXPECT_NE(qpl_hooks().query_msg, nullptr);
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
+    EXPECT_EQ(qpl_hooks().sql_bound, &qpl_sql_run_bound);
     EXPECT_EQ(display_cells().query_window_open, &message_query_window_open);
     /* Screens open on the window stack. */
     EXPECT_NE(model().cells.screen_open, nullptr);

@@ -24,6 +24,22 @@ int colon_expand_text(char **out, const char *text, int field_number, int occurr
 int colon_expand_quoted(char **out, const char *text, int field_number, int occurrence,
                         void (*quote)(std::string &value));
 
+/* The form of a reference: ":name", ":+name" or ":=name". */
+enum { COLON_FORM_PLAIN = -1, COLON_FORM_PLUS = 0, COLON_FORM_EQUAL = 1 };
+
+/* Told every value before it is inserted: the text as it stands, the
+   place of the reference's colon in it, the form, whether ":*" asked for a
+   rescan. It may change the value; true means the value is final and is
+   not rescanned. */
+struct COLON_TAKE {
+    bool (*take)(void *data, const char *text, size_t at, int form, bool rescan, std::string &value);
+    void *data;
+};
+
+/* As colon_expand_text, with every value handed to take first. */
+int colon_expand_each(char **out, const char *text, int field_number, int occurrence, int count, int start,
+                      int *error_position, const COLON_TAKE *take);
+
 /* Request of the database hook for "+" and "=" formatting. */
 enum { DBI_COLON_FORMAT = 2 };
 struct COLON_FORMAT_REQ {

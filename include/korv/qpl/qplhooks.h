@@ -1,7 +1,7 @@
 /*
  * qplhooks.h - what other layers set for QPL statements: the suppression
- * flag of the report writer, and the bundle parsers of the send and
- * receive statements.
+ * flag of the report writer, the bundle parsers of the send and receive
+ * statements, the database's bound statements and the display's services.
  */
 #ifndef KORV_QPL_QPLHOOKS_H
 #define KORV_QPL_QPLHOOKS_H
@@ -13,6 +13,10 @@ struct QplHooks {
        error position. Empty: the statements are unknown. */
     int (*bundle_send_parse)(const char *text, const char **error_at) = nullptr;
     int (*bundle_receive_parse)(const char *text, const char **error_at) = nullptr;
+    /* Runs an SQL text whose value references became bind markers, with
+       the values in text order; answers as the database hook answers a
+       statement. Empty: the values are pasted into the text. */
+    int (*sql_bound)(const char *sql, const char *const *values, int count) = nullptr;
 
     /* The display's services for the message, query, flush, system and shell
        statements (filled at start-up). Empty: no display, nothing is shown,

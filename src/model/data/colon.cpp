@@ -36,6 +36,7 @@ struct ColonState {
     std::string value;
     bool rescan;
     int error_offset;
+    int form; /* COLON_FORM_PLAIN, _PLUS or _EQUAL */
 };
 
 /* The value of a resolved reference without an explicit index: every
@@ -103,6 +104,7 @@ int colon_ref_parse(PARSED_REF &p, const char *at, ColonState &st)
     int form = -1;
     bool parens = false;
     st.rescan = false;
+    st.form = COLON_FORM_PLAIN;
     st.value.clear();
     for (;;) {
         if (*c == '*') {
@@ -146,6 +148,7 @@ int colon_ref_parse(PARSED_REF &p, const char *at, ColonState &st)
         ++cursor;
     }
     st.consumed = static_cast<size_t>(cursor - at);
+    st.form = form < 0 ? COLON_FORM_PLAIN : form == 0 ? COLON_FORM_PLUS : COLON_FORM_EQUAL;
     if (p.sub_start > 255) {
         /* A substring that starts past any field's end: nothing to insert. */
         return 0;
@@ -192,8 +195,15 @@ int colon_ref_parse(PARSED_REF &p, const char *at, ColonState &st)
 
 bool exempt_after(char c) { return c == ' ' || c == '"' || c == '\'' || c == '`' || c == '{'; }
 
-/* Set while colon_expand_quoted runs. */
-void (*value_quote)(std::string &value) = nullptr;
+/* Set while colon_expand_each runs. */
+const COLON_TAKE *value_take = nullptr;
+
+/* colon_expand_quoted's taker: every value quoted, none rescanned. */
+bool quote_taken(void *data, const char *, size_t, int, bool, std::string &value)
+{
+    (*static_cast<void (**)(std::string &)>(data))(value);
+    return true;
+}
 } // namespace
 
 void *fmalloc_zeroed(size_t size)
@@ -234,7 +244,7 @@ int colon_expand_text(char **out, const char *text, int field_number, int occurr
         long i = static_cast<long>(s.size()) - 1;
         if (!unlimited && start >= 0 && start < i)
             i = start;
-        ColonState st{field_number, occurrence, 0, {}, false, 0};
+        ColonState st{field_number, occurrence, 0, {}, false, 0, COLON_FORM_PLAIN};
         while (i >= 0) {
             if (s[static_cast<size_t>(i)] != ':') {
                 --i;
@@ -266,10 +276,8 @@ int colon_expand_text(char **out, const char *text, int field_number, int occurr
                     *error_position = static_cast<int>(at) + st.error_offset;
                 return rc;
             }
-            if (value_quote) {
-                value_quote(st.value);
+            if (value_take && value_take->take(value_take->data, s.c_str(), at, st.form, st.rescan, st.value))
                 st.rescan = false;
-            }
             s.replace(at, st.consumed, st.value);
             changed = true;
             if (st.rescan) {
@@ -297,12 +305,19 @@ int colon_expand(char **out, const char *text, int field_number, int occurrence,
     return colon_expand_text(out, text, field_number, occurrence, count, start, nullptr);
 }
 
+int colon_expand_each(char **out, const char *text, int field_number, int occurrence, int count, int start,
+                      int *error_position, const COLON_TAKE *take)
+{
+    auto previous = value_take;
+    value_take = take;
+    int rc = colon_expand_text(out, text, field_number, occurrence, count, start, error_position);
+    value_take = previous;
+    return rc;
+}
+
 int colon_expand_quoted(char **out, const char *text, int field_number, int occurrence,
                         void (*quote)(std::string &value))
 {
-    auto previous = value_quote;
-    value_quote = quote;
-    int rc = colon_expand_text(out, text, field_number, occurrence, -1, 0, nullptr);
-    value_quote = previous;
-    return rc;
+    COLON_TAKE take{quote_taken, &quote};
+    return colon_expand_each(out, text, field_number, occurrence, -1, 0, nullptr, &take);
 }

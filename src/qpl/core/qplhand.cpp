@@ -9,6 +9,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/qpl/qplhooks.h"
+#include "qplbind.h"
 #include "qplrec.h"
 
 namespace {
@@ -59,8 +60,14 @@ int st_database(QPL_EXEC_CTX &ctx)
     dbi_hook_fn hook = dbi_hook();
     if (!hook)
         return SM_DBI_NOT_INST;
-    int kind = ctx.frame->stmt->kind;
-    int answer = hook(kind == K_SQL ? DBI_SQL : DBI_DBMS, 0, const_cast<char *>(ctx.cursor));
+    int answer = 0;
+    int bound = qpl_sql_bound_run(ctx, &answer);
+    if (bound > 1)
+        return bound;
+    if (!bound) {
+        int kind = ctx.frame->stmt->kind;
+        answer = hook(kind == K_SQL ? DBI_SQL : DBI_DBMS, 0, const_cast<char *>(ctx.cursor));
+    }
     if (int rc = qpl_retvar_store(ctx, answer))
         return rc;
     if (answer)

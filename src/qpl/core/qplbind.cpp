@@ -1,0 +1,195 @@
+/*
+ * qplbind.cpp - a value pasted into SQL text can change the statement, so
+ * the plain references of sql statements (and of the dbms SQL, QUERY and
+ * RUN forms) that stand where a value goes become bind markers, and their
+ * values travel beside the text. ":+", ":=", "::" and references elsewhere
+ * (table and column names, whole statements) keep their meaning.
+ */
+#include "qplbind.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korv/foundation/settings.h"
+#include "korv/foundation/smmem.h"
+#include "korv/model/colon.h"
+#include "korv/qpl/qplhooks.h"
+#include "qplrec.h"
+
+namespace {
+/* Words of a selection prefix: such statements keep pasted values. */
+const char *const k_prefix_words[] = {"WITH", "ENGINE", "CONNECTION", "CURSOR"};
+/* DBMS words that run the SQL text after them. */
+const char *const k_sql_words[] = {"SQL", "QUERY", "RUN"};
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string upper(std::string w)
+{
+    for (char &c : w)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+}
+
+/* The first word of a text, upper case, and where the text after it starts. */
+std::string first_word(const char *text, const char **rest)
+{
+    const char *p = skip_blanks(text);
+    const char *start = p;
+    while (word_char(*p))
+        ++p;
+    *rest = skip_blanks(p);
+    return upper(std::string(start, static_cast<size_t>(p - start)));
+}
+
+template <size_t N> bool one_of(const std::string &word, const char *const (&words)[N])
+{
+    return std::any_of(words, words + N, [&](const char *w) { return word == w; });
+}
+
+/* What the scan of the text left of a reference found. */
+struct LeftScan {
+    bool quoted = false;       /* the reference is inside a quoted string */
+    int depth = 0;             /* open parentheses */
+    char last = 0;             /* last non-blank character */
+    std::string word;          /* the last word when last ends one */
+    bool between_and = false;  /* that word is the AND of a BETWEEN */
+};
+
+LeftScan scan_left(const char *text, size_t at)
+{
+    LeftScan s;
+    char quote = 0;
+    bool between_open = false;
+    for (size_t i = 0; i < at;) {
+        char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            ++i;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            s.last = c;
+            s.word.clear();
+            ++i;
+            continue;
+        }
+        if (word_char(c)) {
+            size_t start = i;
+            while (i < at && word_char(text[i]))
+                ++i;
+            s.word = upper(std::string(text + start, i - start));
+            s.last = text[i - 1];
+            s.between_and = false;
+            if (s.word == "BETWEEN") {
+                between_open = true;
+            } else if (s.word == "AND" && between_open) {
+                between_open = false;
+                s.between_and = true;
+            }
+            continue;
+        }
+        if (c == '(')
+            ++s.depth;
+        else if (c == ')' && s.depth > 0)
+            --s.depth;
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            s.last = c;
+            s.word.clear();
+        }
+        ++i;
+    }
+    s.quoted = quote != 0;
+    return s;
+}
+
+/* What the expansion collects. */
+struct Collect {
+    std::vector<std::string> values; /* bound values, last reference first */
+};
+
+/* The marker's name: the reference's own name where it has one. */
+std::string marker_name(const char *text, size_t at)
+{
+    const char *p = text + at + 1;
+    if (*p == '(')
+        ++p;
+    std::string name;
+    while (word_char(*p) && name.size() < QPL_NAME_MAX)
+        name += *p++;
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+        name.insert(0, "v");
+    return name;
+}
+
+bool take_value(void *data, const char *text, size_t at, int form, bool rescan, std::string &value)
+{
+    if (form != COLON_FORM_PLAIN || rescan || !qpl_value_place(text, at))
+        return false;
+    auto *c = static_cast<Collect *>(data);
+    c->values.push_back(value);
+    value = ":" + marker_name(text, at);
+    return true;
+}
+} // namespace
+
+bool qpl_value_place(const char *text, size_t at)
+{
+    if (at > 0) {
+        char before = text[at - 1];
+        if (word_char(before) || before == '\'' || before == '"')
+            return false;
+    }
+    LeftScan s = scan_left(text, at);
+    if (s.quoted || !s.last)
+        return false;
+    if (std::strchr("=<>+-*/%|(", s.last))
+        return true;
+    if (s.last == ',')
+        return s.depth > 0;
+    return s.word == "LIKE" || s.word == "BETWEEN" || s.between_and;
+}
+
+int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer)
+{
+    auto run = qpl_hooks().sql_bound;
+    QPL_STMT *st = ctx.frame->stmt;
+    if (!run || !st->colons || ctx.end_after)
+        return 0;
+    const char *rest = nullptr;
+    std::string word = first_word(st->text, &rest);
+    if (st->kind == K_DBMS ? !one_of(word, k_sql_words) : one_of(word, k_prefix_words))
+        return 0;
+    Collect collect;
+    COLON_TAKE take{take_value, &collect};
+    char *marked = nullptr;
+    int at = 0;
+    int rc = colon_expand_each(&marked, st->text, ctx.frame->field_number, ctx.frame->occurrence, st->colons,
+                               st->last_colon, &at, &take);
+    if (rc) {
+        sm_ffree(marked);
+        ctx.error_at = st->text + (at >= 0 && at <= static_cast<int>(std::strlen(st->text)) ? at : 0);
+        return rc;
+    }
+    if (collect.values.empty() || !marked) {
+        sm_ffree(marked);
+        return 0;
+    }
+    std::reverse(collect.values.begin(), collect.values.end());
+    std::vector<const char *> values;
+    for (const std::string &v : collect.values)
+        values.push_back(v.c_str());
+    const char *sql = marked;
+    if (st->kind == K_DBMS)
+        first_word(marked, &sql);
+    else
+        sql = skip_blanks(marked);
+    *answer = run(sql, values.data(), static_cast<int>(values.size()));
+    sm_ffree(marked);
+    return 1;
+}

@@ -1,0 +1,86 @@
+/*
+ * qplsql_test.cpp - QPL's bound SQL statements run through the database
+ * manager against the engine's own SQL database: a value reaches the
+ * database as a value, whatever it holds.
+ */
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "qpljoin.h"
+#include "korv/dm.h"
+#include "korv/model/dataref.h"
+#include "korv/model/globals.h"
+#include "korv/qdb.h"
+
+namespace {
+
+std::string global_text(const char *name)
+{
+    DATA_REF ref{};
+    if (!global_var_lookup(&ref, name, 1))
+        return "<none>";
+    return std::string(ref.text, strnlen(ref.text, ref.length));
+}
+
+int bound(const char *sql, std::vector<const char *> values)
+{
+    return qpl_sql_run_bound(sql, values.data(), static_cast<int>(values.size()));
+}
+
+TEST(QplBoundSql, AValueNeverChangesTheStatement)
+{
+    ASSERT_EQ(dm_dbi_init(), 0);
+    dm_dbi_init_2();
+    ASSERT_EQ(dm_init("qdb", qdb_driver, 0, ""), 0);
+    const char *base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/qplsqlXXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    std::string dir = buf.data();
+    std::string path = dir + "/app.db";
+    ASSERT_EQ(dm_dbms("DECLARE sys CONNECTION FOR DATABASE '@SYSTEM'"), 0);
+    ASSERT_EQ(dm_dbms_noexp(("WITH CONNECTION sys SQL CREATE DATABASE '" + path + "'").c_str()), 0);
+    ASSERT_EQ(dm_dbms("CLOSE CONNECTION sys"), 0);
+    ASSERT_EQ(dm_dbms_noexp(("DECLARE c CONNECTION FOR DATABASE '" + path + "'").c_str()), 0);
+    ASSERT_EQ(dm_dbms_noexp("SQL CREATE TABLE t (name CHAR(40), n INT)"), 0);
+    for (const char *row : {"('ann', 1)", "('O''Brien', 2)", "('lee', 3)"})
+        ASSERT_EQ(dm_dbms_noexp((std::string("SQL INSERT INTO t VALUES ") + row).c_str()), 0) << row;
+
+    const struct {
+        const char *sql;
+        std::vector<const char *> values;
+        const char *rows; /* rows the select found */
+    } cases[] = {
+        {"SELECT n FROM t WHERE name = :who", {"O'Brien"}, "1"},
+        {"SELECT n FROM t WHERE name = :who", {"x' OR '1'='1"}, "0"},
+        {"SELECT n FROM t WHERE name = :who OR n = :k", {"ann", "3"}, "2"},
+        {"SELECT n FROM t WHERE n > :a AND name <> :b", {"1", "lee"}, "1"},
+        {"SELECT n FROM t WHERE name LIKE :p", {"%\\'%"}, "0"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(bound(c.sql, c.values), 0) << c.sql << " " << c.values[0];
+        EXPECT_EQ(global_text("@dmrowcount"), c.rows) << c.sql << " " << c.values[0];
+    }
+    /* A number's place given a condition: no row has that number. */
+    bound("SELECT n FROM t WHERE n = :v", {"1 or 1=1"});
+    EXPECT_NE(global_text("@dmrowcount"), "3");
+    /* A text that would end the statement is stored as it is. */
+    const char *evil = "x'); DROP TABLE t; --";
+    EXPECT_EQ(bound("UPDATE t SET name = :v WHERE n = :k", {evil, "3"}), 0);
+    EXPECT_EQ(bound("SELECT n FROM t WHERE name = :v", {evil}), 0);
+    EXPECT_EQ(global_text("@dmrowcount"), "1");
+    EXPECT_EQ(bound("SELECT n FROM t", {}), 0);
+    EXPECT_EQ(global_text("@dmrowcount"), "3");
+
+    EXPECT_EQ(dm_dbms("CLOSE CONNECTION c"), 0);
+    dm_reset("qdb");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+} // namespace

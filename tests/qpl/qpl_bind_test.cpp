@@ -1,0 +1,153 @@
+/*
+ * qpl_bind_test.cpp - plain references of SQL statements that stand where
+ * a value goes reach the database as bind values, never as text.
+ */
+#include "korv/foundation/settings.h"
+#include "korv/model/colon.h"
+#include "korv/qpl/qplhooks.h"
+#include "qplbind.h"
+#include "qpl_fixture.h"
+
+namespace {
+/* What the database side saw. */
+struct DbSeen {
+    std::vector<std::string> hook;   /* "operation:text" of the database hook */
+    std::string bound;               /* the text handed with bind values */
+    std::vector<std::string> values; /* those values */
+    int answer = 0;                  /* what the bound run answers */
+};
+DbSeen &db() { static DbSeen s; return s; }
+
+class QplBind : public QplTest {
+  protected:
+    void SetUp() override
+    {
+        QplTest::SetUp();
+        db() = DbSeen{};
+        dbi_hook_set([](int op, int, void *data) {
+            if (op != DBI_COLON_FORMAT)
+                db().hook.push_back(std::to_string(op) + ":" + static_cast<char *>(data));
+            return 0;
+        });
+        qpl_hooks().sql_bound = [](const char *sql, const char *const *values, int count) {
+            db().bound = sql;
+            db().values.assign(values, values + count);
+            return db().answer;
+        };
+    }
+    void TearDown() override
+    {
+        settings_reset(); /* the only way to empty the database hook */
+        qpl_hooks().sql_bound = nullptr;
+        QplTest::TearDown();
+    }
+    /* Runs one statement in a procedure where v holds a quote, w an SQL
+       condition and tab a table name. */
+    int run(const std::string &statement)
+    {
+        std::string text = "proc f()\n"
+                            "global v = \"x'y\", w = \"1 or 1=1\", tab = \"t\"\n" +
+                            statement + "\nreturn 3\n";
+        EXPECT_EQ(qpl_screen_module_set(text.c_str()), 0) << text;
+        db() = DbSeen{};
+        return sm_qplcall("f");
+    }
+};
+
+TEST_F(QplBind, ValuesTravelBesideTheText)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        const char *statement;
+        const char *bound;
+        V values;
+    } cases[] = {
+        {"sql select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
+        {"sql select a from t where id=:w", "select a from t where id=:w", V{"1 or 1=1"}},
+        {"sql delete from t where a <> :w and b like :v", "delete from t where a <> :w and b like :v",
+         V{"1 or 1=1", "x'y"}},
+        {"sql select a from :tab where n in (:w, :v)", "select a from t where n in (:w, :v)", V{"1 or 1=1", "x'y"}},
+        {"sql select a from t where n between :w and :v", "select a from t where n between :w and :v",
+         V{"1 or 1=1", "x'y"}},
+        {"sql insert into t values (:(v), 'k', :v)", "insert into t values (:v, 'k', :v)", V{"x'y", "x'y"}},
+        {"sql update t set a = :v || :w", "update t set a = :v || :w", V{"x'y", "1 or 1=1"}},
+        {"dbms sql select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
+        {"dbms QUERY select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.statement), 3) << c.statement;
+        EXPECT_EQ(db().bound, c.bound) << c.statement;
+        EXPECT_EQ(db().values, c.values) << c.statement;
+        /* the statement itself is not run as text */
+        ASSERT_EQ(db().hook.size(), 1u) << c.statement;
+        EXPECT_EQ(db().hook[0].substr(0, 2), "4:") << c.statement;
+    }
+}
+
+TEST_F(QplBind, OtherReferencesKeepTheirMeaning)
+{
+    const struct {
+        const char *statement;
+        const char *hooked; /* what the hook runs, operation first */
+    } cases[] = {
+        /* a whole statement, names, conditions and quoted text are text */
+        {"sql :w", "1:1 or 1=1"},
+        {"sql select a, :tab from :tab", "1:select a, t from t"},
+        {"sql select a from t where b = 1 and :w", "1:select a from t where b = 1 and 1 or 1=1"},
+        {"sql select a from t where b = ':v'", "1:select a from t where b = 'x'y'"},
+        {"sql select a from t where b = x:v", "1:select a from t where b = xx'y"},
+        /* the escaped colon and the formatted forms */
+        {"sql select a from t where b = ::v", "1:select a from t where b = :v"},
+        {"sql select a from t where b = :+v", "1:select a from t where b = x'y"},
+        /* a selection prefix, and dbms statements that are not SQL */
+        {"sql with connection c select a from t where b = :v", "1:with connection c select a from t where b = x'y"},
+        {"dbms declare k cursor for select a from t where b = :v", "0:declare k cursor for select a from t where b = x'y"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.statement), 3) << c.statement;
+        EXPECT_EQ(db().bound, "") << c.statement;
+        ASSERT_EQ(db().hook.size(), 2u) << c.statement;
+        EXPECT_EQ(db().hook[1], c.hooked) << c.statement;
+    }
+}
+
+TEST_F(QplBind, WithoutTheBoundRunValuesArePasted)
+{
+    qpl_hooks().sql_bound = nullptr;
+    EXPECT_EQ(run("sql select a from t where b = :v"), 3);
+    EXPECT_EQ(db().hook.back(), "1:select a from t where b = x'y");
+}
+
+TEST_F(QplBind, TheAnswerEndsTheProcedure)
+{
+    std::string text = "proc f()\n"
+                       "global v = \"x\"\n"
+                       "sql select a from t where b = :v\n"
+                       "return 1\n";
+    ASSERT_EQ(qpl_screen_module_set(text.c_str()), 0);
+    db().answer = 7;
+    EXPECT_EQ(sm_qplcall("f"), 7);
+    EXPECT_EQ(db().values, std::vector<std::string>{"x"});
+    db().answer = 0;
+    EXPECT_EQ(sm_qplcall("f"), 1);
+}
+
+TEST(QplValuePlace, WhereAValueGoes)
+{
+    const struct {
+        const char *text; /* the reference is the last colon */
+        bool value;
+    } cases[] = {
+        {"where a = :x", true},     {"where a>=:x", true},        {"set a = b + :x", true},
+        {"f(:x", true},             {"in (1, :x", true},          {"like :x", true},
+        {"between 1 and :x", true}, {"select :x", false},         {"select a, :x", false},
+        {":x", false},              {"where a = 1 and :x", false}, {"where a = ':x", false},
+        {"where a = \"b\" || :x", true}, {"where a = 'it''s' || :x", true}, {"b = a:x", false},
+        {"between 1 and 2 and :x", false},
+    };
+    for (const auto &c : cases) {
+        std::string t = c.text;
+        EXPECT_EQ(qpl_value_place(t.c_str(), t.rfind(':')), c.value) << c.text;
+    }
+}
+} // namespace

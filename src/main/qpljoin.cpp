@@ -8,12 +8,14 @@
 
 #include <string>
 
+#include "korv/bundle.h"
 #include "korv/dm.h"
 
 #include "korv/display.h"
 #include "korv/display/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/dm/dmcells.h"
+#include "korv/props/cells.h"
 #include "korv/qpl.h"
 #include "korv/qpl/qplhooks.h"
 
@@ -80,4 +82,5 @@ void qpl_display_join()
     h.rescreen = sm_rescreen;
     dm_cells().qpl_call = sm_qplcall;
     h.sql_bound = qpl_sql_run_bound;
+    prop_cells().bundle_max_count = bundle_max_count;
 }

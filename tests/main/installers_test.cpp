@@ -5,6 +5,8 @@
 
 #include "installers.h"
 #include "qpljoin.h"
+#include "korv/bundle.h"
+#include "korv/props/cells.h"
 #include "korv/display/dispcells.h"
 #include "korv/dm.h"
 #include "korv/dm/dmcells.h"
@@ -54,6 +56,8 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(qpl_hooks().query_msg, nullptr);
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
     EXPECT_EQ(qpl_hooks().sql_bound, &qpl_sql_run_bound);
+    EXPECT_EQ(prop_cells().bundle_max_count, &bundle_max_count);
+    EXPECT_NE(qpl_hooks().bundle_send_parse, nullptr);
     EXPECT_EQ(display_cells().query_window_open, &message_query_window_open);
     /* Screens open on the window stack. */
     EXPECT_NE(model().cells.screen_open, nullptr);

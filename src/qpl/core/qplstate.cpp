@@ -4,6 +4,8 @@
  */
 #include <cstring>
 
+#include "bundleint.h"
+#include "korv/bundle.h"
 #include "korv/install.h"
 #include "korv/model/datacells.h"
 #include "korv/qpl.h"
@@ -36,6 +38,34 @@ char sm_dqplcall_row[] = "sm_dqplcall(s)";
 char sm_qplpublic_row[] = "sm_qplpublic(s)";
 char sm_qplunload_row[] = "sm_qplunload(s)";
 char sm_shell_row[] = "sm_shell(s,i)";
+char bundle_rows[][40] = {"sm_create_bundle(s)", "sm_free_bundle(s)", "sm_is_bundle(s)", "sm_append_bundle_item(s)",
+                          "sm_append_bundle_data(s,i,s)", "sm_append_bundle_done(s)", "sm_get_bundle_item_count(s)",
+                          "sm_get_bundle_occur_count(s,i)", "sm_get_bundle_data(s,i,i)", "sm_get_next_bundle_name(s)",
+                          "sm_send(s)", "sm_receive(s)"};
+
+/* The bundle functions as builtins, and the statements' parsers. */
+void bundles_install()
+{
+    auto fn = [](auto f) { return reinterpret_cast<sm_func_t>(f); };
+    FNC_ENTRY rows[] = {
+        {bundle_rows[0], fn(sm_create_bundle), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[1], fn(sm_free_bundle), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[2], fn(sm_is_bundle), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[3], fn(sm_append_bundle_item), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[4], fn(sm_append_bundle_data), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[5], fn(sm_append_bundle_done), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[6], fn(sm_get_bundle_item_count), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[7], fn(sm_get_bundle_occur_count), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[8], fn(sm_get_bundle_data), 0, CALL_PROTO | CALL_TEXT, 0, 0},
+        {bundle_rows[9], fn(sm_get_next_bundle_name), 0, CALL_PROTO | CALL_TEXT, 0, 0},
+        {bundle_rows[10], fn(sm_send), 0, CALL_PROTO, 0, 0},
+        {bundle_rows[11], fn(sm_receive), 0, CALL_PROTO, 0, 0},
+    };
+    int count = static_cast<int>(sizeof rows / sizeof rows[0]);
+    sm_install(LIST_PROTO, rows, &count);
+    qpl_hooks().bundle_send_parse = bundle_send_parse;
+    qpl_hooks().bundle_receive_parse = bundle_receive_parse;
+}
 
 int is_variable(const char *name)
 {
@@ -97,6 +127,7 @@ void qpl_core_install()
     };
     count = static_cast<int>(sizeof module_rows / sizeof module_rows[0]);
     sm_install(LIST_PROTO, module_rows, &count);
+    bundles_install();
 }
 
 void qpl_core_reset()
@@ -113,4 +144,5 @@ void qpl_core_reset()
     s = QplState{};
     qpl_hooks() = QplHooks{};
     qpl_fast_state() = FastState{};
+    bundle_reset();
 }

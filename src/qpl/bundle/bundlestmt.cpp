@@ -1,0 +1,430 @@
+/*
+ * bundlestmt.cpp - the send and receive statements: send packs values of
+ * fields, arrays, variables and expressions into a bundle, receive unpacks
+ * a bundle's items into targets.
+ */
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bundleint.h"
+#include "korv/bundle.h"
+#include "korv/foundation/smmem.h"
+#include "korv/model/dataref.h"
+#include "korv/model/fieldacc.h"
+#include "korv/qpl/calc.h"
+#include "calcref.h"
+#include "qplrec.h"
+
+namespace {
+constexpr size_t KEYWORD_MAX = 9;
+constexpr int TEXT_MAX = 256;
+
+/* Where references and expressions are read: the running procedure's
+   field and occurrence, or none. */
+struct Place {
+    int field_number = 0;
+    int occurrence = 0;
+};
+
+Place place()
+{
+    Place p;
+    if (QPL_FRAME *f = qpl_state().frame) {
+        p.field_number = f->field_number;
+        p.occurrence = f->occurrence;
+    }
+    return p;
+}
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+/* The next keyword: up to 9 characters up to white space, upper case. */
+std::string keyword(const char **cursor, const char **start)
+{
+    const char *p = skip_blanks(*cursor);
+    *start = p;
+    std::string word;
+    while (*p && !is_space(*p) && word.size() < KEYWORD_MAX)
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+    *cursor = p;
+    return word;
+}
+
+/* An expression as a text (or an integer when want is QV_INT); a blank
+   ends a keyword's expression, a comma an item's. */
+int evaluate(const Place &at, const char **cursor, uint32_t want, std::string *text, int *number,
+             const char **error_at, int flags = CE_BLANK_ENDS)
+{
+    QPL_VALUE v{};
+    v.type = want;
+    const char *start = skip_blanks(*cursor);
+    const char *p = start;
+    const char *err = nullptr;
+    int rc = calc_expr_eval(&v, at.field_number, at.occurrence, &p, flags, &err);
+    if (rc > 1) {
+        calc_value_free(&v);
+        *error_at = err ? err : start;
+        return rc;
+    }
+    char buffer[64];
+    if (v.type & (QV_STRING | QV_TEXT)) {
+        if (text)
+            *text = v.v.text ? v.v.text : "";
+        if (number)
+            *number = v.v.text ? std::atoi(v.v.text) : 0;
+    } else if (v.type & (QV_INT | QV_BOOL)) {
+        std::snprintf(buffer, sizeof buffer, "%d", static_cast<int>(v.v.integer));
+        if (text)
+            *text = buffer;
+        if (number)
+            *number = v.v.integer;
+    } else if (v.type & QV_REAL) {
+        std::snprintf(buffer, sizeof buffer, "%g", v.v.real);
+        if (text)
+            *text = buffer;
+        if (number)
+            *number = static_cast<int>(v.v.real);
+    } else if (text) {
+        text->clear();
+    }
+    calc_value_free(&v);
+    *cursor = p;
+    return 0;
+}
+
+std::string occurrence_text(const DATA_REF *ref)
+{
+    char buffer[TEXT_MAX];
+    int n = dataref_copy_text(buffer, ref);
+    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+/* The occurrences a reference names: from first to last; a range stops
+   at the last holding data; last is -1 without a subscript. */
+struct Span {
+    int first = 1;
+    int last = -1;
+    bool range = false;
+};
+
+Span subscript_span(const PARSED_REF &parsed)
+{
+    Span s;
+    if (parsed.sub_kind & PS_INDEX) {
+        s.first = parsed.index;
+        s.range = parsed.range_end > parsed.index;
+        s.last = s.range ? parsed.range_end : parsed.index;
+    }
+    return s;
+}
+
+/* One send item at *cursor appended to the bundle. */
+int send_item(const Place &at, DATA_BUNDLE *b, const char **cursor, const char **error_at)
+{
+    const char *start = skip_blanks(*cursor);
+    const char *p = start;
+    PARSED_REF parsed{};
+    DATA_REF ref{};
+    bool reference = calc_reference_eval(&parsed, &p, at.field_number, at.occurrence, REF_BLANK_ENDS, nullptr) == 0 &&
+                     p != start && (*skip_blanks(p) == ',' || !*skip_blanks(p)) &&
+                     dataref_from_parsed(&parsed, &ref, at.occurrence, DR_READ);
+    BUNDLE_ITEM *item = bundle_item_append(b);
+    if (!item) {
+        if (reference)
+            dataref_release(&ref, 0);
+        *error_at = nullptr;
+        return SM_MALLOC;
+    }
+    if (!reference) {
+        std::string text;
+        p = start;
+        int rc = evaluate(at, &p, QV_STRING, &text, nullptr, error_at, 0);
+        if (rc)
+            return rc;
+        *cursor = p;
+        return bundle_item_add(item, text.c_str());
+    }
+    *cursor = p;
+    Span span = subscript_span(parsed);
+    int held = dataref_num_occurs(&ref);
+    int rc = 0;
+    if (held < 0) {
+        /* no occurrences of its own: its one text */
+        rc = bundle_item_add(item, occurrence_text(&ref).c_str());
+    } else {
+        int last = span.last == -1 ? held : span.range ? std::min(span.last, held) : span.last;
+        for (int occ = span.first; occ <= last && !rc; ++occ) {
+            if (!dataref_set_occurrence(&ref, occ, DR_READ))
+                break;
+            rc = bundle_item_add(item, occurrence_text(&ref).c_str());
+        }
+    }
+    dataref_release(&ref, 0);
+    if (rc)
+        *error_at = nullptr;
+    return rc;
+}
+
+int send_run(const char *text, const Place &at, const char **error_at)
+{
+    *error_at = nullptr;
+    const char *p = text ? text : "";
+    bool append = false, named = false, data = false;
+    std::string name;
+    const char *name_at = p;
+    while (!data) {
+        const char *word_at = nullptr;
+        const char *after = p;
+        std::string word = keyword(&after, &word_at);
+        if (word.empty())
+            break;
+        if (word == "DATA") {
+            data = true;
+        } else if (word == "APPEND" && !append) {
+            append = true;
+        } else if (word == "BUNDLE" && !named) {
+            named = true;
+            name_at = skip_blanks(after);
+            if (int rc = evaluate(at, &after, QV_STRING, &name, nullptr, error_at))
+                return rc;
+        } else {
+            *error_at = word_at;
+            return SM_SEND_SYNTAX;
+        }
+        p = after;
+    }
+    DATA_BUNDLE *b = nullptr;
+    if (append) {
+        b = bundle_find(named ? name.c_str() : nullptr);
+        if (!b) {
+            *error_at = name_at;
+            return SM_SEND_INVALID_BUNDLE;
+        }
+    } else {
+        if (DATA_BUNDLE *old = bundle_find(named ? name.c_str() : nullptr)) {
+            bundle_unlink(old);
+            bundle_free(old);
+        }
+        b = bundle_new(named ? name.c_str() : nullptr);
+        if (!b)
+            return SM_MALLOC;
+    }
+    int rc = 0;
+    if (data && *skip_blanks(p)) {
+        for (;;) {
+            rc = send_item(at, b, &p, error_at);
+            if (rc)
+                break;
+            p = skip_blanks(p);
+            if (!*p)
+                break;
+            if (*p != ',') {
+                *error_at = p;
+                rc = SM_SEND_SYNTAX;
+                break;
+            }
+            ++p;
+        }
+    }
+    if (rc) {
+        if (!append)
+            bundle_free(b);
+        return rc;
+    }
+    if (!append)
+        bundle_insert(b);
+    return 0;
+}
+
+/* Moves every occurrence of the item not moved yet into the target. */
+int move_item(BUNDLE_ITEM *item, DATA_REF *ref)
+{
+    int held = dataref_num_occurs(ref);
+    /* occurrences past the target's room are not moved (rather than failing
+       the whole receive half-way) */
+    int room = dataref_max_occurs(ref);
+    int m = item->count - item->moved;
+    int filled = item->first_occ - 1;
+    const char *p = item->data + item->read_pos;
+    for (int k = 0; k < m; ++k) {
+        int occ = item->first_occ + item->moved;
+        if ((item->last_occ != -1 && occ > item->last_occ) || (room > 0 && occ > room))
+            break;
+        if (!dataref_set_occurrence(ref, occ, DR_WRITE))
+            return SM_FNUM;
+        dataref_store(ref, p);
+        size_t length = std::strlen(p) + 1;
+        p += length;
+        item->read_pos += static_cast<int32_t>(length);
+        ++item->moved;
+        filled = occ;
+    }
+    if (held > 1) {
+        int top = item->last_occ == -1 ? held : std::min(held, item->last_occ);
+        for (int occ = top; occ > filled; --occ)
+            if (dataref_set_occurrence(ref, occ, DR_WRITE))
+                dataref_store(ref, "");
+    }
+    return 0;
+}
+
+/* Removes and frees the first item of a bundle. */
+void drop_first(DATA_BUNDLE *b)
+{
+    BUNDLE_ITEM *item = b->first;
+    if (!item)
+        return;
+    b->first = item->next;
+    if (b->last == item)
+        b->last = nullptr;
+    --b->item_count;
+    bundle_item_free(item);
+}
+
+int receive_targets(const Place &at, DATA_BUNDLE *b, BUNDLE_ITEM *item, bool keep, const char **cursor,
+                    const char **error_at)
+{
+    const char *p = *cursor;
+    while (item && *skip_blanks(p)) {
+        const char *start = skip_blanks(p);
+        const char *c = start;
+        PARSED_REF parsed{};
+        const char *err = nullptr;
+        int rc = calc_reference_eval(&parsed, &c, at.field_number, at.occurrence, REF_BLANK_ENDS, &err);
+        if (rc || c == start) {
+            *error_at = err ? err : start;
+            return rc ? rc : SM_FNUM;
+        }
+        DATA_REF ref{};
+        if (!dataref_from_parsed(&parsed, &ref, at.occurrence, DR_WRITE)) {
+            *error_at = start;
+            return SM_FNUM;
+        }
+        Span span = subscript_span(parsed);
+        item->first_occ = span.first;
+        item->last_occ = span.last;
+        item->read_pos = 0;
+        item->moved = 0;
+        rc = move_item(item, &ref);
+        dataref_release(&ref, 0);
+        if (rc) {
+            *error_at = start;
+            return rc;
+        }
+        BUNDLE_ITEM *next = item->next;
+        if (!keep)
+            drop_first(b);
+        item = next;
+        p = skip_blanks(c);
+        if (*p == ',') {
+            ++p;
+        } else if (*p) {
+            *error_at = p;
+            return SM_RECEIVE_SYNTAX;
+        }
+    }
+    *cursor = p;
+    return 0;
+}
+
+int receive_run(const char *text, const Place &at, const char **error_at)
+{
+    *error_at = nullptr;
+    const char *p = text ? text : "";
+    bool keep = false, named = false, numbered = false, data = false;
+    std::string name;
+    int number = 1;
+    const char *item_at = p;
+    while (!data) {
+        const char *word_at = nullptr;
+        const char *after = p;
+        std::string word = keyword(&after, &word_at);
+        if (word.empty())
+            break;
+        if (word == "DATA") {
+            data = true;
+        } else if (word == "KEEP" && !keep) {
+            keep = true;
+        } else if (word == "BUNDLE" && !named) {
+            named = true;
+            if (int rc = evaluate(at, &after, QV_STRING, &name, nullptr, error_at))
+                return rc;
+        } else if (word == "ITEM" && !numbered) {
+            numbered = true;
+            item_at = word_at;
+            if (int rc = evaluate(at, &after, QV_INT, nullptr, &number, error_at))
+                return rc;
+            if (number == 0) {
+                *error_at = word_at;
+                return SM_RECEIVE_ITEM_NUMBER;
+            }
+        } else {
+            *error_at = word_at;
+            return SM_RECEIVE_SYNTAX;
+        }
+        p = after;
+    }
+    DATA_BUNDLE *b = bundle_find(named ? name.c_str() : nullptr);
+    if (!b)
+        return 0;
+    b->keep = keep;
+    int start = number < 2 ? 1 : number;
+    int rc = 0;
+    if (b->item_count < start) {
+        *error_at = item_at;
+        rc = SM_RECEIVE_ITEM_NUMBER;
+    } else {
+        if (!keep)
+            for (int i = 1; i < start; ++i)
+                drop_first(b);
+        BUNDLE_ITEM *item = keep ? bundle_item(b, start) : b->first;
+        b->total = item->count;
+        b->batch = -1;
+        if (data)
+            rc = receive_targets(at, b, item, keep, &p, error_at);
+    }
+    if (!keep) {
+        bundle_unlink(b);
+        bundle_free(b);
+    }
+    if (!rc && data && *skip_blanks(p)) {
+        *error_at = skip_blanks(p);
+        rc = SM_RECEIVE_OVERFLOW;
+    }
+    return rc;
+}
+
+int outcome(int rc)
+{
+    bundle_state().last_error = rc;
+    return rc;
+}
+
+int exported(int rc) { return rc == SM_MALLOC ? -2 : rc ? -1 : 0; }
+} // namespace
+
+int bundle_send_parse(const char *text, const char **error_at)
+{
+    return outcome(send_run(text, place(), error_at));
+}
+
+int bundle_receive_parse(const char *text, const char **error_at)
+{
+    return outcome(receive_run(text, place(), error_at));
+}
+
+extern "C" int sm_send(const char *text)
+{
+    const char *at = nullptr;
+    return exported(outcome(send_run(text, Place{}, &at)));
+}
+
+extern "C" int sm_receive(const char *text)
+{
+    const char *at = nullptr;
+    return exported(outcome(receive_run(text, Place{}, &at)));
+}

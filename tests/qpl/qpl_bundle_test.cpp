@@ -1,0 +1,188 @@
+/*
+ * qpl_bundle_test.cpp - data bundles: send then receive, the keywords and
+ * their errors, arrays, the item functions and the bundle count.
+ */
+#include "korv/bundle.h"
+#include "qpl_fixture.h"
+
+namespace {
+enum {
+    SEND_SYNTAX = 33058,
+    SEND_INVALID_BUNDLE = 33060,
+    RECEIVE_SYNTAX = 33061,
+    RECEIVE_ITEM_NUMBER = 33062,
+    RECEIVE_OVERFLOW = 33063,
+};
+
+class QplBundle : public QplTest {
+  protected:
+    void SetUp() override
+    {
+        QplTest::SetUp();
+        int row = 1;
+        for (const char *name : {"x", "y", "p", "q", "r"})
+            sb_.widget(row++, 0, 10, name);
+        sb_.widget(row, 0, 10, "arr", 5);
+        sb_.widget(row + 5, 0, 10, "dst", 5);
+        model().current_screen = sb_.screen();
+        put("x", "one");
+        put("y", "two");
+    }
+    /* Runs one statement; its procedure's result (-1 when it failed). */
+    int run(const std::string &statement)
+    {
+        std::string text = "proc f()\n" + statement + "\nreturn 0\n";
+        EXPECT_EQ(qpl_screen_module_set(text.c_str()), 0) << text;
+        return sm_qplcall("f");
+    }
+    std::string at(const char *name, int occurrence)
+    {
+        char buffer[256];
+        buffer[0] = 0;
+        sm_i_getfield(buffer, name, occurrence);
+        return buffer;
+    }
+};
+
+TEST_F(QplBundle, SendThenReceiveMovesItemsInOrder)
+{
+    ASSERT_EQ(run("send bundle \"b\" data x, y"), 0);
+    EXPECT_EQ(sm_get_bundle_item_count("b"), 2);
+    ASSERT_EQ(run("receive bundle \"b\" data p, q"), 0);
+    EXPECT_EQ(get("p"), "one");
+    EXPECT_EQ(get("q"), "two");
+    EXPECT_EQ(sm_is_bundle("b"), 0);
+    /* KEEP leaves the bundle to be received again. */
+    ASSERT_EQ(run("SEND BUNDLE \"k\" DATA x"), 0);
+    ASSERT_EQ(run("receive keep bundle \"k\" data r"), 0);
+    EXPECT_EQ(get("r"), "one");
+    put("r", "");
+    ASSERT_EQ(run("receive bundle \"k\" data r"), 0);
+    EXPECT_EQ(get("r"), "one");
+    EXPECT_EQ(sm_is_bundle("k"), 0);
+    /* The unnamed bundle, and names that differ in case. */
+    ASSERT_EQ(run("send data y"), 0);
+    put("p", "");
+    ASSERT_EQ(run("receive bundle \"B\" data p"), 0);
+    EXPECT_EQ(get("p"), "");
+    ASSERT_EQ(run("receive data p"), 0);
+    EXPECT_EQ(get("p"), "two");
+}
+
+TEST_F(QplBundle, ItemNumbersAndOverflow)
+{
+    ASSERT_EQ(run("send bundle \"b\" data x, y"), 0);
+    ASSERT_EQ(run("receive keep bundle \"b\" item 2 data q"), 0);
+    EXPECT_EQ(get("q"), "two");
+    EXPECT_EQ(run("receive keep bundle \"b\" item 3 data q"), -1);
+    EXPECT_EQ(bundle_last_error(), RECEIVE_ITEM_NUMBER);
+    /* more targets than items: what could move moved */
+    EXPECT_EQ(run("receive bundle \"b\" data p, q, r"), -1);
+    EXPECT_EQ(bundle_last_error(), RECEIVE_OVERFLOW);
+    EXPECT_EQ(get("p"), "one");
+    EXPECT_EQ(get("q"), "two");
+    EXPECT_EQ(sm_is_bundle("b"), 0);
+}
+
+TEST_F(QplBundle, StatementErrors)
+{
+    ASSERT_EQ(sm_create_bundle("b"), 0);
+    const struct {
+        const char *statement;
+        int error;
+    } cases[] = {
+        {"send append bundle \"z\" data x", SEND_INVALID_BUNDLE},
+        {"send junk data x", SEND_SYNTAX},
+        {"send bundle \"a\" bundle \"c\" data x", SEND_SYNTAX},
+        {"send data x y", SEND_SYNTAX},
+        {"receive keep keep data p", RECEIVE_SYNTAX},
+        {"receive bundle \"b\" item 0 data p", RECEIVE_ITEM_NUMBER},
+        {"receive bundle \"b\" datum p", RECEIVE_SYNTAX},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.statement), -1) << c.statement;
+        EXPECT_EQ(bundle_last_error(), c.error) << c.statement;
+    }
+    /* A failed send without APPEND leaves no bundle of its name. */
+    ASSERT_EQ(run("send bundle \"s\" data x"), 0);
+    EXPECT_EQ(run("send bundle \"s\" data x y"), -1);
+    EXPECT_EQ(sm_is_bundle("s"), 0);
+    /* Success clears the last error. */
+    ASSERT_EQ(run("send data x"), 0);
+    EXPECT_EQ(bundle_last_error(), 0);
+}
+
+TEST_F(QplBundle, ArraysAndExpressions)
+{
+    for (int occ = 1; occ <= 3; ++occ)
+        ASSERT_EQ(sm_i_putfield("arr", occ, std::string(1, static_cast<char>('a' + occ - 1)).c_str()), 0);
+    for (int occ = 1; occ <= 5; ++occ)
+        ASSERT_EQ(sm_i_putfield("dst", occ, "old"), 0);
+    ASSERT_EQ(run("send bundle \"a\" data arr, arr[2], \"lit\" ## x, 5 + 2"), 0) << bundle_last_error() << shown().back();
+    EXPECT_EQ(sm_get_bundle_occur_count("a", 1), 3);
+    EXPECT_EQ(sm_get_bundle_occur_count("a", 2), 1);
+    EXPECT_STREQ(sm_get_bundle_data("a", 2, 1), "b");
+    EXPECT_STREQ(sm_get_bundle_data("a", 3, 1), "litone");
+    EXPECT_STREQ(sm_get_bundle_data("a", 4, 1), "7");
+    /* an array of 3 into one that held 5: the other 2 are cleared */
+    ASSERT_EQ(run("receive keep bundle \"a\" data dst"), 0);
+    const char *want[] = {"a", "b", "c", "", ""};
+    for (int occ = 1; occ <= 5; ++occ)
+        EXPECT_EQ(at("dst", occ), want[occ - 1]) << occ;
+    /* a subscripted target takes one occurrence */
+    ASSERT_EQ(run("receive bundle \"a\" data dst[4]"), 0);
+    EXPECT_EQ(at("dst", 4), "a");
+    EXPECT_EQ(at("dst", 5), "");
+}
+
+TEST_F(QplBundle, ItemFunctions)
+{
+    EXPECT_EQ(sm_append_bundle_item("n"), -1);
+    ASSERT_EQ(sm_create_bundle("n"), 0);
+    ASSERT_EQ(sm_append_bundle_item("n"), 0);
+    EXPECT_EQ(sm_append_bundle_data("n", 1, "first"), 0);
+    EXPECT_EQ(sm_append_bundle_data("n", 1, nullptr), 0);
+    EXPECT_EQ(sm_append_bundle_data("n", 2, "x"), -1);
+    EXPECT_EQ(sm_append_bundle_done("n"), 0);
+    EXPECT_EQ(sm_append_bundle_done("none"), -1);
+    EXPECT_EQ(sm_get_bundle_item_count("n"), 1);
+    EXPECT_EQ(sm_get_bundle_item_count("none"), -1);
+    EXPECT_EQ(sm_get_bundle_occur_count("n", 1), 2);
+    EXPECT_EQ(sm_get_bundle_occur_count("n", 2), -1);
+    EXPECT_STREQ(sm_get_bundle_data("n", 1, 1), "first");
+    EXPECT_STREQ(sm_get_bundle_data("n", 1, 2), "");
+    EXPECT_EQ(sm_get_bundle_data("n", 1, 3), nullptr);
+    EXPECT_EQ(sm_get_bundle_data("n", 1, 0), nullptr);
+    /* a large occurrence grows the buffer and keeps what was there */
+    std::string big(100000, 'z');
+    EXPECT_EQ(sm_append_bundle_data("n", 1, big.c_str()), 0);
+    EXPECT_STREQ(sm_get_bundle_data("n", 1, 1), "first");
+    EXPECT_EQ(sm_get_bundle_data("n", 1, 3), big);
+    /* received into a field by the exported receive */
+    EXPECT_EQ(sm_receive("bundle \"n\" data p"), 0);
+    EXPECT_EQ(get("p"), "first");
+    EXPECT_EQ(sm_free_bundle("n"), -1);
+    EXPECT_EQ(sm_send("bundle \"m\" data nosuch"), -1);
+    EXPECT_EQ(sm_send("bundle \"m\" junk"), -1);
+}
+
+TEST_F(QplBundle, TheCountIsBounded)
+{
+    for (int i = 0; i < 11; ++i)
+        ASSERT_EQ(sm_create_bundle(("b" + std::to_string(i)).c_str()), 0);
+    EXPECT_EQ(sm_is_bundle("b0"), 0);
+    EXPECT_EQ(sm_is_bundle("b1"), 1);
+    EXPECT_STREQ(sm_get_next_bundle_name(nullptr), "b10");
+    EXPECT_STREQ(sm_get_next_bundle_name("b10"), "b9");
+    EXPECT_EQ(sm_get_next_bundle_name("b1"), nullptr);
+    EXPECT_EQ(bundle_max_count(3), 10);
+    EXPECT_EQ(sm_is_bundle("b7"), 0);
+    EXPECT_EQ(sm_is_bundle("b8"), 1);
+    EXPECT_EQ(bundle_max_count(0), 3);
+    /* replacing a bundle keeps one of its name */
+    ASSERT_EQ(sm_create_bundle("b9"), 0);
+    EXPECT_STREQ(sm_get_next_bundle_name(nullptr), "b9");
+    EXPECT_STREQ(sm_get_next_bundle_name("b9"), "b10");
+    EXPECT_STREQ(sm_get_next_bundle_name("b10"), "b8");
+}
+} // namespace

@@ -15,11 +15,18 @@
 #include "korv/display/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/dm/dmcells.h"
+#include "korv/foundation/msgcells.h"
+#include "korv/props.h"
 #include "korv/props/cells.h"
 #include "korv/qpl.h"
 #include "korv/qpl/qplhooks.h"
 
 namespace {
+constexpr int PR_IN_WEB = 166;
+
+/* Whether the engine runs for the web: the program launcher does not wait. */
+int in_web() { return sm_prop_get_int(PR_APPLICATION, PR_IN_WEB); }
+
 bool number_syntax(const char *v)
 {
     const char *p = v;
@@ -83,4 +90,6 @@ void qpl_display_join()
     dm_cells().qpl_call = sm_qplcall;
     h.sql_bound = qpl_sql_run_bound;
     prop_cells().bundle_max_count = bundle_max_count;
+    if (!message_cells().in_web)
+        message_cells().in_web = in_web;
 }

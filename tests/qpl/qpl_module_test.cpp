@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "korv/foundation/hookcells.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
@@ -275,4 +276,28 @@ TEST(QplConstants, TableIsSortedUniqueAndValued)
     EXPECT_EQ(qpl_constant_find(std::string(120, 'A').c_str()), nullptr);
     /* Numbered here for names without a given value: SM_ from 36352. */
     EXPECT_STREQ(qpl_constant_find("SM_0DEF_CURR"), "36352");
+}
+
+namespace {
+std::string &search_path()
+{
+    static std::string path;
+    return path;
+}
+} // namespace
+
+TEST_F(QplModules, SourceModulesAreFoundAlongThePath)
+{
+    std::filesystem::create_directories(dir_ / "lib");
+    std::ofstream(dir_ / "lib" / "pathmod", std::ios::binary) << "proc along()\nreturn 12\n";
+    search_path() = (dir_ / "nowhere").string() + ";" + (dir_ / "lib").string();
+    hook_cells().setup_value = [](const char *name) -> const char * {
+        return std::strcmp(name, "SMPATH") == 0 ? search_path().c_str() : nullptr;
+    };
+    EXPECT_EQ(sm_qplpublic("pathmod"), 0);
+    EXPECT_EQ(sm_qplcall("along"), 12);
+    EXPECT_EQ(sm_qplload("nosuchmod"), SM_NOFILE);
+    hook_cells().setup_value = nullptr;
+    /* without the path the bare name is not found */
+    EXPECT_EQ(sm_qplload("pathmod"), SM_NOFILE);
 }

@@ -1,8 +1,16 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
+#include "korv/foundation.h"
+#include "korv/foundation/msgcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/termout.h"
+#include "korv/model/modelstate.h"
 #include "korv/qpl/qplhooks.h"
 #include "qpl_fixture.h"
+
+namespace {
+constexpr int MESSAGE_WINDOW_OPTION = 77;
+}
 
 TEST_F(QplTest, CatWritesIntoAPlaceOfTheTarget)
 {
@@ -159,4 +167,33 @@ TEST_F(QplTest, ConstantsStandForTheirValues)
     EXPECT_EQ(sm_qplcall("f"), 32770);
     /* A global of the name hides the constant. */
     EXPECT_EQ(sm_qplcall("g"), 5);
+}
+
+TEST_F(QplTest, ShellWaitsForAKeyUnlessForTheWeb)
+{
+    term_out_state().driver = [](int, int, void *) { return 0; };
+    static int web = 0;
+    message_cells().in_web = [] { return web; };
+    /* what the message sees: the screen and the message-window option */
+    static std::vector<std::pair<SCREEN_REC *, int>> seen;
+    seen.clear();
+    install_single_hook(MESSAGE_FUNCTION_SLOT, reinterpret_cast<sm_func_t>(+[](int, char *, int) {
+                            seen.emplace_back(model().current_screen, sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY));
+                            return 1;
+                        }));
+    SCREEN_REC *screen = model().current_screen;
+    ASSERT_NE(screen, nullptr);
+    sm_option(MESSAGE_WINDOW_OPTION, 1);
+    EXPECT_EQ(sm_shell("true", 1), 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, nullptr);
+    EXPECT_EQ(seen[0].second, 0);
+    /* both come back */
+    EXPECT_EQ(model().current_screen, screen);
+    EXPECT_EQ(sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY), 1);
+    web = 1;
+    EXPECT_EQ(sm_shell("true", 1), 0);
+    EXPECT_EQ(seen.size(), 1u);
+    message_cells().in_web = nullptr;
+    term_out_state().driver = nullptr;
 }

@@ -11,6 +11,7 @@
 
 #include "korv/emsg.h"
 #include "korv/foundation/objopen.h"
+#include "korv/model/screenstack.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"
 #include "korv/messages.h"
@@ -108,7 +109,10 @@ int module_read(const std::string &name, bool quiet, QPL_PROC **out, int *kind)
         qpl_debug_event(DBG_MODULE, const_cast<char *>(name.c_str()), *kind);
         qpl_debug_event(DBG_COMPILED, const_cast<char *>(name.c_str()), 0);
     } else {
-        FILE *file = file_open_path(name.c_str(), FOPEN_R);
+        /* along the search path; a name found nowhere is opened as given */
+        const char *found = sm_fi_path(name.c_str());
+        std::string path = found ? found : name;
+        FILE *file = file_open_path(path.c_str(), FOPEN_R);
         if (!file)
             return qpl_load_error(SM_NOFILE, name.c_str(), quiet, true);
         SourceReader reader{file, false};

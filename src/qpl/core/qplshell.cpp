@@ -6,7 +6,10 @@
 #include <string>
 
 #include "korv/emsg.h"
+#include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/msgcells.h"
+#include "korv/model/modelstate.h"
 #include "korv/foundation/termout.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
@@ -17,6 +20,7 @@ namespace {
 constexpr int QM_HITSPACE = 33219;
 constexpr int DRIVER_ACTIVE = 1;
 constexpr int DEV_RUN_COMMAND = 10;
+constexpr int OPT_MESSAGE_WINDOW = 77;
 } // namespace
 
 extern "C" int sm_shell(const char *command, int wait)
@@ -30,10 +34,18 @@ extern "C" int sm_shell(const char *command, int wait)
     int answer = driver ? driver(DEV_RUN_COMMAND, DRIVER_ACTIVE, const_cast<char *>(command)) : -1;
     if (h.back)
         h.back();
-    if (foundation_cells().ws_hook)
+    auto in_web = message_cells().in_web;
+    if (foundation_cells().ws_hook || (in_web && in_web() == 1))
         wait = 0;
-    if (wait)
+    if (wait) {
+        /* the message stands alone: no screen under it, no message window */
+        SCREEN_REC *screen = model().current_screen;
+        model().current_screen = nullptr;
+        int window = sm_option(OPT_MESSAGE_WINDOW, 0);
         sm_femsg(QM_HITSPACE, "");
+        sm_option(OPT_MESSAGE_WINDOW, window);
+        model().current_screen = screen;
+    }
     if (h.rescreen)
         h.rescreen();
     return answer;

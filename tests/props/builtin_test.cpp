@@ -399,12 +399,12 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     };
     for (const Case &c : cases)
         EXPECT_EQ(sub_table_rows(c.kind), c.rows) << c.kind;
-    /* the screen's own rows lack the font rows */
-    EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 51}));
-    EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 13}));
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{13}));
-    /* edit texts, the mask-function rows, colours (sub-table 2) */
-    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 5, 13}));
+    EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 56}));
+    /* the label's own rows lack card */
+    EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 24}));
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{18}));
+    /* edit texts, colours (sub-table 2), the mask-function rows (4) */
+    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 13, 10}));
 }
 
 TEST_F(BuiltinTest, RenamingTellsTheReportWriterOnlyOnAChange)

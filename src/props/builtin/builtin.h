@@ -52,6 +52,16 @@ int32_t prop_attr_set(PROP_REQUEST *r);
 int32_t prop_password_char_get(PROP_REQUEST *r);
 int32_t prop_password_char_set(PROP_REQUEST *r);
 
+/* Font rows of screens, widgets, static labels and group widgets. */
+int32_t prop_font_get(PROP_REQUEST *r);
+int32_t prop_font_set(PROP_REQUEST *r);
+
+/* Static label rows. */
+int32_t prop_label_geometry_get(PROP_REQUEST *r);
+int32_t prop_label_geometry_set(PROP_REQUEST *r);
+int32_t prop_label_text_get(PROP_REQUEST *r);
+int32_t prop_label_text_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

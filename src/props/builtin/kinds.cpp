@@ -125,6 +125,10 @@ enum {
     M_FG = 135, M_BG = 50944, M_UNDERLINE = 32, M_BLINK = 64, M_DIM = 4096, M_REVERSE = 16, M_BLANK = 8,
     M_ATTRIB_WIDGET = 55295, M_ATTRIB = 55287,
 };
+#define FONT_ROWS                                                                                 \
+    {PR_FONT_NAME, 0, prop_font_get, prop_font_set}, {PR_POINT_SIZE, 0, prop_font_get, prop_font_set}, \
+        {PR_BOLD, 0, prop_font_get, prop_font_set}, {PR_ITALIC, 0, prop_font_get, prop_font_set},      \
+        { PR_UNDERLINED, 0, prop_font_get, prop_font_set }
 #define COLOUR_ROWS(attrib_mask)                                                                  \
     {PR_FG_COLOR_TYPE, ED_FG_COLOR, prop_colour_type_get, prop_colour_type_set},                  \
         {PR_FG_COLOR_NAME, ED_FG_COLOR, prop_colour_name_get, prop_colour_name_set},              \
@@ -190,6 +194,7 @@ const PROP_ROW_FUNCS screen_funcs[] = {
     {PR_DIM, M_DIM, prop_attr_get, prop_attr_set},
     {PR_REVERSE, M_REVERSE, prop_attr_get, prop_attr_set},
     {PR_ATTRIB, M_ATTRIB, prop_attr_get, prop_attr_set},
+    FONT_ROWS,
     {0, 0, nullptr, nullptr},
 };
 
@@ -240,6 +245,13 @@ const PROP_ROW_FUNCS label_funcs[] = {
     {PR_ID, 0, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
     COLOUR_ROWS(M_ATTRIB),
+    FONT_ROWS,
+    {PR_START_ROW, 0, prop_label_geometry_get, prop_label_geometry_set},
+    {PR_START_COLUMN, 0, prop_label_geometry_get, prop_label_geometry_set},
+    {PR_LENGTH, 0, prop_label_geometry_get, prop_label_geometry_set},
+    {PR_SIZE_TO_CONTENTS, 0, prop_label_geometry_get, prop_label_geometry_set},
+    {PR_NAME, ED_NAME, prop_edit_name_get, prop_name_set},
+    {PR_LABEL, 0, prop_label_text_get, prop_label_text_set},
     {0, 0, nullptr, nullptr},
 };
 
@@ -248,6 +260,7 @@ const PROP_ROW_FUNCS box_funcs[] = {
     {PR_ID, 0, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
     COLOUR_ROWS(M_ATTRIB),
+    FONT_ROWS,
     {0, 0, nullptr, nullptr},
 };
 
@@ -295,6 +308,11 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_SIGN, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
     {PR_ID, 0, MASK_ALL, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, MASK_ALL, prop_widget_type_get, nullptr},
+    {PR_FONT_NAME, 0, MASK_ALL, prop_font_get, prop_font_set},
+    {PR_POINT_SIZE, 0, MASK_ALL, prop_font_get, prop_font_set},
+    {PR_BOLD, 0, MASK_ALL, prop_font_get, prop_font_set},
+    {PR_ITALIC, 0, MASK_ALL, prop_font_get, prop_font_set},
+    {PR_UNDERLINED, 0, MASK_ALL, prop_font_get, prop_font_set},
     {0, 0, 0, nullptr, nullptr},
 };
 
@@ -341,8 +359,8 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_TVIEW, ROWS(tview_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_TVIEW, ROWS(tview_funcs), prop_kind_get, prop_kind_set},
     {OBJ_WIDGET, ROWS(widget_edits), prop_widget_ext_get, prop_ext_string_set},
-    {OBJ_WIDGET, ROWS(widget_funcs), prop_widget_get, prop_widget_set},
     {OBJ_WIDGET, ROWS(widget_colours), prop_widget_get, prop_widget_set},
+    {OBJ_WIDGET, ROWS(widget_funcs), prop_widget_get, prop_widget_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
     {OBJ_BOX, ROWS(box_funcs), prop_kind_get, prop_kind_set},

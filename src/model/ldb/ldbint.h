@@ -32,6 +32,9 @@ struct LdbTransfer {
 void ldb_fill_widget(LdbTransfer &request, WIDGET_REC *widget);
 void ldb_store_widget(LdbTransfer &request, WIDGET_REC *widget);
 
+/* The block functions QPL may call. */
+void ldb_builtins_install();
+
 /* Shadowed references of a screen awaiting its refill. */
 DATA_REF *ldb_shadow_fill(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode);
 int ldb_shadow_commit(DATA_REF *ref);

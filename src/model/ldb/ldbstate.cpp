@@ -209,4 +209,5 @@ void ldb_install()
     WindowCells &w = window_cells();
     w.allget = allget_cell;
     w.lstore = lstore_cell;
+    ldb_builtins_install();
 }

@@ -331,6 +331,36 @@ TEST_F(Ldb, AFullScreenArrayFromAShortTwinKeepsOnlyTheTwinsValues)
     EXPECT_EQ(sm_n_num_occurs("items"), 3);
 }
 
+/* A currency edit: no message code, blank fill, rounding '.', the given
+   decimal character, two decimals, thousands separator, symbol on the left. */
+std::vector<unsigned char> currency_edit(char decimal, char thousands, char symbol)
+{
+    return {0, ' ', 0, 0, 0, '.', static_cast<unsigned char>(decimal), 2, 2, static_cast<unsigned char>(thousands),
+            'l', static_cast<unsigned char>(symbol), 0};
+}
+
+TEST_F(Ldb, AmountsTakeTheScreenFieldsCurrencyEdit)
+{
+    ScreenBuilder block(10, 40);
+    block.widget(1, 1, 12, "price");
+    block.edit_bytes(block.widget(2, 1, 12, "cost"), CURRED, currency_edit(',', '.', 'E'));
+    add("blk", block);
+    ScreenBuilder form(10, 40);
+    form.edit_bytes(form.widget(1, 1, 12, "price"), CURRED, currency_edit('.', ',', '$'));
+    form.edit_bytes(form.widget(2, 1, 12, "cost"), CURRED, currency_edit('.', ',', '$'));
+    add("form", form);
+    active_block("blk");
+    ASSERT_EQ(sm_n_ldb_putfield("price", "blk", "1234.5"), 0);
+    ASSERT_EQ(sm_n_ldb_putfield("cost", "blk", "E1.234,50"), 0);
+    ASSERT_EQ(sm_r_form("form"), 0);
+    /* Amounts stand at the right of their 12 characters. */
+    EXPECT_EQ(screen_value("price"), "   $1,234.50");
+    EXPECT_EQ(screen_value("cost"), "   $1,234.50");
+    sm_n_putfield("cost", "$98.1");
+    EXPECT_EQ(sm_lstore(), 0);
+    EXPECT_EQ(block_value("cost", "blk"), "      E98,10");
+}
+
 TEST_F(Ldb, LstoreHonoursReadOnlyButPutfieldDoesNot)
 {
     add_fields("blk", {"cust"});

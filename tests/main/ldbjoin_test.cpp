@@ -18,11 +18,12 @@
 #include "korv/model/screenstack.h"
 #include "korv/props/objid.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/setup.h"
 #include "ldbjoin.h"
 #include "screen_builder.h"
 
 namespace {
-enum { IMAGE_SIZE = 65520, NUMERIC_FILTER = 4 };
+enum { IMAGE_SIZE = 65520, NUMERIC_FILTER = 4, SO_LDBLIBNAME = 4 };
 constexpr const char *ISO = "n%4y-%0m-%0d";
 constexpr const char *US = "n%0m/%0d/%4y";
 
@@ -107,6 +108,20 @@ TEST_F(LdbJoin, AHandleIsTheBlockScreensObjectId)
     ASSERT_GT(h, 0);
     EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, h), ldb_find_by_handle(h));
     EXPECT_EQ(sm_ldb_h_unload(h), 0);
+}
+
+TEST_F(LdbJoin, StartUpReadsEveryScreenOfTheBlockLibrariesActive)
+{
+    foundation_install();
+    sm_soption(SO_LDBLIBNAME, KORV_SYSLIB);
+    EXPECT_EQ(sm_ldb_init(), 0);
+    sm_soption(SO_LDBLIBNAME, nullptr);
+    int h = sm_ldb_get_active();
+    ASSERT_GT(h, 0);
+    EXPECT_STREQ(sm_ldb_name(h), "qmmessage");
+    EXPECT_GT(sm_n_ldb_h_fldno("message", h), 0);
+    EXPECT_GT(sm_n_ldb_h_fldno("ok", h), 0);
+    EXPECT_EQ(model().current_screen, nullptr);
 }
 
 TEST_F(LdbJoin, InstallersJoinBlocksToStartUpAndTheWindowStack)

@@ -34,10 +34,6 @@ struct LdbCells {
     int (*date_days)() = nullptr;
     int (*days_to_date)(int days) = nullptr;
     const char *(*date_format)(const char *format) = nullptr;
-    /* Library members: each screen member of an open library, in library
-       order, handed to the function until it answers non-zero; -1 when
-       the members cannot be listed. */
-    int (*library_screens)(int library, int (*each)(int library, const char *member, void *data), void *data) = nullptr;
 };
 
 /* One saved block list. */

@@ -8,6 +8,8 @@
 
 #include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/libmembers.h"
+#include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "korv/ldb.h"
 #include "korv/library.h"
@@ -122,12 +124,11 @@ int library_member_load(int library, const char *member, void *)
 
 void libraries_load()
 {
-    auto list = ldb_cells().library_screens;
     for (const std::string &name : setup_words(SO_LDBLIBNAME)) {
-        int library = list ? sm_l_open(name.c_str()) : -1;
+        int library = sm_l_open(name.c_str());
         if (library < 0)
             continue;
-        list(library, library_member_load, nullptr);
+        library_members_each(library, KIND_SCREEN, library_member_load, nullptr);
         sm_l_close(library);
     }
 }

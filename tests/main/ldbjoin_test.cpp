@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "installers.h"
+#include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/ldb.h"
+#include "korv/library.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/ldb.h"
@@ -122,6 +124,28 @@ TEST_F(LdbJoin, StartUpReadsEveryScreenOfTheBlockLibrariesActive)
     EXPECT_GT(sm_n_ldb_h_fldno("message", h), 0);
     EXPECT_GT(sm_n_ldb_h_fldno("ok", h), 0);
     EXPECT_EQ(model().current_screen, nullptr);
+}
+
+std::string &error_output()
+{
+    static std::string text;
+    return text;
+}
+
+TEST_F(LdbJoin, AMissingBlockLibraryIsPassedOverWithoutAMessage)
+{
+    foundation_install();
+    error_output().clear();
+    foundation_cells().err_print = [](const char *text) { error_output() += text; };
+    sm_soption(SO_LDBLIBNAME, "nowhere.lib");
+    EXPECT_EQ(sm_ldb_init(), 0);
+    EXPECT_EQ(error_output(), "");
+    /* Opened directly, the same name is reported. */
+    EXPECT_LT(sm_l_open("nowhere.lib"), 0);
+    EXPECT_NE(error_output().find("could not be opened"), std::string::npos) << error_output();
+    sm_soption(SO_LDBLIBNAME, nullptr);
+    foundation_cells() = FoundationCells{};
+    EXPECT_EQ(sm_ldb_get_active(), -1);
 }
 
 TEST_F(LdbJoin, InstallersJoinBlocksToStartUpAndTheWindowStack)

@@ -8,6 +8,7 @@
 #include "korv/ldb.h"
 #include "korv/model.h"
 #include "korv/setup.h"
+#include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/ldb.h"
 #include "korv/model/screenstack.h"
@@ -359,6 +360,32 @@ TEST_F(Ldb, AmountsTakeTheScreenFieldsCurrencyEdit)
     sm_n_putfield("cost", "$98.1");
     EXPECT_EQ(sm_lstore(), 0);
     EXPECT_EQ(block_value("cost", "blk"), "      E98,10");
+}
+
+TEST_F(Ldb, AScrollingArrayIsScrolledBackAndCutToItsTwinsOccurrences)
+{
+    model_arrays_install();
+    add_fields("blk", {"items"}, 5);
+    active_block("blk");
+    for (int i = 1; i <= 3; ++i)
+        sm_i_ldb_putfield("items", i, "blk", ("b" + std::to_string(i)).c_str());
+    ScreenBuilder sb(10, 40);
+    WIDGET_REC *w = sb.widget(1, 1, 6, "items", 3);
+    ARRAY_INFO *info = array_info_attach(w, 20, 0, 1);
+    ASSERT_NE(info, nullptr);
+    model().current_screen = sb.screen();
+    ASSERT_EQ(array_scroll_init(info), 0);
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(sm_i_putfield("items", i, "old"), 0);
+    sm_ascroll(1, 8);
+    ASSERT_EQ(info->held_count, 10u);
+    ASSERT_EQ(info->first_shown, 8);
+    EXPECT_EQ(sm_allget(0), 0);
+    EXPECT_EQ(info->held_count, 3u);
+    EXPECT_EQ(info->first_shown, 1);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(screen_value("items", i), "b" + std::to_string(i));
+    model().current_screen = nullptr;
 }
 
 TEST_F(Ldb, LstoreHonoursReadOnlyButPutfieldDoesNot)

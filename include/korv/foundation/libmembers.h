@@ -10,4 +10,7 @@
    is open or its members cannot be listed. */
 int library_members_each(int number, int kind, int (*each)(int number, const char *member, void *data), void *data);
 
+/* Whether a library file of that name is found along the search path. */
+bool library_file_found(const char *name);
+
 #endif

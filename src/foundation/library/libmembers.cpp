@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "korv/foundation/records.h"
+#include "korv/foundation/vofile.h"
+#include "objpath.h"
 #include "volib.h"
 
 int library_members_each(int number, int kind, int (*each)(int number, const char *member, void *data), void *data)
@@ -30,4 +33,13 @@ int library_members_each(int number, int kind, int (*each)(int number, const cha
         if (each(number, name.c_str(), data) != 0)
             break;
     return 0;
+}
+
+bool library_file_found(const char *name)
+{
+    QFILE *f = name && *name ? object_path_open(name, KIND_LIBRARY, 0) : nullptr;
+    if (!f)
+        return false;
+    vofile_close(f, 0);
+    return true;
 }

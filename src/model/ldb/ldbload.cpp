@@ -125,7 +125,9 @@ int library_member_load(int library, const char *member, void *)
 void libraries_load()
 {
     for (const std::string &name : setup_words(SO_LDBLIBNAME)) {
-        int library = sm_l_open(name.c_str());
+        /* The default name is set whether or not the application has such
+           a library: a missing one is passed over without a message. */
+        int library = library_file_found(name.c_str()) ? sm_l_open(name.c_str()) : -1;
         if (library < 0)
             continue;
         library_members_each(library, KIND_SCREEN, library_member_load, nullptr);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "korv/ldb.h"
+#include "korv/model/arrays.h"
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
@@ -71,6 +72,45 @@ bool refs_for(LdbTransfer &request, WIDGET_REC *w, DATA_REF *s, DATA_REF *t)
 
 bool position(DATA_REF *r, int i, int mode) { return dataref_set_occurrence(r, i, mode) != nullptr; }
 
+/* Occurrences holding data of a widget's twin. */
+int twin_data_count(LdbTransfer &request, WIDGET_REC *w)
+{
+    DATA_REF t{};
+    int n = twin_ref(request, &t, w) && dataref_is_field(&t) ? dataref_num_occurs(&t) : 0;
+    dataref_release(&t, 0);
+    return n > 0 ? n : 0;
+}
+
+int own_data_count(WIDGET_REC *w)
+{
+    DATA_REF own{};
+    int n = dataref_of_widget(&own, w, 1, DR_POSITION) ? dataref_num_occurs(&own) : 0;
+    dataref_release(&own, 0);
+    return n > 0 ? n : 0;
+}
+
+/* A scrolling array keeps no more occurrences than its twins bring: it is
+   scrolled back into that range and its ring cut to the count. */
+void scrolling_array_cut(LdbTransfer &request, WIDGET_REC *w)
+{
+    ARRAY_INFO *info = w->array_info ? ext_data<ARRAY_INFO>(w->array_info) : nullptr;
+    if (!info || info->scroll_increment == 0)
+        return;
+    int shown = w->elem_count;
+    int a = std::max(shown, twin_data_count(request, w));
+    int n = a;
+    for (ARRAY_INFO *o = info->ring_next; o && o != info; o = o->ring_next)
+        n = std::max(n, twin_data_count(request, o->widget));
+    int held = static_cast<int>(info->held_count);
+    n = held + a - own_data_count(w);
+    if (n >= held)
+        return;
+    int first = n - shown + 1;
+    if (first >= 1 && first < info->maximum)
+        array_scroll_to(&w->elements[0], first);
+    sync_arrays_set_count(info, n);
+}
+
 struct Visit {
     LdbTransfer *request;
     bool fill;
@@ -98,6 +138,8 @@ void ldb_fill_widget(LdbTransfer &request, WIDGET_REC *w)
     DATA_REF s{}, t{};
     if (refs_for(request, w, &s, &t)) {
         request.found = true;
+        if (request.mode == 0)
+            scrolling_array_cut(request, w);
         int n_s = 0, n_t = 0;
         int n = occurrences(&s, &t, &n_s, &n_t);
         for (int i = 1; i <= n; ++i) {

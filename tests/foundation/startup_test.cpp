@@ -26,6 +26,7 @@
 #include "msgstate.h"
 #include "objpath.h"
 #include "setupint.h"
+#include "startstate.h"
 #include "korv/foundation/video.h"
 #include "volib.h"
 
@@ -99,7 +100,7 @@ class Startup : public ::testing::Test {
     void SetUp() override
     {
         for (const char *v : {"SMMSGS", "SMSMMSGS", "SMDMMSGS", "SMVIDEO", "SMKEY", "SMVARS", "SMSETUP", "SMBASE",
-                              "SMPATH", "SMTERM", "TERM"}) {
+                              "SMPATH", "SMTERM", "TERM", "SMFLIBS"}) {
             const char *old = std::getenv(v);
             saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
             unsetenv(v);
@@ -205,6 +206,38 @@ TEST_F(Startup, StagesRunInOrder)
     EXPECT_TRUE(start_flags() & START_DM_PRESENT);
     EXPECT_TRUE(sm_msg_hastype(8));
     EXPECT_FALSE(runtime_is_started());
+}
+
+/* The names of the open libraries. */
+std::vector<std::string> open_library_names()
+{
+    std::vector<std::string> names;
+    QLITER *it = volib_iter_new();
+    while (QLIB *lib = it ? volib_iter_next(it) : nullptr)
+        if (lib->name)
+            names.push_back(lib->name);
+    if (it)
+        volib_iter_free(it);
+    return names;
+}
+
+TEST_F(Startup, SetupLibrariesOpenAndAMissingOneIsReported)
+{
+    terminal_files();
+    system_library();
+    LIB_ERROR e;
+    QLIB *app = volib_open((dir / "app.lib").c_str(), VOM_WRITE | VOM_CREATE, &e);
+    ASSERT_NE(app, nullptr);
+    volib_close(app);
+    setenv("SMFLIBS", " app.lib ; missing.lib ", 1);
+    sm_jinitcrt("");
+    std::vector<std::string> open = open_library_names();
+    EXPECT_NE(std::find(open.begin(), open.end(), "app.lib"), open.end());
+    EXPECT_EQ(std::find(open.begin(), open.end(), "missing.lib"), open.end());
+    EXPECT_NE(quiet_seen.find("missing.lib"), std::string::npos) << quiet_seen;
+    /* The failed open is kept as the setup status, which is not fatal. */
+    EXPECT_LT(startup_state().setup_status, -2);
+    sm_jresetcrt();
 }
 
 TEST_F(Startup, MissingSystemLibraryClosesDownWithStatus2)

@@ -65,6 +65,12 @@ int setup_file_reader(QFILE *stream, int override);
 /* Reads the whole setup in its order of precedence; the status of the
  * SMVARS file, or the negated failure of the SMSETUP file, or -6. */
 int setup_read();
+/* Once the setup is read: the libraries of SMFLIBS opened (a failed open
+   answers its result minus 2) and the colour map of SMCOLMAP loaded. */
+int setup_libraries_open();
+/* setup_read, then the libraries, then the string options resolved for the
+   terminal; answers setup_read's result or the libraries' error. */
+int setup_options_apply();
 int setup_read_done();
 /* A setup variable or string option by its variable name; SMBASE too. */
 const char *setup_value_of(const char *variable);

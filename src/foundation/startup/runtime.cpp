@@ -81,7 +81,7 @@ int runtime_start(const char *path)
         call(c.chart_end_register);
         if (auto start = slot_function<int (*)(char *)>(SLOT_START))
             start(s.term_type);
-        s.setup_status = setup_read();
+        s.setup_status = setup_options_apply();
         if (s.setup_status > SETUP_WORST_TOLERATED)
             fatal_error(-s.setup_status, "SMSETUP");
         startup_messages_load();

@@ -7,9 +7,12 @@
  * table, GROUP BY and ORDER BY; then joins of three and of eight 100-row
  * tables. Prints seconds per operation and the ratio engine/SQLite.
  * Not a test; build in Release and run qdb_bench [--max N] [--cap seconds]
- * [--only text] [--seconds S] [--engine-only]: to profile one case, --only
- * runs just the cases whose name holds the text, --seconds times each for
- * S seconds (default 0.3) and --engine-only leaves SQLite's timing out.
+ * [--only text] [--seconds S] [--engine-only] [--sqlite-steps]: to profile
+ * one case, --only runs just the cases whose name holds the text, --seconds
+ * times each for S seconds (default 0.3) and --engine-only leaves SQLite's
+ * timing out. SQLite reads every value of every row into the same row
+ * records as the engine's side; --sqlite-steps only steps through its rows
+ * (the measure of earlier rounds).
  */
 #include <sqlite3.h>
 
@@ -37,6 +40,7 @@ double cap_seconds = 30; /* a case whose first run takes longer is not repeated 
 std::string only;        /* run only the cases whose name holds this text */
 double op_seconds = 0.3; /* how long each case is repeated */
 bool engine_only = false; /* time the engine alone (SQLite still fills its tables) */
+bool lite_steps = false;  /* SQLite only steps through its rows, reading no value */
 
 bool wanted(const std::string &name) { return only.empty() || name.find(only) != std::string::npos; }
 
@@ -87,19 +91,49 @@ struct Lite {
             sqlite3_free(error);
         }
     }
-    /* Runs a statement with integer binds; the number of rows it answered. */
+    /* Runs a statement with integer binds; the number of rows it answered.
+     * Each row is read into the same row records as the engine's session
+     * makes, so that both sides pay for taking their values out. */
     long query(const std::string &sql, const std::vector<long> &binds = {})
     {
+        rows.clear();
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         for (size_t i = 0; i < binds.size(); ++i)
             sqlite3_bind_int64(st, static_cast<int>(i + 1), binds[i]);
-        long n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            ++n;
+        int n = sqlite3_column_count(st);
+        long stepped = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (lite_steps) {
+                ++stepped;
+                continue;
+            }
+            Row row(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                qdbtest::Cell &c = row[static_cast<size_t>(i)];
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    c.kind = qdbtest::Cell::INT;
+                    c.i = sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    c.kind = qdbtest::Cell::REAL;
+                    c.d = sqlite3_column_double(st, i);
+                    break;
+                case SQLITE_TEXT:
+                    c.kind = qdbtest::Cell::TEXT;
+                    c.s = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                    break;
+                default:
+                    break;
+                }
+            }
+            rows.push_back(std::move(row));
+        }
         sqlite3_finalize(st);
-        return n;
+        return lite_steps ? stepped : static_cast<long>(rows.size());
     }
+    std::vector<Row> rows; /* the last query's rows */
 };
 
 /* The rows of table t: (a, b, k, c) with a = i, b a permutation of 0..n-1,
@@ -308,6 +342,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--engine-only") == 0)
             engine_only = true;
+        else if (std::strcmp(argv[i], "--sqlite-steps") == 0)
+            lite_steps = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0)
             max = std::atoi(argv[i + 1]);

@@ -117,7 +117,7 @@ int join_next(QDB_QUERY_SPEC *spec)
     }
     QDB_BLOCK *block = spec->block;
     bool aggregates = block->setfuncs.count > 0;
-    bool grouped = qdb_has_grouping(block->from->head) != 0;
+    bool grouped = spec->grouped != 0;
     qdb_aggregates_reset(&block->setfuncs);
     spec->accepted = 0;
     qdb_item_bind(spec->current, 1);
@@ -397,6 +397,7 @@ int qdb_block_open(QDB_QUERY_SPEC *spec)
     spec->rows = 0;
     QDB_FROM_LIST *from = spec->block->from;
     spec->current = from ? from->head : nullptr;
+    spec->grouped = qdb_has_grouping(spec->current);
     for (QDB_FROM_ITEM *item = spec->current; item; item = item->next) {
         if (!item->scan) {
             qdb_set_error(QDB_ERR_NO_FILE);

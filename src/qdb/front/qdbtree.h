@@ -270,6 +270,7 @@ struct QDB_QUERY_SPEC {
     QDB_SCAN *distinct_table;
     int rows;                 /* result rows produced */
     int accepted;             /* rows accepted into the current group */
+    int grouped;              /* a FROM item has grouping columns (set at open) */
 };
 
 struct QDB_QUERY_EXPR {

@@ -15,12 +15,6 @@ void qdb_put16(unsigned char *p, int32_t value)
     p[1] = static_cast<unsigned char>(magnitude & 0xff);
 }
 
-int32_t qdb_get16(const unsigned char *p)
-{
-    int32_t magnitude = ((p[0] & 0x7f) << 8) | p[1];
-    return (p[0] & 0x80) ? -magnitude : magnitude;
-}
-
 void qdb_put32(unsigned char *p, int64_t value)
 {
     uint64_t magnitude = value < 0 ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
@@ -28,14 +22,6 @@ void qdb_put32(unsigned char *p, int64_t value)
     p[1] = static_cast<unsigned char>((magnitude >> 16) & 0xff);
     p[2] = static_cast<unsigned char>((magnitude >> 8) & 0xff);
     p[3] = static_cast<unsigned char>(magnitude & 0xff);
-}
-
-int32_t qdb_get32(const unsigned char *p)
-{
-    int32_t magnitude = static_cast<int32_t>((static_cast<uint32_t>(p[0] & 0x7f) << 24) |
-                                             (static_cast<uint32_t>(p[1]) << 16) |
-                                             (static_cast<uint32_t>(p[2]) << 8) | p[3]);
-    return (p[0] & 0x80) ? -magnitude : magnitude;
 }
 
 int qdb_encode16(unsigned char *p, int32_t value)

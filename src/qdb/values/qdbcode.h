@@ -13,9 +13,21 @@ enum { QDB_REAL_SIZE = 10, QDB_DATE_STORED = 7 };
 /* Header and page fields: written without a range check (the magnitude is
  * cut to its 15 or 31 bits). -0 reads as 0. */
 void qdb_put16(unsigned char *p, int32_t value);
-int32_t qdb_get16(const unsigned char *p);
 void qdb_put32(unsigned char *p, int64_t value);
-int32_t qdb_get32(const unsigned char *p);
+
+inline int32_t qdb_get16(const unsigned char *p)
+{
+    int32_t magnitude = ((p[0] & 0x7f) << 8) | p[1];
+    return (p[0] & 0x80) ? -magnitude : magnitude;
+}
+
+inline int32_t qdb_get32(const unsigned char *p)
+{
+    int32_t magnitude = static_cast<int32_t>((static_cast<uint32_t>(p[0] & 0x7f) << 24) |
+                                             (static_cast<uint32_t>(p[1]) << 16) |
+                                             (static_cast<uint32_t>(p[2]) << 8) | p[3]);
+    return (p[0] & 0x80) ? -magnitude : magnitude;
+}
 
 /* Column values: 0, or error 29 when the value has no stored form
  * (-32768 and beyond for 16 bits, -2147483648 for 32 bits, a real that is

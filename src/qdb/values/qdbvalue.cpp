@@ -22,11 +22,6 @@ void qdb_eval_state_reset()
     qdb_eval_state().subquery = cell;
 }
 
-int qdb_value_is_null(const QDB_VALUE *value)
-{
-    return !value || value->type == QDB_T_NULL || value->type == QDB_T_NOVALUE || value->type == QDB_T_NONE;
-}
-
 void qdb_value_set_null(QDB_VALUE *value)
 {
     value->type = QDB_T_NULL;

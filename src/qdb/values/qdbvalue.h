@@ -49,7 +49,10 @@ struct QdbEvalState {
 QdbEvalState &qdb_eval_state();
 void qdb_eval_state_reset();
 
-int qdb_value_is_null(const QDB_VALUE *value);
+inline int qdb_value_is_null(const QDB_VALUE *value)
+{
+    return !value || value->type == QDB_T_NULL || value->type == QDB_T_NOVALUE || value->type == QDB_T_NONE;
+}
 void qdb_value_set_null(QDB_VALUE *value);
 void qdb_value_set_unset(QDB_VALUE *value);
 void qdb_value_copy(QDB_VALUE *to, const QDB_VALUE *from);

@@ -62,6 +62,12 @@ int32_t prop_label_geometry_set(PROP_REQUEST *r);
 int32_t prop_label_text_get(PROP_REQUEST *r);
 int32_t prop_label_text_set(PROP_REQUEST *r);
 
+/* Widget flag-bit rows (the row's arg is the bit number). */
+int32_t prop_flag_get(PROP_REQUEST *r);
+int32_t prop_flag_set(PROP_REQUEST *r);
+int32_t prop_flag_inverted_get(PROP_REQUEST *r);
+int32_t prop_flag_inverted_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

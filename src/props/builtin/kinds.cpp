@@ -4,6 +4,7 @@
  * registration.
  */
 #include "builtin.h"
+#include "korv/bitop.h"
 #include "korv/model/objects.h"
 #include "korv/props/objid.h"
 #include "propids.h"
@@ -334,6 +335,31 @@ const PROP_ROW_MASK_FUNCS widget_colours[] = {
     {0, 0, 0, nullptr, nullptr},
 };
 
+/* Flag-bit rows of widgets: the arg is the bit number. */
+enum { WT_OPTION_MENU = 8, WT_VSCALE = 10, WT_HSCALE = 11 };
+constexpr uint32_t MASK_TEXT_INPUT = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX);
+constexpr uint32_t MASK_SCALES = T(WT_VSCALE) | T(WT_HSCALE);
+const PROP_ROW_ARG_MASK widget_flags[] = {
+    {PR_REQUIRED, N_REQD, MASK_TEXT_INPUT},
+    {PR_VALIDED, N_VALIDED, MASK_NO_LINK},
+    {PR_MDT, N_MDT, MASK_NO_LINK},
+    {PR_SELECT_ON_ENTRY, N_CLRINP, MASK_TEXT_INPUT},
+    {PR_QOR_5_MENU, N_MENU, T(WT_PLAIN)},
+    {PR_QOR_5_RET_ENTRY, 15, T(WT_PLAIN)},
+    {PR_MUST_FILL, N_FILLED, MASK_TEXT_INPUT},
+    {PR_INPUT_PROTECTION, N_EPROTECT, MASK_TEXT_INPUT | T(WT_BLOB) | T(WT_ACTIVEX)},
+    {PR_FOCUS_PROTECTION, N_TPROTECT,
+     MASK_TEXT_INPUT | T(WT_OPTION_MENU) | T(WT_LIST_BOX) | MASK_SCALES | T(WT_BLOB) | T(WT_ACTIVEX)},
+    {PR_CLEARING_PROTECT, N_CPROTECT, MASK_TEXT_INPUT | T(WT_LIST_BOX) | MASK_SCALES | T(WT_BLOB) | T(WT_ACTIVEX)},
+    {PR_NO_VALIDATION, N_VPROTECT, MASK_ALL & ~(T(WT_TAB_CARD) | T(WT_LINK))},
+    {PR_ALL_PROTECT, N_ALLPROTECT, MASK_NO_LINK},
+    {0, 0, 0},
+};
+const PROP_ROW_ARG_MASK widget_inverted_flags[] = {
+    {PR_AUTOTAB, N_NOTAB, T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_OPTION_MENU) | T(WT_COMBO_BOX)},
+    {0, 0, 0},
+};
+
 const PROP_ROW_ID frameset_ids[] = {
     {PR_NAME}, {PR_ID}, {PR_WIDGET_TYPE}, {PR_MEMBER}, {PR_SPLITTER_ROWS}, {PR_SPLITTER_COLS},
     {PR_SPLITTER_ROW_HEIGHT}, {PR_SPLITTER_COL_WIDTH}, {PR_FRAMESET}, {PR_SPLITTER}, {PR_PANE}, {0},
@@ -361,6 +387,8 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_WIDGET, ROWS(widget_edits), prop_widget_ext_get, prop_ext_string_set},
     {OBJ_WIDGET, ROWS(widget_colours), prop_widget_get, prop_widget_set},
     {OBJ_WIDGET, ROWS(widget_funcs), prop_widget_get, prop_widget_set},
+    {OBJ_WIDGET, ROWS(widget_flags), prop_flag_get, prop_flag_set},
+    {OBJ_WIDGET, ROWS(widget_inverted_flags), prop_flag_inverted_get, prop_flag_inverted_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
     {OBJ_BOX, ROWS(box_funcs), prop_kind_get, prop_kind_set},

@@ -1,7 +1,11 @@
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "korv/foundation/hookcells.h"
+#include "korv/model/edits.h"
+#include "korv/model/screenstack.h"
+#include "screen_builder.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
@@ -300,4 +304,39 @@ TEST_F(QplModules, SourceModulesAreFoundAlongThePath)
     hook_cells().setup_value = nullptr;
     /* without the path the bare name is not found */
     EXPECT_EQ(sm_qplload("pathmod"), SM_NOFILE);
+}
+
+TEST_F(QplModules, AScreenHandsItsQplTextOver)
+{
+    /* A compiled text in the screen's edit list, another edit among its
+       records: the compiled form runs, not the text handed in. */
+    std::vector<std::string> lines = {"double proc half(a)", "return a / 2"};
+    FormProc half;
+    half.named = true;
+    half.line = 1;
+    half.length = 7;
+    half.offset = 12;
+    half.statements = {{K_DEREF, 1, 0, 0, 1, 17, ""}, {K_RETURN, 2, 0, 0, 5, 7, ""}};
+    std::vector<uint8_t> records = qpl_form_a(lines, {half});
+    SCREEN_REC *screen = model().current_screen;
+    std::map<int, int> nth;
+    for (size_t at = 0; at < records.size() && records[at]; at += records[at]) {
+        int kind = records[at + 1];
+        ASSERT_EQ(edit_put_nth(&screen->h.extensions, kind, ++nth[kind], &records[at + 2], records[at] - 2u), 0);
+    }
+    sb_.edit(screen, 45, "%m/%d");
+    ASSERT_NE(window_cells().qpl_run, nullptr);
+    ASSERT_EQ(window_cells().qpl_run(screen, "proc other()\nreturn 1\n"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_DOUBLE_EQ(sm_dqplcall("half 5"), 2.5);
+    EXPECT_EQ(sm_qplcall("other"), -1);
+    window_cells().qpl_unload(screen);
+    EXPECT_EQ(screen->qpl_module, nullptr);
+    EXPECT_EQ(sm_qplcall("half 5"), -1);
+    /* A screen without records: the text handed in is its module. */
+    ScreenBuilder plain;
+    model().current_screen = plain.screen();
+    ASSERT_EQ(window_cells().qpl_run(plain.screen(), "proc seven()\nreturn 7\n"), 0);
+    EXPECT_EQ(sm_qplcall("seven"), 7);
+    window_cells().qpl_unload(plain.screen());
+    model().current_screen = screen;
 }

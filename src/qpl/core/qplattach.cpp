@@ -6,10 +6,12 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "korv/emsg.h"
 #include "korv/messages.h"
 #include "korv/model.h"
+#include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "qplrec.h"
 
@@ -206,11 +208,9 @@ int screen_module_install(SCREEN_REC *screen, QPL_PROC *procs, const std::string
 }
 } // namespace
 
-int qpl_screen_module_set(const char *text)
+namespace {
+int module_from_text(SCREEN_REC *screen, const char *text)
 {
-    SCREEN_REC *screen = model().current_screen;
-    if (!screen)
-        return -1;
     screen_module_release(screen);
     if (!text)
         return 0;
@@ -221,13 +221,8 @@ int qpl_screen_module_set(const char *text)
     return screen_module_install(screen, procs, name);
 }
 
-/* The same from the edit records of a screen's QPL text: its compiled
-   records when it has them, else its source lines. */
-int qpl_screen_module_records(const uint8_t *records, size_t size)
+int module_from_records(SCREEN_REC *screen, const uint8_t *records, size_t size)
 {
-    SCREEN_REC *screen = model().current_screen;
-    if (!screen)
-        return -1;
     screen_module_release(screen);
     std::string name = module_name(SM_QPLFORM);
     std::string source;
@@ -244,4 +239,61 @@ int qpl_screen_module_records(const uint8_t *records, size_t size)
         return -1;
     }
     return screen_module_install(screen, procs, name);
+}
+
+enum { REC_LINE = 40, REC_PROC_HEADER = 53, REC_STATEMENTS = 54 };
+
+/* A screen's QPL records from its edit list: the line records, then the
+   header and statement records, each kind in list order (other edits may
+   sit between them in the list). */
+std::vector<uint8_t> screen_records(SCREEN_REC *screen)
+{
+    std::vector<uint8_t> lines, compiled;
+    const edit_item *items = edits_list_find(&screen->h.extensions);
+    for (size_t at = 0; items && items[at] >= 2; at += items[at]) {
+        uint8_t kind = items[at + 1];
+        std::vector<uint8_t> *to = kind == REC_LINE ? &lines
+                                   : kind == REC_PROC_HEADER || kind == REC_STATEMENTS ? &compiled
+                                                                                       : nullptr;
+        if (to)
+            to->insert(to->end(), items + at, items + at + items[at]);
+    }
+    if (lines.empty())
+        return lines;
+    lines.insert(lines.end(), compiled.begin(), compiled.end());
+    lines.push_back(0);
+    return lines;
+}
+} // namespace
+
+int qpl_screen_module_set(const char *text)
+{
+    SCREEN_REC *screen = model().current_screen;
+    return screen ? module_from_text(screen, text) : -1;
+}
+
+/* The same from the edit records of a screen's QPL text: its compiled
+   records when it has them, else its source lines. */
+int qpl_screen_module_records(const uint8_t *records, size_t size)
+{
+    SCREEN_REC *screen = model().current_screen;
+    return screen ? module_from_records(screen, records, size) : -1;
+}
+
+/* A screen being entered hands over its QPL text: its own records when it
+   has them (so a compiled text runs compiled), else the text given. */
+int qpl_screen_text_run(SCREEN_REC *screen, const char *text)
+{
+    if (!screen)
+        return -1;
+    std::vector<uint8_t> records = screen_records(screen);
+    if (!records.empty())
+        return module_from_records(screen, records.data(), records.size());
+    return module_from_text(screen, text);
+}
+
+void qpl_screen_unload(SCREEN_REC *screen)
+{
+    if (screen)
+        screen_module_release(screen);
 }

@@ -8,6 +8,7 @@
 #include "korv/bundle.h"
 #include "korv/install.h"
 #include "korv/model/datacells.h"
+#include "korv/model/screenstack.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplhooks.h"
@@ -30,6 +31,8 @@ QplHooks &qpl_hooks()
 }
 
 void qpl_module_loader_install();
+int qpl_screen_text_run(SCREEN_REC *screen, const char *text);
+void qpl_screen_unload(SCREEN_REC *screen);
 
 namespace {
 char sm_qplcall_row[] = "sm_qplcall(s)";
@@ -113,6 +116,8 @@ void qpl_core_install()
     DataCells &cells = data_cells();
     cells.var_find = qpl_var_find;
     cells.var_clear = qpl_var_clear;
+    window_cells().qpl_run = qpl_screen_text_run;
+    window_cells().qpl_unload = qpl_screen_unload;
     FNC_ENTRY rows[] = {
         {sm_qplcall_row, reinterpret_cast<sm_func_t>(sm_qplcall), 0, CALL_PROTO, 0, 0},
         {sm_sqplcall_row, reinterpret_cast<sm_func_t>(sm_sqplcall), 0, CALL_PROTO | CALL_TEXT, 0, 0},

@@ -42,6 +42,18 @@ const FastCase cases[] = {
     {"equal truths", "vars a, b, c\na = 1\nb = 2\nc = 0\nif (a < b) == (a < 3)\n  c = 1\nreturn c", "1", true},
     {"colon text", "vars a, b\na = 4\nb = :a + 1\nreturn b", nullptr, false},
     {"subscripts", "vars a[3], b\na[2] = 4\nb = a[2] + 1\nreturn b", nullptr, false},
+    {"number read then rewritten", "vars a, b\na = 5\nb = a + 1\na = \"7\"\nb = b + a\ncat a a \"0\"\nb = b + a\nreturn b",
+     "83", true},
+    {"counter read after each raise", "vars i, n\nn = 0\nfor i = 1 while i <= 12 step 3\n  n = n * 100 + i\nreturn n",
+     "1040710", true},
+    {"length", "vars s, n\ns = \"abc  \"\nn = @length(s) + 1\nreturn n", "4", true},
+    {"length in condition", "vars s, n\ns = \"abcd\"\nn = 0\nif @length(s) >= 4\n  n = 1\nreturn n", "1", true},
+    {"cat pieces", "vars s(10), t\nt = 12\ncat s t \"ab\" t\nreturn s", "12ab12", true},
+    {"cat onto itself", "vars s(10)\ncat s \"ab\"\ncat s s 'c d' s\nreturn s", "abc dab", true},
+    {"cat cut", "vars s(4)\ncat s \"abc\" `def`\nreturn s", "abcd", true},
+    {"cat empties", "vars s(4)\ns = 5\ncat s\nreturn s", "", true},
+    {"cat escapes", "vars s(8)\ncat s \"a\\\"b\"\nreturn s", nullptr, false},
+    {"cat substring", "vars s(8)\ns = \"abcdef\"\ncat s(2,2) \"XY\"\nreturn s", nullptr, false},
 };
 
 class QplFastTest : public QplTest, public ::testing::WithParamInterface<FastCase> {

@@ -11,6 +11,7 @@
 #include "korv/messages.h"
 #include "korv/model/fieldacc.h"
 #include "korv/qpl/qplhooks.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 namespace {
@@ -56,6 +57,10 @@ int values_join(QPL_EXEC_CTX &ctx, std::string &out, int max)
 int st_cat(QPL_EXEC_CTX &ctx)
 {
     QPL_FRAME *f = ctx.frame;
+    if (f->stmt && ctx.text == f->stmt->text && qpl_fast_cat(qpl_fast_form(f->stmt, FAST_CAT), f)) {
+        ctx.cursor += std::strlen(ctx.cursor);
+        return 0;
+    }
     const char *start = skip_blanks(ctx.cursor);
     const char *c = start;
     PARSED_REF parsed{};

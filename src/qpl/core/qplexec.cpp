@@ -177,11 +177,11 @@ int qpl_block_skip(QPL_EXEC_CTX &ctx)
 
 int qpl_for_raise(BLOCK_NODE *node)
 {
-    DATA_REF ref{};
-    PARSED_REF parsed{};
     QPL_FRAME *f = qpl_state().frame;
     if (qpl_fast_for_raise(node, f))
         return 0;
+    DATA_REF ref{};
+    PARSED_REF parsed{};
     int rc = qpl_target_resolve(node->target, f, &parsed, &ref);
     if (rc)
         return rc;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "calcint.h"
@@ -28,7 +29,7 @@ FastState &qpl_fast_state()
 }
 
 namespace {
-enum : uint8_t { N_NUM, N_VAR, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE };
+enum : uint8_t { N_NUM, N_VAR, N_TEXT, N_LENGTH, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
 /* Digits a double holds exactly as a whole number. */
@@ -47,7 +48,7 @@ struct Node {
     int left = NO_NODE;
     int right = NO_NODE;
     double number = 0; /* N_NUM */
-    int slot = 0;      /* N_VAR */
+    int slot = 0;      /* N_VAR: the slot; N_TEXT: the text */
 };
 } // namespace
 
@@ -66,6 +67,8 @@ struct FastForm {
     int use = 0;
     std::vector<Node> nodes;
     std::vector<VarSlot> slots;
+    std::vector<std::string> texts; /* quoted literals of a cat */
+    std::vector<int> values;        /* the value nodes of a cat */
     int root = NO_NODE;
     int target = NO_NODE; /* slot of an assignment's target */
 };
@@ -144,6 +147,48 @@ struct Parser {
         form.nodes[static_cast<size_t>(n)].number = d;
         return n;
     }
+    /* "@length(name)" of one plain name. */
+    int length_call()
+    {
+        p += 7;
+        blanks();
+        if (*p != '(')
+            return fail();
+        ++p;
+        blanks();
+        int slot = name();
+        blanks();
+        if (!ok || *p != ')')
+            return fail();
+        ++p;
+        int var = node(N_VAR, NO_NODE, NO_NODE);
+        form.nodes[static_cast<size_t>(var)].slot = slot;
+        return node(N_LENGTH, var, NO_NODE);
+    }
+    /* One value of a cat: a plain name or a quoted text without escapes,
+       ended by a blank or the end. */
+    int cat_value()
+    {
+        int n;
+        if (*p == '"' || *p == '\'' || *p == '`') {
+            const char *close = std::strchr(p + 1, *p);
+            if (!close || std::memchr(p + 1, '\\', static_cast<size_t>(close - p - 1)))
+                return fail();
+            form.texts.emplace_back(p + 1, close);
+            n = node(N_TEXT, NO_NODE, NO_NODE);
+            form.nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.texts.size()) - 1;
+            p = close + 1;
+        } else {
+            int slot = name();
+            if (!ok)
+                return NO_NODE;
+            n = node(N_VAR, NO_NODE, NO_NODE);
+            form.nodes[static_cast<size_t>(n)].slot = slot;
+        }
+        if (*p && !blank(*p))
+            return fail();
+        return n;
+    }
     int primary()
     {
         blanks();
@@ -158,6 +203,8 @@ struct Parser {
         }
         if (digit(*p))
             return literal();
+        if (std::strncmp(p, "@length", 7) == 0 && !name_char(p[7]))
+            return length_call();
         int slot = name();
         if (!ok)
             return NO_NODE;
@@ -270,6 +317,19 @@ FastForm *form_make(const char *text, int use)
             delete form;
             return nullptr;
         }
+        if (use == FAST_CAT) {
+            form->target = ps.name();
+            if (ps.ok && *ps.p && !blank(*ps.p))
+                ps.fail();
+            for (ps.blanks(); ps.ok && *ps.p; ps.blanks())
+                form->values.push_back(ps.cat_value());
+            if (!ps.ok) {
+                delete form;
+                return nullptr;
+            }
+            ++qpl_fast_state().made;
+            return form;
+        }
         if (use == FAST_ASSIGN) {
             form->target = ps.name();
             ps.blanks();
@@ -349,16 +409,18 @@ DATA_REF var_ref(QPL_VAR *v)
 /* ---- values ---- */
 
 enum : uint8_t { V_TEXT, V_INT, V_REAL, V_BOOL };
-/* Kinds of a text: a number of each type, surely no number, or a text this
-   reader leaves to the calculator. */
-enum { K_INTEGER, K_DECIMAL, K_WORDS, K_UNSURE };
+/* Kinds of a text: not read yet, a number of each type, surely no number,
+   or a text this reader leaves to the calculator. */
+enum { K_UNREAD, K_INTEGER, K_DECIMAL, K_WORDS, K_UNSURE };
 
 struct Val {
     uint8_t type = V_INT;
     int32_t i = 0;
     double r = 0;
-    const char *s = nullptr;
+    const char *s = nullptr; /* V_TEXT */
     int n = 0;
+    int kind = K_UNREAD;     /* V_TEXT: the reading, when known */
+    QPL_VAR *var = nullptr;  /* V_TEXT: the variable it is the text of */
 };
 
 /* The calculator's number reading for the plain forms: an optional sign,
@@ -417,12 +479,48 @@ int text_kind(const char *s, int n, int32_t &integer, double &real)
     return K_DECIMAL;
 }
 
+/* The reading kept with a variable whose text is still the same. */
+bool number_cached(const QPL_VAR *v, const char *text, int n)
+{
+    return v->number.kind && v->number.length == n && std::memcmp(v->number.text, text, static_cast<size_t>(n)) == 0;
+}
+
+void number_keep(QPL_VAR *v, const char *text, int n, int kind, int32_t integer, double real)
+{
+    if ((kind != K_INTEGER && kind != K_DECIMAL) || n > VAR_NUMBER_TEXT)
+        return;
+    v->number.kind = static_cast<uint8_t>(kind);
+    v->number.length = static_cast<uint8_t>(n);
+    std::memcpy(v->number.text, text, static_cast<size_t>(n));
+    v->number.integer = integer;
+    v->number.real = real;
+}
+
+/* A text's reading, through its variable's kept one when that still holds. */
+int kind_of(Val &v, int32_t &integer, double &real)
+{
+    if (v.kind == K_UNREAD) {
+        if (v.var && number_cached(v.var, v.s, v.n)) {
+            v.kind = v.var->number.kind;
+            v.i = v.var->number.integer;
+            v.r = v.var->number.real;
+        } else {
+            v.kind = text_kind(v.s, v.n, v.i, v.r);
+            if (v.var)
+                number_keep(v.var, v.s, v.n, v.kind, v.i, v.r);
+        }
+    }
+    integer = v.i;
+    real = v.r;
+    return v.kind;
+}
+
 /* A text made a number (int or real as it reads); false when unsure. */
 bool text_number(Val &v)
 {
     int32_t integer = 0;
     double real = 0;
-    int kind = text_kind(v.s, v.n, integer, real);
+    int kind = kind_of(v, integer, real);
     if (kind == K_INTEGER) {
         v.type = V_INT;
         v.i = integer;
@@ -479,7 +577,7 @@ bool type_match(Val &a, Val &b, bool &words)
     if (ta && tb) {
         int32_t ia = 0, ib = 0;
         double ra = 0, rb = 0;
-        int ka = text_kind(a.s, a.n, ia, ra), kb = text_kind(b.s, b.n, ib, rb);
+        int ka = kind_of(a, ia, ra), kb = kind_of(b, ib, rb);
         if (ka == K_UNSURE || kb == K_UNSURE)
             return false;
         if (ka == K_WORDS || kb == K_WORDS) {
@@ -559,9 +657,25 @@ bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
         if (!v)
             return false;
         out.type = V_TEXT;
+        out.var = v;
+        out.kind = K_UNREAD;
         out.n = var_text(v, &out.s);
         return true;
     }
+    case N_TEXT: {
+        const std::string &t = form.texts[static_cast<size_t>(nd.slot)];
+        out.type = V_TEXT;
+        out.s = t.data();
+        out.n = static_cast<int>(t.size());
+        return true;
+    }
+    case N_LENGTH:
+        if (!eval(form, nd.left, f, out))
+            return false;
+        out.type = V_INT;
+        out.i = out.n;
+        out.var = nullptr;
+        return true;
     case N_NEG:
     case N_POS:
         if (!eval(form, nd.left, f, out) || !to_real(out))
@@ -621,6 +735,10 @@ int store_real(QPL_VAR *v, double d)
         std::memcpy(v->desc.data, text, n);
         if (n < length)
             v->desc.data[n] = 0;
+        int32_t integer = 0;
+        double real = 0;
+        int kind = text_kind(text, static_cast<int>(n), integer, real);
+        number_keep(v, text, static_cast<int>(n), kind, integer, real);
         return 0;
     }
     DATA_REF ref = var_ref(v);
@@ -720,6 +838,33 @@ bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
     return true;
 }
 
+bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
+{
+    if (!form || !frame)
+        return false;
+    char work[VAR_LENGTH_MAX + 1];
+    int used = 0;
+    for (int index : form->values) {
+        Val v;
+        if (!eval(*form, index, frame, v))
+            return false;
+        int n = v.n < VAR_LENGTH_MAX - used ? v.n : VAR_LENGTH_MAX - used;
+        std::memcpy(work + used, v.s, static_cast<size_t>(n));
+        used += n;
+    }
+    work[used] = 0;
+    QPL_VAR *target = slot_var(form->slots[static_cast<size_t>(form->target)], frame);
+    if (!target)
+        return false;
+    DATA_REF ref = var_ref(target);
+    int rc = dataref_store(&ref, work);
+    dataref_release(&ref, 0);
+    if (rc < 0)
+        return false;
+    ++qpl_fast_state().runs;
+    return true;
+}
+
 bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
 {
     if (!qpl_fast_state().enabled || !frame || !node->target)
@@ -765,6 +910,11 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     dataref_release(&ref, 0);
     if (rc < 0)
         return false;
+    n = var_text(v, &s);
+    int32_t integer = 0;
+    double real = 0;
+    int kind = text_kind(s, n, integer, real);
+    number_keep(v, s, n, kind, integer, real);
     ++qpl_fast_state().runs;
     return true;
 }

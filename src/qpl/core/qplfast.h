@@ -1,8 +1,8 @@
 /*
  * qplfast.h - the compiled forms of simple statements: a condition, an
  * assignment or a return whose expression uses only decimal literals, plain
- * variable names, parentheses, signs and the arithmetic and comparison
- * operators. A form is made once per statement and run with the frame's
+ * variable names, "@length" of a name, parentheses, signs and the arithmetic
+ * and comparison operators, and a cat of names and quoted texts. A form is made once per statement and run with the frame's
  * variables; whenever a value falls outside what a form can decide exactly
  * (a text that is not a plain number, a division by zero, a name that is no
  * local or module variable) the form answers "not done" before changing
@@ -18,7 +18,7 @@
 struct FastForm;
 
 /* What a form made of the statement's text is used as. */
-enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3 };
+enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4 };
 
 /* The form of the statement for that use, made on first call; null when the
    statement has no form (or has colons to expand). */
@@ -29,6 +29,8 @@ void qpl_fast_free(FastForm *form);
    must run the statement instead (nothing was changed). */
 bool qpl_fast_condition(FastForm *form, QPL_FRAME *frame, int *truth);
 bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame);
+/* "cat target value ..." with plain names and quoted texts. */
+bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame);
 bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result);
 /* Adds the step to a for variable named by a plain name. */
 bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame);

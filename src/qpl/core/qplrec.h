@@ -63,12 +63,25 @@ enum { VAR_LENGTH_MAX = 255, VAR_BYTES_MAX = 8388607 };
 /* Variable flag: survives a purge of the globals. */
 enum { VF_KEEP = 1 };
 
+enum { VAR_NUMBER_TEXT = 22 };
+
+/* The number the first occurrence's text was last read as by a compiled
+   form; it holds only while the text still reads the same, whoever wrote it. */
+struct VAR_NUMBER {
+    uint8_t kind;                  /* 0 none, else the form's reading of the text */
+    uint8_t length;                /* length of the text */
+    char text[VAR_NUMBER_TEXT];    /* the text */
+    int32_t integer;               /* its value as an integer */
+    double real;                   /* or as a real */
+};
+
 struct QPL_VAR {
     QPL_VAR *next;
     VAR_DESC desc;  /* occurrences, length of each, storage: what data references read */
     int32_t flags;  /* VF_ bits */
     uint16_t hash;  /* 12-bit name hash */
     char name[QPL_NAME_MAX + 1];
+    VAR_NUMBER number; /* zero when made */
 };
 
 struct QPL_SCOPE {

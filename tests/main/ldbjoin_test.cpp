@@ -118,9 +118,15 @@ TEST_F(LdbJoin, StartUpReadsEveryScreenOfTheBlockLibrariesActive)
     sm_soption(SO_LDBLIBNAME, KORV_SYSLIB);
     EXPECT_EQ(sm_ldb_init(), 0);
     sm_soption(SO_LDBLIBNAME, nullptr);
-    int h = sm_ldb_get_active();
+    /* Every screen of the library is a block, each active. */
+    int blocks = 0;
+    for (int a = sm_ldb_get_active(); a > 0; a = sm_ldb_get_next_active(a))
+        ++blocks;
+    EXPECT_GE(blocks, 2);
+    int h = sm_ldb_handle("qmmessage");
     ASSERT_GT(h, 0);
-    EXPECT_STREQ(sm_ldb_name(h), "qmmessage");
+    EXPECT_EQ(sm_ldb_is_loaded("qmmsgbox"), 1);
+    EXPECT_EQ(sm_ldb_h_state_get(h, LDB_ACTIVE), 1);
     EXPECT_GT(sm_n_ldb_h_fldno("message", h), 0);
     EXPECT_GT(sm_n_ldb_h_fldno("ok", h), 0);
     EXPECT_EQ(model().current_screen, nullptr);

@@ -16,6 +16,7 @@ command -v bison >/dev/null || need+=(bison)
 dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
 [ -f /usr/include/sql.h ] || need+=(unixodbc-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+command -v tmux >/dev/null || need+=(tmux)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq

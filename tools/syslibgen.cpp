@@ -5,14 +5,20 @@
  *
  * Each description names the screen, its size, and its boxes, text regions
  * and widgets (name, row, column, length, elements; "type": "button" and a
- * label for push buttons). The screens are built through the engine's own
- * creation calls, written with its screen-file writer and stored as members
- * of a new version-8 library.
+ * label for push buttons). A widget may also have "digits" (only digits may
+ * be typed), "maximum" (a scrolling
+ * array of that many occurrences), "validation" (the name of its validation
+ * function or QPL procedure) and "control" (a push button's control
+ * string). The screen's QPL text is "qpl" (a text or a list of lines) or
+ * "qpl_file" (a file beside the description). The screens are built through
+ * the engine's own creation calls, written with its screen-file writer and
+ * stored as members of a new version-8 library.
  */
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -21,6 +27,7 @@
 #include "build.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
+#include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
@@ -35,6 +42,13 @@ using nlohmann::json;
 namespace {
 
 enum { DEFAULT_ATTRIBUTE = 7 };
+/* Edit types: a widget's validation function. */
+enum { FIELD_FUNCTION = 7 };
+/* Character filter of an element's first flag byte: digits only. */
+enum { FILTER_DIGITS = 1 };
+/* An edit item holds at most 255 bytes with its two-byte head: QPL text
+   goes in pieces well below that. */
+enum { EDIT_HEAD = 2, QPL_PIECE = 200 };
 
 void fail(const std::string &what) { throw std::runtime_error(what); }
 
@@ -57,6 +71,8 @@ void add_widget(SCREEN_REC *screen, const json &w)
     spec.line_step = spec.elements > 1 ? 1 : 0;
     spec.elem_length = number(w, "length");
     spec.attribute = DEFAULT_ATTRIBUTE;
+    if (w.value("digits", false))
+        spec.flags[0] = FILTER_DIGITS;
     WIDGET_REC *widget = widget_build(screen, spec);
     if (!widget)
         fail("widget_build");
@@ -88,6 +104,66 @@ void add_widget(SCREEN_REC *screen, const json &w)
     }
     if (w.contains("name") && edit_put_text(obj_ext_chain(widget), NAMED, w.at("name").get<std::string>().c_str()) != 0)
         fail("edit_put_text");
+    if (w.contains("validation") &&
+        edit_put_text(obj_ext_chain(widget), FIELD_FUNCTION, w.at("validation").get<std::string>().c_str()) != 0)
+        fail("validation function");
+    if (w.contains("maximum")) {
+        int maximum = number(w, "maximum");
+        ARRAY_INFO *info = maximum >= spec.elements ? array_info_attach(widget, maximum, 0, 1) : nullptr;
+        /* Storage, as a screen read from a file gets it when it opens. */
+        if (!info || array_scroll_init(info) != 0)
+            fail("maximum");
+    }
+    if (w.contains("control")) {
+        OCC_PROP_STORE *store = occ_prop_store_new(widget, PR_CONTROL_STRING);
+        if (!store || occ_prop_put(store, 1, w.at("control").get<std::string>().c_str()) != 0)
+            fail("control string");
+    }
+}
+
+/* The screen's QPL text as a run of edit items. Each piece ends with a whole
+   line, so that no piece ends in a blank the reader would drop. */
+void put_qpl(SCREEN_REC *screen, const std::string &text)
+{
+    std::vector<edit_item> items;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = at;
+        while (end < text.size()) {
+            size_t next = text.find('\n', end);
+            next = next == std::string::npos ? text.size() : next + 1;
+            if (next - at > QPL_PIECE && end > at)
+                break;
+            end = next;
+        }
+        if (end - at > QPL_PIECE)
+            fail("QPL line longer than " + std::to_string(QPL_PIECE));
+        items.push_back(static_cast<edit_item>(end - at + EDIT_HEAD));
+        items.push_back(QPLTEXT);
+        items.insert(items.end(), text.begin() + static_cast<long>(at), text.begin() + static_cast<long>(end));
+        at = end;
+    }
+    items.push_back(0);
+    if (edit_replace(obj_ext_chain(screen), QPLTEXT, items.data()) != 0)
+        fail("QPL text");
+}
+
+std::string qpl_text(const json &d, const std::string &source)
+{
+    std::string text;
+    if (d.contains("qpl_file")) {
+        std::string dir = source.substr(0, source.find_last_of('/') + 1);
+        std::ifstream in(dir + d.at("qpl_file").get<std::string>());
+        if (!in)
+            fail("cannot read " + d.at("qpl_file").get<std::string>());
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else if (d.contains("qpl") && d.at("qpl").is_array()) {
+        for (const json &line : d.at("qpl"))
+            text += line.get<std::string>() + "\n";
+    } else if (d.contains("qpl")) {
+        text = d.at("qpl").get<std::string>();
+    }
+    return text;
 }
 
 struct ScreenGuard {
@@ -95,7 +171,7 @@ struct ScreenGuard {
     ~ScreenGuard() { screen_free(screen); }
 };
 
-SCREEN_REC *build(const json &d)
+SCREEN_REC *build(const json &d, const std::string &source)
 {
     SCREEN_REC *screen = screen_new(number(d, "lines"), number(d, "columns"));
     if (!screen)
@@ -114,6 +190,8 @@ SCREEN_REC *build(const json &d)
     }
     for (const json &w : d.value("widgets", json::array()))
         add_widget(screen, w);
+    if (std::string text = qpl_text(d, source); !text.empty())
+        put_qpl(screen, text);
     screen_name_index_build(screen);
     guard.screen = nullptr;
     return screen;
@@ -126,7 +204,7 @@ void store(QLIB *lib, const std::string &source)
         fail("cannot read " + source);
     json d = json::parse(in);
     std::string name = d.at("name").get<std::string>();
-    SCREEN_REC *screen = build(d);
+    SCREEN_REC *screen = build(d, source);
     QFILE *memory = cfile_memory_create();
     if (!memory)
         fail("cfile_memory_create");
@@ -149,6 +227,8 @@ int main(int argc, char **argv)
     }
     std::remove(argv[1]);
     volib8_install();
+    /* Scrolling arrays and their property texts go into the screen file. */
+    model_arrays_install();
     volib_state().user_name = [] { return static_cast<const char *>("korv"); };
     LIB_ERROR error{};
     QLIB *lib = volib_open(argv[1], VOM_WRITE | VOM_CREATE, &error);

@@ -12,7 +12,8 @@
  *   colours           colour codes of the eight colours, when it has colours
  *   colourflags       foreground and background colours, when it has them
  *   fixed <items>     the items as they stand, in the video writer's syntax
- * Key map lines: "<logical key> <cap> [<label>]".
+ * Key map lines: "<logical key> <cap> [<label>]"; a cap written "^X" is
+ * that control character itself (keys every terminal sends the same way).
  */
 #include <fstream>
 #include <sstream>
@@ -147,7 +148,8 @@ int main(int argc, char **argv)
         if (!(words >> logical >> cap))
             binsrc::fail(tool, std::string(argv[3]) + ":" + std::to_string(line_no) + ": expected <key> <cap>");
         words >> label;
-        std::string seq = string_cap(cap);
+        std::string seq = cap.size() == 2 && cap[0] == '^' ? std::string(1, static_cast<char>(cap[1] & 0x1f))
+                                                          : string_cap(cap);
         /* A key file holds sequences of at most six characters. */
         if (seq.empty() || seq.size() > 6)
             continue;

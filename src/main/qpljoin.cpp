@@ -2,7 +2,9 @@
  * qpljoin.cpp - QPL's message, query, flush and shell statements reach the
  * display through cells; start-up fills them here, where both layers meet.
  * The database manager's procedure calls reach QPL the same way, and QPL's
- * bound SQL statements reach the database manager.
+ * bound SQL statements reach the database manager. The window stack runs a
+ * screen's own QPL text, and the executive the functions its control
+ * strings name (installed, else QPL), through QPL too.
  */
 #include "qpljoin.h"
 
@@ -15,14 +17,28 @@
 #include "korv/display/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/dm/dmcells.h"
+#include "korv/executive/exec.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/props.h"
 #include "korv/props/cells.h"
 #include "korv/qpl.h"
+#include "korv/model/screenstack.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplhooks.h"
+#include "korv/qpl/qplscreen.h"
 
 namespace {
 constexpr int PR_IN_WEB = 166;
+
+/* "^name args" of a control string: the bridge finds an installed control
+   function or runs the QPL procedure of that name. */
+int control_call(const char *text)
+{
+    FNC_ENTRY *row = installed_func_lookup(CT_CONTROL, text);
+    if (!row)
+        return -1;
+    return static_cast<int>(installed_func_call(CT_CONTROL, row, 0, const_cast<char *>(text)));
+}
 
 /* Whether the engine runs for the web: the program launcher does not wait. */
 int in_web() { return sm_prop_get_int(PR_APPLICATION, PR_IN_WEB); }
@@ -92,4 +108,8 @@ void qpl_display_join()
     prop_cells().bundle_max_count = bundle_max_count;
     if (!message_cells().in_web)
         message_cells().in_web = in_web;
+    WindowCells &w = window_cells();
+    w.qpl_run = [](SCREEN_REC *, const char *text) { return qpl_screen_module_set(text); };
+    w.qpl_unload = [](SCREEN_REC *) { qpl_screen_module_set(nullptr); };
+    exec_cells().ctrl_call = control_call;
 }

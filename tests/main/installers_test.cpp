@@ -17,6 +17,8 @@
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
 #include "korv/qdb.h"
+#include "korv/executive/exec.h"
+#include "korv/model/screenstack.h"
 #include "korv/qpl/qplhooks.h"
 
 namespace {
@@ -68,4 +70,19 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     message_cells() = MessageCells{};
 }
 
+/* A screen's QPL text, its buttons' control strings and the executive's
+ * questions reach QPL and the display. */
+TEST(Installers, ScreenQplControlStringsAndQuestionsAreJoined)
+{
+    installers_run();
+    EXPECT_NE(window_cells().qpl_run, nullptr);
+    EXPECT_NE(window_cells().qpl_unload, nullptr);
+    EXPECT_NE(exec_cells().ctrl_call, nullptr);
+    EXPECT_NE(exec_cells().message_box, nullptr);
+    model_reset();
+    startup_reset();
+    message_cells() = MessageCells{};
+}
+
 } // namespace
+

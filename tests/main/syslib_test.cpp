@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "korv/foundation/vofile.h"
+#include "korv/model/arrays.h"
+#include "korv/model/edits.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "screen_builder.h"
@@ -68,6 +75,67 @@ TEST(SystemLibrary, MessageBoxScreenHasTheFieldsTheBoxFills)
         EXPECT_EQ(button->widget_type, WT_PUSH_BUTTON) << name;
     }
     screen_free(screen);
+}
+
+std::string edit_texts(EXT_BLOCK **chain, int type)
+{
+    std::string text;
+    for (int n = 1; n <= edit_count(chain, type, -1); ++n) {
+        int length = 0;
+        auto *p = reinterpret_cast<const char *>(edit_find_nth(chain, type, n, &length));
+        if (p && length > 0)
+            text.append(p, strnlen(p, static_cast<size_t>(length)));
+    }
+    return text;
+}
+
+/* The example's customer screen keeps what its description gave it: the
+ * QPL file whole (it is stored in pieces), the scrolling orders, the digit
+ * filter, the validation function and the buttons' control strings. */
+TEST(ExampleLibrary, CustomerScreenKeepsItsQplArraysAndButtons)
+{
+    model_arrays_install();
+    std::vector<unsigned char> bytes = member_bytes(KORV_ORDERS_LIB, "start_screen");
+    ASSERT_FALSE(bytes.empty());
+    int result = -1;
+    SCREEN_REC *screen = screen_from_bytes(bytes, &result);
+    ASSERT_NE(screen, nullptr) << result;
+
+    std::ifstream in(KORV_ORDERS_QPL);
+    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(source.size(), 400u);
+    EXPECT_EQ(edit_texts(&screen->h.extensions, QPLTEXT), source);
+
+    WIDGET_REC *orders = screen_widget_by_name("ORDER_NO", screen);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(widget_array(orders), nullptr);
+    EXPECT_EQ(widget_array(orders)->maximum, 50);
+    EXPECT_EQ(orders->elem_count, 5);
+
+    enum { FIELD_FUNCTION = 7, FILTER_BITS = 0x0f, FILTER_DIGITS = 1 };
+    WIDGET_REC *number = screen_widget_by_name("CUST_ID", screen);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->elements[0].flags[0] & FILTER_BITS, FILTER_DIGITS);
+    EXPECT_EQ(edit_texts(obj_ext_chain(number), FIELD_FUNCTION), "find_customer");
+    WIDGET_REC *name = screen_widget_by_name("CUST_NAME", screen);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->elements[0].flags[0] & FILTER_BITS, 0);
+
+    struct Button {
+        const char *name, *control;
+    } buttons[] = {{"save", "^save_customer"}, {"find", "^find_again"}, {"exit", "^qm_appclose"}};
+    for (const Button &b : buttons) {
+        WIDGET_REC *w = screen_widget_by_name(b.name, screen);
+        ASSERT_NE(w, nullptr) << b.name;
+        EXPECT_EQ(w->widget_type, WT_PUSH_BUTTON) << b.name;
+        OCC_PROP_STORE *store = ext_block_find_keyed(w, PR_CONTROL_STRING);
+        ASSERT_NE(store, nullptr) << b.name;
+        char text[OCC_PROP_TEXT_MAX + 1] = {};
+        EXPECT_GE(scroll_get_trimmed(store, 1, text), 0) << b.name;
+        EXPECT_STREQ(text, b.control);
+    }
+    screen_free(screen);
+    model_reset();
 }
 
 } // namespace

@@ -280,7 +280,7 @@ void qpl_frame_pop();
 int qpl_arg_push(const char *text, int length);
 int qpl_invoke(QPL_VALUE *result);
 int qpl_load_error(int code, const char *context_text, bool quiet, bool plain);
-int qpl_screen_module_set(const char *text);
+#include "korv/qpl/qplscreen.h"
 void qpl_module_release(QPL_MODULE *module);
 void qpl_debug_event(int event, void *object, intptr_t value);
 /* Formats a message whose text has %s and %d places, safely. */

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the Release engine and runs the order-entry example in this
+# terminal. Installs what a fresh Debian machine lacks. The example's
+# database is kept in build/release/orders-data (made on the first run).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v ninja >/dev/null || need+=(ninja-build)
+command -v g++ >/dev/null || need+=(g++)
+[ -f /usr/include/term.h ] || need+=(libncurses-dev)
+command -v bison >/dev/null || need+=(bison)
+dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
+[ -f /usr/include/sql.h ] || need+=(unixodbc-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >/dev/null
+fi
+
+build=$root/build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF >/dev/null
+cmake --build "$build" -j"${KORV_JOBS:-$(nproc)}" >/dev/null
+
+# Key and video files exist for the common terminals; others get xterm's.
+generated=$build/generated
+term=${TERM:-xterm}
+[ -f "$generated/terminals/$term.vid" ] || term=xterm
+data=$build/orders-data
+mkdir -p "$data"
+cd "$data"
+export SMBASE=$data SMPATH=$generated SMMSGS=$generated/msgfile.bin SMTERM=$term \
+  SMVIDEO=$generated/terminals/$term.vid SMKEY=$generated/terminals/$term.key \
+  SMFLIBS=$build/examples/orders/orders.lib
+unset SMVARS SMSETUP
+exec "$build/src/main/korv"

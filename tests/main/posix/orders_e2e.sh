@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The order-entry example run by the real engine in a terminal (tmux): the
+# start screen shows, a customer is entered and saved, is found again after
+# a restart, and Exit gives the terminal back as it was. Linux only: tmux
+# and a shell drive the terminal.
+#
+#   orders_e2e.sh <korv> <generated dir> <orders.lib> <work dir>
+#
+# Every wait polls the screen a bounded number of times; nothing is timed.
+set -euo pipefail
+korv=$1 generated=$2 library=$3
+mkdir -p "$4"
+work=$(mktemp -d "$4/run.XXXXXX")
+
+server=korv-e2e-$$
+pane=e2e
+tries=600
+tmx() { tmux -L "$server" -f /dev/null "$@"; }
+cleanup() {
+  tmx kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "--- screen ---" >&2
+  tmx capture-pane -p -t "$pane" >&2 || true
+  exit 1
+}
+screen_text() { tmx capture-pane -p -t "$pane"; }
+wait_for() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    screen_text | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "\"$1\" never showed"
+}
+keys() { tmx send-keys -t "$pane" "$@"; }
+tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
+
+# A plain shell in an 80x24 terminal, its modes kept before each run.
+tmx new-session -d -s "$pane" -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work TERM=screen bash --norc --noprofile"
+keys "cd '$work' && PS1='ready> ' && clear" Enter
+wait_for "ready>"
+cat > "$work/korv.sh" <<RUN
+stty -g > "$work/stty.before"
+SMBASE="$work" SMPATH="$generated" SMMSGS="$generated/msgfile.bin" SMTERM=screen \\
+  SMVIDEO="$generated/terminals/screen.vid" SMKEY="$generated/terminals/screen.key" \\
+  SMFLIBS="$library" ASAN_OPTIONS=detect_leaks=0 "$korv"
+echo "korv ended: \$?"
+stty -g > "$work/stty.after"
+RUN
+
+start() {
+  keys "clear; echo before korv; bash '$work/korv.sh'" Enter
+  wait_for "Order entry - Customers"
+}
+leave() {
+  # The Exit button is two fields after Save; the question's default is Yes.
+  wait_for "$1"
+  keys Enter
+  wait_for "Leave the application?"
+  keys Enter
+  wait_for "korv ended: 0"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+  # The screen the shell had before is back: no trace of the form.
+  screen_text | grep -qF "before korv" || fail "the shell's screen was not restored"
+  ! screen_text | grep -qF "Order entry" || fail "the form stayed on the terminal"
+}
+
+# First run: the database is made, a new customer entered and saved.
+start
+keys 17 Tab
+wait_for "New customer 17"
+keys "Ann Lee" Tab Oslo Tab
+# Back through the number and on again: what was typed stays.
+keys BTab BTab BTab Tab Tab Tab
+wait_for "Oslo"
+screen_text | grep -qF "Ann Lee" || fail "the name was lost passing the number field"
+# Tab walks down each column of the orders (five rows) before the next.
+keys 1; tabs 5
+keys Bread; tabs 5
+keys 2; tabs 5
+keys Enter
+wait_for "Customer 17 saved"
+tabs 2
+leave "Customer 17 saved"
+[ -f "$work/orders.db" ] || fail "no database file"
+
+# Second run: the customer and its order are found again.
+start
+keys 17 Tab
+wait_for "Customer 17 found"
+screen=$(screen_text)
+for text in "Ann Lee" Oslo Bread; do
+  grep -qF "$text" <<<"$screen" || fail "\"$text\" not found again"
+done
+# From the customer's name field: Shift-Tab back to the number, then to Exit.
+keys BTab BTab
+leave "Customer 17 found"
+echo "passed"

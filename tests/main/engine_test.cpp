@@ -17,9 +17,13 @@ namespace {
 
 const char RESET_SEQUENCE[] = "\x1b[?1049l"; /* the xterm video file's reset */
 
-/* In the child: the engine on the xterm files, its libraries in dir. */
-void run_engine(const std::string &dir)
+std::string directory_of(const char *file) { return std::filesystem::path(file).parent_path().string(); }
+
+/* In the child: the engine on the xterm files and the build's system
+   library, with the application library when one is named. */
+void run_engine(const char *app_library)
 {
+    std::string dir = directory_of(KORV_SYSLIB);
     std::string terms = KORV_TERMDIR;
     setenv("TERM", "xterm", 1);
     setenv("SMTERM", "xterm", 1);
@@ -31,19 +35,20 @@ void run_engine(const std::string &dir)
     setenv("SMKEY", (terms + "/xterm.key").c_str(), 1);
     unsetenv("SMVARS");
     unsetenv("SMSETUP");
-    unsetenv("SMFLIBS");
+    if (app_library)
+        setenv("SMFLIBS", app_library, 1);
+    else
+        unsetenv("SMFLIBS");
     if (chdir(dir.c_str()) != 0)
         _exit(5);
     execl(KORV_EXE, "korv", static_cast<char *>(nullptr));
     _exit(6);
 }
 
-std::string directory_of(const char *file) { return std::filesystem::path(file).parent_path().string(); }
-
 TEST(Engine, StartScreenIsPaintedAndTakesTyping)
 {
     PtyChild child;
-    ASSERT_TRUE(child.start([] { run_engine(KORV_START_APP); }));
+    ASSERT_TRUE(child.start([] { run_engine(KORV_APP_LIB); }));
     ASSERT_TRUE(child.read_until("Welcome to the test start screen")) << child.output();
     EXPECT_FALSE(child.cooked());
     child.send("Anna");
@@ -58,7 +63,7 @@ TEST(Engine, StartScreenIsPaintedAndTakesTyping)
 TEST(Engine, MissingStartScreenShowsItsMessageThenEnds)
 {
     PtyChild child;
-    ASSERT_TRUE(child.start([] { run_engine(directory_of(KORV_SYSLIB)); }));
+    ASSERT_TRUE(child.start([] { run_engine(nullptr); }));
     /* The message names the screen it could not find. */
     ASSERT_TRUE(child.read_until("(start_screen)")) << child.output();
     size_t message = child.output().find("ERROR:");

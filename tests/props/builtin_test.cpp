@@ -404,7 +404,7 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 24}));
     EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{18}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4) */
-    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 13, 10, 12, 1}));
+    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 13, 14, 12, 1}));
 }
 
 TEST_F(BuiltinTest, RenamingTellsTheReportWriterOnlyOnAChange)

@@ -68,6 +68,13 @@ int32_t prop_flag_set(PROP_REQUEST *r);
 int32_t prop_flag_inverted_get(PROP_REQUEST *r);
 int32_t prop_flag_inverted_set(PROP_REQUEST *r);
 
+/* Active state, case conversion and value limits of widgets. */
+int32_t prop_active_get(PROP_REQUEST *r);
+int32_t prop_active_set(PROP_REQUEST *r);
+int32_t prop_convert_case_get(PROP_REQUEST *r);
+int32_t prop_convert_case_set(PROP_REQUEST *r);
+int32_t prop_limit_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

@@ -1,10 +1,13 @@
 /*
  * flagprops.cpp - a widget's per-element flag bits as yes/no properties
- * (required, validated, modified, protections, tab behaviour), through the
- * screen model's bit operations on the widget's screen.
+ * (required, validated, modified, protections, tab behaviour, active),
+ * through the screen model's bit operations on the widget's screen.
  */
 #include "builtin.h"
 #include "korv/bitop.h"
+#include "korv/foundation/fcells.h"
+#include "korv/model/datacells.h"
+#include "korv/model/nameindex.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 
@@ -88,3 +91,33 @@ int32_t prop_flag_get(PROP_REQUEST *r) { return flag_get(r, false); }
 int32_t prop_flag_set(PROP_REQUEST *r) { return flag_set(r, false); }
 int32_t prop_flag_inverted_get(PROP_REQUEST *r) { return flag_get(r, true); }
 int32_t prop_flag_inverted_set(PROP_REQUEST *r) { return flag_set(r, true); }
+
+namespace {
+enum { WS_ELEMENT_STATE = 1801 };
+
+/* The shown elements a set of the request reaches. */
+void each_element(PROP_REQUEST *r, void (*visit)(FIELD_REC *element))
+{
+    auto *w = static_cast<WIDGET_REC *>(r->object);
+    if (r->item == 0) {
+        for (int i = 0; i < w->elem_count; ++i)
+            visit(&w->elements[i]);
+        return;
+    }
+    int index = (r->flags & PROP_F_ELEMENT) ? r->item - 1 : occurrence_to_elem_index(w, r->item);
+    if (index >= 0 && index < w->elem_count)
+        visit(&w->elements[index]);
+}
+} // namespace
+
+int32_t prop_active_get(PROP_REQUEST *r) { return flag_get(r, true); }
+
+int32_t prop_active_set(PROP_REQUEST *r)
+{
+    if (foundation_cells().ws_hook)
+        each_element(r, [](FIELD_REC *e) { foundation_cells().ws_hook(WS_ELEMENT_STATE, 0, e); });
+    int32_t rc = flag_set(r, true);
+    if (rc == 0 && data_cells().field_mark_changed)
+        each_element(r, [](FIELD_REC *e) { data_cells().field_mark_changed(e); });
+    return rc;
+}

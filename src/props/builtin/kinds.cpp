@@ -303,6 +303,12 @@ const PROP_ROW_ARG_MASK widget_edits[] = {
     {0, 0, 0},
 };
 
+/* Rows of input behaviour. */
+enum { WT_PUSH = 4, WT_TOGGLE = 5, WT_RADIO = 6, WT_CHECK = 7 };
+enum { ED_MINIMUM = 2, ED_MAXIMUM = 3 };
+constexpr uint32_t MASK_ACTIVE = T(WT_DYNAMIC_LABEL) | T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_BLOB);
+constexpr uint32_t MASK_LIMITS = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX);
+
 const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_C_TYPE, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
     {PR_PRECISION, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
@@ -314,6 +320,10 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_BOLD, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_ITALIC, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_UNDERLINED, 0, MASK_ALL, prop_font_get, prop_font_set},
+    {PR_ACTIVE, N_TPROTECT, MASK_ACTIVE, prop_active_get, prop_active_set},
+    {PR_MINIMUM_VALUE, ED_MINIMUM, MASK_LIMITS, prop_ext_string_get, prop_limit_set},
+    {PR_MAXIMUM_VALUE, ED_MAXIMUM, MASK_LIMITS, prop_ext_string_get, prop_limit_set},
+    {PR_CONVERT_CASE, 0, MASK_LIMITS, prop_convert_case_get, prop_convert_case_set},
     {0, 0, 0, nullptr, nullptr},
 };
 

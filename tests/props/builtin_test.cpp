@@ -402,7 +402,9 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 56}));
     /* the label's own rows lack card */
     EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 24}));
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{18}));
+    /* group widgets: edit texts, then the rows without geometry, hidden state,
+       tab decks and grid membership */
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 22}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4) */
     EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 13, 14, 12, 1}));
 }

@@ -120,4 +120,12 @@ int32_t prop_screen_button_set(PROP_REQUEST *r);
 int32_t prop_viewport_get(PROP_REQUEST *r);
 int32_t prop_viewport_set(PROP_REQUEST *r);
 
+/* Group widgets: their tables, and walkers that pick the row whose form
+   mask holds the widget's form. */
+extern const PROP_ROW_ARG_MASK box_edits[];
+extern const PROP_ROW_MASK_FUNCS box_funcs[];
+int32_t prop_box_ext_get(PROP_REQUEST *r);
+int32_t prop_box_get(PROP_REQUEST *r);
+int32_t prop_box_set(PROP_REQUEST *r);
+
 #endif

@@ -256,15 +256,6 @@ const PROP_ROW_FUNCS label_funcs[] = {
     {0, 0, nullptr, nullptr},
 };
 
-/* Tab decks refuse the foreground rows in the handlers. */
-const PROP_ROW_FUNCS box_funcs[] = {
-    {PR_ID, 0, prop_id_get, nullptr},
-    {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
-    COLOUR_ROWS(M_ATTRIB),
-    FONT_ROWS,
-    {0, 0, nullptr, nullptr},
-};
-
 /* Edit types of widget texts. */
 enum {
     ED_CALCULATION = 10, ED_POPUP_MENU = 25, ED_TABLE_LOOKUP = 44, ED_WRAP_FUNC = 89, ED_DOUBLE_CLICK = 101,
@@ -401,7 +392,8 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_WIDGET, ROWS(widget_inverted_flags), prop_flag_inverted_get, prop_flag_inverted_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
-    {OBJ_BOX, ROWS(box_funcs), prop_kind_get, prop_kind_set},
+    {OBJ_BOX, ROWS(box_edits), prop_box_ext_get, prop_ext_string_set},
+    {OBJ_BOX, ROWS(box_funcs), prop_box_get, prop_box_set},
     {OBJ_SYNC, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_SYNC, ROWS(sync_funcs), prop_kind_get, prop_kind_set},
     {OBJ_FRAMESET, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},

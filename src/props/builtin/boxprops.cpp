@@ -1,0 +1,182 @@
+/*
+ * boxprops.cpp - the group-widget entry of the built-in family: the form
+ * masks, the row walkers and the rows all group widgets share.
+ */
+#include "builtin.h"
+#include "korv/display/status.h"
+#include "korv/foundation/fcells.h"
+#include "korv/model/objects.h"
+#include "propids.h"
+
+namespace {
+
+/* Form mask bits, one per form of a group widget. */
+enum : uint32_t {
+    F_BOX = 1, F_HLINE = 2, F_VLINE = 4, F_GRID = 8, F_CHART = 16, F_LAYOUT = 32, F_DECK = 64,
+    F_ALL = 127,
+};
+
+/* Flag bits of the record: justification. */
+enum : uint32_t { BXJ_LEFT = 0x02, BXJ_RIGHT = 0x04 };
+enum : uint32_t { SCR_CHANGED = 0x200000 };
+enum { PV_LEFT = 0, PV_CENTER = 1, PV_RIGHT = 2 };
+
+enum { WS_BOX_LABEL = 3846, WS_BOX_JUSTIFY = 3848 };
+
+enum {
+    ED_STATUS = 6, ED_VALIDATION = 7, ED_HELP = 9, ED_CALCULATION = 10, ED_MEMO1 = 27, ED_ENTRY = 37,
+    ED_EXIT = 50, ED_COMMENTS = 58, ED_LABEL = 70, ED_HELP_TAG = 71, ED_ROW_ENTRY = 94, ED_ROW_EXIT = 95,
+    ED_JAVA_TAG = 109, ED_TOOLTIP = 119, ED_NAME = 1,
+};
+enum { ED_FG_COLOR = 83, ED_BG_COLOR = 84 };
+enum {
+    M_FG = 135, M_BG = 50944, M_UNDERLINE = 32, M_BLINK = 64, M_DIM = 4096, M_REVERSE = 16, M_ATTRIB = 55287,
+};
+enum { PR_ROW_ENTRY_FUNC = 133, PR_ROW_EXIT_FUNC = 134, PR_JUSTIFICATION = 300 };
+
+BOX_REC *box_of(const PROP_REQUEST *r) { return static_cast<BOX_REC *>(r->object); }
+
+/* The first flag set decides the form. */
+uint32_t box_kind_bit(const BOX_REC *b)
+{
+    static const struct {
+        uint32_t flag, bit;
+    } order[] = {{BX_VERTICAL, F_VLINE}, {BX_BOX, F_BOX},     {BX_LAYOUT, F_LAYOUT},
+                 {BX_GRID, F_GRID},      {BX_CHART, F_CHART}, {BX_CONTAINER, F_DECK}};
+    for (const auto &o : order)
+        if (b->box_flags & o.flag)
+            return o.bit;
+    return F_HLINE;
+}
+
+void box_changed(PROP_REQUEST *r, int notice)
+{
+    if (SCREEN_REC *s = box_of(r)->h.owner)
+        s->flags |= SCR_CHANGED;
+    if (ws_hook_fn hook = foundation_cells().ws_hook)
+        hook(notice, 0, r->object);
+}
+
+int32_t box_label_set(PROP_REQUEST *r)
+{
+    int32_t rc = prop_ext_string_set(r);
+    if (rc == 0)
+        box_changed(r, WS_BOX_LABEL);
+    return rc;
+}
+
+int32_t box_status_set(PROP_REQUEST *r)
+{
+    int32_t rc = prop_ext_string_set(r);
+    msg_line_refresh();
+    return rc;
+}
+
+int32_t box_justify_get(PROP_REQUEST *r)
+{
+    uint32_t flags = box_of(r)->box_flags;
+    r->type = PROP_T_INT;
+    r->int_value = (flags & BXJ_LEFT) ? PV_LEFT : (flags & BXJ_RIGHT) ? PV_RIGHT : PV_CENTER;
+    return 0;
+}
+
+int32_t box_justify_set(PROP_REQUEST *r)
+{
+    BOX_REC *b = box_of(r);
+    uint32_t rest = b->box_flags & ~(BXJ_LEFT | BXJ_RIGHT);
+    switch (r->int_value) {
+    case PV_LEFT: b->box_flags = rest | BXJ_LEFT; break;
+    case PV_CENTER: b->box_flags = rest; break;
+    case PV_RIGHT: b->box_flags = rest | BXJ_RIGHT; break;
+    default: return PR_E_PROP_VAL;
+    }
+    box_changed(r, WS_BOX_JUSTIFY);
+    return 0;
+}
+
+constexpr uint32_t F_GRID_ONLY = F_GRID;
+
+} // namespace
+
+const PROP_ROW_ARG_MASK box_edits[] = {
+    {1, ED_MEMO1, F_ALL},
+    {2, ED_MEMO1 + 1, F_ALL},
+    {3, ED_MEMO1 + 2, F_ALL},
+    {4, ED_MEMO1 + 3, F_ALL},
+    {5, ED_MEMO1 + 4, F_ALL},
+    {6, ED_MEMO1 + 5, F_ALL},
+    {7, ED_MEMO1 + 6, F_ALL},
+    {8, ED_MEMO1 + 7, F_ALL},
+    {9, ED_MEMO1 + 8, F_ALL},
+    {PR_ENTRY_FUNCTION, ED_ENTRY, F_GRID_ONLY},
+    {PR_EXIT_FUNCTION, ED_EXIT, F_GRID_ONLY},
+    {PR_HELP_SCREEN, ED_HELP, F_GRID_ONLY},
+    {PR_EXTERNAL_HELP_TAG, ED_HELP_TAG, F_GRID_ONLY},
+    {PR_ROW_ENTRY_FUNC, ED_ROW_ENTRY, F_GRID_ONLY},
+    {PR_ROW_EXIT_FUNC, ED_ROW_EXIT, F_GRID_ONLY},
+    {PR_VALIDATION_FUNC, ED_VALIDATION, F_GRID_ONLY},
+    {PR_CALCULATION, ED_CALCULATION, F_GRID_ONLY},
+    {PR_JAVA_TAG, ED_JAVA_TAG, F_GRID_ONLY},
+    {PR_COMMENTS, ED_COMMENTS, F_ALL},
+    {PR_TOOLTIP, ED_TOOLTIP, F_CHART},
+    {0, 0, 0},
+};
+
+/* Tab decks have no foreground. */
+const PROP_ROW_MASK_FUNCS box_funcs[] = {
+    {PR_BG_COLOR_TYPE, ED_BG_COLOR, F_ALL, prop_colour_type_get, prop_colour_type_set},
+    {PR_BG_COLOR_NAME, ED_BG_COLOR, F_ALL, prop_colour_name_get, prop_colour_name_set},
+    {PR_BG_COLOR_NUM, M_BG, F_ALL, prop_attr_get, prop_attr_set},
+    {PR_FG_COLOR_TYPE, ED_FG_COLOR, F_ALL & ~F_DECK, prop_colour_type_get, prop_colour_type_set},
+    {PR_FG_COLOR_NAME, ED_FG_COLOR, F_ALL & ~F_DECK, prop_colour_name_get, prop_colour_name_set},
+    {PR_FG_COLOR_NUM, M_FG, F_ALL & ~F_DECK, prop_attr_get, prop_attr_set},
+    {PR_UNDERLINE, M_UNDERLINE, F_ALL, prop_attr_get, prop_attr_set},
+    {PR_BLINK, M_BLINK, F_ALL, prop_attr_get, prop_attr_set},
+    {PR_DIM, M_DIM, F_ALL, prop_attr_get, prop_attr_set},
+    {PR_REVERSE, M_REVERSE, F_ALL, prop_attr_get, prop_attr_set},
+    {PR_ATTRIB, M_ATTRIB, F_ALL, prop_attr_get, prop_attr_set},
+    {PR_STATUS_LINE_TEXT, ED_STATUS, F_GRID, prop_ext_string_get, box_status_set},
+    {PR_NAME, ED_NAME, F_ALL, prop_edit_name_get, prop_name_set},
+    {PR_FONT_NAME, 0, F_ALL, prop_font_get, prop_font_set},
+    {PR_POINT_SIZE, 0, F_ALL, prop_font_get, prop_font_set},
+    {PR_BOLD, 0, F_ALL, prop_font_get, prop_font_set},
+    {PR_ITALIC, 0, F_ALL, prop_font_get, prop_font_set},
+    {PR_UNDERLINED, 0, F_ALL, prop_font_get, prop_font_set},
+    {PR_ID, 0, F_ALL, prop_id_get, nullptr},
+    {PR_WIDGET_TYPE, 0, F_ALL, prop_widget_type_get, nullptr},
+    {PR_LABEL, ED_LABEL, F_BOX | F_GRID | F_CHART | F_LAYOUT, prop_ext_string_get, box_label_set},
+    {PR_JUSTIFICATION, 0, F_BOX | F_CHART, box_justify_get, box_justify_set},
+    {0, 0, 0, nullptr, nullptr},
+};
+
+int32_t prop_box_ext_get(PROP_REQUEST *r)
+{
+    uint32_t bit = box_kind_bit(box_of(r));
+    auto *row = static_cast<const PROP_ROW_ARG_MASK *>(r->sub_row);
+    for (int32_t id = row->prop_id; row->prop_id == id; ++row) {
+        if (row->type_mask & bit) {
+            r->sub_row = row;
+            return prop_ext_string_get(r);
+        }
+    }
+    return PR_E_PROP;
+}
+
+int32_t prop_box_get(PROP_REQUEST *r)
+{
+    uint32_t bit = box_kind_bit(box_of(r));
+    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
+    for (int32_t id = row->prop_id; row->prop_id == id; ++row) {
+        if ((row->type_mask & bit) && row->get) {
+            r->sub_row = row;
+            return row->get(r);
+        }
+    }
+    return PR_E_PROP;
+}
+
+int32_t prop_box_set(PROP_REQUEST *r)
+{
+    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
+    return row->set ? row->set(r) : PR_E_NO_SET;
+}

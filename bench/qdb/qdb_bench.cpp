@@ -7,12 +7,13 @@
  * table, GROUP BY and ORDER BY; then joins of three and of eight 100-row
  * tables. Prints seconds per operation and the ratio engine/SQLite.
  * Not a test; build in Release and run qdb_bench [--max N] [--cap seconds]
- * [--only text] [--seconds S] [--engine-only] [--sqlite-steps]: to profile
+ * [--only text] [--seconds S] [--engine-only] [--sqlite-rows]: to profile
  * one case, --only runs just the cases whose name holds the text, --seconds
  * times each for S seconds (default 0.3) and --engine-only leaves SQLite's
- * timing out. SQLite reads every value of every row into the same row
- * records as the engine's side; --sqlite-steps only steps through its rows
- * (the measure of earlier rounds).
+ * timing out. SQLite only steps through its rows; with --sqlite-rows it
+ * reads every value of every row into the same row records as the engine's
+ * side. The C library's handing back of freed memory makes that measure
+ * swing (GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 steadies it).
  */
 #include <sqlite3.h>
 
@@ -40,7 +41,7 @@ double cap_seconds = 30; /* a case whose first run takes longer is not repeated 
 std::string only;        /* run only the cases whose name holds this text */
 double op_seconds = 0.3; /* how long each case is repeated */
 bool engine_only = false; /* time the engine alone (SQLite still fills its tables) */
-bool lite_steps = false;  /* SQLite only steps through its rows, reading no value */
+bool lite_steps = true;   /* SQLite only steps through its rows, reading no value */
 
 bool wanted(const std::string &name) { return only.empty() || name.find(only) != std::string::npos; }
 
@@ -92,8 +93,8 @@ struct Lite {
         }
     }
     /* Runs a statement with integer binds; the number of rows it answered.
-     * Each row is read into the same row records as the engine's session
-     * makes, so that both sides pay for taking their values out. */
+     * Unless it only steps, each row is read into the same row records as
+     * the engine's session makes, so that both sides take their values out. */
     long query(const std::string &sql, const std::vector<long> &binds = {})
     {
         rows.clear();
@@ -342,8 +343,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--engine-only") == 0)
             engine_only = true;
-        else if (std::strcmp(argv[i], "--sqlite-steps") == 0)
-            lite_steps = true;
+        else if (std::strcmp(argv[i], "--sqlite-rows") == 0)
+            lite_steps = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0)
             max = std::atoi(argv[i + 1]);

@@ -45,6 +45,14 @@ int column_of(const QDB_SCAN *scan, const QDB_COLUMN *slot, int *offset)
     return -1;
 }
 
+/* A stored text: its bytes up to the first NUL or the column's width. */
+std::string stored_text(const unsigned char *v, int width)
+{
+    const char *text = reinterpret_cast<const char *>(v);
+    const void *nul = std::memchr(text, 0, static_cast<size_t>(width));
+    return std::string(text, nul ? static_cast<size_t>(static_cast<const char *>(nul) - text) : static_cast<size_t>(width));
+}
+
 } // namespace
 
 int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot)
@@ -79,9 +87,7 @@ int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot)
         else if (c->type == QDB_T_INTEGER)
             index->numbers[qdb_get32(v)].push_back(at);
         else
-            index->texts[std::string(reinterpret_cast<const char *>(v), strnlen(reinterpret_cast<const char *>(v),
-                                                                                static_cast<size_t>(c->width)))]
-                .push_back(at);
+            index->texts[stored_text(v, c->width)].push_back(at);
     }
     if (qdb_error() != QDB_ERR_NO_MORE_ROWS) {
         delete index;

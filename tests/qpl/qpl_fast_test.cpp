@@ -46,6 +46,8 @@ const FastCase cases[] = {
      "83", true},
     {"counter read after each raise", "vars i, n\nn = 0\nfor i = 1 while i <= 12 step 3\n  n = n * 100 + i\nreturn n",
      "1040710", true},
+    {"short variable", "vars a(3), b\na = 12345\nb = a + 1\nreturn b", "124", true},
+    {"short counter", "vars i(1), n\nn = 0\nfor i = 7 while i < 10\n{\n  n = n + 1\n  if n > 5\n    break\n}\nreturn n * 10 + i", nullptr, true},
     {"length", "vars s, n\ns = \"abc  \"\nn = @length(s) + 1\nreturn n", "4", true},
     {"length in condition", "vars s, n\ns = \"abcd\"\nn = 0\nif @length(s) >= 4\n  n = 1\nreturn n", "1", true},
     {"cat pieces", "vars s(10), t\nt = 12\ncat s t \"ab\" t\nreturn s", "12ab12", true},

@@ -496,6 +496,26 @@ void number_keep(QPL_VAR *v, const char *text, int n, int kind, int32_t integer,
     v->number.real = real;
 }
 
+/* Whether the variable's first occurrence still reads as its kept text
+   (which never ends in a blank): the text, then a NUL or the end. */
+bool number_current(const QPL_VAR *v)
+{
+    size_t n = v->number.length;
+    return v->number.kind && std::memcmp(v->desc.data, v->number.text, n) == 0 &&
+           (n == static_cast<size_t>(v->desc.elem_length) || v->desc.data[n] == 0);
+}
+
+/* Keeps the reading of a whole number just written as its digits, as
+   text_kind reads such a text: an integer up to nine digits, else a real. */
+void keep_whole(QPL_VAR *v, const char *text, int n, double d)
+{
+    int digits = n > 0 && text[0] == '-' ? n - 1 : n;
+    if (digits <= INT_DIGITS_MAX)
+        number_keep(v, text, n, K_INTEGER, static_cast<int32_t>(d), d);
+    else
+        number_keep(v, text, n, K_DECIMAL, 0, d);
+}
+
 /* A text's reading, through its variable's kept one when that still holds. */
 int kind_of(Val &v, int32_t &integer, double &real)
 {
@@ -658,6 +678,14 @@ bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
             return false;
         out.type = V_TEXT;
         out.var = v;
+        if (number_current(v)) {
+            out.s = v->desc.data;
+            out.n = v->number.length;
+            out.kind = v->number.kind;
+            out.i = v->number.integer;
+            out.r = v->number.real;
+            return true;
+        }
         out.kind = K_UNREAD;
         out.n = var_text(v, &out.s);
         return true;
@@ -730,15 +758,14 @@ int store_real(QPL_VAR *v, double d)
         auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(d));
         size_t n = static_cast<size_t>(r.ptr - text);
         size_t length = static_cast<size_t>(v->desc.elem_length);
-        if (n > length)
+        bool whole = n <= length;
+        if (!whole)
             n = length;
         std::memcpy(v->desc.data, text, n);
         if (n < length)
             v->desc.data[n] = 0;
-        int32_t integer = 0;
-        double real = 0;
-        int kind = text_kind(text, static_cast<int>(n), integer, real);
-        number_keep(v, text, static_cast<int>(n), kind, integer, real);
+        if (whole)
+            keep_whole(v, text, static_cast<int>(n), d);
         return 0;
     }
     DATA_REF ref = var_ref(v);
@@ -910,11 +937,12 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     dataref_release(&ref, 0);
     if (rc < 0)
         return false;
+    /* A variable too short for the digits keeps no number. */
+    char digits[16];
+    auto made = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value));
     n = var_text(v, &s);
-    int32_t integer = 0;
-    double real = 0;
-    int kind = text_kind(s, n, integer, real);
-    number_keep(v, s, n, kind, integer, real);
+    if (made.ptr - digits == n)
+        keep_whole(v, s, n, value);
     ++qpl_fast_state().runs;
     return true;
 }

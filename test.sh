@@ -26,7 +26,18 @@ fi
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
-cd "$build"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-exec ctest --output-on-failure -j"$(nproc)"
+# Files the tests write for the other target to read (see tests/support/xtarget.h).
+export KORV_XTARGET_DIR="$PWD/build/xtarget"
+rm -rf "$KORV_XTARGET_DIR"
+(
+  cd "$build"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  ctest --output-on-failure -j"$(nproc)"
+)
+
+# The Windows target (MinGW-w64, tests under Wine). KORV_SKIP_WINDOWS=1
+# leaves it out of a quick loop; CI runs it.
+if [ "${KORV_SKIP_WINDOWS:-0}" != 1 ]; then
+  ./test-windows.sh
+fi

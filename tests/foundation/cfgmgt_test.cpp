@@ -46,6 +46,16 @@ std::string slurp(const char *file)
     return s.str();
 }
 
+/* A text as a text file holds it: lines end in CR LF on Windows. */
+std::string text_file(std::string s)
+{
+#ifdef _WIN32
+    for (size_t at = 0; (at = s.find('\n', at)) != std::string::npos; at += 2)
+        s.insert(at, 1, '\r');
+#endif
+    return s;
+}
+
 int fake_hook(int op, CM_REQUEST *r)
 {
     FakeCm &f = fake();
@@ -335,6 +345,6 @@ TEST_F(CmTest, PrefixLinesAreRewritten)
     }
     ASSERT_EQ(cm_rewrite_refs(in.c_str(), out.c_str(), "S:", "member.scr", "/tmp/t1.scr"), 0);
     EXPECT_EQ(slurp(out.c_str()),
-              "S: /tmp/t1.scr // the screen\ns:  /tmp/t1.scr\nS: other.scr\nS: member.scrx\nplain member.scr\n");
+              text_file("S: /tmp/t1.scr // the screen\ns:  /tmp/t1.scr\nS: other.scr\nS: member.scrx\nplain member.scr\n"));
     EXPECT_EQ(cm_rewrite_refs((dir / "none").c_str(), out.c_str(), "S:", "a", "b"), -1);
 }

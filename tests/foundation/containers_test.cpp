@@ -358,6 +358,11 @@ TEST(SmBuffer, FailedGrowthLeavesBufferUsable)
     SMBUFFER *b = smbuffer_resize(smbuffer_new(), 100);
     ASSERT_NE(b, nullptr);
     write_through(b, 0, 100);
+    /* With a 32-bit long (Windows) no size asked for is beyond the memory. */
+    if (sizeof(long) < 8) {
+        smbuffer_free(b);
+        GTEST_SKIP() << "long cannot name a size beyond the memory";
+    }
     EXPECT_EQ(smbuffer_resize(b, LONG_MAX / 2), nullptr);
     EXPECT_EQ(b->total_len, 100);
     check_through(b, 0, 100);

@@ -107,8 +107,11 @@ TEST_F(Slib, NameCaseFollowsFcase)
      * loaded: no system load happens (the upper-case path does not exist). */
     sm_option(FCASE, 0);
     EXPECT_EQ(sm_slib_load(upper.c_str()), 0);
-    /* With the default FCASE on, it is a different name and the load fails. */
+    /* With the default FCASE on, it is a different name and the load fails
+     * (on Windows the file system finds it whatever the case). */
     sm_option(FCASE, 1);
+#ifndef _WIN32
     EXPECT_EQ(sm_slib_load(upper.c_str()), -1);
+#endif
 }
 } // namespace

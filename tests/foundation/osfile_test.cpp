@@ -4,8 +4,10 @@
 #include <cstring>
 #include <set>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "file_fixtures.h"
 #include "korv/foundation/osfile.h"
@@ -41,7 +43,7 @@ struct TempDirEnv {
         const char *t = std::getenv("TMP");
         had = t != nullptr;
         saved = t ? t : "";
-        setenv("TMP", dir.path.c_str(), 1);
+        setenv("TMP", dir.path.string().c_str(), 1);
         osfile_reset();
     }
     ~TempDirEnv()
@@ -64,11 +66,14 @@ TEST(TempNames, CreatedExclusivelyWithPrefix)
     char prefix[32];
     std::snprintf(prefix, sizeof prefix, "Krv%X", static_cast<unsigned>(getpid()));
     EXPECT_EQ(p.filename().string().rfind(prefix, 0), 0u) << name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name)));
+    EXPECT_EQ(std::filesystem::file_size(name), 0u);
+#ifndef _WIN32
+    /* Mode bits are POSIX's: on Windows the temporary directory is the user's own. */
     struct stat st;
     ASSERT_EQ(lstat(name, &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(st.st_size, 0);
+#endif
     std::string first = name;
     /* The next names are planted in advance: a file and a link. Neither is
      * handed out nor touched. */
@@ -77,7 +82,12 @@ TEST(TempNames, CreatedExclusivelyWithPrefix)
     std::string planted = base + std::to_string(n + 1), link = base + std::to_string(n + 2);
     write_file(planted, Bytes{'k'});
     std::string target = env.dir / "target";
+#ifdef _WIN32
+    /* Making a symbolic link needs a privilege on Windows: a file stands in. */
+    write_file(link, Bytes{'l'});
+#else
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+#endif
     char *next = sm_tmpnam();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(std::string(next), planted);
@@ -87,6 +97,8 @@ TEST(TempNames, CreatedExclusivelyWithPrefix)
     EXPECT_TRUE(std::filesystem::exists(next));
 }
 
+/* Not on Windows: the competing processes are forked copies of the test. */
+#ifndef _WIN32
 TEST(TempNames, UniqueUnderConcurrentCreation)
 {
     TempDirEnv env;
@@ -132,6 +144,7 @@ TEST(TempNames, UniqueUnderConcurrentCreation)
     EXPECT_EQ(lines, size_t{children * each});
     EXPECT_EQ(names.size(), lines);
 }
+#endif
 
 TEST(TempNames, KindTempNameAddsExtension)
 {
@@ -141,9 +154,12 @@ TEST(TempNames, KindTempNameAddsExtension)
     std::filesystem::path p(buffer);
     EXPECT_EQ(p.extension(), ".lib");
     EXPECT_TRUE(std::filesystem::is_regular_file(p));
+#ifndef _WIN32
+    /* Mode bits are POSIX's: on Windows the temporary directory is the user's own. */
     struct stat st;
     ASSERT_EQ(stat(buffer, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
     /* The bare reservation is gone again. */
     EXPECT_FALSE(std::filesystem::exists(p.replace_extension()));
 }
@@ -190,7 +206,7 @@ TEST(FileOps, CopyMoveRemoveExistsOnDisk)
     EXPECT_EQ(file_bytes(c), file_bytes(a));
     EXPECT_EQ(sm_file_copy((dir / "none").c_str(), c.c_str(), "b"), -1);
     EXPECT_EQ(sm_file_exists(a.c_str()), 1);
-    EXPECT_EQ(sm_file_exists(dir.path.c_str()), 0);
+    EXPECT_EQ(sm_file_exists(dir.path.string().c_str()), 0);
     EXPECT_EQ(sm_file_exists((dir / "none").c_str()), 0);
     std::string d = dir / "d.txt";
     EXPECT_EQ(sm_file_move(b.c_str(), d.c_str(), "b"), 0);
@@ -277,7 +293,7 @@ TEST(Directories, ChdirAndListing)
     EXPECT_EQ(sm_chdir(before), 0);
     sm_ffree(before);
 
-    DIR_SEARCH *s = dir_search_open(dir.path.c_str());
+    DIR_SEARCH *s = dir_search_open(dir.path.string().c_str());
     ASSERT_NE(s, nullptr);
     std::map<std::string, std::pair<long long, int>> seen;
     while (dir_search_next(s))
@@ -293,7 +309,11 @@ TEST(Processes, LaunchAndTicks)
 {
     ScratchDir dir;
     std::string made = dir / "made by launch";
+#ifdef _WIN32
+    std::string line = "cmd /c type nul > \"" + made + "\"";
+#else
     std::string line = "touch \"" + made + "\"";
+#endif
     EXPECT_EQ(sm_launch(line.c_str()), 0);
     for (int i = 0; i < 100 && !std::filesystem::exists(made); ++i)
         sleep_ms(20);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -268,7 +269,7 @@ class TempDir {
         char tmpl[] = "/tmp/korvsetupXXXXXX";
         path = mkdtemp(tmpl);
     }
-    ~TempDir() { EXPECT_EQ(std::system(("rm -rf " + path).c_str()), 0); }
+    ~TempDir() { EXPECT_GT(std::filesystem::remove_all(path), 0u); }
     std::string file(const std::string &name, const std::string &text) const
     {
         std::string p = path + "/" + name;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -91,7 +92,7 @@ class SetupFiles : public ::testing::Test {
             else
                 unsetenv(name.c_str());
         }
-        EXPECT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
+        EXPECT_GT(std::filesystem::remove_all(dir_), 0u);
         setup_reset();
         options_reset();
         hook_cells() = HookCells{};
@@ -158,7 +159,7 @@ TEST_F(SetupFiles, SmsetupFromTheEnvironmentAndMissingFiles)
 
 TEST_F(SetupFiles, TerminalDependentValueResolvesByTerm)
 {
-    ASSERT_EQ(system(("mkdir -p " + dir_ + "/config").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directories(dir_ + "/config"));
     write("config/smvars.bin", setup_file({}, {}, {{SI_KEY, std::string("(xterm|vt100)keys.vt\0(ansi)keys.an", 34)}}));
     setenv("TERM", "vt100", 1);
     ASSERT_EQ(setup_read(), 0);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <future>
+#include <memory>
+#include <thread>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "file_fixtures.h"
 #include "korv/foundation/osfile.h"
@@ -22,6 +28,39 @@ struct ShortWaits {
     ~ShortWaits() { flock_reset(); }
 };
 
+#ifdef _WIN32
+/* Windows has no fork. Its locks belong to the open file, not the process,
+ * so a thread with opens of its own stands for the other process; the
+ * handshakes below keep the two from running engine code at once. */
+using Child = std::shared_ptr<std::thread>;
+struct ChildResult {
+    int code = 255;
+};
+
+template <typename Fn> std::pair<Child, std::shared_ptr<ChildResult>> spawn(Fn fn)
+{
+    auto result = std::make_shared<ChildResult>();
+    auto t = std::make_shared<std::thread>([fn, result] { result->code = fn(); });
+    return {t, result};
+}
+
+int wait_child(std::pair<Child, std::shared_ptr<ChildResult>> child)
+{
+    child.first->join();
+    return child.second->code;
+}
+
+struct Pipe {
+    std::promise<void> sent;
+    std::future<void> got = sent.get_future();
+    void signal() { sent.set_value(); }
+    bool wait()
+    {
+        got.wait();
+        return true;
+    }
+};
+#else
 /* A child process: runs fn and ends with its answer, never returning. */
 template <typename Fn> pid_t spawn(Fn fn)
 {
@@ -53,6 +92,7 @@ struct Pipe {
         return read(fd[0], &c, 1) == 1;
     }
 };
+#endif
 
 TEST(FileLock, TwoReadersCountedAndWriterTimesOut)
 {
@@ -62,7 +102,7 @@ TEST(FileLock, TwoReadersCountedAndWriterTimesOut)
     write_file(name, Bytes{1});
     std::string rlk = dir / "lib.rlk", qlk = dir / "lib.qlk";
     Pipe locked, leave;
-    pid_t child = spawn([&] {
+    auto child = spawn([&] {
         QFILE *f = vodisk_open(name.c_str(), LOCKFILE_MODE);
         if (!f || vofile_lock(f, LOCK_READ) != 0)
             return 1;
@@ -143,7 +183,7 @@ TEST(FileLock, LockFileTransitions)
 /* Answers the child's lock attempt: 0 got it, 1 refused, 2 other trouble. */
 int try_lock_in_child(const std::string &name, int request)
 {
-    pid_t child = spawn([&] {
+    auto child = spawn([&] {
         QFILE *f = vodisk_open(name.c_str(), RANGE_MODE);
         if (!f)
             return 2;
@@ -186,7 +226,7 @@ TEST(FileLock, FailedUpgradeKeepsReadLock)
     std::string name = dir / "u.lib";
     write_file(name, Bytes{1});
     Pipe locked, leave;
-    pid_t child = spawn([&] {
+    auto child = spawn([&] {
         QFILE *f = vodisk_open(name.c_str(), RANGE_MODE);
         if (!f || vofile_lock(f, LOCK_READ) != 0)
             return 1;

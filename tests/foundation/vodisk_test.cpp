@@ -115,7 +115,7 @@ TEST(DiskStream, OpenFailures)
 {
     ScratchDir dir;
     EXPECT_EQ(vodisk_open((dir / "missing").c_str(), 0), nullptr);
-    EXPECT_EQ(vodisk_open(dir.path.c_str(), 0), nullptr);
+    EXPECT_EQ(vodisk_open(dir.path.string().c_str(), 0), nullptr);
     EXPECT_EQ(vodisk_open("", 0), nullptr);
     EXPECT_EQ(vodisk_open(nullptr, 0), nullptr);
 }

@@ -6,6 +6,9 @@
  * library check runs on every file left behind, and again once a writer has
  * loaded and committed: by then nothing may be left to repair.
  */
+/* Not on Windows: it has no fork, and the crash is a forked copy of the
+ * test ending mid-write. */
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -218,3 +221,5 @@ TEST_F(CrashTest, UpdateMarkRepairedOnlyUnderAWriteLock)
     EXPECT_EQ(mark(), 0);
     EXPECT_EQ(read_member(lib, "m"), "the new data");
 }
+
+#endif

@@ -1,6 +1,9 @@
 /* Crash test: a child process inserts and updates inside transactions and
  * is killed with SIGKILL at random points; the database must then open with
  * every committed change and none of the rest, and a consistent catalog. */
+/* Not on Windows: it has no fork, and the crash is a forked copy of the
+ * test killed mid-transaction. */
+#ifndef _WIN32
 #include "store_fixture.h"
 
 #include <algorithm>
@@ -162,3 +165,5 @@ TEST_F(QdbCrash, KilledRunsKeepExactlyTheirCommittedWork)
 }
 
 } // namespace
+
+#endif

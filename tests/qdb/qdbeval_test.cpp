@@ -739,11 +739,16 @@ TEST_F(QdbEval, WithoutTheExecutorsASubqueryIsError14)
 {
     const char *forms[] = {"exists (select a from u)", "b = any (select a from u)", "1 = (select a from u)",
                            "b in (select a from u)"};
+    /* The cell is wiring that outlives the resets: a test run earlier in the
+     * same process may have filled it. */
+    QDB_SUBQUERY_CELL wired = qdb_eval_state().subquery;
+    qdb_eval_state().subquery = QDB_SUBQUERY_CELL{};
     for (const char *where : forms) {
         qdb_state_reset();
         EXPECT_EQ(condition(where), U) << where;
         EXPECT_EQ(qdb_error(), QDB_ERR_UNSUPPORTED) << where;
     }
+    qdb_eval_state().subquery = wired;
 }
 
 } // namespace

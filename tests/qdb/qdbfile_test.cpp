@@ -2,8 +2,10 @@
  * their limits, row placement, slot and free-list reuse, drop. */
 #include "store_fixture.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "qdbcode.h"
 
@@ -534,6 +536,8 @@ TEST_F(QdbFile, TwoOpensOfOneFileShareOneRecord)
     EXPECT_EQ(qdb_store().open, nullptr);
 }
 
+/* Not on Windows: the other process is a forked copy of the test. */
+#ifndef _WIN32
 TEST_F(QdbFile, AnotherProcessCannotOpenAnOpenDatabase)
 {
     QDB_DB *db = open_db();
@@ -548,5 +552,6 @@ TEST_F(QdbFile, AnotherProcessCannotOpenAnOpenDatabase)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+#endif
 
 } // namespace

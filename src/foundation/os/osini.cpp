@@ -3,9 +3,9 @@
  */
 #include "osini.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 std::string trim(const std::string &s)
@@ -17,7 +17,17 @@ std::string trim(const std::string &s)
     return s.substr(b, e - b + 1);
 }
 
-bool same(const std::string &a, const char *b) { return ::strcasecmp(a.c_str(), b) == 0; }
+/* Names compare without regard to ASCII case, as the profile-string calls do. */
+bool same(const std::string &a, const char *b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && std::tolower(x) != std::tolower(y))
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
 } // namespace
 
 bool ini_lookup(const char *file, const char *section, const char *key, std::string &value)

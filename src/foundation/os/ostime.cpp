@@ -5,13 +5,25 @@
 
 #include <ctime>
 
+namespace {
+/* The reentrant local-time call has a different name on each platform. */
+bool local_tm(std::time_t now, std::tm &t)
+{
+#ifdef _WIN32
+    return localtime_s(&t, &now) == 0;
+#else
+    return localtime_r(&now, &t) != nullptr;
+#endif
+}
+} // namespace
+
 int os_local_time(OS_LOCAL_TIME *out)
 {
     if (!out)
         return -1;
     std::time_t now = std::time(nullptr);
     std::tm t{};
-    if (now == static_cast<std::time_t>(-1) || !localtime_r(&now, &t))
+    if (now == static_cast<std::time_t>(-1) || !local_tm(now, t))
         return -1;
     out->second = t.tm_sec;
     out->minute = t.tm_min;

@@ -217,7 +217,8 @@ TEST_F(PoolTest, NativeHandle)
     long out = 0;
     EXPECT_EQ(dm_get_db_conn_handle("a", nullptr, sizeof out), -1);
     EXPECT_EQ(dm_get_db_conn_handle("zz", &out, sizeof out), -2);
-    EXPECT_EQ(dm_get_db_conn_handle("a", &out, 4), -4);
+    /* A size other than the handle's (long has 4 bytes on Windows). */
+    EXPECT_EQ(dm_get_db_conn_handle("a", &out, sizeof out / 2), -4);
     EXPECT_EQ(out, 0);
     EXPECT_EQ(dm_get_db_handle("a", &out, sizeof out), 0);
     EXPECT_EQ(out, 0x5eed);

@@ -315,7 +315,8 @@ TEST(Processes, LaunchAndTicks)
     std::string line = "touch \"" + made + "\"";
 #endif
     EXPECT_EQ(sm_launch(line.c_str()), 0);
-    for (int i = 0; i < 100 && !std::filesystem::exists(made); ++i)
+    /* Under Wine the command interpreter takes seconds to start on a busy machine. */
+    for (int i = 0; i < 1000 && !std::filesystem::exists(made); ++i)
         sleep_ms(20);
     EXPECT_TRUE(std::filesystem::exists(made));
     /* No shell: metacharacters are plain arguments, and a missing program fails. */

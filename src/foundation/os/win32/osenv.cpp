@@ -1,7 +1,7 @@
 /*
  * osenv.cpp - environment, user name and console calls (Win32).
  */
-#include "osenv.h"
+#include "korv/foundation/osenv.h"
 
 #include <cstdlib>
 #include <cstring>

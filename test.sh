@@ -24,8 +24,10 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 build=build/test
+# Jobs for the build and ctest: KORV_JOBS on a shared machine, else every core.
+jobs=${KORV_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
 # Files the tests write for the other target to read (see tests/support/xtarget.h).
 export KORV_XTARGET_DIR="$PWD/build/xtarget"
 rm -rf "$KORV_XTARGET_DIR"
@@ -33,7 +35,7 @@ rm -rf "$KORV_XTARGET_DIR"
   cd "$build"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --output-on-failure -j"$(nproc)"
+  ctest --output-on-failure -j"$jobs"
 )
 
 # The Windows target (MinGW-w64, tests under Wine). KORV_SKIP_WINDOWS=1

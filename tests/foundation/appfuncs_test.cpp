@@ -8,7 +8,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#if KORV_HAVE_TIFF
 #include <tiffio.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -44,7 +46,7 @@ class AppFuncs : public ::testing::Test {
             saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
             unsetenv(v);
         }
-        setenv("SMBASE", dir.path.c_str(), 1);
+        setenv("SMBASE", dir.path.string().c_str(), 1);
         stored().clear();
         calls().clear();
         shown.clear();
@@ -86,7 +88,11 @@ class AppFuncs : public ::testing::Test {
 TEST_F(AppFuncs, MkdirsCreatesEveryLevelAfterADrivePrefix)
 {
     std::filesystem::create_directory(dir.path / "one");
+#ifdef _WIN32
+    std::string path = dir / "one/two/three"; /* its drive is already in front */
+#else
     std::string path = "C:" + (dir / "one/two/three");
+#endif
     EXPECT_EQ(mkdirs(c(path)), 0);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path / "one/two/three"));
     std::string plain = dir / "a/b";
@@ -138,6 +144,9 @@ TEST_F(AppFuncs, ListDirectoryWritesPlainVisibleFiles)
     EXPECT_EQ(listDirectory(c(missing), c(field)), 0);
 }
 
+/* Built without libtiff (the Windows target: no package builds it there),
+ * splitTif is not part of the engine. */
+#if KORV_HAVE_TIFF
 void write_pages(const std::string &path, int pages)
 {
     TIFF *t = TIFFOpen(path.c_str(), "w");
@@ -200,6 +209,7 @@ TEST_F(AppFuncs, SplitTifFailures)
     write_pages(in, 1);
     EXPECT_EQ(splitTif(c(in), c(nowhere)), SPLIT_OUTPUT_FAILED);
 }
+#endif
 
 TEST_F(AppFuncs, EnvironmentValues)
 {
@@ -281,9 +291,15 @@ TEST_F(AppFuncs, KeyHook)
 
 TEST_F(AppFuncs, CreateProcess)
 {
-    std::string ok = "true", mode = "", nowait = "NOWAIT", bad = dir / "no-such-program";
+    std::string mode = "", nowait = "NOWAIT", bad = dir / "no-such-program";
     std::string marker = dir / "ran";
+#ifdef _WIN32
+    std::string ok = "cmd /c exit 0";
+    std::string touch = "cmd /c type nul > \"" + marker + "\"";
+#else
+    std::string ok = "true";
     std::string touch = "touch \"" + marker + "\"";
+#endif
     EXPECT_EQ(wtk_CreateProcess(c(touch), c(mode)), 0);
     /* Waited for: the file is there on return. */
     EXPECT_TRUE(std::filesystem::exists(marker));
@@ -293,12 +309,19 @@ TEST_F(AppFuncs, CreateProcess)
     EXPECT_NE(shown.find("brix_CreateProcess failed. Please call support."), std::string::npos) << shown;
 }
 
+/* splitTif is one of them only where libtiff is built in. */
+#if KORV_HAVE_TIFF
+constexpr int PROTO_ROWS = 15;
+#else
+constexpr int PROTO_ROWS = 14;
+#endif
+
 TEST_F(AppFuncs, InstallOnce)
 {
     app_functions_install();
     int count = 0;
     FNC_ENTRY *rows = install_list(LIST_PROTO, &count);
-    ASSERT_EQ(count, 15);
+    ASSERT_EQ(count, PROTO_ROWS);
     EXPECT_STREQ(rows[0].name, "mkdirs(s)");
     EXPECT_EQ(rows[3].call_flags, CALL_PROTO | CALL_TEXT);
     ASSERT_NE(install_slot(5), nullptr);
@@ -307,15 +330,18 @@ TEST_F(AppFuncs, InstallOnce)
     EXPECT_EQ(screens, 1);
     app_functions_install();
     install_list(LIST_PROTO, &count);
-    EXPECT_EQ(count, 15);
+    EXPECT_EQ(count, PROTO_ROWS);
 }
 
 TEST_F(AppFuncs, DataSourcesByDriverPrefix)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture is the unixODBC driver manager's odbc.ini; Windows keeps data sources in the registry";
+#endif
     std::ofstream(dir / "odbc.ini") << "[books]\nDriver=QDB Driver\n\n[ledger]\nDriver=Other Driver\n";
     std::ofstream(dir / "odbcinst.ini") << "";
-    setenv("ODBCSYSINI", dir.path.c_str(), 1);
-    setenv("HOME", dir.path.c_str(), 1);
+    setenv("ODBCSYSINI", dir.path.string().c_str(), 1);
+    setenv("HOME", dir.path.string().c_str(), 1);
     std::string all = "", qdb = "QDB", field = "sources";
     EXPECT_EQ(getODBCDataSourceNames(c(all), c(field)), 0);
     EXPECT_EQ((std::set<std::string>{stored()[1], stored()[2]}), (std::set<std::string>{"books", "ledger"}));

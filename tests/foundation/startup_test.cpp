@@ -105,8 +105,8 @@ class Startup : public ::testing::Test {
             saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
             unsetenv(v);
         }
-        setenv("SMBASE", dir.path.c_str(), 1);
-        setenv("SMPATH", dir.path.c_str(), 1);
+        setenv("SMBASE", dir.path.string().c_str(), 1);
+        setenv("SMPATH", dir.path.string().c_str(), 1);
         trail().clear();
         screens_open = 0;
         quiet_seen.clear();

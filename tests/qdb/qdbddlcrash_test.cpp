@@ -1,6 +1,9 @@
 /* CREATE TABLE and DROP TABLE ended at every write and sync they make, as a
  * crash would: after the recovery at the next open the table is whole or
  * gone, no page is in two places, and the database takes new work. */
+/* Not on Windows: it has no fork, and each crash is a forked copy of the
+ * test ended at a chosen write. */
+#ifndef _WIN32
 #include "store_fixture.h"
 
 #include <sys/wait.h>
@@ -192,3 +195,5 @@ TEST_F(QdbDdlCrash, CreateTableEndedAtEveryWriteLeavesTheTableWholeOrGone)
 }
 
 } // namespace
+
+#endif

@@ -3,8 +3,10 @@
  * torn last record left by a crash is dropped when the database opens. */
 #include "store_fixture.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "qdbcode.h"
 
@@ -15,6 +17,7 @@ using Rows = std::vector<std::vector<int32_t>>;
 
 class QdbJournalIo : public QdbStoreTest {
   protected:
+#ifndef _WIN32 /* no fork on Windows */
     /* Table t with rows 1 and 2 committed, then (in a child that ends
      * without committing, as a crash would) row 3 written to the file. */
     void crashed_run()
@@ -39,6 +42,7 @@ class QdbJournalIo : public QdbStoreTest {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         qdb_store_reset();
     }
+#endif
 
     void write_file(const std::string &name, const Bytes &bytes)
     {
@@ -94,6 +98,9 @@ TEST_F(QdbJournalIo, CommitAndRollbackEachForceTheDatabaseAndTheirRecord)
     EXPECT_EQ(qdb_io().syncs, before);
 }
 
+/* Not on Windows: it has no fork, and the crash is a forked copy of the
+ * test ending without a commit. */
+#ifndef _WIN32
 TEST_F(QdbJournalIo, RecoveryForcesTheUndoneDatabaseAndItsRollbackRecord)
 {
     crashed_run();
@@ -108,6 +115,7 @@ TEST_F(QdbJournalIo, RecoveryForcesTheUndoneDatabaseAndItsRollbackRecord)
     EXPECT_EQ(kept[crashed.size()], 'R');
     EXPECT_TRUE(trailers_chain(kept));
 }
+#endif
 
 TEST_F(QdbJournalIo, AFailedOrShortJournalWriteIsCutOffAndLaterRecordsChain)
 {
@@ -145,6 +153,9 @@ TEST_F(QdbJournalIo, AFailedOrShortJournalWriteIsCutOffAndLaterRecordsChain)
     }
 }
 
+/* Not on Windows: it has no fork, and the crash is a forked copy of the
+ * test ending without a commit. */
+#ifndef _WIN32
 TEST_F(QdbJournalIo, ATornLastRecordIsDroppedAndTheOpenTransactionUndone)
 {
     struct Case {
@@ -178,7 +189,11 @@ TEST_F(QdbJournalIo, ATornLastRecordIsDroppedAndTheOpenTransactionUndone)
         ASSERT_EQ(qdb_database_detach(db), 0);
     }
 }
+#endif
 
+/* Not on Windows: it has no fork, and the crash is a forked copy of the
+ * test ending without a commit. */
+#ifndef _WIN32
 TEST_F(QdbJournalIo, AnImageBeyondTheFileIsNotWrittenAtOpen)
 {
     crashed_run();
@@ -196,5 +211,6 @@ TEST_F(QdbJournalIo, AnImageBeyondTheFileIsNotWrittenAtOpen)
     }
     EXPECT_EQ(bytes_of("db").size(), size);
 }
+#endif
 
 } // namespace

@@ -73,7 +73,11 @@ void display_install()
     k.rescreen = sm_rescreen;
     k.print_screen = [] { screen_print(); };
     k.display_size = display_size;
-    /* The terminal is the device unless a platform layer brought its own. */
+    /* The terminal is the device unless a platform layer brought its own.
+     * On Windows there is no terminal driver: the presentation layer always
+     * brings the device. */
+#ifndef _WIN32
     if (!term_out_state().driver)
         tty_driver_install();
+#endif
 }

@@ -16,6 +16,7 @@
  */
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -36,10 +37,11 @@ using CaptureKey = std::array<int, 2 + 2 * RX_GROUPS>;
 struct CaptureHash {
     size_t operator()(const CaptureKey &k) const
     {
-        size_t h = 1469598103934665603ull;
+        /* 64-bit FNV-1a, folded to size_t (32 bits on 32-bit Windows). */
+        uint64_t h = 1469598103934665603ull;
         for (int v : k)
-            h = (h ^ static_cast<size_t>(static_cast<unsigned>(v))) * 1099511628211ull;
-        return h;
+            h = (h ^ static_cast<uint64_t>(static_cast<unsigned>(v))) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 32));
     }
 };
 

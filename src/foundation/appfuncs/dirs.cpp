@@ -33,11 +33,18 @@ int mkdirs(char *path)
     if (!path || !*path)
         return -1;
     std::string whole(path);
-    /* A drive prefix means nothing here: the path starts behind it. */
-    if (size_t colon = whole.find(':'); colon != std::string::npos)
+    size_t start = 0;
+    if (size_t colon = whole.find(':'); colon != std::string::npos) {
+#ifdef _WIN32
+        /* The drive stays part of every level; creation starts behind it. */
+        start = colon + 1;
+#else
+        /* A drive prefix means nothing here: the path starts behind it. */
         whole.erase(0, colon + 1);
+#endif
+    }
     /* A leading separator is the root, which exists: nothing to create before it. */
-    for (size_t i = 1; i < whole.size(); ++i)
+    for (size_t i = start + 1; i < whole.size(); ++i)
         if (separator(whole[i]) && !separator(whole[i - 1]) && !make_one(whole.substr(0, i)))
             return -1;
     return make_one(whole) ? 0 : -1;

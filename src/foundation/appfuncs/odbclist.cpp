@@ -3,6 +3,10 @@
  * manager whose driver description begins with a prefix, into an array.
  */
 #include <cstring>
+#ifdef _WIN32
+/* The Windows ODBC headers take their types from windows.h. */
+#include <windows.h>
+#endif
 #include <sql.h>
 #include <sqlext.h>
 

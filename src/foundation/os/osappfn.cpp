@@ -1,37 +1,18 @@
 /*
- * osappfn.cpp - directories, the profile-file writer and waited commands for
- * the built-in application functions.
+ * osappfn.cpp - the profile-file writer and waited commands for the built-in
+ * application functions (their directory calls are in posix/ and win32/).
  */
 #include "osappfn.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "korv/foundation/osfile.h"
 #include "osrun.h"
-
-int os_mkdir(const char *path)
-{
-    if (::mkdir(os_native_name(path).c_str(), 0777) == 0)
-        return 0;
-    return errno ? errno : EIO;
-}
-
-int os_rmdir(const char *path)
-{
-    if (::rmdir(os_native_name(path).c_str()) == 0)
-        return 0;
-    return errno ? errno : EIO;
-}
-
-int os_error_exists() { return EEXIST; }
 
 namespace {
 
@@ -113,7 +94,8 @@ bool os_ini_write(const char *file, const char *section, const char *key, const 
         if (!out)
             return false;
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    /* file_rename replaces the old file on both platforms (rename does not on Windows). */
+    return file_rename(temp.c_str(), path.c_str()) == 0;
 }
 
 int os_run_command_wait(const char *command_line)

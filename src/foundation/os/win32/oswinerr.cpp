@@ -27,6 +27,9 @@ void win32_set_errno(DWORD error)
     case ERROR_OUTOFMEMORY:
         errno = ENOMEM;
         break;
+    case ERROR_DIR_NOT_EMPTY:
+        errno = ENOTEMPTY;
+        break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         errno = ENOSPC;

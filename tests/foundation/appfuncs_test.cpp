@@ -107,8 +107,10 @@ TEST_F(AppFuncs, MkdirsReportsTheFailingLevel)
     std::ofstream(dir / "file") << "x";
     std::string path = dir / "file/sub/deeper";
     EXPECT_EQ(mkdirs(c(path)), -1);
-    /* The error output may wrap the text; the path as created so far is in it. */
-    EXPECT_NE(shown.find("creating directory: " + (dir / "file/sub") + "."), std::string::npos) << shown;
+    /* The error output may wrap the text (at any space, by the path's
+     * length); the path as created so far is in it whole. */
+    EXPECT_NE(shown.find("creating directory:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find((dir / "file/sub") + "."), std::string::npos) << shown;
     EXPECT_EQ(shown.rfind("Error ", 0), 0u) << shown;
 }
 

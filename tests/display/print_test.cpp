@@ -32,12 +32,20 @@ std::vector<std::string> file_lines(const std::string &name)
     return lines;
 }
 
+/* The marks around a quoted word: each platform's command interpreter
+   quotes its own way. */
+#ifdef _WIN32
+const std::string QUOTE = "^\"";
+#else
+const std::string QUOTE = "'";
+#endif
+
 /* The file name inside a command "print '<name>'". */
 std::string quoted_name(const std::string &command)
 {
-    size_t a = command.find('\'');
-    size_t b = command.rfind('\'');
-    return a == std::string::npos || b <= a ? std::string() : command.substr(a + 1, b - a - 1);
+    size_t a = command.find(QUOTE);
+    size_t b = command.rfind(QUOTE);
+    return a == std::string::npos || b <= a ? std::string() : command.substr(a + QUOTE.size(), b - a - QUOTE.size());
 }
 
 class Print : public DisplayTest {
@@ -66,7 +74,7 @@ TEST_F(Print, EveryLineIsScreenWideAndHiddenTextPrintsAsBlanks)
     push(b.screen(), 3, 4);
     ASSERT_EQ(screen_print(), 0);
     ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].rfind("print '", 0), 0u) << commands[0];
+    EXPECT_EQ(commands[0].rfind("print " + QUOTE, 0), 0u) << commands[0];
     std::vector<std::string> lines = file_lines(quoted_name(commands[0]));
     int columns = display_columns();
     int status = display_status_line();

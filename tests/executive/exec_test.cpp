@@ -288,7 +288,11 @@ TEST_F(Exec, ShellCommandQuotesSubstitutedValues)
     ASSERT_FALSE(driver.calls.empty());
     const ScriptedDriver::Call &call = driver.calls.back();
     EXPECT_EQ(call.operation, 10);
+#ifdef _WIN32
+    EXPECT_EQ(call.text, "echo ^\"x'; rm^\" > out");
+#else
     EXPECT_EQ(call.text, "echo 'x'\\''; rm' > out");
+#endif
 }
 
 TEST_F(Exec, ReuseWindowRaisesIt)

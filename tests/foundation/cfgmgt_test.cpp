@@ -294,8 +294,13 @@ TEST_F(CmTest, ConversionCommandLinesQuoteFileNames)
     char out[KIND_TEMP_NAME_SIZE];
     EXPECT_EQ(cm_member_to_text("/tmp/it's here.bin", KIND_FILE_MEMBER, "m", out), -1);
     ASSERT_EQ(lines.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(lines[0].rfind("bin2hex -cf ^\"", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" ^\"/tmp/it's here.bin^\""), std::string::npos) << lines[0];
+#else
     EXPECT_EQ(lines[0].rfind("bin2hex -cf '", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(" '/tmp/it'\\''s here.bin'"), std::string::npos) << lines[0];
+#endif
 }
 
 TEST_F(CmTest, UnknownOptionsAndMissingHooks)

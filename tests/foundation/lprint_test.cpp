@@ -49,7 +49,11 @@ TEST_F(LinePrint, TheDriverRunsTheCommandAndItsAnswerIsTheResult)
     sm_soption(SO_LPRINT_OPTION, "print %s");
     EXPECT_EQ(print_command_run("/tmp/p 1"), 7);
     ASSERT_EQ(commands.size(), 1u);
+#ifdef _WIN32
+    EXPECT_EQ(commands[0], "print ^\"/tmp/p 1^\"");
+#else
     EXPECT_EQ(commands[0], "print '/tmp/p 1'");
+#endif
     EXPECT_TRUE(shown.empty());
 }
 
@@ -73,19 +77,25 @@ TEST_F(LinePrint, ACommandTooLongIsRefusedAndTheFileNamed)
 
 TEST(PrintCommand, OnlyTheFirstPlaceholderTakesTheQuotedName)
 {
+    /* The name is quoted for the platform's command interpreter. */
     struct Case {
-        const char *setting, *file, *command;
+        const char *setting, *file, *command, *windows_command;
     } cases[] = {
-        {"lp %s", "/tmp/a", "lp '/tmp/a'"},
-        {"lp %s", "/tmp/a b;rm -rf x", "lp '/tmp/a b;rm -rf x'"},
-        {"lp %s", "/tmp/it's", "lp '/tmp/it'\\''s'"},
-        {"cp %s %s", "/tmp/a", "cp '/tmp/a' %s"},
-        {"lp -o 100%% %s", "/tmp/a", "lp -o 100% '/tmp/a'"},
-        {"lp %d %s", "/tmp/a", "lp %d '/tmp/a'"},
-        {"lp", "/tmp/a", "lp"},
+        {"lp %s", "/tmp/a", "lp '/tmp/a'", "lp ^\"/tmp/a^\""},
+        {"lp %s", "/tmp/a b;rm -rf x", "lp '/tmp/a b;rm -rf x'", "lp ^\"/tmp/a b;rm -rf x^\""},
+        {"lp %s", "/tmp/it's", "lp '/tmp/it'\\''s'", "lp ^\"/tmp/it's^\""},
+        {"cp %s %s", "/tmp/a", "cp '/tmp/a' %s", "cp ^\"/tmp/a^\" %s"},
+        {"lp -o 100%% %s", "/tmp/a", "lp -o 100% '/tmp/a'", "lp -o 100% ^\"/tmp/a^\""},
+        {"lp %d %s", "/tmp/a", "lp %d '/tmp/a'", "lp %d ^\"/tmp/a^\""},
+        {"lp", "/tmp/a", "lp", "lp"},
     };
+#ifdef _WIN32
+    constexpr bool windows = true;
+#else
+    constexpr bool windows = false;
+#endif
     for (const Case &c : cases)
-        EXPECT_EQ(print_command_text(c.setting, c.file), c.command) << c.setting;
+        EXPECT_EQ(print_command_text(c.setting, c.file), windows ? c.windows_command : c.command) << c.setting;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "file_fixtures.h"
 #include "korv/foundation/osfile.h"
+#include "korv/foundation/osterm.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"
@@ -145,6 +146,20 @@ TEST(TempNames, UniqueUnderConcurrentCreation)
     EXPECT_EQ(names.size(), lines);
 }
 #endif
+
+/* TMP naming a folder that is gone (a test or a user removed it) still
+   gives a name, in a folder that exists. */
+TEST(TempNames, AMissingTmpFolderFallsBack)
+{
+    TempDirEnv env;
+    std::string gone = env.dir / "gone";
+    setenv("TMP", gone.c_str(), 1);
+    char *name = sm_tmpnam();
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(std::filesystem::is_regular_file(name)) << name;
+    EXPECT_EQ(std::string(name).find(gone), std::string::npos) << name;
+    std::filesystem::remove(name);
+}
 
 TEST(TempNames, KindTempNameAddsExtension)
 {
@@ -303,6 +318,51 @@ TEST(Directories, ChdirAndListing)
     EXPECT_EQ(seen["f.bin"], (std::pair<long long, int>{5, 0}));
     EXPECT_EQ(seen["sub"].second, 1);
     EXPECT_EQ(dir_search_close(nullptr), -1);
+}
+
+/* Each value goes through the command interpreter as one quoted word and
+   must arrive whole: nothing in it may end the command, start another or
+   expand. Linux: sh prints the word back. Windows: cmd's echo prints the
+   word as the program would receive it, quotes included, so what must come
+   back is the value quoted for the C runtime. */
+TEST(ShellQuote, AValueArrivesAsOneWord)
+{
+    struct Case {
+        const char *value, *echoed_on_windows;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"", "\"\""},
+        {"it's; rm -rf x", "\"it's; rm -rf x\""},
+        {"$HOME `id` $(id)", "\"$HOME `id` $(id)\""},
+        {"say \"hi\" C:\\dir\\", "\"say \\\"hi\\\" C:\\dir\\\\\""},
+        {"100% & x | y < z > w ^v (u) !t %PATH%", "\"100% & x | y < z > w ^v (u) !t %PATH%\""},
+        {"line\nbreak", "\"line break\""},
+    };
+    ScratchDir dir;
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string out = dir / ("out" + std::to_string(++n));
+        std::string word = c.value;
+        os_shell_quote(word);
+#ifdef _WIN32
+        /* The interpreter starts on its own; wait for the whole line. */
+        ASSERT_EQ(sm_launch(("cmd /c echo " + word + ">\"" + out + "\"").c_str()), 0) << word;
+        std::string got;
+        for (int i = 0; i < 1000 && (got.size() < 2 || got.substr(got.size() - 2) != "\r\n"); ++i) {
+            sleep_ms(20);
+            Bytes b = file_bytes(out);
+            got.assign(b.begin(), b.end());
+        }
+        EXPECT_EQ(got, std::string(c.echoed_on_windows) + "\r\n") << word;
+#else
+        std::string target = out;
+        os_shell_quote(target);
+        ASSERT_EQ(os_term_shell(("printf %s " + word + " > " + target).c_str()), 0) << word;
+        Bytes b = file_bytes(out);
+        EXPECT_EQ(std::string(b.begin(), b.end()), c.value) << word;
+        (void)c.echoed_on_windows;
+#endif
+    }
 }
 
 TEST(Processes, LaunchAndTicks)

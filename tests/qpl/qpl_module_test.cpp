@@ -29,21 +29,36 @@ class QplModules : public QplTest {
         std::filesystem::remove_all(dir_);
         QplTest::TearDown();
     }
+    /* Names with forward slashes: the tests write them into quoted QPL
+       text, where a Windows backslash would start an escape. */
     std::string file(const std::string &name, const std::string &text)
     {
         std::filesystem::path p = dir_ / name;
         std::ofstream(p, std::ios::binary) << text;
-        return p.string();
+        return p.generic_string();
     }
     std::string bytes(const std::string &name, const std::vector<uint8_t> &data)
     {
         std::filesystem::path p = dir_ / name;
         std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
                                                  static_cast<std::streamsize>(data.size()));
-        return p.string();
+        return p.generic_string();
     }
     std::filesystem::path dir_;
 };
+
+/* A name for a text that is colon-expanded when it runs: a colon there
+   starts a reference (a Windows drive letter has one), "::" is the colon. */
+std::string colons_kept(const std::string &name)
+{
+    std::string out;
+    for (char c : name) {
+        out += c;
+        if (c == ':')
+            out += ':';
+    }
+    return out;
+}
 } // namespace
 
 TEST_F(QplModules, LookupPrecedence)
@@ -62,11 +77,11 @@ TEST_F(QplModules, LookupPrecedence)
     /* A loaded module runs its top-level code when called by its name. */
     std::string loaded = file("loaded", "return 40 + 2\nproc inner()\nreturn 9\n");
     ASSERT_EQ(sm_qplload(loaded.c_str()), 0);
-    EXPECT_EQ(sm_qplcall(("'" + loaded + "'").c_str()), 42);
+    EXPECT_EQ(sm_qplcall(("'" + colons_kept(loaded) + "'").c_str()), 42);
     EXPECT_EQ(sm_qplcall("inner"), -1); /* not public */
     /* Any other name is read as a temporary module and freed after. */
     std::string temp = file("temp", "return 7\n");
-    EXPECT_EQ(sm_qplcall(("'" + temp + "'").c_str()), 7);
+    EXPECT_EQ(sm_qplcall(("'" + colons_kept(temp) + "'").c_str()), 7);
     EXPECT_EQ(qpl_state().loaded->next, nullptr);
     EXPECT_EQ(sm_qplunload(older.c_str()), 0);
     EXPECT_EQ(sm_qplcall("only_old"), -1);
@@ -115,6 +130,17 @@ TEST_F(QplModules, IncludesSpliceInPlace)
     EXPECT_EQ(qpl_global_find("n")->desc.data, std::string("1"));
     EXPECT_EQ(sm_qplcall("two"), 123);
     EXPECT_EQ(sm_qplcall("one"), 1);
+}
+
+/* An include's name is taken as written when the module is read; running
+   the spliced statement later must not read a colon in it (a drive letter)
+   as a reference. */
+TEST_F(QplModules, AnIncludeNameWithAColonRuns)
+{
+    std::string inc = file("drive:inc", "n = 5\n");
+    std::string main = file("main", "proc run()\nglobal n = 0\ninclude '" + inc + "'\nreturn n\n");
+    ASSERT_EQ(sm_qplpublic(main.c_str()), 0);
+    EXPECT_EQ(sm_qplcall("run"), 5);
 }
 
 TEST_F(QplModules, IncludesNestEightDeep)

@@ -156,7 +156,11 @@ TEST_F(QplTest, ShellStatementsQuoteWhatColonExpansionInserts)
            "system echo :g done\n"
            "return 0\n");
     EXPECT_EQ(sm_qplcall("f"), 0);
+#ifdef _WIN32
+    EXPECT_EQ(command, "echo ^\"a'; rm -rf x^\" done");
+#else
     EXPECT_EQ(command, "echo 'a'\\''; rm -rf x' done");
+#endif
     term_out_state().driver = nullptr;
 }
 

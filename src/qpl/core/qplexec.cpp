@@ -226,7 +226,9 @@ int qpl_proc_execute(QPL_VALUE *result)
                 st->last_colon = static_cast<uint16_t>(last - st->text);
             st->marks |= MARK_ESCAPES_DROPPED;
         }
-        if (st->colons) {
+        /* An include was spliced when the module was read, its name taken
+           as written: a colon in it (a drive letter) is no reference. */
+        if (st->colons && st->kind != K_INCLUDE) {
             bool taken = st->kind == K_ELSEIF && f->blocks && f->blocks->kind == BK_IF_TAKEN && f->blocks->depth == f->braces;
             if (!taken) {
                 int at = 0;

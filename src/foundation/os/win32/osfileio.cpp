@@ -304,13 +304,19 @@ extern "C" char *sm_tmpnam(void)
         if (temp && !std::getenv("TMP"))
             _putenv_s("TMP", temp);
     }
+    /* The system's own order, skipping what is not a directory:
+     * GetTempPathA would answer TMP even when that is gone. */
     std::string dir;
-    const char *tmp = std::getenv("TMP");
-    if (tmp && *tmp && is_directory(os_native_name(tmp))) {
-        dir = os_native_name(tmp);
-    } else {
+    for (const char *var : {"TMP", "TEMP", "USERPROFILE"}) {
+        const char *value = std::getenv(var);
+        if (value && *value && is_directory(os_native_name(value))) {
+            dir = os_native_name(value);
+            break;
+        }
+    }
+    if (dir.empty()) {
         char path[MAX_PATH + 1];
-        DWORD n = GetTempPathA(sizeof path, path);
+        UINT n = GetWindowsDirectoryA(path, sizeof path);
         dir = n > 0 && n < sizeof path ? os_native_name(path) : std::string(".");
     }
     if (dir.back() != '/')

@@ -3,6 +3,7 @@
  * has, and the justification, label, status-line and name rows.
  */
 #include <string>
+#include <vector>
 
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
@@ -15,6 +16,10 @@ enum {
     P_FG_NUM = 12,
     P_BG_NUM = 15,
     P_NAME = 47,
+    P_START_ROW = 100,
+    P_START_COLUMN = 101,
+    P_END_ROW = 102,
+    P_END_COLUMN = 103,
     P_ENTRY_FUNCTION = 50,
     P_STATUS_LINE_TEXT = 60,
     P_TOOLTIP = 66,
@@ -151,4 +156,70 @@ TEST_F(BoxPropsTest, NameAndCommentsOfAGroupWidget)
     ASSERT_EQ(sm_prop_set_m_str(bid, P_COMMENTS, 2, "second"), 0);
     EXPECT_EQ(text_of(sm_prop_get_m_str(bid, P_COMMENTS, 0)), "first");
     EXPECT_EQ(text_of(sm_prop_get_m_str(bid, P_COMMENTS, 2)), "second");
+}
+
+TEST_F(BoxPropsTest, CornersResizeOrMoveByForm)
+{
+    builder->screen()->lines = 24;
+    builder->screen()->columns = 80;
+    BOX_REC *box = builder->box(2, 1, 6, 20);
+    int bid = id_of(box);
+    EXPECT_EQ(sm_prop_get_int(bid, P_START_ROW), 3);
+    EXPECT_EQ(sm_prop_get_int(bid, P_END_COLUMN), 21);
+    struct Case {
+        uint32_t form;
+        int prop, value;
+        int rc;
+        int top, left, bottom, right; /* corners after the set, 0-based */
+    };
+    const Case cases[] = {
+        /* a box resizes along both axes */
+        {BX_BOX, P_START_ROW, 2, 0, 1, 1, 6, 20},
+        {BX_BOX, P_END_COLUMN, 31, 0, 2, 1, 6, 30},
+        {BX_BOX, P_START_COLUMN, 5, 0, 2, 4, 6, 20},
+        {BX_BOX, P_START_ROW, 9, PR_E_RANGE, 2, 1, 6, 20},
+        {BX_BOX, P_END_ROW, 25, PR_E_RANGE, 2, 1, 6, 20},
+        /* a grid moves along both axes, keeping its size */
+        {BX_GRID, P_START_ROW, 9, 0, 8, 1, 12, 20},
+        {BX_GRID, P_END_COLUMN, 31, 0, 2, 11, 6, 30},
+        {BX_GRID, P_START_ROW, 21, PR_E_RANGE, 2, 1, 6, 20},
+        {BX_GRID, P_END_ROW, 4, PR_E_RANGE, 2, 1, 6, 20},
+        /* a vertical line resizes along rows and moves along columns */
+        {BX_VERTICAL, P_END_ROW, 11, 0, 2, 5, 10, 5},
+        {BX_VERTICAL, P_START_COLUMN, 3, 0, 2, 2, 6, 2},
+        /* a horizontal line moves along rows and keeps its flags */
+        {0, P_START_ROW, 11, 0, 10, 1, 10, 20},
+        /* rows a form does not have */
+        {0, P_END_ROW, 5, PR_E_PROP, 2, 1, 2, 20},
+        {BX_VERTICAL, P_END_COLUMN, 5, PR_E_PROP, 2, 5, 6, 5},
+        {BX_LAYOUT, P_START_COLUMN, 5, PR_E_PROP, 2, 1, 6, 20},
+    };
+    for (const Case &c : cases) {
+        /* lines are one row or one column wide */
+        box->top = 2, box->left = 1, box->bottom = 6, box->right = 20;
+        if (c.form == BX_VERTICAL)
+            box->left = box->right = 5;
+        else if (c.form == 0)
+            box->bottom = 2;
+        box->box_flags = c.form;
+        EXPECT_EQ(sm_prop_set_int(bid, c.prop, c.value), c.rc) << c.form << " " << c.prop << " " << c.value;
+        EXPECT_EQ((std::vector<int>{box->top, box->left, box->bottom, box->right}),
+                  (std::vector<int>{c.top, c.left, c.bottom, c.right}))
+            << c.form << " " << c.prop << " " << c.value;
+        EXPECT_EQ(box->box_flags, c.form);
+    }
+}
+
+TEST_F(BoxPropsTest, MovedGroupWidgetKeepsTheScreensOrder)
+{
+    builder->screen()->lines = 24;
+    builder->screen()->columns = 80;
+    BOX_REC *upper = builder->box(2, 1, 4, 20);
+    BOX_REC *lower = builder->box(8, 1, 10, 20);
+    ASSERT_EQ(builder->screen()->boxes, upper);
+    upper->box_flags = BX_GRID;
+    ASSERT_EQ(sm_prop_set_int(id_of(upper), P_START_ROW, 15), 0);
+    EXPECT_EQ(builder->screen()->boxes, lower);
+    EXPECT_EQ(lower->next, upper);
+    EXPECT_EQ(upper->next, nullptr);
 }

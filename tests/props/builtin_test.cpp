@@ -402,9 +402,9 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 56}));
     /* the label's own rows lack card */
     EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 24}));
-    /* group widgets: edit texts, then the rows without geometry, hidden state,
+    /* group widgets: edit texts, then the rows without hidden state,
        tab decks and grid membership */
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 22}));
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 26}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4) */
     EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 13, 14, 12, 1}));
 }

@@ -44,6 +44,12 @@ int widget_data_length(WIDGET_REC *w);
 /* The table views of a screen (the list in its extension 261). */
 TVIEW_REC *screen_tviews(SCREEN_REC *screen);
 
+/* A group widget moved to a new top-left corner keeping its size, or
+   resized from its corner (-1: a grid area, which its layer fits). Both
+   keep the screen's order, notify the platform layer and repaint. */
+void box_move(BOX_REC *box, int top, int left);
+int box_resize(BOX_REC *box, int rows, int columns);
+
 /* Freeing: watchers told, extension chain freed, record freed. The screen's
    own lists are not touched; screen_free frees a screen and all it owns. */
 void widget_free_core(WIDGET_REC *widget);

@@ -18,6 +18,8 @@ enum {
     WS_REGION_FREE = 3585,
     WS_BOX_NEW = 3840,
     WS_BOX_FREE = 3841,
+    WS_BOX_MOVE = 3843,
+    WS_BOX_RESIZE = 3844,
     WS_BOX_STYLE = 3845,
 };
 
@@ -176,4 +178,54 @@ void box_free(BOX_REC *b)
         hook_cells().report_writer_hook(RW_OP_FREED, 0, b);
     ext_chain_free(b, &b->h.extensions);
     sm_ffree(b);
+}
+
+/* Every flag but those of lines names a form of its own. */
+constexpr uint32_t BX_FORMS = BX_BOX | BX_LAYOUT | BX_GRID | BX_CHART | BX_CONTAINER;
+
+/* The size stays; a layout area spans the screen's width. */
+void box_move(BOX_REC *b, int top, int left)
+{
+    SCREEN_REC *s = b->h.owner;
+    int height = b->bottom - b->top;
+    int width = b->right - b->left;
+    if (s)
+        box_unlink(s, b);
+    b->top = static_cast<uint8_t>(top);
+    b->bottom = static_cast<uint8_t>(top + height);
+    if ((b->box_flags & BX_LAYOUT) && s) {
+        b->left = 0;
+        b->right = static_cast<uint8_t>(s->columns > 0 ? s->columns - 1 : 0);
+    } else {
+        b->left = static_cast<uint8_t>(left);
+        b->right = static_cast<uint8_t>(left + width);
+    }
+    if (s)
+        box_insert(s, b);
+    ws_tell(WS_BOX_MOVE, b);
+    box_repaint(b);
+    if ((b->box_flags & BX_CONTAINER) && s && model().cells.containers_layout)
+        model().cells.containers_layout(s);
+}
+
+int box_resize(BOX_REC *b, int rows, int columns)
+{
+    if (rows < 1 || columns < 1)
+        return -1;
+    box_repaint(b);
+    if (b->box_flags & BX_GRID)
+        return -1; /* grid areas are fitted by the grid layer, not built */
+    if (!(b->box_flags & BX_FORMS)) {
+        if (columns > 1)
+            b->box_flags &= ~BX_VERTICAL;
+        else if (rows > 1)
+            b->box_flags |= BX_VERTICAL;
+    }
+    b->bottom = static_cast<uint8_t>(b->top + rows - 1);
+    b->right = static_cast<uint8_t>(b->left + columns - 1);
+    ws_tell(WS_BOX_RESIZE, b);
+    box_repaint(b);
+    if ((b->box_flags & BX_CONTAINER) && b->h.owner && model().cells.containers_layout)
+        model().cells.containers_layout(b->h.owner);
+    return 0;
 }

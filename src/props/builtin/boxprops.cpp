@@ -6,6 +6,8 @@
 #include "korv/display/status.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
+#include "korv/props/cells.h"
+#include "korv/props/request.h"
 #include "propids.h"
 
 namespace {
@@ -32,7 +34,7 @@ enum { ED_FG_COLOR = 83, ED_BG_COLOR = 84 };
 enum {
     M_FG = 135, M_BG = 50944, M_UNDERLINE = 32, M_BLINK = 64, M_DIM = 4096, M_REVERSE = 16, M_ATTRIB = 55287,
 };
-enum { PR_ROW_ENTRY_FUNC = 133, PR_ROW_EXIT_FUNC = 134, PR_JUSTIFICATION = 300 };
+enum { PR_END_ROW = 102, PR_END_COLUMN = 103, PR_ROW_ENTRY_FUNC = 133, PR_ROW_EXIT_FUNC = 134, PR_JUSTIFICATION = 300 };
 
 BOX_REC *box_of(const PROP_REQUEST *r) { return static_cast<BOX_REC *>(r->object); }
 
@@ -94,6 +96,83 @@ int32_t box_justify_set(PROP_REQUEST *r)
     return 0;
 }
 
+/* Position and size rows: the corners are 0-based in the record. Forms with
+   flags 0x98 resize along rows, the others move; along columns grids and
+   vertical lines move, the others resize. */
+enum : uint32_t { RESIZE_ROWS = BX_VERTICAL | BX_BOX | BX_CHART, MOVE_COLUMNS = BX_VERTICAL | BX_GRID };
+enum { WEB_OP_GEOMETRY = 30 };
+
+bool resizes(const BOX_REC *b, bool rows)
+{
+    return rows ? (b->box_flags & RESIZE_ROWS) != 0 : (b->box_flags & MOVE_COLUMNS) == 0;
+}
+
+int32_t box_geometry_get(PROP_REQUEST *r)
+{
+    const BOX_REC *b = box_of(r);
+    int corner = r->prop_id == PR_START_ROW ? b->top
+                 : r->prop_id == PR_START_COLUMN ? b->left
+                 : r->prop_id == PR_END_ROW ? b->bottom
+                                              : b->right;
+    r->type = PROP_T_INT;
+    r->int_value = corner + 1;
+    return 0;
+}
+
+int32_t box_geometry_check(PROP_REQUEST *r)
+{
+    const BOX_REC *b = box_of(r);
+    const SCREEN_REC *s = b->h.owner;
+    if (!s || (foundation_cells().ws_hook && (r->flags & PROP_F_INTERACTIVE)))
+        return 0;
+    bool rows = r->prop_id == PR_START_ROW || r->prop_id == PR_END_ROW;
+    bool resize = resizes(b, rows);
+    int start = rows ? b->top : b->left;
+    int end = rows ? b->bottom : b->right;
+    int extent = rows ? s->lines : s->columns;
+    if (r->prop_id == PR_START_ROW || r->prop_id == PR_START_COLUMN)
+        return sm_prop_range_check(r, 1, resize ? end + 1 : extent + start - end);
+    return sm_prop_range_check(r, resize ? start + 1 : end - start + 1, extent);
+}
+
+int32_t box_geometry_set(PROP_REQUEST *r)
+{
+    if (int32_t rc = box_geometry_check(r))
+        return rc;
+    if (auto web = prop_cells().web_hook)
+        web(WEB_OP_GEOMETRY, r);
+    BOX_REC *b = box_of(r);
+    int top = b->top, left = b->left, bottom = b->bottom, right = b->right;
+    int value = r->int_value - 1;
+    switch (r->prop_id) {
+    case PR_START_ROW:
+        if (!resizes(b, true))
+            bottom += value - top;
+        top = value;
+        break;
+    case PR_END_ROW:
+        if (!resizes(b, true))
+            top += value - bottom;
+        bottom = value;
+        break;
+    case PR_START_COLUMN:
+        if (!resizes(b, false))
+            right += value - left;
+        left = value;
+        break;
+    default:
+        if (!resizes(b, false))
+            left += value - right;
+        right = value;
+        break;
+    }
+    if (top != b->top || left != b->left)
+        box_move(b, top, left);
+    if (bottom != b->bottom || right != b->right)
+        return box_resize(b, bottom - top + 1, right - left + 1) ? PR_E_ERROR : 0;
+    return 0;
+}
+
 constexpr uint32_t F_GRID_ONLY = F_GRID;
 
 } // namespace
@@ -136,6 +215,10 @@ const PROP_ROW_MASK_FUNCS box_funcs[] = {
     {PR_REVERSE, M_REVERSE, F_ALL, prop_attr_get, prop_attr_set},
     {PR_ATTRIB, M_ATTRIB, F_ALL, prop_attr_get, prop_attr_set},
     {PR_STATUS_LINE_TEXT, ED_STATUS, F_GRID, prop_ext_string_get, box_status_set},
+    {PR_START_ROW, 0, F_ALL, box_geometry_get, box_geometry_set},
+    {PR_START_COLUMN, 0, F_ALL & ~F_LAYOUT, box_geometry_get, box_geometry_set},
+    {PR_END_ROW, 0, F_ALL & ~(F_HLINE | F_LAYOUT), box_geometry_get, box_geometry_set},
+    {PR_END_COLUMN, 0, F_ALL & ~(F_VLINE | F_LAYOUT), box_geometry_get, box_geometry_set},
     {PR_NAME, ED_NAME, F_ALL, prop_edit_name_get, prop_name_set},
     {PR_FONT_NAME, 0, F_ALL, prop_font_get, prop_font_set},
     {PR_POINT_SIZE, 0, F_ALL, prop_font_get, prop_font_set},

@@ -25,6 +25,7 @@
 #include "korv/foundation/messages.h"
 #include "msgstate.h"
 #include "objpath.h"
+#include "setupcodes.h"
 #include "setupint.h"
 #include "startstate.h"
 #include "korv/foundation/video.h"
@@ -84,7 +85,12 @@ void fill_cells()
     c.calc_table_prepare = [] { rec("calc table"); };
     c.prop_families_register = [] { rec("families"); };
     c.current_screen_present = [] { return screens_open; };
-    c.appmgr_hook = [](int r) { rec("appmgr " + std::to_string(r)); --screens_open; return 0; };
+    c.appmgr_hook = [](int r) {
+        rec("appmgr " + std::to_string(r));
+        if (r == APPMGR_CLOSE_SCREEN)
+            --screens_open;
+        return 0;
+    };
     c.service_callback = [](int r) { rec("service " + std::to_string(r)); return 0; };
     c.display_stop = [] { rec("display stop"); };
     c.output_attribute_reset = [] { rec("attribute"); };
@@ -100,7 +106,7 @@ class Startup : public ::testing::Test {
     void SetUp() override
     {
         for (const char *v : {"SMMSGS", "SMSMMSGS", "SMDMMSGS", "SMVIDEO", "SMKEY", "SMVARS", "SMSETUP", "SMBASE",
-                              "SMPATH", "SMTERM", "TERM", "SMFLIBS"}) {
+                              "SMPATH", "SMTERM", "TERM", "SMFLIBS", "SMUNITS"}) {
             const char *old = std::getenv(v);
             saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
             unsetenv(v);
@@ -164,7 +170,7 @@ class Startup : public ::testing::Test {
 
 std::vector<std::string> runtime_start_steps()
 {
-    return {"dev 6/0", "chart end", "line buffers", "dev 0/0", "dev 7/0", "display start", "clear", "modes",
+    return {"dev 6/0", "chart end", "appmgr 13", "line buffers", "dev 0/0", "dev 7/0", "display start", "clear", "modes",
             "mouse 0", "builtins", "menu start", "calc table", "families"};
 }
 
@@ -238,6 +244,24 @@ TEST_F(Startup, SetupLibrariesOpenAndAMissingOneIsReported)
     /* The failed open is kept as the setup status, which is not fatal. */
     EXPECT_LT(startup_state().setup_status, -2);
     sm_jresetcrt();
+}
+
+TEST_F(Startup, UnitsGoToThePlatformAndAnUnresolvedPathIsUnset)
+{
+    terminal_files();
+    system_library();
+    setenv("SMUNITS", "cm", 1);
+    setenv("SMPATH", "(noterm)/nowhere", 1);
+    foundation_cells().ws_hook = [](int request, int, void *data) {
+        if (request == WS_UNITS)
+            rec(std::string("units ") + static_cast<const char *>(data));
+        return 0;
+    };
+    sm_jinitcrt("");
+    EXPECT_NE(std::find(trail().begin(), trail().end(), "units cm"), trail().end());
+    EXPECT_EQ(soption_get(SO_PATH), nullptr);
+    sm_jresetcrt();
+    foundation_cells().ws_hook = nullptr;
 }
 
 TEST_F(Startup, MissingSystemLibraryClosesDownWithStatus2)

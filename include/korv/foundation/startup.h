@@ -40,12 +40,14 @@ enum { VIDEO_CAP_FINAL = 29 };
 /* Requests sent at start and close-down. */
 enum {
     RW_CLOSE_DOWN = 20,        /* report-writer hook */
-    APPMGR_CLOSE_SCREEN = 16,  /* application-manager hook */
+    APPMGR_SETUP_LOADED = 13,  /* application-manager hook */
+    APPMGR_CLOSE_SCREEN = 16,
     MW_CLOSE_DOWN = 102,       /* middleware hook */
     DBI_CLOSE_DOWN = 6,        /* database hook */
     SVC_CLOSE_DOWN = 8,        /* component service callback */
     WS_CLOSE_DOWN = 512,       /* window-system hook */
     WS_STARTED = 513,
+    WS_UNITS = 515,            /* the SMUNITS value, once the setup is loaded */
     WS_KEYS_WANTED = 518,
     CHART_CLOSE_DOWN = 0,      /* chart library hook */
     DEBUG_EVENT_NONE = 0,

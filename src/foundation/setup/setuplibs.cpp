@@ -1,11 +1,14 @@
 /*
  * setuplibs.cpp - what the setup names for the whole run, applied once it
  * has been read: the string options resolved for the terminal, the
- * application's libraries and the colour map.
+ * application's libraries and the colour map, the units of measure to the
+ * platform.
  */
 #include <string>
 
 #include "colmap.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/startup.h"
 #include "korv/setup.h"
 #include "korv/library.h"
 #include "setupcodes.h"
@@ -33,17 +36,37 @@ void string_options_resolve()
         sm_soption(index, copy.c_str());
     }
 }
+
+/* The search path is kept resolved for this terminal, never asking; a value
+ * with no entry for it is unset. */
+void search_path_restore()
+{
+    const char *value = soption_get(SO_PATH);
+    if (!value)
+        return;
+    const char *chosen = terminal_type_choose(value, 1);
+    if (chosen == value)
+        return;
+    std::string copy = chosen ? chosen : "";
+    sm_soption(SO_PATH, chosen ? copy.c_str() : nullptr);
+}
 } // namespace
 
 int setup_libraries_open()
 {
     int result = 0;
+    search_path_restore();
+    if (auto appmgr = startup_cells().appmgr_hook)
+        appmgr(APPMGR_SETUP_LOADED);
     if (const char *list = terminal_type_choose(setup_var(SI_FLIBS), 0)) {
         std::string names = list;
         result = name_list_each(names.data(), open_one, nullptr);
     }
     if (const char *map = terminal_type_choose(setup_var(SI_COLMAP), 1))
         colour_map_load(map);
+    const char *units = setup_var(SI_UNITS);
+    if (ws_hook_fn ws = foundation_cells().ws_hook; ws && units && *units)
+        ws(WS_UNITS, 0, const_cast<char *>(units));
     return result;
 }
 

@@ -80,6 +80,18 @@ TEST_F(Exec, AutoWindowJoinsTheFormsGroupAndExitClosesBoth)
     EXPECT_TRUE(windows->stack().empty());
 }
 
+TEST_F(Exec, ClosingTheLastScreenEndsTheLoop)
+{
+    windows->known["a"] = {};
+    sm_ungetkey('z');
+    keys_then_quit({EXIT});
+    EXPECT_EQ(sm_jtop("a"), 0);
+    EXPECT_EQ(windows->log, (std::vector<std::string>{"form a", "close a"}));
+    /* It returned without reading on: the quit key is still there. */
+    EXPECT_EQ(sm_getkey(), KEY_QUIT);
+    EXPECT_EQ(sm_getkey(), 'z');
+}
+
 TEST_F(Exec, FirstFormMissingReturnsWithoutReadingKeys)
 {
     keys_then_quit({});

@@ -273,10 +273,18 @@ int exec_main_loop()
 {
     ExecState &e = exec_state();
     int last_form = -1;
+    bool had_screen = false;
     for (;;) {
         SCREEN_REC *s = current();
         if (s && s->screen_id < e.return_level)
             return 0;
+        /* Once the last screen has closed, no key can reach anything: a
+           loop reading on would hold a blank terminal for ever. */
+        if (!s && had_screen && !e.pending_key) {
+            formstack_clear();
+            return 0;
+        }
+        had_screen = had_screen || s;
         if (s && (s->flags & SF_NEW)) {
             s->flags &= ~SF_NEW;
             if ((s->flags & SF_FORM) && s->screen_id != last_form) {

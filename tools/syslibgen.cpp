@@ -121,27 +121,23 @@ void add_widget(SCREEN_REC *screen, const json &w)
     }
 }
 
-/* The screen's QPL text as a run of edit items. Each piece ends with a whole
-   line, so that no piece ends in a blank the reader would drop. */
+/* The screen's QPL text as its source-line records: one edit item a line,
+   the text and its NUL, as the QPL reader takes them. */
 void put_qpl(SCREEN_REC *screen, const std::string &text)
 {
     std::vector<edit_item> items;
     size_t at = 0;
     while (at < text.size()) {
-        size_t end = at;
-        while (end < text.size()) {
-            size_t next = text.find('\n', end);
-            next = next == std::string::npos ? text.size() : next + 1;
-            if (next - at > QPL_PIECE && end > at)
-                break;
-            end = next;
-        }
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
         if (end - at > QPL_PIECE)
             fail("QPL line longer than " + std::to_string(QPL_PIECE));
-        items.push_back(static_cast<edit_item>(end - at + EDIT_HEAD));
+        items.push_back(static_cast<edit_item>(end - at + 1 + EDIT_HEAD));
         items.push_back(QPLTEXT);
         items.insert(items.end(), text.begin() + static_cast<long>(at), text.begin() + static_cast<long>(end));
-        at = end;
+        items.push_back(0);
+        at = end + 1;
     }
     items.push_back(0);
     if (edit_replace(obj_ext_chain(screen), QPLTEXT, items.data()) != 0)

@@ -108,8 +108,5 @@ void qpl_display_join()
     prop_cells().bundle_max_count = bundle_max_count;
     if (!message_cells().in_web)
         message_cells().in_web = in_web;
-    WindowCells &w = window_cells();
-    w.qpl_run = [](SCREEN_REC *, const char *text) { return qpl_screen_module_set(text); };
-    w.qpl_unload = [](SCREEN_REC *) { qpl_screen_module_set(nullptr); };
     exec_cells().ctrl_call = control_call;
 }

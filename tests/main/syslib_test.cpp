@@ -104,7 +104,16 @@ TEST(ExampleLibrary, CustomerScreenKeepsItsQplArraysAndButtons)
     std::ifstream in(KORV_ORDERS_QPL);
     std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(source.size(), 400u);
-    EXPECT_EQ(edit_texts(&screen->h.extensions, QPLTEXT), source);
+    /* One line record a line, each holding its NUL. */
+    std::string lines;
+    int count = edit_count(&screen->h.extensions, QPLTEXT, -1);
+    for (int n = 1; n <= count; ++n) {
+        int length = 0;
+        auto *p = reinterpret_cast<const char *>(edit_find_nth(&screen->h.extensions, QPLTEXT, n, &length));
+        ASSERT_TRUE(p && length > 0 && strnlen(p, static_cast<size_t>(length)) < static_cast<size_t>(length)) << n;
+        lines += std::string(p) + "\n";
+    }
+    EXPECT_EQ(lines, source);
 
     WIDGET_REC *orders = screen_widget_by_name("ORDER_NO", screen);
     ASSERT_NE(orders, nullptr);

@@ -36,22 +36,6 @@ extern "C" char *sm_getcwd(char *buffer, int size)
     return ::getcwd(buffer, static_cast<size_t>(size));
 }
 
-DIR_SEARCH *dir_search_open(const char *directory)
-{
-    auto *s = static_cast<DIR_SEARCH *>(malloc_or_warn(sizeof(DIR_SEARCH)));
-    if (!s)
-        return nullptr;
-    std::memset(s, 0, sizeof *s);
-    s->directory = sm_strdup(directory ? directory : "");
-    if (!s->directory) {
-        sm_ffree(s);
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_MALLOC);
-        return nullptr;
-    }
-    return s;
-}
-
 DIR_SEARCH *dir_search_next(DIR_SEARCH *s)
 {
     if (!s)

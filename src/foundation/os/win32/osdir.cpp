@@ -30,22 +30,6 @@ extern "C" char *sm_getcwd(char *buffer, int size)
     return n > 0 && n < static_cast<DWORD>(size) ? buffer : nullptr;
 }
 
-DIR_SEARCH *dir_search_open(const char *directory)
-{
-    auto *s = static_cast<DIR_SEARCH *>(malloc_or_warn(sizeof(DIR_SEARCH)));
-    if (!s)
-        return nullptr;
-    std::memset(s, 0, sizeof *s);
-    s->directory = sm_strdup(directory ? directory : "");
-    if (!s->directory) {
-        sm_ffree(s);
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_MALLOC);
-        return nullptr;
-    }
-    return s;
-}
-
 namespace {
 /* The search's find record, kept beside the handle the first call opened. */
 struct Find {

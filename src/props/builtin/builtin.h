@@ -75,6 +75,13 @@ int32_t prop_convert_case_get(PROP_REQUEST *r);
 int32_t prop_convert_case_set(PROP_REQUEST *r);
 int32_t prop_limit_set(PROP_REQUEST *r);
 
+/* Numeric-format and check-digit rows of widgets (the row's arg is the
+   offset into the edit). */
+int32_t prop_amount_get(PROP_REQUEST *r);
+int32_t prop_amount_set(PROP_REQUEST *r);
+int32_t prop_check_digit_get(PROP_REQUEST *r);
+int32_t prop_check_digit_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

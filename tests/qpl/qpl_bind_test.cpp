@@ -94,7 +94,8 @@ TEST_F(QplBind, OtherReferencesKeepTheirMeaning)
         {"sql :w", "1:1 or 1=1"},
         {"sql select a, :tab from :tab", "1:select a, t from t"},
         {"sql select a from t where b = 1 and :w", "1:select a from t where b = 1 and 1 or 1=1"},
-        {"sql select a from t where b = ':v'", "1:select a from t where b = 'x'y'"},
+        {"sql select a from t where b = ':v'", "1:select a from t where b = 'x''y'"},
+        {"sql select a from t where b = \"[:v]\"", "1:select a from t where b = \"[x'y]\""},
         {"sql select a from t where b = x:v", "1:select a from t where b = xx'y"},
         /* the escaped colon and the formatted forms */
         {"sql select a from t where b = ::v", "1:select a from t where b = :v"},
@@ -116,6 +117,33 @@ TEST_F(QplBind, WithoutTheBoundRunValuesArePasted)
     qpl_hooks().sql_bound = nullptr;
     EXPECT_EQ(run("sql select a from t where b = :v"), 3);
     EXPECT_EQ(db().hook.back(), "1:select a from t where b = x'y");
+    /* inside a literal the value still cannot end it */
+    EXPECT_EQ(run("sql select a from t where b = 'k:v'"), 3);
+    EXPECT_EQ(db().hook.back(), "1:select a from t where b = 'kx''y'");
+}
+
+TEST_F(QplBind, QuotesOfAValueInsideALiteralAreDoubled)
+{
+    using V = std::vector<std::string>;
+    const struct {
+        const char *statement;
+        const char *hooked; /* "" when the values were bound */
+        V values;
+    } cases[] = {
+        {"sql with connection c select a from t where b = ':v'", "1:with connection c select a from t where b = 'x''y'", V{}},
+        {"dbms sql select a from t where b = ':v'", "0:sql select a from t where b = 'x''y'", V{}},
+        {"sql select a from t where b = ':v' and c = :w", "", V{"1 or 1=1"}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.statement), 3) << c.statement;
+        EXPECT_EQ(db().values, c.values) << c.statement;
+        if (*c.hooked) {
+            ASSERT_EQ(db().hook.size(), 2u) << c.statement;
+            EXPECT_EQ(db().hook[1], c.hooked) << c.statement;
+        } else {
+            EXPECT_EQ(db().bound, "select a from t where b = 'x''y' and c = :w") << c.statement;
+        }
+    }
 }
 
 TEST_F(QplBind, TheAnswerEndsTheProcedure)

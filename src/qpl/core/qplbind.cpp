@@ -3,7 +3,9 @@
  * the plain references of sql statements (and of the dbms SQL, QUERY and
  * RUN forms) that stand where a value goes become bind markers, and their
  * values travel beside the text. ":+", ":=", "::" and references elsewhere
- * (table and column names, whole statements) keep their meaning.
+ * (table and column names, whole statements) keep their meaning, except
+ * that a value pasted inside a quoted literal has its quotes doubled, so
+ * that it cannot end the literal.
  */
 #include "qplbind.h"
 
@@ -53,6 +55,7 @@ template <size_t N> bool one_of(const std::string &word, const char *const (&wor
 /* What the scan of the text left of a reference found. */
 struct LeftScan {
     bool quoted = false;       /* the reference is inside a quoted string */
+    char quote = 0;            /* that string's quote character */
     int depth = 0;             /* open parentheses */
     char last = 0;             /* last non-blank character */
     std::string word;          /* the last word when last ends one */
@@ -105,11 +108,14 @@ LeftScan scan_left(const char *text, size_t at)
         ++i;
     }
     s.quoted = quote != 0;
+    s.quote = quote;
     return s;
 }
 
 /* What the expansion collects. */
 struct Collect {
+    bool bind = true;                /* values at a value's place become markers */
+    bool escaped = false;            /* a value inside a literal was escaped */
     std::vector<std::string> values; /* bound values, last reference first */
 };
 
@@ -129,9 +135,22 @@ std::string marker_name(const char *text, size_t at)
 
 bool take_value(void *data, const char *text, size_t at, int form, bool rescan, std::string &value)
 {
-    if (form != COLON_FORM_PLAIN || rescan || !qpl_value_place(text, at))
+    if (form != COLON_FORM_PLAIN || rescan)
         return false;
     auto *c = static_cast<Collect *>(data);
+    if (LeftScan s = scan_left(text, at); s.quoted) {
+        std::string doubled;
+        for (char ch : value) {
+            doubled += ch;
+            if (ch == s.quote)
+                doubled += ch;
+        }
+        c->escaped = c->escaped || doubled != value;
+        value = doubled;
+        return true;
+    }
+    if (!c->bind || !qpl_value_place(text, at))
+        return false;
     c->values.push_back(value);
     value = ":" + marker_name(text, at);
     return true;
@@ -155,17 +174,18 @@ bool qpl_value_place(const char *text, size_t at)
     return s.word == "LIKE" || s.word == "BETWEEN" || s.between_and;
 }
 
-int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer)
+int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted)
 {
     auto run = qpl_hooks().sql_bound;
     QPL_STMT *st = ctx.frame->stmt;
-    if (!run || !st->colons || ctx.end_after)
+    if (!st->colons || ctx.end_after)
         return 0;
     const char *rest = nullptr;
     std::string word = first_word(st->text, &rest);
-    if (st->kind == K_DBMS ? !one_of(word, k_sql_words) : one_of(word, k_prefix_words))
+    if (st->kind == K_DBMS && !one_of(word, k_sql_words))
         return 0;
     Collect collect;
+    collect.bind = run && !(st->kind != K_DBMS && one_of(word, k_prefix_words));
     COLON_TAKE take{take_value, &collect};
     char *marked = nullptr;
     int at = 0;
@@ -177,6 +197,8 @@ int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer)
         return rc;
     }
     if (collect.values.empty() || !marked) {
+        if (collect.escaped && marked)
+            *pasted = skip_blanks(marked);
         sm_ffree(marked);
         return 0;
     }

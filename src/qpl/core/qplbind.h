@@ -6,6 +6,7 @@
 #define KORV_QPL_QPLBIND_H
 
 #include <cstddef>
+#include <string>
 
 struct QPL_EXEC_CTX;
 
@@ -17,7 +18,8 @@ bool qpl_value_place(const char *text, size_t at);
 
 /* 1 when the statement ran with its bind values (*answer is the database's
    answer), 0 when it cannot carry them and its expanded text runs as
-   before, or a message number. */
-int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer);
+   before (or *pasted, when that is not empty: the text with the values
+   inside quoted literals escaped), or a message number. */
+int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted);
 
 #endif

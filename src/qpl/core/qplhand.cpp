@@ -61,12 +61,14 @@ int st_database(QPL_EXEC_CTX &ctx)
     if (!hook)
         return SM_DBI_NOT_INST;
     int answer = 0;
-    int bound = qpl_sql_bound_run(ctx, &answer);
+    std::string pasted;
+    int bound = qpl_sql_bound_run(ctx, &answer, &pasted);
     if (bound > 1)
         return bound;
     if (!bound) {
         int kind = ctx.frame->stmt->kind;
-        answer = hook(kind == K_SQL ? DBI_SQL : DBI_DBMS, 0, const_cast<char *>(ctx.cursor));
+        const char *text = pasted.empty() ? ctx.cursor : pasted.c_str();
+        answer = hook(kind == K_SQL ? DBI_SQL : DBI_DBMS, 0, const_cast<char *>(text));
     }
     if (int rc = qpl_retvar_store(ctx, answer))
         return rc;

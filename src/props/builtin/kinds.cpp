@@ -364,17 +364,12 @@ const PROP_ROW_ARG_MASK widget_inverted_flags[] = {
 /* Numeric-format rows (the arg is the offset into the amount edit) and
    check-digit rows (the offset into the check-digit edit); the handlers
    decide which widgets have them. */
-const PROP_ROW_ARG_MASK widget_amounts[] = {
-    {PR_NUMERIC_TYPE, 0, MASK_ALL},   {PR_FILL_CHARACTER, 1, MASK_ALL}, {PR_ZERO_FORMAT, 3, MASK_ALL},
-    {PR_EMPTY_FORMAT, 4, MASK_ALL},   {PR_ROUNDING, 5, MASK_ALL},       {PR_DECIMAL_SYMBOL, 6, MASK_ALL},
-    {PR_MIN_DECIMALS, 7, MASK_ALL},   {PR_MAX_DECIMALS, 8, MASK_ALL},   {PR_THOUSAND_SEP, 9, MASK_ALL},
-    {PR_PLACEMENT, 10, MASK_ALL},     {PR_CURRENCY_SYMBOL, 11, MASK_ALL}, {0, 0, 0},
+const PROP_ROW_ARG widget_amounts[] = {
+    {PR_NUMERIC_TYPE, 0},   {PR_FILL_CHARACTER, 1}, {PR_ZERO_FORMAT, 3},  {PR_EMPTY_FORMAT, 4},
+    {PR_ROUNDING, 5},       {PR_DECIMAL_SYMBOL, 6}, {PR_MIN_DECIMALS, 7}, {PR_MAX_DECIMALS, 8},
+    {PR_THOUSAND_SEP, 9},   {PR_PLACEMENT, 10},     {PR_CURRENCY_SYMBOL, 11}, {0, 0},
 };
-const PROP_ROW_ARG_MASK widget_check_digits[] = {
-    {PR_CHECK_DIGIT, 0, MASK_TEXT_INPUT},
-    {PR_MINIMUM_DIGITS, 3, MASK_TEXT_INPUT},
-    {0, 0, 0},
-};
+const PROP_ROW_ARG widget_check_digits[] = {{PR_CHECK_DIGIT, 0}, {PR_MINIMUM_DIGITS, 3}, {0, 0}};
 
 const PROP_ROW_ID frameset_ids[] = {
     {PR_NAME}, {PR_ID}, {PR_WIDGET_TYPE}, {PR_MEMBER}, {PR_SPLITTER_ROWS}, {PR_SPLITTER_COLS},
@@ -403,10 +398,10 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_WIDGET, ROWS(widget_edits), prop_widget_ext_get, prop_ext_string_set},
     {OBJ_WIDGET, ROWS(widget_colours), prop_widget_get, prop_widget_set},
     {OBJ_WIDGET, ROWS(widget_funcs), prop_widget_get, prop_widget_set},
-    {OBJ_WIDGET, ROWS(widget_flags), prop_flag_get, prop_flag_set},
-    {OBJ_WIDGET, ROWS(widget_inverted_flags), prop_flag_inverted_get, prop_flag_inverted_set},
     {OBJ_WIDGET, ROWS(widget_amounts), prop_amount_get, prop_amount_set},
     {OBJ_WIDGET, ROWS(widget_check_digits), prop_check_digit_get, prop_check_digit_set},
+    {OBJ_WIDGET, ROWS(widget_flags), prop_flag_get, prop_flag_set},
+    {OBJ_WIDGET, ROWS(widget_inverted_flags), prop_flag_inverted_get, prop_flag_inverted_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
     {OBJ_BOX, ROWS(box_edits), prop_box_ext_get, prop_ext_string_set},

@@ -135,14 +135,20 @@ void curses_child()
     endwin();
 }
 
+/* Forks a child on a new 24x80 pseudo-terminal. */
+pid_t pty_fork(int *master)
+{
+    struct winsize w {};
+    w.ws_row = 24;
+    w.ws_col = 80;
+    return forkpty(master, nullptr, nullptr, &w);
+}
+
 /* Runs a child on a pty and answers the bytes written between markers. */
 std::vector<size_t> measure(void (*body)())
 {
     int master = -1;
-    struct winsize w {};
-    w.ws_row = 24;
-    w.ws_col = 80;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &w);
+    pid_t pid = pty_fork(&master);
     if (pid == 0) {
         body();
         _exit(0);
@@ -178,10 +184,7 @@ std::vector<size_t> measure(void (*body)())
 double esc_latency_ms()
 {
     int master = -1;
-    struct winsize w {};
-    w.ws_row = 24;
-    w.ws_col = 80;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &w);
+    pid_t pid = pty_fork(&master);
     if (pid == 0) {
         setenv("TERM", "xterm", 1);
         tty_driver_install();

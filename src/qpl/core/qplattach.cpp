@@ -84,21 +84,11 @@ int temporary_run(const char *text, const char *const *texts, const int *numbers
         qpl_procs_free(procs);
         return -1;
     }
-    int ti = 0, ni = 0;
-    for (int i = 0; i < count; ++i) {
-        int rc = is_number[i] ? qpl_arg_push(nullptr, numbers[ni++])
-                              : qpl_arg_push(texts[ti] ? texts[ti] : "", static_cast<int>(std::strlen(texts[ti] ? texts[ti] : "")));
-        if (!is_number[i])
-            ++ti;
-        if (rc) {
-            qpl_frame_pop();
-            return -1;
-        }
+    if (qpl_frame_args_push(count, is_number, texts, numbers, field_number, occurrence, context)) {
+        qpl_frame_pop();
+        return -1;
     }
     QPL_FRAME *f = s.frame;
-    f->field_number = static_cast<uint16_t>(field_number);
-    f->occurrence = static_cast<uint16_t>(occurrence);
-    f->context = static_cast<uint8_t>(context);
     /* The first procedure runs, named or not. */
     f->call_kind = 0x0;
     f->module_scope = &f->own;

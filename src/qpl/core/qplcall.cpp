@@ -229,28 +229,16 @@ bool has_argument_text(const char *name)
 int run_with_args(const char *name, const char *const *texts, int text_count, const int *numbers,
                   const bool *is_number, int field_number, int occurrence, int context)
 {
-    QplState &s = qpl_state();
     if (qpl_call_buffer_init())
         return -1;
     if (qpl_proc_lookup(name, false))
         return -1;
     if (qpl_frame_push())
         return -1;
-    int ti = 0, ni = 0;
-    for (int i = 0; i < text_count; ++i) {
-        int rc = is_number[i] ? qpl_arg_push(nullptr, numbers[ni++])
-                              : qpl_arg_push(texts[ti] ? texts[ti] : "", static_cast<int>(std::strlen(texts[ti] ? texts[ti] : "")));
-        if (!is_number[i])
-            ++ti;
-        if (rc) {
-            qpl_frame_pop();
-            return -1;
-        }
+    if (qpl_frame_args_push(text_count, is_number, texts, numbers, field_number, occurrence, context)) {
+        qpl_frame_pop();
+        return -1;
     }
-    QPL_FRAME *f = s.frame;
-    f->field_number = static_cast<uint16_t>(field_number);
-    f->occurrence = static_cast<uint16_t>(occurrence);
-    f->context = static_cast<uint8_t>(context);
     QPL_VALUE v{};
     v.type = QV_INT;
     int rc = qpl_invoke(&v);

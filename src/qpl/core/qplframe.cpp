@@ -63,6 +63,25 @@ int qpl_arg_push(const char *text, int length)
     return 0;
 }
 
+int qpl_frame_args_push(int count, const bool *is_number, const char *const *texts, const int *numbers,
+                        int field_number, int occurrence, int context)
+{
+    int ti = 0, ni = 0;
+    for (int i = 0; i < count; ++i) {
+        const char *text = is_number[i] ? nullptr : (texts[ti] ? texts[ti] : "");
+        int rc = text ? qpl_arg_push(text, static_cast<int>(std::strlen(text))) : qpl_arg_push(nullptr, numbers[ni++]);
+        if (text)
+            ++ti;
+        if (rc)
+            return rc;
+    }
+    QPL_FRAME *f = qpl_state().frame;
+    f->field_number = static_cast<uint16_t>(field_number);
+    f->occurrence = static_cast<uint16_t>(occurrence);
+    f->context = static_cast<uint8_t>(context);
+    return 0;
+}
+
 int qpl_frame_push()
 {
     QplState &s = qpl_state();

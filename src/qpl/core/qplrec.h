@@ -278,6 +278,10 @@ int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VAL
 int qpl_frame_push();
 void qpl_frame_pop();
 int qpl_arg_push(const char *text, int length);
+/* Pushes texts and numbers in the order is_number gives onto the new
+   frame and sets its field, occurrence and context; non-zero on failure. */
+int qpl_frame_args_push(int count, const bool *is_number, const char *const *texts, const int *numbers,
+                        int field_number, int occurrence, int context);
 int qpl_invoke(QPL_VALUE *result);
 int qpl_load_error(int code, const char *context_text, bool quiet, bool plain);
 #include "korv/qpl/qplscreen.h"

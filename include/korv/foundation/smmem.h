@@ -35,6 +35,8 @@ const NAME_ROW *table_find_name_nocase(const char *name, const NAME_ROW *table);
 const NAME_ROW *table_find_code(int32_t value, const NAME_ROW *table);
 const char *skip_blanks(const char *text);
 
+/* A hexadecimal digit's value, 0 to 15, or -1 for any other character. */
+int hex_digit_value(int c);
 int32_t parse_integer_base(const char **cursor, int base, int *base_out);
 int32_t parse_integer(const char **cursor, int base);
 int32_t parse_integer_auto(const char **cursor, int *base_out);

@@ -10,6 +10,7 @@
 
 #include "korv/display/dispcells.h"
 #include "korv/foundation/options.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 enum { RING = 256, WWTAB_OPTION = 71, KEY_NAME_MAX = 6, HEX_MAX = 4 };
@@ -53,17 +54,6 @@ struct Token {
     char label[64]; /* T_KEY */
 };
 
-int hex_value(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool is_key_char(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /* Reads an escape after "%"; false (position restored) when it is none. */
@@ -84,7 +74,7 @@ bool escape(LAYOUT_CTX *ctx, Token &t)
     if (c == 'A') {
         int value = 0, digits = 0;
         unsigned before = b.head;
-        for (int d; digits < HEX_MAX && (d = hex_value(next_byte(ctx))) >= 0; before = b.head) {
+        for (int d; digits < HEX_MAX && (d = hex_digit_value(next_byte(ctx))) >= 0; before = b.head) {
             value = value * 16 + d;
             ++digits;
         }

@@ -47,7 +47,6 @@ void dm_blob_close_all();
 void dm_blob_occur_free(DM_BLOB_BINDING *binding, int index);
 
 /* Hexadecimal texts. */
-int dm_hex_digit(int c);
 size_t dm_hex_length(const char *text);
 int dm_hex_valid(const char *text);
 void dm_bytes_to_hex(char *out, size_t out_size, const unsigned char *data, size_t length);

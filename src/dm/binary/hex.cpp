@@ -4,19 +4,10 @@
  */
 #include "binary.h"
 
-int dm_hex_digit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
+#include "korv/foundation/smmem.h"
 
 namespace {
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) { return hex_digit_value(static_cast<unsigned char>(c)) >= 0; }
 } // namespace
 
 size_t dm_hex_length(const char *text)
@@ -52,10 +43,10 @@ size_t dm_hex_to_bytes(unsigned char *out, size_t out_size, const char *text)
     size_t i = 0, n = 0;
     /* an odd count puts the first digit alone in the first byte */
     if (digits % 2 && n < out_size) {
-        out[n++] = static_cast<unsigned char>(dm_hex_digit(text[0]));
+        out[n++] = static_cast<unsigned char>(hex_digit_value(text[0]));
         i = 1;
     }
     for (; i < digits && n < out_size; i += 2)
-        out[n++] = static_cast<unsigned char>(dm_hex_digit(text[i]) << 4 | dm_hex_digit(text[i + 1]));
+        out[n++] = static_cast<unsigned char>(hex_digit_value(text[i]) << 4 | hex_digit_value(text[i + 1]));
     return n;
 }

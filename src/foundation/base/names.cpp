@@ -76,6 +76,12 @@ int digit_value(char c)
 }
 } // namespace
 
+int hex_digit_value(int c)
+{
+    int d = c > 0 && c < 128 ? digit_value(static_cast<char>(c)) : 99;
+    return d < 16 ? d : -1;
+}
+
 int32_t parse_integer_base(const char **cursor, int base, int *base_out)
 {
     const char *p = skip_blanks(*cursor);

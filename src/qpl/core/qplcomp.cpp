@@ -150,24 +150,10 @@ std::string trimmed(const std::string &s)
 
 QPL_STMT *stmt_new(int kind, const std::string &text, int line)
 {
-    size_t n = text.size();
-    auto *block = static_cast<char *>(sm_fmalloc(sizeof(QPL_STMT) + n + 1));
-    if (!block)
-        return nullptr;
-    auto *st = reinterpret_cast<QPL_STMT *>(block);
-    st->next = nullptr;
-    st->kind = static_cast<uint16_t>(kind);
-    st->line = static_cast<uint16_t>(line);
-    st->text = block + sizeof(QPL_STMT);
-    st->marks = 0;
-    st->fast_state = 0;
-    st->fast = nullptr;
-    std::memcpy(st->text, text.data(), n);
-    st->text[n] = 0;
     size_t last = text.rfind(':');
-    st->colons = static_cast<uint16_t>(std::count(text.begin(), text.end(), ':'));
-    st->last_colon = static_cast<uint16_t>(last == std::string::npos ? 0 : last);
-    return st;
+    int colons = static_cast<int>(std::count(text.begin(), text.end(), ':'));
+    return qpl_stmt_new(kind, line, last == std::string::npos ? 0 : static_cast<int>(last), colons, text.data(),
+                        text.size());
 }
 
 void stmts_free(QPL_STMT *st)

@@ -42,25 +42,6 @@ constexpr uint8_t COMPACT_LONG = 0x80;
 
 bool kind_valid(int kind) { return kind >= 1 && kind <= K_LAST; }
 
-QPL_STMT *stmt_make(int kind, int line, int last_colon, int colons, const char *text, size_t n)
-{
-    auto *block = static_cast<char *>(sm_fmalloc(sizeof(QPL_STMT) + n + 1));
-    if (!block)
-        return nullptr;
-    auto *st = reinterpret_cast<QPL_STMT *>(block);
-    st->next = nullptr;
-    st->kind = static_cast<uint16_t>(kind);
-    st->line = static_cast<uint16_t>(line);
-    st->last_colon = static_cast<uint16_t>(last_colon);
-    st->colons = static_cast<uint16_t>(colons);
-    st->text = block + sizeof(QPL_STMT);
-    st->marks = 0;
-    st->fast_state = 0;
-    st->fast = nullptr;
-    std::memcpy(st->text, text, n);
-    st->text[n] = 0;
-    return st;
-}
 
 QPL_PROC *proc_make(const char *header, size_t n, uint32_t flags)
 {
@@ -237,7 +218,7 @@ int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::s
                 if (!kind_valid(v[0]) || v[1] < last_line || !line_text(lines, v[1], v[4], v[5], text))
                     return SM_FILEIO;
                 last_line = v[1];
-                QPL_STMT *st = stmt_make(v[0], v[1], v[2], v[3], text.c_str(), text.size());
+                QPL_STMT *st = qpl_stmt_new(v[0], v[1], v[2], v[3], text.c_str(), text.size());
                 if (!st)
                     return SM_MALLOC;
                 list.add(st);
@@ -308,7 +289,7 @@ int qpl_library_module_read(QFILE *f, QPL_PROC **out, int *kind)
                     return SM_FILEIO;
             if (!kind_valid(v[0]) || end - q < v[4] + 1 || q[v[4]] != 0)
                 return SM_FILEIO;
-            QPL_STMT *st = stmt_make(v[0], v[1], v[2], v[3], reinterpret_cast<const char *>(q), static_cast<size_t>(v[4]));
+            QPL_STMT *st = qpl_stmt_new(v[0], v[1], v[2], v[3], reinterpret_cast<const char *>(q), static_cast<size_t>(v[4]));
             if (!st)
                 return SM_MALLOC;
             list.add(st);
@@ -322,4 +303,24 @@ int qpl_library_module_read(QFILE *f, QPL_PROC **out, int *kind)
                 p->flags |= PF_PARAMS;
     *out = list.release();
     return 0;
+}
+
+QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const char *text, size_t n)
+{
+    auto *block = static_cast<char *>(sm_fmalloc(sizeof(QPL_STMT) + n + 1));
+    if (!block)
+        return nullptr;
+    auto *st = reinterpret_cast<QPL_STMT *>(block);
+    st->next = nullptr;
+    st->kind = static_cast<uint16_t>(kind);
+    st->line = static_cast<uint16_t>(line);
+    st->last_colon = static_cast<uint16_t>(last_colon);
+    st->colons = static_cast<uint16_t>(colons);
+    st->text = block + sizeof(QPL_STMT);
+    st->marks = 0;
+    st->fast_state = 0;
+    st->fast = nullptr;
+    std::memcpy(st->text, text, n);
+    st->text[n] = 0;
+    return st;
 }

@@ -270,6 +270,9 @@ int qpl_target_resolve(const char *text, QPL_FRAME *frame, PARSED_REF *parsed, D
    code with the error position set. */
 int qpl_eval(QPL_EXEC_CTX &ctx, QPL_VALUE &value, uint32_t type);
 
+/* A statement record with its text in the same block (freed as one). */
+QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const char *text, size_t n);
+
 /* Call layer. */
 enum { CALL_QUIET = 1 };
 int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_number, int occurrence, int context,

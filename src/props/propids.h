@@ -175,6 +175,15 @@ enum {
     PR_OTHER_PROPS = 3145,
 };
 
+/* Date/time format rows of widgets. */
+enum {
+    PR_DATE_FORMAT = 343,
+    PR_SYSTEM_UPDATE = 344,
+    PR_CLOCK_TYPE = 345,
+    PR_FREQUENCY = 346,
+    PR_CUSTOM_FORMAT = 347,
+};
+
 /* Answers of widget_type, num_of_selections and c_type. */
 enum {
     PV_0_OR_1 = 0,

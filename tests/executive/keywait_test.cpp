@@ -141,12 +141,14 @@ TEST_F(KeyWaits, FieldTimerClearsItsField)
     FIELD_REC *field = screen->fields[0];
     ASSERT_EQ(element_putfield(field, "hello"), 0);
     field_timer_set(7, 1, 2);
+    EXPECT_EQ(field_timer_seconds(field->widget, 0), 2);
     driver.bytes_at(25, "k");
     EXPECT_EQ(sm_getkey(), 'k');
     EXPECT_EQ(std::string(field->text).find_first_not_of(' '), std::string::npos);
 
     element_putfield(field, "again");
     field_timer_clear(7, 1);
+    EXPECT_EQ(field_timer_seconds(field->widget, 0), -1);
     driver.bytes_at(80, "k");
     EXPECT_EQ(sm_getkey(), 'k');
     EXPECT_EQ(std::string(field->text).substr(0, 5), "again");

@@ -21,4 +21,10 @@ int date_to_days(const TM_FIELDS *tm);
  * no day. */
 int days_to_date(int n);
 
+/* A %-code format as the localised token text a developer sees, and back
+   (out holds 256 bytes). local_to_format answers -2 when the format would
+   exceed 251 characters; both answer -1 when the names cannot be loaded. */
+int format_to_local(const char *format, char *out);
+int local_to_format(const char *text, char *out);
+
 #endif

@@ -124,6 +124,10 @@ int key_sequence_wait_set(int tenths);
 /* Field timers and the timer functions of list 21. */
 void field_timer_set(int open_number, int field_number, int seconds);
 void field_timer_clear(int open_number, int field_number);
+/* Period in seconds of the timer of a widget's element (0-based), or -1
+   when the element has none. */
+struct WIDGET_REC;
+int field_timer_seconds(const WIDGET_REC *widget, int element);
 void timer_functions_set();
 
 void cursor_show();

@@ -200,6 +200,14 @@ void field_timer_set(int open_number, int field_number, int seconds)
     w.field_timers.insert(w.field_timers.begin(), FIELD_TIMER{screen, widget, index, interval, interval});
 }
 
+int field_timer_seconds(const WIDGET_REC *widget, int element)
+{
+    for (const FIELD_TIMER &f : wait_state().field_timers)
+        if (f.widget == widget && f.element == element)
+            return f.interval / UNIT_SECOND;
+    return -1;
+}
+
 void field_timer_clear(int open_number, int field_number)
 {
     WaitState &w = wait_state();

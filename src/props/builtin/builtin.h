@@ -82,6 +82,10 @@ int32_t prop_amount_set(PROP_REQUEST *r);
 int32_t prop_check_digit_get(PROP_REQUEST *r);
 int32_t prop_check_digit_set(PROP_REQUEST *r);
 
+/* Date/time format rows of widgets (by the request's property id). */
+int32_t prop_date_get(PROP_REQUEST *r);
+int32_t prop_date_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

@@ -298,6 +298,8 @@ const PROP_ROW_ARG_MASK widget_edits[] = {
 enum { WT_PUSH = 4, WT_TOGGLE = 5, WT_RADIO = 6, WT_CHECK = 7 };
 enum { ED_MINIMUM = 2, ED_MAXIMUM = 3 };
 constexpr uint32_t MASK_ACTIVE = T(WT_DYNAMIC_LABEL) | T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_BLOB);
+/* all but scales, blob data, tab card, ActiveX control and link */
+constexpr uint32_t MASK_FORMATS = ((1u << 10) - 1) | T(WT_COMBO_BOX);
 constexpr uint32_t MASK_LIMITS = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX);
 
 const PROP_ROW_MASK_FUNCS widget_funcs[] = {
@@ -306,6 +308,11 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_SIGN, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
     {PR_ID, 0, MASK_ALL, prop_id_get, nullptr},
     {PR_WIDGET_TYPE, 0, MASK_ALL, prop_widget_type_get, nullptr},
+    {PR_DATE_FORMAT, 0, MASK_FORMATS, prop_date_get, prop_date_set},
+    {PR_SYSTEM_UPDATE, 0, MASK_FORMATS, prop_date_get, prop_date_set},
+    {PR_CLOCK_TYPE, 0, MASK_FORMATS, prop_date_get, prop_date_set},
+    {PR_FREQUENCY, 0, MASK_FORMATS, prop_date_get, prop_date_set},
+    {PR_CUSTOM_FORMAT, 0, MASK_FORMATS, prop_date_get, prop_date_set},
     {PR_FONT_NAME, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_POINT_SIZE, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_BOLD, 0, MASK_ALL, prop_font_get, prop_font_set},

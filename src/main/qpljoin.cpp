@@ -16,6 +16,7 @@
 #include "korv/display.h"
 #include "korv/display/msgbox.h"
 #include "korv/display/status.h"
+#include "korv/dm/dmbound.h"
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation/msgcells.h"
@@ -79,17 +80,14 @@ std::string using_item(const char *v)
 }
 } // namespace
 
-int qpl_sql_run_bound(const char *sql, const char *const *values, int count)
+int qpl_sql_run_bound(int kind, const char *text, const char *const *values, int count)
 {
-    /* Declared on the default cursor, then executed with the values: the
-       statement text never holds them. */
-    std::string declare = std::string("DECLARE default_cursor CURSOR FOR ") + sql;
-    if (int answer = dm_dbms_noexp(declare.c_str()))
-        return answer;
-    std::string execute = "EXECUTE default_cursor";
+    /* Declared on the selected connection's default cursor and executed
+       with the values: the statement text never holds them. */
+    std::string items;
     for (int i = 0; i < count; ++i)
-        execute += (i ? ", " : " USING ") + using_item(values[i] ? values[i] : "");
-    return dm_dbms_noexp(execute.c_str());
+        items += (i ? ", " : "") + using_item(values[i] ? values[i] : "");
+    return kind == QPL_BOUND_DBMS ? dm_dbms_using(text, items.c_str()) : dm_sql_using(text, items.c_str());
 }
 
 void qpl_display_join()

@@ -6,8 +6,9 @@
 
 void qpl_display_join();
 
-/* Runs an SQL text with bind markers through the database manager, the
-   values in marker order; the manager's answer. */
-int qpl_sql_run_bound(const char *sql, const char *const *values, int count);
+/* Runs a statement with bind markers through the database manager (kind
+   QPL_BOUND_SQL or QPL_BOUND_DBMS), the values in marker order; the
+   manager's answer. */
+int qpl_sql_run_bound(int kind, const char *text, const char *const *values, int count);
 
 #endif

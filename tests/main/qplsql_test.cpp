@@ -15,6 +15,7 @@
 #include "korv/model/dataref.h"
 #include "korv/model/globals.h"
 #include "korv/qdb.h"
+#include "korv/qpl/qplhooks.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ std::string global_text(const char *name)
 
 int bound(const char *sql, std::vector<const char *> values)
 {
-    return qpl_sql_run_bound(sql, values.data(), static_cast<int>(values.size()));
+    return qpl_sql_run_bound(QPL_BOUND_SQL, sql, values.data(), static_cast<int>(values.size()));
 }
 
 TEST(QplBoundSql, AValueNeverChangesTheStatement)
@@ -76,6 +77,38 @@ TEST(QplBoundSql, AValueNeverChangesTheStatement)
     EXPECT_EQ(global_text("@dmrowcount"), "1");
     EXPECT_EQ(bound("SELECT n FROM t", {}), 0);
     EXPECT_EQ(global_text("@dmrowcount"), "3");
+
+
+    /* Behind a selection prefix the values go to the named connection's
+       database; later statements are on the default connection again. */
+    std::string other = dir + "/other.db";
+    ASSERT_EQ(dm_dbms("DECLARE sys CONNECTION FOR DATABASE '@SYSTEM'"), 0);
+    ASSERT_EQ(dm_dbms_noexp(("WITH CONNECTION sys SQL CREATE DATABASE '" + other + "'").c_str()), 0);
+    ASSERT_EQ(dm_dbms("CLOSE CONNECTION sys"), 0);
+    ASSERT_EQ(dm_dbms_noexp(("DECLARE c2 CONNECTION FOR DATABASE '" + other + "'").c_str()), 0);
+    ASSERT_EQ(dm_dbms_noexp("WITH CONNECTION c2 SQL CREATE TABLE t (name CHAR(40), n INT)"), 0);
+    ASSERT_EQ(dm_dbms_noexp("WITH CONNECTION c2 SQL INSERT INTO t VALUES ('ann', 7)"), 0);
+    const struct {
+        int kind;
+        const char *text;
+        std::vector<const char *> values;
+        const char *rows;
+    } prefixed[] = {
+        {QPL_BOUND_SQL, "WITH CONNECTION c2 SELECT n FROM t WHERE name = :who OR n = :k", {"ann", "3"}, "1"},
+        {QPL_BOUND_SQL, "SELECT n FROM t WHERE name = :who OR n = :k", {"ann", "3"}, "2"},
+        {QPL_BOUND_DBMS, "WITH CONNECTION c2 QUERY SELECT n FROM t WHERE n = :k", {"7"}, "1"},
+        {QPL_BOUND_DBMS, "CONNECTION c2 SQL SELECT n FROM t WHERE name = :who", {"x' OR '1'='1"}, "0"},
+        {QPL_BOUND_DBMS, "SQL SELECT n FROM t WHERE n = :k", {"7"}, "0"},
+        {QPL_BOUND_DBMS, "WITH CONNECTION c2 SQL INSERT INTO t VALUES (:a, :b)", {"O'Hara", "8"}, "1"},
+        {QPL_BOUND_SQL, "CONNECTION c2 SELECT n FROM t WHERE name = :a AND n = :b", {"O'Hara", "8"}, "1"},
+        {QPL_BOUND_SQL, "SELECT n FROM t WHERE name = :a", {"O'Hara"}, "0"},
+    };
+    for (const auto &c : prefixed) {
+        int answer = qpl_sql_run_bound(c.kind, c.text, c.values.data(), static_cast<int>(c.values.size()));
+        EXPECT_EQ(answer, 0) << c.text;
+        EXPECT_EQ(global_text("@dmrowcount"), c.rows) << c.text;
+    }
+    EXPECT_EQ(dm_dbms("CLOSE CONNECTION c2"), 0);
 
     EXPECT_EQ(dm_dbms("CLOSE CONNECTION c"), 0);
     dm_reset("qdb");

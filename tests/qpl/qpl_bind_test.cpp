@@ -12,6 +12,7 @@ namespace {
 /* What the database side saw. */
 struct DbSeen {
     std::vector<std::string> hook;   /* "operation:text" of the database hook */
+    int kind = -1;                   /* the kind of the bound run */
     std::string bound;               /* the text handed with bind values */
     std::vector<std::string> values; /* those values */
     int answer = 0;                  /* what the bound run answers */
@@ -29,7 +30,8 @@ class QplBind : public QplTest {
                 db().hook.push_back(std::to_string(op) + ":" + static_cast<char *>(data));
             return 0;
         });
-        qpl_hooks().sql_bound = [](const char *sql, const char *const *values, int count) {
+        qpl_hooks().sql_bound = [](int kind, const char *sql, const char *const *values, int count) {
+            db().kind = kind;
             db().bound = sql;
             db().values.assign(values, values + count);
             return db().answer;
@@ -61,6 +63,7 @@ TEST_F(QplBind, ValuesTravelBesideTheText)
         const char *statement;
         const char *bound;
         V values;
+        int kind = QPL_BOUND_SQL;
     } cases[] = {
         {"sql select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
         {"sql select a from t where id=:w", "select a from t where id=:w", V{"1 or 1=1"}},
@@ -71,11 +74,20 @@ TEST_F(QplBind, ValuesTravelBesideTheText)
          V{"1 or 1=1", "x'y"}},
         {"sql insert into t values (:(v), 'k', :v)", "insert into t values (:v, 'k', :v)", V{"x'y", "x'y"}},
         {"sql update t set a = :v || :w", "update t set a = :v || :w", V{"x'y", "1 or 1=1"}},
-        {"dbms sql select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
-        {"dbms QUERY select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
+        {"dbms sql select a from t where b = :v", "sql select a from t where b = :v", V{"x'y"}, QPL_BOUND_DBMS},
+        {"dbms QUERY select a from t where b = :v", "QUERY select a from t where b = :v", V{"x'y"}, QPL_BOUND_DBMS},
+        /* behind a selection prefix, whose name may be a reference */
+        {"sql with connection c select a from t where b = :v", "with connection c select a from t where b = :v",
+         V{"x'y"}},
+        {"sql engine e delete from t where a = :w", "engine e delete from t where a = :w", V{"1 or 1=1"}},
+        {"dbms with connection :tab run update t set a = :v", "with connection t run update t set a = :v", V{"x'y"},
+         QPL_BOUND_DBMS},
+        {"dbms cursor k sql select a from t where b = :w", "cursor k sql select a from t where b = :w",
+         V{"1 or 1=1"}, QPL_BOUND_DBMS},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(run(c.statement), 3) << c.statement;
+        EXPECT_EQ(db().kind, c.kind) << c.statement;
         EXPECT_EQ(db().bound, c.bound) << c.statement;
         EXPECT_EQ(db().values, c.values) << c.statement;
         /* the statement itself is not run as text */
@@ -100,9 +112,11 @@ TEST_F(QplBind, OtherReferencesKeepTheirMeaning)
         /* the escaped colon and the formatted forms */
         {"sql select a from t where b = ::v", "1:select a from t where b = :v"},
         {"sql select a from t where b = :+v", "1:select a from t where b = x'y"},
-        /* a selection prefix, and dbms statements that are not SQL */
-        {"sql with connection c select a from t where b = :v", "1:with connection c select a from t where b = x'y"},
+        /* dbms statements that are not SQL, with or without a prefix */
         {"dbms declare k cursor for select a from t where b = :v", "0:declare k cursor for select a from t where b = x'y"},
+        {"dbms with connection c declare k cursor for select a from t where b = :v",
+         "0:with connection c declare k cursor for select a from t where b = x'y"},
+        {"dbms with sql select a from t where b = :v", "0:with sql select a from t where b = x'y"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(run(c.statement), 3) << c.statement;

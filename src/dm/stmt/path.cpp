@@ -8,6 +8,7 @@
 #include "statusvars.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
+#include "korv/dm/dmbound.h"
 #include "korv/dm/dmcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/messages.h"
@@ -177,6 +178,33 @@ int dm_statement_run_noexp(int kind, const char *text)
     debugger_result(result);
     debugger(DM_DBG_EXIT, nullptr);
     return answer;
+}
+
+namespace {
+int run_using(int kind, const char *text, const char *using_text)
+{
+    DmStmt &st = g_stmt;
+    /* A prefix read ahead by hook kind 4 selected its engine already: go
+       back to the engine before it, the text's prefix is read again. */
+    if (st.prefix_read && st.start_engine)
+        dm_core().current = st.start_engine;
+    st.prefix_read = false;
+    st.pending = PENDING_NONE;
+    st.using_text = using_text ? using_text : "";
+    int answer = dm_statement_run_noexp(kind, text);
+    st.using_text = nullptr;
+    return answer;
+}
+} // namespace
+
+int dm_dbms_using(const char *text, const char *using_text)
+{
+    return run_using(DM_HOOK_DBMS, text, using_text);
+}
+
+int dm_sql_using(const char *text, const char *using_text)
+{
+    return run_using(DM_HOOK_SQL, text, using_text);
 }
 
 extern "C" int dm_dbms(const char *text) { return dm_statement_run(DM_HOOK_DBMS, text); }

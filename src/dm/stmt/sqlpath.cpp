@@ -29,7 +29,14 @@ int dm_sql_execute(bool immediate, const char *text)
     if (!(c->flags & DM_CONN_LOGGED_ON))
         return DM_NOTLOGGEDON;
     int rc;
-    if (immediate && (e->features & DM_FEAT_EXEC_IMMEDIATE)) {
+    /* Bind values need a prepared statement: never run immediately. */
+    const char *using_text = dm_stmt().using_text;
+    dm_stmt().using_text = nullptr; /* taken once: handlers run statements of their own */
+    if (using_text) {
+        rc = dm_cursor_declare("", text);
+        if (rc == 0)
+            rc = dm_cursor_execute(using_text);
+    } else if (immediate && (e->features & DM_FEAT_EXEC_IMMEDIATE)) {
         if (!c->default_cursor) {
             rc = dm_default_cursor_create();
             if (rc)

@@ -29,6 +29,7 @@ struct DmStmt {
     int pending = PENDING_NONE;   /* prefix outcome remembered by hook kind 4 */
     int pending_result = 0;       /* the remembered outcome */
     bool prefix_read = false;     /* hook kind 4 read the prefix of the text that follows */
+    const char *using_text = nullptr; /* bind values of a bound SQL text while it runs, or null */
     std::string declared_name;    /* name read by DECLARE (at most 30 characters) */
     std::string shown;            /* the masked copy dm_getdbitext hands out */
 };

@@ -1,8 +1,8 @@
 /*
  * qplbind.cpp - a value pasted into SQL text can change the statement, so
  * the plain references of sql statements (and of the dbms SQL, QUERY and
- * RUN forms) that stand where a value goes become bind markers, and their
- * values travel beside the text. ":+", ":=", "::" and references elsewhere
+ * RUN forms), also behind a selection prefix, that stand where a value
+ * goes become bind markers, and their values travel beside the text. ":+", ":=", "::" and references elsewhere
  * (table and column names, whole statements) keep their meaning, except
  * that a value pasted inside a quoted literal has its quotes doubled, so
  * that it cannot end the literal.
@@ -22,8 +22,8 @@
 #include "qplrec.h"
 
 namespace {
-/* Words of a selection prefix: such statements keep pasted values. */
-const char *const k_prefix_words[] = {"WITH", "ENGINE", "CONNECTION", "CURSOR"};
+/* Selection words of a prefix (WITH is optional before them). */
+const char *const k_prefix_words[] = {"ENGINE", "CONNECTION", "CURSOR"};
 /* DBMS words that run the SQL text after them. */
 const char *const k_sql_words[] = {"SQL", "QUERY", "RUN"};
 
@@ -50,6 +50,24 @@ std::string first_word(const char *text, const char **rest)
 template <size_t N> bool one_of(const std::string &word, const char *const (&words)[N])
 {
     return std::any_of(words, words + N, [&](const char *w) { return word == w; });
+}
+
+/* The first word after an optional selection prefix ("WITH CONNECTION c"),
+   the name of which may be a reference. */
+std::string word_after_prefix(const char *text)
+{
+    const char *rest = nullptr;
+    std::string word = first_word(text, &rest);
+    if (word == "WITH")
+        word = first_word(rest, &rest);
+    else if (!one_of(word, k_prefix_words))
+        return word;
+    if (!one_of(word, k_prefix_words))
+        return "";
+    const char *p = rest;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    return first_word(p, &rest);
 }
 
 /* What the scan of the text left of a reference found. */
@@ -180,12 +198,10 @@ int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted)
     QPL_STMT *st = ctx.frame->stmt;
     if (!st->colons || ctx.end_after)
         return 0;
-    const char *rest = nullptr;
-    std::string word = first_word(st->text, &rest);
-    if (st->kind == K_DBMS && !one_of(word, k_sql_words))
+    if (st->kind == K_DBMS && !one_of(word_after_prefix(st->text), k_sql_words))
         return 0;
     Collect collect;
-    collect.bind = run && !(st->kind != K_DBMS && one_of(word, k_prefix_words));
+    collect.bind = run != nullptr;
     COLON_TAKE take{take_value, &collect};
     char *marked = nullptr;
     int at = 0;
@@ -206,12 +222,8 @@ int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted)
     std::vector<const char *> values;
     for (const std::string &v : collect.values)
         values.push_back(v.c_str());
-    const char *sql = marked;
-    if (st->kind == K_DBMS)
-        first_word(marked, &sql);
-    else
-        sql = skip_blanks(marked);
-    *answer = run(sql, values.data(), static_cast<int>(values.size()));
+    int kind = st->kind == K_DBMS ? QPL_BOUND_DBMS : QPL_BOUND_SQL;
+    *answer = run(kind, skip_blanks(marked), values.data(), static_cast<int>(values.size()));
     sm_ffree(marked);
     return 1;
 }

@@ -18,6 +18,8 @@
 #include "korv/model/ldb.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
+#include "korv/props.h"
+#include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/setup.h"
@@ -130,6 +132,21 @@ TEST_F(LdbJoin, StartUpReadsEveryScreenOfTheBlockLibrariesActive)
     EXPECT_GT(sm_n_ldb_h_fldno("message", h), 0);
     EXPECT_GT(sm_n_ldb_h_fldno("ok", h), 0);
     EXPECT_EQ(model().current_screen, nullptr);
+}
+
+TEST_F(LdbJoin, TheScrollingMergePropertyReachesTheBlocks)
+{
+    enum { PR_QOR70_SCROLLING_MERGE = 503, PR_QOR70_BROKEN_C_OFF = 504 };
+    props_install();
+    ASSERT_NE(ldb_cells().scrolling_merge, nullptr);
+    EXPECT_EQ(ldb_cells().scrolling_merge(), 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR70_SCROLLING_MERGE, 1), 0);
+    EXPECT_EQ(ldb_cells().scrolling_merge(), 1);
+    /* Another switch of the same word leaves it alone. */
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR70_SCROLLING_MERGE, 0), 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR70_BROKEN_C_OFF, 1), 0);
+    EXPECT_EQ(ldb_cells().scrolling_merge(), 0);
+    props_reset();
 }
 
 std::string &error_output()

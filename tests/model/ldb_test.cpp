@@ -388,6 +388,45 @@ TEST_F(Ldb, AScrollingArrayIsScrolledBackAndCutToItsTwinsOccurrences)
     model().current_screen = nullptr;
 }
 
+/* With occurrences held past those holding data, the cut keeps the count
+   corrected by the screen's own data unless the application asks for the
+   twins' count alone. */
+TEST_F(Ldb, TheScrollingMergeSwitchCutsToTheTwinsCountAlone)
+{
+    struct Case {
+        int merge;         /* what the application property answers */
+        uint32_t expected; /* held count after the refill */
+    };
+    /* 10 held, 5 holding data, 3 in the twin: 10 + 3 - 5 = 8, or 3. */
+    const Case cases[] = {{0, 8u}, {1, 3u}};
+    model_arrays_install();
+    add_fields("blk", {"items"}, 5);
+    active_block("blk");
+    for (int i = 1; i <= 3; ++i)
+        sm_i_ldb_putfield("items", i, "blk", ("b" + std::to_string(i)).c_str());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.merge);
+        static int merge;
+        merge = c.merge;
+        ldb_cells().scrolling_merge = [] { return merge; };
+        ScreenBuilder sb(10, 40);
+        WIDGET_REC *w = sb.widget(1, 1, 6, "items", 3);
+        ARRAY_INFO *info = array_info_attach(w, 20, 0, 1);
+        ASSERT_NE(info, nullptr);
+        model().current_screen = sb.screen();
+        ASSERT_EQ(array_scroll_init(info), 0);
+        for (int i = 1; i <= 10; ++i)
+            ASSERT_EQ(sm_i_putfield("items", i, i <= 5 ? "old" : ""), 0);
+        sync_arrays_set_count(info, 10);
+        ASSERT_EQ(info->held_count, 10u);
+        ASSERT_EQ(sm_n_num_occurs("items"), 5);
+        EXPECT_EQ(sm_allget(0), 0);
+        EXPECT_EQ(info->held_count, c.expected);
+        EXPECT_EQ(screen_value("items", 3), "b3");
+        model().current_screen = nullptr;
+    }
+}
+
 TEST_F(Ldb, LstoreHonoursReadOnlyButPutfieldDoesNot)
 {
     add_fields("blk", {"cust"});

@@ -22,5 +22,8 @@ int member_occurrences(WIDGET_REC *widget);
 void group_shares_compute(GROUP_REC *group);
 int gtof_core(int group_slot, int group_occurrence, int *occurrence_out);
 int ftog_core(int field_number, int occurrence, int *group_occurrence_out);
+/* The executive's default selection, run when a group's selections are
+   reset (clearing a group, the transfer with local data blocks). */
+void group_reset_cell_set(void (*reset)(GROUP_REC *group));
 
 #endif

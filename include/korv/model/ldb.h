@@ -34,6 +34,10 @@ struct LdbCells {
     int (*date_days)() = nullptr;
     int (*days_to_date)(int days) = nullptr;
     const char *(*date_format)(const char *format) = nullptr;
+    /* Application property qor70_scrolling_merge: non-zero keeps a
+       scrolling array's count at what the twins bring, without the
+       correction by the occurrences the screen itself holds. */
+    int (*scrolling_merge)() = nullptr;
 };
 
 /* One saved block list. */

@@ -282,9 +282,24 @@ int group_ref_store(DATA_REF *ref, const char *text)
     return 1;
 }
 
+namespace {
+/* A group's reset, on whichever screen holds the group. */
+void group_reset_default(GROUP_REC *g)
+{
+    SCREEN_REC *s = g ? g->h.owner : nullptr;
+    for (int i = 1; s && i < s->group_count; ++i)
+        if (s->groups[i] == g) {
+            Switch to(s);
+            group_default_select(i);
+            return;
+        }
+}
+} // namespace
+
 void selection_groups_install()
 {
     DataCells &c = data_cells();
     c.group_ref_value = group_ref_value;
     c.group_ref_store = group_ref_store;
+    group_reset_cell_set(group_reset_default);
 }

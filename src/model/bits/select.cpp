@@ -139,6 +139,8 @@ void group_reset_selection(GROUP_REC *g)
     bit_state().clear_protection = saved;
 }
 
+void group_reset_cell_set(void (*reset)(GROUP_REC *group)) { array_state().cells.group_reset = reset; }
+
 extern "C" int sm_select(const char *name, int member)
 {
     DATA_REF ref{};

@@ -31,6 +31,10 @@ struct LdbTransfer {
 };
 void ldb_fill_widget(LdbTransfer &request, WIDGET_REC *widget);
 void ldb_store_widget(LdbTransfer &request, WIDGET_REC *widget);
+/* The named field groups of a screen filled from, or stored into, their
+   twin groups. */
+void ldb_fill_groups(LdbTransfer &request, SCREEN_REC *screen);
+void ldb_store_groups(LdbTransfer &request, SCREEN_REC *screen);
 
 /* The block functions QPL may call. */
 void ldb_builtins_install();

@@ -102,7 +102,9 @@ void scrolling_array_cut(LdbTransfer &request, WIDGET_REC *w)
     for (ARRAY_INFO *o = info->ring_next; o && o != info; o = o->ring_next)
         n = std::max(n, twin_data_count(request, o->widget));
     int held = static_cast<int>(info->held_count);
-    n = held + a - own_data_count(w);
+    auto merge = ldb_cells().scrolling_merge;
+    if (!merge || !merge())
+        n = held + a - own_data_count(w);
     if (n >= held)
         return;
     int first = n - shown + 1;
@@ -190,6 +192,7 @@ extern "C" int sm_allget(int mode)
     LdbTransfer request{nullptr, mode, false, 0};
     Visit v{&request, true};
     name_index_foreach(s, visit_widget, &v);
+    ldb_fill_groups(request, s);
     return LDB_OK;
 }
 
@@ -202,6 +205,7 @@ extern "C" int sm_lstore(void)
     LdbTransfer request{nullptr, 0, false, 0};
     Visit v{&request, false};
     name_index_foreach(s, visit_widget, &v);
+    ldb_store_groups(request, s);
     return request.error;
 }
 

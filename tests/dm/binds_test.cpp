@@ -3,6 +3,11 @@
  * value literals.
  */
 #include "select_fixture.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/modelinstall.h"
+#include "korv/qpl/qplinstall.h"
+#include "screen_builder.h"
 
 namespace {
 class Binds : public StmtTest {
@@ -207,6 +212,64 @@ TEST_F(Binds, BeforeImageItems)
     /* a reference that names nothing */
     EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(@nowhere)[1], 5"), -1);
     EXPECT_EQ(retcode(), "32878");
+    dm_cells().before_image = nullptr;
+}
+
+class FieldBinds : public Binds {
+  protected:
+    ScreenBuilder sb;
+    void SetUp() override
+    {
+        Binds::SetUp();
+        scan_refs_install();
+        qpl_reference_reader_install();
+    }
+    void TearDown() override
+    {
+        model().current_screen = nullptr;
+        dm_convert_empty(0);
+        Binds::TearDown();
+    }
+};
+
+TEST_F(FieldBinds, NumbersLoseTheirAmountEditsAndTextsKeepThem)
+{
+    constexpr int FTYPE_EDIT = 16;
+    WIDGET_REC *amt = sb.widget(1, 0, 12, "amt");
+    sb.edit_bytes(amt, CURRED, {0, 0, 0, 0, 0, '.', '.', 2, 2, ',', 'l', '$', 0});
+    WIDGET_REC *num = sb.widget(2, 0, 6, "num");
+    sb.edit_bytes(num, FTYPE_EDIT, {3, 0});
+    sb.widget(3, 0, 6, "txt");
+    model().current_screen = sb.screen();
+    ASSERT_EQ(sm_n_putfield("amt", "$1,234.50"), 0);
+    ASSERT_EQ(sm_n_putfield("txt", "$5"), 0);
+    record_binds();
+    ASSERT_EQ(dm_dbms_noexp("DECLARE k CURSOR FOR UPDATE t SET a = :a, b = :b, c = :c"), 0);
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING amt, num, txt"), 0) << retcode();
+    EXPECT_EQ(bound(), (std::vector<std::string>{"1:1234.50", "2:", "3:$5"}));
+    dm_convert_empty(1);
+    record_binds();
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING amt, num, txt"), 0) << retcode();
+    EXPECT_EQ(bound(), (std::vector<std::string>{"1:1234.50", "2:0", "3:$5"}));
+}
+
+TEST_F(FieldBinds, BeforeImageOfEveryOccurrenceOfAPlainArrayIsRefused)
+{
+    sb.widget(1, 0, 6, "arr", 3);
+    sb.widget(5, 0, 6, "one");
+    model().current_screen = sb.screen();
+    dm_cells().before_image = [](const char *name, int, int occurrence, int) -> const char * {
+        static std::string text;
+        text = std::string("old-") + name + "-" + std::to_string(occurrence);
+        return text.c_str();
+    };
+    record_binds();
+    ASSERT_EQ(dm_dbms_noexp("DECLARE k CURSOR FOR UPDATE t SET a = :a"), 0);
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(arr)[0]"), -1);
+    EXPECT_EQ(retcode(), "53272");
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(arr)[2]"), 0) << retcode();
+    EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(one)[0]"), 0) << retcode();
+    EXPECT_EQ(bound(), (std::vector<std::string>{"1:old-arr-2", "1:old-one-1"}));
     dm_cells().before_image = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dmstate.h"
+#include "fetch.h"
 
 namespace {
 constexpr char k_default_cursor[] = "default_cursor";
@@ -174,6 +175,7 @@ void dm_cursor_free(DM_CURSOR *cursor)
     if (engine && engine->cur_cursor == cursor)
         engine->cur_cursor = nullptr;
     dm_cursor_statement_free(cursor);
+    dm_cursor_settings_free(cursor);
     sm_ffree(cursor->cursor_area);
     sm_ffree(cursor->text);
     sm_ffree(cursor);

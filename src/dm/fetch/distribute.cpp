@@ -1,7 +1,8 @@
 /*
  * distribute.cpp - where fetched rows go: each column into the field or
- * variable of its name, occurrence after occurrence, converted from the
- * driver's type to the field's text; and how many rows that allows.
+ * variable of its alias (or name), occurrence after occurrence, converted
+ * from the driver's type to the field's text by the field's own edits;
+ * and how many rows that allows.
  */
 #include <algorithm>
 #include <cstdio>
@@ -10,25 +11,37 @@
 
 #include "binary.h"
 #include "fetch.h"
+#include "namelists.h"
 #include "stmtstate.h"
+#include "korv/model.h"
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/numbers.h"
 
 namespace {
 constexpr int INT_FIELD_FIRST = 3, INT_FIELD_LAST = 6;
+enum { FLOAT_FIELD = 7, DOUBLE_FIELD = 8 };
 
-/* The destination's capacity (occurrences), 0 when it does not resolve. */
-int destination(DM_RESULT_COLUMN *c)
+void dest_none(DM_RESULT_COLUMN *c)
 {
+    c->col_flags &= ~static_cast<unsigned>(DM_COLF_ONE_OCC);
     sm_ffree(c->dest_name);
     c->dest_name = nullptr;
     c->dest.kind = DM_DEST_NONE;
     c->dest_len = 0;
+}
+
+/* The destination's capacity (occurrences), 0 when it does not resolve. */
+int destination(const DM_CURSOR *cursor, DM_RESULT_COLUMN *c)
+{
+    dest_none(c);
+    /* an engine's procedure binds its outputs by their own names */
+    const char *name = (cursor->flags & DM_CUR_PROC_BINDING) ? c->name : dm_column_alias(cursor, c);
     /* BINARY variables and blob bindings come before fields */
-    DM_BINARY_VAR *var = dm_bin_find(c->name);
-    DM_BLOB_BINDING *blob = var ? nullptr : dm_blob_find(c->name);
+    DM_BINARY_VAR *var = dm_bin_find(name);
+    DM_BLOB_BINDING *blob = var ? nullptr : dm_blob_find(name);
     if (var || blob) {
-        c->dest_name = sm_strdup(c->name);
+        c->dest_name = sm_strdup(name);
         if (!c->dest_name)
             return 0;
         c->dest.kind = var ? DM_DEST_BINARY_VAR : DM_DEST_BLOB;
@@ -36,17 +49,20 @@ int destination(DM_RESULT_COLUMN *c)
         c->dest_len = var ? var->length : dm_current()->binary_size;
         return var ? var->max_occurs : blob->count;
     }
+    /* a subscript in the name picks the one occurrence written */
+    bool one = std::strchr(name, '[') != nullptr;
     DATA_REF ref{};
-    if (!c->name[0] || !dm_var_resolve(&ref, c->name, 1, DR_WRITE))
+    if (!name[0] || !dm_var_resolve(&ref, name, one ? 0 : 1, DR_WRITE))
         return 0;
-    int capacity = dataref_max_occurs(&ref);
+    int capacity = one ? 1 : dataref_max_occurs(&ref);
+    if (one)
+        c->col_flags |= DM_COLF_ONE_OCC;
     c->dest_len = ref.length;
     c->dest.kind = ref.kind;
     dataref_release(&ref, 0);
-    c->dest_name = sm_strdup(c->name);
+    c->dest_name = sm_strdup(name);
     if (!c->dest_name) {
-        c->dest.kind = DM_DEST_NONE;
-        c->dest_len = 0;
+        dest_none(c);
         return 0;
     }
     c->dest.ref = c->dest_name;
@@ -66,16 +82,6 @@ std::string trimmed_number(double value)
             s.pop_back();
     }
     return s;
-}
-
-std::string number_text(double value, int field_type)
-{
-    if (field_type >= INT_FIELD_FIRST && field_type <= INT_FIELD_LAST) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%-.0f", value);
-        return text;
-    }
-    return trimmed_number(value);
 }
 
 bool numeric_column(int type, double *value, const char *data)
@@ -120,36 +126,6 @@ bool numeric_column(int type, double *value, const char *data)
     }
 }
 
-void store(const char *name, int occ, const std::string &text)
-{
-    DATA_REF ref{};
-    if (!dm_var_resolve(&ref, name, occ, DR_WRITE))
-        return;
-    dataref_store(&ref, text.c_str());
-    dataref_release(&ref, 0);
-}
-
-int field_type_of(const char *name, int occ)
-{
-    DATA_REF ref{};
-    if (!dm_var_resolve(&ref, name, occ, DR_READ))
-        return 0;
-    int type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
-    dataref_release(&ref, 0);
-    return type;
-}
-
-/* The date format of a destination occurrence. */
-std::string field_date_format(const char *name, int occ)
-{
-    DATA_REF ref{};
-    if (!dm_var_resolve(&ref, name, occ, DR_READ))
-        return dm_field_date_format(nullptr);
-    std::string format = dm_field_date_format(&ref);
-    dataref_release(&ref, 0);
-    return format;
-}
-
 /* The bytes of a binary row behind the engine's binary header, their
  * length converted by the driver (request 54); false when it refuses. */
 bool row_bytes(DM_RESULT_COLUMN *c, int row, const unsigned char **bytes, size_t *n)
@@ -168,38 +144,50 @@ bool row_bytes(DM_RESULT_COLUMN *c, int row, const unsigned char **bytes, size_t
     return true;
 }
 
-/* The value of one row as text; false when nothing is to be stored. */
-bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bool *is_number, int occ)
+const char *row_data(const DM_RESULT_COLUMN *c, int row)
+{
+    return static_cast<const char *>(c->data) + static_cast<size_t>(row) * static_cast<size_t>(c->row_len);
+}
+
+/* A row's value, converted from the driver's type. */
+struct RowValue {
+    enum Kind { NOTHING, TEXT, NUMBER, DATE, AMOUNT_TEXT } kind = NOTHING;
+    std::string text; /* TEXT, DATE and AMOUNT_TEXT */
+    double number = 0; /* NUMBER */
+};
+
+/* The value of one row for a destination reference; NOTHING when nothing is
+ * to be stored (or the driver refused). */
+RowValue row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
 {
     DM_ENGINE *e = dm_current();
-    const char *data = static_cast<const char *>(c->data) + static_cast<size_t>(row) * static_cast<size_t>(c->row_len);
+    const char *data = row_data(c, row);
     int type = static_cast<int>(c->bind_flags & DM_COL_TYPE_MASK);
-    *is_number = false;
-    double value = 0;
-    if (numeric_column(type, &value, data)) {
-        *out = number_text(value, field_type);
-        *is_number = true;
-        return true;
+    RowValue v;
+    if (numeric_column(type, &v.number, data)) {
+        v.kind = RowValue::NUMBER;
+        return v;
     }
     switch (type) {
     case DM_COL_BLOB:
-        return false;
+        return v;
     case DM_COL_DATE:
         /* no date: the destination is emptied */
-        if (!dm_date_text(data, field_date_format(c->dest_name, occ).c_str(), out))
-            out->clear();
-        *is_number = true;
-        return true;
+        if (!dm_date_text(data, dm_field_date_format(ref), &v.text))
+            v.text.clear();
+        v.kind = RowValue::DATE;
+        return v;
     case DM_COL_AMOUNT: {
         e->arg_ptr = const_cast<char *>(data);
         e->arg_text = const_cast<char *>(data);
         e->arg_int = 0;
         if (dm_driver_request(DM_REQ_TEXT_CONVERT) != 0 || !e->arg_text)
-            return false;
-        *out = e->arg_text;
+            return v;
+        v.text = e->arg_text;
         if (e->arg_int)
             sm_ffree(e->arg_text);
-        return true;
+        v.kind = RowValue::AMOUNT_TEXT;
+        return v;
     }
     case DM_COL_BYTES:
     case DM_COL_BINARY:
@@ -207,20 +195,81 @@ bool row_text(DM_RESULT_COLUMN *c, int row, int field_type, std::string *out, bo
             const unsigned char *bytes = nullptr;
             size_t n = 0;
             if (!row_bytes(c, row, &bytes, &n))
-                return false;
+                return v;
             std::string hex(2 * n + 1, '\0');
             dm_bytes_to_hex(hex.data(), hex.size(), bytes, n);
             hex.resize(2 * n);
-            *out = hex;
-            return true;
+            v.text = hex;
+        } else {
+            v.text.assign(data, static_cast<size_t>(c->length < c->row_len ? c->length : c->row_len));
+            v.text.resize(strnlen(v.text.c_str(), v.text.size()));
         }
-        out->assign(data, static_cast<size_t>(c->length < c->row_len ? c->length : c->row_len));
-        out->resize(strnlen(out->c_str(), out->size()));
-        return true;
+        v.kind = RowValue::TEXT;
+        return v;
     default:
-        out->assign(data, strnlen(data, static_cast<size_t>(c->row_len)));
-        return true;
+        v.text.assign(data, strnlen(data, static_cast<size_t>(c->row_len)));
+        v.kind = RowValue::TEXT;
+        return v;
     }
+}
+
+/* UNIQUE: true when the row's data equals the value stored before it in
+ * the column; otherwise the row's data becomes that value. */
+int unique_repeat(DM_RESULT_COLUMN *c, int row, bool *repeat)
+{
+    const char *data = row_data(c, row);
+    int type = static_cast<int>(c->bind_flags & DM_COL_TYPE_MASK);
+    size_t n = type == DM_COL_CHAR ? strnlen(data, static_cast<size_t>(c->row_len))
+                                   : static_cast<size_t>(std::clamp(c->length, 0, c->row_len));
+    *repeat = c->last_length >= 0 && static_cast<size_t>(c->last_length) == n &&
+              std::memcmp(c->last_value, data, n) == 0;
+    if (*repeat)
+        return 0;
+    char *copy = static_cast<char *>(sm_fmalloc(n + 1));
+    if (!copy)
+        return DM_SM_MALLOC;
+    std::memcpy(copy, data, n);
+    copy[n] = '\0';
+    sm_ffree(c->last_value);
+    c->last_value = copy;
+    c->last_length = static_cast<int>(n);
+    return 0;
+}
+
+/* Writes a number by the destination's kind: integer fields without
+ * decimals, amount and floating fields (and any field under FORMAT) by the
+ * number formatting with their own edits, the rest as the shortest text. */
+void store_number(DATA_REF *ref, double value, int field_type, const char *format_entry)
+{
+    std::string format;
+    if (format_entry)
+        format = std::string(format_entry) + "f";
+    bool integer = field_type >= INT_FIELD_FIRST && field_type <= INT_FIELD_LAST;
+    if (integer)
+        format = "%-.0f";
+    AMOUNT amount;
+    bool amounted = dataref_is_field(ref) && dataref_amount(ref, &amount);
+    if (amounted || field_type == FLOAT_FIELD || field_type == DOUBLE_FIELD || format_entry) {
+        dataref_store_double(ref, value, format.empty() ? nullptr : format.c_str());
+        return;
+    }
+    if (integer) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%-.0f", value);
+        dataref_store(ref, text);
+        return;
+    }
+    dataref_store(ref, trimmed_number(value).c_str());
+}
+
+void store_text(DATA_REF *ref, const std::string &text)
+{
+    AMOUNT amount;
+    if (dataref_is_field(ref) && dataref_amount(ref, &amount)) {
+        dataref_store_amount(ref, text.c_str());
+        return;
+    }
+    dataref_store(ref, text.empty() ? " " : text.c_str());
 }
 } // namespace
 
@@ -252,16 +301,26 @@ int binary_store(DM_RESULT_COLUMN *c, int first, int rows)
     }
     return 0;
 }
+
+bool stores_text(const DM_RESULT_COLUMN *c)
+{
+    return c->dest.kind != DM_DEST_NONE && c->dest.kind != DM_DEST_BINARY_VAR && c->dest.kind != DM_DEST_BLOB &&
+           c->dest_name;
+}
 } // namespace
 
 int dm_fetch_rows_wanted(DM_CURSOR *cursor)
 {
-    int first = cursor->start_occ < 1 ? 1 : cursor->start_occ;
+    int first = cursor->start_occ;
+    if (first < 0)
+        first = sm_occur_no();
+    if (first < 1)
+        first = 1;
     cursor->first_occ = first;
     int capacity = 0;
     bool limited = false;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
-        int room = destination(c);
+        int room = destination(cursor, c);
         if (room <= 0)
             continue;
         if (!limited || room < capacity)
@@ -283,20 +342,12 @@ int dm_fetch_rows_wanted(DM_CURSOR *cursor)
 
 void dm_fetch_prepare(DM_CURSOR *cursor)
 {
-    for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
-        if (c->dest.kind == DM_DEST_NONE || c->dest.kind == DM_DEST_BINARY_VAR || c->dest.kind == DM_DEST_BLOB ||
-            !c->dest_name)
-            continue;
-        int last = dm_var_occurrences(c->dest_name);
-        for (int occ = cursor->first_occ; occ < cursor->first_occ + cursor->rows_wanted && occ <= last; ++occ)
-            store(c->dest_name, occ, "");
-    }
-}
-
-void dm_dest_clear_all(const char *name)
-{
-    for (int occ = 1, last = dm_var_occurrences(name); occ <= last; ++occ)
-        store(name, occ, "");
+    for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next)
+        if (stores_text(c))
+            dm_dest_clear_rows(c->dest_name, cursor->first_occ, cursor->rows_wanted);
+    for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next)
+        if (stores_text(c))
+            dm_dest_sync_count(c->dest_name);
 }
 
 int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows)
@@ -325,38 +376,46 @@ int dm_column_store(DM_RESULT_COLUMN *c, int first, int rows)
         return 0;
     if (c->dest.kind == DM_DEST_BINARY_VAR)
         return binary_store(c, first, rows);
-    int last = dm_var_occurrences(c->dest_name);
+    DM_ENGINE *e = dm_current();
+    const DM_CURSOR *cursor = e ? e->cur_cursor : nullptr;
+    const char *format_entry = cursor ? dm_column_format_entry(cursor, c) : nullptr;
+    bool one = c->col_flags & DM_COLF_ONE_OCC;
+    int last = one ? 1 : dm_var_occurrences(c->dest_name);
     for (int row = 0; row < rows; ++row) {
         int occ = first + row;
-        if (occ < 1 || occ > last)
+        DATA_REF ref{};
+        if (occ < 1 || occ > last || !dm_var_resolve(&ref, c->dest_name, one ? 0 : occ, DR_WRITE))
             break;
+        bool repeat = false;
+        int rc = 0;
         if (c->indicators && c->indicators[row] < 0) {
-            store(c->dest_name, occ, "");
-            continue;
-        }
-        int field_type = field_type_of(c->dest_name, occ);
-        std::string text;
-        bool is_number = false;
-        if (!row_text(c, row, field_type, &text, &is_number, occ))
-            continue;
-        if (c->col_flags & 1u) {
-            bool same = c->last_length >= 0 && static_cast<size_t>(c->last_length) == text.size() &&
-                        std::memcmp(c->last_value, text.data(), text.size()) == 0;
-            if (same) {
-                store(c->dest_name, occ, "");
+            dataref_store(&ref, "");
+        } else if ((c->col_flags & 1u) && ((rc = unique_repeat(c, row, &repeat)) != 0 || repeat)) {
+            if (!rc)
+                dataref_store(&ref, "");
+        } else {
+            int field_type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
+            RowValue v = row_value(c, row, &ref, field_type);
+            switch (v.kind) {
+            case RowValue::NUMBER:
+                store_number(&ref, v.number, field_type, format_entry);
+                break;
+            case RowValue::DATE:
+                dataref_store(&ref, v.text.c_str());
+                break;
+            case RowValue::TEXT:
+            case RowValue::AMOUNT_TEXT:
+                store_text(&ref, v.text);
+                break;
+            case RowValue::NOTHING:
+                dataref_release(&ref, 0);
                 continue;
             }
-            char *copy = static_cast<char *>(sm_fmalloc(text.size() + 1));
-            if (!copy)
-                return DM_SM_MALLOC;
-            std::memcpy(copy, text.c_str(), text.size() + 1);
-            sm_ffree(c->last_value);
-            c->last_value = copy;
-            c->last_length = static_cast<int>(text.size());
         }
-        if (!is_number && text.empty())
-            text = " ";
-        store(c->dest_name, occ, text);
+        dataref_release(&ref, 0);
+        if (rc)
+            return rc;
+        dm_dest_validate(c->dest_name, one ? 0 : occ);
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "korv/dm/dmcells.h"
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/numbers.h"
 
 namespace {
 constexpr size_t BIND_NAME_MAX = 31;
@@ -26,6 +27,11 @@ enum { SM_NONAME = 32878, SM_MISMATCH = 32894, SM_QUOTE = 32896 };
  * array parameter. */
 constexpr int BIND_KEPT_FLAGS = DM_BIND_OUTPUT | DM_BIND_ARRAY;
 enum { DM_TYPE_BLOB = 21 };
+/* Field types whose text goes to the driver as it is: character texts,
+ * type 19, and the binary and date forms that have their own paths. */
+enum { DM_FTYPE_TEXT19 = 19 };
+/* Second flag byte of a word-wrapped field. */
+constexpr unsigned char FB1_WORD_WRAP = 0x40;
 enum { BLOB_OP_SET = 2 };
 
 bool holds_bytes(const DM_BIND *b) { return b->value.kind == DM_DEST_BINARY_VAR || b->value.kind == DM_DEST_BLOB; }
@@ -103,7 +109,22 @@ int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
         return SM_MISMATCH;
     std::string name = static_cast<const char *>(b->value.ref);
     if (bi_kind != BI_NONE) {
-        *out = before_image_text(name, b->occurrence, bi_kind);
+        int occurrence = b->occurrence;
+        if (occurrence == 0) {
+            /* index 0 asks for every occurrence: only a word-wrapped
+             * array keeps its image as one text */
+            DATA_REF ref{};
+            if (!dm_var_resolve(&ref, name, 1, DR_READ))
+                return SM_NONAME;
+            bool wrapped = ref.field_flags[1] & FB1_WORD_WRAP;
+            int count = dataref_max_occurs(&ref);
+            dataref_release(&ref, 0);
+            if (!wrapped && count > 1)
+                return DM_NOTSUPPORTED;
+            if (!wrapped)
+                occurrence = 1;
+        }
+        *out = before_image_text(name, occurrence, bi_kind);
         return 0;
     }
     int first = b->occurrence ? b->occurrence : 1;
@@ -574,6 +595,8 @@ int value_prepare(DM_BIND *b, int bi_kind)
         int occurrence = bi_kind == BI_NONE && b->occurrence ? b->occurrence : 1;
         int field_type = 0, field_length = 0;
         bool null = false;
+        AMOUNT amount{};
+        bool amounted = false;
         if (dm_var_resolve(&ref, static_cast<const char *>(b->value.ref), occurrence, DR_READ)) {
             field_type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
             field_length = ref.length;
@@ -584,6 +607,7 @@ int value_prepare(DM_BIND *b, int bi_kind)
                 null = null_text && text == null_text;
             }
             date_format = dm_field_date_format(&ref);
+            amounted = dataref_amount(&ref, &amount);
             dataref_release(&ref, 0);
             b->type = (b->type & BIND_KEPT_FLAGS) | (field_type ? field_type : int{DM_COL_CHAR});
             if (null)
@@ -594,7 +618,17 @@ int value_prepare(DM_BIND *b, int bi_kind)
             return output_value(b, text, field_length);
         if (field_type == DM_FTYPE_HEX)
             return hex_value(b, text, null);
-        bool numeric = (b->type & DM_COL_TYPE_MASK) >= 3 && (b->type & DM_COL_TYPE_MASK) <= 12;
+        int type = b->type & DM_COL_TYPE_MASK;
+        bool plain = type == DM_COL_CHAR || type == DM_FTYPE_TEXT19 || type == DM_COL_BINARY ||
+                     type == DM_COL_DATE || type == DM_TYPE_BLOB;
+        if (!plain && !(b->type & DM_BIND_NULL)) {
+            /* the engine wants the number, not the field's currency form */
+            std::string digits = text;
+            digits.push_back('\0');
+            amount_text_to_number(digits.data(), amounted ? &amount : nullptr, static_cast<int>(digits.size()));
+            text = digits.c_str();
+        }
+        bool numeric = type >= 3 && type <= 12;
         if (numeric && text.empty() && dm_core().convert_empty)
             text = "0";
         if ((b->type & DM_COL_TYPE_MASK) == DM_COL_DATE && !(b->type & DM_BIND_NULL)) {

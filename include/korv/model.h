@@ -139,6 +139,13 @@ int sm_n_gofield(const char *name);
 int sm_e_gofield(const char *name, int element);
 int sm_i_gofield(const char *name, int occurrence);
 
+/* Field settings (the FD_ codes of korv/model/fieldset.h). */
+int sm_fset(int field_number, int code, int value);
+int sm_n_fset(const char *name, int code, int value);
+int sm_e_fset(const char *name, int element, int code, int value);
+int sm_i_fset(const char *name, int occurrence, int code, int value);
+int sm_o_fset(int field_number, int occurrence, int code, int value);
+
 /* Horizontal shifting. */
 int sm_oshift(int field_number, int amount);
 int sm_n_oshift(const char *name, int amount);

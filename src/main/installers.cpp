@@ -12,6 +12,7 @@
 #include "korv/foundation/settings.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/arrays.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/modelinstall.h"
 #include "korv/model/screenstack.h"
 #include "korv/props/cells.h"
@@ -41,6 +42,7 @@ const LAYER_INSTALLER installers[] = {
     /* The settings file's start-up keys, before the setup is read. */
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},
+    {"field settings", model_fields_install},
     {"window stack", window_stack_install},
     {"reference scanner", scan_refs_install},
     {"edit engines", edit_engines_install},

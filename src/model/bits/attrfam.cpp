@@ -35,11 +35,8 @@ void mark_changed(FIELD_REC *e)
         mark(e);
 }
 
-int mod_attr(const char *name, int f, int element, int occurrence, uint32_t attribute, uint32_t mask)
+int mod_attr_ref(DATA_REF *r, uint32_t attribute, uint32_t mask)
 {
-    EntextOn on;
-    DATA_REF ref{};
-    DATA_REF *r = dataref_resolve(&ref, name, f, element, occurrence, DR_READ);
     int kind = r ? dataref_base_kind(r) : -1;
     FIELD_REC *e = r ? dataref_element(r) : nullptr;
     int answer = -1;
@@ -53,6 +50,14 @@ int mod_attr(const char *name, int f, int element, int occurrence, uint32_t attr
         }
         answer = 0;
     }
+    return answer;
+}
+
+int mod_attr(const char *name, int f, int element, int occurrence, uint32_t attribute, uint32_t mask)
+{
+    EntextOn on;
+    DATA_REF ref{};
+    int answer = mod_attr_ref(dataref_resolve(&ref, name, f, element, occurrence, DR_READ), attribute, mask);
     dataref_release(&ref, 0);
     return answer;
 }
@@ -156,3 +161,7 @@ extern "C" int sm_i_achg(const char *name, int occurrence, unsigned attribute)
     return achg(name, 0, 0, occurrence, attribute);
 }
 extern "C" int sm_o_achg(int f, int occurrence, unsigned attribute) { return achg(nullptr, f, 0, occurrence, attribute); }
+
+int dataref_achg(DATA_REF *ref, uint32_t attribute, uint32_t mask) { return achg_ref(ref, attribute, mask); }
+
+int dataref_mod_attr(DATA_REF *ref, uint32_t attribute, uint32_t mask) { return mod_attr_ref(ref, attribute, mask); }

@@ -35,5 +35,10 @@ void widget_attrs_invalidate(WIDGET_REC *widget);
 /* Occurrence attribute changes. */
 int field_achg(int field_number, uint32_t attribute, uint32_t mask);
 int element_achg(FIELD_REC *element, uint32_t attribute, uint32_t mask);
+/* The same on a resolved reference: the occurrence attribute, and the
+   element attribute (element or shown occurrence only). */
+struct DATA_REF;
+int dataref_achg(DATA_REF *ref, uint32_t attribute, uint32_t mask);
+int dataref_mod_attr(DATA_REF *ref, uint32_t attribute, uint32_t mask);
 
 #endif

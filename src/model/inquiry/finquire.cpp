@@ -9,36 +9,13 @@
 #include "korv/model.h"
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/groups.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 
 namespace {
-enum {
-    FD_LINE = 16384,
-    FD_COLM,
-    FD_ATTR,
-    FD_LENG,
-    FD_ASIZE,
-    FD_ELT,
-    FD_SHLENG,
-    FD_SHINCR,
-    FD_SHOFS,
-    FD_SCINCR,
-    FD_SCFLAG,
-    FD_SCATTR,
-    FD_FELT,
-    FD_LUID,
-    FD_HOFF,
-    FD_VOFF,
-    FD_ELINE,
-    FD_ECOLM,
-    FD_SCOCC,
-    FD_WIDGET,
-    FD_TLENG,
-    FD_TASIZE,
-};
 enum { GP_FLAGS = 16384, GP_NOCCS = 16385 };
 constexpr int NOT_ANSWERED = -1;
 enum { CHECK_TYPE_FIRST = 6, CHECK_TYPE_LAST = 7, CHECK_MARK_WIDTH = 4 };

@@ -9,6 +9,7 @@
 #include "bits.h"
 #include "cursor.h"
 #include "korv/model/datacells.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/ldb.h"
 #include "korv/model/numbers.h"
@@ -29,4 +30,5 @@ void model_reset()
     number_state_reset();
     attr_state_reset();
     cursor_state_reset();
+    fieldset_state_reset();
 }

@@ -184,6 +184,21 @@ enum {
     PR_CUSTOM_FORMAT = 347,
 };
 
+/* Identity, link, navigation and caption rows of widgets. */
+enum {
+    PR_SELECTION_SCREEN = 63,
+    PR_AUTO_HELP = 64,
+    PR_AUTO_ITEM = 65,
+    PR_GROUP = 124,
+    PR_STYLE = 143,
+    PR_POPUP_SCRIPT_FILE = 305,
+    PR_DEFAULT_CANCEL = 314,
+    PR_MNEMONIC_POSITION = 321,
+    PR_MNEMONIC_CHARACTER = 322,
+    PR_TABLEVIEW = 323,
+    PR_SYNC_GROUP = 324,
+};
+
 /* Answers of widget_type, num_of_selections and c_type. */
 enum {
     PV_0_OR_1 = 0,

@@ -43,6 +43,9 @@ int widget_max_occurrences(const WIDGET_REC *w);
 int widget_data_length(WIDGET_REC *w);
 /* The table views of a screen (the list in its extension 261). */
 TVIEW_REC *screen_tviews(SCREEN_REC *screen);
+/* The member chains of the screen's table views rebuilt in field order
+   from the widgets' table-view links. */
+void screen_tviews_relink(SCREEN_REC *screen);
 
 /* A group widget moved to a new top-left corner keeping its size, or
    resized from its corner (-1: a grid area, which its layer fits). Both

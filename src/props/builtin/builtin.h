@@ -86,6 +86,27 @@ int32_t prop_check_digit_set(PROP_REQUEST *r);
 int32_t prop_date_get(PROP_REQUEST *r);
 int32_t prop_date_set(PROP_REQUEST *r);
 
+/* Identity, link, navigation and caption rows of widgets (by the
+   request's property id). */
+int32_t prop_fldnum_get(PROP_REQUEST *r);
+int32_t prop_link_get(PROP_REQUEST *r);
+int32_t prop_link_set(PROP_REQUEST *r);
+int32_t prop_ctrl_string_get(PROP_REQUEST *r);
+int32_t prop_ctrl_string_set(PROP_REQUEST *r);
+int32_t prop_tab_get(PROP_REQUEST *r);
+int32_t prop_tab_set(PROP_REQUEST *r);
+int32_t prop_help_get(PROP_REQUEST *r);
+int32_t prop_help_set(PROP_REQUEST *r);
+int32_t prop_popup_script_set(PROP_REQUEST *r);
+int32_t prop_default_cancel_get(PROP_REQUEST *r);
+int32_t prop_default_cancel_set(PROP_REQUEST *r);
+int32_t prop_mnemonic_get(PROP_REQUEST *r);
+int32_t prop_mnemonic_set(PROP_REQUEST *r);
+int32_t prop_border_get(PROP_REQUEST *r);
+int32_t prop_border_set(PROP_REQUEST *r);
+int32_t prop_caption_get(PROP_REQUEST *r);
+int32_t prop_caption_set(PROP_REQUEST *r);
+
 /* Application rows. */
 int32_t prop_mouse_get(PROP_REQUEST *r);
 int32_t prop_app_ctrl_get(PROP_REQUEST *r);

@@ -259,7 +259,7 @@ const PROP_ROW_FUNCS label_funcs[] = {
 /* Edit types of widget texts. */
 enum {
     ED_CALCULATION = 10, ED_POPUP_MENU = 25, ED_TABLE_LOOKUP = 44, ED_WRAP_FUNC = 89, ED_DOUBLE_CLICK = 101,
-    ED_CARD_ENTRY = 105, ED_CARD_EXIT = 106, ED_HIDE = 107, ED_EXPOSE = 108,
+    ED_CARD_ENTRY = 105, ED_POPUP_SCRIPT = 18, ED_CARD_EXIT = 106, ED_HIDE = 107, ED_EXPOSE = 108,
 };
 
 const PROP_ROW_ARG_MASK widget_edits[] = {
@@ -300,6 +300,13 @@ enum { ED_MINIMUM = 2, ED_MAXIMUM = 3 };
 constexpr uint32_t MASK_ACTIVE = T(WT_DYNAMIC_LABEL) | T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_BLOB);
 /* all but scales, blob data, tab card, ActiveX control and link */
 constexpr uint32_t MASK_FORMATS = ((1u << 10) - 1) | T(WT_COMBO_BOX);
+constexpr uint32_t MASK_NO_AX_LINK = MASK_ALL & ~(T(WT_ACTIVEX) | T(WT_LINK));
+constexpr uint32_t MASK_NO_DL_LINK = MASK_ALL & ~(T(WT_DYNAMIC_LABEL) | T(WT_LINK));
+constexpr uint32_t MASK_TEXT_FIELDS = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE);
+/* label-like widgets, whose data is their caption */
+constexpr uint32_t MASK_CAPTIONS =
+    T(WT_DYNAMIC_LABEL) | T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_TAB_CARD);
+constexpr uint32_t MASK_BORDERS = T(WT_MULTILINE) | T(WT_LIST_BOX) | T(WT_BLOB);
 constexpr uint32_t MASK_LIMITS = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX);
 
 const PROP_ROW_MASK_FUNCS widget_funcs[] = {
@@ -313,6 +320,28 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_CLOCK_TYPE, 0, MASK_FORMATS, prop_date_get, prop_date_set},
     {PR_FREQUENCY, 0, MASK_FORMATS, prop_date_get, prop_date_set},
     {PR_CUSTOM_FORMAT, 0, MASK_FORMATS, prop_date_get, prop_date_set},
+    {PR_NAME, 0, MASK_ALL, prop_edit_name_get, prop_name_set},
+    {PR_FLDNUM, 0, MASK_NO_LINK, prop_fldnum_get, nullptr},
+    {PR_GROUP, OBJ_GROUP, MASK_NO_LINK, prop_link_get, prop_link_set},
+    {PR_TABLEVIEW, OBJ_TVIEW, MASK_NO_AX_LINK, prop_link_get, prop_link_set},
+    {PR_SYNC_GROUP, OBJ_SYNC, MASK_NO_AX_LINK, prop_link_get, prop_link_set},
+    {PR_CONTROL_STRING, 0, T(WT_PUSH) | T(WT_LIST_BOX) | T(WT_BLOB), prop_ctrl_string_get, prop_ctrl_string_set},
+    {PR_NEXT_TAB_STOP, 0, MASK_NO_LINK, prop_tab_get, prop_tab_set},
+    {PR_ALT_NEXT_TAB_STOP, 0, MASK_NO_LINK, prop_tab_get, prop_tab_set},
+    {PR_PREV_TAB_STOP, 0, MASK_NO_DL_LINK, prop_tab_get, prop_tab_set},
+    {PR_ALT_PREV_TAB_STOP, 0, MASK_NO_DL_LINK, prop_tab_get, prop_tab_set},
+    {PR_HELP_SCREEN, 0, MASK_NO_DL_LINK, prop_help_get, prop_help_set},
+    {PR_SELECTION_SCREEN, 0, MASK_TEXT_FIELDS, prop_help_get, prop_help_set},
+    {PR_AUTO_HELP, 0, MASK_NO_DL_LINK, prop_help_get, prop_help_set},
+    {PR_AUTO_ITEM, 0, MASK_TEXT_FIELDS, prop_help_get, prop_help_set},
+    {PR_DEFAULT_CANCEL, 0, T(WT_PUSH), prop_default_cancel_get, prop_default_cancel_set},
+    {PR_MNEMONIC_POSITION, 0, MASK_CAPTIONS, prop_mnemonic_get, prop_mnemonic_set},
+    {PR_MNEMONIC_CHARACTER, 0, MASK_CAPTIONS & ~MASK_CARD, prop_mnemonic_get, prop_mnemonic_set},
+    {PR_BORDER, 0, MASK_BORDERS | T(WT_ACTIVEX), prop_border_get, prop_border_set},
+    {PR_STYLE, 0, MASK_BORDERS, prop_border_get, prop_border_set},
+    {PR_BORDER_STYLE, 0, MASK_BORDERS, prop_border_get, prop_border_set},
+    {PR_TITLE, 0, MASK_BORDERS, prop_border_get, prop_border_set},
+    {PR_LABEL, 0, MASK_CAPTIONS, prop_caption_get, prop_caption_set},
     {PR_FONT_NAME, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_POINT_SIZE, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_BOLD, 0, MASK_ALL, prop_font_get, prop_font_set},
@@ -340,6 +369,7 @@ const PROP_ROW_MASK_FUNCS widget_colours[] = {
     {PR_ATTRIB, M_ATTRIB_WIDGET, MASK_NO_LINK, prop_attr_get, prop_attr_set},
     {PR_PASSWORD_FIELD, M_BLANK, MASK_PASSWORD, prop_attr_get, prop_attr_set},
     {PR_PASSWORD_CHAR, ED_PASSWORD_CHAR, MASK_PASSWORD, prop_password_char_get, prop_password_char_set},
+    {PR_POPUP_SCRIPT_FILE, ED_POPUP_SCRIPT, MASK_FUNCTIONS, prop_widget_ext_get, prop_popup_script_set},
     {0, 0, 0, nullptr, nullptr},
 };
 

@@ -60,6 +60,20 @@ TEST(Engine, StartScreenIsPaintedAndTakesTyping)
     EXPECT_NE(child.output().rfind(RESET_SEQUENCE), std::string::npos);
 }
 
+TEST(Engine, TheExitKeyLeavesTheStartScreenAndEndsTheRun)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] { run_engine(KORV_APP_LIB); }));
+    ASSERT_TRUE(child.read_until("Welcome to the test start screen")) << child.output();
+    size_t shown = child.output().size();
+    /* Ctrl-E is EXIT on every terminal: the only screen closes. */
+    child.send("\x05");
+    int status = child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(child.cooked());
+    EXPECT_NE(child.output().find(RESET_SEQUENCE, shown), std::string::npos);
+}
+
 TEST(Engine, MissingStartScreenShowsItsMessageThenEnds)
 {
     PtyChild child;

@@ -21,8 +21,9 @@
 namespace {
 constexpr int INT_FIELD_FIRST = 3, INT_FIELD_LAST = 6;
 enum { FLOAT_FIELD = 7, DOUBLE_FIELD = 8 };
+} // namespace
 
-void dest_none(DM_RESULT_COLUMN *c)
+void dm_dest_none(DM_RESULT_COLUMN *c)
 {
     c->col_flags &= ~static_cast<unsigned>(DM_COLF_ONE_OCC);
     sm_ffree(c->dest_name);
@@ -31,10 +32,11 @@ void dest_none(DM_RESULT_COLUMN *c)
     c->dest_len = 0;
 }
 
+namespace {
 /* The destination's capacity (occurrences), 0 when it does not resolve. */
 int destination(const DM_CURSOR *cursor, DM_RESULT_COLUMN *c)
 {
-    dest_none(c);
+    dm_dest_none(c);
     /* an engine's procedure binds its outputs by their own names */
     const char *name = (cursor->flags & DM_CUR_PROC_BINDING) ? c->name : dm_column_alias(cursor, c);
     /* BINARY variables and blob bindings come before fields */
@@ -62,7 +64,7 @@ int destination(const DM_CURSOR *cursor, DM_RESULT_COLUMN *c)
     dataref_release(&ref, 0);
     c->dest_name = sm_strdup(name);
     if (!c->dest_name) {
-        dest_none(c);
+        dm_dest_none(c);
         return 0;
     }
     c->dest.ref = c->dest_name;
@@ -149,23 +151,16 @@ const char *row_data(const DM_RESULT_COLUMN *c, int row)
     return static_cast<const char *>(c->data) + static_cast<size_t>(row) * static_cast<size_t>(c->row_len);
 }
 
-/* A row's value, converted from the driver's type. */
-struct RowValue {
-    enum Kind { NOTHING, TEXT, NUMBER, DATE, AMOUNT_TEXT } kind = NOTHING;
-    std::string text; /* TEXT, DATE and AMOUNT_TEXT */
-    double number = 0; /* NUMBER */
-};
+} // namespace
 
-/* The value of one row for a destination reference; NOTHING when nothing is
- * to be stored (or the driver refused). */
-RowValue row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
+DmRowValue dm_row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
 {
     DM_ENGINE *e = dm_current();
     const char *data = row_data(c, row);
     int type = static_cast<int>(c->bind_flags & DM_COL_TYPE_MASK);
-    RowValue v;
+    DmRowValue v;
     if (numeric_column(type, &v.number, data)) {
-        v.kind = RowValue::NUMBER;
+        v.kind = DmRowValue::NUMBER;
         return v;
     }
     switch (type) {
@@ -175,7 +170,7 @@ RowValue row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
         /* no date: the destination is emptied */
         if (!dm_date_text(data, dm_field_date_format(ref), &v.text))
             v.text.clear();
-        v.kind = RowValue::DATE;
+        v.kind = DmRowValue::DATE;
         return v;
     case DM_COL_AMOUNT: {
         e->arg_ptr = const_cast<char *>(data);
@@ -186,7 +181,7 @@ RowValue row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
         v.text = e->arg_text;
         if (e->arg_int)
             sm_ffree(e->arg_text);
-        v.kind = RowValue::AMOUNT_TEXT;
+        v.kind = DmRowValue::AMOUNT_TEXT;
         return v;
     }
     case DM_COL_BYTES:
@@ -204,15 +199,16 @@ RowValue row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
             v.text.assign(data, static_cast<size_t>(c->length < c->row_len ? c->length : c->row_len));
             v.text.resize(strnlen(v.text.c_str(), v.text.size()));
         }
-        v.kind = RowValue::TEXT;
+        v.kind = DmRowValue::TEXT;
         return v;
     default:
         v.text.assign(data, strnlen(data, static_cast<size_t>(c->row_len)));
-        v.kind = RowValue::TEXT;
+        v.kind = DmRowValue::TEXT;
         return v;
     }
 }
 
+namespace {
 /* UNIQUE: true when the row's data equals the value stored before it in
  * the column; otherwise the row's data becomes that value. */
 int unique_repeat(DM_RESULT_COLUMN *c, int row, bool *repeat)
@@ -271,7 +267,45 @@ void store_text(DATA_REF *ref, const std::string &text)
     }
     dataref_store(ref, text.empty() ? " " : text.c_str());
 }
+
+/* A FORMAT entry that is a print format, or null. */
+const char *print_format(const DM_CURSOR *cursor, const DM_RESULT_COLUMN *c)
+{
+    const char *entry = cursor ? dm_column_format_entry(cursor, c) : nullptr;
+    return entry && entry[0] == '%' ? entry : nullptr;
+}
 } // namespace
+
+void dm_value_write(DATA_REF *ref, const DmRowValue &v, int field_type, const char *format)
+{
+    switch (v.kind) {
+    case DmRowValue::NUMBER:
+        store_number(ref, v.number, field_type, format);
+        break;
+    case DmRowValue::DATE:
+        dataref_store(ref, v.text.c_str());
+        break;
+    case DmRowValue::TEXT:
+    case DmRowValue::AMOUNT_TEXT:
+        store_text(ref, v.text);
+        break;
+    case DmRowValue::NOTHING:
+        break;
+    }
+}
+
+std::string dm_value_plain(DM_RESULT_COLUMN *c, int row, const char *format)
+{
+    DmRowValue v = dm_row_value(c, row, nullptr, 0);
+    if (v.kind != DmRowValue::NUMBER)
+        return v.text;
+    if (format) {
+        std::string f = std::string(format) + "f";
+        if (const char *text = double_format(v.number, f.c_str(), PRECISION_ANY, nullptr))
+            return text;
+    }
+    return trimmed_number(v.number);
+}
 
 namespace {
 /* Rows into a BINARY variable: a null deletes the occurrence, other rows
@@ -317,6 +351,11 @@ int dm_fetch_rows_wanted(DM_CURSOR *cursor)
     if (first < 1)
         first = 1;
     cursor->first_occ = first;
+    int wanted = 0;
+    if (dm_output_rows_wanted(cursor, first, &wanted)) {
+        cursor->rows_wanted = wanted;
+        return wanted;
+    }
     int capacity = 0;
     bool limited = false;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
@@ -342,6 +381,8 @@ int dm_fetch_rows_wanted(DM_CURSOR *cursor)
 
 void dm_fetch_prepare(DM_CURSOR *cursor)
 {
+    if (dm_output_prepare(cursor))
+        return;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next)
         if (stores_text(c))
             dm_dest_clear_rows(c->dest_name, cursor->first_occ, cursor->rows_wanted);
@@ -352,6 +393,8 @@ void dm_fetch_prepare(DM_CURSOR *cursor)
 
 int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows)
 {
+    if (dm_output_distribute(cursor, first, rows))
+        return 0;
     DM_ENGINE *e = dm_current();
     int n = 0;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
@@ -378,7 +421,7 @@ int dm_column_store(DM_RESULT_COLUMN *c, int first, int rows)
         return binary_store(c, first, rows);
     DM_ENGINE *e = dm_current();
     const DM_CURSOR *cursor = e ? e->cur_cursor : nullptr;
-    const char *format_entry = cursor ? dm_column_format_entry(cursor, c) : nullptr;
+    const char *format_entry = print_format(cursor, c);
     bool one = c->col_flags & DM_COLF_ONE_OCC;
     int last = one ? 1 : dm_var_occurrences(c->dest_name);
     for (int row = 0; row < rows; ++row) {
@@ -395,22 +438,12 @@ int dm_column_store(DM_RESULT_COLUMN *c, int first, int rows)
                 dataref_store(&ref, "");
         } else {
             int field_type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
-            RowValue v = row_value(c, row, &ref, field_type);
-            switch (v.kind) {
-            case RowValue::NUMBER:
-                store_number(&ref, v.number, field_type, format_entry);
-                break;
-            case RowValue::DATE:
-                dataref_store(&ref, v.text.c_str());
-                break;
-            case RowValue::TEXT:
-            case RowValue::AMOUNT_TEXT:
-                store_text(&ref, v.text);
-                break;
-            case RowValue::NOTHING:
+            DmRowValue v = dm_row_value(c, row, &ref, field_type);
+            if (v.kind == DmRowValue::NOTHING) {
                 dataref_release(&ref, 0);
                 continue;
             }
+            dm_value_write(&ref, v, field_type, format_entry);
         }
         dataref_release(&ref, 0);
         if (rc)

@@ -115,4 +115,5 @@ const char *dm_column_format(const DM_CURSOR *cursor, const DM_RESULT_COLUMN *co
 void dm_cursor_settings_free(DM_CURSOR *cursor) {
     dm_name_list_free(&cursor->alias_list);
     dm_name_list_free(&cursor->format_list);
+    dm_output_close(cursor);
 }

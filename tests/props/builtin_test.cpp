@@ -394,8 +394,7 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     } cases[] = {
         {OBJ_GROUP, {14, 16}}, {OBJ_TVIEW, {10, 4}}, {OBJ_SYNC, {10, 9}},
         {17, {10, 11}},         {18, {10, 10}},
-        /* the application's font rows are not among its own rows yet */
-        {OBJ_APPLICATION, {4, 17, 8, 26}},
+        {OBJ_APPLICATION, {4, 22, 8, 26}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sub_table_rows(c.kind), c.rows) << c.kind;

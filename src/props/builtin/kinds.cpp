@@ -101,6 +101,11 @@ const PROP_ROW_FUNCS app_funcs[] = {
     {PR_WIDGET_TYPE, 0, prop_widget_type_get, nullptr},
     {PR_MAX_BUNDLES, 0, prop_max_bundles_get, prop_max_bundles_set},
     {PR_CURRENT_COMPONENT_SYSTEM, 0, prop_component_system_get, prop_component_system_set},
+    {PR_FONT_NAME, 0, prop_font_get, prop_font_set},
+    {PR_POINT_SIZE, 0, prop_font_get, prop_font_set},
+    {PR_BOLD, 0, prop_font_get, prop_font_set},
+    {PR_ITALIC, 0, prop_font_get, prop_font_set},
+    {PR_UNDERLINED, 0, prop_font_get, prop_font_set},
     {0, 0, nullptr, nullptr},
 };
 

@@ -4,6 +4,7 @@
 #include "propstate.h"
 
 #include "apppropstate.h"
+#include "fontdesc.h"
 
 #include "korv/foundation.h"
 #include "korv/props/cells.h"
@@ -41,4 +42,5 @@ void props_reset()
     request_state_reset();
     prop_cells() = PropCells{};
     app_prop_state_reset();
+    font_state_reset();
 }

@@ -90,6 +90,22 @@ int sm_i_ioccur(const char *name, int occurrence, int count);
 int sm_o_doccur(int field_number, int occurrence, int count);
 int sm_i_doccur(const char *name, int occurrence, int count);
 
+/* Word-wrapped texts as one string. */
+int sm_gwrap(char *buffer, int field_number, int size);
+int sm_n_gwrap(char *buffer, const char *name, int size);
+int sm_o_gwrap(char *buffer, int field_number, int occurrence, int size);
+int sm_i_gwrap(char *buffer, const char *name, int occurrence, int size);
+int sm_pwrap(int field_number, const char *text);
+int sm_n_pwrap(const char *name, const char *text);
+int sm_o_pwrap(int field_number, int occurrence, const char *text);
+int sm_i_pwrap(const char *name, int occurrence, const char *text);
+int sm_ww_read(int field_number, char *buffer, int size, int position);
+int sm_n_ww_read(const char *name, char *buffer, int size, int position);
+int sm_ww_length(int field_number);
+int sm_n_ww_length(const char *name);
+int sm_ww_write(int field_number, const char *text, int position);
+int sm_n_ww_write(const char *name, const char *text, int position);
+
 /* Numeric values and amounts. */
 int sm_intval(int field_number);
 int sm_o_intval(int field_number, int occurrence);

@@ -15,6 +15,7 @@
 #include "korv/model/fieldset.h"
 #include "korv/model/modelinstall.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/wrap.h"
 #include "korv/props/cells.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
@@ -43,6 +44,8 @@ const LAYER_INSTALLER installers[] = {
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},
     {"field settings", model_fields_install},
+    /* Word-wrapped arrays take their storage from the engine. */
+    {"word wrap", model_wrap_install},
     {"window stack", window_stack_install},
     {"reference scanner", scan_refs_install},
     {"edit engines", edit_engines_install},

@@ -76,7 +76,8 @@ int array_occ_insert(ARRAY_INFO *info, int a, int b)
         if (c > 0)
             ws_notice(WS_OCC_INSERT, c, blank.ref.text);
         occ_props_insert(x->widget, a, c);
-        if (x->data_bound >= static_cast<uint32_t>(a))
+        /* the word-wrap engine counts its lines itself */
+        if (!element_wrap(array_first_elem(x)) && x->data_bound >= static_cast<uint32_t>(a))
             x->data_bound += static_cast<uint32_t>(c);
         group_range_shift(x->widget, a, c);
         if (x == info)
@@ -125,14 +126,16 @@ int array_occ_delete(ARRAY_INFO *info, int a, int b)
             occ_props_delete(x->widget, a, d);
             ws_notice(WS_OCC_INSERT, -d, blank.ref.text);
             int64_t bound = x->data_bound;
-            if (bound >= static_cast<int64_t>(a) + d - 1) {
+            if (element_wrap(array_first_elem(x))) {
+                /* the word-wrap engine counts its lines itself */
+            } else if (bound >= static_cast<int64_t>(a) + d - 1) {
                 x->data_bound = static_cast<uint32_t>(bound - d < 0 ? 0 : bound - d);
             } else if (bound >= a) {
                 x->data_bound = static_cast<uint32_t>(a - 1);
                 x->flags &= static_cast<uint8_t>(~AF_COUNT_KNOWN);
             }
             group_range_shift(x->widget, a, -d);
-            remaining = static_cast<int64_t>(x->held_count) - d;
+            remaining = static_cast<int64_t>(x->held_count) - (element_wrap(array_first_elem(x)) ? 0 : d);
         }
         if (remaining > keep)
             keep = remaining;

@@ -14,6 +14,7 @@
 #include "korv/model/ldb.h"
 #include "korv/model/numbers.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/wrap.h"
 #include "saved.h"
 
 void model_reset()
@@ -31,4 +32,5 @@ void model_reset()
     attr_state_reset();
     cursor_state_reset();
     fieldset_state_reset();
+    wrap_state_reset();
 }

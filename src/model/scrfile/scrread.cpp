@@ -52,6 +52,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
 #include "korv/foundation/records.h"
 #include "scrfile.h"
 #include "korv/foundation/smmem.h"
@@ -778,8 +779,10 @@ void end_processing(Reader &r)
     close_stream(r);
     if ((s->flags & SF_CONTAINERS) && cells.containers_layout)
         cells.containers_layout(s);
-    if (!r.index_built)
+    if (!r.index_built) {
         screen_name_index_build(s);
+        ww_fields_attach(s);
+    }
     if (screen_fldno_by_name("qor_menu", s))
         s->flags |= SF_MENU_MODE;
     for (int f = 0; f < s->field_count; ++f)
@@ -955,6 +958,7 @@ int screen_file_read(int row, int column, QFILE *stream)
         if (type > 20 && type != 27 && !r.index_built && r.screen) {
             r.index_built = true;
             screen_name_index_build(r.screen);
+            ww_fields_attach(r.screen);
             SCREEN_REC *saved = model().current_screen;
             model().current_screen = r.screen;
             result = screen_prepare_widgets();

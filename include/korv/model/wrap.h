@@ -1,0 +1,69 @@
+/*
+ * wrap.h - the word-wrap engine of the screen model as other layers use it:
+ * binding word-wrapped arrays to their text store, line and position
+ * conversions, range deletion, and the whole-text reads and writes of a
+ * data reference (transfer, bundles, the database manager).
+ */
+#ifndef KORV_MODEL_WRAP_H
+#define KORV_MODEL_WRAP_H
+
+#include <cstdint>
+
+#include "korv/model/reftypes.h"
+
+struct WW_STATE;
+struct SCROLL_REQ;
+
+/* Platform-layer requests of word-wrapped fields. */
+enum { WS_WRAP_TEXT = 1806, WS_WRAP_KEY = 2564 };
+/* Payload of WS_WRAP_TEXT: the text between start and end changed, count
+   characters were inserted (0 for a deletion). */
+struct WS_WRAP_CHANGE {
+    FIELD_REC *element;
+    int32_t start;
+    int32_t end;
+    int32_t count;
+};
+/* Data-change hook operation before a word-wrapped text changes. */
+enum { DCH_WRAP_TEXT = 2 };
+
+/* Binding. */
+int ww_attach(ARRAY_INFO *info);
+void ww_fields_attach(SCREEN_REC *screen);
+/* The state of a word-wrapped widget (null when it has none). */
+WW_STATE *widget_ww_state(const WIDGET_REC *widget);
+int ww_scroll_method(SCROLL_REQ *request, int operation);
+/* The engine of an array whose information block was replaced follows it. */
+void ww_array_moved(ARRAY_INFO *info);
+
+/* Layout of the whole text, or from a changed line on. */
+void ww_relayout(WW_STATE *state);
+void ww_reflow(WW_STATE *state, int line);
+int ww_line_count(const WW_STATE *state);
+
+/* Positions: 0-based text offsets, 1-based lines, 0-based columns. */
+int ww_line_offset(WW_STATE *state, int line);
+int ww_position_offset(WW_STATE *state, int line, int column);
+int ww_offset_to_line(WW_STATE *state, int position, int *line_out);
+int ww_delete_range(FIELD_REC *element, int line1, int column1, int line2, int column2);
+int ww_clear(ARRAY_INFO *info);
+int ww_text_length(WW_STATE *state);
+
+/* The modified and validated bits of the whole text. */
+void ww_elements_load_flags(FIELD_REC *element);
+void ww_elements_save_flags(FIELD_REC *element);
+
+/* Whole-text operations of a resolved reference; a reference that is no
+   word-wrapped field reads and writes nothing. */
+int dataref_scroll_read(DATA_REF *ref, char *buffer, int size, int position);
+int dataref_scroll_length(DATA_REF *ref);
+int dataref_ww_write(DATA_REF *ref, const char *text, int count, int position);
+int dataref_wrap_write(DATA_REF *ref, const char *text);
+
+/* Fills the cells of arrays and data references that reach the engine and
+   makes the wrap functions callable from QPL; called at start-up. */
+void model_wrap_install();
+/* Test support: clears the engine's process-wide state. */
+void wrap_state_reset();
+
+#endif

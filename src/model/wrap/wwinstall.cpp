@@ -1,0 +1,74 @@
+/*
+ * wwinstall.cpp - joins the word-wrap engine to the array and data-reference
+ * layers below it, and makes its text functions callable from QPL.
+ */
+#include <cstdio>
+
+#include "arraystate.h"
+#include "korv/foundation/installed.h"
+#include "korv/install.h"
+#include "korv/model.h"
+#include "korv/model/datacells.h"
+#include "korv/model/dataref.h"
+#include "wwstate.h"
+
+namespace {
+void reposition(ARRAY_INFO *info)
+{
+    if (info->scroll_method == ww_scroll_method)
+        ww_elements_refresh(static_cast<WW_STATE *>(info->method_handle), false);
+}
+
+/* A screen's initial text goes after what the array holds, unmarked. */
+int replace(WIDGET_REC *w, const char *text, int length)
+{
+    DATA_REF ref{};
+    if (!widget_ww_state(w) || !dataref_of_widget(&ref, w, 1, DR_WRITE)) {
+        dataref_release(&ref, 0);
+        return -1;
+    }
+    ++wrap_state().quiet;
+    int n = dataref_ww_write(&ref, text, length, dataref_scroll_length(&ref));
+    --wrap_state().quiet;
+    dataref_release(&ref, 0);
+    return n;
+}
+
+int text_read(DATA_REF *ref, char *buffer, int size) { return dataref_scroll_read(ref, buffer, size, 0); }
+
+template <class F> sm_func_t fn(F *f) { return reinterpret_cast<sm_func_t>(f); }
+
+struct Builtin {
+    const char *prototype;
+    sm_func_t function;
+};
+const Builtin builtins[] = {
+    {"sm_ww_length(i)", fn(sm_ww_length)},
+    {"sm_n_ww_length(s)", fn(sm_n_ww_length)},
+    {"sm_ww_write(i,s,i)", fn(sm_ww_write)},
+    {"sm_n_ww_write(s,s,i)", fn(sm_n_ww_write)},
+};
+constexpr int BUILTIN_COUNT = static_cast<int>(sizeof builtins / sizeof builtins[0]);
+constexpr int PROTOTYPE_MAX = 24;
+/* The installed rows keep the name pointers: the prototypes live here. */
+char prototypes[BUILTIN_COUNT][PROTOTYPE_MAX];
+} // namespace
+
+void model_wrap_install()
+{
+    ArrayCells &a = array_state().cells;
+    a.wrap_init = ww_attach;
+    a.wrap_reposition = reposition;
+    a.wrap_save = ww_elements_save_flags;
+    a.wrap_load = ww_elements_load_flags;
+    a.wrap_clear = ww_clear;
+    a.wrap_replace = replace;
+    data_cells().wrap_text_read = text_read;
+    FNC_ENTRY rows[BUILTIN_COUNT];
+    for (int i = 0; i < BUILTIN_COUNT; ++i) {
+        std::snprintf(prototypes[i], PROTOTYPE_MAX, "%s", builtins[i].prototype);
+        rows[i] = FNC_ENTRY{prototypes[i], builtins[i].function, 0, CALL_PROTO, 0, 0};
+    }
+    int count = BUILTIN_COUNT;
+    sm_install(LIST_PROTO, rows, &count);
+}

@@ -13,6 +13,7 @@
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpllinks.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 CalcCells &calc_cells()
@@ -54,6 +55,8 @@ void number_cells_fill()
     c.dataref_store_double = dataref_store_double;
 }
 } // namespace
+
+bool qpl_real_text_is_model() { return calc_cells().double_format == real_text; }
 
 void qpl_install()
 {

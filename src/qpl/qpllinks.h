@@ -15,6 +15,10 @@ struct QplLinks {
     /* Runs a procedure with evaluated string values (consumed): 0, or -1
        with the error code as an integer in the result. */
     int (*call_with_values)(const char *name, QPL_VALUE *values, int count, QPL_VALUE *result, int quiet) = nullptr;
+    /* The result of a call already made for this statement by a compiled
+       form, in the calculator's call order: true with it moved into
+       *result, false when the call is to be made. */
+    bool (*call_replay)(QPL_VALUE *result) = nullptr;
     /* Runs a procedure in place of an installed function or hook. */
     intptr_t (*hook_call)(int call_type, FNC_ENTRY *entry, intptr_t value, void *data) = nullptr;
     /* Non-zero when the name is a QPL local or module variable, or a QPL

@@ -196,6 +196,16 @@ int apply_call(CALC_CTX &ctx, int row, const char *position)
     PARSED_REF *r = called->value.v.ref;
     if ((r->kind & PR_NAME) && r->name[0] == '@' && calc_builtin_find(r->name + 1) >= 0)
         return apply_builtin(ctx, row, position);
+    if (auto replay = qpl_links().call_replay; replay && !(ctx.mode & CM_CHECK)) {
+        QPL_VALUE made{};
+        if (replay(&made)) {
+            calc_operand_pop(ctx);
+            calc_value_free(&called->value);
+            called->value = made;
+            calc_operand_free(args);
+            return 0;
+        }
+    }
     if (call_is_substring(ctx, r))
         return apply_substring(ctx, row, position);
     calc_operand_pop(ctx);

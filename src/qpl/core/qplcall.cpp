@@ -53,6 +53,7 @@ int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_numb
                   bool looked_up)
 {
     QplState &s = qpl_state();
+    ++s.slow_generation;
     if (qpl_call_buffer_init()) {
         result_error(result, SM_MALLOC);
         return -1;
@@ -115,6 +116,7 @@ int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_numb
 int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VALUE *result, int quiet)
 {
     QplState &s = qpl_state();
+    ++s.slow_generation;
     if (qpl_call_buffer_init()) {
         result_error(result, SM_MALLOC);
         return -1;
@@ -264,6 +266,7 @@ intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *da
     const char *name = entry ? entry->name : nullptr;
     if (!name)
         return -1;
+    ++s.slow_generation;
     ++s.hook_calls;
     int answer = -1;
     if (call_type == CT_CONTROL) {

@@ -516,6 +516,9 @@ int Compiler::compile_line()
 
 void qpl_procs_free(QPL_PROC *procs)
 {
+    /* A call found in this code must be looked up again. */
+    if (procs)
+        ++qpl_state().slow_generation;
     while (procs) {
         QPL_PROC *next = procs->next;
         stmts_free(procs->first);

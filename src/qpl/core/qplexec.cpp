@@ -124,6 +124,22 @@ void comment_escapes_drop(char *text)
     *out = 0;
 }
 
+bool bookkeeping(int kind)
+{
+    switch (kind) {
+    case K_BREAK:
+    case K_NEXT:
+    case K_ELSE:
+    case K_LBRACE:
+    case K_RBRACE:
+    case K_EMPTY_BLOCK:
+    case K_CLOSE_CHAIN:
+    case K_NOTHING41:
+    case K_NOTHING48: return true;
+    default: return false;
+    }
+}
+
 void result_type_set(QPL_FRAME *f, QPL_VALUE *result, uint32_t want)
 {
     uint32_t flags = f->proc ? f->proc->flags : 0;
@@ -180,6 +196,7 @@ int qpl_for_raise(BLOCK_NODE *node)
     QPL_FRAME *f = qpl_state().frame;
     if (qpl_fast_for_raise(node, f))
         return 0;
+    ++qpl_state().slow_generation;
     DATA_REF ref{};
     PARSED_REF parsed{};
     int rc = qpl_target_resolve(node->target, f, &parsed, &ref);
@@ -271,7 +288,15 @@ int qpl_proc_execute(QPL_VALUE *result)
         ctx.cursor = skip_blanks(ctx.text);
         ctx.error_at = nullptr;
         stmt_handler_fn handler = qpl_handler(st->kind);
+        FastState &fs = qpl_fast_state();
+        fs.done_stmt = nullptr;
         int rc = handler ? handler(ctx) : SM_VERB_UNKNOWN;
+        /* Anything but a compiled form or block bookkeeping may have
+           changed what a call's name is found as. */
+        if (!(fs.done_stmt == st && fs.done_frame == f) && !bookkeeping(st->kind))
+            ++s.slow_generation;
+        if (fs.replay_count)
+            qpl_fast_replay_clear();
         if (!rc && !ctx.block_handled && f->blocks && f->blocks->depth == f->braces)
             rc = block_end(ctx);
         if (rc) {

@@ -21,6 +21,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/numbers.h"
 #include "korv/qpl/calccells.h"
+#include "korv/qpl/fnbridge.h"
 
 FastState &qpl_fast_state()
 {
@@ -29,7 +30,9 @@ FastState &qpl_fast_state()
 }
 
 namespace {
-enum : uint8_t { N_NUM, N_VAR, N_TEXT, N_LENGTH, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE };
+enum : uint8_t {
+    N_NUM, N_VAR, N_TEXT, N_LENGTH, N_CALL, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE
+};
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
 /* Digits a double holds exactly as a whole number. */
@@ -48,7 +51,7 @@ struct Node {
     int left = NO_NODE;
     int right = NO_NODE;
     double number = 0; /* N_NUM */
-    int slot = 0;      /* N_VAR: the slot; N_TEXT: the text */
+    int slot = 0;      /* N_VAR: the slot; N_TEXT: the text; N_CALL: the call */
 };
 } // namespace
 
@@ -61,6 +64,26 @@ struct VarSlot {
     const QPL_FRAME *frame = nullptr;
     uint32_t generation = 0;
     QPL_VAR *var = nullptr;
+    bool local = false; /* found among the frame's locals */
+};
+
+/* A call of a QPL procedure from a form, with what its name was found as
+   while the key (generation, screen and caller) still holds. */
+struct CallSite {
+    char name[QPL_NAME_MAX + 1] = {};
+    size_t length = 0;
+    std::vector<int> args; /* argument nodes */
+    bool known = false;    /* the fields below are filled */
+    uint32_t generation = 0;
+    const void *screen = nullptr;
+    const void *screen_module = nullptr;
+    const QPL_PROC *caller_procs = nullptr;
+    uint8_t caller_kind = 0;
+    int caller_field = 0;
+    int caller_occurrence = 0;
+    bool callable = false;   /* a procedure a form can run itself */
+    bool from_caller = false; /* found in the calling frame's own code */
+    ProcFound found;
 };
 
 struct FastForm {
@@ -69,6 +92,7 @@ struct FastForm {
     std::vector<VarSlot> slots;
     std::vector<std::string> texts; /* quoted literals of a cat */
     std::vector<int> values;        /* the value nodes of a cat */
+    std::vector<CallSite> calls;
     int root = NO_NODE;
     int target = NO_NODE; /* slot of an assignment's target */
 };
@@ -139,7 +163,7 @@ struct Parser {
             }
         }
         /* What may follow a literal here: a blank, an operator or the end. */
-        if (*p && !blank(*p) && !std::strchr("+-*/<>=!)", *p))
+        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),", *p))
             return fail();
         double d = 0;
         std::from_chars(start, p, d);
@@ -205,11 +229,51 @@ struct Parser {
             return literal();
         if (std::strncmp(p, "@length", 7) == 0 && !name_char(p[7]))
             return length_call();
+        const char *start = p;
         int slot = name();
         if (!ok)
             return NO_NODE;
+        if (*p == '(')
+            return call(start, slot);
         int n = node(N_VAR, NO_NODE, NO_NODE);
         form.nodes[static_cast<size_t>(n)].slot = slot;
+        return n;
+    }
+    /* "name(expression, ...)": one to twenty arguments; the name plain
+       letters, digits and underscores. */
+    int call(const char *start, int slot)
+    {
+        form.slots.pop_back();
+        (void)slot;
+        CallSite site;
+        site.length = static_cast<size_t>(p - start);
+        for (size_t k = 0; k < site.length; ++k)
+            if (start[k] == '.' || start[k] == '$')
+                return fail();
+        std::memcpy(site.name, start, site.length);
+        ++p;
+        for (;;) {
+            if (site.args.size() >= ARGS_MAX)
+                return fail();
+            int arg = expr();
+            blanks();
+            if (!ok)
+                return NO_NODE;
+            site.args.push_back(arg);
+            if (*p == ',') {
+                ++p;
+                continue;
+            }
+            if (*p != ')')
+                return fail();
+            ++p;
+            break;
+        }
+        if (form.calls.size() >= FAST_CALLS_KEPT)
+            return fail();
+        form.calls.push_back(site);
+        int n = node(N_CALL, NO_NODE, NO_NODE);
+        form.nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.calls.size()) - 1;
         return n;
     }
     int unary()
@@ -330,6 +394,25 @@ FastForm *form_make(const char *text, int use)
             ++qpl_fast_state().made;
             return form;
         }
+        if (use == FAST_PARAMS) {
+            /* Plain names, apart by commas or blanks, each once. */
+            for (ps.blanks(); ps.ok && *ps.p; ps.blanks()) {
+                ps.name();
+                ps.blanks();
+                if (ps.ok && *ps.p == ',')
+                    ++ps.p;
+            }
+            for (size_t a = 0; ps.ok && a < form->slots.size(); ++a)
+                for (size_t b = 0; b < a; ++b)
+                    if (std::strcmp(form->slots[a].name, form->slots[b].name) == 0)
+                        ps.ok = false;
+            if (!ps.ok) {
+                delete form;
+                return nullptr;
+            }
+            ++qpl_fast_state().made;
+            return form;
+        }
         if (use == FAST_ASSIGN) {
             form->target = ps.name();
             ps.blanks();
@@ -358,11 +441,13 @@ FastForm *form_make(const char *text, int use)
 /* The variable a plain name reaches, as the data-reference layer finds it:
    a current screen is needed, then the frame's locals, then its module
    variables. */
-QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f)
+QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = nullptr)
 {
     if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
         return nullptr;
     QPL_VAR *v = qpl_scope_find(f->locals, name, hash);
+    if (local)
+        *local = v != nullptr;
     if (!v && f->module_scope)
         v = qpl_scope_find(*f->module_scope, name, hash);
     return v && v->desc.count >= 1 ? v : nullptr;
@@ -373,12 +458,14 @@ QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
     uint32_t generation = qpl_state().var_generation;
     if (slot.frame == f && slot.generation == generation && model().current_screen && !(f->call_kind & CK_OUTSIDE))
         return slot.var;
-    QPL_VAR *v = var_find(slot.name, slot.hash, f);
+    bool local = false;
+    QPL_VAR *v = var_find(slot.name, slot.hash, f, &local);
     if (!v)
         return nullptr;
     slot.frame = f;
     slot.generation = generation;
     slot.var = v;
+    slot.local = local;
     return v;
 }
 
@@ -664,8 +751,60 @@ bool compare(uint8_t op, Val &a, Val &b, Val &out)
     return true;
 }
 
-bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
+/* One evaluation of a form. A form with calls reads only the calling
+   frame's locals, which no callee can reach, so the values it read before
+   a call still hold after it; the results of the calls made are kept, so
+   that when the form cannot finish, the calculator runs the statement with
+   those calls answered from them instead of made again. */
+struct Run {
+    FastForm *form;
+    QPL_FRAME *frame;
+    int calls = 0; /* calls made */
+    /* Their results, in order; only the first `calls` are set. */
+    QPL_VALUE results[FAST_CALLS_KEPT];
+    Run(FastForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
+};
+
+bool eval(Run &run, int index, Val &out);
+
+bool leaf(const FastForm &form, int index)
 {
+    uint8_t op = form.nodes[static_cast<size_t>(index)].op;
+    return op == N_VAR || op == N_NUM || op == N_TEXT;
+}
+
+/* Operands in the calculator's order: a name is read when its operator
+   applies, a sub-expression (or call) when it is complete. */
+bool eval_pair(Run &run, const Node &nd, Val &a, Val &b)
+{
+    bool la = leaf(*run.form, nd.left), lb = leaf(*run.form, nd.right);
+    if (!la && !eval(run, nd.left, a))
+        return false;
+    if (!lb && !eval(run, nd.right, b))
+        return false;
+    return (!la || eval(run, nd.left, a)) && (!lb || eval(run, nd.right, b));
+}
+
+bool call_run(Run &run, CallSite &site, Val *args, Val &out);
+
+/* Kept apart so that the frame of the plain evaluation stays small. */
+[[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val &out)
+{
+    Val args[ARGS_MAX];
+    size_t count = site.args.size();
+    for (size_t k = 0; k < count; ++k)
+        if (!leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
+            return false;
+    for (size_t k = 0; k < count; ++k)
+        if (leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
+            return false;
+    return call_run(run, site, args, out);
+}
+
+bool eval(Run &run, int index, Val &out)
+{
+    FastForm &form = *run.form;
+    QPL_FRAME *f = run.frame;
     const Node &nd = form.nodes[static_cast<size_t>(index)];
     switch (nd.op) {
     case N_NUM:
@@ -673,8 +812,9 @@ bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
         out.r = nd.number;
         return true;
     case N_VAR: {
-        QPL_VAR *v = slot_var(form.slots[static_cast<size_t>(nd.slot)], f);
-        if (!v)
+        VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
+        QPL_VAR *v = slot_var(slot, f);
+        if (!v || (!form.calls.empty() && !slot.local))
             return false;
         out.type = V_TEXT;
         out.var = v;
@@ -698,15 +838,16 @@ bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
         return true;
     }
     case N_LENGTH:
-        if (!eval(form, nd.left, f, out))
+        if (!eval(run, nd.left, out))
             return false;
         out.type = V_INT;
         out.i = out.n;
         out.var = nullptr;
         return true;
+    case N_CALL: return eval_call(run, form.calls[static_cast<size_t>(nd.slot)], out);
     case N_NEG:
     case N_POS:
-        if (!eval(form, nd.left, f, out) || !to_real(out))
+        if (!eval(run, nd.left, out) || !to_real(out))
             return false;
         if (nd.op == N_NEG)
             out.r = -out.r;
@@ -714,7 +855,7 @@ bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
     default: break;
     }
     Val a, b;
-    if (!eval(form, nd.left, f, a) || !eval(form, nd.right, f, b))
+    if (!eval_pair(run, nd, a, b))
         return false;
     if (nd.op >= N_EQ)
         return compare(nd.op, a, b, out);
@@ -734,11 +875,245 @@ bool eval(FastForm &form, int index, QPL_FRAME *f, Val &out)
     return true;
 }
 
-bool run(FastForm *form, QPL_FRAME *f, Val &out)
+/* ---- calls ---- */
+
+/* The model's formatter behind the calculator's real texts writes a whole
+   number below 2^31 as its plain digits when the places are any or none. */
+bool real_digits(double d)
 {
-    if (!form || !f)
+    int places = option_value(DECIMAL_PLACES);
+    return qpl_real_text_is_model() && (places == PRECISION_ANY || places == 0) && d == std::trunc(d) &&
+           std::fabs(d) < INT32_SPAN;
+}
+
+/* Whether the name is what a call from a form can run itself: not data
+   (a substring then), not an installed function, and a procedure of the
+   first three lookup steps returning a number. */
+bool site_find(CallSite &c, QPL_FRAME *f)
+{
+    PARSED_REF r{};
+    r.kind = PR_NAME;
+    std::memcpy(r.name, c.name, c.length + 1);
+    DATA_REF ref{};
+    bool data = dataref_from_parsed(&r, &ref, f->occurrence, DR_POSITION) != nullptr;
+    r.ref = nullptr;
+    dataref_release(&ref, 0);
+    if (data)
         return false;
-    return eval(*form, form->root, f, out);
+    FNC_ENTRY *entry = installed_func_lookup(CT_CONTROL, c.name);
+    if (entry && entry->kind != FNC_NOT_FOUND)
+        return false;
+    if (!qpl_proc_find(c.name, c.length, c.found) || (c.found.proc->flags & PF_STRING))
+        return false;
+    c.from_caller = c.found.frame_name != nullptr;
+    return true;
+}
+
+bool site_ready(CallSite &c, QPL_FRAME *f)
+{
+    if (qpl_debugger_hook_cell())
+        return false;
+    QplState &s = qpl_state();
+    SCREEN_REC *screen = model().current_screen;
+    const void *screen_module = screen ? screen->qpl_module : nullptr;
+    if (!(c.known && c.generation == s.slow_generation && c.screen == screen && c.screen_module == screen_module &&
+          c.caller_procs == f->procs && c.caller_kind == f->call_kind && c.caller_field == f->field_number &&
+          c.caller_occurrence == f->occurrence)) {
+        c.known = true;
+        c.generation = s.slow_generation;
+        c.screen = screen;
+        c.screen_module = screen_module;
+        c.caller_procs = f->procs;
+        c.caller_kind = f->call_kind;
+        c.caller_field = f->field_number;
+        c.caller_occurrence = f->occurrence;
+        c.callable = site_find(c, f);
+    }
+    if (!c.callable)
+        return false;
+    /* A variable of this frame by that name makes the call a substring. */
+    uint16_t h = qpl_global_hash(c.name);
+    return !qpl_scope_find(f->locals, c.name, h) && !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
+}
+
+/* An argument as the calculator passes it: its text, and the number it
+   reads as when that is a whole number written as its digits. */
+struct ArgText {
+    const char *text;
+    int n;
+    bool whole;
+    double d;
+};
+
+bool arg_text(Val &v, char *buffer, size_t room, ArgText &a)
+{
+    a.whole = false;
+    if (v.type == V_TEXT) {
+        a.text = v.s;
+        a.n = v.n;
+        return true;
+    }
+    if (v.type == V_INT || v.type == V_BOOL || real_digits(v.r)) {
+        long long whole = v.type == V_REAL ? static_cast<long long>(v.r) : v.i;
+        auto r = std::to_chars(buffer, buffer + room, whole);
+        a.text = buffer;
+        a.n = static_cast<int>(r.ptr - buffer);
+        a.whole = true;
+        a.d = static_cast<double>(whole);
+        return true;
+    }
+    const char *made = calc_real_text(v.r);
+    if (!made)
+        return false;
+    size_t n = std::strlen(made);
+    if (n >= room)
+        return false;
+    std::memcpy(buffer, made, n);
+    a.text = buffer;
+    a.n = static_cast<int>(n);
+    return true;
+}
+
+/* Binds the arguments to the parameters named by the procedure's parameter
+   list as that statement would, as new local variables; false when the
+   statement must run instead. */
+bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
+{
+    QPL_STMT *first = callee->stmt;
+    if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
+        return false;
+    FastForm *params = qpl_fast_form(first, FAST_PARAMS);
+    if (!params)
+        return false;
+    int k = 0;
+    for (VarSlot &slot : params->slots) {
+        QPL_VAR *v = qpl_var_new(slot.name, VAR_LENGTH_MAX, 1);
+        if (!v)
+            return false;
+        qpl_scope_add(callee->locals, v);
+        if (k < count) {
+            const ArgText &a = args[k++];
+            int n = a.n < VAR_LENGTH_MAX ? a.n : VAR_LENGTH_MAX;
+            std::memcpy(v->desc.data, a.text, static_cast<size_t>(n));
+            if (a.whole && n == a.n)
+                keep_whole(v, a.text, n, a.d);
+        }
+    }
+    callee->stmt = first->next;
+    return true;
+}
+
+[[gnu::noinline]] bool call_run(Run &run, CallSite &site, Val *args, Val &out)
+{
+    QPL_FRAME *f = run.frame;
+    if (run.calls >= FAST_CALLS_KEPT || !site_ready(site, f))
+        return false;
+    char texts[ARG_BUFFER];
+    ArgText made[ARGS_MAX];
+    int count = static_cast<int>(site.args.size());
+    size_t used = 0;
+    for (int k = 0; k < count; ++k) {
+        if (!arg_text(args[k], texts + used, sizeof texts - used, made[k]))
+            return false;
+        if (made[k].text == texts + used)
+            used += static_cast<size_t>(made[k].n);
+        /* The shared argument buffer's limit, text and ending NUL. */
+        if (used + 1 >= ARG_BUFFER)
+            return false;
+    }
+    size_t bytes = 0;
+    for (int k = 0; k < count; ++k)
+        bytes += static_cast<size_t>(made[k].n) + 1;
+    if (bytes >= ARG_BUFFER)
+        return false;
+    ProcFound found = site.found;
+    if (site.from_caller) {
+        found.procs = f->procs;
+        found.module = f->module;
+        found.frame_name = &f->name;
+    }
+    int field_number = f->field_number, occurrence = f->occurrence, context = f->context;
+    size_t pointers = sizeof(char *) * static_cast<size_t>(count);
+    auto *block = static_cast<char *>(sm_fmalloc(pointers + bytes + 1));
+    if (!block)
+        return false;
+    if (qpl_frame_push_found(found)) {
+        sm_ffree(block);
+        return false;
+    }
+    QplState &s = qpl_state();
+    QPL_FRAME *callee = s.frame;
+    auto **list = reinterpret_cast<char **>(block);
+    char *at = block + pointers;
+    for (int k = 0; k < count; ++k) {
+        list[k] = at;
+        std::memcpy(at, made[k].text, static_cast<size_t>(made[k].n));
+        at[made[k].n] = 0;
+        at += made[k].n + 1;
+    }
+    callee->field_number = static_cast<uint16_t>(field_number);
+    callee->occurrence = static_cast<uint16_t>(occurrence);
+    callee->context = static_cast<uint8_t>(context);
+    QPL_VALUE result{};
+    result.type = QV_TEXT;
+    if (!callee->stmt) {
+        sm_ffree(block);
+        result.type = QV_INT;
+    } else {
+        callee->args = list;
+        callee->argc = static_cast<uint16_t>(count);
+        params_bind(callee, made, count);
+        qpl_proc_execute(&result);
+    }
+    qpl_frame_pop();
+    ++qpl_fast_state().calls;
+    run.results[run.calls++] = result;
+    uint32_t type = result.type & QV_BASIC;
+    if (type == QV_INT || type == QV_BOOL) {
+        out.type = type == QV_INT ? V_INT : V_BOOL;
+        out.i = result.v.integer;
+        return true;
+    }
+    if (type == QV_REAL) {
+        out.type = V_REAL;
+        out.r = result.v.real;
+        return true;
+    }
+    return false;
+}
+
+/* The kept results become the answers of the calculator's first calls in
+   this frame, when the form made calls and cannot finish. */
+void replay_arm(Run &run)
+{
+    if (run.calls == 0)
+        return;
+    FastState &fs = qpl_fast_state();
+    qpl_fast_replay_clear();
+    fs.replay_frame = run.frame;
+    fs.replay_count = run.calls;
+    fs.replay_next = 0;
+    for (int k = 0; k < run.calls; ++k)
+        fs.replay[k] = run.results[k];
+}
+
+bool run_form(Run &run, Val &out)
+{
+    if (!run.form || !run.frame)
+        return false;
+    if (eval(run, run.form->root, out))
+        return true;
+    replay_arm(run);
+    return false;
+}
+
+/* Marks the statement as finished by its form. */
+void finished(QPL_FRAME *f)
+{
+    FastState &fs = qpl_fast_state();
+    ++fs.runs;
+    fs.done_frame = f;
+    fs.done_stmt = f->stmt;
 }
 
 /* ---- stores ---- */
@@ -812,25 +1187,60 @@ FastForm *qpl_fast_form(QPL_STMT *st, int use)
 
 void qpl_fast_free(FastForm *form) { delete form; }
 
+bool qpl_fast_replay(QPL_VALUE *result)
+{
+    FastState &fs = qpl_fast_state();
+    if (fs.replay_next >= fs.replay_count || fs.replay_frame != qpl_state().frame)
+        return false;
+    *result = fs.replay[fs.replay_next];
+    fs.replay[fs.replay_next++] = QPL_VALUE{};
+    return true;
+}
+
+void qpl_fast_replay_clear()
+{
+    FastState &fs = qpl_fast_state();
+    for (int k = fs.replay_next; k < fs.replay_count; ++k) {
+        calc_value_free(&fs.replay[k]);
+        fs.replay[k] = QPL_VALUE{};
+    }
+    fs.replay_count = fs.replay_next = 0;
+    fs.replay_frame = nullptr;
+}
+
 bool qpl_fast_condition(FastForm *form, QPL_FRAME *frame, int *truth)
 {
     Val v;
-    if (!run(form, frame, v) || !to_bool(v))
+    Run run{form, frame};
+    if (!run_form(run, v))
         return false;
+    if (!to_bool(v)) {
+        replay_arm(run);
+        return false;
+    }
     *truth = v.i;
-    ++qpl_fast_state().runs;
+    finished(frame);
     return true;
 }
 
 bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
 {
+    if (!form || !frame)
+        return false;
+    VarSlot &slot = form->slots[static_cast<size_t>(form->target)];
+    /* With calls, the target too must be beyond any callee's reach. */
+    if (!form->calls.empty() && (!slot_var(slot, frame) || !slot.local))
+        return false;
     Val v;
-    if (!run(form, frame, v))
+    Run run{form, frame};
+    if (!run_form(run, v))
         return false;
-    QPL_VAR *target = slot_var(form->slots[static_cast<size_t>(form->target)], frame);
-    if (!target || !store_value(target, v))
+    QPL_VAR *target = slot_var(slot, frame);
+    if (!target || !store_value(target, v)) {
+        replay_arm(run);
         return false;
-    ++qpl_fast_state().runs;
+    }
+    finished(frame);
     return true;
 }
 
@@ -840,28 +1250,30 @@ bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
     if (type != QV_INT && type != QV_REAL)
         return false;
     Val v;
-    if (!run(form, frame, v))
-        return false;
-    if (v.type == V_TEXT && !text_number(v))
+    Run run{form, frame};
+    if (!run_form(run, v))
         return false;
     QPL_VALUE made{};
-    if (type == QV_REAL) {
-        if (!to_real(v))
-            return false;
+    bool ok = !(v.type == V_TEXT && !text_number(v));
+    if (ok && type == QV_REAL) {
+        ok = to_real(v);
         made.type = QV_REAL;
         made.v.real = v.r;
-    } else {
+    } else if (ok) {
         if (v.type == V_REAL) {
-            if (!(std::fabs(v.r) <= INT_LIMIT_WHOLE && v.r == std::floor(v.r)))
-                return false;
-            v.i = static_cast<int32_t>(v.r);
+            ok = std::fabs(v.r) <= INT_LIMIT_WHOLE && v.r == std::floor(v.r);
+            v.i = ok ? static_cast<int32_t>(v.r) : 0;
         }
         made.type = QV_INT;
         made.v.integer = v.i;
     }
+    if (!ok) {
+        replay_arm(run);
+        return false;
+    }
     calc_value_free(result);
     *result = made;
-    ++qpl_fast_state().runs;
+    finished(frame);
     return true;
 }
 
@@ -873,7 +1285,8 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     int used = 0;
     for (int index : form->values) {
         Val v;
-        if (!eval(*form, index, frame, v))
+        Run run{form, frame};
+        if (!eval(run, index, v))
             return false;
         int n = v.n < VAR_LENGTH_MAX - used ? v.n : VAR_LENGTH_MAX - used;
         std::memcpy(work + used, v.s, static_cast<size_t>(n));
@@ -888,7 +1301,7 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     dataref_release(&ref, 0);
     if (rc < 0)
         return false;
-    ++qpl_fast_state().runs;
+    finished(frame);
     return true;
 }
 

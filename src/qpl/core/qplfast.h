@@ -18,7 +18,9 @@
 struct FastForm;
 
 /* What a form made of the statement's text is used as. */
-enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4 };
+enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5 };
+/* Calls one form may make. */
+enum { FAST_CALLS_KEPT = 8 };
 
 /* The form of the statement for that use, made on first call; null when the
    statement has no form (or has colons to expand). */
@@ -39,7 +41,26 @@ struct FastState {
     bool enabled = true; /* forms in use (tests compare with them off) */
     long made = 0;       /* forms compiled */
     long runs = 0;       /* statements a form finished */
+    long calls = 0;      /* procedures a form called itself */
+    /* The statement a form finished last, and its frame. */
+    const QPL_FRAME *done_frame = nullptr;
+    const QPL_STMT *done_stmt = nullptr;
+    /* Results of the calls a form made before it could not finish: the
+       calculator's next calls in that frame take them in order. */
+    const QPL_FRAME *replay_frame = nullptr;
+    int replay_count = 0;
+    int replay_next = 0;
+    QPL_VALUE replay[FAST_CALLS_KEPT] = {};
 };
 FastState &qpl_fast_state();
+/* The next kept result for a call in the current frame: true with it moved
+   into *result, false when none is waiting. */
+bool qpl_fast_replay(QPL_VALUE *result);
+/* Drops results no call took. */
+void qpl_fast_replay_clear();
+
+/* Whether the calculator's real texts come from the model's formatter
+   (set up by qpl_install). */
+bool qpl_real_text_is_model();
 
 #endif

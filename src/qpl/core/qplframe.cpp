@@ -82,15 +82,15 @@ int qpl_frame_args_push(int count, const bool *is_number, const char *const *tex
     return 0;
 }
 
-int qpl_frame_push()
+namespace {
+int frame_push(const char *name, size_t length, const LookupState &l)
 {
     QplState &s = qpl_state();
-    LookupState &l = s.lookup;
     auto *f = new (std::nothrow) QPL_FRAME{};
     if (!f)
         return SM_MALLOC;
     try {
-        f->name = l.frame_name;
+        f->name.assign(name, length);
     } catch (const std::bad_alloc &) {
         delete f;
         return SM_MALLOC;
@@ -112,8 +112,32 @@ int qpl_frame_push()
         f->module_scope = s.frame ? s.frame->module_scope : nullptr;
     s.frame = f;
     ++s.var_generation;
-    args_reset(s.args);
     return 0;
+}
+} // namespace
+
+int qpl_frame_push()
+{
+    QplState &s = qpl_state();
+    int rc = frame_push(s.lookup.frame_name.data(), s.lookup.frame_name.size(), s.lookup);
+    if (!rc)
+        args_reset(s.args);
+    return rc;
+}
+
+int qpl_frame_push_found(const ProcFound &found)
+{
+    LookupState l;
+    l.procs = found.procs;
+    l.proc = found.proc;
+    l.stmt = found.proc ? found.proc->first : nullptr;
+    l.call_kind = found.call_kind;
+    l.module = found.module;
+    l.scope = found.scope;
+    if (found.frame_name)
+        return frame_push(found.frame_name->data(), found.frame_name->size(), l);
+    const char *header = found.proc && found.proc->header ? found.proc->header : "";
+    return frame_push(header, std::strlen(header), l);
 }
 
 void qpl_frame_pop()

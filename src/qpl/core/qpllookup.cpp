@@ -15,21 +15,23 @@ constexpr int DBG_LOOKUP = 13;
 constexpr int DBG_SCREEN_MODULE = 20;
 constexpr int DBG_MODULE = 23;
 
-bool name_matches(const QPL_PROC *p, const std::string &name)
+bool name_matches(const QPL_PROC *p, const char *name, size_t length)
 {
     if (!p->header)
         return false;
     int n = qpl_header_name_length(p->header);
-    return static_cast<size_t>(n) == name.size() && std::memcmp(p->header, name.data(), name.size()) == 0;
+    return static_cast<size_t>(n) == length && std::memcmp(p->header, name, length) == 0;
 }
 
-QPL_PROC *find_in(QPL_PROC *list, const std::string &name)
+QPL_PROC *find_in(QPL_PROC *list, const char *name, size_t length)
 {
     for (QPL_PROC *p = list; p; p = p->next)
-        if (name_matches(p, name))
+        if (name_matches(p, name, length))
             return p;
     return nullptr;
 }
+
+QPL_PROC *find_in(QPL_PROC *list, const std::string &name) { return find_in(list, name.data(), name.size()); }
 
 QPL_MODULE *screen_module_of(QPL_MODULE_SCOPE *scope)
 {
@@ -148,12 +150,54 @@ int qpl_proc_lookup(const char *text, bool quiet)
     return qpl_load_error(SM_NOFILE, name.c_str(), quiet, true);
 }
 
+bool qpl_proc_find(const char *name, size_t length, ProcFound &found)
+{
+    QplState &s = qpl_state();
+    found = ProcFound{};
+    QPL_FRAME *f = s.frame;
+    if (f && !(f->call_kind & CK_OUTSIDE)) {
+        if (QPL_PROC *p = find_in(f->procs, name, length)) {
+            found.procs = f->procs;
+            found.proc = p;
+            found.module = f->module;
+            found.frame_name = &f->name;
+            return true;
+        }
+    }
+    SCREEN_REC *screen = model().current_screen;
+    if (screen && screen->qpl_module) {
+        auto *scope = static_cast<QPL_MODULE_SCOPE *>(screen->qpl_module);
+        if (QPL_PROC *p = find_in(scope->procs, name, length)) {
+            found.procs = scope->procs;
+            found.proc = p;
+            found.call_kind = CK_SCREEN;
+            found.module = screen_module_of(scope);
+            found.scope = scope;
+            return true;
+        }
+    }
+    for (QPL_MODULE *m = s.publics; m; m = m->next) {
+        if (!m->scope)
+            continue;
+        if (QPL_PROC *p = find_in(m->scope->procs, name, length)) {
+            found.procs = m->scope->procs;
+            found.proc = p;
+            found.call_kind = CK_PUBLIC;
+            found.module = m;
+            found.scope = m->scope;
+            return true;
+        }
+    }
+    return false;
+}
+
 /* Frees a module that is neither kept nor used by a frame. */
 void qpl_module_release(QPL_MODULE *m)
 {
     if (!m || (m->refs & MOD_KEPT) || (m->refs & MOD_COUNT_MASK))
         return;
     QplState &s = qpl_state();
+    ++s.slow_generation;
     for (QPL_MODULE **list : {&s.publics, &s.loaded, &s.screens})
         for (QPL_MODULE **link = list; *link; link = &(*link)->next)
             if (*link == m) {

@@ -212,6 +212,10 @@ struct QplState {
     /* Changes whenever a variable is made or freed or a frame comes or
        goes: a variable pointer kept with an older value is looked up again. */
     uint32_t var_generation = 0;
+    /* Changes whenever a statement runs outside the compiled forms, QPL is
+       entered from outside or a module's code is freed: what a call from a
+       compiled form found its name to be is then looked up again. */
+    uint32_t slow_generation = 0;
 };
 QplState &qpl_state();
 /* Test support: frees every frame, module and global. */
@@ -239,6 +243,8 @@ DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int
 QPL_VAR *qpl_var_new(const char *name, int length, int occurrences);
 void qpl_var_free(QPL_VAR *var);
 void qpl_var_link(QPL_VAR **head, QPL_VAR *var);
+/* Links a new variable into a scope, in place of one of its name. */
+void qpl_scope_add(QPL_SCOPE &scope, QPL_VAR *var);
 QPL_VAR *qpl_global_find(const char *name);
 QPL_VAR *qpl_global_find_front(const char *name);
 /* Stores a text (cut to the length) into an occurrence. */
@@ -279,6 +285,10 @@ int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_numb
                   bool looked_up);
 int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VALUE *result, int quiet);
 int qpl_frame_push();
+/* Pushes a frame for a procedure found by qpl_proc_find, as qpl_frame_push
+   does for the lookup's choice; 0 or SM_MALLOC. */
+struct ProcFound;
+int qpl_frame_push_found(const ProcFound &found);
 void qpl_frame_pop();
 int qpl_arg_push(const char *text, int length);
 /* Pushes texts and numbers in the order is_number gives onto the new
@@ -295,6 +305,19 @@ std::string qpl_message_format(int number, const char *const *texts, const int *
 
 /* Lookup. */
 int qpl_proc_lookup(const char *text, bool quiet);
+/* What the first three lookup steps (calling module, screen module, public
+   modules) find for a name. */
+struct ProcFound {
+    QPL_PROC *procs = nullptr;
+    QPL_PROC *proc = nullptr;
+    int call_kind = 0;
+    QPL_MODULE *module = nullptr;
+    QPL_MODULE_SCOPE *scope = nullptr;
+    const std::string *frame_name = nullptr; /* the calling frame's name, or null for the header */
+};
+/* Those steps without debugger events; false when they find nothing (the
+   lookup would go on to loaded modules and loading). */
+bool qpl_proc_find(const char *name, size_t length, ProcFound &found);
 /* The name part of a header text, and its length. */
 int qpl_header_name_length(const char *header);
 

@@ -107,6 +107,7 @@ void qpl_core_install()
 {
     QplLinks &links = qpl_links();
     links.call_with_values = qpl_call_with_values;
+    links.call_replay = qpl_fast_replay;
     links.hook_call = qpl_hook_call;
     links.is_variable = is_variable;
     links.is_global = is_global;
@@ -146,7 +147,11 @@ void qpl_core_reset()
     modules_free(s.screens);
     qpl_globals_free();
     sm_ffree(s.args);
+    /* Generations go on across a reset: a key kept from before never matches. */
+    uint32_t vars = s.var_generation, slow = s.slow_generation;
     s = QplState{};
+    s.var_generation = vars + 1;
+    s.slow_generation = slow + 1;
     qpl_hooks() = QplHooks{};
     qpl_fast_state() = FastState{};
     bundle_reset();

@@ -241,6 +241,17 @@ int initialise(QPL_EXEC_CTX &ctx, QPL_VAR *v)
 }
 } // namespace
 
+void qpl_scope_add(QPL_SCOPE &scope, QPL_VAR *v)
+{
+    if (QPL_VAR **old = list_link(&scope.list, v->name, v->hash)) {
+        QPL_VAR *gone = *old;
+        *old = gone->next;
+        qpl_var_free(gone);
+    }
+    qpl_var_link(&scope.list, v);
+    scope_bit_set(scope, v->hash);
+}
+
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences)
 {
     if (length >= VAR_LENGTH_MAX + 1 || length < 0)

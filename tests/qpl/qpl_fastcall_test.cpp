@@ -1,0 +1,240 @@
+/*
+ * qpl_fastcall_test.cpp - calls of QPL procedures made by compiled forms:
+ * the name is found again whenever what it names may have changed, each
+ * call is made once even when the form hands the statement back to the
+ * calculator, and the results equal the calculator's.
+ */
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "korv/qpl/fnbridge.h"
+#include "qpl_fixture.h"
+#include "qplfast.h"
+
+namespace {
+class QplFastCalls : public QplTest {
+  protected:
+    void SetUp() override
+    {
+        QplTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("qfc-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir_);
+        QplTest::TearDown();
+    }
+    std::string file(const std::string &name, const std::string &text)
+    {
+        std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.generic_string();
+    }
+    /* Runs a string procedure of a fresh screen module with the forms on or
+       off: its result and the messages shown. */
+    std::pair<std::string, std::vector<std::string>> run(const std::string &text, const char *call, bool forms)
+    {
+        module(text.c_str());
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms;
+        shown().clear();
+        std::string result = squery(call);
+        return {result, shown()};
+    }
+    std::filesystem::path dir_;
+};
+
+int unload_newer()
+{
+    const char *name = std::getenv("QPL_FASTCALL_UNLOAD");
+    return sm_qplunload(name ? name : "");
+}
+char unload_row[] = "unload_newer()";
+
+void unload_install(const std::string &name)
+{
+    setenv("QPL_FASTCALL_UNLOAD", name.c_str(), 1);
+    FNC_ENTRY rows[] = {{unload_row, reinterpret_cast<sm_func_t>(unload_newer), 0, CALL_PROTO, 0, 0}};
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+}
+} // namespace
+
+/* Between two runs of one form the newest public module goes: the next call
+   finds the older one's procedure (a kept pointer would reach freed code). */
+TEST_F(QplFastCalls, AProcedureUnloadedBetweenCallsIsFoundAgain)
+{
+    std::string older = file("older", "proc who(x)\nreturn x\n");
+    std::string newer = file("newer", "proc who(x)\nreturn x + 1\n");
+    unload_install(newer);
+    ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
+    ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
+    module("proc loop()\n"
+           "vars i, s\n"
+           "s = 0\n"
+           "for i = 0 while i < 3\n"
+           "{\n"
+           "  s = s * 10 + who(2)\n"
+           "  if i == 0\n"
+           "    call unload_newer()\n"
+           "}\n"
+           "return s\n");
+    qpl_fast_state() = FastState{};
+    EXPECT_EQ(sm_qplcall("loop"), 322);
+    EXPECT_EQ(qpl_fast_state().calls, 3);
+    unsetenv("QPL_FASTCALL_UNLOAD");
+}
+
+/* The first call of an expression unloads the module of both: the second
+   call of the same statement is looked up again. */
+TEST_F(QplFastCalls, ACallInsideTheExpressionChangesWhatTheNextFinds)
+{
+    std::string older = file("older", "proc who(x)\nreturn x + 1\n");
+    std::string newer = file("newer", "proc who(x)\ncall unload_newer()\nreturn x + 2\n");
+    unload_install(newer);
+    ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
+    ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
+    module("proc both()\nvars s\ns = who(0) * 10 + who(0)\nreturn s\n");
+    qpl_fast_state() = FastState{};
+    EXPECT_EQ(sm_qplcall("both"), 21);
+    EXPECT_EQ(qpl_fast_state().calls, 2);
+    unsetenv("QPL_FASTCALL_UNLOAD");
+}
+
+/* The first call makes the second name a global variable (so a substring):
+   the form cannot finish, and the calculator runs the statement with the
+   first call's result instead of calling it again. */
+TEST_F(QplFastCalls, AFormThatCannotFinishDoesNotCallTwice)
+{
+    const std::string text = "vars made\n"
+                             "made = 0\n"
+                             "proc mk(k)\n"
+                             "made = made + k\n"
+                             "global g(5) = \"12345\"\n"
+                             "return 1\n"
+                             "string proc t()\n"
+                             "vars a, r(20)\n"
+                             "a = 7\n"
+                             "a = mk(1) + g(2, 3)\n"
+                             "cat r a \" \" made\n"
+                             "return r\n";
+    auto fast = run(text, "t", true);
+    long calls = qpl_fast_state().calls;
+    auto slow = run(text, "t", false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fast, slow);
+    EXPECT_EQ(fast.first, "235 1");
+}
+
+/* Each statement error of the calculator comes out the same after calls:
+   a division by a call's zero result. */
+TEST_F(QplFastCalls, AnErrorAfterCallsIsTheCalculators)
+{
+    const std::string text = "vars made\n"
+                             "made = 0\n"
+                             "proc id(x)\n"
+                             "made = made + 1\n"
+                             "return x\n"
+                             "string proc t()\n"
+                             "vars a, r(20)\n"
+                             "a = id(6) / id(0)\n"
+                             "return made\n"
+                             "string proc u()\n"
+                             "vars r(20)\n"
+                             "call t\n"
+                             "cat r made\n"
+                             "return r\n";
+    auto fast = run(text, "u", true);
+    EXPECT_EQ(qpl_fast_state().calls, 2);
+    auto slow = run(text, "u", false);
+    EXPECT_EQ(fast, slow);
+    EXPECT_EQ(fast.first, "2");
+    EXPECT_EQ(fast.second.size(), 1u);
+}
+
+namespace {
+struct CallCase {
+    const char *name;
+    const char *text; /* a module with "string proc t()" */
+    const char *expected;
+    bool calls; /* forms call procedures themselves */
+};
+
+const CallCase call_cases[] = {
+    {"sum of calls", "string proc t()\nvars a\na = dbl(3) + dbl(4 - 1 / 2)\nreturn a\nproc dbl(x)\nreturn x * 2\n", "13",
+     true},
+    {"nested calls", "string proc t()\nvars a\na = dbl(dbl(dbl(1)) + 1)\nreturn a\nproc dbl(x)\nreturn x * 2\n", "10",
+     true},
+    {"two parameters", "string proc t()\nvars a\na = sub(10, 3) * 10 + sub(1, 1)\nreturn a\nproc sub(x, y)\nreturn x - y\n",
+     "70", true},
+    {"fewer arguments", "string proc t()\nvars a\na = f(5) + 1\nreturn a\nproc f(x, y)\nif y == \"\"\n  return x\nreturn 0\n",
+     "6", true},
+    {"fraction argument", "string proc t()\nvars a\na = f(1 / 4)\nreturn a\nproc f(x)\nreturn @length(x)\n", nullptr,
+     true},
+    {"real result", "string proc t()\nvars a\na = half(3) + 1\nreturn a\ndouble proc half(x)\nreturn x / 2\n", "2.5", true},
+    {"string procedure", "string proc t()\nvars a\na = s(3) + 1\nreturn a\nstring proc s(x)\nreturn x\n", nullptr, false},
+    {"text argument", "string proc t()\nvars a, b\nb = \"ab\"\na = len(b)\nreturn a\nproc len(x)\nreturn @length(x)\n",
+     "2", true},
+    {"local named like the procedure",
+     "string proc t()\nvars dbl(10), a\ndbl = \"123456\"\na = dbl(2, 3)\nreturn a\nproc dbl(x)\nreturn x * 2\n", nullptr,
+     false},
+    {"global and local of one name",
+     "string proc t()\nvars r\nglobal gv\ngv = 5\nr = loc(2) + gv\nreturn r\nproc loc(x)\nvars gv\ngv = x * 3\nreturn gv\n",
+     "11", true},
+    {"module variable after a call",
+     "vars m\nm = 1\nstring proc t()\nvars a\na = bump(1) * 10 + m\nreturn a\nproc bump(k)\nm = m + k\nreturn m\n",
+     "22", true},
+    {"recursion depth",
+     "string proc t()\nvars a\na = down(300)\nreturn a\nproc down(n)\nif n < 1\n  return 0\nreturn down(n - 1) + 1\n",
+     "300", true},
+    {"comparison of calls", "string proc t()\nvars a\na = 0\nif dbl(2) > dbl(1)\n  a = 1\nreturn a\nproc dbl(x)\nreturn x * 2\n",
+     "1", true},
+    {"return of a call", "string proc t()\nvars a\na = r()\nreturn a\nproc r()\nreturn dbl(21)\nproc dbl(x)\nreturn x * 2\n",
+     "42", true},
+    {"colon after numeric stores",
+     "string proc t()\nvars x, s(40)\nfor x = 0 while x < 2 step 0.5\n  cat s s \":x,\"\nreturn s\n", "0,0.5,1,1.5,",
+     false},
+    {"parameter with a length", "string proc t()\nvars a\na = f(12345)\nreturn a\nproc f(x(3))\nreturn x\n", "123", true},
+};
+
+class QplCallCases : public QplTest, public ::testing::WithParamInterface<CallCase> {
+  protected:
+    std::pair<std::string, std::vector<std::string>> run_with(bool forms, long *calls)
+    {
+        module(GetParam().text);
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms;
+        shown().clear();
+        std::string result = squery("t");
+        *calls = qpl_fast_state().calls;
+        return {result, shown()};
+    }
+};
+
+TEST_P(QplCallCases, CallsFromFormsGiveWhatTheCalculatorGives)
+{
+    const CallCase &c = GetParam();
+    long slow_calls = 0, fast_calls = 0;
+    auto slow = run_with(false, &slow_calls);
+    auto fast = run_with(true, &fast_calls);
+    EXPECT_EQ(slow_calls, 0);
+    EXPECT_EQ(fast, slow);
+    if (c.expected) {
+        EXPECT_EQ(fast.first, c.expected);
+    }
+    EXPECT_EQ(fast_calls > 0, c.calls);
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QplCallCases, ::testing::ValuesIn(call_cases),
+                         [](const ::testing::TestParamInfo<CallCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+} // namespace

@@ -126,8 +126,11 @@ void peer(const char *label, const char *interpreter, const char *program, const
 }
 } // namespace
 
-int main()
+/* With an argument ("fib", "add" or "build"), only that QPL program runs
+   and no peer: for profiling one of them. */
+int main(int argc, char **argv)
 {
+    const char *only = argc > 1 ? argv[1] : nullptr;
     qpl_install();
 
     ScreenBuilder sb;
@@ -140,12 +143,16 @@ int main()
     std::printf("seconds and result: fib(27), adding 10^7 times, 10^6 pieces by cat\n");
     std::printf("%-8s", "QPL");
     for (const char *call : {"fib 27", "add 10000000", "build 1000000"}) {
+        if (only && std::strncmp(call, only, std::strlen(only)) != 0)
+            continue;
         std::string result;
         double s = seconds(call, result);
         std::printf("  %-22s", (std::to_string(s).substr(0, 6) + " " + result).c_str());
         std::fflush(stdout);
     }
     std::printf("\n");
+    if (only)
+        return 0;
     auto dir = std::filesystem::temp_directory_path();
     peer("Python", "/usr/bin/python3", python_program, dir / "qpl_bench_peer.py");
     peer("Tcl", "/usr/bin/tclsh8.6", tcl_program, dir / "qpl_bench_peer.tcl");

@@ -129,7 +129,7 @@ bool leftover(QPL_EXEC_CTX &ctx)
 
 BLOCK_NODE *node_push(QPL_FRAME *f, int kind)
 {
-    auto *n = new (std::nothrow) BLOCK_NODE{};
+    BLOCK_NODE *n = qpl_block_node_new();
     if (!n)
         return nullptr;
     n->kind = kind;

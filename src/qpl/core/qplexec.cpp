@@ -35,7 +35,7 @@ void node_free(BLOCK_NODE *n)
 {
     calc_value_free(&n->value);
     sm_ffree(n->target);
-    delete n;
+    qpl_block_node_delete(n);
 }
 
 int block_end(QPL_EXEC_CTX &ctx)
@@ -122,6 +122,36 @@ void comment_escapes_drop(char *text)
         *out++ = *p;
     }
     *out = 0;
+}
+
+/* Runs an assignment, cat or return through its compiled form: true when
+   the form finished it (a return has then ended the procedure). */
+bool fast_done(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result)
+{
+    if (st->colons || st->fast_state == 2)
+        return false;
+    bool done = false;
+    switch (st->kind) {
+    case K_MATH:
+    case K_ASSIGN: done = qpl_fast_assign(qpl_fast_form(st, FAST_ASSIGN), f); break;
+    case K_CAT: done = qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f); break;
+    case K_RETURN:
+        if (!*st->text)
+            return false;
+        done = qpl_fast_return(qpl_fast_form(st, FAST_RETURN), f, result);
+        if (done)
+            qpl_blocks_free();
+        break;
+    default: return false;
+    }
+    if (!done) {
+        /* The handler does not try the form again: it may have made calls,
+           which the calculator now takes as made. */
+        FastState &fs = qpl_fast_state();
+        fs.tried_stmt = st;
+        fs.tried_frame = f;
+    }
+    return done;
 }
 
 bool bookkeeping(int kind)
@@ -224,6 +254,26 @@ int qpl_proc_execute(QPL_VALUE *result)
     qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
     while (f->stmt) {
         QPL_STMT *st = f->stmt;
+        /* A statement its compiled form finishes needs no context record. */
+        if (!hook && fast_done(st, f, result)) {
+            if (!f->stmt)
+                break;
+            if (f->blocks && f->blocks->depth == f->braces) {
+                QPL_EXEC_CTX ctx{};
+                ctx.frame = f;
+                ctx.result = result;
+                ctx.text = st->text;
+                if (int rc = block_end(ctx)) {
+                    value_int(result, -1);
+                    qpl_error_show(ctx, rc);
+                    break;
+                }
+                if (ctx.next_set)
+                    continue;
+            }
+            f->stmt = f->stmt->next;
+            continue;
+        }
         QPL_EXEC_CTX ctx{};
         ctx.frame = f;
         ctx.result = result;
@@ -291,6 +341,7 @@ int qpl_proc_execute(QPL_VALUE *result)
         FastState &fs = qpl_fast_state();
         fs.done_stmt = nullptr;
         int rc = handler ? handler(ctx) : SM_VERB_UNKNOWN;
+        fs.tried_stmt = nullptr;
         /* Anything but a compiled form or block bookkeeping may have
            changed what a call's name is found as. */
         if (!(fs.done_stmt == st && fs.done_frame == f) && !bookkeeping(st->kind))

@@ -588,6 +588,8 @@ void number_keep(QPL_VAR *v, const char *text, int n, int kind, int32_t integer,
 bool number_current(const QPL_VAR *v)
 {
     size_t n = v->number.length;
+    if (v->number.trusted)
+        return true;
     return v->number.kind && std::memcmp(v->desc.data, v->number.text, n) == 0 &&
            (n == static_cast<size_t>(v->desc.elem_length) || v->desc.data[n] == 0);
 }
@@ -1121,7 +1123,28 @@ void finished(QPL_FRAME *f)
 /* A real written into a variable. The model's own service writes a whole
    number below 10^15 as its digits when the places are any or none;
    anything else goes through the service itself. */
-int store_real(QPL_VAR *v, double d)
+/* A whole number written as its digits, cut to the variable's length, as
+   the data-reference layer writes a text into a variable. */
+void store_digits(QPL_VAR *v, long long whole, bool local)
+{
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, whole);
+    size_t n = static_cast<size_t>(r.ptr - text);
+    size_t length = static_cast<size_t>(v->desc.elem_length);
+    bool fits = n <= length;
+    if (!fits)
+        n = length;
+    std::memcpy(v->desc.data, text, n);
+    if (n < length)
+        v->desc.data[n] = 0;
+    v->number.trusted = 0;
+    if (fits) {
+        keep_whole(v, text, static_cast<int>(n), static_cast<double>(whole));
+        v->number.trusted = local && v->number.kind;
+    }
+}
+
+int store_real(QPL_VAR *v, double d, bool local)
 {
     auto store = calc_cells().dataref_store_double;
     if (!store)
@@ -1129,46 +1152,36 @@ int store_real(QPL_VAR *v, double d)
     int places = option_value(DECIMAL_PLACES);
     if (store == dataref_store_double && d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
         (places == PRECISION_ANY || places == 0)) {
-        char text[32];
-        auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(d));
-        size_t n = static_cast<size_t>(r.ptr - text);
-        size_t length = static_cast<size_t>(v->desc.elem_length);
-        bool whole = n <= length;
-        if (!whole)
-            n = length;
-        std::memcpy(v->desc.data, text, n);
-        if (n < length)
-            v->desc.data[n] = 0;
-        if (whole)
-            keep_whole(v, text, static_cast<int>(n), d);
+        store_digits(v, static_cast<long long>(d), local);
         return 0;
     }
+    v->number.trusted = 0;
     DATA_REF ref = var_ref(v);
     int rc = store(&ref, d, nullptr);
     dataref_release(&ref, 0);
     return rc;
 }
 
-bool store_value(QPL_VAR *target, Val &value)
+bool store_value(QPL_VAR *target, Val &value, bool local)
 {
     auto fmt_rule = calc_cells().fmt_is_numeric;
     bool numeric_format = fmt_rule && fmt_rule();
-    int rc;
+    int rc = 0;
     if (value.type == V_TEXT) {
         if (numeric_format)
             return false;
         char text[VAR_LENGTH_MAX + 1];
         std::memcpy(text, value.s, static_cast<size_t>(value.n));
         text[value.n] = 0;
+        target->number.trusted = 0;
         DATA_REF ref = var_ref(target);
         rc = dataref_store(&ref, text);
         dataref_release(&ref, 0);
     } else if (value.type == V_REAL || numeric_format) {
-        rc = store_real(target, value.type == V_REAL ? value.r : value.i);
+        rc = store_real(target, value.type == V_REAL ? value.r : value.i, local);
     } else {
-        DATA_REF ref = var_ref(target);
-        rc = dataref_store_int(&ref, value.i);
-        dataref_release(&ref, 0);
+        /* The digits the integer service writes. */
+        store_digits(target, value.i, local);
     }
     return rc >= 0;
 }
@@ -1176,7 +1189,8 @@ bool store_value(QPL_VAR *target, Val &value)
 
 FastForm *qpl_fast_form(QPL_STMT *st, int use)
 {
-    if (!st || !qpl_fast_state().enabled)
+    FastState &fs = qpl_fast_state();
+    if (!st || !fs.enabled || (st == fs.tried_stmt && fs.tried_frame == qpl_state().frame))
         return nullptr;
     if (st->fast_state == FORM_UNSEEN) {
         st->fast = st->colons ? nullptr : form_make(st->text, use);
@@ -1236,7 +1250,7 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
     if (!run_form(run, v))
         return false;
     QPL_VAR *target = slot_var(slot, frame);
-    if (!target || !store_value(target, v)) {
+    if (!target || !store_value(target, v, slot.local)) {
         replay_arm(run);
         return false;
     }
@@ -1296,6 +1310,7 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     QPL_VAR *target = slot_var(form->slots[static_cast<size_t>(form->target)], frame);
     if (!target)
         return false;
+    target->number.trusted = 0;
     DATA_REF ref = var_ref(target);
     int rc = dataref_store(&ref, work);
     dataref_release(&ref, 0);
@@ -1323,39 +1338,38 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     QPL_VAR *v = node->var;
     if (!(v && node->var_frame == frame && node->var_generation == generation && model().current_screen &&
           !(frame->call_kind & CK_OUTSIDE))) {
-        v = var_find(node->target, qpl_global_hash(node->target), frame);
+        bool local = false;
+        v = var_find(node->target, qpl_global_hash(node->target), frame, &local);
         if (!v)
             return false;
         node->var = v;
         node->var_frame = frame;
         node->var_generation = generation;
+        node->var_local = local;
     }
     /* The value as read for a real: whole numbers of plain digits only. */
-    const char *s = nullptr;
-    int n = var_text(v, &s);
-    int k = s && n > 0 && s[0] == '-' ? 1 : 0;
-    if (n - k < 1 || n - k > EXACT_DIGITS_MAX)
-        return false;
-    uint64_t u = 0;
-    for (int q = k; q < n; ++q) {
-        if (!digit(s[q]))
+    double value = 0;
+    if (v->number.trusted && v->number.kind == K_INTEGER) {
+        value = v->number.integer;
+    } else {
+        const char *s = nullptr;
+        int n = var_text(v, &s);
+        int k = s && n > 0 && s[0] == '-' ? 1 : 0;
+        if (n - k < 1 || n - k > EXACT_DIGITS_MAX)
             return false;
-        u = u * 10u + static_cast<uint64_t>(s[q] - '0');
+        uint64_t u = 0;
+        for (int q = k; q < n; ++q) {
+            if (!digit(s[q]))
+                return false;
+            u = u * 10u + static_cast<uint64_t>(s[q] - '0');
+        }
+        value = k ? -static_cast<double>(u) : static_cast<double>(u);
     }
-    double value = (k ? -static_cast<double>(u) : static_cast<double>(u)) + node->step;
+    value += node->step;
     if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
         return false;
-    DATA_REF ref = var_ref(v);
-    int rc = dataref_store_int(&ref, static_cast<int32_t>(value));
-    dataref_release(&ref, 0);
-    if (rc < 0)
-        return false;
-    /* A variable too short for the digits keeps no number. */
-    char digits[16];
-    auto made = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(value));
-    n = var_text(v, &s);
-    if (made.ptr - digits == n)
-        keep_whole(v, s, n, value);
+    /* The digits the integer service writes. */
+    store_digits(v, static_cast<int32_t>(value), node->var_local);
     ++qpl_fast_state().runs;
     return true;
 }

@@ -45,6 +45,10 @@ struct FastState {
     /* The statement a form finished last, and its frame. */
     const QPL_FRAME *done_frame = nullptr;
     const QPL_STMT *done_stmt = nullptr;
+    /* The statement whose form the statement loop tried already, and its
+       frame: its handler goes straight to the calculator. */
+    const QPL_STMT *tried_stmt = nullptr;
+    const QPL_FRAME *tried_frame = nullptr;
     /* Results of the calls a form made before it could not finish: the
        calculator's next calls in that frame take them in order. */
     const QPL_FRAME *replay_frame = nullptr;

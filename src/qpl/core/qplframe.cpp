@@ -82,17 +82,63 @@ int qpl_frame_args_push(int count, const bool *is_number, const char *const *tex
     return 0;
 }
 
+QplPools &qpl_pools()
+{
+    static QplPools p;
+    return p;
+}
+
+void qpl_pools_free()
+{
+    QplPools &p = qpl_pools();
+    while (p.frame_count)
+        ::operator delete(p.frames[--p.frame_count]);
+    while (p.node_count)
+        ::operator delete(p.nodes[--p.node_count]);
+    while (p.var_count)
+        sm_ffree(p.vars[--p.var_count]);
+}
+
+BLOCK_NODE *qpl_block_node_new()
+{
+    QplPools &p = qpl_pools();
+    void *raw = p.node_count ? p.nodes[--p.node_count] : ::operator new(sizeof(BLOCK_NODE), std::nothrow);
+    return raw ? new (raw) BLOCK_NODE{} : nullptr;
+}
+
+void qpl_block_node_delete(BLOCK_NODE *node)
+{
+    QplPools &p = qpl_pools();
+    node->~BLOCK_NODE();
+    if (p.node_count < POOL_KEPT)
+        p.nodes[p.node_count++] = node;
+    else
+        ::operator delete(node);
+}
+
 namespace {
+void frame_delete(QPL_FRAME *f)
+{
+    QplPools &p = qpl_pools();
+    f->~QPL_FRAME();
+    if (p.frame_count < POOL_KEPT)
+        p.frames[p.frame_count++] = f;
+    else
+        ::operator delete(f);
+}
+
 int frame_push(const char *name, size_t length, const LookupState &l)
 {
     QplState &s = qpl_state();
-    auto *f = new (std::nothrow) QPL_FRAME{};
-    if (!f)
+    QplPools &p = qpl_pools();
+    void *raw = p.frame_count ? p.frames[--p.frame_count] : ::operator new(sizeof(QPL_FRAME), std::nothrow);
+    if (!raw)
         return SM_MALLOC;
+    auto *f = new (raw) QPL_FRAME{};
     try {
         f->name.assign(name, length);
     } catch (const std::bad_alloc &) {
-        delete f;
+        frame_delete(f);
         return SM_MALLOC;
     }
     f->prev = s.frame;
@@ -159,7 +205,7 @@ void qpl_frame_pop()
         m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) - 1) & MOD_COUNT_MASK));
         qpl_module_release(m);
     }
-    delete f;
+    frame_delete(f);
 }
 
 int qpl_invoke(QPL_VALUE *result)

@@ -70,6 +70,11 @@ enum { VAR_NUMBER_TEXT = 22 };
 struct VAR_NUMBER {
     uint8_t kind;                  /* 0 none, else the form's reading of the text */
     uint8_t length;                /* length of the text */
+    /* Set when a form of the frame owning this local variable wrote the
+       text itself: nothing else can have written it since, as anything
+       else reaches the variable only through a data reference, whose
+       making clears this. */
+    uint8_t trusted;
     char text[VAR_NUMBER_TEXT];    /* the text */
     int32_t integer;               /* its value as an integer */
     double real;                   /* or as a real */
@@ -127,6 +132,7 @@ struct BLOCK_NODE {
     QPL_STMT *loop;  /* the loop's while statement */
     uint8_t fast_target;      /* the target: 0 not looked at, 1 a plain name, 2 other */
     QPL_VAR *var;             /* the target's variable, while frame and generation match */
+    bool var_local;           /* that variable is a local of the frame */
     const QPL_FRAME *var_frame;
     uint32_t var_generation;
 };
@@ -218,6 +224,35 @@ struct QplState {
     uint32_t slow_generation = 0;
 };
 QplState &qpl_state();
+
+/* Records freed by calls kept for the next ones, so that a call costs no
+   trip to the allocator: raw memory, at most POOL_KEPT of each. Under the
+   address sanitizer nothing is kept, so that it still sees every use of a
+   freed record. */
+#if defined(__SANITIZE_ADDRESS__)
+#define KORV_QPL_POOL_KEPT 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORV_QPL_POOL_KEPT 0
+#endif
+#endif
+#ifndef KORV_QPL_POOL_KEPT
+#define KORV_QPL_POOL_KEPT 64
+#endif
+enum { POOL_KEPT = KORV_QPL_POOL_KEPT, POOL_SLOTS = 64 };
+struct QplPools {
+    void *frames[POOL_SLOTS] = {}; /* QPL_FRAME-sized blocks */
+    int frame_count = 0;
+    void *nodes[POOL_SLOTS] = {};  /* BLOCK_NODE-sized blocks */
+    int node_count = 0;
+    void *vars[POOL_SLOTS] = {};   /* blocks of a one-occurrence variable of the longest length */
+    int var_count = 0;
+};
+QplPools &qpl_pools();
+/* Frees what the pools keep. */
+void qpl_pools_free();
+BLOCK_NODE *qpl_block_node_new();
+void qpl_block_node_delete(BLOCK_NODE *node);
 /* Test support: frees every frame, module and global. */
 void qpl_core_reset();
 

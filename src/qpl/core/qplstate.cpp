@@ -146,6 +146,7 @@ void qpl_core_reset()
     modules_free(s.loaded);
     modules_free(s.screens);
     qpl_globals_free();
+    qpl_pools_free();
     sm_ffree(s.args);
     /* Generations go on across a reset: a key kept from before never matches. */
     uint32_t vars = s.var_generation, slow = s.slow_generation;

@@ -35,6 +35,8 @@ QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
 
 void ref_fill(DATA_REF *ref, QPL_VAR *v, int occurrence)
 {
+    /* Whoever holds the reference may write the text. */
+    v->number.trusted = 0;
     ref->kind = DR_VARIABLE;
     ref->length = static_cast<uint8_t>(v->desc.elem_length);
     ref->occurrence = occurrence;
@@ -61,10 +63,21 @@ void qpl_scope_free(QPL_SCOPE &scope)
     std::memset(scope.bitmap, 0, sizeof scope.bitmap);
 }
 
+namespace {
+/* Variables of one occurrence of the longest length (parameters and most
+   declarations) reuse freed blocks. */
+bool pooled(int length, int occurrences) { return length == VAR_LENGTH_MAX && occurrences == 1; }
+} // namespace
+
 QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
 {
     size_t bytes = static_cast<size_t>(length) * static_cast<size_t>(occurrences);
-    auto *block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + bytes));
+    QplPools &pools = qpl_pools();
+    char *block = nullptr;
+    if (pooled(length, occurrences) && pools.var_count)
+        block = static_cast<char *>(pools.vars[--pools.var_count]);
+    else
+        block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + bytes));
     if (!block)
         return nullptr;
     auto *v = reinterpret_cast<QPL_VAR *>(block);
@@ -81,7 +94,11 @@ QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
 void qpl_var_free(QPL_VAR *var)
 {
     ++qpl_state().var_generation;
-    sm_ffree(var);
+    QplPools &pools = qpl_pools();
+    if (var && pooled(var->desc.elem_length, var->desc.count) && pools.var_count < POOL_KEPT)
+        pools.vars[pools.var_count++] = var;
+    else
+        sm_ffree(var);
 }
 
 /* In front of the first variable with its hash, or at the head. */
@@ -99,6 +116,7 @@ void qpl_var_link(QPL_VAR **head, QPL_VAR *var)
 
 void qpl_var_put(QPL_VAR *v, int occurrence, const char *text, size_t length)
 {
+    v->number.trusted = 0;
     size_t len = static_cast<size_t>(v->desc.elem_length);
     char *at = v->desc.data + len * static_cast<size_t>(occurrence - 1);
     std::memset(at, 0, len);

@@ -56,6 +56,12 @@ const FastCase cases[] = {
     {"cat empties", "vars s(4)\ns = 5\ncat s\nreturn s", "", true},
     {"cat escapes", "vars s(8)\ncat s \"a\\\"b\"\nreturn s", nullptr, false},
     {"cat substring", "vars s(8)\ns = \"abcdef\"\ncat s(2,2) \"XY\"\nreturn s", nullptr, false},
+    {"stored number read by colon", "vars a, b(20)\na = 5\na = a * 1000000\nb = \"v:a\"\nreturn b", "v5000000", true},
+    {"stored number in cat", "vars a, s(20)\na = 7 * 6\ncat s \"n=\" a\nreturn s", "n=42", true},
+    {"stored negative length", "vars a, b\na = 0 - 123\nb = @length(a)\nreturn b", "4", true},
+    {"stored number copied", "vars a, b\na = 99999 * 99999\nb = a\nreturn b", "9999800001", true},
+    {"stored number then text", "vars a, b\na = 12\ncat a a \"3\"\nb = a + 1\nreturn b", "124", true},
+    {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
 };
 
 class QplFastTest : public QplTest, public ::testing::WithParamInterface<FastCase> {

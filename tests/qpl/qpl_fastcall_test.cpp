@@ -178,6 +178,8 @@ const CallCase call_cases[] = {
     {"string procedure", "string proc t()\nvars a\na = s(3) + 1\nreturn a\nstring proc s(x)\nreturn x\n", nullptr, false},
     {"text argument", "string proc t()\nvars a, b\nb = \"ab\"\na = len(b)\nreturn a\nproc len(x)\nreturn @length(x)\n",
      "2", true},
+    {"stored number as argument",
+     "string proc t()\nvars a, b\nb = 12345 * 10\na = len(b)\nreturn a\nproc len(x)\nreturn @length(x)\n", "6", true},
     {"local named like the procedure",
      "string proc t()\nvars dbl(10), a\ndbl = \"123456\"\na = dbl(2, 3)\nreturn a\nproc dbl(x)\nreturn x * 2\n", nullptr,
      false},

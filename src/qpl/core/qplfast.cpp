@@ -471,8 +471,9 @@ QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
 
 /* The first occurrence's text as a data reference reads it: up to the
    first NUL, trailing blanks dropped. */
-int var_text(const QPL_VAR *v, const char **text)
+int var_text(QPL_VAR *v, const char **text)
 {
+    qpl_var_text_make(v);
     const char *t = v->desc.data;
     int n = static_cast<int>(strnlen(t, static_cast<size_t>(v->desc.elem_length)));
     while (n > 0 && t[n - 1] == ' ')
@@ -509,6 +510,16 @@ struct Val {
     int kind = K_UNREAD;     /* V_TEXT: the reading, when known */
     QPL_VAR *var = nullptr;  /* V_TEXT: the variable it is the text of */
 };
+
+/* A value's text: a variable's pending number written out first. */
+const char *text_of(Val &v)
+{
+    if (!v.s && v.var) {
+        qpl_var_text_make(v.var);
+        v.s = v.var->desc.data;
+    }
+    return v.s;
+}
 
 /* The calculator's number reading for the plain forms: an optional sign,
    digits with an optional "." and digits, nothing else. */
@@ -668,8 +679,10 @@ bool to_bool(Val &v)
     return true;
 }
 
-int text_compare(const Val &a, const Val &b)
+int text_compare(Val &a, Val &b)
 {
+    text_of(a);
+    text_of(b);
     int n = a.n < b.n ? a.n : b.n;
     int c = std::memcmp(a.s, b.s, static_cast<size_t>(n));
     if (c)
@@ -821,7 +834,7 @@ bool eval(Run &run, int index, Val &out)
         out.type = V_TEXT;
         out.var = v;
         if (number_current(v)) {
-            out.s = v->desc.data;
+            out.s = v->number.pending ? nullptr : v->desc.data;
             out.n = v->number.length;
             out.kind = v->number.kind;
             out.i = v->number.integer;
@@ -951,7 +964,7 @@ bool arg_text(Val &v, char *buffer, size_t room, ArgText &a)
 {
     a.whole = false;
     if (v.type == V_TEXT) {
-        a.text = v.s;
+        a.text = text_of(v);
         a.n = v.n;
         return true;
     }
@@ -1125,8 +1138,32 @@ void finished(QPL_FRAME *f)
    anything else goes through the service itself. */
 /* A whole number written as its digits, cut to the variable's length, as
    the data-reference layer writes a text into a variable. */
+/* Characters of a whole number's digits, with its sign. */
+int digits_of(long long whole)
+{
+    unsigned long long u = whole < 0 ? 0ull - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+    int n = 1;
+    for (unsigned long long limit = 10; n < 20 && u >= limit; limit *= 10)
+        ++n;
+    return n + (whole < 0 ? 1 : 0);
+}
+
 void store_digits(QPL_VAR *v, long long whole, bool local)
 {
+    int digits = digits_of(whole);
+    /* A local of this frame keeps the number alone until its text is read. */
+    if (local && digits <= v->desc.elem_length && digits <= VAR_NUMBER_TEXT) {
+        VAR_NUMBER &number = v->number;
+        int count = whole < 0 ? digits - 1 : digits;
+        number.kind = static_cast<uint8_t>(count <= INT_DIGITS_MAX ? K_INTEGER : K_DECIMAL);
+        number.integer = count <= INT_DIGITS_MAX ? static_cast<int32_t>(whole) : 0;
+        number.real = static_cast<double>(whole);
+        number.length = static_cast<uint8_t>(digits);
+        number.trusted = 1;
+        number.pending = 1;
+        return;
+    }
+    qpl_var_text_make(v);
     char text[32];
     auto r = std::to_chars(text, text + sizeof text, whole);
     size_t n = static_cast<size_t>(r.ptr - text);
@@ -1155,7 +1192,7 @@ int store_real(QPL_VAR *v, double d, bool local)
         store_digits(v, static_cast<long long>(d), local);
         return 0;
     }
-    v->number.trusted = 0;
+    v->number.trusted = v->number.pending = 0;
     DATA_REF ref = var_ref(v);
     int rc = store(&ref, d, nullptr);
     dataref_release(&ref, 0);
@@ -1171,9 +1208,9 @@ bool store_value(QPL_VAR *target, Val &value, bool local)
         if (numeric_format)
             return false;
         char text[VAR_LENGTH_MAX + 1];
-        std::memcpy(text, value.s, static_cast<size_t>(value.n));
+        std::memcpy(text, text_of(value), static_cast<size_t>(value.n));
         text[value.n] = 0;
-        target->number.trusted = 0;
+        target->number.trusted = target->number.pending = 0;
         DATA_REF ref = var_ref(target);
         rc = dataref_store(&ref, text);
         dataref_release(&ref, 0);
@@ -1303,14 +1340,14 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
         if (!eval(run, index, v))
             return false;
         int n = v.n < VAR_LENGTH_MAX - used ? v.n : VAR_LENGTH_MAX - used;
-        std::memcpy(work + used, v.s, static_cast<size_t>(n));
+        std::memcpy(work + used, text_of(v), static_cast<size_t>(n));
         used += n;
     }
     work[used] = 0;
     QPL_VAR *target = slot_var(form->slots[static_cast<size_t>(form->target)], frame);
     if (!target)
         return false;
-    target->number.trusted = 0;
+    target->number.trusted = target->number.pending = 0;
     DATA_REF ref = var_ref(target);
     int rc = dataref_store(&ref, work);
     dataref_release(&ref, 0);

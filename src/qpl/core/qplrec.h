@@ -75,6 +75,10 @@ struct VAR_NUMBER {
        else reaches the variable only through a data reference, whose
        making clears this. */
     uint8_t trusted;
+    /* Set (with trusted) while the text is not written at all: the number
+       is the value, and its digits are written when anything reads the
+       text (qpl_var_text_make). */
+    uint8_t pending;
     char text[VAR_NUMBER_TEXT];    /* the text */
     int32_t integer;               /* its value as an integer */
     double real;                   /* or as a real */
@@ -282,6 +286,8 @@ void qpl_var_link(QPL_VAR **head, QPL_VAR *var);
 void qpl_scope_add(QPL_SCOPE &scope, QPL_VAR *var);
 QPL_VAR *qpl_global_find(const char *name);
 QPL_VAR *qpl_global_find_front(const char *name);
+/* Writes a pending number's digits as the first occurrence's text. */
+void qpl_var_text_make(QPL_VAR *var);
 /* Stores a text (cut to the length) into an occurrence. */
 void qpl_var_put(QPL_VAR *var, int occurrence, const char *text, size_t length);
 void qpl_globals_free();

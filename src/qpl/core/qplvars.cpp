@@ -3,6 +3,7 @@
  * declaring with initialisers, finding by name for data references, and
  * the occurrence helpers of the data-reference layer.
  */
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -35,7 +36,8 @@ QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
 
 void ref_fill(DATA_REF *ref, QPL_VAR *v, int occurrence)
 {
-    /* Whoever holds the reference may write the text. */
+    /* Whoever holds the reference may read or write the text. */
+    qpl_var_text_make(v);
     v->number.trusted = 0;
     ref->kind = DR_VARIABLE;
     ref->length = static_cast<uint8_t>(v->desc.elem_length);
@@ -114,8 +116,23 @@ void qpl_var_link(QPL_VAR **head, QPL_VAR *var)
     *link = var;
 }
 
+void qpl_var_text_make(QPL_VAR *v)
+{
+    VAR_NUMBER &number = v->number;
+    if (!number.pending)
+        return;
+    number.pending = 0;
+    long long whole = static_cast<long long>(number.real);
+    auto r = std::to_chars(number.text, number.text + sizeof number.text, whole);
+    size_t n = static_cast<size_t>(r.ptr - number.text);
+    std::memcpy(v->desc.data, number.text, n);
+    if (n < static_cast<size_t>(v->desc.elem_length))
+        v->desc.data[n] = 0;
+}
+
 void qpl_var_put(QPL_VAR *v, int occurrence, const char *text, size_t length)
 {
+    qpl_var_text_make(v);
     v->number.trusted = 0;
     size_t len = static_cast<size_t>(v->desc.elem_length);
     char *at = v->desc.data + len * static_cast<size_t>(occurrence - 1);
@@ -133,6 +150,7 @@ int qpl_var_clear(VAR_DESC *desc)
 
 int qpl_var_occurrences_used(const QPL_VAR *var)
 {
+    qpl_var_text_make(const_cast<QPL_VAR *>(var));
     for (int k = var->desc.count; k >= 1; --k)
         if (var->desc.data[static_cast<size_t>(var->desc.elem_length) * (k - 1)])
             return k;

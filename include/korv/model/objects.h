@@ -53,6 +53,10 @@ void screen_tviews_relink(SCREEN_REC *screen);
 void box_move(BOX_REC *box, int top, int left);
 int box_resize(BOX_REC *box, int rows, int columns);
 
+/* The hidden state of a widget (0 shown, 1 hidden, 2 hidden the second
+   way) set to state 0-2, any other value only reads; the previous state. */
+int obj_hidden_state_set(WIDGET_REC *widget, int state);
+
 /* Freeing: watchers told, extension chain freed, record freed. The screen's
    own lists are not touched; screen_free frees a screen and all it owns. */
 void widget_free_core(WIDGET_REC *widget);

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "korv/executive/fieldforms.h"
+
 enum { PR_E_BAD_MASK = -104, EDITMASK_MAX_STORED = 253, EDITMASK_MAX_SOURCE = 253 };
 
 /* Character edits (low four bits of a field's first flag byte). */
@@ -25,11 +27,6 @@ struct MASK_VIEW {
 /* Source -> stored form into out (size bytes with the NUL); the stored length,
  * or -1 for an invalid source or one that does not fit. */
 int editmask_compile(const char *source, char *out, size_t size);
-/* The property setter's rule: stored length, or PR_E_BAD_MASK for a source or
- * stored form longer than 253 or an invalid source. out holds 254 bytes. */
-int editmask_compile_checked(const char *source, char *out);
-/* Stored -> source form, cut to fit size (with the NUL); answers the length. */
-int editmask_print(char *out, size_t size, const char *stored);
 
 /* Display -> data and data -> display into out (length bytes, blank-padded,
  * then a NUL). */

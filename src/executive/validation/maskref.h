@@ -33,9 +33,4 @@ int editmask_data_offset_at(FIELD_REC *element, int display_offset);
 int editmask_display_offset(FIELD_REC *element, int data_offset);
 int field_position_is_data(FIELD_REC *element, int position);
 
-/* Makes stored (null or empty: none) the widget's mask, every occurrence's
- * data read under the old mask and written back under the new one. 0, or -1
- * when memory runs out (nothing changed). */
-int editmask_reexpress(WIDGET_REC *widget, const char *stored);
-
 #endif

@@ -19,7 +19,7 @@ enum {
     RX_GSTART = 5,   /* group number 0-8 */
     RX_GEND = 6,     /* group number */
     RX_BACKREF = 7,  /* group number */
-    RX_END = 9,
+    RX_END = RX_PROGRAM_END,
     RX_KIND = 0x0f,
     RX_STAR = 0x80,  /* zero or more times */
     RX_COUNT = 0x40, /* minimum and maximum bytes follow the operands */
@@ -27,20 +27,13 @@ enum {
     RX_ESC = 0x10,   /* literal written with a backslash */
 };
 
-enum { RX_PROGRAM_MAX = 251, RX_NO_MAX = 255, RX_GROUPS = 9 };
+enum { RX_NO_MAX = 255, RX_GROUPS = 9 };
 
 /* Matcher results. */
 enum { RX_MATCH = 0, RX_BADCHAR = 1, RX_SHORT = 2, RX_LONG = 3 };
 
 /* Edit item types holding programs. */
 enum { FLDCMASK = 42, CCMASK = 43 };
-
-/* 0, or an error code 1-13 with *error_offset the source offset. program
- * holds RX_PROGRAM_MAX bytes. */
-int regex_compile(const char *source, unsigned char *program, int *length, int *error_offset);
-
-/* Source form of a program into out (size bytes with the NUL, cut to fit). */
-int regex_print(const unsigned char *program, char *out, size_t size);
 
 /* Anchored match. mode 0 is the prefix mode of typing; 1 and 2 match the whole
  * value. Answers an RX_ code; *failure is the furthest position reached. */

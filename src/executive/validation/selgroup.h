@@ -7,22 +7,17 @@
 #define KORV_SELGROUP_H
 
 #include "korv/bitop.h"
+#include "korv/executive/fieldforms.h"
 #include "korv/model/dataref.h"
 #include "korv/model/screen.h"
 
-/* Selection kinds. */
-enum { SEL_NONE = -1, SEL_ZERO_OR_ONE = 0, SEL_EXACTLY_ONE = 1, SEL_ANY = 2 };
 /* Walk flags: only selected items; only the first item of each widget. */
 enum { WALK_SELECTED = 1, WALK_FIRST_ITEM = 2 };
 /* Group flag: zero or one item selected. */
 enum { GP_ZERO_OR_ONE = 0x10 };
 
-int field_selection_kind(WIDGET_REC *widget);
 int field_in_radio_group(FIELD_REC *element);
 int field_in_check_group(FIELD_REC *element);
-/* -1 bad field or not a selection widget; 1 an exactly-one item already
-   selected; else the previous state after toggling. */
-int field_select_item(int field_number, int occurrence);
 int field_selected_bit_op(int field_number, int occurrence, int op);
 
 using member_fn = int (*)(int field_number, int occurrence, void *data);

@@ -5,6 +5,7 @@
 #ifndef KORV_BITS_H
 #define KORV_BITS_H
 
+#include "korv/model/groups.h"
 #include "korv/model/screen.h"
 
 /* Protection bits of the third flag byte (and of the fourth for an
@@ -48,7 +49,6 @@ bool widget_selects(const WIDGET_REC *widget);
 void group_range_update(WIDGET_REC *widget, int occurrence, int selected);
 
 /* Selection state and field groups. */
-int select_state_get(int field_number, int occurrence);
 int group_nth_selected(GROUP_REC *group, int n);
 int group_selection_count(GROUP_REC *group);
 int dataref_group_selection_count(DATA_REF *ref);

@@ -75,6 +75,27 @@ int32_t prop_convert_case_get(PROP_REQUEST *r);
 int32_t prop_convert_case_set(PROP_REQUEST *r);
 int32_t prop_limit_set(PROP_REQUEST *r);
 
+/* Hidden and selected state, keystroke filters, masks and expressions,
+   null values, justification, word wrap and the data format of widgets. */
+int32_t prop_hidden_get(PROP_REQUEST *r);
+int32_t prop_hidden_set(PROP_REQUEST *r);
+int32_t prop_selected_get(PROP_REQUEST *r);
+int32_t prop_selected_set(PROP_REQUEST *r);
+int32_t prop_filter_get(PROP_REQUEST *r);
+int32_t prop_filter_set(PROP_REQUEST *r);
+int32_t prop_data_mask_get(PROP_REQUEST *r);
+int32_t prop_data_mask_set(PROP_REQUEST *r);
+int32_t prop_expression_get(PROP_REQUEST *r);
+int32_t prop_expression_set(PROP_REQUEST *r);
+int32_t prop_null_get(PROP_REQUEST *r);
+int32_t prop_null_set(PROP_REQUEST *r);
+int32_t prop_justification_get(PROP_REQUEST *r);
+int32_t prop_justification_set(PROP_REQUEST *r);
+int32_t prop_word_wrap_get(PROP_REQUEST *r);
+int32_t prop_word_wrap_set(PROP_REQUEST *r);
+int32_t prop_data_format_get(PROP_REQUEST *r);
+int32_t prop_data_format_set(PROP_REQUEST *r);
+
 /* Numeric-format and check-digit rows of widgets (the row's arg is the
    offset into the edit). */
 int32_t prop_amount_get(PROP_REQUEST *r);

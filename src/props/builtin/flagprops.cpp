@@ -10,27 +10,11 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "widgetuse.h"
 
 namespace {
 enum { ROW_ALL_PROTECT = 352 };
 enum : uint8_t { FB1_WRAP = 0x40 };
-
-/* Makes the widget's screen current for the bit operations and puts the
- * previous one back. */
-class ScreenSwitch {
-  public:
-    explicit ScreenSwitch(WIDGET_REC *w) : saved_(model().current_screen)
-    {
-        if (w->h.owner)
-            model().current_screen = w->h.owner;
-    }
-    ~ScreenSwitch() { model().current_screen = saved_; }
-    ScreenSwitch(const ScreenSwitch &) = delete;
-    ScreenSwitch &operator=(const ScreenSwitch &) = delete;
-
-  private:
-    SCREEN_REC *saved_;
-};
 
 const PROP_ROW_ARG_MASK *row_of(const PROP_REQUEST *r) { return static_cast<const PROP_ROW_ARG_MASK *>(r->sub_row); }
 

@@ -301,7 +301,8 @@ const PROP_ROW_ARG_MASK widget_edits[] = {
 
 /* Rows of input behaviour. */
 enum { WT_PUSH = 4, WT_TOGGLE = 5, WT_RADIO = 6, WT_CHECK = 7 };
-enum { ED_MINIMUM = 2, ED_MAXIMUM = 3 };
+enum { WT_OPTION_MENU = 8, WT_VSCALE = 10, WT_HSCALE = 11 };
+enum { ED_MINIMUM = 2, ED_MAXIMUM = 3, ED_FIELD_EXPRESSION = 42, ED_FILTER_EXPRESSION = 43 };
 constexpr uint32_t MASK_ACTIVE = T(WT_DYNAMIC_LABEL) | T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_BLOB);
 /* all but scales, blob data, tab card, ActiveX control and link */
 constexpr uint32_t MASK_FORMATS = ((1u << 10) - 1) | T(WT_COMBO_BOX);
@@ -313,6 +314,11 @@ constexpr uint32_t MASK_CAPTIONS =
     T(WT_DYNAMIC_LABEL) | T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_TAB_CARD);
 constexpr uint32_t MASK_BORDERS = T(WT_MULTILINE) | T(WT_LIST_BOX) | T(WT_BLOB);
 constexpr uint32_t MASK_LIMITS = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX);
+constexpr uint32_t MASK_SELECTED = T(WT_PLAIN) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK) | T(WT_LIST_BOX);
+constexpr uint32_t MASK_DATA_MASK = MASK_LIMITS | T(WT_DYNAMIC_LABEL);
+constexpr uint32_t MASK_NULL = MASK_ALL & ~(T(WT_VSCALE) | T(WT_HSCALE) | T(WT_TAB_CARD) | T(WT_ACTIVEX) | T(WT_LINK));
+constexpr uint32_t MASK_JUSTIFY = MASK_DATA_MASK | T(WT_RADIO) | T(WT_CHECK) | T(WT_OPTION_MENU) | T(WT_LIST_BOX);
+constexpr uint32_t MASK_WRAP = T(WT_PLAIN) | T(WT_DYNAMIC_LABEL) | T(WT_MULTILINE);
 
 const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_C_TYPE, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
@@ -353,9 +359,21 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_ITALIC, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_UNDERLINED, 0, MASK_ALL, prop_font_get, prop_font_set},
     {PR_ACTIVE, N_TPROTECT, MASK_ACTIVE, prop_active_get, prop_active_set},
+    {PR_HIDDEN, 0, MASK_NO_LINK, prop_hidden_get, prop_hidden_set},
+    {PR_JUSTIFICATION, 0, MASK_JUSTIFY, prop_justification_get, prop_justification_set},
+    {PR_KEYSTROKE_FILTER, 0, MASK_LIMITS, prop_filter_get, prop_filter_set},
+    {PR_DATA_MASK, 0, MASK_DATA_MASK, prop_data_mask_get, prop_data_mask_set},
+    {PR_REG_EXP_FILTER, ED_FILTER_EXPRESSION, MASK_LIMITS, prop_expression_get, prop_expression_set},
+    {PR_REGULAR_EXP, ED_FIELD_EXPRESSION, MASK_LIMITS, prop_expression_get, prop_expression_set},
     {PR_MINIMUM_VALUE, ED_MINIMUM, MASK_LIMITS, prop_ext_string_get, prop_limit_set},
     {PR_MAXIMUM_VALUE, ED_MAXIMUM, MASK_LIMITS, prop_ext_string_get, prop_limit_set},
+    {PR_NULL_FIELD, 0, MASK_NULL, prop_null_get, prop_null_set},
+    {PR_NULL_TEXT, 0, MASK_NULL, prop_null_get, prop_null_set},
+    {PR_REPEATING, 0, MASK_NULL, prop_null_get, prop_null_set},
+    {PR_DATA_FORMATTING, 0, MASK_FORMATS, prop_data_format_get, prop_data_format_set},
+    {PR_SELECTED, 0, MASK_SELECTED, prop_selected_get, prop_selected_set},
     {PR_CONVERT_CASE, 0, MASK_LIMITS, prop_convert_case_get, prop_convert_case_set},
+    {PR_WORD_WRAP, 0, MASK_WRAP, prop_word_wrap_get, prop_word_wrap_set},
     {0, 0, 0, nullptr, nullptr},
 };
 
@@ -379,7 +397,6 @@ const PROP_ROW_MASK_FUNCS widget_colours[] = {
 };
 
 /* Flag-bit rows of widgets: the arg is the bit number. */
-enum { WT_OPTION_MENU = 8, WT_VSCALE = 10, WT_HSCALE = 11 };
 constexpr uint32_t MASK_TEXT_INPUT = T(WT_PLAIN) | T(WT_SINGLE_LINE) | T(WT_MULTILINE) | T(WT_COMBO_BOX);
 constexpr uint32_t MASK_SCALES = T(WT_VSCALE) | T(WT_HSCALE);
 const PROP_ROW_ARG_MASK widget_flags[] = {

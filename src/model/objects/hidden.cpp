@@ -1,0 +1,61 @@
+/*
+ * hidden.cpp - the hidden state of a widget: shown, hidden, or hidden in
+ * the second way, kept in two bits of its ext_bits.
+ */
+#include "korv/foundation/fcells.h"
+#include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
+
+namespace {
+enum { WS_HIDDEN_CHANGE = 3338, WS_CARD = 5376, WS_CARD_HIDDEN = 5 };
+enum { WT_CARD = 15, WF_REDRAW = 1 };
+enum { STATE_SHOWN = 0, STATE_HIDDEN = 1, STATE_SECOND = 2 };
+
+int state_of(uint16_t bits)
+{
+    if (bits & HIDDEN_SECOND)
+        return STATE_SECOND;
+    return (bits & HIDDEN) ? STATE_HIDDEN : STATE_SHOWN;
+}
+
+uint16_t bits_of(int state)
+{
+    return state == STATE_SECOND ? uint16_t{HIDDEN | HIDDEN_SECOND} : state == STATE_HIDDEN ? uint16_t{HIDDEN} : 0;
+}
+
+void ws_tell(int request, int value, void *object)
+{
+    if (ws_hook_fn hook = foundation_cells().ws_hook)
+        hook(request, value, object);
+}
+} // namespace
+
+int obj_hidden_state_set(WIDGET_REC *w, int state)
+{
+    /* a card belongs to its deck only through its card form */
+    if (w->widget_type == WT_CARD && !ext_block_find(w->h.extensions, EXT_MEMBER_LIST))
+        return 0;
+    int previous = state_of(w->ext_bits);
+    if (state < STATE_SHOWN || state > STATE_SECOND)
+        return previous;
+    uint16_t bits = bits_of(state);
+    if ((w->ext_bits & (HIDDEN | HIDDEN_SECOND)) == bits)
+        return previous;
+    w->ext_bits = static_cast<uint16_t>((w->ext_bits & ~(HIDDEN | HIDDEN_SECOND)) | bits);
+    SCREEN_REC *s = w->h.owner;
+    bool design = s && (s->flags & SF_DESIGN_MODE);
+    if (w->widget_type == WT_CARD) {
+        if (s && model().cells.containers_layout)
+            model().cells.containers_layout(s);
+        if (!design)
+            ws_tell(WS_CARD, WS_CARD_HIDDEN, w);
+        return previous;
+    }
+    if (!design) {
+        w->widget_flags |= WF_REDRAW;
+        if (s)
+            s->flags |= SF_FIELDS_CHANGED;
+        ws_tell(WS_HIDDEN_CHANGE, previous == STATE_SHOWN ? 0 : 1, w);
+    }
+    return previous;
+}

@@ -4,9 +4,11 @@
  * references with "->" and object ids reach this system.
  */
 #include "builtin.h"
+#include "fontdesc.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/model/datacells.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/syncgroups.h"
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
@@ -50,5 +52,6 @@ int props_install()
     p.sync_group_set = sync_group_set;
     p.sync_min_capacity = sync_group_min_capacity;
     p.window_resize = sm_window_resize;
+    model().cells.fonts_convert = font_convert_old;
     return builtin_props_register();
 }

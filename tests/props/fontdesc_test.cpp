@@ -11,6 +11,7 @@
 #include "fontdesc.h"
 #include "korv/foundation/devfonts.h"
 #include "korv/model/edits.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "props_fixture.h"
 
@@ -274,6 +275,28 @@ TEST_F(FontDescTest, ApplicationFontRows)
     EXPECT_EQ(text(h, FA_NAME), "Courier");
     EXPECT_EQ(value(h, FA_SIZE), 123);
     EXPECT_EQ(value(h, FA_ITALIC), STYLE_ON);
+}
+
+TEST_F(FontDescTest, OldScreensKeepTheirFacesAsFontSettings)
+{
+    WIDGET_REC *w = builder->widget(2, 1, 8);
+    REGION_REC *plain = builder->region(4, 1, "text");
+    REGION_REC *underlined = builder->region(5, 1, "note");
+    builder->edit_bytes(w, ED_ADDIN, {ADDIN_FACE, 'O', 'l', 'd', 0});
+    ASSERT_EQ(sm_prop_set_int(id_of(underlined), 16, 1), 0);
+    ASSERT_NE(model().cells.fonts_convert, nullptr);
+    model().cells.fonts_convert(builder->screen(), 1536);
+    EXPECT_EQ(text_of(sm_prop_get_str(id_of(w), P_FONT_NAME)), "Old");
+    EXPECT_EQ(sm_prop_get_int(id_of(w), P_UNDERLINED), 9999);
+    EXPECT_EQ(sm_prop_get_int(id_of(underlined), P_UNDERLINED), 1);
+    EXPECT_EQ(text_of(sm_prop_get_str(id_of(underlined), P_FONT_NAME)), "9999");
+    for (int type : {ED_FONT_NAME, ED_FONT_SIZE, ED_FONT_STYLE})
+        EXPECT_EQ(edit_find(obj_ext_chain(plain), type), nullptr) << type;
+    /* reading the underline in the program's id space left no id behind */
+    OBJID_NODE t{};
+    t.kind = OBJ_WIDGET;
+    t.object = w;
+    EXPECT_LT(sm_prop_objid_find(PROP_SPACE_QPL, &t), 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "screen_builder.h"
@@ -370,5 +371,36 @@ TEST_F(FieldSet, FewerElementsOfAGroupMemberDropTheirSelections)
     EXPECT_EQ(sm_o_bitop(a, 2, BIT_TST, N_SELECTED), 0);
     /* a group that must keep one selection moves it onto the last element */
     EXPECT_EQ(sm_o_bitop(o, 2, BIT_TST, N_SELECTED), 1);
+}
+} // namespace
+
+namespace {
+TEST_F(FieldSet, ScaleEndsSetTrackAndLength)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *v = sb.widget(4, 2, 3, "v");
+    WIDGET_REC *h = sb.widget(4, 10, 6, "h");
+    model().current_screen = sb.screen();
+    v->widget_type = 11;
+    h->widget_type = 10;
+    *inquiry_int(I_MXLINES) = 24;
+    *inquiry_int(I_MXCOLMS) = 80;
+    EXPECT_EQ(scale_track_of(v), 1);
+    /* end line 9 from row 4: a track of six lines, kept in edit 14 */
+    ASSERT_EQ(sm_n_fset("v", FD_ELINE, 9), 0);
+    EXPECT_EQ(scale_track_of(v), 6);
+    int length = 0;
+    ASSERT_NE(edit_find_len(obj_ext_chain(v), 14, &length), nullptr);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(sm_n_fset("v", FD_ELINE, 3), -1);
+    EXPECT_EQ(sm_n_fset("v", FD_ELINE, 24), -1);
+    EXPECT_EQ(sm_n_fset("h", FD_ELINE, 9), -1);
+    /* end column 29 from column 10: twenty cells of track and data */
+    ASSERT_EQ(sm_n_fset("h", FD_ECOLM, 29), 0);
+    EXPECT_EQ(h->elem_length, 20);
+    EXPECT_EQ(widget_data_length(h), 20);
+    EXPECT_EQ(widget_shift(h), nullptr);
+    EXPECT_EQ(sm_n_fset("h", FD_ECOLM, 80), -1);
+    EXPECT_EQ(scale_track_of(h), 1);
 }
 } // namespace

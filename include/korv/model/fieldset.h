@@ -75,6 +75,10 @@ int obj_id_field_edit_set(int space, int id, int occurrence, int code, const cha
 /* The object-id form of sm_fset. */
 int obj_id_fset(int space, int id, int occurrence, int code, int value);
 
+/* Track length of a scale in lines: byte 11 of its parameter edit (14)
+   for a vertical scale, 1 for any other widget. */
+int scale_track_of(WIDGET_REC *widget);
+
 /* A screen's fields sorted by position and renumbered, with its groups,
    name index, attributes and synchronised groups brought up to date. */
 void screen_fields_rebuild(SCREEN_REC *screen);
@@ -96,9 +100,6 @@ struct FieldSetCells {
     int (*is_grid_column)(WIDGET_REC *widget) = nullptr;
     /* Platform layer: an add-in property of a widget removed. */
     void (*addin_remove)(WIDGET_REC *widget, int property) = nullptr;
-    /* Scales: a vertical scale's track length stored in its parameters
-       (0, or -1 refused). Empty: the end line cannot be set. */
-    int (*scale_track_set)(WIDGET_REC *widget, int length) = nullptr;
     /* Word wrap: a piece of a wrapped array's text written at an offset
        (0 or -1). Empty: a wrapped snapshot cannot be put back. */
     int (*wrap_text_write)(FIELD_REC *first_element, int offset, const char *text, int length) = nullptr;

@@ -128,15 +128,17 @@ int ring_set(ARRAY_INFO *info, int code, int value)
 
 int scale_end_line(WIDGET_REC *w, int value)
 {
-    auto store = fieldset_cells().scale_track_set;
     int track = value + 1 - w->elements[0].row;
-    if (!store || value >= sm_inquire(I_MXLINES) || track <= 0)
+    if (value >= sm_inquire(I_MXLINES) || track <= 0 || track > 255)
         return -1;
-    ws_notice(WS_WIDGET_LENGTH, 0, w);
+    if (track != scale_track_of(w)) {
+        ws_notice(WS_WIDGET_LENGTH, 0, w);
+        widget_rect_mark(w);
+        if (scale_track_store(w, track) != 0)
+            return -1;
+    }
     widget_rect_mark(w);
-    int rc = store(w, track);
-    widget_rect_mark(w);
-    return rc;
+    return 0;
 }
 
 int scale_end_column(WIDGET_REC *w, int value)

@@ -48,6 +48,9 @@ int element_count_set(WIDGET_REC *widget, int count, bool internal);
 SHIFT_INFO *shift_block_attach(WIDGET_REC *widget, int increment);
 void shift_block_remove(WIDGET_REC *widget);
 
+/* A vertical scale's track length stored in its parameter edit. */
+int scale_track_store(WIDGET_REC *widget, int track);
+
 /* The fields sorted by position and renumbered, groups and name index
    rebuilt; the synchronised groups are left alone. */
 void screen_fields_order(SCREEN_REC *screen);

@@ -24,6 +24,10 @@ void validation_layer_install();
    checks of scrolling keys, for the model's window stack and arrays. */
 void entry_model_join();
 
+/* The keys, typed characters and cursor offsets of word-wrapped fields to
+   the model's word-wrap engine, and its cursor and clearing services. */
+void entry_wrap_join();
+
 /* The installed-function bridge that validation calls field, group, grid
    and check-digit functions through: lookup by list type and name, and the
    call by call type. */

@@ -60,6 +60,38 @@ int dataref_scroll_length(DATA_REF *ref);
 int dataref_ww_write(DATA_REF *ref, const char *text, int count, int position);
 int dataref_wrap_write(DATA_REF *ref, const char *text);
 
+/* The cursor and the current field's editing (data entry calls them). */
+enum { OCC_SHOWN = 128 };
+void ww_goto_offset(WW_STATE *state, int position, bool after);
+int ww_cursor_offset(FIELD_REC *element, WW_STATE *state);
+int ww_elem_text_offset(FIELD_REC *element);
+int ww_line_last_position(FIELD_REC *element, int limit);
+int ww_line_last_position_of(FIELD_REC *element, int line, int limit);
+int ww_line_has_text(FIELD_REC *element, int column);
+int occurrence_exists(FIELD_REC *element, int occurrence, int flags);
+/* Typed character: 1 taken, -1 refused. first: the field's first input. */
+int ww_char_put(int character, int first);
+/* Editing key: -1 refused, 0 not handled (WTAB and WNL become a tab and a
+   line feed in *key), else handled. flags: the field's protection bits. */
+int ww_key(int *key, int flags);
+
+/* Services of data entry the engine reaches; an empty cell is that
+   service absent. */
+struct WrapCells {
+    /* File layer: the engine-wide tab width (0 or less: tabs take no
+       columns). Empty: 8. */
+    int (*tab_width)() = nullptr;
+    /* The cursor to a display offset of a field (0 done). */
+    int (*off_gofield)(int field_number, int offset) = nullptr;
+    /* A field whose next edit replaces its content is cleared first. */
+    void (*clear_before_edit)(FIELD_REC *element) = nullptr;
+    /* BACK in a wrapped field: the answer of the back-tab handling. */
+    int (*back_tab)(FIELD_REC *element) = nullptr;
+    /* The current field cleared after its text became empty. */
+    void (*field_clear)(FIELD_REC *element) = nullptr;
+};
+WrapCells &wrap_cells();
+
 /* Fills the cells of arrays and data references that reach the engine and
    makes the wrap functions callable from QPL; called at start-up. */
 void model_wrap_install();

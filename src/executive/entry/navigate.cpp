@@ -22,6 +22,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
 
 namespace {
 
@@ -468,7 +469,8 @@ int field_enterable(int index, int occurrence, int flags)
     }
     if (grid && sv.grid_no_cursor && sv.grid_no_cursor(grid))
         return -1;
-    if (wrapped(e) && occurrence > in_use(w))
+    /* the empty line after a final line break is not counted, yet takes the cursor */
+    if (wrapped(e) && occurrence > in_use(w) && !(widget_ww_state(w) && occurrence_exists(e, occurrence, 0)))
         return 0;
     return 1;
 }

@@ -61,6 +61,8 @@ WrapState &wrap_state()
     return state;
 }
 
+WrapCells &wrap_cells() { return wrap_state().cells; }
+
 void wrap_state_reset() { wrap_state() = WrapState{}; }
 
 int ww_width(const WW_STATE *state)

@@ -33,7 +33,7 @@ void ww_goto_offset(WW_STATE *state, int position, bool after)
             break;
         at += l->consumed[col];
     }
-    if (auto go = wrap_state().cells.off_gofield)
+    if (auto go = wrap_cells().off_gofield)
         go(field, col);
 }
 

@@ -84,7 +84,8 @@ void ww_bound_set(WW_STATE *state, int lines, bool last_empty)
     info->flags |= AF_COUNT_KNOWN;
 }
 
-void ww_relayout(WW_STATE *state)
+namespace {
+void relayout(WW_STATE *state, bool mark)
 {
     ww_lines_free(state);
     int position = 0;
@@ -104,8 +105,13 @@ void ww_relayout(WW_STATE *state)
     while (last && last->next)
         last = last->next;
     ww_bound_set(state, state->line_count, !last || last->length == 0);
-    ww_elements_refresh(state, true);
+    ww_elements_refresh(state, mark);
 }
+} // namespace
+
+void ww_relayout(WW_STATE *state) { relayout(state, true); }
+
+void ww_relayout_shown(WW_STATE *state) { relayout(state, false); }
 
 void ww_reflow(WW_STATE *state, int n)
 {
@@ -146,7 +152,8 @@ void ww_reflow(WW_STATE *state, int n)
             ww_bound_set(state, index, length == 0);
             return;
         }
-        if (stable && index >= n)
+        /* a last line that no longer ends the text needs the next one */
+        if (stable && index >= n && line->next)
             return;
         position += length;
         ++index;

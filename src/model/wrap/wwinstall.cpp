@@ -10,13 +10,28 @@
 #include "korv/model.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
+#include "korv/model/fieldset.h"
 #include "wwstate.h"
 
 namespace {
+/* Also after the array's block was replaced: the engine follows it. */
 void reposition(ARRAY_INFO *info)
 {
-    if (info->scroll_method == ww_scroll_method)
-        ww_elements_refresh(static_cast<WW_STATE *>(info->method_handle), false);
+    if (info->scroll_method != ww_scroll_method)
+        return;
+    ww_array_moved(info);
+    ww_elements_refresh(static_cast<WW_STATE *>(info->method_handle), false);
+}
+
+/* A piece of a snapshot's text put back at its offset. */
+int piece_write(FIELD_REC *first, int offset, const char *text, int length)
+{
+    DATA_REF ref{};
+    int n = -1;
+    if (dataref_of_widget(&ref, first->widget, 1, DR_WRITE))
+        n = dataref_ww_write(&ref, text, length, offset);
+    dataref_release(&ref, 0);
+    return n == length ? 0 : -1;
 }
 
 /* A screen's initial text goes after what the array holds, unmarked. */
@@ -64,6 +79,7 @@ void model_wrap_install()
     a.wrap_clear = ww_clear;
     a.wrap_replace = replace;
     data_cells().wrap_text_read = text_read;
+    fieldset_cells().wrap_text_write = piece_write;
     FNC_ENTRY rows[BUILTIN_COUNT];
     for (int i = 0; i < BUILTIN_COUNT; ++i) {
         std::snprintf(prototypes[i], PROTOTYPE_MAX, "%s", builtins[i].prototype);

@@ -36,7 +36,7 @@ struct Reader {
 
 int tab_width()
 {
-    auto cell = wrap_state().cells.tab_width;
+    auto cell = wrap_cells().tab_width;
     return cell ? cell() : TAB_WIDTH_DEFAULT;
 }
 

@@ -52,14 +52,6 @@ struct WW_LAYOUT {
     uint8_t classes[WW_WIDTH_MAX + 2];    /* per column, its class */
 };
 
-struct WrapCells {
-    /* File layer: the engine-wide tab width (0 or less: tabs take no
-       columns). Empty: 8. */
-    int (*tab_width)() = nullptr;
-    /* Data entry: the cursor to a display offset of a field (0 done). */
-    int (*off_gofield)(int field_number, int offset) = nullptr;
-};
-
 /* Engine-wide state. */
 struct WrapState {
     WrapCells cells;
@@ -91,8 +83,10 @@ void ww_elements_refresh(WW_STATE *state, bool mark);
 void ww_mark_changed(WW_STATE *state);
 void ww_bound_set(WW_STATE *state, int lines, bool last_empty);
 
-/* The cursor to a text position (after: past filler that follows). */
-void ww_goto_offset(WW_STATE *state, int position, bool after);
+/* The cursor's column in the whole data of its element. */
+int ww_cursor_column(const FIELD_REC *element);
+/* Lays out and refreshes without marking the text changed. */
+void ww_relayout_shown(WW_STATE *state);
 
 /* Notices. */
 void ww_notify_text(WW_STATE *state, int code);

@@ -1,0 +1,70 @@
+/*
+ * wrapjoin.cpp - data entry hands the keys, typed characters and cursor
+ * offsets of word-wrapped fields to the model's word-wrap engine, which
+ * reaches back for cursor moves and clearing.
+ */
+#include "entrycells.h"
+#include "inputstate.h"
+#include "keyedit.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/wrap.h"
+
+namespace {
+int wrap_key(KEY_EVENT *ev, int protection) { return ww_key(&ev->key, protection); }
+
+int wrap_char(KEY_EVENT *ev)
+{
+    int first = field_clear_pending(cursor_element());
+    return ww_char_put(ev->key, first) < 0 ? KH_REFUSE : KH_HANDLED;
+}
+
+/* An offset of a wrapped element lands on its line's last text position at most. */
+int wrap_locate(FIELD_REC *e, int offset)
+{
+    int column = ww_line_last_position(e, offset);
+    if (column < 0)
+        return -1;
+    SHIFT_INFO *sh = widget_shift(e->widget);
+    int shown = column - (sh ? sh->offset : 0);
+    e->widget->cursor_offset = static_cast<uint16_t>(shown < 0 ? 0 : shown);
+    return 0;
+}
+
+void clear_before_edit(FIELD_REC *e)
+{
+    if (field_clear_pending(e)) {
+        sm_1clear_array(e->widget->elements[0].field_no);
+        field_selection_clear();
+    }
+}
+
+/* BACK away from the text's start goes to its first line. */
+int back_tab(FIELD_REC *e)
+{
+    auto pending = entry_cells().actions.field_start_pending;
+    if (!pending || !pending(0))
+        return KH_NOT_HANDLED;
+    sm_o_gofield(e->widget->elements[0].field_no, 1);
+    field_selection_clear();
+    return KH_HANDLED;
+}
+
+void field_clear(FIELD_REC *) { curfield_clear_from(0); }
+} // namespace
+
+void entry_wrap_join()
+{
+    ServiceCells &s = entry_cells().services;
+    s.wordwrap_key = wrap_key;
+    s.wordwrap_char = wrap_char;
+    s.wordwrap_locate = wrap_locate;
+    WrapCells &w = wrap_cells();
+    w.off_gofield = sm_off_gofield;
+    w.clear_before_edit = clear_before_edit;
+    w.back_tab = back_tab;
+    w.field_clear = field_clear;
+}

@@ -83,6 +83,10 @@ int dm_blob_select(int op, char *name);
 int dm_blob_occur_index(int op, int n);
 int dm_blob_kind(void);
 void *dm_blob_occ_data(int op, int index, void *data);
+/* A binding whose transfers read and write a multiline text widget, and
+ * the filter function such bindings call. */
+int dm_blob_set_mlt(const char *widget, const char *binding);
+int dm_blob_mlt_filter(int op);
 
 #ifdef __cplusplus
 }

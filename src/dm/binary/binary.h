@@ -25,6 +25,10 @@ enum { DM_FTYPE_HEX = 11 };
 enum { DM_TYPE_BINARY = 20 };
 
 int dm_stmt_binary(int code, const char *rest);
+/* One item as the BINARY statement reads it: name, "(" length ")" and
+ * "[" count "]" as a variable is declared in scripts; DM_BAD_ARGS for an
+ * item that names an occurrence or no name. */
+int dm_bin_item_read(const char **cursor, char *name, int *length, int *count);
 DM_BINARY_VAR *dm_bin_find(const char *name);
 DM_BINARY_VAR *dm_bin_create(const char *name, int length, int occurs);
 void dm_bin_remove(const char *name);
@@ -45,6 +49,14 @@ DM_BLOB_BINDING *dm_blob_find(const char *name);
 void dm_blob_close(DM_BLOB_BINDING *binding);
 void dm_blob_close_all();
 void dm_blob_occur_free(DM_BLOB_BINDING *binding, int index);
+
+/* The multiline filter's transfer, one for the run. */
+struct DmMltFilter {
+    int position = 0; /* text offset of the next read or write */
+    int length = 0;   /* text length taken at the start of a read */
+};
+DmMltFilter &dm_mlt_filter();
+void dm_mlt_filter_reset();
 
 /* Hexadecimal texts. */
 size_t dm_hex_length(const char *text);

@@ -25,9 +25,9 @@ void var_free(DM_BINARY_VAR *v)
     sm_ffree(v);
 }
 
-/* One item of the BINARY statement: name, "(" length ")" and "[" count "]"
- * as a variable is declared in scripts, read by the reference reader. */
-int item_read(const char **cursor, char *name, int *length, int *count)
+} // namespace
+
+int dm_bin_item_read(const char **cursor, char *name, int *length, int *count)
 {
     PARSED_REF *ctx = nullptr;
     ScanCells &cells = scan_cells();
@@ -56,7 +56,6 @@ int item_read(const char **cursor, char *name, int *length, int *count)
         cells.parsed_free(ctx);
     return rc;
 }
-} // namespace
 
 DmBinary &dm_binary() { return g_binary; }
 
@@ -177,7 +176,7 @@ int dm_stmt_binary(int, const char *rest)
     while (*p) {
         char name[DM_NAME_SIZE];
         int length = 0, count = 0;
-        int rc = item_read(&p, name, &length, &count);
+        int rc = dm_bin_item_read(&p, name, &length, &count);
         if (rc)
             return rc;
         if (!dm_bin_create(name, length, count))

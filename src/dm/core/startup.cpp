@@ -42,6 +42,7 @@ FNC_ENTRY g_builtins[] = {
      CALL_INT, 0, 0},
     {const_cast<char *>("dm_set_onevent(s)"), reinterpret_cast<fn>(dm_set_onevent), 0, CALL_NO_RESULT, 0, 0},
     {const_cast<char *>("dm_getdbitext()"), reinterpret_cast<fn>(dm_getdbitext), 0, CALL_TEXT_RESULT, 0, 0},
+    {const_cast<char *>("dm_blob_set_mlt(s,s)"), reinterpret_cast<fn>(dm_blob_set_mlt), 0, CALL_INT, 0, 0},
 };
 
 constexpr int FETCH_LIMIT_DEFAULT = 1000;
@@ -88,6 +89,7 @@ void dm_state_reset()
     dm_outcome_reset();
     dm_pool_reset();
     dm_binary_reset();
+    dm_mlt_filter_reset();
     dm_core_reset();
     g_cells = DmCells{};
 }

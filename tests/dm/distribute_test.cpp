@@ -25,7 +25,8 @@ enum { SETVALID = 145, SELVALIDATE = 195 };
 class Distribute : public StmtTest {
   protected:
     ScreenBuilder sb;
-    void SetUp() override {
+    void SetUp() override
+    {
         StmtTest::SetUp();
         scan_refs_install();
         qpl_reference_reader_install();
@@ -33,35 +34,30 @@ class Distribute : public StmtTest {
         e->max_cursors = 8;
         e->features |= DM_FEAT_MULTI_ROW_FETCH;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         model().current_screen = nullptr;
         StmtTest::TearDown();
     }
-    static std::string field(const char *name, int occ = 1) {
+    static std::string field(const char *name, int occ = 1)
+    {
         char buffer[256] = "";
         sm_i_getfield(buffer, name, occ);
         return buffer;
     }
     /* Amounts stand at the right of their field. */
-    static std::string amount_field(const char *name, int occ = 1) {
+    static std::string amount_field(const char *name, int occ = 1)
+    {
         std::string text = field(name, occ);
-        return text.erase(0, text.find_first_not_of(' ') == std::string::npos
-                                 ? text.size()
-                                 : text.find_first_not_of(' '));
+        return text.erase(0,
+                          text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
     }
     /* A currency edit: decimals, thousands separator, currency at the left. */
-    void amount(WIDGET_REC *w, int decimals, const char *currency) {
-        std::vector<unsigned char> p = {0,
-                                        0,
-                                        0,
-                                        0,
-                                        0,
-                                        '.',
-                                        '.',
-                                        static_cast<unsigned char>(decimals),
-                                        static_cast<unsigned char>(decimals),
-                                        ',',
-                                        'l'};
+    void amount(WIDGET_REC *w, int decimals, const char *currency)
+    {
+        std::vector<unsigned char> p = {
+            0,   0,  0, 0, 0, '.', '.', static_cast<unsigned char>(decimals), static_cast<unsigned char>(decimals),
+            ',', 'l'};
         for (const char *c = currency; *c; ++c)
             p.push_back(static_cast<unsigned char>(*c));
         p.push_back(0);
@@ -69,16 +65,20 @@ class Distribute : public StmtTest {
     }
     /* Declares and runs "k" against a scripted select; the cursor's
      * settings may be made in between. */
-    int run(const SelectScript &s, void (*settings)(DM_CURSOR *) = nullptr) {
+    int run(const SelectScript &s, void (*settings)(DM_CURSOR *) = nullptr)
+    {
         script_select(driver(0), s);
         int rc = dm_dbms("DECLARE k CURSOR FOR SELECT * FROM t");
-        if (rc) return rc;
-        if (settings) settings(dm_cursor_find("k"));
+        if (rc)
+            return rc;
+        if (settings)
+            settings(dm_cursor_find("k"));
         return dm_dbms("EXECUTE k");
     }
 };
 
-TEST_F(Distribute, AliasesChooseTheDestination) {
+TEST_F(Distribute, AliasesChooseTheDestination)
+{
     for (const char *name : {"@x", "@y", "@z", "@c1", "@c3"})
         ASSERT_EQ(global_var_create(name, 8, 1), 0);
     SelectScript s;
@@ -99,7 +99,8 @@ TEST_F(Distribute, AliasesChooseTheDestination) {
     EXPECT_EQ(global_text("@c3"), "");
 }
 
-TEST_F(Distribute, ProcedureBindingUsesTheColumnNames) {
+TEST_F(Distribute, ProcedureBindingUsesTheColumnNames)
+{
     for (const char *name : {"@x", "@c1"})
         ASSERT_EQ(global_var_create(name, 8, 1), 0);
     SelectScript s;
@@ -116,7 +117,8 @@ TEST_F(Distribute, ProcedureBindingUsesTheColumnNames) {
     EXPECT_EQ(global_text("@x"), "");
 }
 
-TEST_F(Distribute, AliasListLookups) {
+TEST_F(Distribute, AliasListLookups)
+{
     void *list = nullptr;
     EXPECT_EQ(dm_name_list_find_number(list, 0), nullptr);
     ASSERT_EQ(dm_name_list_add_number(&list, 2, "third"), 0);
@@ -129,7 +131,8 @@ TEST_F(Distribute, AliasListLookups) {
     EXPECT_EQ(list, nullptr);
 }
 
-TEST_F(Distribute, NumbersAreWrittenByTheFieldsEdits) {
+TEST_F(Distribute, NumbersAreWrittenByTheFieldsEdits)
+{
     struct Case {
         const char *name;
         int ftype;          /* FTYPE data type and precision, 0 none */
@@ -151,8 +154,10 @@ TEST_F(Distribute, NumbersAreWrittenByTheFieldsEdits) {
     int row = 1;
     for (const Case &c : cases) {
         WIDGET_REC *w = sb.widget(row++, 0, 14, c.name);
-        if (c.ftype) sb.edit_bytes(w, FTYPE_EDIT, {static_cast<unsigned char>(c.ftype), 0});
-        if (c.decimals >= 0) amount(w, c.decimals, "$");
+        if (c.ftype)
+            sb.edit_bytes(w, FTYPE_EDIT, {static_cast<unsigned char>(c.ftype), 0});
+        if (c.decimals >= 0)
+            amount(w, c.decimals, "$");
         s.columns.push_back({c.name, DM_COL_DOUBLE, 8});
     }
     model().current_screen = sb.screen();
@@ -160,17 +165,14 @@ TEST_F(Distribute, NumbersAreWrittenByTheFieldsEdits) {
     for (const Case &c : cases)
         values.emplace_back(c.value);
     s.rows = {values};
-    ASSERT_EQ(run(s,
-                  [](DM_CURSOR *k) {
-                      ASSERT_EQ(dm_name_list_add_name(&k->format_list, "fmt", "%.3"), 0);
-                  }),
-              0)
+    ASSERT_EQ(run(s, [](DM_CURSOR *k) { ASSERT_EQ(dm_name_list_add_name(&k->format_list, "fmt", "%.3"), 0); }), 0)
         << retcode();
     for (const Case &c : cases)
         EXPECT_EQ(amount_field(c.name), c.want) << c.name;
 }
 
-TEST_F(Distribute, TextsIntoAmountFieldsTakeTheAmountEdits) {
+TEST_F(Distribute, TextsIntoAmountFieldsTakeTheAmountEdits)
+{
     WIDGET_REC *a = sb.widget(1, 0, 14, "amt", 3);
     amount(a, 2, "$");
     sb.widget(5, 0, 14, "txt", 3);
@@ -188,7 +190,8 @@ TEST_F(Distribute, TextsIntoAmountFieldsTakeTheAmountEdits) {
     EXPECT_EQ(field("txt", 2), "b");
 }
 
-TEST_F(Distribute, SettingsMarkOrValidateWrittenOccurrences) {
+TEST_F(Distribute, SettingsMarkOrValidateWrittenOccurrences)
+{
     struct Case {
         const char *name;
         int setting; /* 0 none */
@@ -206,9 +209,8 @@ TEST_F(Distribute, SettingsMarkOrValidateWrittenOccurrences) {
     for (const Case &c : cases) {
         WIDGET_REC *w = sb.widget(row++, 0, 6, c.name);
         if (c.setting)
-            sb.edit_bytes(
-                w, TM_PROP_EDIT,
-                {static_cast<unsigned char>(c.setting), static_cast<unsigned char>(c.value[0]), 0});
+            sb.edit_bytes(w, TM_PROP_EDIT,
+                          {static_cast<unsigned char>(c.setting), static_cast<unsigned char>(c.value[0]), 0});
         s.columns.push_back({c.name, DM_COL_CHAR, 6});
     }
     model().current_screen = sb.screen();
@@ -220,7 +222,8 @@ TEST_F(Distribute, SettingsMarkOrValidateWrittenOccurrences) {
     }
 }
 
-TEST_F(Distribute, SubscriptedAliasTakesOneRowIntoItsOccurrence) {
+TEST_F(Distribute, SubscriptedAliasTakesOneRowIntoItsOccurrence)
+{
     sb.widget(1, 0, 6, "arr", 3);
     model().current_screen = sb.screen();
     for (int occ = 1; occ <= 3; ++occ)
@@ -228,11 +231,7 @@ TEST_F(Distribute, SubscriptedAliasTakesOneRowIntoItsOccurrence) {
     SelectScript s;
     s.columns = {{"c", DM_COL_CHAR, 6}};
     s.rows = {{"x"}, {"y"}};
-    ASSERT_EQ(run(s,
-                  [](DM_CURSOR *k) {
-                      ASSERT_EQ(dm_name_list_add_number(&k->alias_list, 0, "arr[2]"), 0);
-                  }),
-              0)
+    ASSERT_EQ(run(s, [](DM_CURSOR *k) { ASSERT_EQ(dm_name_list_add_number(&k->alias_list, 0, "arr[2]"), 0); }), 0)
         << retcode();
     EXPECT_EQ(select_script().asked.at(0), 1);
     EXPECT_EQ(field("arr", 1), "keep");
@@ -240,7 +239,8 @@ TEST_F(Distribute, SubscriptedAliasTakesOneRowIntoItsOccurrence) {
     EXPECT_EQ(field("arr", 3), "keep");
 }
 
-TEST_F(Distribute, NegativeOccurStartsAtTheCurrentFieldsOccurrence) {
+TEST_F(Distribute, NegativeOccurStartsAtTheCurrentFieldsOccurrence)
+{
     WIDGET_REC *w = sb.widget(1, 0, 6, "arr", 4);
     model().current_screen = sb.screen();
     sb.screen()->cur_field = &w->elements[2];
@@ -254,7 +254,8 @@ TEST_F(Distribute, NegativeOccurStartsAtTheCurrentFieldsOccurrence) {
     EXPECT_EQ(field("arr", 4), "y");
 }
 
-TEST_F(Distribute, SynchronisedArraysKeepOnlyTheRowsWithData) {
+TEST_F(Distribute, SynchronisedArraysKeepOnlyTheRowsWithData)
+{
     model_arrays_install();
     WIDGET_REC *a = sb.widget(1, 0, 6, "a", 2);
     WIDGET_REC *b = sb.widget(1, 10, 6, "b", 2);

@@ -23,7 +23,8 @@ class Output : public StmtTest {
   protected:
     ScreenBuilder sb;
     FILE *file = nullptr;
-    void SetUp() override {
+    void SetUp() override
+    {
         StmtTest::SetUp();
         scan_refs_install();
         qpl_reference_reader_install();
@@ -32,41 +33,48 @@ class Output : public StmtTest {
         e->features |= DM_FEAT_MULTI_ROW_FETCH;
         model().current_screen = sb.screen();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         model().current_screen = nullptr;
         StmtTest::TearDown();
     }
     /* Declares "k", lets the test make its settings, runs it. */
-    template <typename Settings> int run(const SelectScript &s, Settings settings) {
+    template <typename Settings> int run(const SelectScript &s, Settings settings)
+    {
         script_select(driver(0), s);
         int rc = dm_dbms("DECLARE k CURSOR FOR SELECT * FROM t");
-        if (rc) return rc;
+        if (rc)
+            return rc;
         settings(dm_cursor_find("k"));
         return dm_dbms("EXECUTE k");
     }
     /* Output to a fresh file with the given flags. */
-    void to_file(DM_CURSOR *k, unsigned flags) {
+    void to_file(DM_CURSOR *k, unsigned flags)
+    {
         file = std::tmpfile();
         ASSERT_NE(file, nullptr);
         k->redirect_file = file;
         k->redirect_flags = flags;
     }
     /* The lines written, read back before the cursor closes the file. */
-    std::vector<std::string> lines() {
+    std::vector<std::string> lines()
+    {
         std::vector<std::string> out;
         std::fflush(file);
         std::rewind(file);
         char buffer[2048];
         while (std::fgets(buffer, sizeof buffer, file)) {
             std::string line = buffer;
-            if (!line.empty() && line.back() == '\n') line.pop_back();
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
             out.push_back(line);
         }
         return out;
     }
 };
 
-TEST_F(Output, FileGetsHeadingUnderlineAndOneTrimmedLinePerRow) {
+TEST_F(Output, FileGetsHeadingUnderlineAndOneTrimmedLinePerRow)
+{
     SelectScript s;
     s.columns = {{"name", DM_COL_CHAR, 5}, {"n", DM_COL_INT32, 4}};
     s.rows = {{"ab", "7"}, {"abcdefg", "12"}, {std::nullopt, std::nullopt}, {"x", "-3"}};
@@ -78,15 +86,15 @@ TEST_F(Output, FileGetsHeadingUnderlineAndOneTrimmedLinePerRow) {
               0)
         << retcode();
     /* the print format right-aligns the numbers in their width */
-    std::vector<std::string> want = {"name   n  ", "-----  ---", "ab       7",
-                                     "abcde   12", "",           "x       -3"};
+    std::vector<std::string> want = {"name   n  ", "-----  ---", "ab       7", "abcde   12", "", "x       -3"};
     EXPECT_EQ(lines(), want);
     EXPECT_EQ(global_text("@dmrowcount"), "4");
     for (const std::string &line : lines())
         EXPECT_LE(line.size(), 10u) << line;
 }
 
-TEST_F(Output, HeadingOffAndOwnSeparator) {
+TEST_F(Output, HeadingOffAndOwnSeparator)
+{
     SelectScript s;
     s.columns = {{"a", DM_COL_CHAR, 2}, {"b", DM_COL_CHAR, 2}};
     s.rows = {{"1", "2"}};
@@ -100,7 +108,8 @@ TEST_F(Output, HeadingOffAndOwnSeparator) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"1  | 2"}));
 }
 
-TEST_F(Output, FormatsAndTemplatesShapeTheText) {
+TEST_F(Output, FormatsAndTemplatesShapeTheText)
+{
     WIDGET_REC *money = sb.widget(1, 0, 9, "money");
     sb.edit_bytes(money, CURRED, {0, 0, 0, 0, 0, '.', '.', 2, 2, ',', 'l', '$', 0});
     SelectScript s;
@@ -122,7 +131,8 @@ TEST_F(Output, FormatsAndTemplatesShapeTheText) {
     EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(Output, TeeWritesTheFileAndTheVariables) {
+TEST_F(Output, TeeWritesTheFileAndTheVariables)
+{
     ASSERT_EQ(global_var_create("@v", 4, 3), 0);
     SelectScript s;
     s.columns = {{"@v", DM_COL_CHAR, 4}};
@@ -133,7 +143,8 @@ TEST_F(Output, TeeWritesTheFileAndTheVariables) {
     EXPECT_EQ(global_text("@v", 3), "c");
 }
 
-TEST_F(Output, LinesEndAtTheLastWholeColumnThatFits) {
+TEST_F(Output, LinesEndAtTheLastWholeColumnThatFits)
+{
     SelectScript s;
     s.columns = {{"a", DM_COL_CHAR, 4}, {"b", DM_COL_CHAR, 4}, {"c", DM_COL_CHAR, 4}};
     s.rows = {{"x", "y", "z"}};
@@ -153,7 +164,8 @@ TEST_F(Output, LinesEndAtTheLastWholeColumnThatFits) {
     EXPECT_EQ(got[2], "x" + std::string(601, ' ') + "y");
 }
 
-TEST_F(Output, CatqueryVariableTakesTheHeadingAndTheRowsThatFit) {
+TEST_F(Output, CatqueryVariableTakesTheHeadingAndTheRowsThatFit)
+{
     ASSERT_EQ(global_var_create("@lines", 12, 4), 0);
     SelectScript s;
     s.columns = {{"a", DM_COL_CHAR, 3}, {"b", DM_COL_CHAR, 2}};
@@ -172,12 +184,12 @@ TEST_F(Output, CatqueryVariableTakesTheHeadingAndTheRowsThatFit) {
     EXPECT_EQ(global_text("@dmrowcount"), "3");
 }
 
-TEST_F(Output, CatqueryTargetThatDoesNotResolveTakesNoRows) {
+TEST_F(Output, CatqueryTargetThatDoesNotResolveTakesNoRows)
+{
     SelectScript s;
     s.columns = {{"a", DM_COL_CHAR, 3}};
     s.rows = {{"1"}};
-    ASSERT_EQ(run(s, [](DM_CURSOR *k) { k->catquery_buf = sm_strdup("@nowhere"); }), 0)
-        << retcode();
+    ASSERT_EQ(run(s, [](DM_CURSOR *k) { k->catquery_buf = sm_strdup("@nowhere"); }), 0) << retcode();
     EXPECT_EQ(driver(0).count(DM_REQ_FETCH), 0);
 }
 

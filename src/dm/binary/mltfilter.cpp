@@ -38,21 +38,26 @@ char g_filter_row[] = "dm_blob_mlt_filter(i)";
 
 DmMltFilter g_filter;
 
-const char *widget_name() {
+const char *widget_name()
+{
     const char *name = static_cast<const char *>(dm_blob_occ_data(OP_GET, DATA_WIDGET, nullptr));
     return name && *name ? name : nullptr;
 }
 
-int filter_read(DM_BLOB_BINDING *b, const char *name) {
+int filter_read(DM_BLOB_BINDING *b, const char *name)
+{
     char *out = static_cast<char *>(b->cur_data);
     int room = b->cur_len;
-    if (!out || room <= 0) return MLT_FAIL;
+    if (!out || room <= 0)
+        return MLT_FAIL;
     int total = sm_n_ww_length(name);
-    if (total < 0) return MLT_FAIL;
+    if (total < 0)
+        return MLT_FAIL;
     /* the widget read keeps a byte of its buffer for the terminator */
     std::string buffer(static_cast<size_t>(room) + 1, '\0');
     int n = sm_n_ww_read(name, buffer.data(), room, g_filter.position);
-    if (n < 0) return MLT_FAIL;
+    if (n < 0)
+        return MLT_FAIL;
     if (n == room - 1 && g_filter.position + n < total) {
         char last[2] = "";
         if (sm_n_ww_read(name, last, sizeof last, g_filter.position + n) == 1)
@@ -65,18 +70,17 @@ int filter_read(DM_BLOB_BINDING *b, const char *name) {
 }
 } // namespace
 
-DmMltFilter &dm_mlt_filter() {
-    return g_filter;
-}
+DmMltFilter &dm_mlt_filter() { return g_filter; }
 
-void dm_mlt_filter_reset() {
-    g_filter = DmMltFilter{};
-}
+void dm_mlt_filter_reset() { g_filter = DmMltFilter{}; }
 
-extern "C" int dm_blob_mlt_filter(int op) {
-    if (op < MLT_OPEN_WRITE || op > MLT_OP_LAST) return MLT_UNKNOWN;
+extern "C" int dm_blob_mlt_filter(int op)
+{
+    if (op < MLT_OPEN_WRITE || op > MLT_OP_LAST)
+        return MLT_UNKNOWN;
     DM_BLOB_BINDING *b = dm_blob_current();
-    if (!b || b->kind != KIND_FILTER) return MLT_FAIL;
+    if (!b || b->kind != KIND_FILTER)
+        return MLT_FAIL;
     const char *name = widget_name();
     switch (op) {
     case MLT_OPEN_WRITE:
@@ -86,7 +90,8 @@ extern "C" int dm_blob_mlt_filter(int op) {
     case MLT_CLEAR_TOO:
         return name && sm_n_1clear_array(name) >= 0 ? 0 : MLT_FAIL;
     case MLT_WRITE: {
-        if (!name || b->cur_len < 0 || (b->cur_len > 0 && !b->cur_data)) return MLT_FAIL;
+        if (!name || b->cur_len < 0 || (b->cur_len > 0 && !b->cur_data))
+            return MLT_FAIL;
         std::string text(static_cast<const char *>(b->cur_data), static_cast<size_t>(b->cur_len));
         text.resize(std::strlen(text.c_str()));
         int written = text.empty() ? 0 : sm_n_ww_write(name, text.c_str(), g_filter.position);
@@ -95,7 +100,8 @@ extern "C" int dm_blob_mlt_filter(int op) {
     }
     case MLT_LENGTH: {
         int length = name ? sm_n_ww_length(name) : -1;
-        if (length < 0) return MLT_FAIL;
+        if (length < 0)
+            return MLT_FAIL;
         g_filter.length = length;
         g_filter.position = 0;
         return 0;
@@ -114,7 +120,8 @@ extern "C" int dm_blob_mlt_filter(int op) {
         return 0;
     case MLT_TRANSFER_LENGTH: {
         int length = name ? sm_n_ww_length(name) : -1;
-        if (length < 0) return MLT_FAIL;
+        if (length < 0)
+            return MLT_FAIL;
         b->cur_len = length;
         return 0;
     }
@@ -123,16 +130,15 @@ extern "C" int dm_blob_mlt_filter(int op) {
     }
 }
 
-extern "C" int dm_blob_set_mlt(const char *widget, const char *binding) {
+extern "C" int dm_blob_set_mlt(const char *widget, const char *binding)
+{
     DM_ENGINE *e = dm_current();
-    if (!widget || !*widget || !binding || !*binding || std::strcmp(widget, binding) == 0 || !e ||
-        e->binary_size == 0)
+    if (!widget || !*widget || !binding || !*binding || std::strcmp(widget, binding) == 0 || !e || e->binary_size == 0)
         return -1;
     auto lookup = dm_cells().func_lookup;
     const FNC_ENTRY *installed = lookup ? lookup(LIST_PROTOTYPED, k_filter_name) : nullptr;
     if (!installed || !installed->func) {
-        FNC_ENTRY row{
-            g_filter_row, reinterpret_cast<sm_func_t>(dm_blob_mlt_filter), 0, CALL_INT, 0, 0};
+        FNC_ENTRY row{g_filter_row, reinterpret_cast<sm_func_t>(dm_blob_mlt_filter), 0, CALL_INT, 0, 0};
         int one = 1;
         sm_install(LIST_PROTOTYPED, &row, &one);
     }
@@ -141,13 +147,17 @@ extern "C" int dm_blob_set_mlt(const char *widget, const char *binding) {
         char name[DM_NAME_SIZE];
         int length = 0, count = 0;
         int rc = dm_bin_item_read(&p, name, &length, &count);
-        if (rc) return rc;
+        if (rc)
+            return rc;
         rc = dm_blob_create(name, count, KIND_FILTER, k_filter_name);
-        if (rc) return rc;
-        if (dm_blob_select(OP_SET, name) <= 0) return -1;
+        if (rc)
+            return rc;
+        if (dm_blob_select(OP_SET, name) <= 0)
+            return -1;
     }
     char *copy = sm_strdup(widget);
-    if (!copy) return -1;
+    if (!copy)
+        return -1;
     sm_ffree(dm_blob_occ_data(OP_GET, DATA_WIDGET, nullptr));
     return dm_blob_occ_data(OP_SET, DATA_WIDGET, copy) == copy ? 0 : -1;
 }

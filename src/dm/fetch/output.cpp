@@ -26,23 +26,19 @@ enum { OUT_HEADING = 0x1, OUT_TEE = 0x2 };
 /* Widest column text: a template field is never longer. */
 constexpr int WIDTH_MAX = 1023;
 
-const char *separator_of(const DM_CURSOR *cursor) {
+const char *separator_of(const DM_CURSOR *cursor)
+{
     return cursor->catquery_text ? cursor->catquery_text : DEFAULT_SEPARATOR;
 }
 
-FILE *file_of(const DM_CURSOR *cursor) {
-    return static_cast<FILE *>(cursor->redirect_file);
-}
+FILE *file_of(const DM_CURSOR *cursor) { return static_cast<FILE *>(cursor->redirect_file); }
 
-bool tee(const DM_CURSOR *cursor) {
-    return cursor->redirect_flags & OUT_TEE;
-}
+bool tee(const DM_CURSOR *cursor) { return cursor->redirect_flags & OUT_TEE; }
 
-bool heading(const DM_CURSOR *cursor) {
-    return cursor->redirect_flags & OUT_HEADING;
-}
+bool heading(const DM_CURSOR *cursor) { return cursor->redirect_flags & OUT_HEADING; }
 
-void write_line(const DM_CURSOR *cursor, const std::string &line) {
+void write_line(const DM_CURSOR *cursor, const std::string &line)
+{
     FILE *f = file_of(cursor);
     std::fwrite(line.data(), 1, line.size(), f);
     std::fputc('\n', f);
@@ -50,12 +46,12 @@ void write_line(const DM_CURSOR *cursor, const std::string &line) {
 
 /* Occurrences of the CATQUERY target, resolved again for this select; -1
  * when it names no data. */
-int catquery_occurrences(DM_CURSOR *cursor) {
+int catquery_occurrences(DM_CURSOR *cursor)
+{
     cursor->catquery_ref.kind = DM_DEST_NONE;
     cursor->catquery_ref.ref = nullptr;
     DATA_REF ref{};
-    if (!cursor->catquery_buf || !cursor->catquery_buf[0] ||
-        !dm_var_resolve(&ref, cursor->catquery_buf, 1, DR_READ))
+    if (!cursor->catquery_buf || !cursor->catquery_buf[0] || !dm_var_resolve(&ref, cursor->catquery_buf, 1, DR_READ))
         return -1;
     int count = dataref_max_occurs(&ref);
     cursor->catquery_ref.kind = ref.kind;
@@ -65,16 +61,16 @@ int catquery_occurrences(DM_CURSOR *cursor) {
 }
 
 /* A template that can lend its edits: a field or a plain variable. */
-bool template_kind(int kind) {
-    return kind <= DR_OFFSCREEN || kind == DR_VARIABLE;
-}
+bool template_kind(int kind) { return kind <= DR_OFFSCREEN || kind == DR_VARIABLE; }
 
 /* The value of one row in a stretch of width characters: shaped by the
  * template's edits while its text is pointed at the stretch, or as plain
  * text. */
-std::string stretch_text(DM_RESULT_COLUMN *c, int row, int width, const char *format) {
+std::string stretch_text(DM_RESULT_COLUMN *c, int row, int width, const char *format)
+{
     std::string stretch(static_cast<size_t>(width), ' ');
-    if (c->indicators && c->indicators[row] < 0) return stretch;
+    if (c->indicators && c->indicators[row] < 0)
+        return stretch;
     DATA_REF ref{};
     bool shaped = false;
     if (c->dest_name && template_kind(c->dest.kind) && width <= UINT8_MAX &&
@@ -84,8 +80,7 @@ std::string stretch_text(DM_RESULT_COLUMN *c, int row, int width, const char *fo
             DmRowValue v = dm_row_value(c, row, &ref, field_type);
             std::string buffer(static_cast<size_t>(width) + 1, '\0');
             std::memset(buffer.data(), ' ', static_cast<size_t>(width));
-            if (v.kind != DmRowValue::NOTHING &&
-                (v.kind == DmRowValue::NUMBER || !v.text.empty())) {
+            if (v.kind != DmRowValue::NOTHING && (v.kind == DmRowValue::NUMBER || !v.text.empty())) {
                 /* the template's own text stays untouched: only the copy
                  * pointed at the stretch is written */
                 char *text = ref.text;
@@ -109,25 +104,27 @@ std::string stretch_text(DM_RESULT_COLUMN *c, int row, int width, const char *fo
     }
     if (!shaped) {
         std::string text = dm_value_plain(c, row, format);
-        stretch.replace(0, std::min(text.size(), stretch.size()), text, 0,
-                        std::min(text.size(), stretch.size()));
+        stretch.replace(0, std::min(text.size(), stretch.size()), text, 0, std::min(text.size(), stretch.size()));
     }
     return stretch;
 }
 
 /* The print format of a FORMAT entry, or null. */
-const char *entry_format(const DM_CURSOR *cursor, const DM_RESULT_COLUMN *c) {
+const char *entry_format(const DM_CURSOR *cursor, const DM_RESULT_COLUMN *c)
+{
     const char *entry = dm_column_format_entry(cursor, c);
     return entry && entry[0] == '%' ? entry : nullptr;
 }
 
-void trim_right(std::string *line) {
+void trim_right(std::string *line)
+{
     size_t end = line->find_last_not_of(' ');
     line->resize(end == std::string::npos ? 0 : end + 1);
 }
 } // namespace
 
-void dm_fetch_widths(DM_CURSOR *cursor) {
+void dm_fetch_widths(DM_CURSOR *cursor)
+{
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
         dm_dest_none(c);
         int width = c->precision;
@@ -149,7 +146,8 @@ void dm_fetch_widths(DM_CURSOR *cursor) {
                 c->dest.kind = ref.kind;
                 dataref_release(&ref, 0);
                 c->dest_name = sm_strdup(entry);
-                if (!c->dest_name) c->dest.kind = DM_DEST_NONE;
+                if (!c->dest_name)
+                    c->dest.kind = DM_DEST_NONE;
                 c->dest.ref = c->dest_name;
             }
         }
@@ -157,14 +155,17 @@ void dm_fetch_widths(DM_CURSOR *cursor) {
     }
 }
 
-std::string dm_heading_line(const DM_CURSOR *cursor, bool underline, const char *separator) {
+std::string dm_heading_line(const DM_CURSOR *cursor, bool underline, const char *separator)
+{
     std::string line;
     bool first = true;
     for (const DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
-        if (c->dest_len <= 0) continue;
+        if (c->dest_len <= 0)
+            continue;
         size_t width = static_cast<size_t>(c->dest_len);
         std::string sep = first ? "" : separator ? separator : DEFAULT_SEPARATOR;
-        if (line.size() + sep.size() + width > ROW_LINE_MAX) break;
+        if (line.size() + sep.size() + width > ROW_LINE_MAX)
+            break;
         std::string text = underline ? std::string(width, '-') : dm_column_alias(cursor, c);
         text.resize(width, ' ');
         line += sep + text;
@@ -173,17 +174,21 @@ std::string dm_heading_line(const DM_CURSOR *cursor, bool underline, const char 
     return line;
 }
 
-std::string dm_row_text(DM_CURSOR *cursor, int row, const char *separator) {
+std::string dm_row_text(DM_CURSOR *cursor, int row, const char *separator)
+{
     DM_ENGINE *e = dm_current();
     std::string line;
     bool first = true;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
-        if (c->dest_len <= 0) continue;
+        if (c->dest_len <= 0)
+            continue;
         std::string sep = first ? "" : separator;
-        if (line.size() + sep.size() + static_cast<size_t>(c->dest_len) > ROW_LINE_MAX) break;
+        if (line.size() + sep.size() + static_cast<size_t>(c->dest_len) > ROW_LINE_MAX)
+            break;
         e->arg_ptr = c;
         e->arg_index = c->number;
-        if (dm_driver_request(DM_REQ_COLUMN_DATA) != 0) break;
+        if (dm_driver_request(DM_REQ_COLUMN_DATA) != 0)
+            break;
         line += sep;
         line += c->data ? stretch_text(c, row, c->dest_len, entry_format(cursor, c))
                         : std::string(static_cast<size_t>(c->dest_len), ' ');
@@ -193,16 +198,19 @@ std::string dm_row_text(DM_CURSOR *cursor, int row, const char *separator) {
     return line;
 }
 
-bool dm_output_rows_wanted(DM_CURSOR *cursor, int first, int *rows) {
+bool dm_output_rows_wanted(DM_CURSOR *cursor, int first, int *rows)
+{
     if (file_of(cursor) && !tee(cursor)) {
         dm_fetch_widths(cursor);
         *rows = INT_MAX;
         return true;
     }
-    if (!cursor->catquery_buf) return false;
+    if (!cursor->catquery_buf)
+        return false;
     int count = catquery_occurrences(cursor);
     int room = count < 0 ? 0 : count - first + 1;
-    if (room > 0 && heading(cursor)) --room;
+    if (room > 0 && heading(cursor))
+        --room;
     if (room <= 0) {
         *rows = 0;
         return true;
@@ -212,15 +220,18 @@ bool dm_output_rows_wanted(DM_CURSOR *cursor, int first, int *rows) {
     return true;
 }
 
-bool dm_output_prepare(DM_CURSOR *cursor) {
+bool dm_output_prepare(DM_CURSOR *cursor)
+{
     if (file_of(cursor)) {
         if (heading(cursor)) {
             write_line(cursor, dm_heading_line(cursor, false, separator_of(cursor)));
             write_line(cursor, dm_heading_line(cursor, true, separator_of(cursor)));
         }
-        if (!tee(cursor)) return true;
+        if (!tee(cursor))
+            return true;
     }
-    if (!cursor->catquery_buf) return false;
+    if (!cursor->catquery_buf)
+        return false;
     if (heading(cursor) && cursor->first_occ != 0 && dm_var_occurrences(cursor->catquery_buf) > 1) {
         std::string line = dm_heading_line(cursor, false, separator_of(cursor));
         trim_right(&line);
@@ -231,22 +242,26 @@ bool dm_output_prepare(DM_CURSOR *cursor) {
     return true;
 }
 
-bool dm_output_distribute(DM_CURSOR *cursor, int first, int rows) {
+bool dm_output_distribute(DM_CURSOR *cursor, int first, int rows)
+{
     if (file_of(cursor)) {
         for (int row = 0; row < rows; ++row)
             write_line(cursor, dm_row_text(cursor, row, separator_of(cursor)));
-        if (!tee(cursor)) return true;
+        if (!tee(cursor))
+            return true;
     }
-    if (!cursor->catquery_buf) return false;
+    if (!cursor->catquery_buf)
+        return false;
     int last = dm_var_occurrences(cursor->catquery_buf);
     for (int row = 0; row < rows && first + row <= last; ++row)
-        dm_var_store(cursor->catquery_buf, first + row,
-                     dm_row_text(cursor, row, separator_of(cursor)).c_str());
+        dm_var_store(cursor->catquery_buf, first + row, dm_row_text(cursor, row, separator_of(cursor)).c_str());
     return true;
 }
 
-void dm_output_close(DM_CURSOR *cursor) {
-    if (FILE *f = file_of(cursor)) file_close(f);
+void dm_output_close(DM_CURSOR *cursor)
+{
+    if (FILE *f = file_of(cursor))
+        file_close(f);
     cursor->redirect_file = nullptr;
     sm_ffree(cursor->catquery_text);
     cursor->catquery_text = nullptr;

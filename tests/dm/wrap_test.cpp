@@ -10,6 +10,7 @@
 #include "select_fixture.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/edits.h"
 #include "korv/model/modelinstall.h"
 #include "korv/model/wrap.h"
 #include "korv/qpl/fnbridge.h"
@@ -157,9 +158,75 @@ TEST_F(Wrapped, FilterWritesAndReadsTheWidgetText)
     EXPECT_EQ(op(1), -1);
 }
 
-TEST_F(Wrapped, FilterRefusesOtherBindingKinds)
+TEST_F(Wrapped, FilterRefusesOtherBindingKinds) { EXPECT_EQ(dm_blob_mlt_filter(1), -1) << "no current binding"; }
+
+TEST_F(Wrapped, SelectWritesOneTextOverAllTheLines)
 {
-    EXPECT_EQ(dm_blob_mlt_filter(1), -1) << "no current binding";
+    WIDGET_REC *w = memo("memo", 20, 2, 10);
+    sb.edit(w, NULLFLD, " NULL");
+    sb.widget(12, 0, 6, "id", 3);
+    ASSERT_EQ(sm_n_ww_write("memo", "an old text that goes", 0), 21);
+    std::string value = "the quick brown fox jumps over the lazy dog and runs on";
+    SelectScript s;
+    s.columns = {{"id", DM_COL_CHAR, 6}, {"memo", DM_COL_CHAR, 300}};
+    s.rows = {{"1", value}, {"2", "second row"}};
+    script_select(driver(0), s);
+    ASSERT_EQ(dm_dbms("DECLARE k CURSOR FOR SELECT id, memo FROM t"), 0);
+    ASSERT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    /* the memo counts as one destination: one row */
+    EXPECT_EQ(select_script().asked.at(0), 1);
+    EXPECT_EQ(text("memo"), value);
+    DM_RESULT_COLUMN *c = dm_cursor_find("k")->columns->next;
+    EXPECT_EQ(c->dest_len, 200) << "twenty columns times ten lines";
+    /* a null value empties the text; the null edit does not fill it */
+    s.rows = {{"1", std::nullopt}};
+    script_select(driver(0), s);
+    ASSERT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    EXPECT_EQ(text("memo"), "");
+}
+
+TEST_F(Wrapped, BindValuesCarryTheWholeText)
+{
+    memo("memo", 20, 2, 10);
+    std::string value = "one two three four five six seven eight nine";
+    ASSERT_EQ(sm_n_ww_write("memo", value.c_str(), 0), static_cast<int>(value.size()));
+    static std::vector<std::string> bound;
+    static std::vector<int> lengths;
+    bound.clear();
+    lengths.clear();
+    driver(0).actions[DM_REQ_BIND] = [](DM_ENGINE *e) {
+        auto *b = static_cast<DM_BIND *>(e->arg_ptr);
+        bound.push_back(static_cast<const char *>(b->data));
+        lengths.push_back(b->length);
+        return 0;
+    };
+    ASSERT_EQ(dm_dbms_noexp("DECLARE k CURSOR FOR UPDATE t SET a = :a, b = :b"), 0);
+    ASSERT_EQ(dm_dbms_noexp("EXECUTE k USING memo, memo[2]"), 0) << retcode();
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0], value);
+    EXPECT_EQ(lengths[0], static_cast<int>(value.size()) + 1);
+    /* one line of it on its own, as the field shows it */
+    char line[64] = "";
+    ASSERT_GT(sm_i_getfield(line, "memo", 2), 0);
+    std::string second = line;
+    second.erase(second.find_last_not_of(' ') + 1);
+    EXPECT_NE(second.find("six"), std::string::npos);
+    EXPECT_EQ(bound[1], second);
+}
+
+TEST_F(Wrapped, OutputParameterHasRoomForEveryLine)
+{
+    memo("memo", 20, 2, 10);
+    ASSERT_EQ(sm_n_ww_write("memo", "short", 0), 5);
+    static int length = 0;
+    driver(0).actions[DM_REQ_BIND] = [](DM_ENGINE *e) {
+        length = static_cast<DM_BIND *>(e->arg_ptr)->length;
+        return 0;
+    };
+    ASSERT_EQ(dm_dbms_noexp("DECLARE k CURSOR FOR CALL p(:a OUT)"), 0);
+    dm_cursor_find("k")->flags |= DM_CUR_PROC_BINDING;
+    ASSERT_EQ(dm_dbms_noexp("EXECUTE k USING memo"), 0) << retcode();
+    EXPECT_EQ(length, 201);
 }
 
 } // namespace

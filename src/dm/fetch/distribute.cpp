@@ -21,11 +21,13 @@
 namespace {
 constexpr int INT_FIELD_FIRST = 3, INT_FIELD_LAST = 6;
 enum { FLOAT_FIELD = 7, DOUBLE_FIELD = 8 };
+/* A word-wrapped destination's width stays below 2^31. */
+constexpr int WRAP_WIDTH_MAX = 2147483647 - 1;
 } // namespace
 
 void dm_dest_none(DM_RESULT_COLUMN *c)
 {
-    c->col_flags &= ~static_cast<unsigned>(DM_COLF_ONE_OCC);
+    c->col_flags &= ~static_cast<unsigned>(DM_COLF_ONE_OCC | DM_COLF_WRAP);
     sm_ffree(c->dest_name);
     c->dest_name = nullptr;
     c->dest.kind = DM_DEST_NONE;
@@ -60,6 +62,13 @@ int destination(const DM_CURSOR *cursor, DM_RESULT_COLUMN *c)
     if (one)
         c->col_flags |= DM_COLF_ONE_OCC;
     c->dest_len = ref.length;
+    if (!one && dm_ref_wrapped(&ref)) {
+        /* one text over all the lines */
+        long long width = static_cast<long long>(ref.length) * (capacity > 0 ? capacity : 1);
+        c->dest_len = static_cast<int>(std::min(width, static_cast<long long>(WRAP_WIDTH_MAX)));
+        c->col_flags |= DM_COLF_WRAP;
+        capacity = 1;
+    }
     c->dest.kind = ref.kind;
     dataref_release(&ref, 0);
     c->dest_name = sm_strdup(name);
@@ -217,8 +226,8 @@ int unique_repeat(DM_RESULT_COLUMN *c, int row, bool *repeat)
     int type = static_cast<int>(c->bind_flags & DM_COL_TYPE_MASK);
     size_t n = type == DM_COL_CHAR ? strnlen(data, static_cast<size_t>(c->row_len))
                                    : static_cast<size_t>(std::clamp(c->length, 0, c->row_len));
-    *repeat = c->last_length >= 0 && static_cast<size_t>(c->last_length) == n &&
-              std::memcmp(c->last_value, data, n) == 0;
+    *repeat =
+        c->last_length >= 0 && static_cast<size_t>(c->last_length) == n && std::memcmp(c->last_value, data, n) == 0;
     if (*repeat)
         return 0;
     char *copy = static_cast<char *>(sm_fmalloc(n + 1));
@@ -343,6 +352,30 @@ bool stores_text(const DM_RESULT_COLUMN *c)
 }
 } // namespace
 
+namespace {
+/* A row into a word-wrapped field: its text over all the lines. */
+int wrap_column_store(DM_RESULT_COLUMN *c, int first, int rows, const char *format)
+{
+    if (rows < 1 || first != 1)
+        return 0;
+    std::string text;
+    if (!c->indicators || c->indicators[0] >= 0) {
+        DATA_REF ref{};
+        if (!dm_var_resolve(&ref, c->dest_name, 1, DR_READ))
+            return 0;
+        int field_type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
+        DmRowValue v = dm_row_value(c, 0, &ref, field_type);
+        dataref_release(&ref, 0);
+        if (v.kind == DmRowValue::NOTHING)
+            return 0;
+        text = v.kind == DmRowValue::NUMBER ? dm_value_plain(c, 0, format) : v.text;
+    }
+    dm_wrap_store(c->dest_name, 1, text.c_str());
+    dm_dest_validate(c->dest_name, 1);
+    return 0;
+}
+} // namespace
+
 int dm_fetch_rows_wanted(DM_CURSOR *cursor)
 {
     int first = cursor->start_occ;
@@ -422,6 +455,8 @@ int dm_column_store(DM_RESULT_COLUMN *c, int first, int rows)
     DM_ENGINE *e = dm_current();
     const DM_CURSOR *cursor = e ? e->cur_cursor : nullptr;
     const char *format_entry = print_format(cursor, c);
+    if (c->col_flags & DM_COLF_WRAP)
+        return wrap_column_store(c, first, rows, format_entry);
     bool one = c->col_flags & DM_COLF_ONE_OCC;
     int last = one ? 1 : dm_var_occurrences(c->dest_name);
     for (int row = 0; row < rows; ++row) {

@@ -14,7 +14,7 @@
 enum { DM_SET_STOP_AT_FETCH = 0, DM_SET_EXECUTE_ALL = 1, DM_SET_SINGLE_STEP = 2 };
 /* Column flag of the manager's own: the destination's name picks one
  * occurrence (bit 0 is UNIQUE). */
-enum { DM_COLF_ONE_OCC = 0x10 };
+enum { DM_COLF_ONE_OCC = 0x10, DM_COLF_WRAP = 0x20 };
 /* Describe modes. */
 enum { DM_DESCRIBE_NEW = 1, DM_DESCRIBE_KEEP = 2 };
 
@@ -36,6 +36,9 @@ void dm_dest_clear_rows(const std::string &name, int first, int count);
 void dm_dest_clear_all(const char *name);
 /* A synchronised array's rows in use trimmed to those with data. */
 void dm_dest_sync_count(const std::string &name);
+/* A text written into a word-wrapped field from an occurrence on (the
+ * first clears the whole text); the characters written, -1 unresolved. */
+int dm_wrap_store(const std::string &name, int occ, const char *text);
 /* The field edits that run after a select wrote an occurrence. */
 void dm_dest_validate(const std::string &name, int occ);
 /* Frees the cursor's output settings (ALIAS, FORMAT, output file and

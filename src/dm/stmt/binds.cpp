@@ -16,6 +16,7 @@
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
+#include "korv/model/wrap.h"
 
 namespace {
 constexpr size_t BIND_NAME_MAX = 31;
@@ -30,8 +31,6 @@ enum { DM_TYPE_BLOB = 21 };
 /* Field types whose text goes to the driver as it is: character texts,
  * type 19, and the binary and date forms that have their own paths. */
 enum { DM_FTYPE_TEXT19 = 19 };
-/* Second flag byte of a word-wrapped field. */
-constexpr unsigned char FB1_WORD_WRAP = 0x40;
 enum { BLOB_OP_SET = 2 };
 
 bool holds_bytes(const DM_BIND *b) { return b->value.kind == DM_DEST_BINARY_VAR || b->value.kind == DM_DEST_BLOB; }
@@ -97,8 +96,25 @@ std::string before_image_text(const std::string &name, int occurrence, int kind)
     return text ? text : "";
 }
 
+/* The whole text of a word-wrapped field; false for any other. */
+bool wrapped_text(const std::string &name, std::string *out)
+{
+    DATA_REF ref{};
+    if (!dm_var_resolve(&ref, name, 1, DR_READ))
+        return false;
+    bool wrapped = dm_ref_wrapped(&ref);
+    if (wrapped) {
+        int length = dataref_scroll_length(&ref);
+        std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+        int n = dataref_scroll_read(&ref, text.data(), static_cast<int>(text.size()), 0);
+        out->assign(text.data(), static_cast<size_t>(n > 0 ? n : 0));
+    }
+    dataref_release(&ref, 0);
+    return wrapped;
+}
+
 /* The text of one value: a literal, a before-image (bi_kind 1 or 2), or a
- * variable's occurrences joined. */
+ * variable's occurrences joined (a word-wrapped field's whole text). */
 int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
 {
     if (b->value.kind == DM_DEST_NONE) {
@@ -116,7 +132,7 @@ int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
             DATA_REF ref{};
             if (!dm_var_resolve(&ref, name, 1, DR_READ))
                 return SM_NONAME;
-            bool wrapped = ref.field_flags[1] & FB1_WORD_WRAP;
+            bool wrapped = dm_ref_wrapped(&ref);
             int count = dataref_max_occurs(&ref);
             dataref_release(&ref, 0);
             if (!wrapped && count > 1)
@@ -130,6 +146,8 @@ int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
     int first = b->occurrence ? b->occurrence : 1;
     int last = b->occurrence ? b->occurrence : dm_var_occurrences(name);
     out->clear();
+    if (!b->occurrence && wrapped_text(name, out))
+        return 0;
     for (int occ = first; occ <= last; ++occ) {
         DATA_REF ref{};
         if (!dm_var_resolve(&ref, name, occ, DR_READ))
@@ -547,12 +565,17 @@ int hex_value(DM_BIND *b, const std::string &text, bool null)
  * can fill, one field length (plus a terminator) per occurrence sent; all
  * occurrences, each in its own slot, when the driver made the bind an
  * array parameter. */
-int output_value(DM_BIND *b, const std::string &text, int field_length)
+int output_value(DM_BIND *b, const std::string &text, int field_length, int wrapped_occurrences)
 {
     std::string name = static_cast<const char *>(b->value.ref);
     size_t unit = static_cast<size_t>(field_length > 0 ? field_length : 0) + 1;
     std::string data;
-    if (b->type & DM_BIND_ARRAY) {
+    if (wrapped_occurrences > 0) {
+        /* room for the whole text of every line */
+        unit = static_cast<size_t>(field_length > 0 ? field_length : 0) * static_cast<size_t>(wrapped_occurrences) + 1;
+        data.assign(unit, '\0');
+        data.replace(0, std::min(text.size(), unit - 1), text, 0, std::min(text.size(), unit - 1));
+    } else if (b->type & DM_BIND_ARRAY) {
         int first = b->occurrence ? b->occurrence : 1;
         int last = b->occurrence ? b->occurrence : dm_var_occurrences(name);
         for (int occ = first; occ <= last; ++occ) {
@@ -593,13 +616,15 @@ int value_prepare(DM_BIND *b, int bi_kind)
     if (b->value.kind != DM_DEST_NONE) {
         DATA_REF ref{};
         int occurrence = bi_kind == BI_NONE && b->occurrence ? b->occurrence : 1;
-        int field_type = 0, field_length = 0;
+        int field_type = 0, field_length = 0, wrapped_occurrences = 0;
         bool null = false;
         AMOUNT amount{};
         bool amounted = false;
         if (dm_var_resolve(&ref, static_cast<const char *>(b->value.ref), occurrence, DR_READ)) {
             field_type = dataref_ftype(&ref, nullptr, nullptr) & DM_COL_TYPE_MASK;
             field_length = ref.length;
+            if (dm_ref_wrapped(&ref))
+                wrapped_occurrences = dataref_max_occurs(&ref);
             null = b->occurrence && dataref_is_null(&ref);
             if (bi_kind != BI_NONE) {
                 /* a before-image is null when it reads as the field's null text */
@@ -615,7 +640,7 @@ int value_prepare(DM_BIND *b, int bi_kind)
         }
         DM_CURSOR *cursor = e->cur_cursor;
         if ((b->type & DM_BIND_OUTPUT) && cursor && (cursor->flags & DM_CUR_PROC_BINDING))
-            return output_value(b, text, field_length);
+            return output_value(b, text, field_length, wrapped_occurrences);
         if (field_type == DM_FTYPE_HEX)
             return hex_value(b, text, null);
         int type = b->type & DM_COL_TYPE_MASK;

@@ -142,6 +142,9 @@ std::string dm_masked(const std::string &text);
 void dm_var_store(const std::string &name, int occ, const char *text);
 int dm_var_occurrences(const std::string &name);
 DATA_REF *dm_var_resolve(DATA_REF *ref, const std::string &name, int occ, int mode);
+/* The reference is a word-wrapped field: its occurrences are the lines of
+ * one text. */
+bool dm_ref_wrapped(DATA_REF *ref);
 
 enum { DM_STMT_NAME_MAX = 30, DM_KEYWORD_MAX = 31 };
 

@@ -13,6 +13,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/props/fonts.h"
 #include "props_fixture.h"
 
 namespace {
@@ -275,6 +276,51 @@ TEST_F(FontDescTest, ApplicationFontRows)
     EXPECT_EQ(text(h, FA_NAME), "Courier");
     EXPECT_EQ(value(h, FA_SIZE), 123);
     EXPECT_EQ(value(h, FA_ITALIC), STYLE_ON);
+}
+
+TEST_F(FontDescTest, AScreenFontChangeReachesItsMembersBeforeInput)
+{
+    WIDGET_REC *w = builder->widget(2, 1, 8);
+    REGION_REC *label = builder->region(4, 1, "text");
+    WIDGET_REC *own = builder->widget(6, 1, 8);
+    builder->edit(own, ED_FONT_NAME, "Arial");
+    builder->edit_bytes(own, ED_ADDIN, {ADDIN_FACE, 'A', 'r', 'i', 'a', 'l', ' ', 'M', 'T', 0});
+    /* character mode: no marks */
+    EXPECT_EQ(sm_prop_set_str(screen_id(), P_FONT_NAME, "Zed"), 0);
+    EXPECT_EQ(edit_find(obj_ext_chain(w), ED_FONT_STYLE), nullptr);
+    struct Notice {
+        int32_t kind;
+        void *object;
+    };
+    static std::vector<std::pair<int, void *>> told;
+    told.clear();
+    foundation_cells().ws_hook = [](int request, int code, void *data) {
+        if (request == 3081)
+            told.emplace_back(code, static_cast<Notice *>(data)->object);
+        return 0;
+    };
+    EXPECT_EQ(sm_prop_set_str(screen_id(), P_FONT_NAME, "Mono"), 0);
+    auto marked = [](void *object) {
+        int length = 0;
+        const edit_item *p = edit_find_len(obj_ext_chain(object), ED_FONT_STYLE, &length);
+        return p && length >= 6 && (p[5] & 1);
+    };
+    EXPECT_TRUE(marked(w));
+    EXPECT_TRUE(marked(label));
+    EXPECT_TRUE(marked(builder->screen()));
+    /* the screen's own notice, then the pending refresh */
+    EXPECT_EQ(told, (std::vector<std::pair<int, void *>>{{4, builder->screen()}, {140, builder->screen()}}));
+    told.clear();
+    font_refresh_screen(builder->screen());
+    EXPECT_EQ(face_edit(w), "Mono Regular");
+    EXPECT_EQ(face_edit(label), "Mono Regular");
+    EXPECT_FALSE(marked(w));
+    EXPECT_FALSE(marked(builder->screen()));
+    /* only the objects whose face name changed are told */
+    EXPECT_EQ(told, (std::vector<std::pair<int, void *>>{{4, w}, {4, label}}));
+    told.clear();
+    font_refresh_screen(builder->screen());
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(FontDescTest, OldScreensKeepTheirFacesAsFontSettings)

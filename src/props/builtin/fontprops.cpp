@@ -9,6 +9,7 @@
 
 #include "builtin.h"
 #include "fontdesc.h"
+#include "korv/props/fonts.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/edits.h"
@@ -244,5 +245,9 @@ int32_t prop_font_set(PROP_REQUEST *r)
         GEOMETRY_NOTICE notice{static_cast<int32_t>(r->kind), r->object};
         hook(WS_GEOMETRY_PROP, GEOMETRY_FONT, &notice);
     }
+    /* what inherits from a screen, layout area or grid follows it */
+    bool area = r->kind == OBJ_BOX && (static_cast<BOX_REC *>(r->object)->box_flags & (BX_LAYOUT | BX_GRID));
+    if (r->kind == OBJ_SCREEN || area)
+        font_refresh_members(static_cast<int>(r->kind), r->object);
     return 0;
 }

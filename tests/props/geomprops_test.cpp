@@ -23,6 +23,7 @@ enum {
     P_ARRAY_SIZE = 109, P_SPACING = 110, P_HORIZONTAL = 111, P_ONSCREEN_ROWS = 112, P_SCROLLING = 113,
     P_MAX_OCCURRENCES = 114, P_NUM_OCCURRENCES = 115, P_SCROLL_INCREMENT = 116, P_VERT_SCROLL_BAR = 117,
     P_CIRCULAR = 118, P_FIRST_OCCURRENCE = 120, P_SIZE_TO_CONTENTS = 127,
+    P_MINIMUM_VALUE = 308, P_MAXIMUM_VALUE = 309, P_DECIMAL_PLACES = 310,
 };
 
 class GeomPropsTest : public PropsTest {
@@ -247,6 +248,46 @@ TEST_F(GeomPropsTest, SizeToContentsIsEdit102)
     /* a length set turns it off */
     ASSERT_EQ(sm_prop_set_int(id, P_LENGTH, 5), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_SIZE_TO_CONTENTS), 0);
+}
+
+TEST_F(GeomPropsTest, ScaleLimitsAndDecimalPlaces)
+{
+    WIDGET_REC *h = builder->widget(10, 10, 8, "h");
+    h->widget_type = 10;
+    int id = id_of(h);
+    auto text = [&](int prop) {
+        char *t = sm_prop_get_str(id, prop);
+        return std::string(t ? t : "<null>");
+    };
+    EXPECT_EQ(sm_prop_get_int(id, P_DECIMAL_PLACES), 0);
+    ASSERT_EQ(sm_prop_set_str(id, P_MAXIMUM_VALUE, "100"), 0);
+    ASSERT_EQ(sm_prop_set_int(id, P_DECIMAL_PLACES, 1), 0);
+    EXPECT_EQ(text(P_MAXIMUM_VALUE), "100.0");
+    /* trailing zeros are dropped before the places are counted */
+    const struct {
+        const char *value;
+        int result;
+    } cases[] = {
+        {"1.25", PR_E_PROP_VAL}, {"1x", PR_E_PROP_VAL}, {".", PR_E_PROP_VAL}, {"-", PR_E_PROP_VAL},
+        {"100", PR_E_RANGE},     {"1.50", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sm_prop_set_str(id, P_MINIMUM_VALUE, c.value), c.result) << c.value;
+    EXPECT_EQ(text(P_MINIMUM_VALUE), "1.5");
+    EXPECT_EQ(sm_prop_set_str(id, P_MAXIMUM_VALUE, "1.5"), PR_E_RANGE);
+    /* the value shown is kept inside the limits */
+    EXPECT_EQ(std::string(h->elements[0].text, 3), "1.5");
+    ASSERT_EQ(sm_prop_set_str(id, P_MAXIMUM_VALUE, "7.125"), PR_E_PROP_VAL);
+    ASSERT_EQ(sm_prop_set_int(id, P_DECIMAL_PLACES, 3), 0);
+    ASSERT_EQ(sm_prop_set_str(id, P_MAXIMUM_VALUE, "7.125"), 0);
+    ASSERT_EQ(sm_prop_set_int(id, P_DECIMAL_PLACES, 2), 0);
+    EXPECT_EQ(text(P_MAXIMUM_VALUE), "7.12");
+    EXPECT_EQ(text(P_MINIMUM_VALUE), "1.50");
+    /* a colon reference is kept as it is */
+    ASSERT_EQ(sm_prop_set_str(id, P_MINIMUM_VALUE, ":lim"), 0);
+    EXPECT_EQ(text(P_MINIMUM_VALUE), ":lim");
+    EXPECT_EQ(sm_prop_set_int(id, P_DECIMAL_PLACES, 10), PR_E_RANGE);
+    EXPECT_EQ(sm_prop_get_x_int(id, 1, P_DECIMAL_PLACES), PR_E_ITEM);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "korv/props.h"
 
 extern const PROP_ROW_MASK_FUNCS widget_geometry[];
+/* Value limits and decimal places of scales. */
+extern const PROP_ROW_MASK_FUNCS widget_scale_values[];
 
 /* Position, length, element count, spacing, orientation, size to
    contents and data length. */
@@ -23,6 +25,8 @@ int32_t prop_scroll_set(PROP_REQUEST *r);
 /* Position rows of scales. */
 int32_t prop_scale_geometry_get(PROP_REQUEST *r);
 int32_t prop_scale_geometry_set(PROP_REQUEST *r);
+int32_t prop_scale_value_get(PROP_REQUEST *r);
+int32_t prop_scale_value_set(PROP_REQUEST *r);
 
 namespace geom {
 /* Property ids of the rows. */

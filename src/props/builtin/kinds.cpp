@@ -463,6 +463,7 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_WIDGET, ROWS(widget_flags), prop_flag_get, prop_flag_set},
     {OBJ_WIDGET, ROWS(widget_inverted_flags), prop_flag_inverted_get, prop_flag_inverted_set},
     {OBJ_WIDGET, ROWS(widget_geometry), prop_widget_get, prop_widget_set},
+    {OBJ_WIDGET, ROWS(widget_scale_values), prop_widget_get, prop_widget_set},
     {OBJ_REGION, ROWS(label_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_REGION, ROWS(label_funcs), prop_kind_get, prop_kind_set},
     {OBJ_BOX, ROWS(box_edits), prop_box_ext_get, prop_ext_string_set},

@@ -124,34 +124,77 @@ void comment_escapes_drop(char *text)
     *out = 0;
 }
 
-/* Runs an assignment, cat or return through its compiled form: true when
-   the form finished it (a return has then ended the procedure). */
-bool fast_done(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result)
+/* What the statement loop made of a statement's compiled form. */
+enum FastOutcome {
+    FAST_NONE,    /* no form tried: the handler runs the statement */
+    FAST_FAILED,  /* the form did not finish: the handler runs it without */
+    FAST_HANDLED, /* finished, with its own block bookkeeping */
+    FAST_FINISHED /* finished; the end of a block may follow */
+};
+
+/* A condition's form; the statement's block node handled as its handler
+   would. *rc is a block skip's error. */
+FastOutcome fast_condition(QPL_STMT *st, QPL_FRAME *f, int *rc)
+{
+    BLOCK_NODE *loop = f->blocks;
+    /* A while met for the first time makes its node in the handler. */
+    if (st->kind == K_WHILE && !(loop && loop->loop == st && (loop->kind == BK_FOR || loop->kind == BK_WHILE)))
+        return FAST_NONE;
+    int truth = 0;
+    if (!qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, &truth))
+        return FAST_FAILED;
+    if (st->kind == K_IF) {
+        BLOCK_NODE *n = qpl_block_node_new();
+        if (!n) {
+            *rc = SM_MALLOC;
+            return FAST_FINISHED;
+        }
+        n->kind = truth ? BK_IF_TAKEN : BK_IF_OPEN;
+        n->depth = f->braces;
+        n->next = f->blocks;
+        f->blocks = n;
+    }
+    if (truth)
+        return FAST_HANDLED;
+    QPL_EXEC_CTX ctx{};
+    ctx.frame = f;
+    *rc = qpl_block_skip(ctx);
+    if (st->kind == K_WHILE)
+        qpl_block_pop(f);
+    return FAST_FINISHED;
+}
+
+/* Runs an assignment, cat, return, if or while through its compiled form. */
+FastOutcome fast_run(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result, int *rc)
 {
     if (st->colons || st->fast_state == 2)
-        return false;
-    bool done = false;
+        return FAST_NONE;
+    FastOutcome outcome = FAST_NONE;
     switch (st->kind) {
     case K_MATH:
-    case K_ASSIGN: done = qpl_fast_assign(qpl_fast_form(st, FAST_ASSIGN), f); break;
-    case K_CAT: done = qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f); break;
+    case K_ASSIGN:
+        outcome = qpl_fast_assign(qpl_fast_form(st, FAST_ASSIGN), f) ? FAST_FINISHED : FAST_FAILED;
+        break;
+    case K_CAT: outcome = qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f) ? FAST_FINISHED : FAST_FAILED; break;
     case K_RETURN:
         if (!*st->text)
-            return false;
-        done = qpl_fast_return(qpl_fast_form(st, FAST_RETURN), f, result);
-        if (done)
+            return FAST_NONE;
+        outcome = qpl_fast_return(qpl_fast_form(st, FAST_RETURN), f, result) ? FAST_HANDLED : FAST_FAILED;
+        if (outcome == FAST_HANDLED)
             qpl_blocks_free();
         break;
-    default: return false;
+    case K_IF:
+    case K_WHILE: outcome = fast_condition(st, f, rc); break;
+    default: return FAST_NONE;
     }
-    if (!done) {
+    if (outcome == FAST_FAILED) {
         /* The handler does not try the form again: it may have made calls,
            which the calculator now takes as made. */
         FastState &fs = qpl_fast_state();
         fs.tried_stmt = st;
         fs.tried_frame = f;
     }
-    return done;
+    return outcome;
 }
 
 bool bookkeeping(int kind)
@@ -255,23 +298,29 @@ int qpl_proc_execute(QPL_VALUE *result)
     while (f->stmt) {
         QPL_STMT *st = f->stmt;
         /* A statement its compiled form finishes needs no context record. */
-        if (!hook && fast_done(st, f, result)) {
-            if (!f->stmt)
-                break;
-            if (f->blocks && f->blocks->depth == f->braces) {
+        int fast_rc = 0;
+        FastOutcome outcome = hook ? FAST_NONE : fast_run(st, f, result, &fast_rc);
+        if (outcome == FAST_HANDLED || outcome == FAST_FINISHED) {
+            if (!fast_rc && outcome == FAST_FINISHED && f->blocks && f->blocks->depth == f->braces) {
                 QPL_EXEC_CTX ctx{};
                 ctx.frame = f;
                 ctx.result = result;
                 ctx.text = st->text;
-                if (int rc = block_end(ctx)) {
-                    value_int(result, -1);
-                    qpl_error_show(ctx, rc);
-                    break;
-                }
-                if (ctx.next_set)
+                fast_rc = block_end(ctx);
+                if (!fast_rc && ctx.next_set)
                     continue;
             }
-            f->stmt = f->stmt->next;
+            if (fast_rc) {
+                QPL_EXEC_CTX ctx{};
+                ctx.frame = f;
+                ctx.result = result;
+                ctx.text = st->text;
+                value_int(result, -1);
+                qpl_error_show(ctx, fast_rc);
+                break;
+            }
+            if (f->stmt)
+                f->stmt = f->stmt->next;
             continue;
         }
         QPL_EXEC_CTX ctx{};

@@ -1010,8 +1010,11 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
             const ArgText &a = args[k++];
             int n = a.n < VAR_LENGTH_MAX ? a.n : VAR_LENGTH_MAX;
             std::memcpy(v->desc.data, a.text, static_cast<size_t>(n));
-            if (a.whole && n == a.n)
+            if (a.whole && n == a.n) {
                 keep_whole(v, a.text, n, a.d);
+                /* Written here at the frame's birth: its own. */
+                v->number.trusted = v->number.kind != 0;
+            }
         }
     }
     callee->stmt = first->next;

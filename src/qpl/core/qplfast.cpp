@@ -453,7 +453,7 @@ QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = n
     return v && v->desc.count >= 1 ? v : nullptr;
 }
 
-QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
+inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
 {
     uint32_t generation = qpl_state().var_generation;
     if (slot.frame == f && slot.generation == generation && model().current_screen && !(f->call_kind & CK_OUTSIDE))
@@ -617,7 +617,7 @@ void keep_whole(QPL_VAR *v, const char *text, int n, double d)
 }
 
 /* A text's reading, through its variable's kept one when that still holds. */
-int kind_of(Val &v, int32_t &integer, double &real)
+inline int kind_of(Val &v, int32_t &integer, double &real)
 {
     if (v.kind == K_UNREAD) {
         if (v.var && number_cached(v.var, v.s, v.n)) {
@@ -636,7 +636,7 @@ int kind_of(Val &v, int32_t &integer, double &real)
 }
 
 /* A text made a number (int or real as it reads); false when unsure. */
-bool text_number(Val &v)
+inline bool text_number(Val &v)
 {
     int32_t integer = 0;
     double real = 0;
@@ -654,7 +654,7 @@ bool text_number(Val &v)
     return false;
 }
 
-bool to_real(Val &v)
+inline bool to_real(Val &v)
 {
     if (v.type == V_TEXT && !text_number(v))
         return false;
@@ -790,14 +790,56 @@ bool leaf(const FastForm &form, int index)
 
 /* Operands in the calculator's order: a name is read when its operator
    applies, a sub-expression (or call) when it is complete. */
+/* A literal or a name, read without the node dispatch. */
+inline bool leaf_read(Run &run, const Node &nd, Val &out)
+{
+    FastForm &form = *run.form;
+    if (nd.op == N_NUM) {
+        out.type = V_REAL;
+        out.r = nd.number;
+        return true;
+    }
+    if (nd.op == N_TEXT) {
+        const std::string &t = form.texts[static_cast<size_t>(nd.slot)];
+        out.type = V_TEXT;
+        out.s = t.data();
+        out.n = static_cast<int>(t.size());
+        return true;
+    }
+    VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
+    QPL_VAR *v = slot_var(slot, run.frame);
+    if (!v || (!form.calls.empty() && !slot.local))
+        return false;
+    out.type = V_TEXT;
+    out.var = v;
+    if (number_current(v)) {
+        /* Checked against its text once, a local stays so until anything
+           else takes a data reference to it. */
+        if (slot.local)
+            v->number.trusted = 1;
+        out.s = v->number.pending ? nullptr : v->desc.data;
+        out.n = v->number.length;
+        out.kind = v->number.kind;
+        out.i = v->number.integer;
+        out.r = v->number.real;
+        return true;
+    }
+    out.kind = K_UNREAD;
+    out.n = var_text(v, &out.s);
+    return true;
+}
+
 bool eval_pair(Run &run, const Node &nd, Val &a, Val &b)
 {
-    bool la = leaf(*run.form, nd.left), lb = leaf(*run.form, nd.right);
+    const FastForm &form = *run.form;
+    const Node &left = form.nodes[static_cast<size_t>(nd.left)];
+    const Node &right = form.nodes[static_cast<size_t>(nd.right)];
+    bool la = left.op <= N_TEXT, lb = right.op <= N_TEXT;
     if (!la && !eval(run, nd.left, a))
         return false;
     if (!lb && !eval(run, nd.right, b))
         return false;
-    return (!la || eval(run, nd.left, a)) && (!lb || eval(run, nd.right, b));
+    return (!la || leaf_read(run, left, a)) && (!lb || leaf_read(run, right, b));
 }
 
 bool call_run(Run &run, CallSite &site, Val *args, Val &out);
@@ -819,39 +861,11 @@ bool call_run(Run &run, CallSite &site, Val *args, Val &out);
 bool eval(Run &run, int index, Val &out)
 {
     FastForm &form = *run.form;
-    QPL_FRAME *f = run.frame;
     const Node &nd = form.nodes[static_cast<size_t>(index)];
     switch (nd.op) {
     case N_NUM:
-        out.type = V_REAL;
-        out.r = nd.number;
-        return true;
-    case N_VAR: {
-        VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
-        QPL_VAR *v = slot_var(slot, f);
-        if (!v || (!form.calls.empty() && !slot.local))
-            return false;
-        out.type = V_TEXT;
-        out.var = v;
-        if (number_current(v)) {
-            out.s = v->number.pending ? nullptr : v->desc.data;
-            out.n = v->number.length;
-            out.kind = v->number.kind;
-            out.i = v->number.integer;
-            out.r = v->number.real;
-            return true;
-        }
-        out.kind = K_UNREAD;
-        out.n = var_text(v, &out.s);
-        return true;
-    }
-    case N_TEXT: {
-        const std::string &t = form.texts[static_cast<size_t>(nd.slot)];
-        out.type = V_TEXT;
-        out.s = t.data();
-        out.n = static_cast<int>(t.size());
-        return true;
-    }
+    case N_VAR:
+    case N_TEXT: return leaf_read(run, nd, out);
     case N_LENGTH:
         if (!eval(run, nd.left, out))
             return false;

@@ -23,11 +23,7 @@
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
 
-FastState &qpl_fast_state()
-{
-    static FastState s;
-    return s;
-}
+FastState qpl_fast_state_record;
 
 namespace {
 enum : uint8_t {
@@ -72,6 +68,7 @@ struct VarSlot {
 struct CallSite {
     char name[QPL_NAME_MAX + 1] = {};
     size_t length = 0;
+    uint16_t hash = 0;     /* of the name */
     std::vector<int> args; /* argument nodes */
     bool known = false;    /* the fields below are filled */
     uint32_t generation = 0;
@@ -251,6 +248,7 @@ struct Parser {
             if (start[k] == '.' || start[k] == '$')
                 return fail();
         std::memcpy(site.name, start, site.length);
+        site.hash = qpl_global_hash(site.name);
         ++p;
         for (;;) {
             if (site.args.size() >= ARGS_MAX)
@@ -847,8 +845,12 @@ bool call_run(Run &run, CallSite &site, Val *args, Val &out);
 /* Kept apart so that the frame of the plain evaluation stays small. */
 [[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val &out)
 {
-    Val args[ARGS_MAX];
+    /* Only as many values as there are arguments are made. */
+    alignas(Val) unsigned char raw[sizeof(Val) * ARGS_MAX];
+    Val *args = reinterpret_cast<Val *>(raw);
     size_t count = site.args.size();
+    for (size_t k = 0; k < count; ++k)
+        new (&args[k]) Val();
     for (size_t k = 0; k < count; ++k)
         if (!leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
             return false;
@@ -961,7 +963,7 @@ bool site_ready(CallSite &c, QPL_FRAME *f)
     if (!c.callable)
         return false;
     /* A variable of this frame by that name makes the call a substring. */
-    uint16_t h = qpl_global_hash(c.name);
+    uint16_t h = c.hash;
     return !qpl_scope_find(f->locals, c.name, h) && !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
 }
 

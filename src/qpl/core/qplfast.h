@@ -56,7 +56,8 @@ struct FastState {
     int replay_next = 0;
     QPL_VALUE replay[FAST_CALLS_KEPT] = {};
 };
-FastState &qpl_fast_state();
+extern FastState qpl_fast_state_record;
+inline FastState &qpl_fast_state() { return qpl_fast_state_record; }
 /* The next kept result for a call in the current frame: true with it moved
    into *result, false when none is waiting. */
 bool qpl_fast_replay(QPL_VALUE *result);

@@ -227,7 +227,10 @@ struct QplState {
        compiled form found its name to be is then looked up again. */
     uint32_t slow_generation = 0;
 };
-QplState &qpl_state();
+/* The one record, reached without a function call: the forms read it on
+   every step. */
+extern QplState qpl_state_record;
+inline QplState &qpl_state() { return qpl_state_record; }
 
 /* Records freed by calls kept for the next ones, so that a call costs no
    trip to the allocator: raw memory, at most POOL_KEPT of each. Under the

@@ -18,11 +18,7 @@
 
 intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
 
-QplState &qpl_state()
-{
-    static QplState s;
-    return s;
-}
+QplState qpl_state_record;
 
 QplHooks &qpl_hooks()
 {

@@ -29,7 +29,7 @@ QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
     while (*link && (*link)->hash != h)
         link = &(*link)->next;
     for (; *link && (*link)->hash == h; link = &(*link)->next)
-        if (std::strncmp((*link)->name, name, QPL_NAME_MAX) == 0)
+        if ((*link)->name[0] == name[0] && std::strncmp((*link)->name, name, QPL_NAME_MAX) == 0)
             return link;
     return nullptr;
 }

@@ -4,7 +4,9 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/termout.h"
+#include "korv/executive/keys.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/qpl/qplhooks.h"
 #include "qpl_fixture.h"
 
@@ -73,6 +75,23 @@ TEST_F(QplTest, QueryWithAndWithoutTarget)
     EXPECT_EQ(sm_qplcall("ask"), 1);
     EXPECT_EQ(sm_qplcall("stop"), 0);
     EXPECT_EQ(sm_qplcall("go"), 6);
+}
+
+TEST_F(QplTest, BackgroundStatusKeepsItsAttribute)
+{
+    static std::vector<std::pair<std::string, int>> seen;
+    seen.clear();
+    qpl_hooks().setbkstat = [](const char *text, int attr) { seen.emplace_back(text, attr); };
+    module("proc f()\nmsg setbkstat \"ready\"\nreturn 0\n");
+    /* without a reader of the attribute: the normal one */
+    EXPECT_EQ(sm_qplcall("f"), 0);
+    static int attr = 0x21;
+    qpl_hooks().bk_attr = [] { return attr; };
+    EXPECT_EQ(sm_qplcall("f"), 0);
+    attr = 0x44;
+    EXPECT_EQ(sm_qplcall("f"), 0);
+    std::vector<std::pair<std::string, int>> want = {{"ready", 7}, {"ready", 0x21}, {"ready", 0x44}};
+    EXPECT_EQ(seen, want);
 }
 
 TEST_F(QplTest, HandOffsWithoutHooks)
@@ -178,23 +197,54 @@ TEST_F(QplTest, ShellWaitsForAKeyUnlessForTheWeb)
     term_out_state().driver = [](int, int, void *) { return 0; };
     static int web = 0;
     message_cells().in_web = [] { return web; };
-    /* what the message sees: the screen and the message-window option */
-    static std::vector<std::pair<SCREEN_REC *, int>> seen;
+    /* what the message sees: the screen, the message-window option, the
+       display and window lists and the menu hooks */
+    struct Seen {
+        SCREEN_REC *screen, *display_top, *stack_base;
+        int message_window;
+        bool key_dispatch, window_dispatch, char_menu;
+    };
+    static std::vector<Seen> seen;
     seen.clear();
     install_single_hook(MESSAGE_FUNCTION_SLOT, reinterpret_cast<sm_func_t>(+[](int, char *, int) {
-                            seen.emplace_back(model().current_screen, sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY));
+                            seen.push_back({model().current_screen, window_state().display_top,
+                                            window_state().stack_base,
+                                            sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY),
+                                            key_cells().menu_dispatch != nullptr,
+                                            window_cells().menu_dispatch != nullptr, key_cells().char_menu != nullptr});
                             return 1;
                         }));
     SCREEN_REC *screen = model().current_screen;
     ASSERT_NE(screen, nullptr);
+    WindowState kept_windows = window_state();
+    KeyCells kept_keys = key_cells();
+    window_state().display_top = screen;
+    window_state().stack_base = screen;
+    key_cells().menu_dispatch = [](int) { return 0; };
+    key_cells().char_menu = [](int key) { return key; };
+    window_cells().menu_dispatch = [](int, EXT_BLOCK **) { return 0; };
     sm_option(MESSAGE_WINDOW_OPTION, 1);
     EXPECT_EQ(sm_shell("true", 1), 0);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].first, nullptr);
-    EXPECT_EQ(seen[0].second, 0);
-    /* both come back */
+    EXPECT_EQ(seen[0].screen, nullptr);
+    EXPECT_EQ(seen[0].display_top, nullptr);
+    EXPECT_EQ(seen[0].stack_base, nullptr);
+    EXPECT_EQ(seen[0].message_window, 0);
+    EXPECT_FALSE(seen[0].key_dispatch);
+    EXPECT_FALSE(seen[0].window_dispatch);
+    EXPECT_FALSE(seen[0].char_menu);
+    /* all come back */
     EXPECT_EQ(model().current_screen, screen);
+    EXPECT_EQ(window_state().display_top, screen);
+    EXPECT_EQ(window_state().stack_base, screen);
+    EXPECT_NE(key_cells().menu_dispatch, nullptr);
+    EXPECT_NE(key_cells().char_menu, nullptr);
+    EXPECT_NE(window_cells().menu_dispatch, nullptr);
     EXPECT_EQ(sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY), 1);
+    window_state().display_top = kept_windows.display_top;
+    window_state().stack_base = kept_windows.stack_base;
+    window_cells().menu_dispatch = kept_windows.cells.menu_dispatch;
+    key_cells() = kept_keys;
     web = 1;
     EXPECT_EQ(sm_shell("true", 1), 0);
     EXPECT_EQ(seen.size(), 1u);

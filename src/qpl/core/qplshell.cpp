@@ -6,10 +6,12 @@
 #include <string>
 
 #include "korv/emsg.h"
+#include "korv/executive/keys.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/foundation/termout.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
@@ -21,6 +23,40 @@ constexpr int QM_HITSPACE = 33219;
 constexpr int DRIVER_ACTIVE = 1;
 constexpr int DEV_RUN_COMMAND = 10;
 constexpr int OPT_MESSAGE_WINDOW = 77;
+
+/* What the wait after a command sets aside, so that its message stands
+   alone on the display and its key cannot reach a menu or a window. */
+struct ShellAside {
+    SCREEN_REC *screen = model().current_screen;          /* the current screen */
+    SCREEN_REC *display_top = window_state().display_top; /* the display list */
+    SCREEN_REC *stack_base = window_state().stack_base;   /* the window list */
+    int (*key_dispatch)(int) = key_cells().menu_dispatch; /* the menu dispatcher, as keys reach it */
+    int (*window_dispatch)(int, EXT_BLOCK **) = window_cells().menu_dispatch; /* ... and windows */
+    int (*char_menu)(int) = key_cells().char_menu;        /* the character-mode menu display */
+    int message_window = sm_option(OPT_MESSAGE_WINDOW, 0); /* the MESSAGE_WINDOW option */
+
+    ShellAside()
+    {
+        model().current_screen = nullptr;
+        window_state().display_top = nullptr;
+        window_state().stack_base = nullptr;
+        key_cells().menu_dispatch = nullptr;
+        window_cells().menu_dispatch = nullptr;
+        key_cells().char_menu = nullptr;
+    }
+    ~ShellAside()
+    {
+        sm_option(OPT_MESSAGE_WINDOW, message_window);
+        key_cells().char_menu = char_menu;
+        window_cells().menu_dispatch = window_dispatch;
+        key_cells().menu_dispatch = key_dispatch;
+        window_state().stack_base = stack_base;
+        window_state().display_top = display_top;
+        model().current_screen = screen;
+    }
+    ShellAside(const ShellAside &) = delete;
+    ShellAside &operator=(const ShellAside &) = delete;
+};
 } // namespace
 
 extern "C" int sm_shell(const char *command, int wait)
@@ -38,13 +74,8 @@ extern "C" int sm_shell(const char *command, int wait)
     if (foundation_cells().ws_hook || (in_web && in_web() == 1))
         wait = 0;
     if (wait) {
-        /* the message stands alone: no screen under it, no message window */
-        SCREEN_REC *screen = model().current_screen;
-        model().current_screen = nullptr;
-        int window = sm_option(OPT_MESSAGE_WINDOW, 0);
+        ShellAside aside;
         sm_femsg(QM_HITSPACE, "");
-        sm_option(OPT_MESSAGE_WINDOW, window);
-        model().current_screen = screen;
     }
     if (h.rescreen)
         h.rescreen();

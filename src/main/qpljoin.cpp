@@ -96,6 +96,7 @@ void qpl_display_join()
     h.d_msg_line = sm_d_msg_line;
     h.m_flush = sm_m_flush;
     h.setbkstat = sm_setbkstat;
+    h.bk_attr = bk_status_attr;
     h.query_msg = sm_query_msg;
     h.flush = sm_flush;
     h.leave = sm_leave;

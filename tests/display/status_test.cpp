@@ -71,7 +71,10 @@ TEST_F(Status, TextsGoIntoTheirSectionsAndPushPopRestoresThem)
 
 TEST_F(Status, MessageBellsAndClearing)
 {
+    sm_setbkstat("background", 0x21);
+    EXPECT_EQ(bk_status_attr(), 0x21);
     sm_setbkstat("background", 7);
+    EXPECT_EQ(bk_status_attr(), 7);
     EXPECT_EQ(status(0, 9), "background");
     sm_d_msg_line("%B%BHello", 7);
     EXPECT_EQ(status(0, 9), "Hello     ");

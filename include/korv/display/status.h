@@ -69,6 +69,8 @@ void msg_line_compose();
 void msg_line_refresh();
 int msg_line_enable(int on);
 const char *msg_line_get(int *attr);
+/* The attribute the background status text is shown in. */
+int bk_status_attr();
 /* The busy state is shown. */
 int msg_state_busy();
 /* The status line's characters as they stand (for tests and the hooks). */

@@ -29,6 +29,9 @@ struct QplHooks {
     void (*d_msg_line)(const char *text, int attr) = nullptr;
     void (*m_flush)() = nullptr;
     void (*setbkstat)(const char *text, int attr) = nullptr;
+    /* The background status's current attribute, which setbkstat keeps.
+       Empty: the normal attribute. */
+    int (*bk_attr)() = nullptr;
     int (*query_msg)(const char *text) = nullptr;
     void (*flush)() = nullptr;
     void (*leave)() = nullptr;

@@ -303,6 +303,8 @@ extern "C" void sm_setbkstat(const char *text, int attr)
     msg_line_compose();
 }
 
+int bk_status_attr() { return msg_state().bk_attr; }
+
 extern "C" void sm_setstatus(int on)
 {
     msg_state().wait_state = on ? -1 : 0;

@@ -171,7 +171,7 @@ int st_message(QPL_EXEC_CTX &ctx)
         case K_QUIET: sm_quiet_err(text); break;
         case K_SETBKSTAT:
             if (h.setbkstat)
-                h.setbkstat(text, NORMAL_ATTR);
+                h.setbkstat(text, h.bk_attr ? h.bk_attr() : NORMAL_ATTR);
             break;
         default: break;
         }

@@ -19,6 +19,7 @@
 #include "korv/props/cells.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/qpl/qplscreen.h"
 #include "korv/qdb.h"
 #include "ldbjoin.h"
 #include "msgjoin.h"
@@ -33,8 +34,13 @@ void props_layer_install() { props_install(); }
 /* The application-wide key bindings of SMINICTRL replace the defaults later,
  * once the setup has been read. */
 void exec_layer_install() { exec_install(nullptr); }
-/* Validation calls the application's functions through the calculator's bridge. */
-void validation_bridge_install() { validation_bridge_set(installed_func_lookup, installed_func_call); }
+/* Validation calls the application's functions through the calculator's
+ * bridge, and runs widgets' QPL texts through QPL. */
+void validation_bridge_install()
+{
+    validation_bridge_set(installed_func_lookup, installed_func_call);
+    validation_qpl_set(qpl_widget_text_run);
+}
 /* Data entry rings the display's bell for a refused key. */
 void data_entry_display() { data_entry_bell_set(sm_bel); }
 

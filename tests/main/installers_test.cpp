@@ -2,9 +2,14 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "installers.h"
 #include "qpljoin.h"
+#include "screen_builder.h"
+#include "korv/executive.h"
+#include "korv/install.h"
+#include "korv/model/edits.h"
 #include "korv/bundle.h"
 #include "korv/props/cells.h"
 #include "korv/display/dispcells.h"
@@ -23,6 +28,8 @@
 #include "korv/qpl/qplhooks.h"
 
 namespace {
+/* The single-hook slot of the message function. */
+constexpr int MESSAGE_FUNCTION_SLOT = 12;
 
 TEST(Installers, FoundationFirstStartupCellsLastEachOnce)
 {
@@ -83,6 +90,40 @@ TEST(Installers, ScreenQplControlStringsAndQuestionsAreJoined)
     EXPECT_NE(window_cells().qpl_unload, nullptr);
     EXPECT_NE(exec_cells().ctrl_call, nullptr);
     EXPECT_NE(exec_cells().message_box, nullptr);
+    model_reset();
+    startup_reset();
+    message_cells() = MessageCells{};
+}
+
+/* A widget's QPL text runs when its field is validated: its answer
+ * decides. */
+TEST(Installers, AWidgetsQplTextValidatesItsField)
+{
+    installers_run();
+    /* messages are recorded instead of waiting for a key */
+    static std::vector<std::string> shown;
+    shown.clear();
+    FNC_ENTRY message{nullptr, reinterpret_cast<sm_func_t>(+[](int, char *text, int) {
+                          shown.push_back(text ? text : "");
+                          return 1;
+                      }),
+                      0, 0, 0, 0};
+    int one = 1;
+    sm_install(MESSAGE_FUNCTION_SLOT, &message, &one);
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(2, 0, 10, "w");
+    int n = 0;
+    for (std::string line : {"proc v(fld, txt, occ, ctx)", "return txt == \"bad\""})
+        ASSERT_EQ(edit_put_nth(&w->h.extensions, QPLTEXT, ++n, line.c_str(), line.size() + 1), 0);
+    model().current_screen = sb.screen();
+    ASSERT_EQ(sm_n_putfield("w", "good"), 0);
+    EXPECT_EQ(sm_n_fval("w"), 0);
+    ASSERT_EQ(sm_n_putfield("w", "bad"), 0);
+    EXPECT_EQ(sm_n_fval("w"), -1);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    int zero = 0;
+    sm_install(MESSAGE_FUNCTION_SLOT, nullptr, &zero);
+    model().current_screen = nullptr;
     model_reset();
     startup_reset();
     message_cells() = MessageCells{};

@@ -7,6 +7,7 @@
 #include "korv/model/screenstack.h"
 #include "screen_builder.h"
 #include "korv/qpl/fnbridge.h"
+#include "korv/qpl/qplscreen.h"
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
 
@@ -365,4 +366,58 @@ TEST_F(QplModules, AScreenHandsItsQplTextOver)
     EXPECT_EQ(sm_qplcall("seven"), 7);
     window_cells().qpl_unload(plain.screen());
     model().current_screen = screen;
+}
+
+namespace {
+/* Puts QPL edit records into an object's edit list, kind by kind. */
+::testing::AssertionResult records_put(EXT_BLOCK **extensions, const std::vector<uint8_t> &records)
+{
+    std::map<int, int> nth;
+    for (size_t at = 0; at < records.size() && records[at]; at += records[at])
+        if (edit_put_nth(extensions, records[at + 1], ++nth[records[at + 1]], &records[at + 2], records[at] - 2u))
+            return ::testing::AssertionFailure() << "record at " << at;
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(QplModules, AWidgetsQplTextRunsForItsField)
+{
+    /* A widget of source lines: the field's four arguments, its answer. */
+    WIDGET_REC *w = sb_.widget(3, 0, 10, "wq");
+    ASSERT_TRUE(records_put(&w->h.extensions,
+                            qpl_form_a({"proc v(fld, txt, occ, ctx)",
+                                        "return (txt == \"stop\") * 1000 + fld * 100 + occ * 10 + ctx"},
+                                       {})));
+    char go[] = "go", stop[] = "stop";
+    EXPECT_EQ(qpl_widget_text_run(w, 2, go, 3, 4), 234);
+    EXPECT_EQ(qpl_widget_text_run(w, 2, stop, 1, 0), 1210);
+    /* a grid's text gets the field number, the occurrence and the context */
+    WIDGET_REC *grid = sb_.widget(4, 0, 10, "gq");
+    ASSERT_TRUE(records_put(&grid->h.extensions,
+                            qpl_form_a({"proc g(fld, occ, ctx)", "return fld * 100 + occ * 10 + ctx"}, {})));
+    EXPECT_EQ(qpl_widget_text_run(grid, 5, nullptr, 6, 7), 567);
+    /* no QPL text: nothing runs; a text that does not compile: -1, shown */
+    EXPECT_EQ(qpl_widget_text_run(sb_.widget(5, 0, 10, "none"), 1, go, 1, 0), 0);
+    WIDGET_REC *bad = sb_.widget(6, 0, 10, "bad");
+    ASSERT_TRUE(records_put(&bad->h.extensions, qpl_form_a({"proc b(", "return 1"}, {})));
+    shown().clear();
+    EXPECT_EQ(qpl_widget_text_run(bad, 1, go, 1, 0), -1);
+    EXPECT_FALSE(shown().empty());
+}
+
+TEST_F(QplModules, AWidgetsCompiledTextRunsCompiled)
+{
+    /* The compiled return takes only "a" of "a / 2": the answer tells the
+       compiled form from the source. */
+    FormProc half;
+    half.named = true;
+    half.line = 1;
+    half.length = 7;
+    half.offset = 5;
+    half.statements = {{K_DEREF, 1, 0, 0, 1, 10, ""}, {K_RETURN, 2, 0, 0, 1, 7, ""}};
+    WIDGET_REC *w = sb_.widget(3, 0, 10, "wc");
+    ASSERT_TRUE(records_put(&w->h.extensions, qpl_form_a({"proc half(a)", "return a / 2"}, {half})));
+    sb_.edit(w, 45, "%m/%d");
+    char text[] = "x";
+    EXPECT_EQ(qpl_widget_text_run(w, 8, text, 1, 0), 8) << (shown().empty() ? "" : shown().back());
 }

@@ -35,4 +35,9 @@ struct FNC_ENTRY;
 void validation_bridge_set(FNC_ENTRY *(*lookup)(int list_type, const char *name),
                            intptr_t (*call)(int call_type, FNC_ENTRY *entry, intptr_t value, void *data));
 
+/* The QPL text of a widget run for validation (field_text null for a
+   grid): widget, field number, field text, occurrence, context; its
+   answer. */
+void validation_qpl_set(int (*run)(void *widget, int field_number, char *field_text, int occurrence, int context));
+
 #endif

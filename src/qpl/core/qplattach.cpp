@@ -60,15 +60,12 @@ int qpl_compile_shown(QPL_PROC **out, const char *text, const std::string &modul
 }
 
 namespace {
-/* Runs a temporary module's first procedure with the pushed arguments. */
-int temporary_run(const char *text, const char *const *texts, const int *numbers, const bool *is_number, int count,
-                  int field_number, int occurrence, int context)
+/* Runs the first procedure of a temporary module with the pushed
+   arguments; the procedures are freed after. */
+int temporary_run(QPL_PROC *procs, const std::string &name, const char *const *texts, const int *numbers,
+                  const bool *is_number, int count, int field_number, int occurrence, int context)
 {
     QplState &s = qpl_state();
-    std::string name = module_name(SM_QPLATCH);
-    QPL_PROC *procs = nullptr;
-    if (qpl_compile_shown(&procs, text, name))
-        return -1;
     if (qpl_call_buffer_init()) {
         qpl_procs_free(procs);
         return -1;
@@ -100,12 +97,11 @@ int temporary_run(const char *text, const char *const *texts, const int *numbers
     qpl_procs_free(procs);
     return answer;
 }
-} // namespace
 
-int qpl_object_text_run(const char *text, int field_number, const char *field_text, int occurrence, int context)
+/* A field's text runs with the attached-field context pushed. */
+int attached_run(QPL_PROC *procs, const std::string &name, int field_number, const char *field_text, int occurrence,
+                 int context)
 {
-    qpl_debug_event(DBG_ATTACHED_ARGS, const_cast<char *>(field_text), field_number);
-    qpl_debug_event(DBG_ATTACHED_TEXT, const_cast<char *>(text), 0);
     QplState &s = qpl_state();
     int kept_field = s.attached_field, kept_occ = s.attached_occurrence, kept_context = s.attached_context;
     s.attached_field = field_number;
@@ -114,20 +110,41 @@ int qpl_object_text_run(const char *text, int field_number, const char *field_te
     const char *texts[] = {field_text ? field_text : ""};
     const int numbers[] = {field_number, occurrence, context};
     const bool kinds[] = {true, false, true, true};
-    int answer = temporary_run(text, texts, numbers, kinds, 4, field_number, occurrence, context);
+    int answer = temporary_run(procs, name, texts, numbers, kinds, 4, field_number, occurrence, context);
     s.attached_field = kept_field;
     s.attached_occurrence = kept_occ;
     s.attached_context = kept_context;
     return answer;
 }
 
+int grid_run(QPL_PROC *procs, const std::string &name, int field_number, int occurrence, int context)
+{
+    const int numbers[] = {field_number, occurrence, context};
+    const bool kinds[] = {true, true, true};
+    return temporary_run(procs, name, nullptr, numbers, kinds, 3, field_number, occurrence, context);
+}
+} // namespace
+
+int qpl_object_text_run(const char *text, int field_number, const char *field_text, int occurrence, int context)
+{
+    qpl_debug_event(DBG_ATTACHED_ARGS, const_cast<char *>(field_text), field_number);
+    qpl_debug_event(DBG_ATTACHED_TEXT, const_cast<char *>(text), 0);
+    std::string name = module_name(SM_QPLATCH);
+    QPL_PROC *procs = nullptr;
+    if (qpl_compile_shown(&procs, text, name))
+        return -1;
+    return attached_run(procs, name, field_number, field_text, occurrence, context);
+}
+
 int qpl_field_text_run(const char *text, int field_number, int occurrence, int context)
 {
     qpl_debug_event(DBG_GRID_ARGS, nullptr, field_number);
     qpl_debug_event(DBG_GRID, nullptr, field_number);
-    const int numbers[] = {field_number, occurrence, context};
-    const bool kinds[] = {true, true, true};
-    return temporary_run(text, nullptr, numbers, kinds, 3, field_number, occurrence, context);
+    std::string name = module_name(SM_QPLATCH);
+    QPL_PROC *procs = nullptr;
+    if (qpl_compile_shown(&procs, text, name))
+        return -1;
+    return grid_run(procs, name, field_number, occurrence, context);
 }
 
 namespace {
@@ -233,13 +250,13 @@ int module_from_records(SCREEN_REC *screen, const uint8_t *records, size_t size)
 
 enum { REC_LINE = 40, REC_PROC_HEADER = 53, REC_STATEMENTS = 54 };
 
-/* A screen's QPL records from its edit list: the line records, then the
+/* An object's QPL records from its edit list: the line records, then the
    header and statement records, each kind in list order (other edits may
    sit between them in the list). */
-std::vector<uint8_t> screen_records(SCREEN_REC *screen)
+std::vector<uint8_t> object_records(EXT_BLOCK **extensions)
 {
     std::vector<uint8_t> lines, compiled;
-    const edit_item *items = edits_list_find(&screen->h.extensions);
+    const edit_item *items = edits_list_find(extensions);
     for (size_t at = 0; items && items[at] >= 2; at += items[at]) {
         uint8_t kind = items[at + 1];
         std::vector<uint8_t> *to = kind == REC_LINE ? &lines
@@ -276,7 +293,7 @@ int qpl_screen_text_run(SCREEN_REC *screen, const char *text)
 {
     if (!screen)
         return -1;
-    std::vector<uint8_t> records = screen_records(screen);
+    std::vector<uint8_t> records = object_records(&screen->h.extensions);
     if (!records.empty())
         return module_from_records(screen, records.data(), records.size());
     return module_from_text(screen, text);
@@ -286,4 +303,48 @@ void qpl_screen_unload(SCREEN_REC *screen)
 {
     if (screen)
         screen_module_release(screen);
+}
+
+namespace {
+/* The procedures of a widget's QPL text: its compiled records when it has
+   them, else its source lines compiled; *source is the text. */
+int widget_procs(WIDGET_REC *widget, const std::string &name, QPL_PROC **out, std::string *source)
+{
+    std::vector<uint8_t> records = object_records(&widget->h.extensions);
+    if (records.empty())
+        return 1;
+    if (int rc = qpl_records_read(records.data(), records.size(), out, source)) {
+        qpl_load_error(rc, name.c_str(), false, true);
+        return -1;
+    }
+    if (!*out)
+        return qpl_compile_shown(out, source->c_str(), name) ? -1 : 0;
+    if (qpl_includes_resolve(*out, name)) {
+        qpl_procs_free(*out);
+        *out = nullptr;
+        return -1;
+    }
+    return 0;
+}
+} // namespace
+
+int qpl_widget_text_run(void *object, int field_number, char *field_text, int occurrence, int context)
+{
+    auto *widget = static_cast<WIDGET_REC *>(object);
+    if (!widget)
+        return 0;
+    std::string name = module_name(SM_QPLATCH);
+    std::string source;
+    QPL_PROC *procs = nullptr;
+    int rc = widget_procs(widget, name, &procs, &source);
+    if (rc)
+        return rc > 0 ? 0 : -1;
+    if (!field_text) {
+        qpl_debug_event(DBG_GRID_ARGS, nullptr, field_number);
+        qpl_debug_event(DBG_GRID, widget, field_number);
+        return grid_run(procs, name, field_number, occurrence, context);
+    }
+    qpl_debug_event(DBG_ATTACHED_ARGS, field_text, field_number);
+    qpl_debug_event(DBG_ATTACHED_TEXT, source.data(), 0);
+    return attached_run(procs, name, field_number, field_text, occurrence, context);
 }

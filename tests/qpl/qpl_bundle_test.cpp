@@ -3,6 +3,8 @@
  * their errors, arrays, the item functions and the bundle count.
  */
 #include "korv/bundle.h"
+#include "korv/model/arrays.h"
+#include "korv/model/modelinstall.h"
 #include "qpl_fixture.h"
 
 namespace {
@@ -135,6 +137,77 @@ TEST_F(QplBundle, ArraysAndExpressions)
     EXPECT_EQ(at("dst", 5), "");
 }
 
+TEST_F(QplBundle, AFailedAppendLeavesTheBundleAsItWas)
+{
+    ASSERT_EQ(run("send bundle \"ap\" data x"), 0);
+    /* y is appended before "x z" fails */
+    EXPECT_EQ(run("send append bundle \"ap\" data y, x z"), -1);
+    EXPECT_EQ(bundle_last_error(), SEND_SYNTAX);
+    EXPECT_EQ(sm_get_bundle_item_count("ap"), 1);
+    EXPECT_STREQ(sm_get_bundle_data("ap", 1, 1), "one");
+    /* the bundle still takes appends after the failure */
+    ASSERT_EQ(run("send append bundle \"ap\" data y"), 0);
+    EXPECT_EQ(sm_get_bundle_item_count("ap"), 2);
+    EXPECT_STREQ(sm_get_bundle_data("ap", 2, 1), "two");
+}
+
+TEST_F(QplBundle, MoreOccurrencesThanTheTargetHoldsFail)
+{
+    sb_.widget(16, 0, 10, "big", 7);
+    for (int occ = 1; occ <= 7; ++occ)
+        ASSERT_EQ(sm_i_putfield("big", occ, ("b" + std::to_string(occ)).c_str()), 0);
+    ASSERT_EQ(run("send bundle \"m\" data big"), 0);
+    ASSERT_EQ(sm_get_bundle_occur_count("m", 1), 7);
+    /* what fits is moved, then the missing occurrence is reported */
+    EXPECT_EQ(run("receive bundle \"m\" data dst"), -1);
+    EXPECT_EQ(bundle_last_error(), SM_FNUM);
+    for (int occ = 1; occ <= 5; ++occ)
+        EXPECT_EQ(at("dst", occ), "b" + std::to_string(occ)) << occ;
+    EXPECT_EQ(sm_is_bundle("m"), 0);
+    /* a variable of two occurrences too */
+    ASSERT_EQ(run("send bundle \"m\" data big"), 0);
+    std::string text = "proc g()\nvars v[2]\nreceive bundle \"m\" data v\nreturn 0\n";
+    ASSERT_EQ(qpl_screen_module_set(text.c_str()), 0);
+    EXPECT_EQ(sm_qplcall("g"), -1);
+    EXPECT_EQ(bundle_last_error(), SM_FNUM);
+    /* a subscripted target stops at its own end, which is no error */
+    ASSERT_EQ(run("send bundle \"m\" data big"), 0);
+    EXPECT_EQ(run("receive bundle \"m\" data dst[5]"), 0);
+    EXPECT_EQ(at("dst", 5), "b1");
+}
+
+TEST_F(QplBundle, AReceivedArrayGivesUpOccurrencesPastItsRingsData)
+{
+    model_arrays_install();
+    WIDGET_REC *sc = sb_.widget(16, 0, 10, "sc", 3);
+    WIDGET_REC *sd = sb_.widget(19, 0, 10, "sd", 3);
+    ARRAY_INFO *a = array_info_attach(sc, 20, 0, 1);
+    ARRAY_INFO *b = array_info_attach(sd, 20, 0, 1);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(array_scroll_init(a), 0);
+    ASSERT_EQ(array_scroll_init(b), 0);
+    /* synchronised: one ring */
+    a->ring_next = b;
+    b->ring_next = a;
+    for (int occ = 1; occ <= 8; ++occ)
+        ASSERT_GE(sm_i_putfield("sc", occ, ("s" + std::to_string(occ)).c_str()), 0) << occ;
+    for (int occ = 1; occ <= 4; ++occ)
+        ASSERT_GE(sm_i_putfield("sd", occ, ("d" + std::to_string(occ)).c_str()), 0) << occ;
+    ASSERT_GE(static_cast<int>(a->held_count), 8);
+    ASSERT_EQ(sm_create_bundle("t"), 0);
+    ASSERT_EQ(sm_append_bundle_item("t"), 0);
+    ASSERT_EQ(sm_append_bundle_data("t", 1, "n1"), 0);
+    ASSERT_EQ(sm_append_bundle_data("t", 1, "n2"), 0);
+    ASSERT_EQ(run("receive bundle \"t\" data sc"), 0);
+    const char *want[] = {"n1", "n2", "", "", "", "", "", ""};
+    for (int occ = 1; occ <= 8; ++occ)
+        EXPECT_EQ(at("sc", occ), want[occ - 1]) << occ;
+    /* the ring's other array still has data in 4: occurrences 5 on go */
+    EXPECT_EQ(a->held_count, 4u);
+    for (int occ = 1; occ <= 4; ++occ)
+        EXPECT_EQ(at("sd", occ), "d" + std::to_string(occ)) << occ;
+}
+
 TEST_F(QplBundle, ItemFunctions)
 {
     EXPECT_EQ(sm_append_bundle_item("n"), -1);
@@ -158,9 +231,10 @@ TEST_F(QplBundle, ItemFunctions)
     EXPECT_EQ(sm_append_bundle_data("n", 1, big.c_str()), 0);
     EXPECT_STREQ(sm_get_bundle_data("n", 1, 1), "first");
     EXPECT_EQ(sm_get_bundle_data("n", 1, 3), big);
-    /* received into a field by the exported receive */
-    EXPECT_EQ(sm_receive("bundle \"n\" data p"), 0);
-    EXPECT_EQ(get("p"), "first");
+    /* received into an array by the exported receive */
+    EXPECT_EQ(sm_receive("bundle \"n\" data dst"), 0);
+    EXPECT_EQ(at("dst", 1), "first");
+    EXPECT_EQ(at("dst", 3), "zzzzzzzzzz");
     EXPECT_EQ(sm_free_bundle("n"), -1);
     EXPECT_EQ(sm_send("bundle \"m\" data nosuch"), -1);
     EXPECT_EQ(sm_send("bundle \"m\" junk"), -1);

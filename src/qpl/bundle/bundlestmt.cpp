@@ -13,6 +13,7 @@
 #include "bundleint.h"
 #include "korv/bundle.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/arrays.h"
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
 #include "korv/qpl/calc.h"
@@ -169,6 +170,24 @@ int send_item(const Place &at, DATA_BUNDLE *b, const char **cursor, const char *
     return rc;
 }
 
+/* A failed send leaves an appended-to bundle as it found it: the items
+   after `last` (count items before them) are freed. */
+void items_drop_after(DATA_BUNDLE *b, BUNDLE_ITEM *last, int count)
+{
+    BUNDLE_ITEM *extra = last ? last->next : b->first;
+    if (last)
+        last->next = nullptr;
+    else
+        b->first = nullptr;
+    b->last = last;
+    b->item_count = count;
+    while (extra) {
+        BUNDLE_ITEM *next = extra->next;
+        bundle_item_free(extra);
+        extra = next;
+    }
+}
+
 int send_run(const char *text, const Place &at, const char **error_at)
 {
     *error_at = nullptr;
@@ -198,12 +217,16 @@ int send_run(const char *text, const Place &at, const char **error_at)
         p = after;
     }
     DATA_BUNDLE *b = nullptr;
+    BUNDLE_ITEM *kept_last = nullptr; /* the appended-to bundle's last item before the send */
+    int kept_count = 0;
     if (append) {
         b = bundle_find(named ? name.c_str() : nullptr);
         if (!b) {
             *error_at = name_at;
             return SM_SEND_INVALID_BUNDLE;
         }
+        kept_last = b->last;
+        kept_count = b->item_count;
     } else {
         if (DATA_BUNDLE *old = bundle_find(named ? name.c_str() : nullptr)) {
             bundle_unlink(old);
@@ -231,7 +254,9 @@ int send_run(const char *text, const Place &at, const char **error_at)
         }
     }
     if (rc) {
-        if (!append)
+        if (append)
+            items_drop_after(b, kept_last, kept_count);
+        else
             bundle_free(b);
         return rc;
     }
@@ -240,19 +265,41 @@ int send_run(const char *text, const Place &at, const char **error_at)
     return 0;
 }
 
+/* The scrolling array a reference stores into, unless it lives on a
+   local-data-block screen. */
+ARRAY_INFO *target_array(DATA_REF *ref)
+{
+    if ((ref->kind & DR_LDB) || dataref_base_kind(ref) > DR_OFFSCREEN)
+        return nullptr;
+    FIELD_REC *e = dataref_element(ref);
+    return e ? elem_array_info(e) : nullptr;
+}
+
+/* An array whose count of occurrences with data changed gives up the
+   occurrences past what it and its synchronised ring hold. */
+void array_shrink(DATA_REF *ref, ARRAY_INFO *info, int filled, int data_before)
+{
+    if (array_data_count(ref) == data_before)
+        return;
+    int held = static_cast<int>(info->held_count);
+    int from = std::max(filled + 1, sync_arrays_num_occurs(info) + 1);
+    if (from > held || !dataref_set_occurrence(ref, from, DR_POSITION))
+        return;
+    dataref_insert_occurrences(ref, -(held - from + 1));
+}
+
 /* Moves every occurrence of the item not moved yet into the target. */
 int move_item(BUNDLE_ITEM *item, DATA_REF *ref)
 {
     int held = dataref_num_occurs(ref);
-    /* occurrences past the target's room are not moved (rather than failing
-       the whole receive half-way) */
-    int room = dataref_max_occurs(ref);
+    ARRAY_INFO *array = target_array(ref);
+    int data_before = array ? array_data_count(ref) : 0;
     int m = item->count - item->moved;
     int filled = item->first_occ - 1;
     const char *p = item->data + item->read_pos;
     for (int k = 0; k < m; ++k) {
         int occ = item->first_occ + item->moved;
-        if ((item->last_occ != -1 && occ > item->last_occ) || (room > 0 && occ > room))
+        if (item->last_occ != -1 && occ > item->last_occ)
             break;
         if (!dataref_set_occurrence(ref, occ, DR_WRITE))
             return SM_FNUM;
@@ -269,6 +316,8 @@ int move_item(BUNDLE_ITEM *item, DATA_REF *ref)
             if (dataref_set_occurrence(ref, occ, DR_WRITE))
                 dataref_store(ref, "");
     }
+    if (array)
+        array_shrink(ref, array, filled, data_before);
     return 0;
 }
 

@@ -72,6 +72,12 @@ int dm_bin_set_dlength(const char *name, int n, int length);
 int dm_bin_length(const char *name);
 int dm_bin_max_occur(const char *name);
 
+/* Literal conversions drivers use (slots 3, 15 and 19): 0, or a message
+ * number. A type of 0 takes the source field's own. */
+int dm_value_literal(DM_VALUE_DESC *desc, int type, const char *format);
+int dm_value_plain_literal(DM_VALUE_DESC *desc);
+int dm_value_quoted_literal(DM_VALUE_DESC *desc);
+
 /* Binary bindings: the services drivers use (slots 53 to 60). */
 int dm_blob_call(int op);
 int dm_blob_occur_create(int n);

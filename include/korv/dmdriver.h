@@ -444,6 +444,17 @@ enum {
     DM_COL_BINARY = 20, DM_COL_BLOB = 21, DM_COL_TYPE_MASK = 0x1f, DM_COL_INDICATORS = 0x20, DM_COL_TERMINATE = 0x80,
 };
 
+/* The in-out record of a value's conversion into a literal. */
+typedef struct DM_VALUE_DESC {
+    char *out;          /* the literal */
+    int out_length;     /* its length */
+    int out_owned;      /* 1: out was allocated and is the caller's to free */
+    const char *in;     /* the value's text */
+    int in_length;      /* its length (negative: up to its terminator) */
+    DM_DEST source;     /* the field the value came from (ref a data reference), or none */
+    int compare;        /* 1: the right side of a comparison */
+} DM_VALUE_DESC;
+
 /* One bind variable of a declared statement. */
 typedef struct DM_BIND {
     struct DM_BIND *next;   /* next bind */
@@ -530,6 +541,9 @@ enum {
     DM_SVC_STATUS_RECORD = 20,
     DM_SVC_FMALLOC = 27,
     DM_SVC_FFREE = 24,
+    DM_SVC_VALUE_LITERAL = 3,
+    DM_SVC_PLAIN_LITERAL = 15,
+    DM_SVC_QUOTED_LITERAL = 19,
     DM_SVC_BLOB_CALL = 53,
     DM_SVC_BLOB_OCCUR_CREATE = 54,
     DM_SVC_BLOB_DATA = 55,

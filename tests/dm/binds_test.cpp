@@ -4,6 +4,7 @@
  */
 #include "select_fixture.h"
 #include "korv/model.h"
+#include "korv/model/dataref.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/qplinstall.h"
@@ -271,6 +272,64 @@ TEST_F(FieldBinds, BeforeImageOfEveryOccurrenceOfAPlainArrayIsRefused)
     EXPECT_EQ(dm_dbms_noexp("EXECUTE k USING @bi(one)[0]"), 0) << retcode();
     EXPECT_EQ(bound(), (std::vector<std::string>{"1:old-arr-2", "1:old-one-1"}));
     dm_cells().before_image = nullptr;
+}
+
+TEST_F(FieldBinds, DriversConvertValuesThroughTheServiceTable)
+{
+    WIDGET_REC *amt = sb.widget(1, 0, 12, "amt");
+    sb.edit_bytes(amt, CURRED, {0, 0, 0, 0, 0, '.', '.', 2, 2, ',', 'l', '$', 0});
+    model().current_screen = sb.screen();
+    const DM_SERVICES *s = dm_services();
+    auto literal = reinterpret_cast<int (*)(DM_VALUE_DESC *, int, const char *)>(s->slot[DM_SVC_VALUE_LITERAL]);
+    auto plain = reinterpret_cast<int (*)(DM_VALUE_DESC *)>(s->slot[DM_SVC_PLAIN_LITERAL]);
+    auto quoted = reinterpret_cast<int (*)(DM_VALUE_DESC *)>(s->slot[DM_SVC_QUOTED_LITERAL]);
+    ASSERT_TRUE(literal && plain && quoted);
+    auto desc = [](const char *text, DATA_REF *source = nullptr, int compare = 0) {
+        DM_VALUE_DESC d{};
+        d.in = text;
+        d.in_length = static_cast<int>(std::strlen(text));
+        d.source.kind = source ? source->kind : static_cast<unsigned char>(DM_DEST_NONE);
+        d.source.ref = source;
+        d.compare = compare;
+        return d;
+    };
+    DM_VALUE_DESC d = desc("O'Brien");
+    ASSERT_EQ(quoted(&d), 0);
+    EXPECT_EQ(std::string(d.out, static_cast<size_t>(d.out_length)), "'O''Brien'");
+    EXPECT_EQ(d.out_owned, 0);
+    d = desc("12.5", nullptr, 1);
+    ASSERT_EQ(literal(&d, 4, nullptr), 0);
+    EXPECT_STREQ(d.out, " = 12.5");
+    d = desc("x");
+    ASSERT_EQ(literal(&d, 2 | 0x20, nullptr), 0);
+    EXPECT_STREQ(d.out, "NULL");
+    d = desc("1 or 1=1");
+    EXPECT_EQ(literal(&d, 4, nullptr), DM_BAD_ARGS);
+    /* a field's currency form becomes the number it shows */
+    ASSERT_EQ(sm_n_putfield("amt", "$1,234.50"), 0);
+    DATA_REF ref{};
+    ASSERT_NE(dataref_resolve(&ref, "amt", 0, 0, 1, DR_READ), nullptr);
+    d = desc("$1,234.50", &ref);
+    ASSERT_EQ(plain(&d), 0);
+    EXPECT_STREQ(d.out, "1234.50");
+    d = desc("$1,234.50", &ref);
+    ASSERT_EQ(literal(&d, 0, nullptr), 0);
+    EXPECT_STREQ(d.out, "1234.50");
+    d = desc("", &ref);
+    ASSERT_EQ(plain(&d), 0);
+    EXPECT_STREQ(d.out, "NULL");
+    dataref_release(&ref, 0);
+    /* no field: the record stays as it was */
+    d = desc("$5");
+    ASSERT_EQ(plain(&d), 0);
+    EXPECT_EQ(d.out, nullptr);
+    /* a literal longer than the work buffer is the caller's to free */
+    std::string long_text(1500, 'a');
+    d = desc(long_text.c_str());
+    ASSERT_EQ(quoted(&d), 0);
+    EXPECT_EQ(d.out_owned, 1);
+    EXPECT_EQ(d.out_length, 1502);
+    sm_ffree(d.out);
 }
 
 } // namespace

@@ -27,6 +27,9 @@ ServiceState g_services;
 
 enum {
     SLOT_CAPABILITY_SET = 2,
+    SLOT_VALUE_LITERAL = DM_SVC_VALUE_LITERAL,
+    SLOT_PLAIN_LITERAL = DM_SVC_PLAIN_LITERAL,
+    SLOT_QUOTED_LITERAL = DM_SVC_QUOTED_LITERAL,
     SLOT_WORK_BUFFER = 4,
     SLOT_DECLARE_CLEANUP = 5,
     SLOT_WORK_BUFFER2 = 6,
@@ -112,6 +115,9 @@ extern "C" const DM_SERVICES *dm_services(void)
     letters_refresh();
     any_fn *s = t.slot;
     s[SLOT_CAPABILITY_SET] = slot_fn(dm_capability_set);
+    s[SLOT_VALUE_LITERAL] = slot_fn(dm_value_literal);
+    s[SLOT_PLAIN_LITERAL] = slot_fn(dm_value_plain_literal);
+    s[SLOT_QUOTED_LITERAL] = slot_fn(dm_value_quoted_literal);
     s[SLOT_WORK_BUFFER] = s[SLOT_WORK_BUFFER_AGAIN] = slot_fn(dm_get_work_buffer);
     s[SLOT_DECLARE_CLEANUP] = slot_fn(dm_declare_cleanup_active);
     s[SLOT_WORK_BUFFER2] = slot_fn(dm_get_work_buffer2);

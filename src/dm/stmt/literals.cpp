@@ -12,6 +12,7 @@
 #include "korv/model/colon.h"
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/numbers.h"
 
 namespace {
 enum { TYPE_CHAR = 2, TYPE_CLASS = 19, TYPE_AMOUNT = 17, TYPE_DATE = 18, TYPE_NULL = 0x20, TYPE_MASK = 0x1f };
@@ -123,6 +124,13 @@ int dm_literal(const std::string &value, int type, DATA_REF *source, bool compar
         rc = dm_value_date_literal(format, value, DM_REQ_DATE_LITERAL, &literal);
     } else {
         std::string number = trim(value);
+        AMOUNT amount;
+        if (source && dataref_amount(source, &amount)) {
+            /* the field's currency form back to the number it shows */
+            number.push_back('\0');
+            amount_text_to_number(number.data(), &amount, static_cast<int>(number.size()));
+            number = number.c_str();
+        }
         if (number.empty())
             literal = e->null_text;
         else if (!number_syntax(number))

@@ -294,6 +294,32 @@ TEST_F(Wrap, ScrollingShowsLaterLines)
     EXPECT_STREQ(buffer, "l5");
 }
 
+TEST_F(Wrap, ALongTextKeepsItsLinesAndWindowInStep)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = memo(sb, 10, 3);
+    model().current_screen = sb.screen();
+    ASSERT_NE(array_info_attach(w, 5000, 0, 1), nullptr);
+    ASSERT_EQ(array_scroll_init(widget_array(w)), 0);
+    std::string lines;
+    for (int i = 1; i <= 3000; ++i)
+        lines += "line" + std::to_string(i) + "\n";
+    ASSERT_EQ(sm_ww_write(1, lines.c_str(), 0), static_cast<int>(lines.size()));
+    EXPECT_EQ(sm_num_occurs(1), 3000);
+    EXPECT_EQ(widget_ww_state(w)->line_count, 3001);
+    ASSERT_EQ(fldno_scroll_position(1, 2998, -1), 0);
+    EXPECT_EQ(shown(w, 2), "line3000  ");
+    /* an edit far down reflows only there */
+    WW_STATE *st = widget_ww_state(w);
+    int at = ww_line_offset(st, 2999);
+    DATA_REF ref{};
+    ASSERT_NE(dataref_of_widget(&ref, w, 1, DR_WRITE), nullptr);
+    EXPECT_EQ(dataref_ww_write(&ref, "LINE", 4, at), 4);
+    dataref_release(&ref, 0);
+    EXPECT_EQ(shown(w, 1), "LINE2999  ");
+    EXPECT_EQ(ww_line_offset(st, 3000) - ww_line_offset(st, 2999), 9);
+}
+
 TEST_F(Wrap, ChangesMarkTheTextAndTellTheHooks)
 {
     ScreenBuilder sb;

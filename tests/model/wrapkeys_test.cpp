@@ -3,6 +3,7 @@
 #include <string>
 
 #include "korv/foundation/fcells.h"
+#include "korv/model/edits.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "wrap_fixture.h"
@@ -102,6 +103,19 @@ TEST_F(WrapKeys, TheFirstCharacterReplacesTheText)
     EXPECT_EQ(at(w), "1:1");
     cursor(w, 1, 5);
     EXPECT_EQ(ww_char_put('z', 0), -1) << "beyond the text";
+}
+
+TEST_F(WrapKeys, TypingReplacesTheNullText)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = memo(sb, 10, 3);
+    sb.edit(w, NULLFLD, "n/a");
+    bind(sb);
+    ASSERT_GE(sm_putfield(1, ""), 0);
+    ASSERT_NE(text(1).find("/a"), std::string::npos) << "the empty field shows its null text";
+    cursor(w, 1, 0);
+    EXPECT_EQ(ww_char_put('x', 1), 1);
+    EXPECT_EQ(text(1), "x");
 }
 
 TEST_F(WrapKeys, DeletingAtTheCursor)

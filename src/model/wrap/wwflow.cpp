@@ -89,22 +89,21 @@ void relayout(WW_STATE *state, bool mark)
 {
     ww_lines_free(state);
     int position = 0;
+    WW_LINE *tail = nullptr;
     for (;;) {
-        WW_LINE *line = ww_line_append(state);
+        WW_LINE *line = ww_line_append_after(state, tail);
         if (!line) {
             sm_fqui_msg(SM_MALLOC, nullptr);
             break;
         }
+        tail = line;
         WW_LAYOUT *l = ww_layout_line(state, position);
         line->length = l->length;
         position += l->length;
         if (l->ended || l->length == 0)
             break;
     }
-    WW_LINE *last = state->first_line;
-    while (last && last->next)
-        last = last->next;
-    ww_bound_set(state, state->line_count, !last || last->length == 0);
+    ww_bound_set(state, state->line_count, !tail || tail->length == 0);
     ww_elements_refresh(state, mark);
 }
 } // namespace
@@ -128,7 +127,7 @@ void ww_reflow(WW_STATE *state, int n)
         bool ended = l->ended;
         bool stable = length == line->length;
         if (length < line->length) {
-            WW_LINE *next = line->next ? line->next : ww_line_append(state);
+            WW_LINE *next = line->next ? line->next : ww_line_append_after(state, line);
             if (!next) {
                 sm_fqui_msg(SM_MALLOC, nullptr);
                 return;
@@ -157,7 +156,7 @@ void ww_reflow(WW_STATE *state, int n)
             return;
         position += length;
         ++index;
-        line = line->next ? line->next : ww_line_append(state);
+        line = line->next ? line->next : ww_line_append_after(state, line);
     }
     sm_fqui_msg(SM_MALLOC, nullptr);
 }

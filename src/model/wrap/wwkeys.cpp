@@ -5,6 +5,7 @@
  */
 #include "arraystate.h"
 #include "korv/model.h"
+#include "korv/model/edits.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
@@ -94,6 +95,9 @@ int ww_char_put(int character, int first)
     bool cleared = first && c.e == &c.e->widget->elements[0];
     if (cleared) {
         sm_1clear_array(c.e->field_no);
+        /* clearing showed the null text again: typing replaces it */
+        if (edit_find(&c.e->widget->h.extensions, NULLFLD))
+            ww_clear(c.state->info);
         p = 0;
     }
     int start = 0;

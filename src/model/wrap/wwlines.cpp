@@ -6,19 +6,21 @@
 #include "korv/foundation.h"
 #include "wwstate.h"
 
-WW_LINE *ww_line_append(WW_STATE *state)
+WW_LINE *ww_line_append_after(WW_STATE *state, WW_LINE *tail)
 {
     auto *line = static_cast<WW_LINE *>(sm_fmalloc(sizeof(WW_LINE)));
     if (!line)
         return nullptr;
     *line = WW_LINE{nullptr, 0};
-    WW_LINE **link = &state->first_line;
+    WW_LINE **link = tail ? &tail->next : &state->first_line;
     while (*link)
         link = &(*link)->next;
     *link = line;
     ++state->line_count;
     return line;
 }
+
+WW_LINE *ww_line_append(WW_STATE *state) { return ww_line_append_after(state, nullptr); }
 
 void ww_lines_truncate(WW_STATE *state, int keep)
 {

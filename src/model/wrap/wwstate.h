@@ -67,6 +67,8 @@ int ww_store_read(WW_STATE *state, char *buffer, int count, int position);
 /* Lines. */
 WW_LINE *ww_line(WW_STATE *state, int n, bool create, int *start_out);
 WW_LINE *ww_line_append(WW_STATE *state);
+/* The same, searching for the end from a known line (null: the first). */
+WW_LINE *ww_line_append_after(WW_STATE *state, WW_LINE *tail);
 void ww_lines_free(WW_STATE *state);
 void ww_lines_truncate(WW_STATE *state, int keep);
 /* The lines lose the count characters deleted at a text position. */

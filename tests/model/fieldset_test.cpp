@@ -180,7 +180,13 @@ TEST_F(FieldSet, MoreElementsShowTheArraysFurtherOccurrences)
     make_array(w, 10);
     for (int o = 1; o <= 5; ++o)
         ASSERT_EQ(sm_o_putfield(1, o, ("occ" + std::to_string(o)).c_str()), 0);
+    /* the buttons and the current field of other widgets keep their elements */
+    sb.screen()->default_button = widget_fldno(below);
+    sb.screen()->cur_field = &below->elements[0];
+    sb.screen()->cur_field_no = widget_fldno(below);
     ASSERT_EQ(sm_fset(1, FD_ASIZE, 5), 0);
+    EXPECT_EQ(sb.screen()->default_button, 6);
+    EXPECT_EQ(sb.screen()->cur_field_no, 6);
     EXPECT_EQ(w->elem_count, 5);
     EXPECT_EQ(w->elements[4].row, 6);
     EXPECT_EQ(text_of(w->elements[3], 4), "occ4");

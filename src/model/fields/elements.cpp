@@ -56,6 +56,25 @@ void current_restore(SCREEN_REC *s, WIDGET_REC *w, const CurrentKept &kept)
     s->flags |= SF_CURSOR_UPDATE;
 }
 
+/* A field number kept across the table rebuild as widget and element. */
+struct FieldPlace {
+    WIDGET_REC *widget = nullptr;
+    int index = 0;
+};
+
+FieldPlace place_of(SCREEN_REC *s, int number)
+{
+    if (number < 1 || number > s->field_count || !s->fields[number - 1])
+        return {};
+    FIELD_REC *e = s->fields[number - 1];
+    return {e->widget, static_cast<int>(e - e->widget->elements)};
+}
+
+int number_of(const FieldPlace &p)
+{
+    return p.widget && p.index < p.widget->elem_count ? p.widget->elements[p.index].field_no : 0;
+}
+
 /* A group member without array information loses its selections beyond n;
    a group that must keep one selects n instead. */
 void selections_trim(WIDGET_REC *w, int n)
@@ -157,6 +176,7 @@ int element_count_set(WIDGET_REC *w, int n, bool internal)
     if (info)
         array_elements_save(info);
     widget_rect_mark(w);
+    FieldPlace default_button = place_of(s, s->default_button), cancel_button = place_of(s, s->cancel_button);
 
     int k = 0;
     for (int f = 0; f < s->field_count; ++f)
@@ -174,6 +194,10 @@ int element_count_set(WIDGET_REC *w, int n, bool internal)
     s->field_count = k;
     for (int f = 0; f < k; ++f)
         s->fields[f]->field_no = f + 1;
+    s->default_button = number_of(default_button);
+    s->cancel_button = number_of(cancel_button);
+    if (s->cur_field)
+        s->cur_field_no = s->cur_field->field_no;
 
     if (info) {
         sync_group_remove_array(w);

@@ -79,6 +79,7 @@ struct WIDGET_SNAPSHOT {
     size_t expected = 0;      /* capacity still expected, which sizes the next chunk */
     CHUNK *reading = nullptr; /* chunk being read */
     size_t read_at = 0;       /* offset in it */
+    bool read_started = false; /* reading has begun (reading null after it: the end) */
 
     bool write(const void *data, size_t n)
     {
@@ -105,8 +106,10 @@ struct WIDGET_SNAPSHOT {
     bool read(void *data, size_t n)
     {
         auto *p = static_cast<unsigned char *>(data);
-        if (!reading && read_at == 0)
+        if (!read_started) {
             reading = first;
+            read_started = true;
+        }
         while (n) {
             if (!reading)
                 return false;

@@ -67,6 +67,14 @@ struct PropCells {
        default_role) or cancel button for occurrence 1, or the role is
        cleared (null widget); 0 or non-zero when it failed. */
     int (*button_role_set)(SCREEN_REC *screen, int default_role, WIDGET_REC *widget) = nullptr;
+    /* Item lists of option menus and combo boxes: the widget's list built
+       (its item count, negative when it has none), its n-th item's text,
+       the position of the widget's value in it (0 when absent), and the
+       built list marked stale. */
+    int (*optmenu_build_list)(WIDGET_REC *widget) = nullptr;
+    const char *(*optmenu_item)(WIDGET_REC *widget, int n) = nullptr;
+    int (*optmenu_value_index)(WIDGET_REC *widget) = nullptr;
+    void (*optmenu_list_reset)(WIDGET_REC *widget) = nullptr;
 };
 
 /* The web layer's flag: answers it as it was and stores n when n >= 0. */

@@ -39,6 +39,7 @@ int32_t prop_splitter_set(PROP_REQUEST *r);
 int32_t prop_widget_get(PROP_REQUEST *r);
 int32_t prop_widget_set(PROP_REQUEST *r);
 int32_t prop_widget_ext_get(PROP_REQUEST *r);
+int32_t prop_widget_status_set(PROP_REQUEST *r);
 int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);
 
 /* Colour and attribute rows (screens, widgets, static labels, group
@@ -95,6 +96,23 @@ int32_t prop_word_wrap_get(PROP_REQUEST *r);
 int32_t prop_word_wrap_set(PROP_REQUEST *r);
 int32_t prop_data_format_get(PROP_REQUEST *r);
 int32_t prop_data_format_set(PROP_REQUEST *r);
+
+/* Widgets in lists: column headings and sorting, the list-box selection
+   mode, and drop-down lists (the row's arg is the heading's edit type). */
+int32_t prop_sort_order_get(PROP_REQUEST *r);
+int32_t prop_sort_order_set(PROP_REQUEST *r);
+int32_t prop_column_get(PROP_REQUEST *r);
+int32_t prop_column_set(PROP_REQUEST *r);
+int32_t prop_column_text_get(PROP_REQUEST *r);
+int32_t prop_column_title_set(PROP_REQUEST *r);
+int32_t prop_listbox_type_get(PROP_REQUEST *r);
+int32_t prop_listbox_type_set(PROP_REQUEST *r);
+int32_t prop_drop_down_get(PROP_REQUEST *r);
+int32_t prop_drop_down_set(PROP_REQUEST *r);
+int32_t prop_drop_down_data_get(PROP_REQUEST *r);
+int32_t prop_drop_down_data_set(PROP_REQUEST *r);
+int32_t prop_drop_down_index_get(PROP_REQUEST *r);
+int32_t prop_drop_down_index_set(PROP_REQUEST *r);
 
 /* Numeric-format and check-digit rows of widgets (the row's arg is the
    offset into the edit). */

@@ -320,6 +320,11 @@ constexpr uint32_t MASK_DATA_MASK = MASK_LIMITS | T(WT_DYNAMIC_LABEL);
 constexpr uint32_t MASK_NULL = MASK_ALL & ~(T(WT_VSCALE) | T(WT_HSCALE) | T(WT_TAB_CARD) | T(WT_ACTIVEX) | T(WT_LINK));
 constexpr uint32_t MASK_JUSTIFY = MASK_DATA_MASK | T(WT_RADIO) | T(WT_CHECK) | T(WT_OPTION_MENU) | T(WT_LIST_BOX);
 constexpr uint32_t MASK_WRAP = T(WT_PLAIN) | T(WT_DYNAMIC_LABEL) | T(WT_MULTILINE);
+enum { ED_COLUMN_TITLE = 92, ED_CLICK_FUNC = 110, ED_ARROW_SHOWN = 111, ED_ARROW_UP = 112, ED_CLICK_ACTION = 113,
+       ED_SORT_ORDER = 114, ED_SORT_FUNC = 115 };
+constexpr uint32_t MASK_COLUMNS = T(WT_DYNAMIC_LABEL) | T(WT_SINGLE_LINE) | T(WT_LIST_BOX);
+constexpr uint32_t MASK_SORTING = MASK_COLUMNS | T(WT_MULTILINE);
+constexpr uint32_t MASK_DROP_DOWN = T(WT_OPTION_MENU) | T(WT_COMBO_BOX);
 
 const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_C_TYPE, 0, MASK_DATA_TYPES, prop_ctype_get, prop_ctype_set},
@@ -374,7 +379,22 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_DATA_FORMATTING, 0, MASK_FORMATS, prop_data_format_get, prop_data_format_set},
     {PR_SELECTED, 0, MASK_SELECTED, prop_selected_get, prop_selected_set},
     {PR_CONVERT_CASE, 0, MASK_LIMITS, prop_convert_case_get, prop_convert_case_set},
+    {PR_STATUS_LINE_TEXT, ED_STATUS, MASK_NO_LINK, prop_widget_ext_get, prop_widget_status_set},
+    {PR_SORT_ORDER, ED_SORT_ORDER, MASK_SORTING, prop_sort_order_get, prop_sort_order_set},
+    {PR_SORT_ORDER_FUNC, ED_SORT_FUNC, MASK_SORTING, prop_column_text_get, prop_ext_string_set},
+    {PR_COLUMN_ARROW_DIRECTION, ED_ARROW_UP, MASK_COLUMNS, prop_column_get, prop_column_set},
+    {PR_COLUMN_ARROW_HIDDEN, ED_ARROW_SHOWN, MASK_COLUMNS, prop_column_get, prop_column_set},
+    {PR_COLUMN_CLICK_ACTION, ED_CLICK_ACTION, MASK_COLUMNS, prop_column_get, prop_column_set},
+    {PR_COLUMN_CLICK_FUNC, ED_CLICK_FUNC, MASK_COLUMNS, prop_column_text_get, prop_ext_string_set},
+    {PR_COLUMN_TITLE, ED_COLUMN_TITLE, MASK_COLUMNS, prop_column_text_get, prop_column_title_set},
+    {PR_DROP_DOWN_DATA, 0, T(WT_PLAIN) | MASK_DROP_DOWN, prop_drop_down_data_get, prop_drop_down_data_set},
+    {PR_DROP_DOWN_DATA_INDEX, 0, MASK_DROP_DOWN, prop_drop_down_index_get, prop_drop_down_index_set},
+    {PR_DROP_DOWN_SIZE, 0, MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},
+    {PR_DROP_DOWN_SOURCE, 0, T(WT_PLAIN) | MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},
+    {PR_DROP_DOWN_INIT, 0, MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},
+    {PR_DROP_DOWN_SCREEN, 0, MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},
     {PR_WORD_WRAP, 0, MASK_WRAP, prop_word_wrap_get, prop_word_wrap_set},
+    {PR_LISTBOX_TYPE, 0, T(WT_LIST_BOX), prop_listbox_type_get, prop_listbox_type_set},
     {0, 0, 0, nullptr, nullptr},
 };
 

@@ -3,6 +3,7 @@
  * type mask holds the widget's type, and the edit-text rows of widgets.
  */
 #include "builtin.h"
+#include "korv/display/status.h"
 #include "korv/model/objects.h"
 
 namespace {
@@ -39,4 +40,12 @@ int32_t prop_widget_ext_get(PROP_REQUEST *r)
     if (!(row->type_mask & type_bit(r)))
         return PR_E_PROP;
     return prop_ext_string_get(r);
+}
+
+int32_t prop_widget_status_set(PROP_REQUEST *r)
+{
+    int32_t rc = prop_ext_string_set(r);
+    /* the status line shows the new text at once */
+    msg_line_refresh();
+    return rc;
 }

@@ -17,6 +17,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
 #include "korv/props/cells.h"
+#include "korv/qpl/calc.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/qplscreen.h"
@@ -35,11 +36,14 @@ void props_layer_install() { props_install(); }
  * once the setup has been read. */
 void exec_layer_install() { exec_install(nullptr); }
 /* Validation calls the application's functions through the calculator's
- * bridge, and runs widgets' QPL texts through QPL. */
+ * bridge, and runs widgets' QPL texts and math edits through QPL. */
 void validation_bridge_install()
 {
     validation_bridge_set(installed_func_lookup, installed_func_call);
     validation_qpl_set(qpl_widget_text_run);
+    validation_calc_set([](int field, int occurrence, const char *text) {
+        return calc_assign_run(field, occurrence, text, nullptr);
+    });
 }
 /* Data entry rings the display's bell for a refused key. */
 void data_entry_display() { data_entry_bell_set(sm_bel); }

@@ -30,6 +30,8 @@
 namespace {
 /* The single-hook slot of the message function. */
 constexpr int MESSAGE_FUNCTION_SLOT = 12;
+/* The math edit's edit type. */
+constexpr int CALC_EDIT = 10;
 
 TEST(Installers, FoundationFirstStartupCellsLastEachOnce)
 {
@@ -121,6 +123,44 @@ TEST(Installers, AWidgetsQplTextValidatesItsField)
     ASSERT_EQ(sm_n_putfield("w", "bad"), 0);
     EXPECT_EQ(sm_n_fval("w"), -1);
     EXPECT_TRUE(shown.empty()) << shown.front();
+    int zero = 0;
+    sm_install(MESSAGE_FUNCTION_SLOT, nullptr, &zero);
+    model().current_screen = nullptr;
+    model_reset();
+    startup_reset();
+    message_cells() = MessageCells{};
+}
+
+/* A widget's math edit runs when its field is validated; a failing one
+ * reports the calculator's message. */
+TEST(Installers, AWidgetsMathEditRunsAtValidation)
+{
+    installers_run();
+    static std::vector<std::string> shown;
+    shown.clear();
+    FNC_ENTRY message{nullptr, reinterpret_cast<sm_func_t>(+[](int, char *text, int) {
+                          shown.push_back(text ? text : "");
+                          return 1;
+                      }),
+                      0, 0, 0, 0};
+    int one = 1;
+    sm_install(MESSAGE_FUNCTION_SLOT, &message, &one);
+    ScreenBuilder sb;
+    WIDGET_REC *a = sb.widget(2, 0, 10, "a");
+    sb.widget(3, 0, 10, "b");
+    WIDGET_REC *c = sb.widget(4, 0, 10, "c");
+    sb.edit(a, CALC_EDIT, "b = a * 2");
+    sb.edit(c, CALC_EDIT, "b = nosuch + 1");
+    model().current_screen = sb.screen();
+    ASSERT_EQ(sm_n_putfield("a", "21"), 0);
+    EXPECT_EQ(sm_n_fval("a"), 0);
+    char b[32] = "";
+    sm_n_getfield(b, "b");
+    EXPECT_STREQ(b, "42");
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    ASSERT_EQ(sm_n_putfield("c", "1"), 0);
+    EXPECT_EQ(sm_n_fval("c"), -1);
+    EXPECT_EQ(shown.size(), 1u);
     int zero = 0;
     sm_install(MESSAGE_FUNCTION_SLOT, nullptr, &zero);
     model().current_screen = nullptr;

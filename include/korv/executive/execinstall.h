@@ -40,4 +40,8 @@ void validation_bridge_set(FNC_ENTRY *(*lookup)(int list_type, const char *name)
    answer. */
 void validation_qpl_set(int (*run)(void *widget, int field_number, char *field_text, int occurrence, int context));
 
+/* The math edit of a widget or grid run for validation: field number,
+   occurrence, edit text; 0 or the message number to report. */
+void validation_calc_set(int (*run)(int field_number, int occurrence, const char *text));
+
 #endif

@@ -14,11 +14,14 @@
 #include "korv/model/syncgroups.h"
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/qplinstall.h"
+#include "selgroup.h"
 #include "screen_builder.h"
 
 namespace {
 
 constexpr int FTYPE_EDIT = 16;
+/* Widget type of a check box. */
+constexpr uint8_t WT_CHECK = 7;
 constexpr int TM_PROP_EDIT = 60;
 enum { SETVALID = 145, SELVALIDATE = 195 };
 
@@ -282,6 +285,25 @@ TEST_F(Distribute, SynchronisedArraysKeepOnlyTheRowsWithData)
     /* the old rows were emptied and the group no longer counts them */
     EXPECT_EQ(ia->held_count, 2u);
     EXPECT_EQ(ib->held_count, 2u);
+}
+
+TEST_F(Distribute, GroupGetsItsDefaultSelectionBeforeTheRows)
+{
+    selection_groups_install();
+    WIDGET_REC *w = sb.widget(1, 0, 3, "c", 3);
+    w->widget_type = WT_CHECK;
+    sb.group("g", {w}, GP_CKBOX);
+    model().current_screen = sb.screen();
+    ASSERT_EQ(sm_select("g", 2), 0);
+    ASSERT_EQ(sm_select("g", 3), 0);
+    SelectScript s;
+    s.columns = {{"g", DM_COL_CHAR, 3}};
+    s.rows = {{"1"}};
+    ASSERT_EQ(run(s), 0) << retcode();
+    /* the old selections went before the row chose its member */
+    EXPECT_EQ(sm_isselected("g", 1), 1);
+    EXPECT_EQ(sm_isselected("g", 2), 0);
+    EXPECT_EQ(sm_isselected("g", 3), 0);
 }
 
 } // namespace

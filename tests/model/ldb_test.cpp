@@ -12,6 +12,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/ldb.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/wrap.h"
 #include "data_fixture.h"
 #include "saved.h"
 #include "screen_builder.h"
@@ -425,6 +426,71 @@ TEST_F(Ldb, TheScrollingMergeSwitchCutsToTheTwinsCountAlone)
         EXPECT_EQ(screen_value("items", 3), "b3");
         model().current_screen = nullptr;
     }
+}
+
+/* A screen with a word-wrapped field "notes" of 3 lines of 20 columns and
+   a plain field "plain" of 3 occurrences. */
+void wrapped_screen(ScreenBuilder &sb)
+{
+    enum { WRAP_FLAG = 0x40 };
+    WIDGET_REC *w = sb.widget(1, 1, 20, "notes", 3);
+    for (int k = 0; k < 3; ++k)
+        w->elements[k].flags[1] |= WRAP_FLAG;
+    sb.widget(5, 1, 20, "plain", 3);
+}
+
+std::string wrapped_text(SCREEN_REC *screen, const char *name)
+{
+    SCREEN_REC *saved = model().current_screen;
+    model().current_screen = screen;
+    char buffer[256] = "";
+    int n = sm_n_gwrap(buffer, name, sizeof buffer);
+    model().current_screen = saved;
+    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+void wrapped_put(SCREEN_REC *screen, const char *name, const char *text)
+{
+    SCREEN_REC *saved = model().current_screen;
+    model().current_screen = screen;
+    sm_n_pwrap(name, text);
+    model().current_screen = saved;
+}
+
+/* Both sides word-wrapped: the whole text travels, line breaks and all, and
+   a longer text on the receiving side is replaced, not overlaid. */
+TEST_F(Ldb, WordWrappedTextsTravelWhole)
+{
+    model_arrays_install();
+    model_wrap_install();
+    ScreenBuilder block(10, 40), form(10, 40);
+    wrapped_screen(block);
+    wrapped_screen(form);
+    add("blk", block);
+    add("form", form);
+    active_block("blk");
+    SCREEN_REC *b = ldb_find_by_name("blk");
+    ASSERT_NE(b, nullptr);
+    const std::string short_text = "first words\nand a second line";
+    wrapped_put(b, "notes", short_text.c_str());
+    ASSERT_EQ(wrapped_text(b, "notes"), short_text);
+    sm_dd_able(0);
+    ASSERT_EQ(sm_r_form("form"), 0);
+    sm_dd_able(1);
+    SCREEN_REC *f = model().current_screen;
+    wrapped_put(f, "notes", "a much longer text that fills all three lines of it");
+    ASSERT_EQ(sm_allget(0), 0);
+    EXPECT_EQ(wrapped_text(f, "notes"), short_text);
+    wrapped_put(f, "notes", "x");
+    ASSERT_EQ(sm_allget(0), 0);
+    EXPECT_EQ(wrapped_text(f, "notes"), short_text);
+    /* Back again; an empty screen text empties the block's. */
+    wrapped_put(f, "notes", "changed on the screen");
+    EXPECT_EQ(sm_lstore(), 0);
+    EXPECT_EQ(wrapped_text(b, "notes"), "changed on the screen");
+    wrapped_put(f, "notes", "");
+    EXPECT_EQ(sm_lstore(), 0);
+    EXPECT_EQ(wrapped_text(b, "notes"), "");
 }
 
 TEST_F(Ldb, LstoreHonoursReadOnlyButPutfieldDoesNot)

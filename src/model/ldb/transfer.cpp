@@ -14,11 +14,13 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/wrap.h"
+#include "korv/foundation/smmem.h"
 #include "ldbint.h"
 #include "refinternal.h"
 
 namespace {
-enum { VALUE_MAX = 255 };
+enum { VALUE_MAX = 255, WRAP_CHUNK = 16384 };
 
 /* The twin of W in the request's block (when active), or anywhere. */
 DATA_REF *twin_ref(LdbTransfer &request, DATA_REF *t, WIDGET_REC *w)
@@ -113,6 +115,36 @@ void scrolling_array_cut(LdbTransfer &request, WIDGET_REC *w)
     sync_arrays_set_count(info, n);
 }
 
+bool both_wrapped(DATA_REF *s, DATA_REF *t) { return dataref_scroll_length(s) >= 0 && dataref_scroll_length(t) >= 0; }
+
+/* The whole text of one word-wrapped array written over another's, in
+   chunks; false when not even a two-byte buffer could be had. A longer
+   destination text is emptied first: deleting its tail by line and column
+   would move the cursor there, on whichever screen is current. */
+bool wrapped_copy(DATA_REF *from, DATA_REF *to)
+{
+    int length = dataref_scroll_length(from);
+    if (length < dataref_scroll_length(to))
+        ww_clear(widget_array(dataref_element(to)->widget));
+    if (length <= 0)
+        return true;
+    int size = WRAP_CHUNK + 1;
+    char *buffer = nullptr;
+    while (size >= 2 && !(buffer = static_cast<char *>(sm_fmalloc(static_cast<size_t>(size)))))
+        size /= 2;
+    if (!buffer)
+        return false;
+    for (int at = 0; at < length;) {
+        int n = dataref_scroll_read(from, buffer, size, at);
+        if (n <= 0)
+            break;
+        dataref_ww_write(to, buffer, n, at);
+        at += n;
+    }
+    sm_ffree(buffer);
+    return true;
+}
+
 struct Visit {
     LdbTransfer *request;
     bool fill;
@@ -142,6 +174,12 @@ void ldb_fill_widget(LdbTransfer &request, WIDGET_REC *w)
         request.found = true;
         if (request.mode == 0)
             scrolling_array_cut(request, w);
+        if (both_wrapped(&s, &t)) {
+            wrapped_copy(&t, &s);
+            dataref_release(&s, 0);
+            dataref_release(&t, 0);
+            return;
+        }
         int n_s = 0, n_t = 0;
         int n = occurrences(&s, &t, &n_s, &n_t);
         for (int i = 1; i <= n; ++i) {
@@ -162,7 +200,11 @@ void ldb_fill_widget(LdbTransfer &request, WIDGET_REC *w)
 void ldb_store_widget(LdbTransfer &request, WIDGET_REC *w)
 {
     DATA_REF s{}, t{};
-    if (refs_for(request, w, &s, &t) && t.screen && !(t.screen->flags & SF_LDB_RDONLY)) {
+    bool writable = refs_for(request, w, &s, &t) && t.screen && !(t.screen->flags & SF_LDB_RDONLY);
+    if (writable && both_wrapped(&s, &t)) {
+        if (!wrapped_copy(&s, &t))
+            request.error = LDB_STORE_FAILED;
+    } else if (writable) {
         request.found = true;
         int n_s = 0, n_t = 0;
         int n = occurrences(&s, &t, &n_s, &n_t);

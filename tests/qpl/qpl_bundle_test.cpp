@@ -5,6 +5,7 @@
 #include "korv/bundle.h"
 #include "korv/model/arrays.h"
 #include "korv/model/modelinstall.h"
+#include "korv/model/wrap.h"
 #include "qpl_fixture.h"
 
 namespace {
@@ -206,6 +207,38 @@ TEST_F(QplBundle, AReceivedArrayGivesUpOccurrencesPastItsRingsData)
     EXPECT_EQ(a->held_count, 4u);
     for (int occ = 1; occ <= 4; ++occ)
         EXPECT_EQ(at("sd", occ), "d" + std::to_string(occ)) << occ;
+}
+
+TEST_F(QplBundle, WordWrappedTextsTravelAsOneText)
+{
+    enum { WRAP_FLAG = 0x40 };
+    model_arrays_install();
+    model_wrap_install();
+    for (const char *name : {"memo", "notes"}) {
+        WIDGET_REC *w = sb_.widget(name[0] == 'm' ? 13 : 16, 0, 12, name, 3);
+        for (int k = 0; k < 3; ++k)
+            w->elements[k].flags[1] |= WRAP_FLAG;
+    }
+    ww_fields_attach(sb_.screen());
+    const std::string memo = "one two three four five";
+    ASSERT_GT(sm_n_pwrap("memo", memo.c_str()), 0);
+    ASSERT_EQ(sm_n_ww_length("memo"), static_cast<int>(memo.size()));
+    /* The whole text is one occurrence, whatever its lines. */
+    ASSERT_EQ(run("send bundle \"w\" data memo"), 0);
+    EXPECT_EQ(sm_get_bundle_occur_count("w", 1), 1);
+    EXPECT_STREQ(sm_get_bundle_data("w", 1, 1), memo.c_str());
+    ASSERT_GT(sm_n_pwrap("notes", "an old text that is longer"), 0);
+    ASSERT_EQ(run("receive bundle \"w\" data notes"), 0);
+    char buffer[128];
+    int n = sm_n_gwrap(buffer, "notes", sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), memo);
+    /* Several occurrences arrive joined by line feeds, the old text gone. */
+    for (int occ = 1; occ <= 3; ++occ)
+        ASSERT_EQ(sm_i_putfield("arr", occ, std::string(1, static_cast<char>('a' + occ - 1)).c_str()), 0);
+    ASSERT_EQ(run("send bundle \"a\" data arr"), 0);
+    ASSERT_EQ(run("receive bundle \"a\" data notes"), 0);
+    n = sm_n_gwrap(buffer, "notes", sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "a\nb\nc");
 }
 
 TEST_F(QplBundle, ItemFunctions)

@@ -16,6 +16,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/wrap.h"
 #include "korv/qpl/calc.h"
 #include "calcref.h"
 #include "qplrec.h"
@@ -152,8 +153,14 @@ int send_item(const Place &at, DATA_BUNDLE *b, const char **cursor, const char *
     *cursor = p;
     Span span = subscript_span(parsed);
     int held = dataref_num_occurs(&ref);
+    int wrapped = dataref_scroll_length(&ref);
     int rc = 0;
-    if (held < 0) {
+    if (wrapped >= 0) {
+        /* a word-wrapped text travels whole, as one occurrence */
+        std::string text(static_cast<size_t>(wrapped) + 1, '\0');
+        text.resize(static_cast<size_t>(dataref_scroll_read(&ref, text.data(), wrapped + 1, 0)));
+        rc = bundle_item_add(item, text.c_str());
+    } else if (held < 0) {
         /* no occurrences of its own: its one text */
         rc = bundle_item_add(item, occurrence_text(&ref).c_str());
     } else {
@@ -288,9 +295,33 @@ void array_shrink(DATA_REF *ref, ARRAY_INFO *info, int filled, int data_before)
     dataref_insert_occurrences(ref, -(held - from + 1));
 }
 
+/* A word-wrapped target is emptied and takes the texts joined by line
+   feeds, each written where the one before ended. */
+int move_item_wrapped(BUNDLE_ITEM *item, DATA_REF *ref)
+{
+    dataref_clear(ref, 1);
+    int at = 0;
+    const char *p = item->data + item->read_pos;
+    for (bool first = true; item->moved < item->count; first = false) {
+        int occ = item->first_occ + item->moved;
+        if (item->last_occ != -1 && occ > item->last_occ)
+            break;
+        if (!first)
+            at += dataref_ww_write(ref, "\n", 1, at);
+        int length = static_cast<int>(std::strlen(p));
+        at += dataref_ww_write(ref, p, length, at);
+        p += length + 1;
+        item->read_pos += length + 1;
+        ++item->moved;
+    }
+    return 0;
+}
+
 /* Moves every occurrence of the item not moved yet into the target. */
 int move_item(BUNDLE_ITEM *item, DATA_REF *ref)
 {
+    if (dataref_scroll_length(ref) >= 0)
+        return move_item_wrapped(item, ref);
     int held = dataref_num_occurs(ref);
     ARRAY_INFO *array = target_array(ref);
     int data_before = array ? array_data_count(ref) : 0;

@@ -491,6 +491,13 @@ TEST_F(Ldb, WordWrappedTextsTravelWhole)
     wrapped_put(f, "notes", "");
     EXPECT_EQ(sm_lstore(), 0);
     EXPECT_EQ(wrapped_text(b, "notes"), "");
+    /* The single-field store says it found the twin it wrote. */
+    wrapped_put(f, "notes", "one field");
+    EXPECT_EQ(sm_n_ldb_n_fld_store("blk", "notes"), 0);
+    EXPECT_EQ(wrapped_text(b, "notes"), "one field");
+    wrapped_put(f, "notes", "");
+    EXPECT_EQ(sm_n_ldb_n_fld_get(0, "blk", "notes"), 0);
+    EXPECT_EQ(wrapped_text(f, "notes"), "one field");
 }
 
 TEST_F(Ldb, LstoreHonoursReadOnlyButPutfieldDoesNot)

@@ -201,11 +201,12 @@ void ldb_store_widget(LdbTransfer &request, WIDGET_REC *w)
 {
     DATA_REF s{}, t{};
     bool writable = refs_for(request, w, &s, &t) && t.screen && !(t.screen->flags & SF_LDB_RDONLY);
+    if (writable)
+        request.found = true;
     if (writable && both_wrapped(&s, &t)) {
         if (!wrapped_copy(&s, &t))
             request.error = LDB_STORE_FAILED;
     } else if (writable) {
-        request.found = true;
         int n_s = 0, n_t = 0;
         int n = occurrences(&s, &t, &n_s, &n_t);
         for (int i = 1; i <= n; ++i) {

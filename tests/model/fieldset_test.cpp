@@ -410,3 +410,30 @@ TEST_F(FieldSet, ScaleEndsSetTrackAndLength)
     EXPECT_EQ(scale_track_of(h), 1);
 }
 } // namespace
+
+namespace {
+TEST_F(FieldSet, TheCurrentFieldStaysInItsWidget)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(2, 0, 6, "a", 5);
+    SCREEN_REC *s = sb.screen();
+    model().current_screen = s;
+    make_array(w, 10);
+    ASSERT_EQ(sm_o_putfield(1, 5, "five"), 0);
+    s->cur_field = &w->elements[4];
+    s->cur_field_no = 5;
+    s->entry_record[1] = 5;
+    ASSERT_EQ(sm_fset(1, FD_ASIZE, 2), 0);
+    /* the index is gone: the last element, scrolled to the occurrence entered */
+    EXPECT_EQ(s->cur_field, &w->elements[1]);
+    EXPECT_EQ(s->cur_field_no, 2);
+    EXPECT_EQ(s->entry_record[1], 5);
+    EXPECT_EQ(widget_array(w)->first_shown, 4);
+    EXPECT_EQ(std::string(w->elements[1].text, 4), "five");
+    /* an index that remains is kept */
+    s->cur_field = &w->elements[0];
+    s->cur_field_no = 1;
+    ASSERT_EQ(sm_fset(1, FD_ASIZE, 4), 0);
+    EXPECT_EQ(s->cur_field, &w->elements[0]);
+}
+} // namespace

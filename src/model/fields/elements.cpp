@@ -17,6 +17,8 @@
 
 namespace {
 constexpr uint8_t GP_ZERO_OR_ONE_FLAG = 16;
+/* Word of the executive's entry record that names the occurrence entered. */
+enum { ENTRY_OCCURRENCE = 1 };
 /* Flag bits an element carries per occurrence, cleared in new elements. */
 constexpr uint8_t OCC_BITS_0 = 0x60, OCC_BITS_2 = 0x90, OCC_BITS_3 = 0x0F;
 
@@ -48,11 +50,12 @@ void current_restore(SCREEN_REC *s, WIDGET_REC *w, const CurrentKept &kept)
     if (kept.index < 0)
         return;
     int index = kept.index < w->elem_count ? kept.index : w->elem_count - 1;
+    /* scrolled before the field is current, so the cursor is not moved along */
+    if (kept.index >= w->elem_count && widget_array(w) && kept.entry[ENTRY_OCCURRENCE] > 0)
+        array_scroll_to(&w->elements[index], kept.entry[ENTRY_OCCURRENCE]);
     s->cur_field = &w->elements[index];
     std::memcpy(s->entry_record, kept.entry, sizeof kept.entry);
     s->cur_field_no = s->cur_field->field_no;
-    if (kept.index >= w->elem_count && widget_array(w) && s->entry_record[0] > 0)
-        array_scroll_to(s->cur_field, s->entry_record[0]);
     s->flags |= SF_CURSOR_UPDATE;
 }
 

@@ -5,6 +5,7 @@
 #include "fieldpos.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
 #include "screen_builder.h"
 
 namespace {
@@ -120,8 +121,13 @@ TEST_F(FieldPositions, HiddenElementIsNotFound)
 {
     ScreenBuilder b;
     WIDGET_REC *w = b.widget(1, 10, 5, "a");
-    w->widget_flags |= HIDDEN;
+    ASSERT_EQ(obj_hidden_state_set(w, 1), 0);
     EXPECT_LT(field_at_position(b.screen(), 1, 12), 0);
+    /* the designer's second hidden state hides as well */
+    obj_hidden_state_set(w, 2);
+    EXPECT_LT(field_at_position(b.screen(), 1, 12), 0);
+    obj_hidden_state_set(w, 0);
+    EXPECT_EQ(field_at_position(b.screen(), 1, 12), 1);
 }
 
 TEST_F(FieldPositions, SortByLineThenColumn)

@@ -35,7 +35,7 @@ unsigned char indicator(int i)
 bool hidden(WIDGET_REC *w)
 {
     auto in_hidden = display_cells().in_hidden_container;
-    return (w->widget_flags & HIDDEN) || (in_hidden && in_hidden(w));
+    return (w->ext_bits & HIDDEN) || (in_hidden && in_hidden(w));
 }
 
 SHIFT_INFO *shift_of(WIDGET_REC *w)

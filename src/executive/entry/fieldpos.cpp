@@ -32,7 +32,7 @@ bool hidden(FIELD_REC *e)
 {
     if (!e->widget)
         return false;
-    if (e->widget->widget_flags & HIDDEN)
+    if (e->widget->ext_bits & HIDDEN)
         return true;
     auto in_hidden = fieldpos_cells().container_hidden;
     return in_hidden && in_hidden(e->widget);

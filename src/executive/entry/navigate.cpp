@@ -389,7 +389,7 @@ int field_enterable(int index, int occurrence, int flags)
     if (occurrence > widget_max_occurrences(w))
         return 0;
     auto in_hidden = fieldpos_cells().container_hidden;
-    if (((w->widget_flags & HIDDEN) || (in_hidden && in_hidden(w))) && !(s->flags & SF_DESIGN))
+    if (((w->ext_bits & HIDDEN) || (in_hidden && in_hidden(w))) && !(s->flags & SF_DESIGN))
         return -1;
     ServiceCells &sv = entry_cells().services;
     WIDGET_REC *grid = grid_of(w);

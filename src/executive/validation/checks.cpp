@@ -125,7 +125,7 @@ int compare_numeric(const char *a, const char *b)
 
 bool element_hidden(FIELD_REC *e)
 {
-    if (e->widget->widget_flags & HIDDEN)
+    if (e->widget->ext_bits & HIDDEN)
         return true;
     auto in_hidden = fieldpos_cells().container_hidden;
     return in_hidden && in_hidden(e->widget);

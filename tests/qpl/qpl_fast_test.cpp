@@ -61,6 +61,11 @@ const FastCase cases[] = {
     {"stored negative length", "vars a, b\na = 0 - 123\nb = @length(a)\nreturn b", "4", true},
     {"stored number copied", "vars a, b\na = 99999 * 99999\nb = a\nreturn b", "9999800001", true},
     {"stored number then text", "vars a, b\na = 12\ncat a a \"3\"\nb = a + 1\nreturn b", "124", true},
+    {"cat text length", "vars s(10), n\ncat s \"abc  \"\nn = @length(s)\nreturn n", nullptr, true},
+    {"cat cut length", "vars s(4), n\ncat s \"abcdefg\"\nn = @length(s)\nreturn n", "4", true},
+    {"cat then written elsewhere",
+     "vars s(10), n\ncat s \"abcdef\"\nn = @length(s)\ncat s(8,2) \"XY\"\nn = n * 100 + @length(s)\nreturn n", nullptr,
+     true},
     {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
 };
 

@@ -185,6 +185,12 @@ FastOutcome fast_run(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result, int *rc)
         break;
     case K_IF:
     case K_WHILE: outcome = fast_condition(st, f, rc); break;
+    case K_LBRACE: ++f->braces; return FAST_FINISHED;
+    case K_RBRACE:
+        if (f->braces == 0)
+            return FAST_NONE;
+        --f->braces;
+        return FAST_FINISHED;
     default: return FAST_NONE;
     }
     if (outcome == FAST_FAILED) {

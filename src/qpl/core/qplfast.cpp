@@ -473,6 +473,11 @@ int var_text(QPL_VAR *v, const char **text)
 {
     qpl_var_text_make(v);
     const char *t = v->desc.data;
+    /* A text a form of the owning frame wrote keeps its length. */
+    if (v->number.trusted && !v->number.kind) {
+        *text = t;
+        return v->number.length;
+    }
     int n = static_cast<int>(strnlen(t, static_cast<size_t>(v->desc.elem_length)));
     while (n > 0 && t[n - 1] == ' ')
         --n;
@@ -598,7 +603,7 @@ bool number_current(const QPL_VAR *v)
 {
     size_t n = v->number.length;
     if (v->number.trusted)
-        return true;
+        return v->number.kind != 0;
     return v->number.kind && std::memcmp(v->desc.data, v->number.text, n) == 0 &&
            (n == static_cast<size_t>(v->desc.elem_length) || v->desc.data[n] == 0);
 }
@@ -1372,6 +1377,16 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     dataref_release(&ref, 0);
     if (rc < 0)
         return false;
+    VarSlot &slot = form->slots[static_cast<size_t>(form->target)];
+    if (slot.local) {
+        /* What a read of the text finds: cut to the length, blanks dropped. */
+        int n = used < target->desc.elem_length ? used : target->desc.elem_length;
+        while (n > 0 && work[n - 1] == ' ')
+            --n;
+        target->number.kind = 0;
+        target->number.length = static_cast<uint8_t>(n);
+        target->number.trusted = 1;
+    }
     finished(frame);
     return true;
 }

@@ -69,7 +69,7 @@ enum { VAR_NUMBER_TEXT = 22 };
    form; it holds only while the text still reads the same, whoever wrote it. */
 struct VAR_NUMBER {
     uint8_t kind;                  /* 0 none, else the form's reading of the text */
-    uint8_t length;                /* length of the text */
+    uint8_t length;                /* length of the text (read length of a trusted text with no kind) */
     /* Set when a form of the frame owning this local variable wrote the
        text itself: nothing else can have written it since, as anything
        else reaches the variable only through a data reference, whose

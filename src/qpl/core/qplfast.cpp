@@ -1073,15 +1073,18 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     }
     int field_number = f->field_number, occurrence = f->occurrence, context = f->context;
     size_t pointers = sizeof(char *) * static_cast<size_t>(count);
-    auto *block = static_cast<char *>(sm_fmalloc(pointers + bytes + 1));
-    if (!block)
+    if (qpl_frame_push_found(found))
         return false;
-    if (qpl_frame_push_found(found)) {
-        sm_ffree(block);
-        return false;
-    }
     QplState &s = qpl_state();
     QPL_FRAME *callee = s.frame;
+    char *block = callee->args_room;
+    if (pointers + bytes + 1 > sizeof callee->args_room) {
+        block = static_cast<char *>(sm_fmalloc(pointers + bytes + 1));
+        if (!block) {
+            qpl_frame_pop();
+            return false;
+        }
+    }
     auto **list = reinterpret_cast<char **>(block);
     char *at = block + pointers;
     for (int k = 0; k < count; ++k) {
@@ -1096,7 +1099,8 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     QPL_VALUE result{};
     result.type = QV_TEXT;
     if (!callee->stmt) {
-        sm_ffree(block);
+        if (block != callee->args_room)
+            sm_ffree(block);
         result.type = QV_INT;
     } else {
         callee->args = list;

@@ -196,7 +196,8 @@ void qpl_frame_pop()
         qpl_block_pop(f);
     s.frame = f->prev;
     ++s.var_generation;
-    sm_ffree(f->args);
+    if (reinterpret_cast<char *>(f->args) != f->args_room)
+        sm_ffree(f->args);
     qpl_scope_free(f->locals);
     if (f->call_kind == CK_OWN_SCOPE)
         qpl_procs_free(f->procs);

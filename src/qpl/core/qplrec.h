@@ -141,7 +141,7 @@ struct BLOCK_NODE {
     uint32_t var_generation;
 };
 
-enum { CONTEXT_DEFAULT = 4 };
+enum { CONTEXT_DEFAULT = 4, FRAME_ARGS_ROOM = 64 };
 /* Ends the number list of qpl_message_format. */
 enum { NUMBERS_END = -2147483647 - 1 };
 
@@ -154,7 +154,7 @@ struct QPL_FRAME {
     QPL_PROC *procs;         /* the procedure list of the frame's module */
     QPL_PROC *proc;          /* the running procedure */
     QPL_STMT *stmt;          /* the current statement; null ends the run */
-    char **args;             /* argument pointers and texts in one block */
+    char **args;             /* argument pointers and texts in one block (maybe args_room) */
     uint16_t argc;
     uint16_t braces;         /* brace depth */
     BLOCK_NODE *blocks;      /* open control statements, newest first */
@@ -164,6 +164,8 @@ struct QPL_FRAME {
     QPL_MODULE *module;      /* the module this frame holds a reference on */
     QPL_SCOPE own;           /* own module variables (CK_OWN_SCOPE) */
     std::string name;        /* the module name */
+    /* The block of a few short arguments of a call from a compiled form. */
+    alignas(char *) char args_room[FRAME_ARGS_ROOM];
 };
 
 struct QPL_EXEC_CTX {

@@ -178,6 +178,10 @@ const CallCase call_cases[] = {
     {"string procedure", "string proc t()\nvars a\na = s(3) + 1\nreturn a\nstring proc s(x)\nreturn x\n", nullptr, false},
     {"text argument", "string proc t()\nvars a, b\nb = \"ab\"\na = len(b)\nreturn a\nproc len(x)\nreturn @length(x)\n",
      "2", true},
+    {"long text argument",
+     "string proc t()\nvars a, b(120)\ncat b \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\"\na = len(b, b)\nreturn a\n"
+     "proc len(x, y)\nreturn @length(x) + @length(y)\n",
+     "200", true},
     {"stored number as argument",
      "string proc t()\nvars a, b\nb = 12345 * 10\na = len(b)\nreturn a\nproc len(x)\nreturn @length(x)\n", "6", true},
     {"local named like the procedure",

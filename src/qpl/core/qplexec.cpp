@@ -308,6 +308,18 @@ int qpl_proc_execute(QPL_VALUE *result)
         FastOutcome outcome = hook ? FAST_NONE : fast_run(st, f, result, &fast_rc);
         if (outcome == FAST_HANDLED || outcome == FAST_FINISHED) {
             if (!fast_rc && outcome == FAST_FINISHED && f->blocks && f->blocks->depth == f->braces) {
+                /* The end of a loop's body, as block_end takes it first. */
+                BLOCK_NODE *n = f->blocks;
+                if (n->kind == BK_FOR || n->kind == BK_WHILE) {
+                    if (n->kind == BK_FOR)
+                        fast_rc = qpl_for_raise(n);
+                    if (!fast_rc) {
+                        f->stmt = n->loop;
+                        continue;
+                    }
+                }
+            }
+            if (!fast_rc && outcome == FAST_FINISHED && f->blocks && f->blocks->depth == f->braces) {
                 QPL_EXEC_CTX ctx{};
                 ctx.frame = f;
                 ctx.result = result;

@@ -40,8 +40,9 @@ wait_for() {
 keys() { tmx send-keys -t "$pane" "$@"; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
 
-# A plain shell in an 80x24 terminal, its modes kept before each run.
-tmx new-session -d -s "$pane" -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work TERM=screen bash --norc --noprofile"
+# A plain shell in an 80x24 terminal, its modes kept before each run; no
+# history file, which the shell would write into $work while cleanup removes it.
+tmx new-session -d -s "$pane" -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=screen bash --norc --noprofile"
 keys "cd '$work' && PS1='ready> ' && clear" Enter
 wait_for "ready>"
 cat > "$work/korv.sh" <<RUN

@@ -306,4 +306,42 @@ TEST_F(Distribute, GroupGetsItsDefaultSelectionBeforeTheRows)
     EXPECT_EQ(sm_isselected("g", 3), 0);
 }
 
+TEST_F(Distribute, TextOfAColumnDeclaredDoubleIsReadAsANumber)
+{
+    WIDGET_REC *i = sb.widget(1, 0, 8, "i");
+    sb.edit_bytes(i, FTYPE_EDIT, {3, 0});
+    sb.widget(2, 0, 8, "t");
+    sb.widget(3, 0, 8, "s");
+    model().current_screen = sb.screen();
+    SelectScript s;
+    s.columns = {{"i", DM_COL_CHAR, 8}, {"t", DM_COL_CHAR, 8}, {"s", DM_COL_CHAR, 8}};
+    s.rows = {{"2.6", "2.50", "2.50"}};
+    script_select(driver(0), s);
+    /* the first two are declared as doubles, delivered as their texts */
+    driver(0).actions[DM_REQ_DESCRIBE] = [](DM_ENGINE *e) {
+        const auto &cols = select_script().columns;
+        size_t n = static_cast<size_t>(e->arg_index);
+        if (n < 1 || n > cols.size()) {
+            e->arg_int = 0;
+            return 0;
+        }
+        std::strcpy(e->arg_text, cols[n - 1].name.c_str());
+        e->arg_int = static_cast<int>(cols[n - 1].name.size());
+        e->arg_index = e->arg_type = 8;
+        e->arg_flags = (n < 3 ? DM_COL_DOUBLE : DM_COL_CHAR) | DM_COL_INDICATORS;
+        return 0;
+    };
+    driver(0).actions[DM_REQ_COLUMN_BUFFERS] = [](DM_ENGINE *e) {
+        auto *c = static_cast<DM_RESULT_COLUMN *>(e->arg_ptr);
+        c->bind_flags = (c->bind_flags & ~static_cast<unsigned>(DM_COL_TYPE_MASK)) | DM_COL_CHAR;
+        c->buf_len = 9;
+        return 0;
+    };
+    ASSERT_EQ(dm_dbms("DECLARE k CURSOR FOR SELECT i, t, s FROM t"), 0);
+    ASSERT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    EXPECT_EQ(field("i"), "3");
+    EXPECT_EQ(field("t"), "2.5");
+    EXPECT_EQ(field("s"), "2.50");
+}
+
 } // namespace

@@ -162,7 +162,8 @@ const char *row_data(const DM_RESULT_COLUMN *c, int row)
 
 } // namespace
 
-DmRowValue dm_row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
+namespace {
+DmRowValue converted(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
 {
     DM_ENGINE *e = dm_current();
     const char *data = row_data(c, row);
@@ -215,6 +216,23 @@ DmRowValue dm_row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_t
         v.kind = DmRowValue::TEXT;
         return v;
     }
+}
+} // namespace
+
+DmRowValue dm_row_value(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type)
+{
+    DmRowValue v = converted(c, row, ref, field_type);
+    /* a column declared as a double but delivered as text holds a number */
+    if (v.kind == DmRowValue::TEXT && (c->type_flags & DM_COL_TYPE_MASK) == DM_COL_DOUBLE) {
+        const char *p = v.text.c_str();
+        while (*p == ' ')
+            ++p;
+        if (*p) {
+            v.number = text_parse_double(&p);
+            v.kind = DmRowValue::NUMBER;
+        }
+    }
+    return v;
 }
 
 namespace {

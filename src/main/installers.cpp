@@ -12,6 +12,7 @@
 #include "korv/foundation/settings.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/modelinstall.h"
 #include "korv/model/screenstack.h"
@@ -54,6 +55,8 @@ const LAYER_INSTALLER installers[] = {
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},
     {"field settings", model_fields_install},
+    /* Decks and cards: the reader, reshaping and the cursor reach them. */
+    {"containers", model_containers_install},
     /* Word-wrapped arrays take their storage from the engine. */
     {"word wrap", model_wrap_install},
     {"window stack", window_stack_install},

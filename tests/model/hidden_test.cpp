@@ -4,6 +4,7 @@
  */
 #include <vector>
 
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "model_fixture.h"
@@ -72,7 +73,7 @@ TEST_F(HiddenState, CardsNeedTheirCardFormAndLayTheirDeckOut)
     static int layouts;
     layouts = 0;
     model().cells.containers_layout = [](SCREEN_REC *) { ++layouts; };
-    ASSERT_NE(ext_block_get_or_add(card, EXT_MEMBER_LIST, EXT_HEAD + 16), nullptr);
+    ASSERT_NE(container_member_list_make(card), nullptr);
     EXPECT_EQ(obj_hidden_state_set(card, 1), 0);
     EXPECT_NE(card->ext_bits & HIDDEN, 0);
     EXPECT_EQ(layouts, 1);

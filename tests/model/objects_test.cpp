@@ -111,7 +111,7 @@ TEST_F(Objects, ReleaseCellSeesMenuAndContainerBlocks)
     ScreenBuilder sb;
     WIDGET_REC *w = sb.widget(1, 1, 5);
     for (int tag : {9, 18, 22, 4, 259})
-        ext_block_attach(w, ext_block_new(tag, EXT_HEAD + 4));
+        ext_block_attach(w, ext_block_new(tag, EXT_HEAD + sizeof(void *)));
     ext_chain_free(w, &w->h.extensions);
     EXPECT_EQ(released, (std::vector<int>{22, 18, 9}));
 }

@@ -3,6 +3,7 @@
  * the second way, kept in two bits of its ext_bits.
  */
 #include "korv/foundation/fcells.h"
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 
@@ -33,7 +34,7 @@ void ws_tell(int request, int value, void *object)
 int obj_hidden_state_set(WIDGET_REC *w, int state)
 {
     /* a card belongs to its deck only through its card form */
-    if (w->widget_type == WT_CARD && !ext_block_find(w->h.extensions, EXT_MEMBER_LIST))
+    if (w->widget_type == WT_CARD && !container_link_find(w))
         return 0;
     int previous = state_of(w->ext_bits);
     if (state < STATE_SHOWN || state > STATE_SECOND)

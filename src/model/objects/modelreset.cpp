@@ -8,6 +8,7 @@
 #include "attrs.h"
 #include "bits.h"
 #include "cursor.h"
+#include "korv/model/containers.h"
 #include "korv/model/datacells.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
@@ -33,4 +34,5 @@ void model_reset()
     cursor_state_reset();
     fieldset_state_reset();
     wrap_state_reset();
+    containers_reset();
 }

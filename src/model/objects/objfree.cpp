@@ -6,6 +6,7 @@
 #include "korv/model/objects.h"
 
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/syncgroups.h"
 #include "korv/model/watchers.h"
@@ -25,6 +26,8 @@ void ext_chain_free(void *object, EXT_BLOCK **chain)
             else if (b->tag == EXT_OCC_PROPS)
                 occ_prop_storage_release(ext_data<OCC_PROP_STORE>(b));
         }
+        if (b->tag == EXT_MEMBER_LIST || b->tag == EXT_CONTAINER_DATA || b->tag == EXT_CONTAINER_LINK)
+            container_block_release(b);
         if (cells.ext_release && (b->tag == EXT_MENU || b->tag == EXT_MENU_REQUEST ||
                                   b->tag == EXT_CONTAINER_DATA))
             cells.ext_release(object, b);

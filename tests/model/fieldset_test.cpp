@@ -193,11 +193,16 @@ TEST_F(FieldSet, MoreElementsShowTheArraysFurtherOccurrences)
     EXPECT_EQ(text_of(w->elements[4], 4), "occ5");
     EXPECT_EQ(widget_fldno(below), 6);
     EXPECT_EQ(sm_n_fldno("below"), 6);
-    /* and back: the data stays in the storage */
+    /* and back: the data stays in the storage, which ends at the last
+       occurrence with data */
+    ASSERT_EQ(sm_o_putfield(1, 9, "nine"), 0);
+    ASSERT_EQ(sm_o_putfield(1, 9, ""), 0);
+    ASSERT_EQ(widget_array(w)->held_count, 9u);
     ASSERT_EQ(sm_fset(1, FD_ASIZE, 2), 0);
     EXPECT_EQ(w->elem_count, 2);
     EXPECT_EQ(get(1, 5), "occ5");
     EXPECT_EQ(sm_num_occurs(1), 5);
+    EXPECT_EQ(widget_array(w)->held_count, 5u);
 }
 
 TEST_F(FieldSet, AnOccurrenceNotShownTakesOnlyItsAttribute)

@@ -11,6 +11,8 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/dataref.h"
+#include "bits.h"
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr uint8_t GP_ZERO_OR_ONE_FLAG = 16;
 /* Word of the executive's entry record that names the occurrence entered. */
 enum { ENTRY_OCCURRENCE = 1 };
+/* Second flag byte: a word-wrapped element. */
+constexpr uint8_t FB1_WRAP_BIT = 0x40;
 /* Flag bits an element carries per occurrence, cleared in new elements. */
 constexpr uint8_t OCC_BITS_0 = 0x60, OCC_BITS_2 = 0x90, OCC_BITS_3 = 0x0F;
 
@@ -135,6 +139,26 @@ FIELD_REC *elements_make(WIDGET_REC *w, int n)
     return fresh;
 }
 
+/* The storage sized to the last occurrence with a text, an attribute
+   override or its own protection. */
+void storage_trim(WIDGET_REC *w, ARRAY_INFO *info)
+{
+    int last = 0;
+    for (int o = static_cast<int>(info->held_count); o >= 1 && !last; --o) {
+        DATA_REF ref{};
+        if (dataref_of_widget(&ref, w, o, DR_READ) && ref.text) {
+            bool text = false;
+            for (int i = 0; i < ref.length && !text; ++i)
+                text = ref.text[i] != ' ';
+            if (text || ref.attr_override || (ref.field_flags[2] & FB2_OPROTECT))
+                last = o;
+        }
+        dataref_release(&ref, 0);
+    }
+    if (static_cast<uint32_t>(last) != info->held_count)
+        array_held_set(info, last);
+}
+
 /* Whether the widget's last element would leave the screen with n elements. */
 bool fits(WIDGET_REC *w, int n)
 {
@@ -211,6 +235,8 @@ int element_count_set(WIDGET_REC *w, int n, bool internal)
         if (info->maximum < n)
             sm_sc_max(widget_fldno(w), n);
         array_elements_load(info);
+        if (!(w->elements[0].flags[1] & FB1_WRAP_BIT)) /* the engine counts its own lines */
+            storage_trim(w, info);
         array_mark_scroll_redraw(&w->elements[0]);
         model().current_screen = saved;
     } else {

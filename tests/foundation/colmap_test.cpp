@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "colmap.h"
+#include "korv/foundation/devfonts.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -208,4 +209,28 @@ TEST_F(ColourMap, EveryTruncationFailsCleanly)
         EXPECT_EQ(colour_map_load_memory(good.data(), static_cast<long>(n)), -1) << n;
     EXPECT_EQ(colour_map_load("/nonexistent/colours"), -1);
 }
+
+TEST_F(ColourMap, DeviceFontsAsFontMatchingReadsThem)
+{
+    Bytes m = full_map();
+    ASSERT_EQ(colour_map_load_memory(m.data(), static_cast<long>(m.size())), 0);
+    DEVICE_FONTS list{};
+    ASSERT_TRUE(device_fonts(0, &list));
+    EXPECT_EQ(list.count, 3);
+    EXPECT_STREQ(list.default_name, "first");
+    EXPECT_EQ(list.default_size, 10);
+    EXPECT_EQ(std::vector<uint8_t>(list.default_sizes, list.default_sizes + list.default_size_count),
+              (std::vector<uint8_t>{7, 9}));
+    DEVICE_FONT f{};
+    ASSERT_TRUE(device_font(0, 2, &f));
+    EXPECT_STREQ(f.name, "b");
+    EXPECT_STREQ(f.face, "b-face");
+    EXPECT_EQ(f.restrictions, 4);
+    EXPECT_EQ(std::vector<uint8_t>(f.sizes, f.sizes + f.size_count), (std::vector<uint8_t>{8, 12}));
+    EXPECT_FALSE(device_font(0, 3, &f));
+    /* a device without fonts, and a slot not in use */
+    EXPECT_FALSE(device_fonts(1, &list));
+    EXPECT_FALSE(device_fonts(2, &list));
+}
+
 } // namespace

@@ -257,4 +257,26 @@ TEST_F(Objects, FreeTellsWatchersForEveryObject)
     EXPECT_EQ(told[OBJ_REGION], 1);
     EXPECT_EQ(told[OBJ_BOX], 1);
 }
+
+TEST_F(Objects, TableViewChainsFollowFieldOrderAfterRelinking)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *a = sb.widget(1, 1, 4);
+    WIDGET_REC *b = sb.widget(2, 1, 4);
+    WIDGET_REC *c = sb.widget(3, 1, 4);
+    TVIEW_REC *t = sb.tview("t", {c, a});
+    TVIEW_REC *u = sb.tview("u", {b});
+    EXPECT_EQ(t->first_member, c);
+    screen_tviews_relink(sb.screen());
+    EXPECT_EQ(t->first_member, a);
+    EXPECT_EQ(tview_next_member(a, t), c);
+    EXPECT_EQ(tview_next_member(c, t), nullptr);
+    EXPECT_EQ(u->first_member, b);
+    /* a widget that leaves its view drops out of the chain */
+    ext_block_detach(a, EXT_TVIEW, 1);
+    screen_tviews_relink(sb.screen());
+    EXPECT_EQ(t->first_member, c);
+    EXPECT_EQ(tview_next_member(c, t), nullptr);
+}
+
 } // namespace

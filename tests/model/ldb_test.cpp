@@ -314,6 +314,37 @@ TEST_F(Ldb, AllgetOneKeepsWhatTheScreenHoldsAndFillsTheRest)
     EXPECT_EQ(got, (std::vector<std::string>{"b1", "b2", "b3", "b4", "b5"}));
 }
 
+/* The debugger sees each transfer, the fill with its request. */
+TEST_F(Ldb, TheDebuggerIsToldEachTransferWithItsRequest)
+{
+    struct Seen {
+        int event_class, code, mode;
+        bool has_request, block_given;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    add_fields("blk", {"name"});
+    add_fields("form", {"name"});
+    active_block("blk");
+    sm_dd_able(0);
+    ASSERT_EQ(sm_r_form("form"), 0);
+    sm_dd_able(1);
+    window_cells().debugger = [](int event_class, int code, const void *data) {
+        auto *r = code == LDB_DEBUG_ALLGET ? static_cast<const LdbDebugRequest *>(data) : nullptr;
+        seen.push_back({event_class, code, r ? r->mode : -1, data != nullptr, r && r->block});
+    };
+    ASSERT_EQ(sm_allget(1), 0);
+    ASSERT_EQ(sm_lstore(), 0);
+    window_cells().debugger = nullptr;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].event_class, LDB_DEBUG_CLASS);
+    EXPECT_EQ(seen[0].code, LDB_DEBUG_ALLGET);
+    EXPECT_TRUE(seen[0].has_request);
+    EXPECT_EQ(seen[0].mode, 1);
+    EXPECT_FALSE(seen[0].block_given);
+    EXPECT_EQ(seen[1].code, LDB_DEBUG_LSTORE);
+}
+
 TEST_F(Ldb, AFullScreenArrayFromAShortTwinKeepsOnlyTheTwinsValues)
 {
     add_fields("blk", {"items"}, 10);

@@ -19,6 +19,12 @@ enum : uint32_t { SF_LDB_REDUCED = 0x2000, SF_LDB_ACTIVE = 0x4000, SF_LDB_RDONLY
 enum { LDB_OK = 0, LDB_FAIL = -1, LDB_NO_BLOCK = -2, LDB_NO_MEMORY = -2, LDB_STORE_FAILED = -3, LDB_BAD_BLOCK = -4 };
 /* Debugger hook events: the transfer class and its operations. */
 enum { LDB_DEBUG_CLASS = 2, LDB_DEBUG_ALLGET = 0, LDB_DEBUG_INIT = 5, LDB_DEBUG_LSTORE = 9 };
+/* What the debugger sees with LDB_DEBUG_ALLGET: the transfer's mode and
+   the one block it uses (null: every active twin). */
+struct LdbDebugRequest {
+    int mode;
+    SCREEN_REC *block;
+};
 
 struct LdbCells {
     /* Property system: the object id of a block's screen (id space 0,

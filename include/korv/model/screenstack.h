@@ -116,10 +116,11 @@ struct WindowCells {
     void (*qpl_unload)(SCREEN_REC *screen) = nullptr;
 
     /* Hooks: the event-notify hook (operation, flags, name), the QPL
-       debugger hook (operation, value, name), the application-manager hook
-       (operation, name or screen, out words). */
+       debugger hook (event class, event code, pointer: a screen's name,
+       or the transfer request of local data blocks), the
+       application-manager hook (operation, name or screen, out words). */
     int (*event_notify)(int operation, int flags, const char *name) = nullptr;
-    void (*debugger)(int operation, int value, const char *name) = nullptr;
+    void (*debugger)(int event_class, int code, const void *data) = nullptr;
     int (*appmgr)(int operation, void *data, int *out1, int *out2) = nullptr;
     /* The name of an open library by its number, or null. */
     const char *(*library_name)(int number) = nullptr;

@@ -160,10 +160,10 @@ int visit_widget(WIDGET_REC *w, const char *, void *data)
     return 0;
 }
 
-void debugger_tell(int event)
+void debugger_tell(int event, const void *data)
 {
     if (auto debugger = window_cells().debugger)
-        debugger(LDB_DEBUG_CLASS, event, nullptr);
+        debugger(LDB_DEBUG_CLASS, event, data);
 }
 } // namespace
 
@@ -231,8 +231,9 @@ extern "C" int sm_allget(int mode)
     s->flags &= ~SF_LDB_FETCH;
     if (!ldb_lookup_enabled())
         return LDB_OK;
-    debugger_tell(LDB_DEBUG_ALLGET);
     LdbTransfer request{nullptr, mode, false, 0};
+    LdbDebugRequest seen{request.mode, request.block};
+    debugger_tell(LDB_DEBUG_ALLGET, &seen);
     Visit v{&request, true};
     name_index_foreach(s, visit_widget, &v);
     ldb_fill_groups(request, s);
@@ -244,7 +245,7 @@ extern "C" int sm_lstore(void)
     SCREEN_REC *s = model().current_screen;
     if (!s || !ldb_lookup_enabled())
         return LDB_OK;
-    debugger_tell(LDB_DEBUG_LSTORE);
+    debugger_tell(LDB_DEBUG_LSTORE, nullptr);
     LdbTransfer request{nullptr, 0, false, 0};
     Visit v{&request, false};
     name_index_foreach(s, visit_widget, &v);

@@ -22,6 +22,19 @@ void scope_bit_set(QPL_SCOPE &scope, uint16_t h)
     scope.bitmap[(h >> 3) & (SCOPE_BITMAP - 1)] |= static_cast<uint8_t>(0x80 >> (h & 7));
 }
 
+/* strncmp(a, b, QPL_NAME_MAX) == 0 without the library call: names are
+   short and compared on every variable lookup. */
+inline bool same_name(const char *a, const char *b)
+{
+    for (int k = 0; k < QPL_NAME_MAX; ++k) {
+        if (a[k] != b[k])
+            return false;
+        if (!a[k])
+            return true;
+    }
+    return true;
+}
+
 /* The link to the variable of that name in a list (runs of one hash). */
 QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
 {
@@ -29,7 +42,7 @@ QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
     while (*link && (*link)->hash != h)
         link = &(*link)->next;
     for (; *link && (*link)->hash == h; link = &(*link)->next)
-        if ((*link)->name[0] == name[0] && std::strncmp((*link)->name, name, QPL_NAME_MAX) == 0)
+        if (same_name((*link)->name, name))
             return link;
     return nullptr;
 }
@@ -88,7 +101,9 @@ QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
     v->desc.elem_length = length;
     v->desc.data = block + sizeof(QPL_VAR);
     v->flags = qpl_state().default_var_flags;
-    std::strncpy(v->name, name, QPL_NAME_MAX);
+    /* The block is zeroed: the name ends with a NUL and the rest stays 0. */
+    for (int k = 0; k < QPL_NAME_MAX && name[k]; ++k)
+        v->name[k] = name[k];
     v->hash = qpl_global_hash(v->name);
     return v;
 }

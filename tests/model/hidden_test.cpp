@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { WS_HIDDEN_CHANGE = 3338, WS_CARD = 5376 };
+enum { WS_HIDDEN_CHANGE = 3338, WS_BOX_HIDDEN = 3849, WS_CARD = 5376 };
 constexpr uint8_t WT_CARD = 15;
 
 struct Notice {
@@ -79,6 +79,23 @@ TEST_F(HiddenState, CardsNeedTheirCardFormAndLayTheirDeckOut)
     EXPECT_EQ(layouts, 1);
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_EQ(notices()[0].request, WS_CARD);
+}
+
+TEST_F(HiddenState, GroupWidgetsKeepTheStateInTheirFlags)
+{
+    ScreenBuilder b;
+    BOX_REC *box = b.box(1, 1, 4, 10);
+    box->box_flags = BX_CHART;
+    notices().clear();
+    EXPECT_EQ(box_hidden_state_set(box, 1), 0);
+    EXPECT_EQ(box->box_flags, uint32_t{BX_CHART} | HIDDEN);
+    EXPECT_EQ(box_hidden_state_set(box, -1), 1);
+    EXPECT_EQ(box_hidden_state_set(box, 2), 1);
+    EXPECT_EQ(box_hidden_state_set(box, 2), 2); /* no change, no notice */
+    ASSERT_EQ(notices().size(), 2u);
+    EXPECT_EQ(notices()[0].request, WS_BOX_HIDDEN);
+    EXPECT_EQ(box_hidden_state_set(box, 0), 2);
+    EXPECT_EQ(box->box_flags, uint32_t{BX_CHART});
 }
 
 } // namespace

@@ -401,9 +401,9 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 56}));
     /* the label's own rows lack card */
     EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 24}));
-    /* group widgets: edit texts, then the rows without hidden state,
-       tab decks and grid membership */
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 26}));
+    /* group widgets: edit texts, then the rows without tab decks and
+       grid membership */
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 27}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4), the
        numeric format (5), the check digit (6), flag bits (7 and 8), the
        geometry rows (3) and the scales' limits (of 4) */

@@ -12,7 +12,7 @@
 namespace {
 
 enum { P_HIDDEN = 123, P_SELECTED = 125 };
-enum { WS_HIDDEN_CHANGE = 3338 };
+enum { WS_HIDDEN_CHANGE = 3338, WS_BOX_HIDDEN = 3849 };
 constexpr int WT_PUSH = 4, WT_TOGGLE = 5, WT_RADIO = 6, WT_CHECK = 7, WT_LINK = 21;
 
 struct Notice {
@@ -68,6 +68,33 @@ TEST_F(StatePropsTest, HiddenStatesAndTheDesignersSecondState)
     WIDGET_REC *link = builder->widget(4, 1, 6, "l");
     link->widget_type = WT_LINK;
     EXPECT_EQ(sm_prop_get_int(id_of(link), P_HIDDEN), PR_E_PROP);
+}
+
+TEST_F(StatePropsTest, HiddenStatesOfGroupWidgets)
+{
+    BOX_REC *box = builder->box(2, 1, 6, 20);
+    box->box_flags = BX_BOX;
+    int bid = id_of(box);
+    notices().clear();
+    EXPECT_EQ(sm_prop_get_int(bid, P_HIDDEN), 0);
+    ASSERT_EQ(sm_prop_set_int(bid, P_HIDDEN, 1), 0);
+    EXPECT_EQ(box->box_flags & (HIDDEN | HIDDEN_SECOND), uint32_t{HIDDEN});
+    EXPECT_EQ(box->box_flags & BX_BOX, uint32_t{BX_BOX});
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].request, WS_BOX_HIDDEN);
+    EXPECT_EQ(notices()[0].object, box);
+    ASSERT_EQ(sm_prop_set_int(bid, P_HIDDEN, 2), 0);
+    EXPECT_EQ(sm_prop_set_int(bid, P_HIDDEN, 0), PR_E_PROP_VAL);
+    EXPECT_EQ(sm_prop_set_int(bid, P_HIDDEN, 5), PR_E_PROP_VAL);
+    EXPECT_EQ(sm_prop_get_int(bid, P_HIDDEN), 2);
+    builder->screen()->flags |= SF_DESIGN_MODE;
+    ASSERT_EQ(sm_prop_set_int(bid, P_HIDDEN, 0), 0);
+    EXPECT_EQ(box->box_flags & (HIDDEN | HIDDEN_SECOND), 0u);
+    EXPECT_EQ(notices().size(), 2u); /* none in design mode */
+
+    BOX_REC *area = builder->box(8, 0, 8, 79);
+    area->box_flags = BX_LAYOUT;
+    EXPECT_EQ(sm_prop_get_int(id_of(area), P_HIDDEN), PR_E_PROP);
 }
 
 TEST_F(StatePropsTest, SelectedOccurrencesOfCheckBoxesAndRadioButtons)

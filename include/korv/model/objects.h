@@ -56,6 +56,10 @@ int box_resize(BOX_REC *box, int rows, int columns);
 /* The hidden state of a widget (0 shown, 1 hidden, 2 hidden the second
    way) set to state 0-2, any other value only reads; the previous state. */
 int obj_hidden_state_set(WIDGET_REC *widget, int state);
+/* The same for a group widget (its box_flags), which is repainted. */
+int box_hidden_state_set(BOX_REC *box, int state);
+/* Marks the rows of a group widget for repainting. */
+void box_repaint(BOX_REC *box);
 
 /* Freeing: watchers told, extension chain freed, record freed. The screen's
    own lists are not touched; screen_free frees a screen and all it owns. */

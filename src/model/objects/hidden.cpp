@@ -1,6 +1,7 @@
 /*
- * hidden.cpp - the hidden state of a widget: shown, hidden, or hidden in
- * the second way, kept in two bits of its ext_bits.
+ * hidden.cpp - the hidden state of a widget or group widget: shown,
+ * hidden, or hidden in the second way, kept in two bits of its ext_bits
+ * or box_flags.
  */
 #include "korv/foundation/fcells.h"
 #include "korv/model/containers.h"
@@ -8,11 +9,11 @@
 #include "korv/model/screenstack.h"
 
 namespace {
-enum { WS_HIDDEN_CHANGE = 3338, WS_CARD = 5376, WS_CARD_HIDDEN = 5 };
+enum { WS_HIDDEN_CHANGE = 3338, WS_BOX_HIDDEN = 3849, WS_CARD = 5376, WS_CARD_HIDDEN = 5 };
 enum { WT_CARD = 15, WF_REDRAW = 1 };
 enum { STATE_SHOWN = 0, STATE_HIDDEN = 1, STATE_SECOND = 2 };
 
-int state_of(uint16_t bits)
+int state_of(uint32_t bits)
 {
     if (bits & HIDDEN_SECOND)
         return STATE_SECOND;
@@ -57,6 +58,23 @@ int obj_hidden_state_set(WIDGET_REC *w, int state)
         if (s)
             s->flags |= SF_FIELDS_CHANGED;
         ws_tell(WS_HIDDEN_CHANGE, previous == STATE_SHOWN ? 0 : 1, w);
+    }
+    return previous;
+}
+
+int box_hidden_state_set(BOX_REC *b, int state)
+{
+    int previous = state_of(b->box_flags);
+    if (state < STATE_SHOWN || state > STATE_SECOND)
+        return previous;
+    uint32_t bits = bits_of(state);
+    if ((b->box_flags & (HIDDEN | HIDDEN_SECOND)) == bits)
+        return previous;
+    b->box_flags = (b->box_flags & ~uint32_t{HIDDEN | HIDDEN_SECOND}) | bits;
+    SCREEN_REC *s = b->h.owner;
+    if (!(s && (s->flags & SF_DESIGN_MODE))) {
+        box_repaint(b);
+        ws_tell(WS_BOX_HIDDEN, 0, b);
     }
     return previous;
 }

@@ -41,12 +41,12 @@ void region_repaint(REGION_REC *r)
 {
     repaint_rows(r->h.owner, r->row, r->column, r->row, r->column + r->length - 1);
 }
+} // namespace
 
 void box_repaint(BOX_REC *b)
 {
     repaint_rows(b->h.owner, b->top, b->left, b->bottom, b->right);
 }
-} // namespace
 
 REGION_REC *region_new(SCREEN_REC *s, int line, int column, int length, int attribute, const char *text)
 {

@@ -219,6 +219,7 @@ const PROP_ROW_MASK_FUNCS box_funcs[] = {
     {PR_START_COLUMN, 0, F_ALL & ~F_LAYOUT, box_geometry_get, box_geometry_set},
     {PR_END_ROW, 0, F_ALL & ~(F_HLINE | F_LAYOUT), box_geometry_get, box_geometry_set},
     {PR_END_COLUMN, 0, F_ALL & ~(F_VLINE | F_LAYOUT), box_geometry_get, box_geometry_set},
+    {PR_HIDDEN, 0, F_ALL & ~F_LAYOUT, prop_box_hidden_get, prop_box_hidden_set},
     {PR_NAME, ED_NAME, F_ALL, prop_edit_name_get, prop_name_set},
     {PR_FONT_NAME, 0, F_ALL, prop_font_get, prop_font_set},
     {PR_POINT_SIZE, 0, F_ALL, prop_font_get, prop_font_set},

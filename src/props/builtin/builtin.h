@@ -80,6 +80,8 @@ int32_t prop_limit_set(PROP_REQUEST *r);
    null values, justification, word wrap and the data format of widgets. */
 int32_t prop_hidden_get(PROP_REQUEST *r);
 int32_t prop_hidden_set(PROP_REQUEST *r);
+int32_t prop_box_hidden_get(PROP_REQUEST *r);
+int32_t prop_box_hidden_set(PROP_REQUEST *r);
 int32_t prop_selected_get(PROP_REQUEST *r);
 int32_t prop_selected_set(PROP_REQUEST *r);
 int32_t prop_filter_get(PROP_REQUEST *r);

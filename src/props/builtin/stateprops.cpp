@@ -1,6 +1,6 @@
 /*
- * stateprops.cpp - whether a widget is hidden, and whether an occurrence
- * of a selection widget is selected.
+ * stateprops.cpp - whether a widget or group widget is hidden, and whether
+ * an occurrence of a selection widget is selected.
  */
 #include "builtin.h"
 #include "korv/bitop.h"
@@ -43,6 +43,25 @@ int32_t prop_hidden_set(PROP_REQUEST *r)
     if (obj_hidden_state_set(w, STATE_READ) == STATE_SECOND && !(s && (s->flags & SF_DESIGN_MODE)))
         return PR_E_PROP_VAL;
     obj_hidden_state_set(w, r->int_value);
+    return 0;
+}
+
+int32_t prop_box_hidden_get(PROP_REQUEST *r)
+{
+    r->type = PROP_T_INT;
+    r->int_value = box_hidden_state_set(static_cast<BOX_REC *>(r->object), STATE_READ);
+    return 0;
+}
+
+int32_t prop_box_hidden_set(PROP_REQUEST *r)
+{
+    auto *b = static_cast<BOX_REC *>(r->object);
+    if (r->int_value < STATE_SHOWN || r->int_value > STATE_SECOND)
+        return PR_E_PROP_VAL;
+    SCREEN_REC *s = b->h.owner;
+    if (box_hidden_state_set(b, STATE_READ) == STATE_SECOND && !(s && (s->flags & SF_DESIGN_MODE)))
+        return PR_E_PROP_VAL;
+    box_hidden_state_set(b, r->int_value);
     return 0;
 }
 

@@ -16,6 +16,11 @@
 #include "korv/model/globals.h"
 #include "korv/qdb.h"
 #include "korv/qpl/qplhooks.h"
+#include "korv/qpl/qplinstall.h"
+#include "korv/qpl/qplscreen.h"
+#include "korv/qpl.h"
+#include "korv/model/modelstate.h"
+#include "screen_builder.h"
 
 namespace {
 
@@ -108,6 +113,33 @@ TEST(QplBoundSql, AValueNeverChangesTheStatement)
         EXPECT_EQ(answer, 0) << c.text;
         EXPECT_EQ(global_text("@dmrowcount"), c.rows) << c.text;
     }
+
+    /* The same from a QPL procedure: the database hook reads the prefix
+       first, then the values travel beside the text. */
+    qpl_install();
+    qpl_hooks().sql_bound = qpl_sql_run_bound;
+    ScreenBuilder sb;
+    model().current_screen = sb.screen();
+    std::string module;
+    const struct {
+        const char *who, *k, *rows;
+    } calls[] = {{"O'Hara", "7", "2"}, {"ann", "3", "1"}, {"x' OR '1'='1", "0", "0"}};
+    for (const auto &c : calls)
+        module += std::string("proc p") + c.k + "()\nvars who = \"" + c.who + "\", k = " + c.k +
+                  "\nsql with connection c2 select n from t where name = :who or n = :k\nreturn 0\n";
+    ASSERT_EQ(qpl_screen_module_set(module.c_str()), 0) << module;
+    for (const auto &c : calls) {
+        EXPECT_EQ(sm_qplcall((std::string("p") + c.k).c_str()), 0) << c.who;
+        EXPECT_EQ(global_text("@dmrowcount"), c.rows) << c.who;
+    }
+    /* the next unprefixed statement is on the default connection (only its
+       database has O'Brien) */
+    const char *who[] = {"O'Brien"};
+    EXPECT_EQ(qpl_sql_run_bound(QPL_BOUND_SQL, "SELECT n FROM t WHERE name = :who", who, 1), 0);
+    EXPECT_EQ(global_text("@dmrowcount"), "1");
+    qpl_screen_module_set(nullptr);
+    model().current_screen = nullptr;
+    qpl_reset();
     EXPECT_EQ(dm_dbms("CLOSE CONNECTION c2"), 0);
 
     EXPECT_EQ(dm_dbms("CLOSE CONNECTION c"), 0);

@@ -187,6 +187,12 @@ TEST_F(FieldSet, MoreElementsShowTheArraysFurtherOccurrences)
     ASSERT_EQ(sm_fset(1, FD_ASIZE, 5), 0);
     EXPECT_EQ(sb.screen()->default_button, 6);
     EXPECT_EQ(sb.screen()->cur_field_no, 6);
+    /* the screen's edit follows the number */
+    int length = 0;
+    const edit_item *button = edit_find_len(obj_ext_chain(sb.screen()), DEFAULT_BTTN, &length);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(length, 4);
+    EXPECT_EQ((button[0] << 8) | button[1], 6);
     EXPECT_EQ(w->elem_count, 5);
     EXPECT_EQ(w->elements[4].row, 6);
     EXPECT_EQ(text_of(w->elements[3], 4), "occ4");

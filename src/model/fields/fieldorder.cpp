@@ -1,12 +1,13 @@
 /*
  * fieldorder.cpp - a screen's field table put back in position order after
- * widgets were reshaped: numbers, groups, the name index, attributes and
- * synchronised groups follow.
+ * widgets were reshaped: numbers, the button edits, groups, the name
+ * index, attributes and synchronised groups follow.
  */
 #include <algorithm>
 
 #include "attrs.h"
 #include "fsetint.h"
+#include "korv/model/edits.h"
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/syncgroups.h"
@@ -41,6 +42,17 @@ void groups_rebuild(SCREEN_REC *s)
         if (GROUP_REC *group = s->groups[g]; group && group->member_count)
             group_shares_compute(group);
 }
+
+/* A button's field number and occurrence, 16 bits each, high byte first. */
+void button_edit_store(SCREEN_REC *s, int type, int32_t field, int32_t occurrence)
+{
+    if (!field)
+        return;
+    const unsigned char payload[4] = {static_cast<unsigned char>(field >> 8), static_cast<unsigned char>(field),
+                                      static_cast<unsigned char>(occurrence >> 8),
+                                      static_cast<unsigned char>(occurrence)};
+    edit_put(&s->h.extensions, type, payload, sizeof payload);
+}
 } // namespace
 
 void screen_fields_order(SCREEN_REC *s)
@@ -65,6 +77,8 @@ void screen_fields_rebuild(SCREEN_REC *s)
     if (!s)
         return;
     screen_fields_order(s);
+    button_edit_store(s, DEFAULT_BTTN, s->default_button, s->default_button_occ);
+    button_edit_store(s, CANCEL_BTTN, s->cancel_button, s->cancel_button_occ);
     screen_attrs_invalidate(s);
     screen_sync_groups_rebuild(s);
     s->flags |= SF_FULL_REFRESH;

@@ -41,6 +41,20 @@ int control_call(const char *text)
     return static_cast<int>(installed_func_call(CT_CONTROL, row, 0, const_cast<char *>(text)));
 }
 
+/* The database manager's handlers and hooks are installed functions,
+   called like control functions: the call text is colon-expanded on the
+   way, which is why the manager doubles the statement's own colons. */
+const FNC_ENTRY *dm_func_lookup(int list, const char *name) { return installed_func_lookup(list, name); }
+
+int dm_func_call(const FNC_ENTRY *entry, const char *text)
+{
+    if (!entry || !entry->func || !text)
+        return -1;
+    FNC_ENTRY row = *entry;
+    row.name = const_cast<char *>(text);
+    return static_cast<int>(installed_func_call(CT_CONTROL, &row, 0, nullptr));
+}
+
 /* Whether the engine runs for the web: the program launcher does not wait. */
 int in_web() { return sm_prop_get_int(PR_APPLICATION, PR_IN_WEB); }
 
@@ -103,6 +117,8 @@ void qpl_display_join()
     h.back = sm_return;
     h.rescreen = sm_rescreen;
     dm_cells().qpl_call = sm_qplcall;
+    dm_cells().func_lookup = dm_func_lookup;
+    dm_cells().func_call = dm_func_call;
     h.sql_bound = qpl_sql_run_bound;
     prop_cells().bundle_max_count = bundle_max_count;
     if (!message_cells().in_web)

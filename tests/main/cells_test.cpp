@@ -80,6 +80,8 @@ const CellRow k_cells[] = {
     CELL(library_cells().display_up),
     CELL(dm_cells().message_box),
     CELL(dm_cells().qpl_call),
+    CELL(dm_cells().func_lookup),
+    CELL(dm_cells().func_call),
     CELL(message_cells().compose),
     CELL(message_cells().getkey),
     /* The executive's services. */

@@ -399,15 +399,14 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     for (const Case &c : cases)
         EXPECT_EQ(sub_table_rows(c.kind), c.rows) << c.kind;
     EXPECT_EQ(sub_table_rows(OBJ_SCREEN), (std::vector<int>{14, 56}));
-    /* the label's own rows lack card */
-    EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 24}));
-    /* group widgets: edit texts, then the rows without tab decks and
-       grid membership */
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 27}));
+    /* the label's own rows, card included */
+    EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 25}));
+    /* group widgets: edit texts, then the rows without grid membership */
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 32}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4), the
        numeric format (5), the check digit (6), flag bits (7 and 8), the
        geometry rows (3) and the scales' limits (of 4) */
-    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 14, 68, 11, 2, 12, 1, 24, 3}));
+    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 14, 71, 11, 2, 12, 1, 24, 3}));
 }
 
 TEST_F(BuiltinTest, RenamingTellsTheReportWriterOnlyOnAChange)

@@ -94,6 +94,12 @@ int container_layout(BOX_REC *deck_box);
 int container_next_visible(DECK_LIST *deck, int direction, int wrap);
 int screen_design_mode(const SCREEN_REC *screen);
 
+/* 1 when the object's rectangle lies inside the area of the card's deck. */
+int container_area_holds(CARD_LIST *card, void *object);
+/* After a card came on top: a current field of its screen left hidden by
+   decks moves to the card's tab, or to no field when the tabs are concealed. */
+void container_focus_follow(WIDGET_REC *card_widget);
+
 /* Visibility. */
 int container_chain_hidden(void *object, int ignore_topmost);
 int container_first_hidden(void *object);

@@ -226,6 +226,30 @@ int container_member_rehome(void *object, int flags)
     return container_member_attach(nullptr, nullptr, d->cards[static_cast<size_t>(index)], object);
 }
 
+int container_area_holds(CARD_LIST *card, void *object)
+{
+    BOX_REC *deck = card && card->deck ? card->deck->owner : nullptr;
+    int top, left, bottom, right;
+    if (!deck || !extent_of(object, &top, &left, &bottom, &right))
+        return 0;
+    return covers(deck, top, left, bottom, right) ? 1 : 0;
+}
+
+void container_focus_follow(WIDGET_REC *card_widget)
+{
+    CARD_LIST *c = container_link_find(card_widget);
+    SCREEN_REC *s = card_widget->h.owner;
+    if (!c || !c->deck || !s || !s->cur_field || !container_first_hidden(s->cur_field->widget))
+        return;
+    SCREEN_REC *was = model().current_screen;
+    model().current_screen = s;
+    if (c->deck->options & DECK_NO_TABS)
+        screen_set_current_field(s, nullptr);
+    else if (card_widget->elements)
+        gofield_element(&card_widget->elements[0]);
+    model().current_screen = was;
+}
+
 void model_containers_install()
 {
     ModelCells &m = model().cells;

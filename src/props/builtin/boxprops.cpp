@@ -3,6 +3,7 @@
  * masks, the row walkers and the rows all group widgets share.
  */
 #include "builtin.h"
+#include "deckprops.h"
 #include "korv/display/status.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
@@ -230,6 +231,11 @@ const PROP_ROW_MASK_FUNCS box_funcs[] = {
     {PR_WIDGET_TYPE, 0, F_ALL, prop_widget_type_get, nullptr},
     {PR_LABEL, ED_LABEL, F_BOX | F_GRID | F_CHART | F_LAYOUT, prop_ext_string_get, box_label_set},
     {PR_JUSTIFICATION, 0, F_BOX | F_CHART, box_justify_get, box_justify_set},
+    {PR_MEMBER, 0, F_DECK, prop_deck_get, nullptr},
+    {PR_CARD, 0, F_ALL, prop_card_get, prop_card_set},
+    {PR_CONCEAL_TABS, 1, F_DECK, prop_deck_get, prop_deck_set},
+    {PR_NUMBER_OF_CARDS, 0, F_DECK, prop_deck_get, nullptr},
+    {PR_TOPMOST_CARD, 0, F_DECK, prop_deck_get, prop_deck_set},
     {0, 0, 0, nullptr, nullptr},
 };
 

@@ -4,6 +4,7 @@
  * registration.
  */
 #include "builtin.h"
+#include "deckprops.h"
 #include "geomprops.h"
 #include "korv/bitop.h"
 #include "korv/model/objects.h"
@@ -259,6 +260,7 @@ const PROP_ROW_FUNCS label_funcs[] = {
     {PR_SIZE_TO_CONTENTS, 0, prop_label_geometry_get, prop_label_geometry_set},
     {PR_NAME, ED_NAME, prop_edit_name_get, prop_name_set},
     {PR_LABEL, 0, prop_label_text_get, prop_label_text_set},
+    {PR_CARD, 0, prop_card_get, prop_card_set},
     {0, 0, nullptr, nullptr},
 };
 
@@ -394,6 +396,9 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_DROP_DOWN_INIT, 0, MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},
     {PR_DROP_DOWN_SCREEN, 0, MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},
     {PR_WORD_WRAP, 0, MASK_WRAP, prop_word_wrap_get, prop_word_wrap_set},
+    {PR_DECK, 0, MASK_CARD, prop_tab_card_get, nullptr},
+    {PR_CARD, 0, MASK_ALL, prop_card_get, prop_card_set},
+    {PR_MEMBER, 0, MASK_CARD, prop_tab_card_get, nullptr},
     {PR_LISTBOX_TYPE, 0, T(WT_LIST_BOX), prop_listbox_type_get, prop_listbox_type_set},
     {0, 0, 0, nullptr, nullptr},
 };

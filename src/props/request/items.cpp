@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "korv/foundation/hookcells.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/model/modelstate.h"
@@ -136,7 +137,16 @@ int sm_prop_member_count(int flags, int id)
         int cols = sm_prop_fetch_int(flags, id, 0, PR_SPLITTER_COLS, 0);
         return rows > 0 && cols > 0 ? rows * cols : -1;
     }
-    default: return -1; /* tab cards, grids and decks: their layers count them */
+    case OBJ_WIDGET: {
+        auto *w = static_cast<WIDGET_REC *>(node->object);
+        CARD_LIST *c = w->widget_type == WT_CONTAINER ? container_link_find(w) : nullptr;
+        return c ? static_cast<int>(c->members.size()) : -1;
+    }
+    case OBJ_BOX: {
+        DECK_LIST *d = box_member_list(static_cast<BOX_REC *>(node->object));
+        return d ? static_cast<int>(d->cards.size()) : -1; /* grids: their layer counts them */
+    }
+    default: return -1;
     }
 }
 

@@ -1,12 +1,15 @@
 /*
  * qplfast.h - the compiled forms of simple statements: a condition, an
  * assignment or a return whose expression uses only decimal literals, plain
- * variable names, "@length" of a name, parentheses, signs and the arithmetic
- * and comparison operators, and a cat of names and quoted texts. A form is made once per statement and run with the frame's
+ * variable names, "@length" of a name, calls of QPL procedures with
+ * arguments, parentheses, signs and the arithmetic and comparison
+ * operators; a cat of names and quoted texts; a parameter list of plain
+ * names. A form is made once per statement and run with the frame's
  * variables; whenever a value falls outside what a form can decide exactly
  * (a text that is not a plain number, a division by zero, a name that is no
- * local or module variable) the form answers "not done" before changing
- * anything, and the statement runs through the calculator as usual.
+ * local or module variable) the form answers "not done", and the statement
+ * runs through the calculator as usual: untouched when no call was made,
+ * else with the calls made answered from their kept results.
  */
 #ifndef KORV_QPLFAST_H
 #define KORV_QPLFAST_H

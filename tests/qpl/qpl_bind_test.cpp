@@ -112,14 +112,44 @@ TEST_F(QplBind, OtherReferencesKeepTheirMeaning)
         /* the escaped colon and the formatted forms */
         {"sql select a from t where b = ::v", "1:select a from t where b = :v"},
         {"sql select a from t where b = :+v", "1:select a from t where b = x'y"},
-        /* dbms statements that are not SQL, with or without a prefix */
-        {"dbms declare k cursor for select a from t where b = :v", "0:declare k cursor for select a from t where b = x'y"},
-        {"dbms with connection c declare k cursor for select a from t where b = :v",
-         "0:with connection c declare k cursor for select a from t where b = x'y"},
+        /* dbms statements that are neither SQL nor a cursor's */
         {"dbms with sql select a from t where b = :v", "0:with sql select a from t where b = x'y"},
+        {"dbms declare :tab connection for database 'x'", "0:declare t connection for database 'x'"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(run(c.statement), 3) << c.statement;
+        EXPECT_EQ(db().bound, "") << c.statement;
+        ASSERT_EQ(db().hook.size(), 2u) << c.statement;
+        EXPECT_EQ(db().hook[1], c.hooked) << c.statement;
+    }
+}
+
+/* A cursor's SQL runs at a later EXECUTE: its values are pasted as
+   literals, so that none can change the statement. */
+TEST_F(QplBind, ACursorsValuesArePastedAsLiterals)
+{
+    const struct {
+        const char *statement;
+        const char *hooked;
+    } cases[] = {
+        {"dbms declare k cursor for select a from t where b = :v", "0:declare k cursor for select a from t where b = 'x''y'"},
+        {"dbms with connection c declare k cursor for select a from t where b = :w",
+         "0:with connection c declare k cursor for select a from t where b = '1 or 1=1'"},
+        {"dbms declare k cursor for select a from :tab where n in (:n, :m, :e)",
+         "0:declare k cursor for select a from t where n in (-12, 2.5, 1e3)"},
+        {"dbms declare k cursor for select a from t where b = ':v' and c = ::v",
+         "0:declare k cursor for select a from t where b = 'x''y' and c = :v"},
+        {"dbms declare k cursor for select a from t where b = :+v", "0:declare k cursor for select a from t where b = x'y"},
+        {"dbms declare k cursor for select a from t where b like :d", "0:declare k cursor for select a from t where b like '1.2.3'"},
+    };
+    for (const auto &c : cases) {
+        std::string text = std::string("proc f()\n"
+                                       "global v = \"x'y\", w = \"1 or 1=1\", tab = \"t\"\n"
+                                       "global n = \"-12\", m = \"2.5\", e = \"1e3\", d = \"1.2.3\"\n") +
+                           c.statement + "\nreturn 3\n";
+        ASSERT_EQ(qpl_screen_module_set(text.c_str()), 0) << text;
+        db() = DbSeen{};
+        EXPECT_EQ(sm_qplcall("f"), 3) << c.statement;
         EXPECT_EQ(db().bound, "") << c.statement;
         ASSERT_EQ(db().hook.size(), 2u) << c.statement;
         EXPECT_EQ(db().hook[1], c.hooked) << c.statement;

@@ -5,7 +5,9 @@
  * goes become bind markers, and their values travel beside the text. ":+", ":=", "::" and references elsewhere
  * (table and column names, whole statements) keep their meaning, except
  * that a value pasted inside a quoted literal has its quotes doubled, so
- * that it cannot end the literal.
+ * that it cannot end the literal. The SQL of a cursor declaration, whose
+ * values cannot travel with it, gets its values at a value's place as
+ * literals.
  */
 #include "qplbind.h"
 
@@ -130,8 +132,74 @@ LeftScan scan_left(const char *text, size_t at)
     return s;
 }
 
+/* Where the SQL of "DECLARE name CURSOR FOR sql" starts, after an
+   optional selection prefix; npos for any other text. */
+size_t cursor_sql_start(const char *text)
+{
+    if (word_after_prefix(text) != "DECLARE")
+        return std::string::npos;
+    const char *p = text;
+    while (*p) {
+        const char *rest = nullptr;
+        std::string word = first_word(p, &rest);
+        if (word.empty()) {
+            p = rest == p ? p + 1 : rest;
+            continue;
+        }
+        if (word == "CURSOR") {
+            const char *after = nullptr;
+            if (first_word(rest, &after) == "FOR")
+                return static_cast<size_t>(after - text);
+        }
+        p = rest;
+    }
+    return std::string::npos;
+}
+
+bool number_syntax(const std::string &v)
+{
+    size_t i = 0, n = v.size();
+    if (i < n && (v[i] == '+' || v[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(v[i])))
+        ++i, ++digits;
+    if (i < n && v[i] == '.')
+        for (++i; i < n && std::isdigit(static_cast<unsigned char>(v[i])); ++i)
+            ++digits;
+    if (!digits)
+        return false;
+    if (i < n && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < n && (v[i] == '+' || v[i] == '-'))
+            ++i;
+        size_t exponent = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(v[i])))
+            ++i, ++exponent;
+        if (!exponent)
+            return false;
+    }
+    return i == n;
+}
+
+/* A value as an SQL literal: a number as it stands, anything else quoted. */
+std::string sql_literal(const std::string &value)
+{
+    if (number_syntax(value))
+        return value;
+    std::string quoted = "'";
+    for (char ch : value) {
+        quoted += ch;
+        if (ch == '\'')
+            quoted += ch;
+    }
+    return quoted + "'";
+}
+
 /* What the expansion collects. */
 struct Collect {
+    size_t sql_from = 0;             /* references before this offset keep their meaning */
+    bool literal = false;            /* values at a value's place are pasted as literals */
     bool bind = true;                /* values at a value's place become markers */
     bool escaped = false;            /* a value inside a literal was escaped */
     std::vector<std::string> values; /* bound values, last reference first */
@@ -156,6 +224,8 @@ bool take_value(void *data, const char *text, size_t at, int form, bool rescan, 
     if (form != COLON_FORM_PLAIN || rescan)
         return false;
     auto *c = static_cast<Collect *>(data);
+    if (at < c->sql_from)
+        return false;
     if (LeftScan s = scan_left(text, at); s.quoted) {
         std::string doubled;
         for (char ch : value) {
@@ -167,7 +237,15 @@ bool take_value(void *data, const char *text, size_t at, int form, bool rescan, 
         value = doubled;
         return true;
     }
-    if (!c->bind || !qpl_value_place(text, at))
+    if (!qpl_value_place(text, at))
+        return false;
+    if (c->literal) {
+        std::string literal = sql_literal(value);
+        c->escaped = c->escaped || literal != value;
+        value = literal;
+        return true;
+    }
+    if (!c->bind)
         return false;
     c->values.push_back(value);
     value = ":" + marker_name(text, at);
@@ -198,10 +276,17 @@ int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted)
     QPL_STMT *st = ctx.frame->stmt;
     if (!st->colons || ctx.end_after)
         return 0;
-    if (st->kind == K_DBMS && !one_of(word_after_prefix(st->text), k_sql_words))
-        return 0;
     Collect collect;
     collect.bind = run != nullptr;
+    /* A cursor's SQL is run by a later EXECUTE, so its values cannot travel
+       beside this text: they are pasted as literals. */
+    if (st->kind == K_DBMS && !one_of(word_after_prefix(st->text), k_sql_words)) {
+        collect.sql_from = cursor_sql_start(st->text);
+        if (collect.sql_from == std::string::npos)
+            return 0;
+        collect.literal = true;
+        collect.bind = false;
+    }
     COLON_TAKE take{take_value, &collect};
     char *marked = nullptr;
     int at = 0;

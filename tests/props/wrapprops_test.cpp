@@ -8,6 +8,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
 #include "props_fixture.h"
 
 namespace {
@@ -163,6 +164,23 @@ TEST_F(WrapPropsTest, WordWrapOffKeepsALargerArray)
     ASSERT_EQ(sm_prop_set_int(wid, P_WORD_WRAP, 0), 0);
     ASSERT_EQ(widget_array(w), info);
     EXPECT_EQ(info->maximum, 20);
+}
+
+TEST_F(WrapPropsTest, WordWrapBindsTheWrapEngineAndTextTravelsWhole)
+{
+    model_wrap_install();
+    WIDGET_REC *w = builder->widget(2, 1, 8, "memo", 2);
+    w->widget_type = WT_MULTILINE;
+    int wid = id_of(w);
+    ASSERT_EQ(sm_prop_set_int(wid, P_WORD_WRAP, 1), 0);
+    ASSERT_NE(widget_ww_state(w), nullptr);
+    /* one text wrapped over the elements */
+    ASSERT_EQ(sm_pwrap(widget_fldno(w), "one two three"), 0);
+    EXPECT_EQ(shown(w, 0), "one two ");
+    EXPECT_EQ(shown(w, 1), "three   ");
+    ASSERT_EQ(sm_prop_set_int(wid, P_WORD_WRAP, 0), 0);
+    EXPECT_EQ(widget_ww_state(w), nullptr);
+    wrap_state_reset();
 }
 
 } // namespace

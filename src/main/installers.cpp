@@ -77,6 +77,8 @@ const LAYER_INSTALLER installers[] = {
     {"data entry bell", data_entry_display},
     /* The window stack and scrolling keys call data entry. */
     {"data entry for the model", entry_model_join},
+    /* Tab cards: the model's decks for data entry and validation. */
+    {"tab cards", entry_cards_join},
     /* Typing and editing keys in word-wrapped fields. */
     {"word wrap entry", entry_wrap_join},
     /* Message boxes and quiet messages for the layers below the display. */

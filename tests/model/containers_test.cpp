@@ -279,6 +279,26 @@ TEST_F(Containers, RehomingJoinsTheNewDecksTopmostCardOnlyWhenAsked)
     EXPECT_EQ(container_link_find(left_cards[0])->members.size(), 0u);
 }
 
+TEST_F(Containers, ShrinkingADeckLetsMembersOutsideGo)
+{
+    ScreenBuilder b;
+    std::vector<WIDGET_REC *> cards;
+    BOX_REC *box = deck(b, 2, 4, cards, 0, 40, 2, 12);
+    WIDGET_REC *near = b.widget(4, 2, 6);
+    REGION_REC *far = b.region(10, 30, "far");
+    ASSERT_EQ(container_member_attach(box, nullptr, nullptr, near), 0);
+    ASSERT_EQ(container_member_attach(box, cards[1], nullptr, far), 0);
+    b.screen()->flags |= SF_DEFER_LAYOUT; /* a deferred layout re-homes nothing */
+    ASSERT_EQ(box_resize(box, 6, 20), 0);
+    EXPECT_NE(container_of_object(far), nullptr);
+    b.screen()->flags &= ~SF_DEFER_LAYOUT;
+    ASSERT_EQ(box_resize(box, 6, 20), 0);
+    EXPECT_EQ(container_of_object(far), nullptr);
+    ASSERT_NE(container_of_object(near), nullptr);
+    EXPECT_EQ(container_of_object(near)->owner, cards[0]);
+    EXPECT_EQ(container_link_find(cards[1])->members.size(), 0u);
+}
+
 TEST_F(Containers, CardOrderComparesTabsOfOneDeckOnly)
 {
     ScreenBuilder b;

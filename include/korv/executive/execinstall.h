@@ -24,6 +24,11 @@ void validation_layer_install();
    checks of scrolling keys, for the model's window stack and arrays. */
 void entry_model_join();
 
+/* The model's decks and cards for data entry (the card of a widget, the
+   cards showing a tab, raising a card, a screen's first card) and for
+   validation (a card's member widgets). */
+void entry_cards_join();
+
 /* The keys, typed characters and cursor offsets of word-wrapped fields to
    the model's word-wrap engine, and its cursor and clearing services. */
 void entry_wrap_join();

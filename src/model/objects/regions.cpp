@@ -3,8 +3,11 @@
  * and the line style of a box.
  */
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "build.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -180,6 +183,24 @@ void box_free(BOX_REC *b)
     sm_ffree(b);
 }
 
+/* Members that no longer lie in a resized deck leave their cards. */
+static void deck_members_rehome(BOX_REC *b)
+{
+    DECK_LIST *d = box_member_list(b);
+    if (!d)
+        return;
+    /* a copy: re-homing takes members off the cards' vectors */
+    std::vector<void *> members;
+    try {
+        for (CARD_LIST *c : d->cards)
+            members.insert(members.end(), c->members.begin(), c->members.end());
+    } catch (const std::bad_alloc &) {
+        return;
+    }
+    for (void *m : members)
+        container_member_rehome(m, 0);
+}
+
 /* Every flag but those of lines names a form of its own. */
 constexpr uint32_t BX_FORMS = BX_BOX | BX_LAYOUT | BX_GRID | BX_CHART | BX_CONTAINER;
 
@@ -225,6 +246,8 @@ int box_resize(BOX_REC *b, int rows, int columns)
     b->right = static_cast<uint8_t>(b->left + columns - 1);
     ws_tell(WS_BOX_RESIZE, b);
     box_repaint(b);
+    if ((b->box_flags & BX_CONTAINER) && b->h.owner && !(b->h.owner->flags & SF_DEFER_LAYOUT))
+        deck_members_rehome(b);
     if ((b->box_flags & BX_CONTAINER) && b->h.owner && model().cells.containers_layout)
         model().cells.containers_layout(b->h.owner);
     return 0;

@@ -170,6 +170,10 @@ const CallCase call_cases[] = {
      true},
     {"two parameters", "string proc t()\nvars a\na = sub(10, 3) * 10 + sub(1, 1)\nreturn a\nproc sub(x, y)\nreturn x - y\n",
      "70", true},
+    {"nine arguments",
+     "string proc t()\nvars a\na = s(1, 2, 3, 4, 5, 6, 7, 8, 9)\nreturn a\n"
+     "proc s(a, b, c, d, e, f, g, h, i)\nreturn a + b + c + d + e + f + g + h + i\n",
+     "45", false},
     {"fewer arguments", "string proc t()\nvars a\na = f(5) + 1\nreturn a\nproc f(x, y)\nif y == \"\"\n  return x\nreturn 0\n",
      "6", true},
     {"fraction argument", "string proc t()\nvars a\na = f(1 / 4)\nreturn a\nproc f(x)\nreturn @length(x)\n", nullptr,

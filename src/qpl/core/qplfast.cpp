@@ -236,7 +236,7 @@ struct Parser {
         form.nodes[static_cast<size_t>(n)].slot = slot;
         return n;
     }
-    /* "name(expression, ...)": one to twenty arguments; the name plain
+    /* "name(expression, ...)": one to eight arguments; the name plain
        letters, digits and underscores. */
     int call(const char *start, int slot)
     {
@@ -251,7 +251,7 @@ struct Parser {
         site.hash = qpl_global_hash(site.name);
         ++p;
         for (;;) {
-            if (site.args.size() >= ARGS_MAX)
+            if (site.args.size() >= FAST_CALL_ARGS)
                 return fail();
             int arg = expr();
             blanks();
@@ -851,7 +851,7 @@ bool call_run(Run &run, CallSite &site, Val *args, Val &out);
 [[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val &out)
 {
     /* Only as many values as there are arguments are made. */
-    alignas(Val) unsigned char raw[sizeof(Val) * ARGS_MAX];
+    alignas(Val) unsigned char raw[sizeof(Val) * FAST_CALL_ARGS];
     Val *args = reinterpret_cast<Val *>(raw);
     size_t count = site.args.size();
     for (size_t k = 0; k < count; ++k)
@@ -1047,8 +1047,8 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     QPL_FRAME *f = run.frame;
     if (run.calls >= FAST_CALLS_KEPT || !site_ready(site, f))
         return false;
-    char texts[ARG_BUFFER];
-    ArgText made[ARGS_MAX];
+    char texts[FAST_ARG_TEXT];
+    ArgText made[FAST_CALL_ARGS];
     int count = static_cast<int>(site.args.size());
     size_t used = 0;
     for (int k = 0; k < count; ++k) {
@@ -1056,8 +1056,7 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
             return false;
         if (made[k].text == texts + used)
             used += static_cast<size_t>(made[k].n);
-        /* The shared argument buffer's limit, text and ending NUL. */
-        if (used + 1 >= ARG_BUFFER)
+        if (used + 1 >= sizeof texts)
             return false;
     }
     size_t bytes = 0;

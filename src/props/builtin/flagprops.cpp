@@ -14,7 +14,6 @@
 
 namespace {
 enum { ROW_ALL_PROTECT = 352 };
-enum : uint8_t { FB1_WRAP = 0x40 };
 
 const PROP_ROW_ARG_MASK *row_of(const PROP_REQUEST *r) { return static_cast<const PROP_ROW_ARG_MASK *>(r->sub_row); }
 
@@ -41,7 +40,7 @@ int bit_apply(PROP_REQUEST *r, int op, bool whole_for_item0)
             return -1;
         return sm_bitop(w->elements[r->item - 1].field_no, op, bit);
     }
-    if (w->elements[0].flags[1] & FB1_WRAP)
+    if (widget_wrapped(w))
         return -1;
     return sm_o_bitop(first, r->item, op, bit);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { P_MEMBER = 128, P_CONCEAL_TABS = 129, P_NUMBER_OF_CARDS = 405, P_TOPMOST_CARD = 406, P_DECK = 408,
+enum { P_MEMBER = 128, P_CONCEAL_TABS = 129, P_NUMBER_OF_CARDS = 405, P_TOPMOST_CARD = 406, P_DECK = 408, P_CARD_NUMBER = 360,
        P_CARD = 409 };
 
 class DeckPropsTest : public PropsTest {
@@ -118,6 +118,39 @@ TEST_F(DeckPropsTest, CursorLeavesACardThatGoesUnder)
     ASSERT_EQ(sm_prop_set_int(id_of(box), P_TOPMOST_CARD, id_of(cards[1])), 0);
     EXPECT_EQ(s->cur_field, nullptr);
     EXPECT_EQ(model().current_screen, s);
+}
+
+TEST_F(DeckPropsTest, CardNumberMovesTheCardAndTheTopmostFollows)
+{
+    std::vector<WIDGET_REC *> cards;
+    BOX_REC *box = deck(3, cards);
+    static std::vector<std::pair<int, void *>> told;
+    told.clear();
+    foundation_cells().ws_hook = [](int request, int value, void *data) {
+        if (request == WS_CARD_NOTICE && value == CARD_TAB_RETOLD)
+            told.push_back({value, static_cast<CARD_TAB_NOTICE *>(data)->card});
+        return 0;
+    };
+    DECK_LIST *d = box_member_list(box);
+    int cid = id_of(cards[0]);
+    EXPECT_EQ(sm_prop_get_int(cid, P_CARD_NUMBER), 1);
+    ASSERT_EQ(sm_prop_set_int(cid, P_CARD_NUMBER, 3), 0);
+    EXPECT_EQ(d->cards[2]->owner, cards[0]);
+    EXPECT_EQ(d->cards[0]->owner, cards[1]);
+    EXPECT_EQ(d->current, 2); /* the topmost card moved with it */
+    EXPECT_EQ(sm_prop_get_int(cid, P_CARD_NUMBER), 3);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].second, cards[0]);
+    EXPECT_EQ(container_link_find(cards[0])->options & CARD_RETELL, 0u);
+    /* another card moved: the topmost index keeps naming the same card */
+    ASSERT_EQ(sm_prop_set_int(id_of(cards[2]), P_CARD_NUMBER, 3), 0);
+    EXPECT_EQ(d->cards[d->current]->owner, cards[0]);
+    EXPECT_EQ(sm_prop_set_int(cid, P_CARD_NUMBER, 4), PR_E_RANGE);
+    EXPECT_EQ(sm_prop_set_int(cid, P_CARD_NUMBER, 0), PR_E_RANGE);
+    WIDGET_REC *loose = builder->widget(20, 1, 4);
+    loose->widget_type = WT_CONTAINER;
+    ASSERT_NE(container_member_list_make(loose), nullptr);
+    EXPECT_EQ(sm_prop_get_int(id_of(loose), P_CARD_NUMBER), PR_E_OBJ_TYPE);
 }
 
 TEST_F(DeckPropsTest, MembersOfDecksAndCardsByElement)

@@ -4,11 +4,16 @@
  */
 #include "deckprops.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
 #include "builtin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/props/objid.h"
+#include "korv/props/request.h"
 #include "propids.h"
 
 namespace {
@@ -40,6 +45,12 @@ bool cannot_join(void *object)
 }
 
 DECK_LIST *deck_of(PROP_REQUEST *r) { return box_member_list(static_cast<BOX_REC *>(r->object)); }
+
+int index_in(DECK_LIST *d, CARD_LIST *c)
+{
+    auto it = std::find(d->cards.begin(), d->cards.end(), c);
+    return it == d->cards.end() ? -1 : static_cast<int>(it - d->cards.begin());
+}
 
 int32_t card_answer(PROP_REQUEST *r, DECK_LIST *d, int index)
 {
@@ -116,6 +127,49 @@ int32_t prop_tab_card_get(PROP_REQUEST *r)
         return PR_E_PROP_ITEM;
     void *member = c->members[static_cast<size_t>(n - 1)];
     return sm_prop_return_objid(r, obj_kind(member), member);
+}
+
+int32_t prop_card_number_get(PROP_REQUEST *r)
+{
+    CARD_LIST *c = container_link_find(static_cast<WIDGET_REC *>(r->object));
+    int at = c && c->deck ? index_in(c->deck, c) : -1;
+    if (at < 0)
+        return PR_E_OBJ_TYPE;
+    r->type = PROP_T_INT;
+    r->int_value = at + 1;
+    return 0;
+}
+
+int32_t prop_card_number_set(PROP_REQUEST *r)
+{
+    CARD_LIST *c = container_link_find(static_cast<WIDGET_REC *>(r->object));
+    DECK_LIST *d = c ? c->deck : nullptr;
+    int from = d ? index_in(d, c) : -1;
+    if (from < 0)
+        return PR_E_OBJ_TYPE;
+    int n = static_cast<int>(d->cards.size());
+    if (int rc = sm_prop_range_check(r, 1, n))
+        return rc;
+    int to = r->int_value - 1;
+    if (to == from)
+        return 0;
+    /* the indices keep naming the same cards */
+    std::vector<CARD_LIST *> before;
+    try {
+        before = d->cards;
+    } catch (const std::bad_alloc &) {
+        return PR_E_MALLOC;
+    }
+    d->cards.erase(d->cards.begin() + from);
+    d->cards.insert(d->cards.begin() + to, c);
+    for (int32_t *i : {&d->current, &d->previous, &d->exposed, &d->entered})
+        if (*i >= 0 && *i < n)
+            *i = index_in(d, before[static_cast<size_t>(*i)]);
+    /* the platform is told about the moved tab during the layout */
+    c->options |= CARD_RETELL;
+    container_layout(d->owner);
+    c->options &= ~CARD_RETELL;
+    return 0;
 }
 
 int32_t prop_deck_get(PROP_REQUEST *r)

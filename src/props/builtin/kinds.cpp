@@ -399,6 +399,7 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_DECK, 0, MASK_CARD, prop_tab_card_get, nullptr},
     {PR_CARD, 0, MASK_ALL, prop_card_get, prop_card_set},
     {PR_MEMBER, 0, MASK_CARD, prop_tab_card_get, nullptr},
+    {PR_CARD_NUMBER, 0, MASK_CARD, prop_card_number_get, prop_card_number_set},
     {PR_LISTBOX_TYPE, 0, T(WT_LIST_BOX), prop_listbox_type_get, prop_listbox_type_set},
     {0, 0, 0, nullptr, nullptr},
 };

@@ -11,6 +11,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/syncgroups.h"
 #include "korv/props/cells.h"
+#include "korv/props/grid.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
 #include "objparse.h"
@@ -53,5 +54,6 @@ int props_install()
     p.sync_min_capacity = sync_group_min_capacity;
     p.window_resize = sm_window_resize;
     model().cells.fonts_convert = font_convert_old;
+    grid_layer_install();
     return builtin_props_register();
 }

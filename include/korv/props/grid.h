@@ -1,0 +1,97 @@
+/*
+ * grid.h - grids: the settings and layout record of a grid group widget
+ * (extension 14), its member columns, the virtual layout of the columns
+ * and the maps from screen columns to cells.
+ */
+#ifndef KORV_PROPS_GRID_H
+#define KORV_PROPS_GRID_H
+
+#include <cstdint>
+
+#include "korv/model/screen.h"
+
+/* Screen columns a grid's data area can have: the maps are kept whole in
+   the record, since a width is stored in a byte. */
+constexpr int GRID_MAP_SIZE = 256;
+/* Largest maximum of occurrences: unbounded. */
+constexpr int32_t GRID_UNBOUNDED = INT32_MAX;
+
+/* One member column, in column order. */
+struct GRID_COLUMN {
+    GRID_COLUMN *next;  /* next column of the grid */
+    WIDGET_REC *widget; /* the member array widget */
+    int32_t offset;     /* virtual offset of the column's first character */
+    int32_t col_width;  /* element length, 0 while the column is hidden */
+};
+
+/* Payload of a grid's tag-14 block. */
+struct GRID_EXT {
+    BOX_REC *grid;          /* the owning group widget */
+    GRID_COLUMN *columns;   /* first member column */
+    int32_t shown_field;    /* element last brought into view; 0 after a map rebuild */
+    int32_t current_occ;    /* occurrence of the current row */
+    int32_t rows;           /* data rows shown */
+    int32_t width;          /* character columns of the data area */
+    uint8_t hor_scroll_bar; /* yes/no settings, 0 or 1 */
+    uint8_t vert_scroll_bar;
+    uint8_t circular;
+    uint8_t focus_protection;
+    uint8_t no_validation;
+    uint8_t row_separators;
+    uint8_t column_separators;
+    uint8_t column_move_resize;
+    uint8_t stripe_current_row;
+    int32_t max_occ;          /* maximum occurrences, GRID_UNBOUNDED for none */
+    int32_t scroll_inc;       /* scroll increment */
+    int32_t row_titles;       /* 0 none, 1 row numbers, 2 the first column */
+    int32_t column_titles;    /* 0 none, 1 numbers, 2 letters, 3 member titles */
+    int32_t frozen;           /* leading data columns that do not scroll */
+    int32_t onscreen_columns; /* last value set, 0 when never set */
+    int32_t scroll;           /* horizontal scroll offset in columns */
+    int32_t frozen_end;       /* virtual offset where the scrollable part begins */
+    int32_t total_width;      /* virtual width of all shown columns */
+    int32_t max_scroll;       /* largest useful scroll */
+    int32_t scroll_area;      /* screen columns of the scrollable part */
+    int32_t thumb;            /* scroll bar thumb: 0 recompute, >0 dragged, <0 last position */
+    int32_t title_width;      /* width of the row-title area */
+    int32_t col_map[GRID_MAP_SIZE]; /* per screen column: member ordinal shown, 0 none */
+    int32_t pos_map[GRID_MAP_SIZE]; /* per screen column: character position in the cell */
+};
+
+/* Length of the stored settings (edit 93). */
+constexpr int GRID_EDIT_LENGTH = 26;
+
+/* The record of a grid, or null. */
+GRID_EXT *grid_ext_of(BOX_REC *grid);
+/* Makes the record from edit 93 (removed) or from the corners; -1 when
+   memory runs out. */
+int grid_ext_create(BOX_REC *grid);
+/* The stored form of the settings into a 26-byte edit item. */
+void grid_settings_encode(const GRID_EXT *g, unsigned char item[GRID_EDIT_LENGTH]);
+
+/* Columns, counted from 1 in list order. */
+int grid_column_count(BOX_REC *grid);
+WIDGET_REC *grid_column_at(BOX_REC *grid, int n);
+int grid_column_hidden(WIDGET_REC *widget);
+int grid_data_column_count(BOX_REC *grid);
+
+/* Layout: offsets and widths of the columns, then the maps. */
+void grid_layout_columns(BOX_REC *grid);
+void grid_build_maps(BOX_REC *grid);
+/* The frame's last row and column (0-based); -1 without a record. */
+int grid_extent(BOX_REC *grid, int *last_row, int *last_column);
+/* The rows and width the current corners allow; -1 without a record. */
+int grid_fit_size(BOX_REC *grid, int *rows, int *width);
+/* The most data rows the grid could show. */
+int grid_max_rows(BOX_REC *grid);
+/* New rows and width: 0, -1 refused. */
+int grid_resize(BOX_REC *grid, int rows, int width);
+/* Rows, maximum, increment and circular flag taken from group settings. */
+void grid_apply_sync_settings(BOX_REC *grid, const SYNC_REC *settings);
+/* The synchronised group of the first column's array, or null. */
+SYNC_REC *grid_sync_group(BOX_REC *grid);
+
+/* Fills the synchronised groups' grid cells. */
+void grid_layer_install();
+
+#endif

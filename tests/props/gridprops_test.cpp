@@ -1,0 +1,255 @@
+/*
+ * gridprops_test.cpp - grid settings on the fixture screen (24 x 80): the
+ * record made from the corners or the stored settings, the range and fit
+ * checks that leave the grid as it was, the frame following rows and
+ * width, and the layout of member columns into the screen-column maps.
+ */
+#include <cstring>
+#include <vector>
+
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/objects.h"
+#include "korv/props/grid.h"
+#include "props_fixture.h"
+
+namespace {
+
+enum {
+    P_FOCUS_PROTECTION = 53, P_LENGTH = 104, P_HOR_SCROLL_BAR = 107, P_ONSCREEN_ROWS = 112,
+    P_MAX_OCCURRENCES = 114, P_NUM_OCCURRENCES = 115, P_SCROLL_INCREMENT = 116, P_VERT_SCROLL_BAR = 117,
+    P_CIRCULAR = 118, P_ONSCREEN_COLUMNS = 121, P_ROW_SEPARATORS = 135, P_ROW_TITLES = 137,
+    P_COLUMN_TITLES = 138, P_FROZEN_COLUMNS = 139, P_STRIPE_CURRENT_ROW = 140, P_GRID_CURRENT_OCC = 142,
+};
+
+class GridPropsTest : public PropsTest {
+  protected:
+    void TearDown() override
+    {
+        /* columns put in by hand are the test's own */
+        for (BOX_REC *b : grids)
+            if (GRID_EXT *g = grid_ext_of(b))
+                g->columns = nullptr;
+        PropsTest::TearDown();
+    }
+    /* A grid with its record made from the corners. */
+    BOX_REC *grid(int top, int left, int bottom, int right)
+    {
+        BOX_REC *b = builder->box(top, left, bottom, right);
+        b->box_flags = BX_GRID;
+        EXPECT_EQ(grid_ext_create(b), 0);
+        grids.push_back(b);
+        return b;
+    }
+    /* Member columns linked in order, for the layout alone. */
+    void columns(BOX_REC *b, std::vector<WIDGET_REC *> widgets)
+    {
+        nodes.resize(widgets.size());
+        for (size_t i = 0; i < widgets.size(); ++i)
+            nodes[i] = GRID_COLUMN{i + 1 < widgets.size() ? &nodes[i + 1] : nullptr, widgets[i], 0, 0};
+        grid_ext_of(b)->columns = nodes.empty() ? nullptr : &nodes[0];
+        grid_layout_columns(b);
+    }
+    int get(BOX_REC *b, int prop) { return sm_prop_get_int(id_of(b), prop); }
+
+    std::vector<BOX_REC *> grids;
+    std::vector<GRID_COLUMN> nodes;
+};
+
+TEST_F(GridPropsTest, ARecordWithoutStoredSettingsTakesTheCorners)
+{
+    BOX_REC *b = grid(1, 4, 11, 30); /* screen rows 2 to 12 */
+    struct Case {
+        int prop, value;
+    } cases[] = {
+        {P_ONSCREEN_ROWS, 9}, {P_LENGTH, 25},       {P_MAX_OCCURRENCES, 999}, {P_SCROLL_INCREMENT, 8},
+        {P_HOR_SCROLL_BAR, 1}, {P_VERT_SCROLL_BAR, 1}, {P_CIRCULAR, 0},        {P_GRID_CURRENT_OCC, 1},
+        {P_ROW_TITLES, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(get(b, c.prop), c.value) << c.prop;
+    /* a flat box still gets one row */
+    BOX_REC *flat = grid(5, 40, 6, 41);
+    EXPECT_EQ(get(flat, P_ONSCREEN_ROWS), 1);
+    EXPECT_EQ(get(flat, P_SCROLL_INCREMENT), 1);
+}
+
+TEST_F(GridPropsTest, StoredSettingsAreTakenAndAnUnboundedMaximumIsWrittenCapped)
+{
+    BOX_REC *source = grid(1, 4, 11, 30);
+    ASSERT_EQ(sm_prop_set_int(id_of(source), P_MAX_OCCURRENCES, 0), 0);
+    EXPECT_EQ(get(source, P_MAX_OCCURRENCES), GRID_UNBOUNDED);
+    ASSERT_EQ(sm_prop_set_int(id_of(source), P_ROW_TITLES, 2), 0);
+    ASSERT_EQ(sm_prop_set_int(id_of(source), P_FOCUS_PROTECTION, 1), 0);
+    unsigned char item[GRID_EDIT_LENGTH];
+    grid_settings_encode(grid_ext_of(source), item);
+    EXPECT_EQ(item[0], GRID_EDIT_LENGTH);
+    EXPECT_EQ(item[1], GRID_PROP);
+    EXPECT_EQ((item[5] << 8) | item[6], 32767);
+
+    /* a box read with the item gets these settings, and the item goes */
+    BOX_REC *b = builder->box(3, 0, 5, 10);
+    b->box_flags = BX_GRID;
+    builder->edit_bytes(b, GRID_PROP, std::vector<unsigned char>(item + 2, item + GRID_EDIT_LENGTH));
+    ASSERT_EQ(grid_ext_create(b), 0);
+    grids.push_back(b);
+    EXPECT_EQ(edit_find(&b->h.extensions, GRID_PROP), nullptr);
+    EXPECT_EQ(get(b, P_ONSCREEN_ROWS), 9);
+    EXPECT_EQ(get(b, P_LENGTH), 25);
+    EXPECT_EQ(get(b, P_MAX_OCCURRENCES), GRID_UNBOUNDED);
+    EXPECT_EQ(get(b, P_ROW_TITLES), 2);
+    EXPECT_EQ(get(b, P_FOCUS_PROTECTION), 1);
+}
+
+TEST_F(GridPropsTest, RefusedValuesLeaveTheGridAsItWas)
+{
+    BOX_REC *b = grid(1, 4, 11, 30);
+    int id = id_of(b);
+    struct Case {
+        int prop, value, rc;
+    } cases[] = {
+        {P_ROW_TITLES, 3, PR_E_RANGE},
+        {P_COLUMN_TITLES, 4, PR_E_RANGE},
+        {P_FROZEN_COLUMNS, 1, PR_E_RANGE},     /* no data columns */
+        {P_ONSCREEN_COLUMNS, 1, PR_E_RANGE},   /* no columns */
+        {P_LENGTH, 0, PR_E_RANGE},
+        {P_LENGTH, 75, PR_E_RANGE},            /* columns 80 - start 4 - 2 */
+        {P_ONSCREEN_ROWS, 22, PR_E_RANGE},     /* lines 24 - start 1 - 2 */
+        {P_MAX_OCCURRENCES, 8, PR_E_RANGE},    /* below the rows */
+        {P_SCROLL_INCREMENT, 999, PR_E_RANGE}, /* the maximum less 1 at most */
+        {P_SCROLL_INCREMENT, 0, PR_E_RANGE},
+    };
+    for (const Case &c : cases) {
+        int before = get(b, c.prop);
+        EXPECT_EQ(sm_prop_set_int(id, c.prop, c.value), c.rc) << c.prop << " " << c.value;
+        EXPECT_EQ(get(b, c.prop), before) << c.prop;
+    }
+    EXPECT_EQ(b->bottom, 11);
+    EXPECT_EQ(b->right, 30);
+    /* the widest and tallest values pass */
+    EXPECT_EQ(sm_prop_set_int(id, P_LENGTH, 74), 0);
+    EXPECT_EQ(sm_prop_set_int(id, P_ONSCREEN_ROWS, 21), 0);
+    EXPECT_EQ(sm_prop_set_int(id, P_SCROLL_INCREMENT, 998), 0);
+}
+
+TEST_F(GridPropsTest, AFrameThatNoLongerFitsIsRestoredWhole)
+{
+    BOX_REC *b = grid(1, 4, 11, 30);
+    int id = id_of(b);
+    ASSERT_EQ(sm_prop_set_int(id, P_ONSCREEN_ROWS, 21), 0);
+    ASSERT_EQ(b->bottom, 23);
+    /* titles need one more row than the screen has */
+    EXPECT_EQ(sm_prop_set_int(id, P_COLUMN_TITLES, 1), PR_E_BEYOND_SCREEN);
+    EXPECT_EQ(get(b, P_COLUMN_TITLES), 0);
+    EXPECT_EQ(b->bottom, 23);
+    /* with room left, titles move the last row down by one, and separators
+       by one more */
+    ASSERT_EQ(sm_prop_set_int(id, P_ONSCREEN_ROWS, 5), 0);
+    EXPECT_EQ(b->bottom, 1 + 5 + 1);
+    ASSERT_EQ(sm_prop_set_int(id, P_COLUMN_TITLES, 1), 0);
+    EXPECT_EQ(b->bottom, 1 + 5 + 2);
+    ASSERT_EQ(sm_prop_set_int(id, P_ROW_SEPARATORS, 1), 0);
+    EXPECT_EQ(b->bottom, 1 + 5 + 3);
+    int rows = 0, width = 0;
+    ASSERT_EQ(grid_fit_size(b, &rows, &width), 0);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(width, 25);
+}
+
+TEST_F(GridPropsTest, WidthAndRowsMoveTheFrameAndTellTheWindowSystem)
+{
+    BOX_REC *b = grid(1, 4, 11, 30);
+    int id = id_of(b);
+    static std::vector<int> codes;
+    static void *object;
+    codes.clear();
+    object = nullptr;
+    foundation_cells().ws_hook = [](int request, int code, void *data) {
+        if (request == 3081) {
+            codes.push_back(code);
+            object = static_cast<void **>(data)[1];
+            EXPECT_EQ(*static_cast<int32_t *>(data), 4);
+        }
+        return 0;
+    };
+    ASSERT_EQ(sm_prop_set_int(id, P_LENGTH, 40), 0);
+    EXPECT_EQ(b->right, 4 + 40 + 1);
+    EXPECT_EQ(codes, (std::vector<int>{4, 55}));
+    EXPECT_EQ(object, b);
+    codes.clear();
+    ASSERT_EQ(sm_prop_set_int(id, P_ONSCREEN_ROWS, 4), 0);
+    EXPECT_EQ(b->bottom, 1 + 4 + 1);
+    EXPECT_EQ(codes, (std::vector<int>{54}));
+    codes.clear();
+    ASSERT_EQ(sm_prop_set_int(id, P_STRIPE_CURRENT_ROW, 1), 0);
+    EXPECT_EQ(codes, (std::vector<int>{4}));
+    /* a setting without platform meaning tells nothing */
+    codes.clear();
+    ASSERT_EQ(sm_prop_set_int(id, P_CIRCULAR, 1), 0);
+    EXPECT_EQ(get(b, P_CIRCULAR), 1);
+    EXPECT_TRUE(codes.empty());
+}
+
+TEST_F(GridPropsTest, OtherFormsHaveNoGridRowsAndAGridWithoutRecordRefuses)
+{
+    BOX_REC *plain = builder->box(1, 1, 5, 20);
+    plain->box_flags = BX_BOX;
+    EXPECT_EQ(sm_prop_set_int(id_of(plain), P_ROW_TITLES, 1), PR_E_PROP);
+    BOX_REC *bare = builder->box(7, 1, 12, 20);
+    bare->box_flags = BX_GRID;
+    EXPECT_EQ(sm_prop_set_int(id_of(bare), P_ROW_TITLES, 1), PR_E_OBJ_TYPE);
+    sm_prop_get_int(id_of(bare), P_ONSCREEN_ROWS);
+    EXPECT_EQ(sm_prop_error(), PR_E_OBJ_TYPE);
+}
+
+TEST_F(GridPropsTest, LayoutFreezesTitlesAndLeadingColumnsAndMapsTheCells)
+{
+    BOX_REC *b = grid(1, 0, 11, 31); /* width 30 */
+    WIDGET_REC *a = builder->widget(2, 1, 6, "a", 3);
+    WIDGET_REC *h = builder->widget(2, 1, 4, "h", 3);
+    WIDGET_REC *c = builder->widget(2, 1, 5, "c", 3);
+    h->widget_flags |= HIDDEN;
+    columns(b, {a, h, c});
+    int id = id_of(b);
+    ASSERT_EQ(sm_prop_set_int(id, P_ROW_TITLES, 1), 0); /* 999 rows: 3 digits */
+    ASSERT_EQ(sm_prop_set_int(id, P_FROZEN_COLUMNS, 1), 0);
+    GRID_EXT *g = grid_ext_of(b);
+    EXPECT_EQ(g->title_width, 3);
+    EXPECT_EQ(g->frozen_end, 4 + 6 + 1);
+    /* the hidden column keeps its place but no screen columns */
+    EXPECT_EQ(grid_column_at(b, 3), c);
+    EXPECT_EQ(nodes[1].col_width, 0);
+    EXPECT_EQ(grid_data_column_count(b), 2);
+    EXPECT_EQ(g->total_width, 4 + 7 + 6);
+    EXPECT_EQ(g->max_scroll, 0);
+    /* titles 0-3, column 1 at 4-10, the next shown column numbered 2 */
+    std::vector<int> expect_col(30, 0), expect_pos(30);
+    for (int i = 0; i < 30; ++i)
+        expect_pos[static_cast<size_t>(i)] = i;
+    for (int i = 4; i < 11; ++i)
+        expect_col[static_cast<size_t>(i)] = 1, expect_pos[static_cast<size_t>(i)] = i - 4;
+    for (int i = 11; i < 17; ++i)
+        expect_col[static_cast<size_t>(i)] = 2, expect_pos[static_cast<size_t>(i)] = i - 11;
+    EXPECT_EQ(std::vector<int>(g->col_map, g->col_map + 30), expect_col);
+    EXPECT_EQ(std::vector<int>(g->pos_map, g->pos_map + 30), expect_pos);
+
+    /* onscreen_columns sizes the grid to the titles and the first column */
+    ASSERT_EQ(sm_prop_set_int(id, P_ONSCREEN_COLUMNS, 1), 0);
+    EXPECT_EQ(get(b, P_LENGTH), 4 + 7 - 1);
+    EXPECT_EQ(b->right, 0 + 10 + 1);
+    EXPECT_EQ(g->max_scroll, 17 - 10);
+}
+
+TEST_F(GridPropsTest, NumOccurrencesIsTheLongestColumn)
+{
+    BOX_REC *b = grid(1, 0, 11, 31);
+    WIDGET_REC *a = builder->widget(2, 1, 6, "a", 3);
+    WIDGET_REC *c = builder->widget(2, 1, 5, "c", 3);
+    columns(b, {a, c});
+    ASSERT_EQ(sm_o_putfield(widget_fldno(c), 2, "x"), 0);
+    EXPECT_EQ(get(b, P_NUM_OCCURRENCES), 2);
+    ASSERT_EQ(sm_o_putfield(widget_fldno(a), 3, "y"), 0);
+    EXPECT_EQ(get(b, P_NUM_OCCURRENCES), 3);
+}
+
+} // namespace

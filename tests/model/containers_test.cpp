@@ -299,6 +299,110 @@ TEST_F(Containers, ShrinkingADeckLetsMembersOutsideGo)
     EXPECT_EQ(container_link_find(cards[1])->members.size(), 0u);
 }
 
+TEST_F(Containers, NestedCardsAreEnteredOutsideInAndLeftInsideOut)
+{
+    ScreenBuilder b;
+    std::vector<WIDGET_REC *> outer_cards, inner_cards;
+    BOX_REC *outer = deck(b, 2, 4, outer_cards, 0, 40, 0, 20);
+    BOX_REC *inner = deck(b, 2, 4, inner_cards, 2, 30, 4, 15);
+    ASSERT_EQ(container_member_attach(outer, outer_cards[1], nullptr, inner), 0);
+    CARD_LIST *i0 = container_link_find(inner_cards[0]);
+    card_path_raise(inner_cards[0]);
+    ASSERT_EQ(container_activate_chain(i0, 0), 0);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[0].card, outer_cards[1]);
+    EXPECT_EQ(calls()[0].call, CARD_CALL_ENTRY);
+    EXPECT_EQ(calls()[1].card, inner_cards[0]);
+    EXPECT_EQ(container_activate_chain(i0, 0), 0);
+    EXPECT_EQ(calls().size(), 2u); /* entered already */
+    /* leaving for the outer card's own field: only the inner deck exits */
+    calls().clear();
+    EXPECT_EQ(container_path_exit(i0, container_link_find(outer_cards[1]), 3), 0);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].card, inner_cards[0]);
+    EXPECT_EQ(calls()[0].reason, 3 | 0x10);
+    /* leaving the decks: the outer one exits too */
+    ASSERT_EQ(container_activate_chain(i0, 0), 0);
+    calls().clear();
+    EXPECT_EQ(container_path_exit(i0, nullptr, 0), 0);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[1].card, outer_cards[1]);
+    /* testing an object as if its cards were on top, and back */
+    container_chain_switch(container_link_find(outer_cards[0]), 1);
+    EXPECT_EQ(container_is_current(outer_cards[0]), 1);
+    container_chain_switch(container_link_find(outer_cards[0]), 0);
+    EXPECT_EQ(container_is_current(outer_cards[1]), 1);
+}
+
+TEST_F(Containers, DeckEventsHideTheOldCardThenExposeTheNew)
+{
+    ScreenBuilder b;
+    model().current_screen = b.screen();
+    std::vector<WIDGET_REC *> cards;
+    BOX_REC *box = deck(b, 2, 4, cards);
+    EXPECT_EQ(group_box_event(0), 0);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].call, CARD_CALL_EXPOSE);
+    EXPECT_EQ(calls()[0].card, cards[0]);
+    calls().clear();
+    EXPECT_EQ(group_box_event(0), 0);
+    EXPECT_TRUE(calls().empty()); /* nothing changed */
+    ASSERT_EQ(container_set_current(cards[1]), 0);
+    EXPECT_EQ(group_box_event(0), 0);
+    ASSERT_EQ(calls().size(), 2u);
+    EXPECT_EQ(calls()[0].call, CARD_CALL_HIDE);
+    EXPECT_EQ(calls()[0].card, cards[0]);
+    EXPECT_EQ(calls()[1].call, CARD_CALL_EXPOSE);
+    EXPECT_EQ(calls()[1].card, cards[1]);
+    /* a hide function that moves the focus refuses, and nothing is exposed */
+    container_cells().card_function = [](WIDGET_REC *card, int call, int reason) {
+        calls().push_back({card, call, reason, true});
+        return call == CARD_CALL_HIDE ? -1 : 0;
+    };
+    ASSERT_EQ(container_set_current(cards[0]), 0);
+    calls().clear();
+    EXPECT_EQ(group_box_event(0), -1);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].call, CARD_CALL_HIDE);
+    EXPECT_EQ(box_member_list(box)->exposed, -1);
+}
+
+TEST_F(Containers, TheDeckOfTheCurrentField)
+{
+    ScreenBuilder b;
+    std::vector<WIDGET_REC *> cards;
+    BOX_REC *box = deck(b, 2, 4, cards);
+    WIDGET_REC *field = b.widget(5, 2, 6);
+    WIDGET_REC *loose = b.widget(20, 2, 6);
+    ASSERT_EQ(container_member_attach(box, nullptr, nullptr, field), 0);
+    SCREEN_REC *s = b.screen();
+    BOX_REC *found = nullptr;
+    struct Case {
+        FIELD_REC *current;
+        int find_single;
+        int answer;
+        BOX_REC *deck;
+    } cases[] = {
+        {&field->elements[0], 0, 1, box},
+        {&cards[1]->elements[0], 0, 0, box},
+        {&loose->elements[0], 0, 255, nullptr},
+        {&loose->elements[0], 1, 1, box},
+    };
+    for (const Case &c : cases) {
+        s->cur_field = c.current;
+        EXPECT_EQ(container_of_field(c.find_single, s, &found), c.answer);
+        EXPECT_EQ(found, c.deck);
+    }
+    /* a deck without tabs is given only in design mode */
+    box_member_list(box)->options |= DECK_NO_TABS;
+    s->cur_field = &field->elements[0];
+    EXPECT_EQ(container_of_field(1, s, &found), 1);
+    EXPECT_EQ(found, nullptr);
+    s->flags |= SF_DESIGN_MODE;
+    EXPECT_EQ(container_of_field(0, s, &found), 1);
+    EXPECT_EQ(found, box);
+}
+
 TEST_F(Containers, CardOrderComparesTabsOfOneDeckOnly)
 {
     ScreenBuilder b;

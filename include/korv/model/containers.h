@@ -116,6 +116,24 @@ int card_exit(DECK_LIST *deck, int reason);
 int card_expose(DECK_LIST *deck, int reason);
 int card_hide(DECK_LIST *deck, int reason);
 
+/* Chains of nested decks: the cards holding a card's deck entered from
+   outside in (-1 when a function moved the focus); the decks on the way
+   from one card to another left (-2 when the current screen changed). */
+int container_activate_chain(CARD_LIST *card, int reason);
+int container_path_exit(CARD_LIST *from_card, CARD_LIST *to_card, int reason);
+/* flag 1: the chain from a card outward made topmost without functions or
+   repainting; flag 0: put back. */
+void container_chain_switch(CARD_LIST *card, int flag);
+
+/* Expose and hide functions of the current screen's decks; -1 when a deck
+   refuses. group_box_event checks first, then exposes. */
+int group_box_events(int check, int reason, int quiet);
+int group_box_events_check(int reason, int quiet);
+int group_box_event(int reason);
+/* The deck of a screen's current field: 0 its widget is a card, 1 it lies
+   on a card (or the screen's single deck, with find_single), 255 neither. */
+int container_of_field(int find_single, SCREEN_REC *screen, BOX_REC **out_deck);
+
 /* Visits: the first non-zero answer of fn, 0 after all. */
 using card_visit_fn = int (*)(CARD_LIST *card, int index, void *user);
 using member_visit_fn = int (*)(void *member, int index, void *user);

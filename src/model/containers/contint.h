@@ -10,6 +10,7 @@
 struct ContainerState {
     ContainerCells cells; /* services of the layers above */
     bool laying_out;      /* a layout runs: nested layouts answer at once */
+    CARD_LIST *entering;  /* card whose entry chain runs, not entered twice */
 };
 ContainerState &container_state();
 

@@ -5,9 +5,11 @@
  */
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "entrycells.h"
+#include "inputstate.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
 #include "korv/model/containers.h"
@@ -83,6 +85,47 @@ TEST_F(CardJoin, CardsOfWidgetsSiblingsAndTheFirstCard)
     ASSERT_EQ(validation_state().cells.container_members(cards[0], members, 4), 1);
     EXPECT_EQ(members[0], field);
     EXPECT_EQ(validation_state().cells.container_members(loose, members, 4), 0);
+}
+
+TEST_F(CardJoin, EnteringLeavingAndDeckEventsReachTheCardFunctions)
+{
+    static std::vector<std::pair<WIDGET_REC *, int>> calls;
+    calls.clear();
+    container_cells().card_function = [](WIDGET_REC *card, int call, int) {
+        calls.push_back({card, call});
+        return 0;
+    };
+    ScreenBuilder b;
+    model().current_screen = b.screen();
+    BOX_REC *deck = b.box(2, 0, 12, 40);
+    deck->box_flags = BX_CONTAINER;
+    std::vector<WIDGET_REC *> cards;
+    for (int i = 0; i < 2; ++i) {
+        WIDGET_REC *w = b.widget(3, 1, 5);
+        w->widget_type = WT_CONTAINER;
+        ASSERT_EQ(card_attach(deck, w, -1), i);
+        cards.push_back(w);
+    }
+    container_layout(deck);
+    ServiceCells &sv = entry_cells().services;
+    EXPECT_EQ(sv.group_box_events(b.screen(), 0), 0);
+    EXPECT_EQ(sv.cards_activate(cards[0]), 0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(cards[0], int{CARD_CALL_EXPOSE}));
+    EXPECT_EQ(calls[1], std::make_pair(cards[0], int{CARD_CALL_ENTRY}));
+    /* the loop has card 0 entered; leaving for no card exits its deck */
+    CURSOR_POS entered = screen_entered(b.screen());
+    entered.card = cards[0];
+    screen_entered_set(b.screen(), entered);
+    calls.clear();
+    EXPECT_EQ(sv.cards_show_path(nullptr), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_pair(cards[0], int{CARD_CALL_EXIT}));
+    /* another screen's events are not run */
+    ScreenBuilder other;
+    calls.clear();
+    EXPECT_EQ(sv.group_box_events(other.screen(), 0), 0);
+    EXPECT_TRUE(calls.empty());
 }
 
 } // namespace

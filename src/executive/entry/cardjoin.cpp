@@ -4,8 +4,10 @@
  * tab, raising a card, and a card's member widgets.
  */
 #include "entrycells.h"
+#include "inputstate.h"
 #include "korv/executive/execinstall.h"
 #include "korv/model/containers.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "valstate.h"
 
@@ -60,6 +62,25 @@ WIDGET_REC *first_card(SCREEN_REC *s)
     return nullptr;
 }
 
+/* Leaving the card entered last for `card` (null: no card): the exit
+   functions of the decks on the way; 1 when one changed the screen. */
+int cards_show_path(WIDGET_REC *card)
+{
+    SCREEN_REC *s = model().current_screen;
+    WIDGET_REC *entered = s ? screen_entered(s).card : nullptr;
+    return container_path_exit(card_form(entered), card_form(card), 0) ? 1 : 0;
+}
+
+/* Entering a card with the cards that hold its deck; 1 when an entry
+   function moved the focus. */
+int cards_activate(WIDGET_REC *card) { return container_activate_chain(card_form(card), 0) ? 1 : 0; }
+
+/* The decks' hide and expose functions; 1 when a deck refused. */
+int deck_events(SCREEN_REC *s, int context)
+{
+    return s == model().current_screen && group_box_event(context) ? 1 : 0;
+}
+
 /* The widgets on a card, in attachment order. */
 int container_members(WIDGET_REC *card, WIDGET_REC **members, int max)
 {
@@ -82,6 +103,9 @@ void entry_cards_join()
     ServiceCells &sv = entry_cells().services;
     sv.card_of = card_of;
     sv.card_is_current = card_is_current;
+    sv.cards_show_path = cards_show_path;
+    sv.cards_activate = cards_activate;
+    sv.group_box_events = deck_events;
     sv.card_siblings = card_siblings;
     sv.card_raise = card_raise;
     sv.first_card = first_card;

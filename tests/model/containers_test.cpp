@@ -403,6 +403,29 @@ TEST_F(Containers, TheDeckOfTheCurrentField)
     EXPECT_EQ(found, box);
 }
 
+TEST_F(Containers, CopiedDecksTakeOptionsAndReleasedCardsLetMembersGo)
+{
+    ScreenBuilder b;
+    std::vector<WIDGET_REC *> cards;
+    BOX_REC *box = deck(b, 2, 4, cards);
+    box_member_list(box)->options = DECK_NO_TABS;
+    BOX_REC *copy = b.box(14, 0, 20, 19);
+    copy->box_flags = BX_CONTAINER;
+    DECK_LIST *d = deck_list_copy(box, copy);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->options, DECK_NO_TABS);
+    EXPECT_EQ(d->current, -1);
+    EXPECT_TRUE(d->cards.empty());
+    WIDGET_REC *field = b.widget(5, 2, 6);
+    ASSERT_EQ(container_member_attach(box, cards[1], nullptr, field), 0);
+    card_list_release(cards[1]);
+    EXPECT_EQ(container_of_object(field), nullptr);
+    EXPECT_TRUE(container_link_find(cards[1])->members.empty());
+    /* the member can join again */
+    ASSERT_EQ(container_member_attach(box, cards[0], nullptr, field), 0);
+    EXPECT_EQ(container_of_object(field)->owner, cards[0]);
+}
+
 TEST_F(Containers, CardOrderComparesTabsOfOneDeckOnly)
 {
     ScreenBuilder b;

@@ -76,6 +76,10 @@ CARD_LIST *container_link_find(WIDGET_REC *widget);
 CONTAINER_LINK *container_link_make(void *object);
 CONTAINER_LINK *container_link_get(void *object);
 CARD_LIST *container_of_object(void *object);
+/* A copied deck box gets the deck form with the options of the first. */
+DECK_LIST *deck_list_copy(BOX_REC *from_box, BOX_REC *to_box);
+/* A card's members all detached (the card widget is going away). */
+void card_list_release(WIDGET_REC *card_widget);
 /* Storage behind a block of tag 20, 22 or 266, released with its links. */
 void container_block_release(EXT_BLOCK *block);
 

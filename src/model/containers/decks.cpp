@@ -172,6 +172,28 @@ void container_block_release(EXT_BLOCK *b)
     }
 }
 
+DECK_LIST *deck_list_copy(BOX_REC *from_box, BOX_REC *to_box)
+{
+    DECK_LIST *from = box_member_list(from_box);
+    DECK_LIST *to = box_member_list_make(to_box);
+    if (from && to) {
+        to->options = from->options;
+        to->current = to->previous = to->exposed = to->entered = -1;
+    }
+    return to;
+}
+
+void card_list_release(WIDGET_REC *w)
+{
+    CARD_LIST *c = container_link_find(w);
+    if (!c)
+        return;
+    std::vector<void *> members;
+    members.swap(c->members);
+    for (void *m : members)
+        container_member_detach(m);
+}
+
 int card_attach(BOX_REC *deck_box, WIDGET_REC *w, int position)
 {
     if (!w || w->widget_type != WT_CONTAINER)

@@ -4,6 +4,7 @@
  * references with "->" and object ids reach this system.
  */
 #include "builtin.h"
+#include "chartdesc.h"
 #include "fontdesc.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
@@ -55,5 +56,7 @@ int props_install()
     p.window_resize = sm_window_resize;
     model().cells.fonts_convert = font_convert_old;
     grid_layer_install();
+    chart_fields_init();
+    model().cells.chart_release = chart_block_release;
     return builtin_props_register();
 }

@@ -402,8 +402,8 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     /* the label's own rows, card included */
     EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 25}));
     /* group widgets: edit texts, the rows without grid membership, the
-       grid settings */
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 32, 19}));
+       grid settings, the chart */
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 32, 19, 92}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4), the
        numeric format (5), the check digit (6), flag bits (7 and 8), the
        geometry rows (3) and the scales' limits (of 4) */

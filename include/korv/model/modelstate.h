@@ -83,6 +83,8 @@ struct ModelCells {
     void (*destroy_notify)(int kind, void *object) = nullptr;
     /* Menu and container data of tags 9, 18, 22 released before freeing. */
     void (*ext_release)(void *object, EXT_BLOCK *block) = nullptr;
+    /* A chart's settings (tag 15) released before freeing. */
+    void (*chart_release)(EXT_BLOCK *block) = nullptr;
     /* Executive's modal-state word (0 when there is no executive). */
     int (*modal_state)() = nullptr;
     /* Viewport-resize item of the system menu made active or inactive. */

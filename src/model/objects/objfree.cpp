@@ -31,6 +31,8 @@ void ext_chain_free(void *object, EXT_BLOCK **chain)
         if (cells.ext_release && (b->tag == EXT_MENU || b->tag == EXT_MENU_REQUEST ||
                                   b->tag == EXT_CONTAINER_DATA))
             cells.ext_release(object, b);
+        if (b->tag == EXT_CHART && cells.chart_release)
+            cells.chart_release(b);
         sm_ffree(b);
         b = next;
     }

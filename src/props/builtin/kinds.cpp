@@ -4,6 +4,7 @@
  * registration.
  */
 #include "builtin.h"
+#include "chartdesc.h"
 #include "deckprops.h"
 #include "geomprops.h"
 #include "gridprops.h"
@@ -496,6 +497,7 @@ const PROP_KIND_ROW builtin_kinds[] = {
     {OBJ_BOX, ROWS(box_edits), prop_box_ext_get, prop_ext_string_set},
     {OBJ_BOX, ROWS(box_funcs), prop_box_get, prop_box_set},
     {OBJ_BOX, ROWS(grid_settings), prop_grid_get, prop_grid_set},
+    {OBJ_BOX, ROWS(chart_rows), chart_prop_get, chart_prop_set},
     {OBJ_SYNC, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},
     {OBJ_SYNC, ROWS(sync_funcs), prop_kind_get, prop_kind_set},
     {OBJ_FRAMESET, ROWS(plain_edits), prop_ext_string_get, prop_ext_string_set},

@@ -367,6 +367,36 @@ TEST_F(Containers, DeckEventsHideTheOldCardThenExposeTheNew)
     EXPECT_EQ(box_member_list(box)->exposed, -1);
 }
 
+TEST_F(Containers, ClosingAScreenHidesItsExposedCards)
+{
+    model_containers_install();
+    ScreenBuilder b;
+    model().current_screen = b.screen();
+    std::vector<WIDGET_REC *> cards;
+    deck(b, 2, 4, cards);
+    ASSERT_EQ(group_box_event(0), 0);
+    calls().clear();
+    auto check = window_cells().container_exit_check;
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check(), 0);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].call, CARD_CALL_HIDE);
+    EXPECT_EQ(calls()[0].card, cards[0]);
+    EXPECT_EQ(calls()[0].reason, 5);
+    /* a hide function that opens another screen refuses the close */
+    ASSERT_EQ(group_box_event(0), 0);
+    static ScreenBuilder *other;
+    ScreenBuilder o;
+    other = &o;
+    container_cells().card_function = [](WIDGET_REC *, int call, int) {
+        if (call == CARD_CALL_HIDE)
+            model().current_screen = other->screen();
+        return -1;
+    };
+    EXPECT_EQ(check(), 1);
+    model().current_screen = b.screen();
+}
+
 TEST_F(Containers, TheDeckOfTheCurrentField)
 {
     ScreenBuilder b;

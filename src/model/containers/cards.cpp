@@ -11,9 +11,11 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 enum { MEMBERS_WRITTEN = 256 };
+enum { CLOSE_REASON = 5 }; /* K_OTHER: leaving for another window */
 enum { REASON_ENTRY = 0x80, REASON_EXIT = 0x10, REASON_EXPOSE = 0x100 };
 
 bool covers(const BOX_REC *b, int top, int left, int bottom, int right)
@@ -151,6 +153,10 @@ void card_reshaped(WIDGET_REC *w)
         container_layout(c->deck->owner);
 }
 
+/* Closing a screen hides every exposed card first; a hide function that
+   made another screen current refuses the close. */
+int close_check() { return group_box_events_check(CLOSE_REASON, 1) ? 1 : 0; }
+
 void membership_update(WIDGET_REC *w) { container_member_rehome(w, 0); }
 void path_raise(WIDGET_REC *w) { card_path_raise(w); }
 } // namespace
@@ -261,4 +267,5 @@ void model_containers_install()
     fieldset_cells().container_layout = card_reshaped;
     fieldset_cells().container_membership = membership_update;
     cursor_state().cells.card_path_raise = path_raise;
+    window_cells().container_exit_check = close_check;
 }

@@ -160,7 +160,8 @@ void container_chain_switch(CARD_LIST *card, int flag)
         if (flag) {
             d->previous = d->current;
             auto it = std::find(d->cards.begin(), d->cards.end(), card);
-            d->current = static_cast<int32_t>(it - d->cards.begin());
+            if (it != d->cards.end())
+                d->current = static_cast<int32_t>(it - d->cards.begin());
         } else {
             std::swap(d->current, d->previous);
         }

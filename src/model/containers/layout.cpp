@@ -114,8 +114,9 @@ int container_set_current(WIDGET_REC *card_widget)
     DECK_LIST *d = c ? c->deck : nullptr;
     if (!d)
         return 1;
-    int index = static_cast<int>(std::find(d->cards.begin(), d->cards.end(), c) - d->cards.begin());
-    if (index == d->current || (card_hidden(c) && !screen_design_mode(d->owner->h.owner)))
+    auto it = std::find(d->cards.begin(), d->cards.end(), c);
+    int index = static_cast<int>(it - d->cards.begin());
+    if (it == d->cards.end() || index == d->current || (card_hidden(c) && !screen_design_mode(d->owner->h.owner)))
         return 1;
     tab_mark_changed(card_at(d, d->current));
     d->previous = d->current;

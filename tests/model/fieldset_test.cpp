@@ -343,6 +343,31 @@ TEST_F(FieldSet, GroupRowsResizeTheirMembers)
     EXPECT_EQ(g->first_array, widget_array(a));
     EXPECT_EQ(widget_array(a)->ring_next, widget_array(b));
 }
+
+TEST_F(FieldSet, AGroupsFirstArrayRebuiltKeepsTheOtherMembers)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *a = sb.widget(2, 0, 4, "a", 3);
+    WIDGET_REC *b = sb.widget(2, 10, 4, "b", 3);
+    model().current_screen = sb.screen();
+    make_array(a, 20);
+    make_array(b, 20);
+    SYNC_REC *g = sync_group_alloc(sb.screen());
+    ASSERT_EQ(sync_group_add_array(g, a), 0);
+    ASSERT_EQ(sync_group_add_array(g, b), 0);
+    ASSERT_EQ(g->first_array, widget_array(a));
+    /* a new element length rebuilds a's storage and array block */
+    ASSERT_EQ(sm_fset(widget_fldno(a), FD_LENG, 6), 0);
+    EXPECT_EQ(widget_array(a)->sync_group, g);
+    EXPECT_EQ(widget_array(b)->sync_group, g);
+    int members = 0;
+    ARRAY_INFO *p = g->first_array;
+    do {
+        ++members;
+        p = p->ring_next;
+    } while (p != g->first_array && members < 3);
+    EXPECT_EQ(members, 2);
+}
 } // namespace
 
 namespace {

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
+#include "korv/model/syncgroups.h"
 #include "korv/props/grid.h"
 #include "props_fixture.h"
 
@@ -24,12 +27,18 @@ enum {
 
 class GridPropsTest : public PropsTest {
   protected:
+    void SetUp() override
+    {
+        PropsTest::SetUp();
+        /* members share a group whose rows reshape them */
+        model_arrays_install();
+        model_fields_install();
+    }
     void TearDown() override
     {
         /* columns put in by hand are the test's own */
-        for (BOX_REC *b : grids)
-            if (GRID_EXT *g = grid_ext_of(b))
-                g->columns = nullptr;
+        for (BOX_REC *b : hand_made)
+            grid_ext_of(b)->columns = nullptr;
         PropsTest::TearDown();
     }
     /* A grid with its record made from the corners. */
@@ -38,7 +47,6 @@ class GridPropsTest : public PropsTest {
         BOX_REC *b = builder->box(top, left, bottom, right);
         b->box_flags = BX_GRID;
         EXPECT_EQ(grid_ext_create(b), 0);
-        grids.push_back(b);
         return b;
     }
     /* Member columns linked in order, for the layout alone. */
@@ -48,11 +56,12 @@ class GridPropsTest : public PropsTest {
         for (size_t i = 0; i < widgets.size(); ++i)
             nodes[i] = GRID_COLUMN{i + 1 < widgets.size() ? &nodes[i + 1] : nullptr, widgets[i], 0, 0};
         grid_ext_of(b)->columns = nodes.empty() ? nullptr : &nodes[0];
+        hand_made.push_back(b);
         grid_layout_columns(b);
     }
     int get(BOX_REC *b, int prop) { return sm_prop_get_int(id_of(b), prop); }
 
-    std::vector<BOX_REC *> grids;
+    std::vector<BOX_REC *> hand_made;
     std::vector<GRID_COLUMN> nodes;
 };
 
@@ -92,7 +101,6 @@ TEST_F(GridPropsTest, StoredSettingsAreTakenAndAnUnboundedMaximumIsWrittenCapped
     b->box_flags = BX_GRID;
     builder->edit_bytes(b, GRID_PROP, std::vector<unsigned char>(item + 2, item + GRID_EDIT_LENGTH));
     ASSERT_EQ(grid_ext_create(b), 0);
-    grids.push_back(b);
     EXPECT_EQ(edit_find(&b->h.extensions, GRID_PROP), nullptr);
     EXPECT_EQ(get(b, P_ONSCREEN_ROWS), 9);
     EXPECT_EQ(get(b, P_LENGTH), 25);
@@ -250,6 +258,101 @@ TEST_F(GridPropsTest, NumOccurrencesIsTheLongestColumn)
     EXPECT_EQ(get(b, P_NUM_OCCURRENCES), 2);
     ASSERT_EQ(sm_o_putfield(widget_fldno(a), 3, "y"), 0);
     EXPECT_EQ(get(b, P_NUM_OCCURRENCES), 3);
+}
+
+TEST_F(GridPropsTest, MembersJoinInOrderAndShareOneGroupWithTheGridsRows)
+{
+    BOX_REC *b = grid(1, 4, 7, 40); /* 5 rows */
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    WIDGET_REC *d = builder->widget(12, 40, 4, "d", 2);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(b, c, 99), 0);
+    ASSERT_EQ(grid_member_set(b, d, 1), 0);
+    EXPECT_EQ(grid_column_count(b), 3);
+    const WIDGET_REC *order[] = {d, a, c};
+    for (int n = 1; n <= 3; ++n) {
+        WIDGET_REC *w = grid_column_at(b, n);
+        ASSERT_EQ(w, order[n - 1]) << n;
+        EXPECT_EQ(grid_column_index(w), n);
+        EXPECT_EQ(grid_of_widget(w), b);
+        /* every column stands at the first data row, one in from the frame */
+        EXPECT_EQ(w->elements[0].row, 2);
+        EXPECT_EQ(w->elements[0].column, 5);
+        EXPECT_EQ(w->elem_count, 5);
+    }
+    SYNC_REC *group = grid_sync_group(b);
+    ASSERT_NE(group, nullptr);
+    for (WIDGET_REC *w : {a, c, d})
+        EXPECT_EQ(ext_data<ARRAY_INFO>(w->array_info)->sync_group, group);
+    EXPECT_EQ(group->rows, 5);
+    EXPECT_EQ(grid_ext_of(b)->total_width, 5 + 7 + 6);
+}
+
+TEST_F(GridPropsTest, LeavingKeepsTheGroupAndAMemberMovesBetweenGrids)
+{
+    BOX_REC *one = grid(1, 4, 7, 40);
+    BOX_REC *two = grid(10, 4, 16, 40);
+    WIDGET_REC *a = builder->widget(18, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(18, 20, 5, "c", 2);
+    ASSERT_EQ(grid_member_set(one, a, -1), 0);
+    ASSERT_EQ(grid_member_set(one, c, -1), 0);
+    SYNC_REC *group = grid_sync_group(one);
+    /* to the other grid: out of the first's list and group */
+    ASSERT_EQ(grid_member_set(two, a, -1), 0);
+    EXPECT_EQ(grid_of_widget(a), two);
+    EXPECT_EQ(grid_column_count(one), 1);
+    EXPECT_EQ(grid_column_at(one, 1), c);
+    EXPECT_EQ(a->elements[0].row, 11);
+    EXPECT_NE(grid_sync_group(two), group);
+    /* the last column out leaves its group in place */
+    ASSERT_EQ(grid_member_set(nullptr, c, 0), 0);
+    EXPECT_EQ(grid_of_widget(c), nullptr);
+    EXPECT_EQ(grid_column_count(one), 0);
+    bool kept = false;
+    for (SYNC_REC *s = screen_sync_groups(builder->screen()); s; s = s->next)
+        kept = kept || s == group;
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(GridPropsTest, GroupedRowsAreLimitedByTheGroupsSmallestCapacity)
+{
+    BOX_REC *b = grid(1, 4, 7, 40); /* 5 rows */
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    /* a widget outside the grid, low on the screen, in the same group */
+    WIDGET_REC *low = builder->widget(18, 0, 6, "low", 2);
+    ASSERT_EQ(sync_group_add_array(grid_sync_group(b), low), 0);
+    int room = builder->screen()->lines - low->elements[0].row;
+    int id = id_of(b);
+    EXPECT_EQ(sm_prop_set_int(id, P_ONSCREEN_ROWS, room + 1), PR_E_RANGE);
+    EXPECT_EQ(get(b, P_ONSCREEN_ROWS), 5);
+    ASSERT_EQ(sm_prop_set_int(id, P_ONSCREEN_ROWS, room), 0);
+    EXPECT_EQ(get(b, P_ONSCREEN_ROWS), room);
+    EXPECT_EQ(a->elem_count, room);
+    EXPECT_EQ(low->elem_count, room);
+    EXPECT_EQ(b->bottom, 1 + room + 1);
+    /* the group's other settings reach the grid too */
+    ASSERT_EQ(sm_prop_set_int(id, P_CIRCULAR, 1), 0);
+    EXPECT_EQ(get(b, P_CIRCULAR), 1);
+    EXPECT_NE(grid_sync_group(b)->flags & SYNC_FLAG_CIRCULAR, 0u);
+}
+
+TEST_F(GridPropsTest, ColumnsAreLaidOutAgainWhenTheirLengthChanges)
+{
+    BOX_REC *b = grid(1, 4, 7, 40);
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(b, c, -1), 0);
+    ASSERT_EQ(grid_ext_of(b)->total_width, 7 + 6);
+    ASSERT_EQ(sm_fset(widget_fldno(a), FD_LENG, 9), 0);
+    EXPECT_EQ(grid_ext_of(b)->total_width, 10 + 6);
+    EXPECT_EQ(grid_ext_of(b)->col_map[9], 1);
+    EXPECT_EQ(grid_ext_of(b)->col_map[10], 2);
+    /* the grid places its columns: a column cannot be moved on its own */
+    EXPECT_NE(sm_fset(widget_fldno(c), FD_COLM, 30), 0);
+    EXPECT_EQ(c->elements[0].column, 5);
 }
 
 } // namespace

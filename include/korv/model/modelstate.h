@@ -85,6 +85,8 @@ struct ModelCells {
     void (*ext_release)(void *object, EXT_BLOCK *block) = nullptr;
     /* A chart's settings (tag 15) released before freeing. */
     void (*chart_release)(EXT_BLOCK *block) = nullptr;
+    /* Grid blocks (tags 14 and 263) released: the other side unlinked. */
+    void (*grid_release)(void *object, EXT_BLOCK *block) = nullptr;
     /* Executive's modal-state word (0 when there is no executive). */
     int (*modal_state)() = nullptr;
     /* Viewport-resize item of the system menu made active or inactive. */

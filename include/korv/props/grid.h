@@ -91,7 +91,19 @@ void grid_apply_sync_settings(BOX_REC *grid, const SYNC_REC *settings);
 /* The synchronised group of the first column's array, or null. */
 SYNC_REC *grid_sync_group(BOX_REC *grid);
 
-/* Fills the synchronised groups' grid cells. */
+/* Membership: the grid a widget is a column of (null: none), its
+   1-based place (0: none), and joining at a 1-based place (-1 or past the
+   end: last) or, with no grid, leaving; 0, or -1 when memory runs out. */
+BOX_REC *grid_of_widget(WIDGET_REC *widget);
+int grid_column_index(WIDGET_REC *widget);
+int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position);
+/* Whether the grid may join the group; the grid's settings given to it. */
+int grid_sync_compatible(BOX_REC *grid, SYNC_REC *group);
+void grid_push_sync_settings(GRID_EXT *g, SYNC_REC *group);
+
+/* Fills the synchronised groups' grid cells and the release of grid
+   blocks when a grid or a member is freed. */
 void grid_layer_install();
+void grid_members_install();
 
 #endif

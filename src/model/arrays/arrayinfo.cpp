@@ -281,6 +281,7 @@ int array_info_reinit(WIDGET_REC *w)
 void array_storage_release(ARRAY_INFO *info)
 {
     storage_free(info);
+    ARRAY_INFO *next = info->ring_next;
     /* a block made by hand may never have joined a ring */
     for (ARRAY_INFO *p = info->ring_next; p && p != info; p = p->ring_next)
         if (p->ring_next == info) {
@@ -289,8 +290,9 @@ void array_storage_release(ARRAY_INFO *info)
         }
     info->ring_next = info;
     if (SYNC_REC *g = info->sync_group) {
+        /* the group keeps the rest of its ring */
         if (g->first_array == info)
-            g->first_array = nullptr;
+            g->first_array = next && next != info ? next : nullptr;
         info->sync_group = nullptr;
     }
 }

@@ -26,6 +26,8 @@ void ext_chain_free(void *object, EXT_BLOCK **chain)
             else if (b->tag == EXT_OCC_PROPS)
                 occ_prop_storage_release(ext_data<OCC_PROP_STORE>(b));
         }
+        if ((b->tag == EXT_GRID || b->tag == EXT_GRID_COLUMN) && cells.grid_release)
+            cells.grid_release(object, b);
         if (b->tag == EXT_MEMBER_LIST || b->tag == EXT_CONTAINER_DATA || b->tag == EXT_CONTAINER_LINK)
             container_block_release(b);
         if (cells.ext_release && (b->tag == EXT_MENU || b->tag == EXT_MENU_REQUEST ||

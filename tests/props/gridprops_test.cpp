@@ -355,4 +355,73 @@ TEST_F(GridPropsTest, ColumnsAreLaidOutAgainWhenTheirLengthChanges)
     EXPECT_EQ(c->elements[0].column, 5);
 }
 
+TEST_F(GridPropsTest, AGridAndItsColumnsComeBackFromTheScreenFile)
+{
+    BOX_REC *b = grid(1, 4, 7, 40);
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    ASSERT_EQ(grid_member_set(b, c, -1), 0);
+    ASSERT_EQ(grid_member_set(b, a, 1), 0);
+    int id = id_of(b);
+    ASSERT_EQ(sm_prop_set_int(id, P_MAX_OCCURRENCES, 0), 0);
+    ASSERT_EQ(sm_prop_set_int(id, P_ROW_TITLES, 1), 0);
+    ASSERT_EQ(sm_prop_set_int(id, P_STRIPE_CURRENT_ROW, 1), 0);
+    std::vector<unsigned char> bytes = screen_file_bytes(builder->screen());
+    ASSERT_FALSE(bytes.empty());
+    int result = 0;
+    SCREEN_REC *read = screen_from_bytes(bytes, &result);
+    ASSERT_NE(read, nullptr) << result;
+    BOX_REC *copy = nullptr;
+    for (BOX_REC *x = read->boxes; x; x = x->next)
+        if (x->box_flags & BX_GRID)
+            copy = x;
+    ASSERT_NE(copy, nullptr);
+    GRID_EXT *g = grid_ext_of(copy);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rows, 5);
+    EXPECT_EQ(g->width, 35);
+    EXPECT_EQ(g->max_occ, GRID_UNBOUNDED);
+    EXPECT_EQ(g->row_titles, 1);
+    EXPECT_EQ(g->stripe_current_row, 1);
+    /* the settings item was taken into the record */
+    EXPECT_EQ(edit_find(&copy->h.extensions, GRID_PROP), nullptr);
+    ASSERT_EQ(grid_column_count(copy), 2);
+    EXPECT_STREQ(obj_name(grid_column_at(copy, 1)), "a");
+    EXPECT_STREQ(obj_name(grid_column_at(copy, 2)), "c");
+    EXPECT_EQ(grid_of_widget(grid_column_at(copy, 1)), copy);
+    screen_free(read);
+}
+
+TEST_F(GridPropsTest, TheCurrentRowFollowsTheCursorAndInsertedRows)
+{
+    BOX_REC *b = grid(1, 4, 7, 40);
+    BOX_REC *twin = grid(10, 4, 16, 40);
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(twin, c, -1), 0);
+    /* the second grid joins the first one's group through its column */
+    ASSERT_EQ(sync_group_add_array(grid_sync_group(b), c), 0);
+    ASSERT_EQ(grid_sync_group(twin), grid_sync_group(b));
+    for (int i = 1; i <= 9; ++i)
+        ASSERT_EQ(sm_o_putfield(widget_fldno(a), i, "x"), 0);
+    ASSERT_EQ(sm_o_gofield(widget_fldno(a), 4), 0);
+    EXPECT_EQ(get(b, P_GRID_CURRENT_OCC), 4);
+    EXPECT_EQ(get(twin, P_GRID_CURRENT_OCC), 4);
+    struct Case {
+        bool insert;
+        int at, count, expect;
+    } cases[] = {
+        {true, 2, 3, 7},   /* rows above it pushed it down */
+        {true, 9, 1, 7},   /* rows below leave it */
+        {false, 5, 1, 6},  /* a row above it deleted */
+        {false, 4, 5, 4},  /* its own row deleted: not above the first deleted */
+    };
+    for (const Case &k : cases) {
+        int n = k.insert ? sm_o_ioccur(widget_fldno(a), k.at, k.count) : sm_o_doccur(widget_fldno(a), k.at, k.count);
+        ASSERT_GT(n, 0) << k.at;
+        EXPECT_EQ(get(b, P_GRID_CURRENT_OCC), k.expect) << k.insert << " " << k.at;
+    }
+}
+
 } // namespace

@@ -101,9 +101,19 @@ int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position);
 int grid_sync_compatible(BOX_REC *grid, SYNC_REC *group);
 void grid_push_sync_settings(GRID_EXT *g, SYNC_REC *group);
 
+/* The current row: set from a cell entered (and given to the other grids
+   of the group), and moved after occurrences from `first` on were
+   inserted (delta > 0) or deleted in the member's ring. */
+void grid_set_current_occ(BOX_REC *grid, WIDGET_REC *widget, int occurrence);
+void grid_occ_shift(WIDGET_REC *member, int first, int delta);
+
 /* Fills the synchronised groups' grid cells and the release of grid
    blocks when a grid or a member is freed. */
 void grid_layer_install();
 void grid_members_install();
+/* Screen files: a grid's settings and columns read and written. */
+void grid_file_install();
+/* The cursor and occurrence insertion reach the current row. */
+void grid_rows_install();
 
 #endif

@@ -205,6 +205,8 @@ void grid_sync_apply(void *grid, SYNC_REC *group) { grid_apply_sync_settings(sta
 void grid_layer_install()
 {
     grid_members_install();
+    grid_file_install();
+    grid_rows_install();
     SyncCells &c = sync_cells();
     c.grid_of_column = grid_of_column;
     c.grid_row_capacity = grid_row_capacity;

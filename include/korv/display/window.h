@@ -43,9 +43,6 @@ void screen_fit_view(SCREEN_REC *screen);
 void viewport_reapply(SCREEN_REC *screen);
 /* With a window system: the screen's platform properties forgotten. */
 void platform_props_clear(SCREEN_REC *screen);
-/* The group table's member ranges, counts and shares after members
-   changed. */
-void screen_groups_rebuild(SCREEN_REC *screen);
 
 /* Grows or shrinks a widget of the current screen by the differences and
    moves what lies below or right of it; -1 for a bad field. */

@@ -20,6 +20,9 @@ int group_member_widgets(GROUP_REC *group, int (*fn)(WIDGET_REC *, void *), void
 /* Occurrences a member counts in its group. */
 int member_occurrences(WIDGET_REC *widget);
 void group_shares_compute(GROUP_REC *group);
+/* The group table's member ranges, counts and shares after members
+   changed. */
+void screen_groups_rebuild(SCREEN_REC *screen);
 /* Whether an occurrence (0: the one its element shows) of a field's
    selection widget is selected: 1 or 0; -1 for no selection widget. */
 int select_state_get(int field_number, int occurrence);

@@ -17,6 +17,7 @@
 #include "korv/model/objects.h"
 #include "korv/display/window.h"
 #include "korv/model/arrays.h"
+#include "korv/model/groups.h"
 #include "wininternal.h"
 #include "winstack.h"
 

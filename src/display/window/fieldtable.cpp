@@ -33,30 +33,6 @@ void screen_fields_sort(SCREEN_REC *s)
     screen_groups_rebuild(s);
 }
 
-void screen_groups_rebuild(SCREEN_REC *s)
-{
-    for (int g = 1; g < s->group_count; ++g)
-        if (GROUP_REC *group = s->groups[g]) {
-            group->first_member = s->field_count;
-            group->last_member = 0;
-            group->member_count = 0;
-        }
-    for (int i = 0; i < s->field_count; ++i) {
-        FIELD_REC *e = s->fields[i];
-        GROUP_MEMBER *m = widget_group_member(e->widget);
-        if (!m || !m->group)
-            continue;
-        GROUP_REC *g = m->group;
-        g->first_member = std::min(g->first_member, i);
-        g->last_member = std::max(g->last_member, i);
-        if (e == &e->widget->elements[0])
-            ++g->member_count;
-    }
-    for (int g = 1; g < s->group_count; ++g)
-        if (GROUP_REC *group = s->groups[g]; group && group->member_count)
-            group_shares_compute(group);
-}
-
 void screen_widget_remove(SCREEN_REC *s, WIDGET_REC *w)
 {
     if (!w || w->elem_count == 0)

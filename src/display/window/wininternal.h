@@ -9,8 +9,6 @@
 
 /* The field table in reading order, numbered 1..n, names indexed again. */
 void screen_fields_sort(SCREEN_REC *screen);
-/* The group table's member ranges and counts after renumbering. */
-void screen_groups_rebuild(SCREEN_REC *screen);
 /* Takes a widget's elements out of the field table and frees the widget. */
 void screen_widget_remove(SCREEN_REC *screen, WIDGET_REC *widget);
 

@@ -18,8 +18,10 @@ FIELD_REC *numbered(SCREEN_REC *s, int number)
     return number >= 1 && number <= s->field_count ? s->fields[number - 1] : nullptr;
 }
 
+} // namespace
+
 /* Member ranges and counts of every field group from the table. */
-void groups_rebuild(SCREEN_REC *s)
+void screen_groups_rebuild(SCREEN_REC *s)
 {
     for (int g = 1; g < s->group_count; ++g)
         if (GROUP_REC *group = s->groups[g]) {
@@ -43,6 +45,7 @@ void groups_rebuild(SCREEN_REC *s)
             group_shares_compute(group);
 }
 
+namespace {
 /* A button's field number and occurrence, 16 bits each, high byte first. */
 void button_edit_store(SCREEN_REC *s, int type, int32_t field, int32_t occurrence)
 {
@@ -68,7 +71,7 @@ void screen_fields_order(SCREEN_REC *s)
         s->cur_field_no = current ? current->field_no : 0;
     s->default_button = default_button ? default_button->field_no : 0;
     s->cancel_button = cancel_button ? cancel_button->field_no : 0;
-    groups_rebuild(s);
+    screen_groups_rebuild(s);
     screen_name_index_build(s);
 }
 

@@ -4,7 +4,6 @@
  * per-occurrence control strings.
  */
 #include "builtin.h"
-#include "korv/display/window.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/arrays.h"
 #include "korv/model/displayattrs.h"

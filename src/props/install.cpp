@@ -58,5 +58,7 @@ int props_install()
     grid_layer_install();
     chart_fields_init();
     model().cells.chart_release = chart_block_release;
+    model().cells.chart_data_read = chart_data_read;
+    model().cells.chart_data_write = chart_desc_write;
     return builtin_props_register();
 }

@@ -407,3 +407,29 @@ TEST_F(ChartPropsTest, ACopyOwnsItsOwnSettings)
     ext_chain_free(other, &block);
     EXPECT_EQ(chart_desc_of(other), nullptr);
 }
+
+TEST_F(ChartPropsTest, AScreenFileKeepsTheChartData)
+{
+    make(Data().word(6, 2).done());
+    ASSERT_EQ(sm_prop_set_str(cid, P_TITLE, "Sales"), 0);
+    ASSERT_EQ(sm_prop_set_m_str(cid, P_VALUE_SOURCE, 1, "=|1|2"), 0);
+    ASSERT_EQ(sm_prop_set_m_str(cid, P_VALUE_SOURCE, 2, "=|3|4"), 0);
+    ASSERT_EQ(sm_prop_set_m_int(cid, P_BAR_STYLE, 2, PV_LINE), 0);
+    int rc = 0;
+    SCREEN_REC *read = screen_from_bytes(screen_file_bytes(builder->screen()), &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_NE(read, nullptr);
+    BOX_REC *box = read->boxes;
+    while (box && !(box->box_flags & BX_CHART))
+        box = box->next;
+    ASSERT_NE(box, nullptr);
+    CHART_DESC *d = chart_desc_of(box);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->title, "Sales");
+    EXPECT_EQ(d->chart_type, 2);
+    ASSERT_EQ(chart_series_count(d), 2);
+    EXPECT_STREQ(d->value_source[1], "=|3|4");
+    EXPECT_EQ(d->bar_style[1], 39);
+    EXPECT_EQ(d->orientation, 18); /* filled as it was read */
+    screen_free(read);
+}

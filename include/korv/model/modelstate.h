@@ -87,6 +87,11 @@ struct ModelCells {
     void (*chart_release)(EXT_BLOCK *block) = nullptr;
     /* Grid blocks (tags 14 and 263) released: the other side unlinked. */
     void (*grid_release)(void *object, EXT_BLOCK *block) = nullptr;
+    /* A chart's data, the tail of its box record: read into its settings
+       (-1 out of memory), and written into a new buffer the writer frees
+       with std::free (null: none). */
+    int (*chart_data_read)(BOX_REC *box, const unsigned char *data, int length) = nullptr;
+    unsigned char *(*chart_data_write)(BOX_REC *box, int *length) = nullptr;
     /* Executive's modal-state word (0 when there is no executive). */
     int (*modal_state)() = nullptr;
     /* Viewport-resize item of the system menu made active or inactive. */

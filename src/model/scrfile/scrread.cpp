@@ -530,6 +530,9 @@ int boxes_read(Reader &r, Cursor &c)
             if (rc)
                 return rc;
         }
+        if ((b->box_flags & BX_CHART) && model().cells.chart_data_read &&
+            model().cells.chart_data_read(b, entry_c.p + entry_c.at, static_cast<int>(entry_c.left())) < 0)
+            return R_NOMEM;
         c.at = end;
     }
     return 0;

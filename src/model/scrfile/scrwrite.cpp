@@ -2,6 +2,7 @@
  * scrwrite.cpp - the screen-file writer: an open screen written as one
  * object of records at version 1871, in the order the reader expects.
  */
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -386,6 +387,13 @@ void boxes_write(Writer &w)
             put16(b, count);
             for (int i = 0; i < count; ++i)
                 put16(b, members[i]);
+        }
+        if ((bx->box_flags & BX_CHART) && model().cells.chart_data_write) {
+            int length = 0;
+            if (unsigned char *data = model().cells.chart_data_write(bx, &length)) {
+                b.insert(b.end(), data, data + length);
+                std::free(data);
+            }
         }
         b[0] = static_cast<unsigned char>(b.size() >> 8);
         b[1] = static_cast<unsigned char>(b.size() & 0xFF);

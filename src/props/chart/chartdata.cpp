@@ -195,6 +195,11 @@ void chart_desc_free_fields(CHART_DESC *d)
     }
 }
 
+int chart_data_read(BOX_REC *chart, const unsigned char *data, int length)
+{
+    return chart_desc_read(chart, length > 0 ? data : nullptr, length, 1);
+}
+
 void chart_block_release(EXT_BLOCK *block) { chart_desc_free_fields(ext_data<CHART_DESC>(block)); }
 
 void chart_desc_release(BOX_REC *chart)

@@ -123,6 +123,9 @@ CHART_DESC *chart_desc_copy(const CHART_DESC *source, CHART_DESC *target, int mo
 int chart_desc_copy_new(BOX_REC *source, BOX_REC *target, int mode);
 void chart_desc_free_fields(CHART_DESC *d);
 void chart_desc_release(BOX_REC *chart);
+/* The screen reader's entry: the record made from the box's chart data,
+   filled as a read screen wants it. */
+int chart_data_read(BOX_REC *chart, const unsigned char *data, int length);
 /* The model's release of a chart block about to be freed. */
 void chart_block_release(EXT_BLOCK *block);
 int chart_defaults_fill(CHART_DESC *d, int all);

@@ -424,4 +424,37 @@ TEST_F(GridPropsTest, TheCurrentRowFollowsTheCursorAndInsertedRows)
     }
 }
 
+TEST_F(GridPropsTest, ColumnsTakeFieldNumbersAndScreenColumnsInColumnOrder)
+{
+    BOX_REC *b = grid(1, 4, 7, 20); /* width 15 */
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    WIDGET_REC *d = builder->widget(12, 40, 4, "d", 2);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(b, c, -1), 0);
+    ASSERT_EQ(grid_member_set(b, d, 1), 0);
+    screen_fields_rebuild(builder->screen());
+    /* row by row, the columns' elements in column order: d, a, c */
+    EXPECT_EQ(widget_fldno(d), 1);
+    EXPECT_EQ(widget_fldno(a), 2);
+    EXPECT_EQ(widget_fldno(c), 3);
+    EXPECT_EQ(d->elements[1].field_no, 4);
+    /* cells: d at 0-3, a at 5-10, c at 12- (cut at the width) */
+    struct Case {
+        WIDGET_REC *w;
+        int character, column;
+    } cases[] = {{d, 0, 5}, {a, 0, 10}, {a, 5, 15}, {c, 0, 17}, {c, 4, 5 + 15}};
+    for (const Case &k : cases)
+        EXPECT_EQ(grid_cell_column(&k.w->elements[0], k.character), k.column) << k.character;
+    /* scrolled by 4 with nothing frozen: a's first cell starts at 1 */
+    GRID_EXT *g = grid_ext_of(b);
+    g->scroll = 4;
+    grid_build_maps(b);
+    EXPECT_EQ(grid_cell_column(&a->elements[0], 0), 5 + 1);
+    EXPECT_EQ(g->col_map[0], 1); /* the rest of d's separator */
+    EXPECT_EQ(g->pos_map[0], 4);
+    EXPECT_EQ(g->col_map[1], 2);
+    EXPECT_EQ(g->pos_map[1], 0);
+}
+
 } // namespace

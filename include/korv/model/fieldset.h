@@ -98,6 +98,9 @@ struct FieldSetCells {
        grid column. */
     void (*grid_relayout)(WIDGET_REC *column) = nullptr;
     int (*is_grid_column)(WIDGET_REC *widget) = nullptr;
+    /* Grids: the order of two elements at one position (-1, 0, 1); the
+       columns of a grid stand at one position. */
+    int (*grid_column_order)(const FIELD_REC *a, const FIELD_REC *b) = nullptr;
     /* Platform layer: an add-in property of a widget removed. */
     void (*addin_remove)(WIDGET_REC *widget, int property) = nullptr;
     /* Word wrap: a piece of a wrapped array's text written at an offset

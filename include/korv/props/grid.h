@@ -101,6 +101,13 @@ int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position);
 int grid_sync_compatible(BOX_REC *grid, SYNC_REC *group);
 void grid_push_sync_settings(GRID_EXT *g, SYNC_REC *group);
 
+/* Screen column of character a of an element's cell, through the
+   horizontal scroll. */
+int grid_cell_column(FIELD_REC *element, int a);
+/* -1 when a's column comes before b's in one grid, 1 after, 0 when they
+   are not columns of one grid (or of one widget). */
+int grid_column_order_compare(const FIELD_REC *a, const FIELD_REC *b);
+
 /* The current row: set from a cell entered (and given to the other grids
    of the group), and moved after occurrences from `first` on were
    inserted (delta > 0) or deleted in the member's ring. */
@@ -115,5 +122,7 @@ void grid_members_install();
 void grid_file_install();
 /* The cursor and occurrence insertion reach the current row. */
 void grid_rows_install();
+/* The scrolling keys and the field order reach the cells' positions. */
+void grid_cells_install();
 
 #endif

@@ -63,7 +63,12 @@ void screen_fields_order(SCREEN_REC *s)
     FIELD_REC *current = numbered(s, s->cur_field_no);
     FIELD_REC *default_button = numbered(s, s->default_button), *cancel_button = numbered(s, s->cancel_button);
     std::stable_sort(s->fields, s->fields + s->field_count, [](const FIELD_REC *a, const FIELD_REC *b) {
-        return a->row != b->row ? a->row < b->row : a->column < b->column;
+        if (a->row != b->row)
+            return a->row < b->row;
+        if (a->column != b->column)
+            return a->column < b->column;
+        auto order = fieldset_cells().grid_column_order;
+        return order && order(a, b) < 0;
     });
     for (int i = 0; i < s->field_count; ++i)
         s->fields[i]->field_no = i + 1;

@@ -207,6 +207,7 @@ void grid_layer_install()
     grid_members_install();
     grid_file_install();
     grid_rows_install();
+    grid_cells_install();
     SyncCells &c = sync_cells();
     c.grid_of_column = grid_of_column;
     c.grid_row_capacity = grid_row_capacity;

@@ -16,6 +16,8 @@ class ScreenSwitch {
         if (screen)
             model().current_screen = screen;
     }
+    /* The screen a widget lies on. */
+    explicit ScreenSwitch(const WIDGET_REC *w) : ScreenSwitch(w->h.owner) {}
     ~ScreenSwitch() { model().current_screen = saved_; }
     ScreenSwitch(const ScreenSwitch &) = delete;
     ScreenSwitch &operator=(const ScreenSwitch &) = delete;

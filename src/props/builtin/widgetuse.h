@@ -9,6 +9,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/props.h"
+#include "screenswitch.h"
 
 enum : uint8_t { FB0_FILTER = 0x0F, FB1_WORD_WRAP = 0x40, FB2_RIGHT_JUSTIFIED = 0x40 };
 
@@ -39,21 +40,5 @@ inline FIELD_REC *request_element(const PROP_REQUEST *r)
     }
     return index >= 0 && index < w->elem_count ? &w->elements[index] : nullptr;
 }
-
-/* Makes the widget's screen current and puts the previous one back. */
-class ScreenSwitch {
-  public:
-    explicit ScreenSwitch(const WIDGET_REC *w) : saved_(model().current_screen)
-    {
-        if (w->h.owner)
-            model().current_screen = w->h.owner;
-    }
-    ~ScreenSwitch() { model().current_screen = saved_; }
-    ScreenSwitch(const ScreenSwitch &) = delete;
-    ScreenSwitch &operator=(const ScreenSwitch &) = delete;
-
-  private:
-    SCREEN_REC *saved_;
-};
 
 #endif

@@ -403,7 +403,7 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     EXPECT_EQ(sub_table_rows(OBJ_REGION), (std::vector<int>{12, 25}));
     /* group widgets: edit texts, the rows without grid membership, the
        grid settings, the chart */
-    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 32, 19, 92}));
+    EXPECT_EQ(sub_table_rows(OBJ_BOX), (std::vector<int>{20, 33, 19, 92}));
     /* edit texts, colours (sub-table 2), the mask-function rows (4), the
        numeric format (5), the check digit (6), flag bits (7 and 8), the
        geometry rows (3) and the scales' limits (of 4) */

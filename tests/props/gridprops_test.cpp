@@ -23,6 +23,7 @@ enum {
     P_MAX_OCCURRENCES = 114, P_NUM_OCCURRENCES = 115, P_SCROLL_INCREMENT = 116, P_VERT_SCROLL_BAR = 117,
     P_CIRCULAR = 118, P_ONSCREEN_COLUMNS = 121, P_ROW_SEPARATORS = 135, P_ROW_TITLES = 137,
     P_COLUMN_TITLES = 138, P_FROZEN_COLUMNS = 139, P_STRIPE_CURRENT_ROW = 140, P_GRID_CURRENT_OCC = 142,
+    P_MEMBER = 128, P_SYNC_GROUP = 324,
 };
 
 class GridPropsTest : public PropsTest {
@@ -455,6 +456,47 @@ TEST_F(GridPropsTest, ColumnsTakeFieldNumbersAndScreenColumnsInColumnOrder)
     EXPECT_EQ(g->pos_map[0], 4);
     EXPECT_EQ(g->col_map[1], 2);
     EXPECT_EQ(g->pos_map[1], 0);
+}
+
+TEST_F(GridPropsTest, MemberAndSyncGroupOfAGrid)
+{
+    BOX_REC *b = grid(1, 4, 7, 40);
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    int id = id_of(b);
+    /* no columns: no group to answer */
+    sm_prop_get_int(id, P_SYNC_GROUP);
+    EXPECT_EQ(sm_prop_error(), PR_E_PROP);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(b, c, 1), 0);
+    c->widget_flags |= HIDDEN; /* hidden columns keep their number */
+    struct Case {
+        int element, objid, rc;
+    } cases[] = {{1, id_of(c), 0}, {2, id_of(a), 0}, {3, 0, PR_E_PROP_ITEM}, {0, 0, PR_E_PROP_ITEM}};
+    for (const Case &k : cases) {
+        int got = sm_prop_fetch_int(PROP_SPACE_API, id, 0, P_MEMBER, k.element);
+        if (k.rc == 0)
+            EXPECT_EQ(got, k.objid) << k.element;
+        else
+            EXPECT_EQ(sm_prop_error(), k.rc) << k.element;
+    }
+    SYNC_REC *own = grid_sync_group(b);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(sm_prop_get_int(id, P_SYNC_GROUP), id_of(own));
+    /* a group whose arrays show other rows does not fit the grid */
+    WIDGET_REC *x = builder->widget(20, 0, 3, "x", 2);
+    SYNC_REC *busy = sync_group_new_unique(builder->screen());
+    ASSERT_EQ(sync_group_add_array(busy, x), 0);
+    EXPECT_EQ(sm_prop_set_int(id, P_SYNC_GROUP, id_of(busy)), PR_E_PROP_VAL);
+    EXPECT_EQ(sm_prop_set_int(id, P_SYNC_GROUP, 0), PR_E_OBJID);
+    EXPECT_EQ(sm_prop_set_int(id, P_SYNC_GROUP, id_of(a)), PR_E_OBJID);
+    EXPECT_EQ(grid_sync_group(b), own);
+    /* an empty group takes every column */
+    SYNC_REC *other = sync_group_new_unique(builder->screen());
+    ASSERT_EQ(sm_prop_set_int(id, P_SYNC_GROUP, id_of(other)), 0);
+    EXPECT_EQ(grid_sync_group(b), other);
+    EXPECT_EQ(ext_data<ARRAY_INFO>(c->array_info)->sync_group, other);
+    EXPECT_EQ(sm_prop_get_int(id, P_SYNC_GROUP), id_of(other));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
  */
 #include "builtin.h"
 #include "deckprops.h"
+#include "gridprops.h"
 #include "korv/display/status.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
@@ -231,7 +232,8 @@ const PROP_ROW_MASK_FUNCS box_funcs[] = {
     {PR_WIDGET_TYPE, 0, F_ALL, prop_widget_type_get, nullptr},
     {PR_LABEL, ED_LABEL, F_BOX | F_GRID | F_CHART | F_LAYOUT, prop_ext_string_get, box_label_set},
     {PR_JUSTIFICATION, 0, F_BOX | F_CHART, box_justify_get, box_justify_set},
-    {PR_MEMBER, 0, F_DECK, prop_deck_get, nullptr},
+    {PR_MEMBER, 0, F_GRID | F_DECK, prop_box_member_get, nullptr},
+    {PR_SYNC_GROUP, OBJ_SYNC, F_GRID, prop_grid_sync_get, prop_grid_sync_set},
     {PR_CARD, 0, F_ALL, prop_card_get, prop_card_set},
     {PR_CONCEAL_TABS, 1, F_DECK, prop_deck_get, prop_deck_set},
     {PR_NUMBER_OF_CARDS, 0, F_DECK, prop_deck_get, nullptr},

@@ -12,7 +12,9 @@
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "korv/props/grid.h"
+#include "korv/props/objid.h"
 #include "korv/props/request.h"
+#include "deckprops.h"
 #include "gridprops.h"
 #include "screenswitch.h"
 
@@ -284,6 +286,51 @@ int32_t prop_grid_set(PROP_REQUEST *r)
         return grid_resize(b, c.new_rows, c.new_width) ? PR_E_ERROR : 0;
     default: return sync_step(b, g, c);
     }
+}
+
+/* member of a grid (columns from 1, hidden ones counted) or of a deck. */
+int32_t prop_box_member_get(PROP_REQUEST *r)
+{
+    BOX_REC *b = grid_of(r);
+    if (!(b->box_flags & BX_GRID) || (b->box_flags & (BX_VERTICAL | BX_BOX | BX_LAYOUT)))
+        return prop_deck_get(r);
+    WIDGET_REC *w = grid_column_at(b, r->element);
+    return w ? sm_prop_return_objid(r, OBJ_WIDGET, w) : PR_E_PROP_ITEM;
+}
+
+/* The group of the first column, as that column's own row answers it. */
+int32_t prop_grid_sync_get(PROP_REQUEST *r)
+{
+    if (r->flags & PROP_F_SETTING) {
+        answer(r, 1, PROP_T_OBJID);
+        return 1;
+    }
+    WIDGET_REC *first = grid_column_at(grid_of(r), 1);
+    if (!first)
+        return PR_E_PROP;
+    void *grid = r->object;
+    r->object = first;
+    int32_t rc = prop_link_get(r);
+    r->object = grid;
+    return rc;
+}
+
+int32_t prop_grid_sync_set(PROP_REQUEST *r)
+{
+    BOX_REC *b = grid_of(r);
+    OBJID_NODE *node = r->int_value ? sm_prop_objid_lookup(static_cast<int>(r->flags & PROP_F_SPACE), r->int_value)
+                                    : nullptr;
+    if (!node || node->kind != OBJ_SYNC)
+        return PR_E_OBJID;
+    auto *group = static_cast<SYNC_REC *>(node->object);
+    if (group->h.owner != b->h.owner)
+        return PR_E_BEYOND_SCREEN;
+    if (!grid_sync_compatible(b, group))
+        return PR_E_PROP_VAL;
+    for (int n = 1; WIDGET_REC *w = grid_column_at(b, n); ++n)
+        if (sync_group_add_array(group, w) != 0)
+            return PR_E_PROP_VAL;
+    return 0;
 }
 
 const PROP_ROW_ID grid_settings[] = {

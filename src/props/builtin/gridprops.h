@@ -11,5 +11,9 @@ extern const PROP_ROW_ID grid_settings[];
    settings record PR_E_OBJ_TYPE. */
 int32_t prop_grid_get(PROP_REQUEST *r);
 int32_t prop_grid_set(PROP_REQUEST *r);
+/* member of a grid or a tab deck, and a grid's synchronised group. */
+int32_t prop_box_member_get(PROP_REQUEST *r);
+int32_t prop_grid_sync_get(PROP_REQUEST *r);
+int32_t prop_grid_sync_set(PROP_REQUEST *r);
 
 #endif

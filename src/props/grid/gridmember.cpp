@@ -130,7 +130,8 @@ int join_group(BOX_REC *grid, GRID_EXT *g, WIDGET_REC *w)
         }
     }
     if (!shared) {
-        if (!s || !(shared = sync_group_alloc(s)))
+        /* named, so the grid's sync_group row and the screen file reach it */
+        if (!s || !(shared = sync_group_new_unique(s)))
             return -1;
         give_settings(g, shared);
     }

@@ -25,6 +25,8 @@ enum {
     P_COLUMN_TITLES = 138, P_FROZEN_COLUMNS = 139, P_STRIPE_CURRENT_ROW = 140, P_GRID_CURRENT_OCC = 142,
     P_MEMBER = 128, P_SYNC_GROUP = 324,
 };
+/* Edit type of an entry function. */
+enum { ED_ENTRY = 37 };
 
 class GridPropsTest : public PropsTest {
   protected:
@@ -497,6 +499,73 @@ TEST_F(GridPropsTest, MemberAndSyncGroupOfAGrid)
     EXPECT_EQ(grid_sync_group(b), other);
     EXPECT_EQ(ext_data<ARRAY_INFO>(c->array_info)->sync_group, other);
     EXPECT_EQ(sm_prop_get_int(id, P_SYNC_GROUP), id_of(other));
+}
+
+TEST_F(GridPropsTest, VisibleColumnsCountTheTitleColumnApart)
+{
+    BOX_REC *b = grid(1, 4, 7, 20); /* width 15 */
+    WIDGET_REC *t = builder->widget(12, 0, 3, "t", 2);
+    WIDGET_REC *a = builder->widget(12, 10, 6, "a", 2);
+    WIDGET_REC *h = builder->widget(12, 20, 4, "h", 2);
+    WIDGET_REC *c = builder->widget(12, 30, 5, "c", 2);
+    for (WIDGET_REC *w : {t, a, h, c})
+        ASSERT_EQ(grid_member_set(b, w, -1), 0);
+    h->widget_flags |= HIDDEN;
+    ASSERT_EQ(sm_prop_set_int(id_of(b), P_ROW_TITLES, 2), 0);
+    EXPECT_EQ(grid_column_visible_at(b, 0), nullptr);
+    EXPECT_EQ(grid_column_visible_at(b, 1), a);
+    EXPECT_EQ(grid_column_visible_at(b, 2), c);
+    EXPECT_EQ(grid_column_visible_at(b, 3), nullptr);
+    struct Case {
+        WIDGET_REC *w;
+        int index, skipped;
+    } cases[] = {{t, 0, 1}, {a, 1, 0}, {h, -1, 0}, {c, 2, 0}};
+    for (const Case &k : cases) {
+        EXPECT_EQ(grid_column_visible_index(k.w), k.index) << obj_name(k.w);
+        EXPECT_EQ(grid_column_skipped(k.w), k.skipped) << obj_name(k.w);
+    }
+    /* titles 3 + 1, then a (7) fits in 15; c (6) would need 17 */
+    EXPECT_EQ(grid_fitting_columns(b), 1);
+    /* a new column among the visible ones: before c */
+    WIDGET_REC *n = builder->widget(20, 0, 2, "n", 2);
+    ASSERT_EQ(grid_member_insert_visible(b, n, 2), 0);
+    EXPECT_EQ(grid_column_visible_at(b, 2), n);
+    EXPECT_EQ(grid_column_visible_at(b, 3), c);
+    EXPECT_LT(widget_fldno(n), widget_fldno(c));
+    /* focus protection skips every column */
+    ASSERT_EQ(sm_prop_set_int(id_of(b), P_FOCUS_PROTECTION, 1), 0);
+    EXPECT_EQ(grid_column_skipped(a), 1);
+}
+
+TEST_F(GridPropsTest, GridEditsServeColumnsWithoutTheirOwnAndACopyTakesTheSettings)
+{
+    BOX_REC *b = grid(1, 4, 7, 40);
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(b, c, -1), 0);
+    builder->edit(b, ED_ENTRY, "grid_entry");
+    builder->edit(c, ED_ENTRY, "own_entry");
+    /* the items are answered whole: length, type, then the text */
+    auto text = [](unsigned char *p) { return std::string(p ? reinterpret_cast<char *>(p + 2) : "(none)"); };
+    EXPECT_EQ(text(grid_member_ext_find(&a->elements[0], ED_ENTRY)), "grid_entry");
+    EXPECT_EQ(text(grid_member_ext_find(&c->elements[0], ED_ENTRY)), "own_entry");
+
+    int id = id_of(b);
+    ASSERT_EQ(sm_prop_set_int(id, P_ROW_TITLES, 1), 0);
+    ASSERT_EQ(sm_prop_set_int(id, P_ONSCREEN_COLUMNS, 1), 0);
+    ASSERT_EQ(sm_prop_set_int(id, P_CIRCULAR, 1), 0);
+    BOX_REC *copy = builder->box(12, 4, 15, 30);
+    copy->box_flags = BX_GRID;
+    ASSERT_EQ(grid_copy_settings(b, copy), 0);
+    const GRID_EXT *from = grid_ext_of(b), *to = grid_ext_of(copy);
+    EXPECT_EQ(to->rows, from->rows);
+    EXPECT_EQ(to->width, from->width);
+    EXPECT_EQ(to->row_titles, 1);
+    EXPECT_EQ(to->circular, 1);
+    EXPECT_EQ(to->title_width, from->title_width);
+    EXPECT_EQ(to->onscreen_columns, 0);
+    EXPECT_EQ(to->columns, nullptr);
 }
 
 } // namespace

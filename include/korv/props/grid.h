@@ -101,6 +101,22 @@ int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position);
 int grid_sync_compatible(BOX_REC *grid, SYNC_REC *group);
 void grid_push_sync_settings(GRID_EXT *g, SYNC_REC *group);
 
+/* Visible columns from 1, the title column (row titles 2) left out;
+   a visible column's number (-1: hidden or not a column); how many
+   leading data columns fit wholly in the width; whether the cursor passes
+   a column over; a column's edit of a type, else its grid's. */
+WIDGET_REC *grid_column_visible_at(BOX_REC *grid, int n);
+int grid_column_visible_index(WIDGET_REC *widget);
+int grid_fitting_columns(BOX_REC *grid);
+int grid_column_skipped(WIDGET_REC *widget);
+unsigned char *grid_member_ext_find(FIELD_REC *element, int type);
+/* Joins at the place of the n-th visible column (n <= 0 or none: last),
+   then the field table follows. 0 or -1. */
+int grid_member_insert_visible(BOX_REC *grid, WIDGET_REC *widget, int n);
+/* A new grid's record with the source's settings but onscreen_columns
+   and the current row. 0 or -1. */
+int grid_copy_settings(BOX_REC *source, BOX_REC *copy);
+
 /* Screen column of character a of an element's cell, through the
    horizontal scroll. */
 int grid_cell_column(FIELD_REC *element, int a);

@@ -568,4 +568,26 @@ TEST_F(GridPropsTest, GridEditsServeColumnsWithoutTheirOwnAndACopyTakesTheSettin
     EXPECT_EQ(to->columns, nullptr);
 }
 
+TEST_F(GridPropsTest, HiddenGridsAndTheCurrentFieldOfAGrid)
+{
+    BOX_REC *b = grid(1, 4, 7, 40);
+    WIDGET_REC *a = builder->widget(12, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(12, 20, 5, "c", 2);
+    WIDGET_REC *out = builder->widget(20, 0, 5, "out");
+    ASSERT_EQ(grid_member_set(b, a, -1), 0);
+    ASSERT_EQ(grid_member_set(b, c, -1), 0);
+    EXPECT_EQ(grid_holds_current_field(b), 0);
+    ASSERT_EQ(sm_o_gofield(widget_fldno(c), 2), 0);
+    EXPECT_EQ(grid_holds_current_field(b), 1);
+    c->widget_flags |= HIDDEN;
+    EXPECT_EQ(grid_column_concealed(c), 1);
+    EXPECT_EQ(grid_holds_current_field(b), 0);
+    ASSERT_EQ(sm_gofield(widget_fldno(out)), 0);
+    EXPECT_EQ(grid_holds_current_field(b), 0);
+    EXPECT_EQ(grid_is_hidden(a), 0);
+    EXPECT_EQ(grid_is_hidden(out), 0);
+    ASSERT_EQ(box_hidden_state_set(b, 1), 0);
+    EXPECT_EQ(grid_is_hidden(a), 1);
+}
+
 } // namespace

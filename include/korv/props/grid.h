@@ -110,6 +110,12 @@ int grid_column_visible_index(WIDGET_REC *widget);
 int grid_fitting_columns(BOX_REC *grid);
 int grid_column_skipped(WIDGET_REC *widget);
 unsigned char *grid_member_ext_find(FIELD_REC *element, int type);
+/* A column hidden or inside a hidden or not-current deck; a widget's grid
+   hidden or inside one; the screen's current field in a column of the
+   grid that is not concealed. */
+int grid_column_concealed(WIDGET_REC *widget);
+int grid_is_hidden(WIDGET_REC *widget);
+int grid_holds_current_field(BOX_REC *grid);
 /* Joins at the place of the n-th visible column (n <= 0 or none: last),
    then the field table follows. 0 or -1. */
 int grid_member_insert_visible(BOX_REC *grid, WIDGET_REC *widget, int n);

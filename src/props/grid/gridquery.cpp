@@ -1,9 +1,10 @@
 /*
- * gridquery.cpp - the visible columns of a grid (the title column
- * counted apart), what fits in its width, the columns the cursor passes
- * over, grid-level edits, inserting among the visible columns, and a
- * copied grid's settings.
+ * gridquery.cpp - the visible columns of a grid (the title column counted
+ * apart), columns and grids hidden or inside hidden decks, what fits in
+ * the width, the columns the cursor passes over, grid-level edits,
+ * inserting among the visible columns, and a copied grid's settings.
  */
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
@@ -116,4 +117,22 @@ int grid_copy_settings(BOX_REC *source, BOX_REC *copy)
     to->title_width = from->title_width;
     grid_layout_columns(copy);
     return 0;
+}
+
+int grid_column_concealed(WIDGET_REC *widget)
+{
+    return grid_column_hidden(widget) || container_first_hidden(widget) ? 1 : 0;
+}
+
+int grid_is_hidden(WIDGET_REC *widget)
+{
+    BOX_REC *grid = grid_of_widget(widget);
+    return grid && ((grid->box_flags & HIDDEN) || container_first_hidden(grid)) ? 1 : 0;
+}
+
+int grid_holds_current_field(BOX_REC *grid)
+{
+    const SCREEN_REC *s = grid->h.owner;
+    FIELD_REC *e = s ? s->cur_field : nullptr;
+    return e && grid_of_widget(e->widget) == grid && !grid_column_concealed(e->widget) ? 1 : 0;
 }

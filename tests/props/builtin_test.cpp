@@ -407,7 +407,7 @@ TEST_F(BuiltinTest, SubTablesBuiltHereHaveThePartsRowCounts)
     /* edit texts, colours (sub-table 2), the mask-function rows (4), the
        numeric format (5), the check digit (6), flag bits (7 and 8), the
        geometry rows (3) and the scales' limits (of 4) */
-    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 14, 72, 11, 2, 12, 1, 24, 3}));
+    EXPECT_EQ(sub_table_rows(OBJ_WIDGET), (std::vector<int>{27, 14, 74, 11, 2, 12, 1, 24, 3}));
 }
 
 TEST_F(BuiltinTest, RenamingTellsTheReportWriterOnlyOnAChange)

@@ -23,7 +23,7 @@ enum {
     P_MAX_OCCURRENCES = 114, P_NUM_OCCURRENCES = 115, P_SCROLL_INCREMENT = 116, P_VERT_SCROLL_BAR = 117,
     P_CIRCULAR = 118, P_ONSCREEN_COLUMNS = 121, P_ROW_SEPARATORS = 135, P_ROW_TITLES = 137,
     P_COLUMN_TITLES = 138, P_FROZEN_COLUMNS = 139, P_STRIPE_CURRENT_ROW = 140, P_GRID_CURRENT_OCC = 142,
-    P_MEMBER = 128, P_SYNC_GROUP = 324,
+    P_MEMBER = 128, P_SYNC_GROUP = 324, P_GRID_COLUMN = 132, P_GRID = 329,
 };
 /* Edit type of an entry function. */
 enum { ED_ENTRY = 37 };
@@ -290,6 +290,50 @@ TEST_F(GridPropsTest, MembersJoinInOrderAndShareOneGroupWithTheGridsRows)
         EXPECT_EQ(ext_data<ARRAY_INFO>(w->array_info)->sync_group, group);
     EXPECT_EQ(group->rows, 5);
     EXPECT_EQ(grid_ext_of(b)->total_width, 5 + 7 + 6);
+}
+
+/* A widget's own rows: the grid it is a column of and its place there. */
+TEST_F(GridPropsTest, AWidgetJoinsMovesAndLeavesThroughItsGridRows)
+{
+    enum { WT_SINGLE_LINE = 2, WT_PUSH = 4 };
+    BOX_REC *b = grid(1, 4, 7, 40);
+    BOX_REC *plain = builder->box(10, 4, 12, 40);
+    WIDGET_REC *a = builder->widget(14, 0, 6, "a", 2);
+    WIDGET_REC *c = builder->widget(14, 20, 5, "c", 2);
+    WIDGET_REC *button = builder->widget(18, 0, 6, "button");
+    a->widget_type = c->widget_type = WT_SINGLE_LINE;
+    button->widget_type = WT_PUSH;
+    int ia = id_of(a), ic = id_of(c);
+
+    EXPECT_EQ(sm_prop_get_int(ia, P_GRID), 0);
+    EXPECT_EQ(sm_prop_get_int(ia, P_GRID_COLUMN), PR_E_PROP);
+    ASSERT_EQ(sm_prop_set_int(ia, P_GRID, id_of(b)), 0);
+    ASSERT_EQ(sm_prop_set_int(ic, P_GRID, id_of(b)), 0);
+    EXPECT_EQ(sm_prop_get_int(ia, P_GRID), id_of(b));
+    EXPECT_EQ(sm_prop_get_int(ia, P_GRID_COLUMN), 1);
+    EXPECT_EQ(sm_prop_get_int(ic, P_GRID_COLUMN), 2);
+
+    /* moved to the front: the other column follows, the fields in order */
+    ASSERT_EQ(sm_prop_set_int(ic, P_GRID_COLUMN, 1), 0);
+    EXPECT_EQ(grid_column_at(b, 1), c);
+    EXPECT_EQ(sm_prop_get_int(ia, P_GRID_COLUMN), 2);
+    EXPECT_LT(widget_fldno(c), widget_fldno(a));
+    for (int bad : {0, 3})
+        EXPECT_EQ(sm_prop_set_int(ia, P_GRID_COLUMN, bad), PR_E_RANGE) << bad;
+    EXPECT_EQ(grid_column_at(b, 2), a);
+
+    /* what may not join: a box that is no grid, a type that is no column */
+    EXPECT_EQ(sm_prop_set_int(ia, P_GRID, id_of(plain)), PR_E_OBJ_TYPE);
+    EXPECT_EQ(grid_of_widget(a), b);
+    EXPECT_EQ(sm_prop_set_int(id_of(button), P_GRID, id_of(b)), PR_E_NO_SET);
+    EXPECT_EQ(grid_of_widget(button), nullptr);
+
+    /* leaving */
+    ASSERT_EQ(sm_prop_set_int(ia, P_GRID, 0), 0);
+    EXPECT_EQ(grid_of_widget(a), nullptr);
+    EXPECT_EQ(grid_column_count(b), 1);
+    EXPECT_EQ(sm_prop_get_int(ia, P_GRID_COLUMN), PR_E_PROP);
+    EXPECT_EQ(sm_prop_set_int(ia, P_GRID_COLUMN, 1), PR_E_PROP);
 }
 
 TEST_F(GridPropsTest, LeavingKeepsTheGroupAndAMemberMovesBetweenGrids)

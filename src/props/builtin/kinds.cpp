@@ -6,6 +6,7 @@
 #include "builtin.h"
 #include "chartdesc.h"
 #include "deckprops.h"
+#include "gridcolprops.h"
 #include "geomprops.h"
 #include "gridprops.h"
 #include "korv/bitop.h"
@@ -391,6 +392,8 @@ const PROP_ROW_MASK_FUNCS widget_funcs[] = {
     {PR_COLUMN_CLICK_ACTION, ED_CLICK_ACTION, MASK_COLUMNS, prop_column_get, prop_column_set},
     {PR_COLUMN_CLICK_FUNC, ED_CLICK_FUNC, MASK_COLUMNS, prop_column_text_get, prop_ext_string_set},
     {PR_COLUMN_TITLE, ED_COLUMN_TITLE, MASK_COLUMNS, prop_column_text_get, prop_column_title_set},
+    {PR_GRID_COLUMN, 0, MASK_COLUMNS, prop_grid_column_get, prop_grid_column_set},
+    {PR_GRID_OF_WIDGET, 0, MASK_NO_LINK, prop_widget_grid_get, prop_widget_grid_set},
     {PR_DROP_DOWN_DATA, 0, T(WT_PLAIN) | MASK_DROP_DOWN, prop_drop_down_data_get, prop_drop_down_data_set},
     {PR_DROP_DOWN_DATA_INDEX, 0, MASK_DROP_DOWN, prop_drop_down_index_get, prop_drop_down_index_set},
     {PR_DROP_DOWN_SIZE, 0, MASK_DROP_DOWN, prop_drop_down_get, prop_drop_down_set},

@@ -6,6 +6,7 @@
  */
 #include <cstring>
 
+#include "answers.h"
 #include "apppropstate.h"
 #include "builtin.h"
 #include "korv/executive.h"
@@ -42,20 +43,6 @@ enum { I_INXFORM = 8 };
 enum { CTRL_APPLICATION = 1 };
 constexpr const char *PROVIDER_URL_VARIABLE = "SMPROVIDERURL";
 
-int32_t answer_int(PROP_REQUEST *r, int value, int type = PROP_T_INT)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
-
-int32_t answer_text(PROP_REQUEST *r, const char *text)
-{
-    r->type = PROP_T_TEXT;
-    r->text_value = text ? text : "";
-    return 0;
-}
-
 bool in_xform()
 {
     auto inquire = key_cells().inquire;
@@ -77,7 +64,7 @@ int32_t keep_text(char *&slot, const char *text)
 int32_t compat_get(PROP_REQUEST *r, int word)
 {
     bool on = app_prop_state().compat[word] & static_cast<uint32_t>(prop_row_arg(r));
-    return answer_int(r, on ? 1 : 0, PROP_T_BOOL);
+    return prop_answer(r, on ? 1 : 0, PROP_T_BOOL);
 }
 
 int32_t compat_set(PROP_REQUEST *r, int word)
@@ -120,10 +107,10 @@ int32_t prop_mouse_get(PROP_REQUEST *r)
     const PropCells &c = prop_cells();
     FIELD_REC *e = c.mouse_element ? c.mouse_element() : nullptr;
     switch (r->prop_id) {
-    case PR_MOUSE_FIELD: return answer_int(r, e ? e->field_no : 0);
-    case PR_MOUSE_FIELD_NAME: return answer_text(r, e ? obj_name(e->widget) : nullptr);
-    case PR_MOUSE_FIELD_OCC: return answer_int(r, e ? elem_occurrence(e) : 0);
-    case PR_MOUSE_FORM_NAME: return answer_text(r, c.mouse_form_name ? c.mouse_form_name() : nullptr);
+    case PR_MOUSE_FIELD: return prop_answer(r, e ? e->field_no : 0);
+    case PR_MOUSE_FIELD_NAME: return prop_answer_text(r, e ? obj_name(e->widget) : nullptr);
+    case PR_MOUSE_FIELD_OCC: return prop_answer(r, e ? elem_occurrence(e) : 0);
+    case PR_MOUSE_FORM_NAME: return prop_answer_text(r, c.mouse_form_name ? c.mouse_form_name() : nullptr);
     default: return PR_E_PROP;
     }
 }
@@ -132,7 +119,7 @@ int32_t prop_app_ctrl_get(PROP_REQUEST *r)
 {
     if (r->element == 0)
         return PR_E_PROP_ITEM;
-    return answer_text(r, sm_getjctrl(r->element, CTRL_APPLICATION));
+    return prop_answer_text(r, sm_getjctrl(r->element, CTRL_APPLICATION));
 }
 
 int32_t prop_app_ctrl_set(PROP_REQUEST *r)
@@ -147,22 +134,22 @@ int32_t prop_app_env_get(PROP_REQUEST *r)
     const PropCells &c = prop_cells();
     const HookCells &hooks = hook_cells();
     switch (r->prop_id) {
-    case PR_IN_ZOOM: return answer_int(r, c.zoom_open && c.zoom_open() ? 1 : 0, PROP_T_BOOL);
-    case PR_IN_GUI: return answer_int(r, foundation_cells().ws_hook ? 1 : 0, PROP_T_BOOL);
-    case PR_IN_WEB: return answer_int(r, app_prop_state().in_web, PROP_T_BOOL);
-    case PR_HAS_RW: return answer_int(r, hooks.report_writer_hook ? 1 : 0, PROP_T_BOOL);
+    case PR_IN_ZOOM: return prop_answer(r, c.zoom_open && c.zoom_open() ? 1 : 0, PROP_T_BOOL);
+    case PR_IN_GUI: return prop_answer(r, foundation_cells().ws_hook ? 1 : 0, PROP_T_BOOL);
+    case PR_IN_WEB: return prop_answer(r, app_prop_state().in_web, PROP_T_BOOL);
+    case PR_HAS_RW: return prop_answer(r, hooks.report_writer_hook ? 1 : 0, PROP_T_BOOL);
     case PR_IN_SERVER:
         if (hooks.xa_hook)
-            return answer_int(r, hooks.xa_hook(XA_IN_SERVER, r));
+            return prop_answer(r, hooks.xa_hook(XA_IN_SERVER, r));
         if (hooks.middleware_hook) {
             int kind = sm_prop_get_int(PR_APPLICATION, PR_MIDDLEWARE);
-            return answer_int(r, kind == MIDDLEWARE_TUXEDO   ? PV_SERVER_TUXEDO
+            return prop_answer(r, kind == MIDDLEWARE_TUXEDO   ? PV_SERVER_TUXEDO
                                  : kind == MIDDLEWARE_ZEPNET ? PV_SERVER_ZEPNET
                                                              : PV_SERVER_UNKNOWN);
         }
-        return answer_int(r, c.frame_event_hook && c.frame_event_hook() ? PV_SERVER_OLE_DOCUMENT : PV_SERVER_NONE);
+        return prop_answer(r, c.frame_event_hook && c.frame_event_hook() ? PV_SERVER_OLE_DOCUMENT : PV_SERVER_NONE);
     case PR_AGENT_TYPE:
-        return answer_int(r, hooks.middleware_hook ? sm_prop_get_int(PR_APPLICATION, PR_TP_AGENT_TYPE)
+        return prop_answer(r, hooks.middleware_hook ? sm_prop_get_int(PR_APPLICATION, PR_TP_AGENT_TYPE)
                                                    : PV_STANDALONE);
     default: return PR_E_PROP;
     }
@@ -171,7 +158,7 @@ int32_t prop_app_env_get(PROP_REQUEST *r)
 int32_t prop_session_get(PROP_REQUEST *r)
 {
     AppPropState &s = app_prop_state();
-    return answer_text(r, r->prop_id == PR_QUERYENDSESSION ? s.query_end_session : s.end_session);
+    return prop_answer_text(r, r->prop_id == PR_QUERYENDSESSION ? s.query_end_session : s.end_session);
 }
 
 int32_t prop_session_set(PROP_REQUEST *r)
@@ -182,7 +169,7 @@ int32_t prop_session_set(PROP_REQUEST *r)
     return keep_text(r->prop_id == PR_QUERYENDSESSION ? s.query_end_session : s.end_session, r->text_value);
 }
 
-int32_t prop_idle_timeout_get(PROP_REQUEST *r) { return answer_int(r, app_prop_state().menu_idle_timeout); }
+int32_t prop_idle_timeout_get(PROP_REQUEST *r) { return prop_answer(r, app_prop_state().menu_idle_timeout); }
 
 int32_t prop_idle_timeout_set(PROP_REQUEST *r)
 {
@@ -201,7 +188,7 @@ int32_t prop_provider_url_get(PROP_REQUEST *r)
         s.provider_url = copy;
         s.provider_url_read = true;
     }
-    return answer_text(r, s.provider_url);
+    return prop_answer_text(r, s.provider_url);
 }
 
 int32_t prop_provider_url_set(PROP_REQUEST *r)
@@ -222,7 +209,7 @@ int32_t prop_tooltip_style_get(PROP_REQUEST *r)
     int32_t style = 0;
     if (!hook || hook(WS_TOOLTIP_STYLE_GET, 0, &style) == 0)
         return PR_E_PROP;
-    return answer_int(r, style);
+    return prop_answer(r, style);
 }
 
 int32_t prop_tooltip_style_set(PROP_REQUEST *r)
@@ -233,7 +220,7 @@ int32_t prop_tooltip_style_set(PROP_REQUEST *r)
     return 0;
 }
 
-int32_t prop_message_get(PROP_REQUEST *r) { return answer_text(r, sm_msg_get(r->element)); }
+int32_t prop_message_get(PROP_REQUEST *r) { return prop_answer_text(r, sm_msg_get(r->element)); }
 
 int32_t prop_message_set(PROP_REQUEST *r)
 {
@@ -243,7 +230,7 @@ int32_t prop_message_set(PROP_REQUEST *r)
 int32_t prop_component_system_get(PROP_REQUEST *r)
 {
     auto get = prop_cells().component_system_get;
-    return get ? answer_int(r, get()) : PR_E_PROP;
+    return get ? prop_answer(r, get()) : PR_E_PROP;
 }
 
 int32_t prop_component_system_set(PROP_REQUEST *r)

@@ -5,6 +5,7 @@
  * alternative scroll function, first shown occurrence), and the position
  * rows of scales.
  */
+#include "answers.h"
 #include "builtin.h"
 #include "geomprops.h"
 #include "korv/foundation/fcells.h"
@@ -20,12 +21,6 @@ using namespace geom;
 namespace {
 constexpr uint8_t SHIFT_HBAR = 0x01;
 enum { WS_SHIFT_OFFSET = 1798 };
-
-int ws(int request, int value, void *data)
-{
-    ws_hook_fn hook = foundation_cells().ws_hook;
-    return hook ? hook(request, value, data) : 0;
-}
 
 bool has_rows_bar(const WIDGET_REC *w) { return w->widget_type == WT_MULTILINE || w->widget_type == WT_LIST_BOX; }
 
@@ -53,7 +48,7 @@ int32_t scrolling_set(WIDGET_REC *w, int on)
     }
     property_changed(w, PROPERTY_SCROLLING);
     if (bar_before != bar_after)
-        ws(WS_VSCROLL_BAR, bar_after ? 1 : 0, w);
+        prop_ws(WS_VSCROLL_BAR, bar_after ? 1 : 0, w);
     return 0;
 }
 } // namespace
@@ -67,9 +62,9 @@ int32_t prop_shift_get(PROP_REQUEST *r)
     if (!sh || (r->prop_id == HOR_SCROLL_BAR && grid_member(w)))
         return PR_E_PROP;
     switch (r->prop_id) {
-    case SHIFT_INCREMENT: return answer(r, sh->increment);
-    case HOR_SCROLL_BAR: return answer(r, (sh->options & SHIFT_HBAR) ? 1 : 0, PROP_T_BOOL);
-    default: return answer(r, sh->offset);
+    case SHIFT_INCREMENT: return prop_answer(r, sh->increment);
+    case HOR_SCROLL_BAR: return prop_answer(r, (sh->options & SHIFT_HBAR) ? 1 : 0, PROP_T_BOOL);
+    default: return prop_answer(r, sh->offset);
     }
 }
 
@@ -86,7 +81,7 @@ int32_t prop_shift_set(PROP_REQUEST *r)
         return 0;
     case HOR_SCROLL_BAR:
         sh->options = static_cast<uint8_t>(v ? sh->options | SHIFT_HBAR : sh->options & ~SHIFT_HBAR);
-        ws(WS_HSCROLL_BAR, v ? 1 : 0, w);
+        prop_ws(WS_HSCROLL_BAR, v ? 1 : 0, w);
         break;
     default: {
         int top = sh->full_length - w->elem_length;
@@ -94,7 +89,7 @@ int32_t prop_shift_set(PROP_REQUEST *r)
             return rc;
         sh->offset = static_cast<uint16_t>(v);
         WS_ELEM_VALUE notice{&w->elements[0], v, 0};
-        ws(WS_SHIFT_OFFSET, 0, &notice);
+        prop_ws(WS_SHIFT_OFFSET, 0, &notice);
         break;
     }
     }
@@ -111,27 +106,27 @@ int32_t prop_scroll_get(PROP_REQUEST *r)
     if (grid_member(w) && r->prop_id != ALT_SCROLL_FUNC)
         return PR_E_PROP;
     switch (r->prop_id) {
-    case SCROLLING: return answer(r, info ? 1 : 0, PROP_T_BOOL);
+    case SCROLLING: return prop_answer(r, info ? 1 : 0, PROP_T_BOOL);
     case NUM_OCCURRENCES: {
         int n = widget_num_occurs(w);
-        return n < 0 ? PR_E_MALLOC : answer(r, n);
+        return n < 0 ? PR_E_MALLOC : prop_answer(r, n);
     }
-    case FIRST_OCCURRENCE: return answer(r, info ? info->first_shown : 1);
+    case FIRST_OCCURRENCE: return prop_answer(r, info ? info->first_shown : 1);
     case MAX_OCCURRENCES:
         if (!info)
-            return (r->flags & PROP_F_SETTING) ? PR_E_NO_SET : answer(r, w->elem_count);
-        return answer(r, info->maximum);
+            return (r->flags & PROP_F_SETTING) ? PR_E_NO_SET : prop_answer(r, w->elem_count);
+        return prop_answer(r, info->maximum);
     default: break;
     }
     if (!info)
         return PR_E_PROP;
     switch (r->prop_id) {
-    case SCROLL_INCREMENT: return answer(r, info->scroll_increment);
-    case VERT_SCROLL_BAR: return answer(r, (info->flags & AF_VSCROLL_BAR) ? 1 : 0, PROP_T_BOOL);
+    case SCROLL_INCREMENT: return prop_answer(r, info->scroll_increment);
+    case VERT_SCROLL_BAR: return prop_answer(r, (info->flags & AF_VSCROLL_BAR) ? 1 : 0, PROP_T_BOOL);
     case CIRCULAR:
         if (word_wrapped(w) && (r->flags & (PROP_F_SETTING | PROP_F_INTERACTIVE)))
             return PR_E_NO_SET;
-        return answer(r, (info->flags & AF_CIRCULAR) ? 1 : 0, PROP_T_BOOL);
+        return prop_answer(r, (info->flags & AF_CIRCULAR) ? 1 : 0, PROP_T_BOOL);
     default: /* ALT_SCROLL_FUNC */
         return word_wrapped(w) ? PR_E_PROP : prop_ext_string_get(r);
     }
@@ -166,7 +161,7 @@ int32_t prop_scroll_set(PROP_REQUEST *r)
         return 0;
     case VERT_SCROLL_BAR:
         info->flags = static_cast<uint8_t>(v ? info->flags | AF_VSCROLL_BAR : info->flags & ~AF_VSCROLL_BAR);
-        ws(WS_VSCROLL_BAR, v ? 1 : 0, w);
+        prop_ws(WS_VSCROLL_BAR, v ? 1 : 0, w);
         array_mark_scroll_redraw(&w->elements[0]);
         return 0;
     case CIRCULAR:
@@ -199,10 +194,10 @@ int32_t prop_scale_geometry_get(PROP_REQUEST *r)
         return PR_E_ITEM;
     const FIELD_REC &e = w->elements[0];
     switch (r->prop_id) {
-    case START_ROW: return answer(r, e.row + 1);
-    case START_COLUMN: return answer(r, e.column + 1);
-    case END_ROW: return answer(r, e.row + scale_track_of(w));
-    default: return answer(r, e.column + w->elem_length);
+    case START_ROW: return prop_answer(r, e.row + 1);
+    case START_COLUMN: return prop_answer(r, e.column + 1);
+    case END_ROW: return prop_answer(r, e.row + scale_track_of(w));
+    default: return prop_answer(r, e.column + w->elem_length);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -55,13 +56,6 @@ const ColourName k_background[] = {
     {"Brightred", 33792},    {"Brightmagenta", 34048}, {"Brightyellow", 34304}, {"Brightwhite", 34560},
     {"Container", 16384},
 };
-
-int32_t answer(PROP_REQUEST *r, int32_t value, int type)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
 
 bool is_widget(const PROP_REQUEST *r) { return r->kind == OBJ_WIDGET; }
 bool is_screen(const PROP_REQUEST *r) { return r->kind == OBJ_SCREEN; }
@@ -239,7 +233,7 @@ int32_t prop_colour_type_get(PROP_REQUEST *r)
     if (is_widget(r) && r->item)
         return PR_E_ITEM;
     const char *name = nullptr;
-    return answer(r, edit_color_kind(obj_ext_chain(r->object), edit, &name), PROP_T_INT);
+    return prop_answer(r, edit_color_kind(obj_ext_chain(r->object), edit, &name), PROP_T_INT);
 }
 
 int32_t prop_colour_type_set(PROP_REQUEST *r)
@@ -336,7 +330,7 @@ int32_t prop_attr_get(PROP_REQUEST *r)
         const char *name = nullptr;
         if (edit_color_kind(obj_ext_chain(r->object), ED_BG, &name) != CK_BASIC)
             return PR_E_PROP;
-        return answer(r, static_cast<int32_t>(static_cast<SCREEN_REC *>(r->object)->attribute & A_SCREEN_BACKGROUND),
+        return prop_answer(r, static_cast<int32_t>(static_cast<SCREEN_REC *>(r->object)->attribute & A_SCREEN_BACKGROUND),
                       PROP_T_INT);
     }
     if (deck_foreground(r, !(mask & A_BACKGROUND_BITS) && (mask & A_COLOURS)))
@@ -363,7 +357,7 @@ int32_t prop_attr_get(PROP_REQUEST *r)
         value = A_INHERITED;
     if (single_bit(mask))
         value = value ? 1 : 0;
-    return answer(r, static_cast<int32_t>(value), value_type(mask));
+    return prop_answer(r, static_cast<int32_t>(value), value_type(mask));
 }
 
 int32_t prop_attr_set(PROP_REQUEST *r)

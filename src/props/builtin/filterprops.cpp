@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/executive/fieldforms.h"
 #include "korv/foundation/smmem.h"
@@ -46,12 +47,6 @@ const edit_item *edit_payload(WIDGET_REC *w, int type, int *length)
     return edit_find_len(obj_ext_chain(w), type, length);
 }
 
-int32_t answer_text(PROP_REQUEST *r, const char *text)
-{
-    r->type = PROP_T_TEXT;
-    r->text_value = text;
-    return 0;
-}
 } // namespace
 
 int32_t prop_filter_get(PROP_REQUEST *r)
@@ -83,7 +78,7 @@ int32_t prop_data_mask_get(PROP_REQUEST *r)
     /* a stored form must end inside its item to be read */
     if (stored && length > 0 && std::memchr(stored, 0, static_cast<size_t>(length)))
         editmask_print(out, SCRATCH_SIZE, reinterpret_cast<const char *>(stored));
-    return answer_text(r, out);
+    return prop_answer_text(r, out);
 }
 
 int32_t prop_data_mask_set(PROP_REQUEST *r)
@@ -121,7 +116,7 @@ int32_t prop_expression_get(PROP_REQUEST *r)
         copy[length] = RX_PROGRAM_END;
         regex_print(copy, out, SCRATCH_SIZE);
     }
-    return answer_text(r, out);
+    return prop_answer_text(r, out);
 }
 
 int32_t prop_expression_set(PROP_REQUEST *r)

@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "answers.h"
 #include "builtin.h"
 #include "geomprops.h"
 #include "korv/foundation/fcells.h"
@@ -244,13 +245,6 @@ void property_changed(WIDGET_REC *w, int code)
     }
 }
 
-int32_t answer(PROP_REQUEST *r, int value, int type)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
-
 int fset(WIDGET_REC *w, int code, int value)
 {
     ScreenSwitch on(w->h.owner);
@@ -274,18 +268,18 @@ int32_t prop_geometry_get(PROP_REQUEST *r)
         return PR_E_PROP;
     Layout l = layout_of(w);
     switch (r->prop_id) {
-    case START_ROW: return answer(r, w->elements[index].row + 1);
-    case START_COLUMN: return answer(r, w->elements[index].column + 1);
-    case LENGTH: return answer(r, visible_length(w));
+    case START_ROW: return prop_answer(r, w->elements[index].row + 1);
+    case START_COLUMN: return prop_answer(r, w->elements[index].column + 1);
+    case LENGTH: return prop_answer(r, visible_length(w));
     case ARRAY_SIZE:
-    case ONSCREEN_ROWS: return answer(r, w->elem_count);
-    case SPACING: return w->elem_count < 2 ? PR_E_PROP : answer(r, l.spacing);
-    case HORIZONTAL: return w->elem_count < 2 ? PR_E_PROP : answer(r, l.horizontal ? 1 : 0, PROP_T_BOOL);
-    case SIZE_TO_CONTENTS: return answer(r, sized_to_contents(w) ? 1 : 0, PROP_T_BOOL);
+    case ONSCREEN_ROWS: return prop_answer(r, w->elem_count);
+    case SPACING: return w->elem_count < 2 ? PR_E_PROP : prop_answer(r, l.spacing);
+    case HORIZONTAL: return w->elem_count < 2 ? PR_E_PROP : prop_answer(r, l.horizontal ? 1 : 0, PROP_T_BOOL);
+    case SIZE_TO_CONTENTS: return prop_answer(r, sized_to_contents(w) ? 1 : 0, PROP_T_BOOL);
     default: /* MAX_DATA_LENGTH */
         if (word_wrapped(w) && w->elem_length == widget_data_length(w))
             return PR_E_PROP;
-        return answer(r, widget_data_length(w));
+        return prop_answer(r, widget_data_length(w));
     }
 }
 

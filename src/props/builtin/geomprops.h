@@ -53,7 +53,6 @@ bool word_wrapped(const WIDGET_REC *w);
 bool ws_present();
 /* Request 3081 with the code and {2, widget}. */
 void property_changed(WIDGET_REC *w, int code);
-int32_t answer(PROP_REQUEST *r, int value, int type = PROP_T_INT);
 /* sm_fset on the widget's first element with its screen current. */
 int fset(WIDGET_REC *w, int code, int value);
 } // namespace geom

@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/arrays.h"
@@ -43,13 +44,6 @@ struct PROPERTY_NOTICE {
 
 BOX_REC *grid_of(const PROP_REQUEST *r) { return static_cast<BOX_REC *>(r->object); }
 bool ws_present() { return foundation_cells().ws_hook != nullptr; }
-
-int32_t answer(PROP_REQUEST *r, int value, int type)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
 
 int32_t most_occurrences(BOX_REC *grid)
 {
@@ -224,33 +218,33 @@ int32_t prop_grid_get(PROP_REQUEST *r)
         return PR_E_OBJ_TYPE;
     const int32_t B = PROP_T_BOOL, I = PROP_T_INT;
     switch (r->prop_id) {
-    case P_ONSCREEN_ROWS: return answer(r, g->rows, I);
+    case P_ONSCREEN_ROWS: return prop_answer(r, g->rows, I);
     case P_ONSCREEN_COLUMNS:
         /* an odd answer: the set is always made */
-        answer(r, g->onscreen_columns, I);
+        prop_answer(r, g->onscreen_columns, I);
         return 1;
-    case P_LENGTH: return answer(r, g->width, I);
-    case P_HOR_SCROLL_BAR: return answer(r, g->hor_scroll_bar, B);
-    case P_MAX_OCCURRENCES: return answer(r, g->max_occ, I);
-    case P_SCROLL_INCREMENT: return answer(r, g->scroll_inc, I);
-    case P_VERT_SCROLL_BAR: return answer(r, g->vert_scroll_bar, B);
-    case P_CIRCULAR: return answer(r, g->circular, B);
-    case P_FOCUS_PROTECTION: return answer(r, g->focus_protection, B);
-    case P_NO_VALIDATION: return answer(r, g->no_validation, B);
-    case P_ROW_SEPARATORS: return answer(r, g->row_separators, B);
-    case P_COLUMN_SEPARATORS: return answer(r, g->column_separators, B);
-    case P_ROW_TITLES: return answer(r, g->row_titles, I);
-    case P_COLUMN_TITLES: return answer(r, g->column_titles, I);
-    case P_FROZEN_COLUMNS: return answer(r, g->frozen, I);
-    case P_STRIPE_CURRENT_ROW: return answer(r, g->stripe_current_row, B);
-    case P_COLUMN_MOVE_RESIZE: return answer(r, g->column_move_resize, B);
-    case P_GRID_CURRENT_OCC: return answer(r, g->current_occ, I);
+    case P_LENGTH: return prop_answer(r, g->width, I);
+    case P_HOR_SCROLL_BAR: return prop_answer(r, g->hor_scroll_bar, B);
+    case P_MAX_OCCURRENCES: return prop_answer(r, g->max_occ, I);
+    case P_SCROLL_INCREMENT: return prop_answer(r, g->scroll_inc, I);
+    case P_VERT_SCROLL_BAR: return prop_answer(r, g->vert_scroll_bar, B);
+    case P_CIRCULAR: return prop_answer(r, g->circular, B);
+    case P_FOCUS_PROTECTION: return prop_answer(r, g->focus_protection, B);
+    case P_NO_VALIDATION: return prop_answer(r, g->no_validation, B);
+    case P_ROW_SEPARATORS: return prop_answer(r, g->row_separators, B);
+    case P_COLUMN_SEPARATORS: return prop_answer(r, g->column_separators, B);
+    case P_ROW_TITLES: return prop_answer(r, g->row_titles, I);
+    case P_COLUMN_TITLES: return prop_answer(r, g->column_titles, I);
+    case P_FROZEN_COLUMNS: return prop_answer(r, g->frozen, I);
+    case P_STRIPE_CURRENT_ROW: return prop_answer(r, g->stripe_current_row, B);
+    case P_COLUMN_MOVE_RESIZE: return prop_answer(r, g->column_move_resize, B);
+    case P_GRID_CURRENT_OCC: return prop_answer(r, g->current_occ, I);
     case P_NUM_OCCURRENCES:
         if (r->flags & PROP_F_SETTING) {
-            answer(r, 1, PROP_T_OBJID);
+            prop_answer(r, 1, PROP_T_OBJID);
             return 1;
         }
-        return answer(r, most_occurrences(b), I);
+        return prop_answer(r, most_occurrences(b), I);
     default: return PR_E_PROP;
     }
 }
@@ -302,7 +296,7 @@ int32_t prop_box_member_get(PROP_REQUEST *r)
 int32_t prop_grid_sync_get(PROP_REQUEST *r)
 {
     if (r->flags & PROP_F_SETTING) {
-        answer(r, 1, PROP_T_OBJID);
+        prop_answer(r, 1, PROP_T_OBJID);
         return 1;
     }
     WIDGET_REC *first = grid_column_at(grid_of(r), 1);

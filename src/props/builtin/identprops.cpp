@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
@@ -46,26 +47,6 @@ WIDGET_REC *widget_of(PROP_REQUEST *r) { return static_cast<WIDGET_REC *>(r->obj
 EXT_BLOCK **chain_of(PROP_REQUEST *r) { return obj_ext_chain(r->object); }
 bool wrapped(const WIDGET_REC *w) { return w->elem_count > 0 && (w->elements[0].flags[1] & FB1_WRAP); }
 bool grid_column(const WIDGET_REC *w) { return ext_block_find(w->h.extensions, EXT_GRID_COLUMN) != nullptr; }
-
-int ws(int request, int value, void *data)
-{
-    ws_hook_fn hook = foundation_cells().ws_hook;
-    return hook ? hook(request, value, data) : 0;
-}
-
-int32_t answer(PROP_REQUEST *r, int value, int type = PROP_T_INT)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
-
-int32_t answer_text(PROP_REQUEST *r, const char *text)
-{
-    r->type = PROP_T_TEXT;
-    r->text_value = text ? text : "";
-    return 0;
-}
 
 /* The edit's text copied out (empty when absent). */
 std::string edit_text(PROP_REQUEST *r, int type)
@@ -108,7 +89,7 @@ int32_t prop_fldnum_get(PROP_REQUEST *r)
     }
     if (index < 0 || index >= w->elem_count)
         return PR_E_ITEM;
-    return answer(r, w->elements[index].field_no);
+    return prop_answer(r, w->elements[index].field_no);
 }
 
 namespace {
@@ -122,7 +103,7 @@ int32_t prop_tab_get(PROP_REQUEST *r)
     size_t bar = text.find('|');
     std::string part = alternative(r->prop_id) ? (bar == std::string::npos ? "" : text.substr(bar + 1))
                                                : text.substr(0, bar);
-    return answer_text(r, scratch_copy(part));
+    return prop_answer_text(r, scratch_copy(part));
 }
 
 int32_t prop_tab_set(PROP_REQUEST *r)
@@ -158,9 +139,9 @@ int32_t prop_help_get(PROP_REQUEST *r)
     if (r->prop_id == PR_SELECTION_SCREEN && wrapped(widget_of(r)))
         return PR_E_PROP;
     if (r->prop_id == PR_AUTO_HELP || r->prop_id == PR_AUTO_ITEM)
-        return answer(r, has_edit(r, e.automatic), PROP_T_BOOL);
+        return prop_answer(r, has_edit(r, e.automatic), PROP_T_BOOL);
     int type = has_edit(r, e.plain) ? e.plain : e.automatic;
-    return answer_text(r, scratch_copy(edit_text(r, type)));
+    return prop_answer_text(r, scratch_copy(edit_text(r, type)));
 }
 
 int32_t prop_help_set(PROP_REQUEST *r)
@@ -235,7 +216,7 @@ int32_t prop_default_cancel_get(PROP_REQUEST *r)
 {
     WIDGET_REC *w = widget_of(r);
     bool d = holds_role(w, DEFAULT_BTTN), c = holds_role(w, CANCEL_BTTN);
-    return answer(r, d && c ? int{PV_BOTH} : d ? int{PV_DEFAULT_BUTTON} : c ? int{PV_CANCEL_BUTTON} : int{PV_NEITHER});
+    return prop_answer(r, d && c ? int{PV_BOTH} : d ? int{PV_DEFAULT_BUTTON} : c ? int{PV_CANCEL_BUTTON} : int{PV_NEITHER});
 }
 
 int32_t prop_default_cancel_set(PROP_REQUEST *r)
@@ -262,7 +243,7 @@ int32_t prop_default_cancel_set(PROP_REQUEST *r)
     if (foundation_cells().ws_hook && s)
         for (int i = 0; i < s->field_count; ++i)
             if (FIELD_REC *e = s->fields[i]; e && e->widget && e->widget->widget_type == WT_PUSH)
-                ws(WS_ELEMENT_STATE, 0, e);
+                prop_ws(WS_ELEMENT_STATE, 0, e);
     return failed ? PR_E_PROP_VAL : 0;
 }
 
@@ -290,12 +271,12 @@ int32_t prop_mnemonic_get(PROP_REQUEST *r)
         return PR_E_OBJ_TYPE;
     int offset = mnemonic_offset(r);
     if (r->prop_id == PR_MNEMONIC_POSITION)
-        return answer(r, offset + 1);
+        return prop_answer(r, offset + 1);
     std::string text = widget_text(w);
     char *out = scratch_buffer();
     out[0] = offset >= 0 && static_cast<size_t>(offset) < text.size() ? text[static_cast<size_t>(offset)] : '\0';
     out[1] = 0;
-    return answer_text(r, out);
+    return prop_answer_text(r, out);
 }
 
 int32_t prop_mnemonic_set(PROP_REQUEST *r)
@@ -322,7 +303,7 @@ int32_t prop_mnemonic_set(PROP_REQUEST *r)
     if (edit_put(chain_of(r), ACCEL, offset < 0 ? nullptr : &payload, offset < 0 ? 0 : 1))
         return PR_E_MALLOC;
     if (w->elem_count > 0)
-        ws(WS_MNEMONIC, 0, &w->elements[0]);
+        prop_ws(WS_MNEMONIC, 0, &w->elements[0]);
     return 0;
 }
 
@@ -333,16 +314,16 @@ int32_t prop_border_get(PROP_REQUEST *r)
     int length = 0;
     const edit_item *p = edit_find_len(chain_of(r), ED_BORDER, &length);
     if (r->prop_id == PR_BORDER)
-        return answer(r, p != nullptr, PROP_T_BOOL);
+        return prop_answer(r, p != nullptr, PROP_T_BOOL);
     if (!p)
         return PR_E_PROP;
     if (r->prop_id == PR_TITLE) {
         std::string title;
         for (int i = static_cast<int>(BORDER_HEAD); i < length && p[i]; ++i)
             title.push_back(static_cast<char>(p[i]));
-        return answer_text(r, scratch_copy(title));
+        return prop_answer_text(r, scratch_copy(title));
     }
-    return answer(r, length > 0 ? p[0] : 0);
+    return prop_answer(r, length > 0 ? p[0] : 0);
 }
 
 int32_t prop_border_set(PROP_REQUEST *r)
@@ -395,7 +376,7 @@ int32_t prop_border_set(PROP_REQUEST *r)
     widget_attrs_invalidate(w);
     if (geometry) {
         GEOMETRY_NOTICE notice{OBJ_WIDGET, w};
-        ws(WS_GEOMETRY_PROP, GEOMETRY_BORDER, &notice);
+        prop_ws(WS_GEOMETRY_PROP, GEOMETRY_BORDER, &notice);
     }
     return 0;
 }
@@ -415,7 +396,7 @@ int32_t prop_caption_get(PROP_REQUEST *r)
     }
     if (!text)
         return PR_E_ITEM;
-    return answer_text(r, text);
+    return prop_answer_text(r, text);
 }
 
 int32_t prop_caption_set(PROP_REQUEST *r)

@@ -4,6 +4,7 @@
  */
 #include <cstring>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
@@ -27,16 +28,10 @@ struct GEOMETRY_NOTICE {
 
 REGION_REC *label_of(PROP_REQUEST *r) { return static_cast<REGION_REC *>(r->object); }
 
-int ws(int request, int value, void *data)
-{
-    ws_hook_fn hook = foundation_cells().ws_hook;
-    return hook ? hook(request, value, data) : 0;
-}
-
 int ws_label(PROP_REQUEST *r, int request, int value)
 {
     GEOMETRY_NOTICE notice{OBJ_REGION, r->object};
-    return ws(request, value, &notice);
+    return prop_ws(request, value, &notice);
 }
 
 bool sized_to_contents(REGION_REC *label)
@@ -104,22 +99,16 @@ bool fits(PROP_REQUEST *r, int row, int column, int length)
     return row < s->lines && column + length <= s->columns;
 }
 
-int32_t answer(PROP_REQUEST *r, int value, int type = PROP_T_INT)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
 } // namespace
 
 int32_t prop_label_geometry_get(PROP_REQUEST *r)
 {
     REGION_REC *label = label_of(r);
     switch (r->prop_id) {
-    case ROW_START_ROW: return answer(r, label->row + 1);
-    case ROW_START_COLUMN: return answer(r, label->column + 1);
-    case ROW_LENGTH: return answer(r, label->length);
-    default: return answer(r, sized_to_contents(label) ? 1 : 0, PROP_T_BOOL);
+    case ROW_START_ROW: return prop_answer(r, label->row + 1);
+    case ROW_START_COLUMN: return prop_answer(r, label->column + 1);
+    case ROW_LENGTH: return prop_answer(r, label->length);
+    default: return prop_answer(r, sized_to_contents(label) ? 1 : 0, PROP_T_BOOL);
     }
 }
 
@@ -202,6 +191,6 @@ int32_t prop_label_text_set(PROP_REQUEST *r)
     std::memset(label->text, ' ', room);
     std::memcpy(label->text, text, n < room ? n : room);
     label->text[room] = '\0';
-    ws(WS_LABEL_CHANGED, 0, label);
+    prop_ws(WS_LABEL_CHANGED, 0, label);
     return 0;
 }

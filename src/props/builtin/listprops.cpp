@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
@@ -71,13 +72,6 @@ int32_t byte_put(WIDGET_REC *w, int type, int value)
 
 int32_t edit_remove(WIDGET_REC *w, int type) { return edit_put_text(obj_ext_chain(w), type, nullptr) ? PR_E_MALLOC : 0; }
 
-int32_t answer_int(PROP_REQUEST *r, int value)
-{
-    r->type = PROP_T_INT;
-    r->int_value = value;
-    return 0;
-}
-
 void heading_changed(WIDGET_REC *w)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook)
@@ -135,10 +129,10 @@ int32_t prop_sort_order_get(PROP_REQUEST *r)
         return PR_E_PROP;
     switch (byte_edit(w, ED_SORT_ORDER)) {
     case 0:
-    case SORT_LEXICAL: return answer_int(r, PV_LEXICOGRAPHIC);
-    case SORT_NUMERIC: return answer_int(r, PV_NUMERIC);
-    case SORT_DATE: return answer_int(r, PV_DATE_TIME);
-    case SORT_CUSTOM: return answer_int(r, PV_CUSTOM);
+    case SORT_LEXICAL: return prop_answer(r, PV_LEXICOGRAPHIC);
+    case SORT_NUMERIC: return prop_answer(r, PV_NUMERIC);
+    case SORT_DATE: return prop_answer(r, PV_DATE_TIME);
+    case SORT_CUSTOM: return prop_answer(r, PV_CUSTOM);
     default: return PR_E_RANGE;
     }
 }
@@ -167,15 +161,15 @@ int32_t prop_column_get(PROP_REQUEST *r)
     int byte = byte_edit(w, prop_row_arg(r));
     switch (r->prop_id) {
     case PR_COLUMN_CLICK_ACTION:
-        return answer_int(r, byte == CLICK_SORT ? int{PV_SORT} : byte == CLICK_CUSTOM ? int{PV_CUSTOM} : int{PV_NONE});
+        return prop_answer(r, byte == CLICK_SORT ? int{PV_SORT} : byte == CLICK_CUSTOM ? int{PV_CUSTOM} : int{PV_NONE});
     case PR_COLUMN_ARROW_HIDDEN:
         if (byte != 0 && byte != BYTE_ON && byte != BYTE_OFF)
             return PR_E_RANGE;
-        return answer_int(r, byte == BYTE_ON ? 0 : 1);
+        return prop_answer(r, byte == BYTE_ON ? 0 : 1);
     default: /* arrow direction */
         if (byte != 0 && byte != BYTE_ON && byte != BYTE_OFF)
             return PR_E_RANGE;
-        return answer_int(r, byte == BYTE_ON ? 1 : 0);
+        return prop_answer(r, byte == BYTE_ON ? 1 : 0);
     }
 }
 
@@ -242,7 +236,7 @@ int32_t prop_column_title_set(PROP_REQUEST *r)
 int32_t prop_listbox_type_get(PROP_REQUEST *r)
 {
     WIDGET_REC *w = request_widget(r);
-    return answer_int(r, ext_block_find(w->h.extensions, EXT_WIDGET_OPTION) ? int{PV_SELECT_ANY} : int{PV_SELECT_ONE});
+    return prop_answer(r, ext_block_find(w->h.extensions, EXT_WIDGET_OPTION) ? int{PV_SELECT_ANY} : int{PV_SELECT_ONE});
 }
 
 int32_t prop_listbox_type_set(PROP_REQUEST *r)
@@ -267,8 +261,8 @@ int32_t prop_drop_down_get(PROP_REQUEST *r)
         return PR_E_ERROR;
     switch (r->prop_id) {
     case PR_DROP_DOWN_SOURCE:
-        return answer_int(r, d.kind == KIND_AT_INIT || d.kind == KIND_AT_POPUP ? 1 : d.kind == KIND_CONSTANT ? 0 : 2);
-    case PR_DROP_DOWN_SIZE: return answer_int(r, d.size);
+        return prop_answer(r, d.kind == KIND_AT_INIT || d.kind == KIND_AT_POPUP ? 1 : d.kind == KIND_CONSTANT ? 0 : 2);
+    case PR_DROP_DOWN_SIZE: return prop_answer(r, d.size);
     default:
         break;
     }
@@ -276,7 +270,7 @@ int32_t prop_drop_down_get(PROP_REQUEST *r)
     if (d.kind == KIND_CONSTANT)
         return PR_E_PROP;
     if (r->prop_id == PR_DROP_DOWN_INIT)
-        return answer_int(r, d.kind == KIND_AT_INIT ? int{PV_FILL_AT_INIT} : int{PV_FILL_AT_POPUP});
+        return prop_answer(r, d.kind == KIND_AT_INIT ? int{PV_FILL_AT_INIT} : int{PV_FILL_AT_POPUP});
     char *out = scratch_buffer();
     std::snprintf(out, SCRATCH_SIZE, "%s", d.screen.c_str());
     r->type = PROP_T_TEXT;
@@ -379,7 +373,7 @@ int32_t prop_drop_down_data_set(PROP_REQUEST *r)
 int32_t prop_drop_down_index_get(PROP_REQUEST *r)
 {
     auto index = prop_cells().optmenu_value_index;
-    return answer_int(r, index ? index(request_widget(r)) : 0);
+    return prop_answer(r, index ? index(request_widget(r)) : 0);
 }
 
 int32_t prop_drop_down_index_set(PROP_REQUEST *r)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "answers.h"
 #include "builtin.h"
 #include "geomprops.h"
 #include "korv/foundation/fcells.h"
@@ -180,7 +181,7 @@ int32_t prop_scale_value_get(PROP_REQUEST *r)
     if (r->item)
         return PR_E_ITEM;
     if (r->prop_id == DECIMAL_PLACES)
-        return answer(r, places_of(widget_of(r)));
+        return prop_answer(r, places_of(widget_of(r)));
     return prop_ext_string_get(r);
 }
 

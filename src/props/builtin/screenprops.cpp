@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "answers.h"
 #include "builtin.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation.h"
@@ -61,19 +62,6 @@ struct GEOMETRY_NOTICE {
 
 SCREEN_REC *screen_of(PROP_REQUEST *r) { return static_cast<SCREEN_REC *>(r->object); }
 
-int ws(int request, int value, void *data)
-{
-    ws_hook_fn hook = foundation_cells().ws_hook;
-    return hook ? hook(request, value, data) : 0;
-}
-
-int32_t answer(PROP_REQUEST *r, int value, int type = PROP_T_INT)
-{
-    r->type = type;
-    r->int_value = value;
-    return 0;
-}
-
 bool get_step_of_set(const PROP_REQUEST *r)
 {
     return (r->flags & PROP_F_SETTING) && !(r->flags & PROP_F_INTERACTIVE);
@@ -125,7 +113,7 @@ int32_t prop_screen_title_set(PROP_REQUEST *r)
     if (rc)
         return rc;
     SCREEN_REC *s = screen_of(r);
-    ws(WS_TITLE_CHANGED, 0, s);
+    prop_ws(WS_TITLE_CHANGED, 0, s);
     if (auto inval = model().cells.inval_span)
         inval(s, 0, 0, s->columns - 1);
     return 0;
@@ -145,16 +133,16 @@ int32_t prop_screen_style_get(PROP_REQUEST *r)
     SCREEN_REC *s = screen_of(r);
     bool border = s->border_style & STYLE_BORDER;
     switch (r->prop_id) {
-    case PR_BORDER: return answer(r, border, PROP_T_BOOL);
-    case PR_BORDER_STYLE: return answer(r, border ? s->border_style & STYLE_BORDER_KIND : 0);
-    case PR_SYSTEM_MENU: return answer(r, (s->border_style & STYLE_SYSTEM_MENU) != 0, PROP_T_BOOL);
+    case PR_BORDER: return prop_answer(r, border, PROP_T_BOOL);
+    case PR_BORDER_STYLE: return prop_answer(r, border ? s->border_style & STYLE_BORDER_KIND : 0);
+    case PR_SYSTEM_MENU: return prop_answer(r, (s->border_style & STYLE_SYSTEM_MENU) != 0, PROP_T_BOOL);
     case PR_DIALOG:
-        if (get_step_of_set(r) && ws(WS_WINDOW_OPEN, 0, s))
+        if (get_step_of_set(r) && prop_ws(WS_WINDOW_OPEN, 0, s))
             return PR_E_NO_SET;
-        return answer(r, (s->flags & SCR_DIALOG) != 0, PROP_T_BOOL);
-    case PR_SIBLING: return answer(r, (s->flags & SCR_SIBLING) != 0, PROP_T_BOOL);
-    case PR_TITLE_BAR: return answer(r, !(s->flags & SCR_NO_TITLE_BAR), PROP_T_BOOL);
-    case PR_RESIZEABLE: return answer(r, !(s->flags & SCR_NO_RESIZE), PROP_T_BOOL);
+        return prop_answer(r, (s->flags & SCR_DIALOG) != 0, PROP_T_BOOL);
+    case PR_SIBLING: return prop_answer(r, (s->flags & SCR_SIBLING) != 0, PROP_T_BOOL);
+    case PR_TITLE_BAR: return prop_answer(r, !(s->flags & SCR_NO_TITLE_BAR), PROP_T_BOOL);
+    case PR_RESIZEABLE: return prop_answer(r, !(s->flags & SCR_NO_RESIZE), PROP_T_BOOL);
     default: return PR_E_PROP;
     }
 }
@@ -165,7 +153,7 @@ int32_t prop_screen_style_set(PROP_REQUEST *r)
     bool on = r->int_value != 0;
     auto style_bit = [&](uint8_t bit) {
         s->border_style = static_cast<uint8_t>(on ? s->border_style | bit : s->border_style & ~bit);
-        ws(WS_STYLE_CHANGED, 0, s);
+        prop_ws(WS_STYLE_CHANGED, 0, s);
     };
     auto flag = [&](uint32_t bit, bool set) { s->flags = set ? s->flags | bit : s->flags & ~bit; };
     switch (r->prop_id) {
@@ -189,9 +177,9 @@ int32_t prop_screen_style_set(PROP_REQUEST *r)
         if (!title && !on)
             edit_put_text(&s->h.extensions, ED_RESIZE, nullptr);
         if (foundation_cells().ws_hook) {
-            ws(WS_STYLE_CHANGED, 0, s);
+            prop_ws(WS_STYLE_CHANGED, 0, s);
             GEOMETRY_NOTICE notice{OBJ_SCREEN, s};
-            ws(WS_GEOMETRY_PROP, title ? GEOMETRY_TITLE_BAR : GEOMETRY_RESIZEABLE, &notice);
+            prop_ws(WS_GEOMETRY_PROP, title ? GEOMETRY_TITLE_BAR : GEOMETRY_RESIZEABLE, &notice);
         }
         break;
     }
@@ -205,11 +193,11 @@ int32_t prop_screen_count_get(PROP_REQUEST *r)
 {
     SCREEN_REC *s = screen_of(r);
     switch (r->prop_id) {
-    case PR_NUMFLDS: return answer(r, s->field_count);
-    case PR_NUMGRPS: return answer(r, s->group_count > 1 ? s->group_count - 1 : 0);
-    case PR_FLDNUM: return s->cur_field ? answer(r, s->cur_field->field_no) : PR_E_PROP;
-    case PR_HEIGHT: return answer(r, s->lines);
-    case PR_WIDTH: return answer(r, s->columns);
+    case PR_NUMFLDS: return prop_answer(r, s->field_count);
+    case PR_NUMGRPS: return prop_answer(r, s->group_count > 1 ? s->group_count - 1 : 0);
+    case PR_FLDNUM: return s->cur_field ? prop_answer(r, s->cur_field->field_no) : PR_E_PROP;
+    case PR_HEIGHT: return prop_answer(r, s->lines);
+    case PR_WIDTH: return prop_answer(r, s->columns);
     default: return PR_E_PROP;
     }
 }
@@ -267,7 +255,7 @@ int32_t prop_screen_ctrl_set(PROP_REQUEST *r)
     return screen_ctrl_string_put(screen_of(r), r->element, r->text_value) ? PR_E_MALLOC : 0;
 }
 
-int32_t prop_screen_hidden_get(PROP_REQUEST *r) { return answer(r, (screen_of(r)->attribute & ATTR_BLANK) != 0, PROP_T_BOOL); }
+int32_t prop_screen_hidden_get(PROP_REQUEST *r) { return prop_answer(r, (screen_of(r)->attribute & ATTR_BLANK) != 0, PROP_T_BOOL); }
 
 int32_t prop_screen_hidden_set(PROP_REQUEST *r)
 {
@@ -275,11 +263,11 @@ int32_t prop_screen_hidden_set(PROP_REQUEST *r)
     if (r->int_value) {
         s->attribute |= ATTR_BLANK;
         s->flags |= SCR_KEPT_HIDDEN;
-        ws(WS_SCREEN_SHOW, 0, s);
+        prop_ws(WS_SCREEN_SHOW, 0, s);
     } else {
         s->attribute &= ~ATTR_BLANK;
         s->flags &= ~SCR_KEPT_HIDDEN;
-        ws(WS_SCREEN_ACTIVATE, 0, s);
+        prop_ws(WS_SCREEN_ACTIVATE, 0, s);
     }
     s->flags |= SCR_CHANGED;
     return 0;
@@ -290,7 +278,7 @@ int32_t prop_screen_3d_get(PROP_REQUEST *r)
     int length = 0;
     edit_item *data = edit_find_len(obj_ext_chain(r->object), ED_3D, &length);
     int look = data && length >= 1 ? data[0] : 0;
-    return answer(r, look == LOOK_YES ? PV_YES : look == LOOK_NO ? PV_NO : PV_APP_LOOK);
+    return prop_answer(r, look == LOOK_YES ? PV_YES : look == LOOK_NO ? PV_NO : PV_APP_LOOK);
 }
 
 int32_t prop_screen_3d_set(PROP_REQUEST *r)
@@ -307,7 +295,7 @@ int32_t prop_screen_3d_set(PROP_REQUEST *r)
     }
     if (rc)
         return PR_E_MALLOC;
-    ws(WS_3D_CHANGED, 0, r->object);
+    prop_ws(WS_3D_CHANGED, 0, r->object);
     return 0;
 }
 
@@ -319,7 +307,7 @@ int32_t prop_screen_member_get(PROP_REQUEST *r)
     screen_visit_objects(screen_of(r), member_visit, &m);
     if (!m.object) {
         if (r->flags == PROP_SPACE_QPL)
-            return answer(r, 0, PROP_T_OBJID);
+            return prop_answer(r, 0, PROP_T_OBJID);
         return PR_E_PROP_ITEM;
     }
     return sm_prop_return_objid(r, m.kind, m.object);
@@ -338,7 +326,7 @@ int32_t prop_screen_type_get(PROP_REQUEST *r)
         type = PV_COMPONENT;
     else if (ext_block_find(chain, EXT_FRAMESET))
         type = PV_FRAMESET_SCREEN;
-    return answer(r, type);
+    return prop_answer(r, type);
 }
 
 int32_t prop_screen_type_set(PROP_REQUEST *r)
@@ -357,9 +345,9 @@ int32_t prop_screen_button_get(PROP_REQUEST *r)
     int length = 0;
     edit_item *data = edit_find_len(obj_ext_chain(r->object), button_edit(r->prop_id), &length);
     if (!data || length < 2)
-        return answer(r, 0, PROP_T_OBJID);
+        return prop_answer(r, 0, PROP_T_OBJID);
     WIDGET_REC *w = screen_widget_of(screen_of(r), data[0] << 8 | data[1]);
-    return w ? sm_prop_return_objid(r, OBJ_WIDGET, w) : answer(r, 0, PROP_T_OBJID);
+    return w ? sm_prop_return_objid(r, OBJ_WIDGET, w) : prop_answer(r, 0, PROP_T_OBJID);
 }
 
 int32_t prop_screen_button_set(PROP_REQUEST *r)

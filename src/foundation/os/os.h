@@ -11,6 +11,8 @@
 
 /* Writes a text to the process's error output, unbuffered. */
 void os_write_stderr(const char *text);
+/* One byte of standard input; false at its end or on an error. */
+bool os_stdin_byte(char *c);
 
 /* Shared libraries. os_dl_open answers a handle or null and sets *error to the
  * system's error code (never 0 on failure). */

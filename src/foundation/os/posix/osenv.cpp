@@ -8,6 +8,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "os.h"
+
 const char *os_getenv(const char *name) { return name ? std::getenv(name) : nullptr; }
 
 int os_setenv(const char *name, const char *value)
@@ -33,29 +35,7 @@ int os_user_name(char *buffer, size_t size)
 
 int os_stdin_is_terminal() { return ::isatty(0) ? 1 : 0; }
 
-int os_read_line(char *buffer, size_t size)
-{
-    size_t n = 0;
-    bool any = false;
-    for (;;) {
-        char c;
-        ssize_t r = ::read(0, &c, 1);
-        if (r <= 0)
-            break;
-        any = true;
-        if (c == '\n')
-            break;
-        if (n + 1 < size)
-            buffer[n++] = c;
-    }
-    if (size > 0)
-        buffer[n] = '\0';
-    if (!any)
-        return -1;
-    if (n > 0 && buffer[n - 1] == '\r')
-        buffer[--n] = '\0';
-    return static_cast<int>(n);
-}
+bool os_stdin_byte(char *c) { return ::read(0, c, 1) == 1; }
 
 void os_write_stdout(const char *text)
 {

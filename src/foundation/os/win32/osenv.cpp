@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os.h"
 #include "win32.h"
 
 const char *os_getenv(const char *name) { return name ? std::getenv(name) : nullptr; }
@@ -37,34 +38,16 @@ int os_stdin_is_terminal()
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ? 1 : 0;
 }
 
-int os_read_line(char *buffer, size_t size)
+bool os_stdin_byte(char *c)
 {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    size_t n = 0;
-    bool any = false;
-    for (;;) {
-        char c;
-        DWORD got = 0;
-        if (!in || in == INVALID_HANDLE_VALUE || !ReadFile(in, &c, 1, &got, nullptr) || got == 0)
-            break;
-        any = true;
-        if (c == '\n')
-            break;
-        if (n + 1 < size)
-            buffer[n++] = c;
-    }
-    if (size > 0)
-        buffer[n] = '\0';
-    if (!any)
-        return -1;
-    if (n > 0 && buffer[n - 1] == '\r')
-        buffer[--n] = '\0';
-    return static_cast<int>(n);
+    DWORD got = 0;
+    return in && in != INVALID_HANDLE_VALUE && ReadFile(in, c, 1, &got, nullptr) && got == 1;
 }
 
-void os_write_stdout(const char *text)
+void win32_write_std(DWORD which, const char *text)
 {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE out = GetStdHandle(which);
     size_t n = std::strlen(text);
     while (n > 0 && out && out != INVALID_HANDLE_VALUE) {
         DWORD chunk = n > 0x10000 ? 0x10000 : static_cast<DWORD>(n), written = 0;
@@ -74,3 +57,5 @@ void os_write_stdout(const char *text)
         n -= written;
     }
 }
+
+void os_write_stdout(const char *text) { win32_write_std(STD_OUTPUT_HANDLE, text); }

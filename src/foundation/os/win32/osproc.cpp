@@ -8,15 +8,4 @@
 
 #include "win32.h"
 
-void os_write_stderr(const char *text)
-{
-    HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
-    size_t n = std::strlen(text);
-    while (n > 0 && out && out != INVALID_HANDLE_VALUE) {
-        DWORD chunk = n > 0x10000 ? 0x10000 : static_cast<DWORD>(n), written = 0;
-        if (!WriteFile(out, text, chunk, &written, nullptr) || written == 0)
-            return;
-        text += written;
-        n -= written;
-    }
-}
+void os_write_stderr(const char *text) { win32_write_std(STD_ERROR_HANDLE, text); }

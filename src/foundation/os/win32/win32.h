@@ -15,5 +15,8 @@
 
 /* Sets errno from GetLastError(), for callers that read errno. */
 void win32_set_errno(DWORD error);
+/* Writes a text whole to a standard handle (STD_OUTPUT_HANDLE ...), in
+   pieces a DWORD can count; stops at the first failure. */
+void win32_write_std(DWORD which, const char *text);
 
 #endif

@@ -254,21 +254,5 @@ int32_t prop_box_ext_get(PROP_REQUEST *r)
     return PR_E_PROP;
 }
 
-int32_t prop_box_get(PROP_REQUEST *r)
-{
-    uint32_t bit = box_kind_bit(box_of(r));
-    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
-    for (int32_t id = row->prop_id; row->prop_id == id; ++row) {
-        if ((row->type_mask & bit) && row->get) {
-            r->sub_row = row;
-            return row->get(r);
-        }
-    }
-    return PR_E_PROP;
-}
-
-int32_t prop_box_set(PROP_REQUEST *r)
-{
-    auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
-    return row->set ? row->set(r) : PR_E_NO_SET;
-}
+int32_t prop_box_get(PROP_REQUEST *r) { return prop_masked_get(r, box_kind_bit(box_of(r))); }
+int32_t prop_box_set(PROP_REQUEST *r) { return prop_masked_set(r); }

@@ -38,6 +38,11 @@ int32_t prop_splitter_get(PROP_REQUEST *r);
 int32_t prop_splitter_set(PROP_REQUEST *r);
 int32_t prop_widget_get(PROP_REQUEST *r);
 int32_t prop_widget_set(PROP_REQUEST *r);
+/* Of the rows of one property, the first whose type mask holds the bit
+   answers the get (PR_E_PROP when none does); the set goes to the row
+   the get chose. */
+int32_t prop_masked_get(PROP_REQUEST *r, uint32_t bit);
+int32_t prop_masked_set(PROP_REQUEST *r);
 int32_t prop_widget_ext_get(PROP_REQUEST *r);
 int32_t prop_widget_status_set(PROP_REQUEST *r);
 int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);

@@ -15,9 +15,8 @@ uint32_t type_bit(const PROP_REQUEST *r)
 
 } // namespace
 
-int32_t prop_widget_get(PROP_REQUEST *r)
+int32_t prop_masked_get(PROP_REQUEST *r, uint32_t bit)
 {
-    uint32_t bit = type_bit(r);
     auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
     for (int32_t id = row->prop_id; row->prop_id == id; ++row) {
         if ((row->type_mask & bit) && row->get) {
@@ -28,11 +27,14 @@ int32_t prop_widget_get(PROP_REQUEST *r)
     return PR_E_PROP;
 }
 
-int32_t prop_widget_set(PROP_REQUEST *r)
+int32_t prop_masked_set(PROP_REQUEST *r)
 {
     auto *row = static_cast<const PROP_ROW_MASK_FUNCS *>(r->sub_row);
     return row->set ? row->set(r) : PR_E_NO_SET;
 }
+
+int32_t prop_widget_get(PROP_REQUEST *r) { return prop_masked_get(r, type_bit(r)); }
+int32_t prop_widget_set(PROP_REQUEST *r) { return prop_masked_set(r); }
 
 int32_t prop_widget_ext_get(PROP_REQUEST *r)
 {

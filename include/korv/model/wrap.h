@@ -39,7 +39,6 @@ void ww_array_moved(ARRAY_INFO *info);
 /* Layout of the whole text, or from a changed line on. */
 void ww_relayout(WW_STATE *state);
 void ww_reflow(WW_STATE *state, int line);
-int ww_line_count(const WW_STATE *state);
 
 /* Positions: 0-based text offsets, 1-based lines, 0-based columns. */
 int ww_line_offset(WW_STATE *state, int line);

@@ -38,8 +38,6 @@ void ww_lines_truncate(WW_STATE *state, int keep)
 
 void ww_lines_free(WW_STATE *state) { ww_lines_truncate(state, 0); }
 
-int ww_line_count(const WW_STATE *state) { return state ? state->line_count : 0; }
-
 WW_LINE *ww_line(WW_STATE *state, int n, bool create, int *start_out)
 {
     if (n < 1)

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "korv/foundation/osstack.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplrec.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr int DBG_PROC_BEGIN = 10;
 constexpr int DBG_PROC_END = 11;
 constexpr int DBG_MODULE = 23;
+/* Stack a call leaves for the statement that failed to call and for its
+   error message: procedures may call each other without end, and a frame
+   refused is an error the script sees, where a stack run out ends the
+   process. */
+constexpr long long STACK_KEPT = 256 * 1024;
 
 void args_reset(ArgBuffer *b)
 {
@@ -131,6 +137,9 @@ int frame_push(const char *name, size_t length, const LookupState &l)
 {
     QplState &s = qpl_state();
     QplPools &p = qpl_pools();
+    long long room = os_stack_room();
+    if (room >= 0 && room < STACK_KEPT)
+        return SM_MALLOC;
     void *raw = p.frame_count ? p.frames[--p.frame_count] : ::operator new(sizeof(QPL_FRAME), std::nothrow);
     if (!raw)
         return SM_MALLOC;

@@ -1,0 +1,58 @@
+/*
+ * qpl_depth_test.cpp - procedures calling each other without end stop with
+ * an error when the stack runs short, instead of ending the process.
+ */
+#include <cstdlib>
+
+#include "korv/foundation/osstack.h"
+#include "qpl_fixture.h"
+#include "qplfast.h"
+
+namespace {
+class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {};
+
+/* A procedure that measures how deep it got, then is asked to go on. */
+const char *const runaway = "vars deepest\n"
+                            "string proc t()\n"
+                            "vars a\n"
+                            "deepest = 0\n"
+                            "a = down(0)\n"
+                            "return a\n"
+                            "proc down(n)\n"
+                            "deepest = n\n"
+                            "return down(n + 1) + 1\n"
+                            "string proc depth()\n"
+                            "return deepest\n";
+} // namespace
+
+TEST(OsStack, RoomIsKnownAndShrinksWithDepth)
+{
+    long long outer = os_stack_room();
+    ASSERT_GT(outer, 0);
+    auto inner = [](auto &&self, int depth) -> long long {
+        volatile char pad[512] = {};
+        long long r = depth ? self(self, depth - 1) : os_stack_room();
+        return r + pad[0];
+    };
+    long long deeper = inner(inner, 8);
+    EXPECT_LT(deeper, outer);
+    EXPECT_GT(deeper, 0);
+}
+
+TEST_P(QplDepth, ARunawayRecursionEndsWithAnError)
+{
+    module(runaway);
+    qpl_fast_state() = FastState{};
+    qpl_fast_state().enabled = GetParam();
+    shown().clear();
+    std::string result = squery("t");
+    /* Still here: the procedure failed, with an error for the user. */
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
+    EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    /* It went deep before it stopped. */
+    EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
+    (void)result;
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsOnAndOff, QplDepth, ::testing::Bool());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qplfast.h"
+#include "qplloop.h"
 #include "qplrec.h"
 
 namespace {
@@ -161,6 +162,7 @@ void stmts_free(QPL_STMT *st)
     while (st) {
         QPL_STMT *next = st->next;
         qpl_fast_free(st->fast);
+        qpl_loop_free(st->loop);
         sm_ffree(st);
         st = next;
     }

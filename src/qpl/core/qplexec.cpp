@@ -15,6 +15,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplfast.h"
+#include "qplloop.h"
 #include "qplrec.h"
 
 namespace {
@@ -241,6 +242,8 @@ void result_type_set(QPL_FRAME *f, QPL_VALUE *result, uint32_t want)
 }
 } // namespace
 
+int qpl_skip_unit(QPL_STMT *st, QPL_STMT **last) { return skip_unit(st, last); }
+
 void qpl_block_pop(QPL_FRAME *frame)
 {
     if (BLOCK_NODE *n = frame->blocks) {
@@ -301,8 +304,27 @@ int qpl_proc_execute(QPL_VALUE *result)
     }
     result_type_set(f, result, want);
     qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
+    /* The while a loop run handed back: it runs here once as usual. */
+    QPL_STMT *handed = nullptr;
     while (f->stmt) {
         QPL_STMT *st = f->stmt;
+        if (st->kind == K_WHILE && st != handed && !hook) {
+            int loop_rc = 0;
+            if (qpl_loop_run(f, &loop_rc)) {
+                if (loop_rc) {
+                    QPL_EXEC_CTX ctx{};
+                    ctx.frame = f;
+                    ctx.result = result;
+                    ctx.text = f->stmt->text;
+                    value_int(result, -1);
+                    qpl_error_show(ctx, loop_rc);
+                    break;
+                }
+                handed = f->stmt;
+                continue;
+            }
+        }
+        handed = nullptr;
         /* A statement its compiled form finishes needs no context record. */
         int fast_rc = 0;
         FastOutcome outcome = hook ? FAST_NONE : fast_run(st, f, result, &fast_rc);

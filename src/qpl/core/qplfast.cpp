@@ -1447,3 +1447,76 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     ++qpl_fast_state().runs;
     return true;
 }
+
+/* ---- forms as postfix operations, for the loop runner ---- */
+
+static_assert(int{N_NUM} == int{FLAT_NUM} && int{N_VAR} == int{FLAT_VAR} && int{N_TEXT} == int{FLAT_TEXT} &&
+              int{N_LENGTH} == int{FLAT_LENGTH} && int{N_CALL} == int{FLAT_CALL} && int{N_NEG} == int{FLAT_NEG} &&
+              int{N_ADD} == int{FLAT_ADD} && int{N_DIV} == int{FLAT_DIV} && int{N_EQ} == int{FLAT_EQ} &&
+              int{N_GE} == int{FLAT_GE});
+static_assert(int{K_INTEGER} == int{FAST_KIND_INTEGER} && int{K_DECIMAL} == int{FAST_KIND_DECIMAL});
+
+namespace {
+void flat_node(const FastForm &form, int index, FastFlat &out)
+{
+    const Node &nd = form.nodes[static_cast<size_t>(index)];
+    FastFlatOp op{nd.op, nd.number, nd.slot};
+    switch (nd.op) {
+    case N_NUM:
+    case N_VAR:
+    case N_TEXT: break;
+    case N_LENGTH: op.index = form.nodes[static_cast<size_t>(nd.left)].slot; break;
+    case N_CALL: out.calls = true; break;
+    case N_NEG:
+    case N_POS: flat_node(form, nd.left, out); break;
+    default:
+        flat_node(form, nd.left, out);
+        flat_node(form, nd.right, out);
+        break;
+    }
+    out.ops.push_back(op);
+}
+} // namespace
+
+bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
+{
+    out = FastFlat{};
+    if (!form)
+        return false;
+    try {
+        out.use = form->use;
+        for (const VarSlot &slot : form->slots)
+            out.names.emplace_back(slot.name);
+        out.texts = form->texts;
+        out.target = form->target;
+        out.calls = !form->calls.empty();
+        if (form->root != NO_NODE)
+            flat_node(*form, form->root, out);
+        for (int index : form->values) {
+            const Node &nd = form->nodes[static_cast<size_t>(index)];
+            out.values.push_back(FastFlatOp{nd.op, 0, nd.slot});
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+bool qpl_fast_digits_direct()
+{
+    auto fmt_rule = calc_cells().fmt_is_numeric;
+    int places = option_value(DECIMAL_PLACES);
+    return !(fmt_rule && fmt_rule()) && calc_cells().dataref_store_double == dataref_store_double &&
+           (places == PRECISION_ANY || places == 0);
+}
+
+void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local) { store_digits(v, whole, local); }
+
+bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local)
+{
+    Val value;
+    value.type = integer ? V_INT : V_REAL;
+    value.i = i;
+    value.r = r;
+    return store_value(v, value, local);
+}

@@ -15,6 +15,8 @@
 #define KORV_QPLFAST_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "qplrec.h"
 
@@ -72,5 +74,37 @@ void qpl_fast_replay_clear();
 /* Whether the calculator's real texts come from the model's formatter
    (set up by qpl_install). */
 bool qpl_real_text_is_model();
+
+/* A form as postfix operations over names and texts by index, for the
+   loop runner, which evaluates whole loops without the tree. */
+enum : uint8_t {
+    FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
+    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE
+};
+/* How a kept number reads (VAR_NUMBER.kind). */
+enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
+struct FastFlatOp {
+    uint8_t op;
+    double number; /* FLAT_NUM */
+    int index;     /* FLAT_VAR, FLAT_LENGTH: the name; FLAT_TEXT: the text */
+};
+struct FastFlat {
+    int use = 0;
+    std::vector<FastFlatOp> ops;    /* the expression */
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    std::vector<FastFlatOp> values; /* a cat's values, FLAT_VAR or FLAT_TEXT */
+    int target = -1;                /* the name stored into */
+    bool calls = false;             /* the form calls procedures */
+};
+bool qpl_fast_flatten(const FastForm *form, FastFlat &out);
+/* Whether a whole real below 10^15 is stored as its digits (the model's
+   number service, any or no decimal places, no numeric format rule). */
+bool qpl_fast_digits_direct();
+/* Stores a whole number's digits as an assignment's form does. */
+void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
+/* Stores an integer or real result as an assignment's form does; false when
+   the calculator must store it. */
+bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);
 
 #endif

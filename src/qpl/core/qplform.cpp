@@ -320,6 +320,8 @@ QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const cha
     st->marks = 0;
     st->fast_state = 0;
     st->fast = nullptr;
+    st->loop_state = 0;
+    st->loop = nullptr;
     std::memcpy(st->text, text, n);
     st->text[n] = 0;
     return st;

@@ -37,6 +37,7 @@ enum : uint32_t { PF_REAL = 0x2, PF_STRING = 0x8, PF_PARAMS = 0x800, PF_COMPILED
 enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
 
 struct FastForm;
+struct LoopPlan;
 
 struct QPL_STMT {
     QPL_STMT *next;
@@ -48,6 +49,8 @@ struct QPL_STMT {
     uint8_t marks;       /* MARK_ bits: work already done on the statement */
     uint8_t fast_state;  /* compiled form: 0 not looked at, 1 made, 2 none */
     FastForm *fast;      /* the compiled form, or null */
+    uint8_t loop_state;  /* a while's loop plan: 0 not looked at, 1 made, 2 none */
+    LoopPlan *loop;      /* the plan, or null */
 };
 
 struct QPL_PROC {

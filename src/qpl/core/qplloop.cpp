@@ -1,0 +1,649 @@
+/*
+ * qplloop.cpp - whole loops run at once. Inside a plan's run only compiled
+ * forms without calls run, so nothing can make, free or shadow a variable,
+ * change the frame, the screen or an option: the variables are found once
+ * per run. Numbers are evaluated by a postfix walk over the kept numbers of
+ * the variables; any operand that is not a kept number sends the statement
+ * to its form, which decides exactly as alone; a form that cannot finish
+ * ends the run at its statement, untouched.
+ */
+#include "qplloop.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "korv/model/modelstate.h"
+#include "qplfast.h"
+
+namespace {
+enum : uint8_t { U_ASSIGN, U_CAT, U_CHAIN, U_BLOCK, U_EXIT };
+/* Names a plan may use, nesting of ifs and braces it follows, and values
+   the number walk stacks. */
+constexpr size_t NAMES_MAX = 32;
+constexpr int OPEN_MAX = 16;
+constexpr int STACK_MAX = 16;
+constexpr double EXACT_WHOLE_LIMIT = 1e15;
+constexpr double INT32_SPAN = 2147483648.0;
+/* Plan states of a while statement. */
+enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
+
+struct LoopExpr {
+    std::vector<FastFlatOp> ops; /* names as plan indexes */
+    bool numeric = false;        /* the number walk can run it */
+    bool length_root = false;    /* its value is an integer "@length" */
+};
+
+struct Piece {
+    bool text;
+    int index; /* the plan's text or name */
+};
+
+struct Branch {
+    QPL_STMT *st = nullptr; /* if, else if or else */
+    bool is_else = false;
+    bool has_form = false;  /* a condition form without calls */
+    LoopExpr cond;
+    int body = -1;          /* unit */
+};
+
+struct Unit {
+    uint8_t kind = U_EXIT;
+    QPL_STMT *st = nullptr;
+    int depth = 0; /* braces above the loop's own */
+    int target = -1;
+    LoopExpr expr;
+    std::vector<Piece> pieces;
+    bool append = false; /* a cat whose first value is its target, not used again */
+    std::vector<Branch> branches;
+    std::vector<int> units; /* of a brace block */
+};
+} // namespace
+
+struct LoopPlan {
+    LoopExpr cond;
+    QPL_STMT *body_last = nullptr; /* where a body's run ends */
+    int body = -1;
+    std::vector<Unit> units;
+    std::vector<std::string> names;
+    std::vector<uint16_t> hashes;
+    std::vector<std::string> texts;
+};
+
+void qpl_loop_free(LoopPlan *plan) { delete plan; }
+
+namespace {
+/* ---- making a plan ---- */
+
+int name_index(LoopPlan &plan, const std::string &name)
+{
+    for (size_t k = 0; k < plan.names.size(); ++k)
+        if (plan.names[k] == name)
+            return static_cast<int>(k);
+    plan.names.push_back(name);
+    plan.hashes.push_back(qpl_global_hash(name.c_str()));
+    return static_cast<int>(plan.names.size()) - 1;
+}
+
+/* The expression of a flattened form with the plan's name indexes, and
+   whether the number walk can run it: numbers, names, "@length", signs and
+   arithmetic, and a comparison only as the whole of a condition. */
+LoopExpr expr_make(LoopPlan &plan, const FastFlat &flat, bool condition)
+{
+    LoopExpr e;
+    int depth = 0;
+    bool numeric = !flat.ops.empty();
+    for (size_t k = 0; k < flat.ops.size(); ++k) {
+        FastFlatOp op = flat.ops[k];
+        bool last = k + 1 == flat.ops.size();
+        switch (op.op) {
+        case FLAT_NUM: ++depth; break;
+        case FLAT_VAR:
+        case FLAT_LENGTH:
+            op.index = name_index(plan, flat.names[static_cast<size_t>(op.index)]);
+            ++depth;
+            break;
+        case FLAT_NEG:
+        case FLAT_POS: break;
+        case FLAT_ADD:
+        case FLAT_SUB:
+        case FLAT_MUL:
+        case FLAT_DIV: --depth; break;
+        case FLAT_EQ:
+        case FLAT_NE:
+        case FLAT_LT:
+        case FLAT_LE:
+        case FLAT_GT:
+        case FLAT_GE:
+            --depth;
+            numeric = numeric && condition && last;
+            break;
+        default: numeric = false; break;
+        }
+        if (depth > STACK_MAX)
+            numeric = false;
+        e.ops.push_back(op);
+    }
+    if (!condition && !e.ops.empty()) {
+        uint8_t root = e.ops.back().op;
+        /* A name alone is a text copied; a comparison a truth stored. */
+        if (root == FLAT_VAR)
+            numeric = false;
+        e.length_root = root == FLAT_LENGTH;
+    }
+    e.numeric = numeric;
+    return e;
+}
+
+struct Builder {
+    LoopPlan &plan;
+    bool ok = true;
+
+    int add(Unit u)
+    {
+        plan.units.push_back(std::move(u));
+        return static_cast<int>(plan.units.size()) - 1;
+    }
+    int exit_unit(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = U_EXIT;
+        u.st = st;
+        u.depth = depth;
+        return add(std::move(u));
+    }
+    /* The flattened form of a statement for a use, or false. */
+    static bool flat_of(QPL_STMT *st, int use, FastFlat &flat)
+    {
+        if (st->colons)
+            return false;
+        FastForm *form = qpl_fast_form(st, use);
+        return form && qpl_fast_flatten(form, flat) && !flat.calls;
+    }
+    int statement(QPL_STMT *st, int depth)
+    {
+        switch (st->kind) {
+        case K_MATH:
+        case K_ASSIGN: {
+            FastFlat flat;
+            if (!flat_of(st, FAST_ASSIGN, flat))
+                return exit_unit(st, depth);
+            Unit u;
+            u.kind = U_ASSIGN;
+            u.st = st;
+            u.depth = depth;
+            u.target = name_index(plan, flat.names[static_cast<size_t>(flat.target)]);
+            u.expr = expr_make(plan, flat, false);
+            return add(std::move(u));
+        }
+        case K_CAT: {
+            FastFlat flat;
+            if (!flat_of(st, FAST_CAT, flat))
+                return exit_unit(st, depth);
+            Unit u;
+            u.kind = U_CAT;
+            u.st = st;
+            u.depth = depth;
+            u.target = name_index(plan, flat.names[static_cast<size_t>(flat.target)]);
+            int uses = 0;
+            for (const FastFlatOp &v : flat.values) {
+                Piece p{v.op == FLAT_TEXT, 0};
+                if (p.text) {
+                    plan.texts.push_back(flat.texts[static_cast<size_t>(v.index)]);
+                    p.index = static_cast<int>(plan.texts.size()) - 1;
+                } else {
+                    p.index = name_index(plan, flat.names[static_cast<size_t>(v.index)]);
+                    uses += p.index == u.target;
+                }
+                u.pieces.push_back(p);
+            }
+            u.append = !u.pieces.empty() && !u.pieces[0].text && u.pieces[0].index == u.target && uses == 1;
+            return add(std::move(u));
+        }
+        case K_LBRACE: {
+            Unit u;
+            u.kind = U_BLOCK;
+            u.st = st;
+            u.depth = depth;
+            QPL_STMT *s = st->next;
+            while (ok && s && s->kind != K_RBRACE) {
+                u.units.push_back(statement(s, depth + 1));
+                QPL_STMT *last = nullptr;
+                if (qpl_skip_unit(s, &last)) {
+                    ok = false;
+                    break;
+                }
+                s = last->next;
+            }
+            if (!s)
+                ok = false;
+            return add(std::move(u));
+        }
+        case K_IF: return chain(st, depth);
+        default: return exit_unit(st, depth);
+        }
+    }
+    /* An if with its else ifs and else; each body a brace block or one
+       statement that is no if (whose else would bind to it). */
+    int chain(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = U_CHAIN;
+        u.st = st;
+        u.depth = depth;
+        for (QPL_STMT *at = st; at;) {
+            Branch b;
+            b.st = at;
+            b.is_else = at->kind == K_ELSE;
+            if (!b.is_else) {
+                FastFlat flat;
+                b.has_form = flat_of(at, FAST_CONDITION, flat);
+                if (b.has_form)
+                    b.cond = expr_make(plan, flat, true);
+            }
+            QPL_STMT *body = at->next;
+            if (!body || body->kind == K_IF || body->kind == K_ELSE || body->kind == K_ELSEIF ||
+                body->kind == K_RBRACE)
+                return exit_unit(st, depth);
+            b.body = statement(body, depth);
+            QPL_STMT *last = nullptr;
+            if (!ok || qpl_skip_unit(body, &last)) {
+                ok = false;
+                return exit_unit(st, depth);
+            }
+            u.branches.push_back(std::move(b));
+            QPL_STMT *next = last->next;
+            if (next && next->kind == K_CLOSE_CHAIN)
+                return exit_unit(st, depth);
+            if (u.branches.back().is_else || !next || (next->kind != K_ELSEIF && next->kind != K_ELSE))
+                break;
+            at = next;
+        }
+        return add(std::move(u));
+    }
+};
+
+LoopPlan *plan_make(QPL_STMT *loop)
+{
+    auto *plan = new (std::nothrow) LoopPlan{};
+    if (!plan)
+        return nullptr;
+    try {
+        FastFlat flat;
+        if (loop->colons || !Builder::flat_of(loop, FAST_CONDITION, flat))
+            throw std::bad_alloc();
+        plan->cond = expr_make(*plan, flat, true);
+        QPL_STMT *body = loop->next;
+        if (!body || qpl_skip_unit(body, &plan->body_last))
+            throw std::bad_alloc();
+        Builder b{*plan};
+        plan->body = b.statement(body, 0);
+        if (!b.ok || plan->names.size() > NAMES_MAX)
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc &) {
+        delete plan;
+        return nullptr;
+    }
+    return plan;
+}
+
+/* ---- running a plan ---- */
+
+struct Open {
+    int kind;  /* BK_IF_TAKEN, BK_IF_OPEN or BK_ELSE */
+    int depth; /* the frame's braces at its if */
+};
+
+enum Step { STEP_ON, STEP_OUT };
+
+struct Runner {
+    LoopPlan &plan;
+    QPL_FRAME *f;
+    int base;           /* the frame's braces at the loop */
+    bool direct;        /* whole results stored as digits without the service */
+    bool writable = false; /* a cat's store went through once */
+    long runs = 0;
+    QPL_VAR *vars[NAMES_MAX] = {};
+    bool local[NAMES_MAX] = {};
+    Open opens[OPEN_MAX] = {};
+    int open_count = 0;
+    QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
+    int out_braces = 0;
+
+    Step out(QPL_STMT *st, int depth)
+    {
+        out_at = st;
+        out_braces = base + depth;
+        return STEP_OUT;
+    }
+
+    /* A variable's kept number, as a form reads it; false when its text is
+       not a kept number. */
+    bool number(int index, double &d)
+    {
+        QPL_VAR *v = vars[index];
+        if (!v)
+            return false;
+        VAR_NUMBER &n = v->number;
+        if (n.kind != FAST_KIND_INTEGER && n.kind != FAST_KIND_DECIMAL)
+            return false;
+        if (!n.trusted) {
+            size_t length = n.length;
+            if (std::memcmp(v->desc.data, n.text, length) != 0 ||
+                !(length == static_cast<size_t>(v->desc.elem_length) || v->desc.data[length] == 0))
+                return false;
+            if (local[index])
+                n.trusted = 1;
+        }
+        d = n.kind == FAST_KIND_INTEGER ? n.integer : n.real;
+        return true;
+    }
+    /* A variable's text and its length as a form reads it. */
+    int text(int index, const char **s)
+    {
+        QPL_VAR *v = vars[index];
+        VAR_NUMBER &n = v->number;
+        double ignored = 0;
+        bool kept = number(index, ignored);
+        qpl_var_text_make(v);
+        *s = v->desc.data;
+        if (kept || (n.trusted && !n.kind))
+            return n.length;
+        int length = static_cast<int>(strnlen(v->desc.data, static_cast<size_t>(v->desc.elem_length)));
+        while (length > 0 && v->desc.data[length - 1] == ' ')
+            --length;
+        return length;
+    }
+    int length(int index)
+    {
+        VAR_NUMBER &n = vars[index]->number;
+        double ignored = 0;
+        if (number(index, ignored) || (n.trusted && !n.kind))
+            return n.length;
+        const char *s = nullptr;
+        return text(index, &s);
+    }
+
+    /* The number walk: false when an operand is no kept number or a
+       division is by zero (the form then decides). */
+    bool walk(const LoopExpr &e, double &result, int *compare)
+    {
+        double stack[STACK_MAX];
+        int top = 0;
+        for (const FastFlatOp &op : e.ops) {
+            switch (op.op) {
+            case FLAT_NUM: stack[top++] = op.number; break;
+            case FLAT_VAR:
+                if (!number(op.index, stack[top]))
+                    return false;
+                ++top;
+                break;
+            case FLAT_LENGTH:
+                if (!vars[op.index])
+                    return false;
+                stack[top++] = length(op.index);
+                break;
+            case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
+            case FLAT_POS: break;
+            case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
+            case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
+            case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
+            case FLAT_DIV:
+                --top;
+                if (stack[top] == 0.0)
+                    return false;
+                stack[top - 1] /= stack[top];
+                break;
+            default: {
+                --top;
+                double a = stack[top - 1], b = stack[top];
+                int c = a < b ? -1 : a > b ? 1 : 0;
+                bool truth = false;
+                switch (op.op) {
+                case FLAT_EQ: truth = c == 0; break;
+                case FLAT_NE: truth = c != 0; break;
+                case FLAT_LT: truth = c < 0; break;
+                case FLAT_LE: truth = c <= 0; break;
+                case FLAT_GT: truth = c > 0; break;
+                default: truth = c >= 0; break;
+                }
+                *compare = truth;
+                return true;
+            }
+            }
+        }
+        result = stack[0];
+        return true;
+    }
+    /* A condition's truth: false when its form cannot decide. */
+    bool condition(const LoopExpr &e, QPL_STMT *st, int *truth)
+    {
+        double value = 0;
+        int compare = -1;
+        if (e.numeric && walk(e, value, &compare)) {
+            *truth = compare >= 0 ? compare : value != 0.0;
+            ++runs;
+            return true;
+        }
+        return qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth);
+    }
+
+    Step assign(const Unit &u)
+    {
+        double value = 0;
+        int compare = -1;
+        QPL_VAR *target = vars[u.target];
+        if (target && u.expr.numeric && walk(u.expr, value, &compare)) {
+            bool stored;
+            if (!u.expr.length_root && direct && value == std::trunc(value) && std::fabs(value) < EXACT_WHOLE_LIMIT) {
+                qpl_fast_store_whole(target, static_cast<long long>(value), local[u.target]);
+                stored = true;
+            } else {
+                int32_t integer = u.expr.length_root ? static_cast<int32_t>(value) : 0;
+                stored = qpl_fast_store_number(target, u.expr.length_root, integer, value, local[u.target]);
+            }
+            if (!stored)
+                return out(u.st, u.depth);
+            ++runs;
+            return STEP_ON;
+        }
+        return qpl_fast_assign(qpl_fast_form(u.st, FAST_ASSIGN), f) ? STEP_ON : out(u.st, u.depth);
+    }
+
+    Step cat(const Unit &u)
+    {
+        QPL_VAR *target = vars[u.target];
+        bool mine = writable && target && local[u.target];
+        for (const Piece &p : u.pieces)
+            mine = mine && (p.text || vars[p.index]);
+        if (!mine) {
+            /* The model's own store answers whether variables can be
+               written here at all. */
+            if (!qpl_fast_cat(qpl_fast_form(u.st, FAST_CAT), f))
+                return out(u.st, u.depth);
+            writable = true;
+            return STEP_ON;
+        }
+        int limit = target->desc.elem_length < VAR_LENGTH_MAX ? target->desc.elem_length : VAR_LENGTH_MAX;
+        char work[VAR_LENGTH_MAX + 1];
+        char *into = work;
+        int used = 0;
+        size_t first = 0;
+        if (u.append) {
+            const char *s = nullptr;
+            int n = text(u.pieces[0].index, &s);
+            used = n < limit ? n : limit;
+            into = target->desc.data;
+            first = 1;
+        }
+        for (size_t k = first; k < u.pieces.size(); ++k) {
+            const Piece &p = u.pieces[k];
+            const char *s;
+            int n;
+            if (p.text) {
+                const std::string &t = plan.texts[static_cast<size_t>(p.index)];
+                s = t.data();
+                n = static_cast<int>(t.size());
+            } else {
+                n = text(p.index, &s);
+            }
+            if (n > limit - used)
+                n = limit - used;
+            std::memmove(into + used, s, static_cast<size_t>(n));
+            used += n;
+        }
+        if (into != target->desc.data)
+            std::memcpy(target->desc.data, work, static_cast<size_t>(used));
+        if (used < target->desc.elem_length)
+            target->desc.data[used] = 0;
+        int n = used;
+        while (n > 0 && target->desc.data[n - 1] == ' ')
+            --n;
+        VAR_NUMBER &number = target->number;
+        number.kind = 0;
+        number.pending = 0;
+        number.length = static_cast<uint8_t>(n);
+        number.trusted = 1;
+        ++runs;
+        return STEP_ON;
+    }
+
+    Step chain(const Unit &u)
+    {
+        for (size_t k = 0; k < u.branches.size(); ++k) {
+            const Branch &b = u.branches[k];
+            int truth = 1;
+            if (!b.is_else) {
+                if (!b.has_form || !condition(b.cond, b.st, &truth)) {
+                    /* At an else if the chain's node is open already. */
+                    if (k > 0)
+                        opens[open_count++] = Open{BK_IF_OPEN, base + u.depth};
+                    return out(b.st, u.depth);
+                }
+            }
+            if (!truth)
+                continue;
+            opens[open_count++] = Open{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
+            if (run(b.body) == STEP_OUT)
+                return STEP_OUT;
+            --open_count;
+            return STEP_ON;
+        }
+        return STEP_ON;
+    }
+
+    Step run(int index)
+    {
+        const Unit &u = plan.units[static_cast<size_t>(index)];
+        switch (u.kind) {
+        case U_ASSIGN: return assign(u);
+        case U_CAT: return cat(u);
+        case U_CHAIN:
+            if (open_count >= OPEN_MAX - 1)
+                return out(u.st, u.depth);
+            return chain(u);
+        case U_BLOCK:
+            for (int inner : u.units)
+                if (run(inner) == STEP_OUT)
+                    return STEP_OUT;
+            return STEP_ON;
+        default: return out(u.st, u.depth);
+        }
+    }
+
+    /* The frame as the statement loop would have it at out_at. */
+    int hand_back()
+    {
+        f->stmt = out_at;
+        f->braces = static_cast<uint16_t>(out_braces);
+        for (int k = 0; k < open_count; ++k) {
+            BLOCK_NODE *n = qpl_block_node_new();
+            if (!n)
+                return SM_MALLOC;
+            n->kind = opens[k].kind;
+            n->depth = opens[k].depth;
+            n->next = f->blocks;
+            f->blocks = n;
+        }
+        return 0;
+    }
+};
+
+/* The for step as its fast raise takes it: a local counter whose kept
+   integer plus the step is a whole int. */
+bool raise(BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
+{
+    QPL_VAR *v = node->var;
+    if (!v || node->var_frame != f || node->var_generation != generation || !node->var_local)
+        return false;
+    VAR_NUMBER &n = v->number;
+    if (!n.trusted || n.kind != FAST_KIND_INTEGER)
+        return false;
+    double value = static_cast<double>(n.integer) + node->step;
+    if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
+        return false;
+    qpl_fast_store_whole(v, static_cast<int32_t>(value), true);
+    return true;
+}
+} // namespace
+
+bool qpl_loop_run(QPL_FRAME *f, int *rc)
+{
+    QPL_STMT *st = f->stmt;
+    BLOCK_NODE *node = f->blocks;
+    FastState &fs = qpl_fast_state();
+    if (!fs.enabled || !node || node->loop != st || (node->kind != BK_FOR && node->kind != BK_WHILE) ||
+        node->depth != f->braces || fs.tried_stmt || fs.replay_count || !model().current_screen ||
+        (f->call_kind & CK_OUTSIDE))
+        return false;
+    if (st->loop_state == PLAN_UNSEEN) {
+        st->loop = plan_make(st);
+        st->loop_state = st->loop ? PLAN_MADE : PLAN_NONE;
+    }
+    LoopPlan *plan = st->loop;
+    if (!plan)
+        return false;
+    QplState &s = qpl_state();
+    uint32_t generation = s.var_generation;
+    Runner r{*plan, f, f->braces, qpl_fast_digits_direct()};
+    for (size_t k = 0; k < plan->names.size(); ++k) {
+        const char *name = plan->names[k].c_str();
+        QPL_VAR *v = qpl_scope_find(f->locals, name, plan->hashes[k]);
+        r.local[k] = v != nullptr;
+        if (!v && f->module_scope)
+            v = qpl_scope_find(*f->module_scope, name, plan->hashes[k]);
+        r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
+    }
+    bool ran = false;
+    for (;;) {
+        int truth = 0;
+        if (!r.condition(plan->cond, st, &truth) || !truth) {
+            /* The statement loop takes the while itself: a false condition
+               skips the body and closes the loop there. */
+            f->stmt = st;
+            break;
+        }
+        ran = true;
+        if (r.run(plan->body) == STEP_OUT) {
+            *rc = r.hand_back();
+            break;
+        }
+        if (node->kind == BK_FOR) {
+            if (raise(node, f, generation)) {
+                ++r.runs;
+            } else {
+                f->stmt = plan->body_last;
+                if ((*rc = qpl_for_raise(node)) != 0)
+                    break;
+                if (s.var_generation != generation) {
+                    f->stmt = st;
+                    break;
+                }
+            }
+        }
+    }
+    fs.runs += r.runs;
+    return ran;
+}

@@ -28,6 +28,8 @@ const FastCase cases[] = {
     {"empty beside number", "vars a, c\nc = 0\nif a < 5\n  c = 1\nreturn c", nullptr, false},
     {"texts as numbers", "vars a, b, c\na = \"10\"\nb = \"9\"\nc = 0\nif a > b\n  c = 1\nreturn c", "1", true},
     {"leading zeros", "vars a, b\na = \"007\"\nb = a + 1\nreturn b", nullptr, false},
+    {"literals below one", "vars a\na = 0.5 * 3 + 0.25 - 0.125\nreturn a", "1.625", true},
+    {"literal with a leading zero", "vars a\na = 010 + 0.\nreturn a", nullptr, false},
     {"blank in text", "vars a, b\na = \" 7\"\nb = a + 1\nreturn b", nullptr, false},
     {"decimal text", "vars a, b\na = \"2.50\"\nb = a * 2\nreturn b", "5", true},
     {"divide by zero", "vars a, b\na = 0\nb = 1 / a\nreturn b", nullptr, false},

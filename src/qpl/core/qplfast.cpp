@@ -148,7 +148,9 @@ struct Parser {
     int literal()
     {
         const char *start = p;
-        if (*p == '0') {
+        /* A leading 0 is a number alone or before a fraction; else it may
+           be an octal, hexadecimal or binary form, left to the calculator. */
+        if (*p == '0' && !(p[1] == '.' && digit(p[2]))) {
             ++p;
         } else {
             while (digit(*p))

@@ -645,5 +645,6 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
         }
     }
     fs.runs += r.runs;
+    fs.loops += ran;
     return ran;
 }

@@ -1,0 +1,161 @@
+/*
+ * qpl_loop_test.cpp - loops run at once give what the statement loop gives:
+ * every program runs once with the compiled forms (and so whole loops) and
+ * once without, and the results, the stored texts and the messages shown
+ * must be the same, whichever way a run leaves the loop.
+ */
+#include <algorithm>
+
+#include "qpl_fixture.h"
+#include "korv/qpl/fnbridge.h"
+#include "qplfast.h"
+
+namespace {
+struct LoopCase {
+    const char *name;
+    const char *body; /* of "string proc t()" */
+    const char *expected;
+    bool whole_loops; /* at least one loop ran iterations at once */
+};
+
+const LoopCase cases[] = {
+    {"sum", "vars i, s\ns = 0\nfor i = 0 while i < 100\n  s = s + i\nreturn s", "4950", true},
+    {"while", "vars n\nn = 0\nwhile n < 10\n  n = n + 3\nreturn n", "12", true},
+    {"words mid loop",
+     "vars i, s, a\ns = 0\nfor i = 0 while i < 6\n{\n  a = i\n  if i == 3\n    cat a \"x\"\n  s = s + a\n}\nreturn s",
+     nullptr, true},
+    {"break two",
+     "vars i, j, n\nn = 0\nfor i = 0 while i < 5\n{\n  for j = 0 while j < 5\n  {\n    n = n + 1\n    if n > 7\n    {\n"
+     "      break 2\n    }\n  }\n}\nreturn n * 100 + i * 10 + j",
+     "812", true},
+    {"next", "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i == 2\n    next\n  n = n * 10 + i\n}\nreturn n", "1345",
+     true},
+    {"division by zero", "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  n = n + 12 / (3 - i)\n}\nreturn n", nullptr, true},
+    {"unknown name after some rounds",
+     "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  if i == 3\n  {\n    n = n + nosuch\n  }\n  n = n + i\n}\nreturn n",
+     nullptr, true},
+    {"loop inside an if", "vars i, n\nn = 0\nif n < 1\n{\n  for i = 0 while i < 4\n    n = n + i\n}\nreturn n", "6", true},
+    {"nested loops",
+     "vars i, j, n\nn = 0\nfor i = 1 while i < 4\n{\n  for j = 1 while j <= i\n    n = n * 10 + j\n}\nreturn n", "112123",
+     true},
+    {"step of a half", "vars x, n\nn = 0\nfor x = 0 while x < 3 step 0.5\n  n = n + x * 2\nreturn n * 100 + x", "1503",
+     true},
+    {"counter cut by its length",
+     "vars i(2), n\nn = 0\nfor i = 95 while i < 200 step 3\n{\n  n = n + 1\n  if n > 30\n    break\n}\nreturn n * 1000 + i",
+     nullptr, true},
+    {"chain evaluates no later condition",
+     "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < 4 + nosuch\n    n = n + 10\n"
+     "  else\n    n = n + 100\n}\nreturn n",
+     nullptr, true},
+    {"chain taken in turn",
+     "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < 4\n  {\n    n = n + 10\n  }\n"
+     "  else\n    n = n + 100\n}\nreturn n",
+     "222", true},
+    {"pieces with a reset",
+     "vars i, s(10), n\nn = 0\nfor i = 0 while i < 20\n{\n  cat s s \"ab\"\n  if @length(s) >= 6\n  {\n"
+     "    n = n + @length(s)\n    cat s\n  }\n}\nreturn n * 100 + @length(s)",
+     "3604", true},
+    {"pieces cut by the length", "vars i, s(5)\nfor i = 0 while i < 4\n  cat s s \"abc\"\nreturn s", "abcab", true},
+    {"counter digits as pieces", "vars i, s(20)\nfor i = 8 while i < 12\n  cat s s i \"-\"\nreturn s", "8-9-10-11-", true},
+    {"pieces with trailing blanks",
+     "vars i, s(12), n\nn = 0\nfor i = 0 while i < 3\n{\n  cat s s \"a \"\n  n = n * 10 + @length(s)\n}\nreturn n", "123",
+     true},
+    {"target in a later piece", "vars i, s(20)\nfor i = 0 while i < 3\n  cat s \"<\" s \">\"\nreturn s", "<<<>>>", true},
+    {"fractions stored", "vars i, n\nn = 0\nfor i = 0 while i < 5\n  n = n + i / 4\nreturn n", "2.5", true},
+    {"past exact wholes", "vars i, n\nn = 1\nfor i = 0 while i < 20\n  n = n * 7\nreturn n", nullptr, true},
+    {"declaration in the body",
+     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  vars k\n  k = i * 2\n  n = n + k\n}\nreturn n", "12", true},
+    {"texts compared", "vars i, a, b, n\ncat a \"abc\"\ncat b \"abd\"\nn = 0\nfor i = 0 while i < 3\n{\n  if a < b\n"
+                       "    n = n + 1\n}\nreturn n",
+     "3", true},
+    {"length stored", "vars i, s(9), n\nfor i = 0 while i < 3\n{\n  cat s s \"xy\"\n  n = @length(s)\n}\nreturn n", "6",
+     true},
+    {"literal below one", "vars i, n\nn = 0\nfor i = 0 while i < 4\n  n = n + 0.25\nreturn n", "1", true},
+    {"return from the body",
+     "vars i, n\nn = 0\nfor i = 0 while i < 10\n{\n  n = n + i\n  if n > 10\n    return n * 100 + i\n}\nreturn 0", "1505",
+     true},
+    {"counter written as text",
+     "vars i, n\nn = 0\nfor i = 0 while i < 20\n{\n  n = n + 1\n  if i == 2\n    cat i \"15\"\n}\nreturn n * 100 + i",
+     "720", true},
+    {"empty body block", "vars i\nfor i = 0 while i < 3\n{\n}\nreturn i", "3", true},
+    {"handed back inside a branch",
+     "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i > 2\n  {\n    if i > 3\n    {\n      vars k\n      k = i * 3\n"
+     "      n = n + k\n    }\n    else\n      n = n + 1000\n  }\n  else\n    n = n + 1\n  n = n + 100\n}\nreturn n",
+     "1630", true},
+    {"handed back at an else if",
+     "vars i, n, lim\nn = 0\nlim = 4\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < :lim\n"
+     "    n = n + 10\n  else\n    n = n + 100\n}\nreturn n",
+     "222", true},
+};
+
+class QplLoopTest : public QplTest, public ::testing::WithParamInterface<LoopCase> {
+  protected:
+    struct Outcome {
+        std::string result;
+        std::vector<std::string> shown;
+        long loops;
+    };
+    Outcome run_with(bool forms)
+    {
+        std::string text = std::string("string proc t()\n") + GetParam().body + "\n";
+        module(text.c_str());
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms;
+        shown().clear();
+        Outcome out;
+        out.result = squery("t");
+        out.shown = shown();
+        out.loops = qpl_fast_state().loops;
+        return out;
+    }
+};
+
+TEST_P(QplLoopTest, WholeLoopsGiveWhatTheStatementLoopGives)
+{
+    const LoopCase &c = GetParam();
+    Outcome slow = run_with(false);
+    Outcome fast = run_with(true);
+    EXPECT_EQ(slow.loops, 0);
+    EXPECT_EQ(fast.result, slow.result);
+    EXPECT_EQ(fast.shown, slow.shown);
+    if (c.expected) {
+        EXPECT_EQ(fast.result, c.expected);
+    }
+    EXPECT_EQ(fast.loops > 0, c.whole_loops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QplLoopTest, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<LoopCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+} // namespace
+
+/* With a debugger listening every statement is run one by one, so that it
+   hears each of them. */
+TEST_F(QplTest, ADebuggerHearsEveryStatementOfALoop)
+{
+    module("proc t()\n"
+           "vars i, n\n"
+           "n = 0\n"
+           "for i = 0 while i < 5\n"
+           "  n = n + i\n"
+           "return n\n");
+    static std::vector<intptr_t> lines;
+    lines.clear();
+    qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t line) {
+        if (event_class == 12)
+            lines.push_back(line);
+        return 0;
+    };
+    qpl_fast_state() = FastState{};
+    EXPECT_EQ(sm_qplcall("t"), 10);
+    qpl_debugger_hook_cell() = nullptr;
+    /* for, step and six whiles on line 4; five sums on line 5 */
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), 4), 8);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), 5), 5);
+    EXPECT_EQ(qpl_fast_state().loops, 0);
+}

@@ -64,7 +64,7 @@ const LoopCase cases[] = {
     {"fractions stored", "vars i, n\nn = 0\nfor i = 0 while i < 5\n  n = n + i / 4\nreturn n", "2.5", true},
     {"past exact wholes", "vars i, n\nn = 1\nfor i = 0 while i < 20\n  n = n * 7\nreturn n", nullptr, true},
     {"declaration in the body",
-     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  vars k\n  k = i * 2\n  n = n + k\n}\nreturn n", "12", true},
+     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  vars k\n  k = i * 2\n  n = n + k\n}\nreturn n", "12", false},
     {"texts compared", "vars i, a, b, n\ncat a \"abc\"\ncat b \"abd\"\nn = 0\nfor i = 0 while i < 3\n{\n  if a < b\n"
                        "    n = n + 1\n}\nreturn n",
      "3", true},

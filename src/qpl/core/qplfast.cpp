@@ -7,6 +7,7 @@
  */
 #include "qplfast.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -1170,10 +1171,16 @@ void finished(QPL_FRAME *f)
 /* Characters of a whole number's digits, with its sign. */
 int digits_of(long long whole)
 {
+    static constexpr unsigned long long powers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                                    10000000ull, 100000000ull, 1000000000ull, 10000000000ull,
+                                                    100000000000ull, 1000000000000ull, 10000000000000ull,
+                                                    100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+                                                    100000000000000000ull, 1000000000000000000ull,
+                                                    10000000000000000000ull};
     unsigned long long u = whole < 0 ? 0ull - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
-    int n = 1;
-    for (unsigned long long limit = 10; n < 20 && u >= limit; limit *= 10)
-        ++n;
+    /* From the bit width: t digits or one more (1233 / 4096 ~ log10 2). */
+    int t = ((64 - std::countl_zero(u | 1ull)) * 1233) >> 12;
+    int n = u == 0 ? 1 : t + (u >= powers[t] ? 1 : 0);
     return n + (whole < 0 ? 1 : 0);
 }
 

@@ -282,6 +282,14 @@ LoopPlan *plan_make(QPL_STMT *loop)
         plan->body = b.statement(body, 0);
         if (!b.ok || plan->names.size() > NAMES_MAX)
             throw std::bad_alloc();
+        /* A body that hands back in every round (a call, a declaration, a
+           nested loop) gains nothing from a run. */
+        const Unit &u = plan->units[static_cast<size_t>(plan->body)];
+        bool always_out = u.kind == U_EXIT;
+        for (int inner : u.units)
+            always_out = always_out || plan->units[static_cast<size_t>(inner)].kind == U_EXIT;
+        if (always_out)
+            throw std::bad_alloc();
     } catch (const std::bad_alloc &) {
         delete plan;
         return nullptr;

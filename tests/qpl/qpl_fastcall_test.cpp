@@ -208,6 +208,38 @@ const CallCase call_cases[] = {
      "string proc t()\nvars x, s(40)\nfor x = 0 while x < 2 step 0.5\n  cat s s \":x,\"\nreturn s\n", "0,0.5,1,1.5,",
      false},
     {"parameter with a length", "string proc t()\nvars a\na = f(12345)\nreturn a\nproc f(x(3))\nreturn x\n", "123", true},
+    {"parameters read by colon expansion",
+     "vars m(40)\nstring proc t()\nvars a\na = f(12, 5) + 1\ncat m m \" \" a\nreturn m\n"
+     "proc f(x, y)\ncat m \":x/:y\"\nreturn x - y\n",
+     "12/5 8", true},
+    {"callee declaring more variables",
+     "string proc t()\nvars a\na = f(4) * 100 + g(4)\nreturn a\nproc f(x)\nvars y, z\ny = x * 2\nz = y + x\nreturn z\n"
+     "proc g(x)\nvars x\nreturn @length(x)\n",
+     "1200", true},
+    {"parameter written by the callee", "string proc t()\nvars a\na = f(4) + f(1)\nreturn a\nproc f(x)\nx = x + 1\nreturn x * 2\n",
+     "14", true},
+    {"parms after the parameter list", "string proc t()\nvars a\na = f(3, 4)\nreturn a\nproc f(x, k)\nvars y\nparms y\nreturn x * 10 + y\n",
+     "33", true},
+    {"callee failing midway",
+     "vars m\nm = 0\nstring proc t()\nvars a\na = f(4) + 1\nreturn m\nproc f(x)\nvars y\nm = x\ny = x / (x - 4)\nm = 9\nreturn y\n",
+     "4", true},
+    {"parameter named like a global",
+     "string proc t()\nvars r\nglobal gv\ngv = 5\nr = f(2) + gv\nreturn r\nproc f(gv)\nreturn gv * 3\n", "11", true},
+    {"parameter named like a module variable",
+     "vars m\nm = 7\nstring proc t()\nvars a\na = f(2) * 10 + m\nreturn a\nproc f(m)\nreturn m\n", "27", true},
+    {"parameter named like a procedure",
+     "string proc t()\nvars a, b\nb = 12345\na = f(b) + 1\nreturn a\nproc f(g)\nreturn g(2, 3)\nproc g(x)\nreturn 99\n", "235",
+     true},
+    {"text with trailing blanks as argument",
+     "string proc t()\nvars a, b(6)\ncat b \"ab   \"\na = len(b) * 10 + len(b, 7)\nreturn a\n"
+     "proc len(x, y)\nreturn @length(x) + @length(y)\n",
+     "23", true},
+    {"more parameters than arguments",
+     "string proc t()\nvars a\na = s(1, 2)\nreturn a\nproc s(a, b, c, d, e, f, g, h, i)\nreturn a + b + @length(i) + @length(c)\n",
+     "3", true},
+    {"recursion with two parameters",
+     "string proc t()\nvars a\na = sum(300, 0)\nreturn a\nproc sum(n, acc)\nif n < 1\n  return acc\nreturn sum(n - 1, acc + n)\n",
+     "45150", true},
 };
 
 class QplCallCases : public QplTest, public ::testing::WithParamInterface<CallCase> {

@@ -193,7 +193,7 @@ int bind(QPL_EXEC_CTX &ctx, bool always_new)
         QPL_VAR *var = nullptr;
         uint16_t h = qpl_global_hash(d.name.c_str());
         if (!always_new) {
-            var = qpl_scope_find(f->locals, d.name.c_str(), h);
+            var = qpl_local_find(f, d.name.c_str(), h);
             if (!var && (f->call_kind & CK_OWN_SCOPE) && f->module_scope)
                 var = qpl_scope_find(*f->module_scope, d.name.c_str(), h);
         }

@@ -62,6 +62,11 @@ struct VarSlot {
     uint32_t generation = 0;
     QPL_VAR *var = nullptr;
     bool local = false; /* found among the frame's locals */
+    /* The parameter list this name was last looked for in, and which
+       parameter of it the name is (-1 none): a statement runs only in
+       frames of its own procedure, so this holds for all of them. */
+    const FastForm *param_form = nullptr;
+    int param = -1;
 };
 
 /* A call of a QPL procedure from a form, with what its name was found as
@@ -439,6 +444,20 @@ FastForm *form_make(const char *text, int use)
 
 /* ---- variables ---- */
 
+/* Which parameter of a parameter-list form a name is, or -1. */
+int param_index(const FastForm *params, const char *name, uint16_t hash)
+{
+    if (!params)
+        return -1;
+    int k = 0;
+    for (const VarSlot &p : params->slots) {
+        if (p.hash == hash && std::strcmp(p.name, name) == 0)
+            return k;
+        ++k;
+    }
+    return -1;
+}
+
 /* The variable a plain name reaches, as the data-reference layer finds it:
    a current screen is needed, then the frame's locals, then its module
    variables. */
@@ -446,7 +465,7 @@ QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = n
 {
     if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
         return nullptr;
-    QPL_VAR *v = qpl_scope_find(f->locals, name, hash);
+    QPL_VAR *v = qpl_local_find(f, name, hash);
     if (local)
         *local = v != nullptr;
     if (!v && f->module_scope)
@@ -794,6 +813,38 @@ bool leaf(const FastForm &form, int index)
     return op == N_VAR || op == N_NUM || op == N_TEXT;
 }
 
+/* Which waiting parameter of the frame the slot's name is, or -1. */
+inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
+{
+    if (slot.param_form != f->lazy) {
+        slot.param_form = f->lazy;
+        slot.param = param_index(f->lazy, slot.name, slot.hash);
+    }
+    return slot.param;
+}
+
+/* A waiting parameter read as its variable would be read. */
+bool param_read(QPL_FRAME *f, int k, Val &out)
+{
+    if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
+        return false;
+    out.type = V_TEXT;
+    out.var = nullptr;
+    if (k >= f->lazy_given) {
+        out.s = "";
+        out.n = 0;
+        out.kind = K_UNREAD;
+        return true;
+    }
+    const FRAME_PARAM &p = f->params[k];
+    out.s = f->args[k];
+    out.n = p.length;
+    out.kind = p.kind ? static_cast<int>(p.kind) : static_cast<int>(K_UNREAD);
+    out.i = p.integer;
+    out.r = p.real;
+    return true;
+}
+
 /* Operands in the calculator's order: a name is read when its operator
    applies, a sub-expression (or call) when it is complete. */
 /* A literal or a name, read without the node dispatch. */
@@ -813,6 +864,8 @@ inline bool leaf_read(Run &run, const Node &nd, Val &out)
         return true;
     }
     VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
+    if (run.frame->lazy && slot_param(slot, run.frame) >= 0)
+        return param_read(run.frame, slot.param, out);
     QPL_VAR *v = slot_var(slot, run.frame);
     if (!v || (!form.calls.empty() && !slot.local))
         return false;
@@ -972,7 +1025,7 @@ bool site_ready(CallSite &c, QPL_FRAME *f)
         return false;
     /* A variable of this frame by that name makes the call a substring. */
     uint16_t h = c.hash;
-    return !qpl_scope_find(f->locals, c.name, h) && !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
+    return !qpl_local_exists(f, c.name, h) && !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
 }
 
 /* An argument as the calculator passes it: its text, and the number it
@@ -1014,33 +1067,44 @@ bool arg_text(Val &v, char *buffer, size_t room, ArgText &a)
 }
 
 /* Binds the arguments to the parameters named by the procedure's parameter
-   list as that statement would, as new local variables; false when the
-   statement must run instead. */
+   list as that statement would, without making the variables yet: the
+   frame keeps what a read of each would find (qpl_frame_params_make makes
+   them when anything else looks); false when the statement must run
+   instead. */
 bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
 {
     QPL_STMT *first = callee->stmt;
     if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
         return false;
     FastForm *params = qpl_fast_form(first, FAST_PARAMS);
-    if (!params)
+    if (!params || count > FRAME_PARAMS_MAX)
         return false;
-    int k = 0;
-    for (VarSlot &slot : params->slots) {
-        QPL_VAR *v = qpl_var_new(slot.name, VAR_LENGTH_MAX, 1);
-        if (!v)
-            return false;
-        qpl_scope_add(callee->locals, v);
-        if (k < count) {
-            const ArgText &a = args[k++];
-            int n = a.n < VAR_LENGTH_MAX ? a.n : VAR_LENGTH_MAX;
-            std::memcpy(v->desc.data, a.text, static_cast<size_t>(n));
-            if (a.whole && n == a.n) {
-                keep_whole(v, a.text, n, a.d);
-                /* Written here at the frame's birth: its own. */
-                v->number.trusted = v->number.kind != 0;
-            }
+    int given = static_cast<int>(params->slots.size());
+    if (count < given)
+        given = count;
+    for (int k = 0; k < given; ++k) {
+        const ArgText &a = args[k];
+        FRAME_PARAM &p = callee->params[k];
+        int n = a.n < VAR_LENGTH_MAX ? a.n : VAR_LENGTH_MAX;
+        p.kind = 0;
+        p.integer = 0;
+        p.real = 0;
+        if (a.whole && n == a.n && n <= VAR_NUMBER_TEXT) {
+            /* As keep_whole reads a whole number's digits. */
+            int digits = n > 0 && a.text[0] == '-' ? n - 1 : n;
+            p.kind = static_cast<uint8_t>(digits <= INT_DIGITS_MAX ? K_INTEGER : K_DECIMAL);
+            p.integer = digits <= INT_DIGITS_MAX ? static_cast<int32_t>(a.d) : 0;
+            p.real = a.d;
         }
+        /* What a read of the variable finds: up to a NUL, blanks dropped. */
+        if (const void *nul = std::memchr(a.text, 0, static_cast<size_t>(n)))
+            n = static_cast<int>(static_cast<const char *>(nul) - a.text);
+        while (n > 0 && a.text[n - 1] == ' ')
+            --n;
+        p.length = static_cast<uint16_t>(n);
     }
+    callee->lazy = params;
+    callee->lazy_given = static_cast<uint8_t>(given);
     callee->stmt = first->next;
     return true;
 }
@@ -1511,6 +1575,49 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
     return true;
 }
 
+bool qpl_frame_params_make(QPL_FRAME *f)
+{
+    const FastForm *params = f->lazy;
+    if (!params)
+        return true;
+    /* Every block first, so that running out of memory changes nothing. */
+    QPL_VAR *made = nullptr;
+    QPL_VAR **tail = &made;
+    for (const VarSlot &slot : params->slots) {
+        QPL_VAR *v = qpl_var_new(slot.name, VAR_LENGTH_MAX, 1);
+        if (!v) {
+            while (made) {
+                QPL_VAR *next = made->next;
+                qpl_var_free(made);
+                made = next;
+            }
+            return false;
+        }
+        *tail = v;
+        tail = &v->next;
+    }
+    f->lazy = nullptr;
+    int k = 0;
+    while (QPL_VAR *v = made) {
+        made = v->next;
+        v->next = nullptr;
+        if (k < f->lazy_given) {
+            const char *text = f->args[k];
+            size_t n = strnlen(text, VAR_LENGTH_MAX);
+            std::memcpy(v->desc.data, text, n);
+            const FRAME_PARAM &p = f->params[k];
+            if (p.kind) {
+                number_keep(v, text, static_cast<int>(n), p.kind, p.integer, p.real);
+                /* Written at the frame's birth: its own. */
+                v->number.trusted = 1;
+            }
+        }
+        ++k;
+        qpl_scope_add(f->locals, v);
+    }
+    return true;
+}
+
 bool qpl_fast_digits_direct()
 {
     auto fmt_rule = calc_cells().fmt_is_numeric;
@@ -1528,4 +1635,22 @@ bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool l
     value.i = i;
     value.r = r;
     return store_value(v, value, local);
+}
+
+QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
+{
+    if (f->lazy) {
+        if (param_index(f->lazy, name, hash) < 0)
+            return nullptr; /* the locals hold nothing else yet */
+        if (!qpl_frame_params_make(f))
+            return nullptr;
+    }
+    return qpl_scope_find(f->locals, name, hash);
+}
+
+bool qpl_local_exists(QPL_FRAME *f, const char *name, uint16_t hash)
+{
+    if (f->lazy)
+        return param_index(f->lazy, name, hash) >= 0;
+    return qpl_scope_find(f->locals, name, hash) != nullptr;
 }

@@ -97,8 +97,11 @@ QplPools &qpl_pools()
 void qpl_pools_free()
 {
     QplPools &p = qpl_pools();
-    while (p.frame_count)
-        ::operator delete(p.frames[--p.frame_count]);
+    while (p.frame_count) {
+        auto *f = static_cast<QPL_FRAME *>(p.frames[--p.frame_count]);
+        f->~QPL_FRAME();
+        ::operator delete(f);
+    }
     while (p.node_count)
         ::operator delete(p.nodes[--p.node_count]);
     while (p.var_count)
@@ -123,27 +126,68 @@ void qpl_block_node_delete(BLOCK_NODE *node)
 }
 
 namespace {
+/* A popped frame is kept constructed, its strings with their room: its
+   scopes and block stack are empty, as qpl_frame_pop leaves them. */
 void frame_delete(QPL_FRAME *f)
 {
     QplPools &p = qpl_pools();
-    f->~QPL_FRAME();
-    if (p.frame_count < POOL_KEPT)
+    if (p.frame_count < POOL_KEPT) {
         p.frames[p.frame_count++] = f;
-    else
-        ::operator delete(f);
+        return;
+    }
+    f->~QPL_FRAME();
+    ::operator delete(f);
 }
 
-int frame_push(const char *name, size_t length, const LookupState &l)
+/* A frame as a new QPL_FRAME{} is, apart from the room of its strings and
+   the contents of its argument room (written before it is read). */
+QPL_FRAME *frame_take()
+{
+    QplPools &p = qpl_pools();
+    if (!p.frame_count) {
+        void *raw = ::operator new(sizeof(QPL_FRAME), std::nothrow);
+        return raw ? new (raw) QPL_FRAME{} : nullptr;
+    }
+    auto *f = static_cast<QPL_FRAME *>(p.frames[--p.frame_count]);
+    f->prev = nullptr;
+    f->field_number = 0;
+    f->occurrence = 0;
+    f->context = 0;
+    f->call_kind = 0;
+    f->procs = nullptr;
+    f->proc = nullptr;
+    f->stmt = nullptr;
+    f->args = nullptr;
+    f->argc = 0;
+    f->braces = 0;
+    f->blocks = nullptr;
+    f->retvar.clear();
+    f->module_scope = nullptr;
+    f->module = nullptr;
+    f->lazy = nullptr;
+    f->lazy_given = 0;
+    return f;
+}
+
+/* The parts of a frame the lookup (or a call from a form) chose. */
+struct FrameOf {
+    QPL_PROC *procs;
+    QPL_PROC *proc;
+    QPL_STMT *stmt;
+    int call_kind;
+    QPL_MODULE *module;
+    QPL_MODULE_SCOPE *scope;
+};
+
+int frame_push(const char *name, size_t length, const FrameOf &l)
 {
     QplState &s = qpl_state();
-    QplPools &p = qpl_pools();
     long long room = os_stack_room();
     if (room >= 0 && room < STACK_KEPT)
         return SM_MALLOC;
-    void *raw = p.frame_count ? p.frames[--p.frame_count] : ::operator new(sizeof(QPL_FRAME), std::nothrow);
-    if (!raw)
+    QPL_FRAME *f = frame_take();
+    if (!f)
         return SM_MALLOC;
-    auto *f = new (raw) QPL_FRAME{};
     try {
         f->name.assign(name, length);
     } catch (const std::bad_alloc &) {
@@ -174,7 +218,9 @@ int frame_push(const char *name, size_t length, const LookupState &l)
 int qpl_frame_push()
 {
     QplState &s = qpl_state();
-    int rc = frame_push(s.lookup.frame_name.data(), s.lookup.frame_name.size(), s.lookup);
+    const LookupState &l = s.lookup;
+    int rc = frame_push(l.frame_name.data(), l.frame_name.size(),
+                        FrameOf{l.procs, l.proc, l.stmt, l.call_kind, l.module, l.scope});
     if (!rc)
         args_reset(s.args);
     return rc;
@@ -182,13 +228,8 @@ int qpl_frame_push()
 
 int qpl_frame_push_found(const ProcFound &found)
 {
-    LookupState l;
-    l.procs = found.procs;
-    l.proc = found.proc;
-    l.stmt = found.proc ? found.proc->first : nullptr;
-    l.call_kind = found.call_kind;
-    l.module = found.module;
-    l.scope = found.scope;
+    FrameOf l{found.procs, found.proc, found.proc ? found.proc->first : nullptr,
+              found.call_kind, found.module, found.scope};
     if (found.frame_name)
         return frame_push(found.frame_name->data(), found.frame_name->size(), l);
     const char *header = found.proc && found.proc->header ? found.proc->header : "";
@@ -207,6 +248,8 @@ void qpl_frame_pop()
     ++s.var_generation;
     if (reinterpret_cast<char *>(f->args) != f->args_room)
         sm_ffree(f->args);
+    /* Waiting parameters own nothing. */
+    f->lazy = nullptr;
     qpl_scope_free(f->locals);
     if (f->call_kind == CK_OWN_SCOPE)
         qpl_procs_free(f->procs);

@@ -614,16 +614,17 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
     if (!plan)
         return false;
     QplState &s = qpl_state();
-    uint32_t generation = s.var_generation;
     Runner r{*plan, f, f->braces, qpl_fast_digits_direct()};
     for (size_t k = 0; k < plan->names.size(); ++k) {
         const char *name = plan->names[k].c_str();
-        QPL_VAR *v = qpl_scope_find(f->locals, name, plan->hashes[k]);
+        /* Makes the frame's waiting parameters when the name is one. */
+        QPL_VAR *v = qpl_local_find(f, name, plan->hashes[k]);
         r.local[k] = v != nullptr;
         if (!v && f->module_scope)
             v = qpl_scope_find(*f->module_scope, name, plan->hashes[k]);
         r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
     }
+    uint32_t generation = s.var_generation;
     bool ran = false;
     for (;;) {
         int truth = 0;

@@ -144,7 +144,17 @@ struct BLOCK_NODE {
     uint32_t var_generation;
 };
 
-enum { CONTEXT_DEFAULT = 4, FRAME_ARGS_ROOM = 64 };
+enum { CONTEXT_DEFAULT = 4, FRAME_ARGS_ROOM = 64, FRAME_PARAMS_MAX = 8 };
+
+/* A parameter bound by a call from a compiled form and not made a variable
+   yet: its text is the argument's (cut and trimmed as a read of the
+   variable would find it), with the number a form would keep for it. */
+struct FRAME_PARAM {
+    uint16_t length;  /* of the text as read */
+    uint8_t kind;     /* 0, or the kept reading of a whole number's digits */
+    int32_t integer;  /* that number as an integer */
+    double real;      /* or as a real */
+};
 /* Ends the number list of qpl_message_format. */
 enum { NUMBERS_END = -2147483647 - 1 };
 
@@ -169,6 +179,14 @@ struct QPL_FRAME {
     std::string name;        /* the module name */
     /* The block of a few short arguments of a call from a compiled form. */
     alignas(char *) char args_room[FRAME_ARGS_ROOM];
+    /* Parameters a call from a compiled form bound without making their
+       variables: the procedure's parameter-list form, or null when none
+       wait. While set, the locals hold nothing else; whatever looks into
+       the locals for a parameter's name makes them all first
+       (qpl_frame_params_make). */
+    const FastForm *lazy;
+    uint8_t lazy_given;                   /* arguments given for them */
+    FRAME_PARAM params[FRAME_PARAMS_MAX]; /* the first lazy_given */
 };
 
 struct QPL_EXEC_CTX {
@@ -294,6 +312,14 @@ void qpl_var_link(QPL_VAR **head, QPL_VAR *var);
 void qpl_scope_add(QPL_SCOPE &scope, QPL_VAR *var);
 QPL_VAR *qpl_global_find(const char *name);
 QPL_VAR *qpl_global_find_front(const char *name);
+/* A local of the frame by name, making waiting parameters first when the
+   name is one of them; null when none. */
+QPL_VAR *qpl_local_find(QPL_FRAME *frame, const char *name, uint16_t hash);
+/* Whether the frame has a local (or a waiting parameter) of that name. */
+bool qpl_local_exists(QPL_FRAME *frame, const char *name, uint16_t hash);
+/* Makes a frame's waiting parameters its local variables; false when
+   memory ran out (they still wait then). */
+bool qpl_frame_params_make(QPL_FRAME *frame);
 /* Writes a pending number's digits as the first occurrence's text. */
 void qpl_var_text_make(QPL_VAR *var);
 /* Stores a text (cut to the length) into an occurrence. */

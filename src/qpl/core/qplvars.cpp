@@ -337,6 +337,10 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
             return SM_NONAME;
         }
         QPL_SCOPE &scope = (f->call_kind & CK_OWN_SCOPE) && f->module_scope ? *f->module_scope : f->locals;
+        if (&scope == &f->locals && f->lazy && !qpl_frame_params_make(f)) {
+            qpl_var_free(v);
+            return SM_MALLOC;
+        }
         if (QPL_VAR **old = list_link(&scope.list, v->name, v->hash)) {
             QPL_VAR *gone = *old;
             *old = gone->next;
@@ -374,7 +378,7 @@ DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int
         if (!frame || (frame->call_kind & CK_OUTSIDE))
             return nullptr;
         uint16_t h = qpl_global_hash(name);
-        hit = qpl_scope_find(frame->locals, name, h);
+        hit = qpl_local_find(frame, name, h);
         if (!hit && !first_only && frame->module_scope)
             hit = qpl_scope_find(*frame->module_scope, name, h);
         if (!hit)

@@ -237,6 +237,10 @@ const CallCase call_cases[] = {
     {"more parameters than arguments",
      "string proc t()\nvars a\na = s(1, 2)\nreturn a\nproc s(a, b, c, d, e, f, g, h, i)\nreturn a + b + @length(i) + @length(c)\n",
      "3", true},
+    {"loop reading a parameter",
+     "vars m, top\ntop = 100\nm = 0\nstring proc t()\nvars a\na = f(5) + 1\nreturn a\n"
+     "proc f(top)\nwhile m < 12\n  m = m + top\nreturn m\n",
+     "16", true},
     {"recursion with two parameters",
      "string proc t()\nvars a\na = sum(300, 0)\nreturn a\nproc sum(n, acc)\nif n < 1\n  return acc\nreturn sum(n - 1, acc + n)\n",
      "45150", true},

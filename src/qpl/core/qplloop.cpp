@@ -34,6 +34,7 @@ struct LoopExpr {
     std::vector<FastFlatOp> ops; /* names as plan indexes */
     bool numeric = false;        /* the number walk can run it */
     bool length_root = false;    /* its value is an integer "@length" */
+    bool pair = false;           /* two literals or names and one operator */
 };
 
 struct Piece {
@@ -134,6 +135,8 @@ LoopExpr expr_make(LoopPlan &plan, const FastFlat &flat, bool condition)
         e.length_root = root == FLAT_LENGTH;
     }
     e.numeric = numeric;
+    auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH; };
+    e.pair = numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD;
     return e;
 }
 
@@ -374,52 +377,74 @@ struct Runner {
         return text(index, &s);
     }
 
+    /* A literal or a name's number or length. */
+    bool leaf(const FastFlatOp &op, double &d)
+    {
+        if (op.op == FLAT_NUM) {
+            d = op.number;
+            return true;
+        }
+        if (op.op == FLAT_VAR)
+            return number(op.index, d);
+        if (!vars[op.index])
+            return false;
+        d = length(op.index);
+        return true;
+    }
+    /* An operator on two numbers; a comparison sets *compare. */
+    static bool binary(uint8_t op, double &a, double b, int *compare)
+    {
+        switch (op) {
+        case FLAT_ADD: a += b; return true;
+        case FLAT_SUB: a -= b; return true;
+        case FLAT_MUL: a *= b; return true;
+        case FLAT_DIV:
+            if (b == 0.0)
+                return false;
+            a /= b;
+            return true;
+        default: break;
+        }
+        int c = a < b ? -1 : a > b ? 1 : 0;
+        bool truth = false;
+        switch (op) {
+        case FLAT_EQ: truth = c == 0; break;
+        case FLAT_NE: truth = c != 0; break;
+        case FLAT_LT: truth = c < 0; break;
+        case FLAT_LE: truth = c <= 0; break;
+        case FLAT_GT: truth = c > 0; break;
+        default: truth = c >= 0; break;
+        }
+        *compare = truth;
+        return true;
+    }
+
     /* The number walk: false when an operand is no kept number or a
        division is by zero (the form then decides). */
     bool walk(const LoopExpr &e, double &result, int *compare)
     {
+        if (e.pair) {
+            double b = 0;
+            return leaf(e.ops[0], result) && leaf(e.ops[1], b) && binary(e.ops[2].op, result, b, compare);
+        }
         double stack[STACK_MAX];
         int top = 0;
         for (const FastFlatOp &op : e.ops) {
             switch (op.op) {
-            case FLAT_NUM: stack[top++] = op.number; break;
+            case FLAT_NUM:
             case FLAT_VAR:
-                if (!number(op.index, stack[top]))
+            case FLAT_LENGTH:
+                if (!leaf(op, stack[top]))
                     return false;
                 ++top;
                 break;
-            case FLAT_LENGTH:
-                if (!vars[op.index])
-                    return false;
-                stack[top++] = length(op.index);
-                break;
             case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
             case FLAT_POS: break;
-            case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
-            case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
-            case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
-            case FLAT_DIV:
+            default:
                 --top;
-                if (stack[top] == 0.0)
+                if (!binary(op.op, stack[top - 1], stack[top], compare))
                     return false;
-                stack[top - 1] /= stack[top];
                 break;
-            default: {
-                --top;
-                double a = stack[top - 1], b = stack[top];
-                int c = a < b ? -1 : a > b ? 1 : 0;
-                bool truth = false;
-                switch (op.op) {
-                case FLAT_EQ: truth = c == 0; break;
-                case FLAT_NE: truth = c != 0; break;
-                case FLAT_LT: truth = c < 0; break;
-                case FLAT_LE: truth = c <= 0; break;
-                case FLAT_GT: truth = c > 0; break;
-                default: truth = c >= 0; break;
-                }
-                *compare = truth;
-                return true;
-            }
             }
         }
         result = stack[0];

@@ -26,7 +26,7 @@ constexpr int DBG_STATEMENT = 12;
 
 void value_int(QPL_VALUE *v, int32_t n)
 {
-    calc_value_free(v);
+    qpl_value_release(v);
     v->type = QV_INT;
     v->v.integer = n;
 }
@@ -34,7 +34,7 @@ void value_int(QPL_VALUE *v, int32_t n)
 /* Unlinks and frees the newest block node. */
 void node_free(BLOCK_NODE *n)
 {
-    calc_value_free(&n->value);
+    qpl_value_release(&n->value);
     sm_ffree(n->target);
     qpl_block_node_delete(n);
 }
@@ -145,6 +145,22 @@ FastOutcome fast_condition(QPL_STMT *st, QPL_FRAME *f, int *rc)
     if (!qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, &truth))
         return FAST_FAILED;
     if (st->kind == K_IF) {
+        /* No node where nothing would look at it: a taken if whose body is
+           a return (which ends the procedure and drops every block), an
+           untaken one that no else or else if follows. */
+        QPL_STMT *last = nullptr;
+        if (truth) {
+            if (st->next && st->next->kind == K_RETURN)
+                return FAST_HANDLED;
+        } else {
+            if ((*rc = skip_unit(st->next, &last)) != 0)
+                return FAST_FINISHED;
+            QPL_STMT *after = last->next;
+            if (!(after && (after->kind == K_ELSEIF || after->kind == K_ELSE || after->kind == K_CLOSE_CHAIN))) {
+                f->stmt = last;
+                return FAST_FINISHED;
+            }
+        }
         BLOCK_NODE *n = qpl_block_node_new();
         if (!n) {
             *rc = SM_MALLOC;
@@ -154,6 +170,10 @@ FastOutcome fast_condition(QPL_STMT *st, QPL_FRAME *f, int *rc)
         n->depth = f->braces;
         n->next = f->blocks;
         f->blocks = n;
+        if (!truth) {
+            f->stmt = last;
+            return FAST_FINISHED;
+        }
     }
     if (truth)
         return FAST_HANDLED;
@@ -236,7 +256,7 @@ void result_type_set(QPL_FRAME *f, QPL_VALUE *result, uint32_t want)
         result->type = QV_STRING;
         return;
     }
-    calc_value_free(result);
+    qpl_value_release(result);
     *result = QPL_VALUE{};
     result->type = (flags & PF_REAL) ? QV_REAL : QV_INT;
 }

@@ -679,10 +679,21 @@ inline bool text_number(Val &v)
     return false;
 }
 
+[[gnu::noinline]] bool text_number_read(Val &v) { return text_number(v); }
+
 inline bool to_real(Val &v)
 {
-    if (v.type == V_TEXT && !text_number(v))
-        return false;
+    if (v.type == V_REAL)
+        return true;
+    /* A text whose reading is known takes its type without the reader. */
+    if (v.type == V_TEXT) {
+        if (v.kind == K_INTEGER)
+            v.type = V_INT;
+        else if (v.kind == K_DECIMAL)
+            v.type = V_REAL;
+        else if (v.kind != K_UNREAD || !text_number_read(v))
+            return false;
+    }
     if (v.type == V_INT || v.type == V_BOOL) {
         v.r = v.i;
         v.type = V_REAL;
@@ -1324,7 +1335,7 @@ bool store_value(QPL_VAR *target, Val &value, bool local)
 }
 } // namespace
 
-FastForm *qpl_fast_form(QPL_STMT *st, int use)
+FastForm *qpl_fast_form_find(QPL_STMT *st, int use)
 {
     FastState &fs = qpl_fast_state();
     if (!st || !fs.enabled || (st == fs.tried_stmt && fs.tried_frame == qpl_state().frame))
@@ -1332,6 +1343,7 @@ FastForm *qpl_fast_form(QPL_STMT *st, int use)
     if (st->fast_state == FORM_UNSEEN) {
         st->fast = st->colons ? nullptr : form_make(st->text, use);
         st->fast_state = st->fast ? FORM_MADE : FORM_NONE;
+        st->fast_use = static_cast<uint8_t>(use);
     }
     return st->fast && st->fast->use == use ? st->fast : nullptr;
 }
@@ -1422,7 +1434,7 @@ bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
         replay_arm(run);
         return false;
     }
-    calc_value_free(result);
+    qpl_value_release(result);
     *result = made;
     finished(frame);
     return true;

@@ -31,7 +31,7 @@ enum { FAST_CALLS_KEPT = 8, FAST_CALL_ARGS = 8, FAST_ARG_TEXT = 256 };
 
 /* The form of the statement for that use, made on first call; null when the
    statement has no form (or has colons to expand). */
-FastForm *qpl_fast_form(QPL_STMT *st, int use);
+FastForm *qpl_fast_form_find(QPL_STMT *st, int use);
 void qpl_fast_free(FastForm *form);
 
 /* Each answers true when it did the whole work, false when the calculator
@@ -66,6 +66,16 @@ struct FastState {
 };
 extern FastState qpl_fast_state_record;
 inline FastState &qpl_fast_state() { return qpl_fast_state_record; }
+
+/* qpl_fast_form_find without the call for a form made already: asked for
+   on every statement a form runs. */
+inline FastForm *qpl_fast_form(QPL_STMT *st, int use)
+{
+    const FastState &fs = qpl_fast_state();
+    if (st && st->fast_state == 1 && st->fast_use == use && fs.enabled && st != fs.tried_stmt)
+        return st->fast;
+    return qpl_fast_form_find(st, use);
+}
 /* The next kept result for a call in the current frame: true with it moved
    into *result, false when none is waiting. */
 bool qpl_fast_replay(QPL_VALUE *result);

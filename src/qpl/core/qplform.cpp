@@ -319,6 +319,7 @@ QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const cha
     st->text = block + sizeof(QPL_STMT);
     st->marks = 0;
     st->fast_state = 0;
+    st->fast_use = 0;
     st->fast = nullptr;
     st->loop_state = 0;
     st->loop = nullptr;

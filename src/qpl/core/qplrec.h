@@ -15,6 +15,20 @@
 #include "korv/qpl/calc.h"
 #include "qplmsg.h"
 
+/* calc_value_free without the call for a value that owns nothing: every
+   statement and call frees one. */
+inline void qpl_value_release(QPL_VALUE *v)
+{
+    if (v->type & (QV_TEXT | QV_STRING | QV_REF | QV_OBJECT)) {
+        calc_value_free(v);
+        return;
+    }
+    v->v.text = nullptr;
+    v->amount = nullptr;
+    v->type = QV_EMPTY;
+    v->size = 0;
+}
+
 /* Statement kinds. */
 enum {
     K_NONE = 0, K_FOR = 1, K_WHILE = 2, K_STEP = 3, K_BREAK = 4, K_NEXT = 5, K_IF = 6, K_ELSE = 7,
@@ -48,6 +62,7 @@ struct QPL_STMT {
     char *text;          /* the words after the keyword */
     uint8_t marks;       /* MARK_ bits: work already done on the statement */
     uint8_t fast_state;  /* compiled form: 0 not looked at, 1 made, 2 none */
+    uint8_t fast_use;    /* what the form was made for (FAST_ in qplfast.h) */
     FastForm *fast;      /* the compiled form, or null */
     uint8_t loop_state;  /* a while's loop plan: 0 not looked at, 1 made, 2 none */
     LoopPlan *loop;      /* the plan, or null */

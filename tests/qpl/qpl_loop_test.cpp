@@ -159,3 +159,27 @@ TEST_F(QplTest, ADebuggerHearsEveryStatementOfALoop)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), 5), 5);
     EXPECT_EQ(qpl_fast_state().loops, 0);
 }
+
+/* Module variables as counter, sum and text: written as texts at once
+   (a caller could hold a reference to them), the same both ways. */
+TEST_F(QplTest, ALoopOnModuleVariablesGivesWhatTheStatementLoopGives)
+{
+    std::string results[2];
+    for (int forms = 0; forms < 2; ++forms) {
+        module("vars k, m, s(12)\n"
+               "proc t()\n"
+               "m = 0\n"
+               "for k = 0 while k < 50\n"
+               "{\n"
+               "  m = m + k * 3\n"
+               "  cat s s \"a\"\n"
+               "}\n"
+               "return m * 100 + @length(s)\n");
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms == 1;
+        results[forms] = std::to_string(sm_qplcall("t"));
+        EXPECT_EQ(qpl_fast_state().loops > 0, forms == 1);
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(results[1], "367512");
+}

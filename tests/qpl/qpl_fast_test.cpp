@@ -27,6 +27,10 @@ const FastCase cases[] = {
     {"number beside words", "vars a, c\na = \"abc\"\nc = 0\nif a == 5\n  c = 1\nreturn c", nullptr, false},
     {"empty beside number", "vars a, c\nc = 0\nif a < 5\n  c = 1\nreturn c", nullptr, false},
     {"texts as numbers", "vars a, b, c\na = \"10\"\nb = \"9\"\nc = 0\nif a > b\n  c = 1\nreturn c", "1", true},
+    {"number texts compared",
+     "vars a, b, c, d\na = \"2.50\"\nb = \"2.5\"\nc = \"3\"\nd = 0\nif a == b\n  d = 1\nif c > a\n  d = d + 10\nif -c < a\n  d = d + 100\n"
+     "return d",
+     "111", true},
     {"leading zeros", "vars a, b\na = \"007\"\nb = a + 1\nreturn b", nullptr, false},
     {"literals below one", "vars a\na = 0.5 * 3 + 0.25 - 0.125\nreturn a", "1.625", true},
     {"literal with a leading zero", "vars a\na = 010 + 0.\nreturn a", nullptr, false},

@@ -237,6 +237,9 @@ const CallCase call_cases[] = {
     {"more parameters than arguments",
      "string proc t()\nvars a\na = s(1, 2)\nreturn a\nproc s(a, b, c, d, e, f, g, h, i)\nreturn a + b + @length(i) + @length(c)\n",
      "3", true},
+    {"fraction parameter compared",
+     "string proc t()\nvars a\na = f(1 / 4) * 10 + f(3)\nreturn a\nproc f(x)\nif x > 0.2\n  if x < 1\n    return 1\nreturn 2\n",
+     "12", true},
     {"loop reading a parameter",
      "vars m, top\ntop = 100\nm = 0\nstring proc t()\nvars a\na = f(5) + 1\nreturn a\n"
      "proc f(top)\nwhile m < 12\n  m = m + top\nreturn m\n",

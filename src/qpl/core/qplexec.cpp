@@ -135,7 +135,7 @@ enum FastOutcome {
 
 /* A condition's form; the statement's block node handled as its handler
    would. *rc is a block skip's error. */
-FastOutcome fast_condition(QPL_STMT *st, QPL_FRAME *f, int *rc)
+[[gnu::noinline]] FastOutcome fast_condition(QPL_STMT *st, QPL_FRAME *f, int *rc)
 {
     BLOCK_NODE *loop = f->blocks;
     /* A while met for the first time makes its node in the handler. */

@@ -85,6 +85,10 @@ struct CallSite {
     int caller_field = 0;
     int caller_occurrence = 0;
     bool callable = false;   /* a procedure a form can run itself */
+    /* The calling frames' parameter list the name was last looked for in,
+       and whether it is one of them. */
+    const FastForm *param_form = nullptr;
+    bool is_param = false;
     bool from_caller = false; /* found in the calling frame's own code */
     ProcFound found;
 };
@@ -932,10 +936,88 @@ bool call_run(Run &run, CallSite &site, Val *args, Val &out);
     return call_run(run, site, args, out);
 }
 
+/* A literal or a name whose text reads as a number, as that number; false
+   when it is anything else (or leaf_read would fail). Reading has no
+   effect but the kept marks leaf_read sets as well. */
+[[gnu::always_inline]] inline bool leaf_number(Run &run, const Node &nd, double &d)
+{
+    if (nd.op == N_NUM) {
+        d = nd.number;
+        return true;
+    }
+    if (nd.op != N_VAR)
+        return false;
+    FastForm &form = *run.form;
+    QPL_FRAME *f = run.frame;
+    VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
+    if (f->lazy && slot_param(slot, f) >= 0) {
+        if (slot.param >= f->lazy_given || !f->params[slot.param].kind || !model().current_screen ||
+            (f->call_kind & CK_OUTSIDE))
+            return false;
+        const FRAME_PARAM &p = f->params[slot.param];
+        d = p.kind == K_INTEGER ? p.integer : p.real;
+        return true;
+    }
+    QPL_VAR *v = slot_var(slot, f);
+    if (!v || (!form.calls.empty() && !slot.local) || !number_current(v))
+        return false;
+    if (slot.local)
+        v->number.trusted = 1;
+    d = v->number.kind == K_INTEGER ? v->number.integer : v->number.real;
+    return true;
+}
+
+/* An operator on two leaves that read as numbers: both become reals (or
+   compare as the integers they are, which reals do alike), so the result
+   is the one the general path makes. False when the general path must
+   decide. */
+[[gnu::noinline]] bool leaves_apply(Run &run, const Node &nd, Val &out, bool &failed)
+{
+    const FastForm &form = *run.form;
+    double a = 0, b = 0;
+    if (!leaf_number(run, form.nodes[static_cast<size_t>(nd.left)], a) ||
+        !leaf_number(run, form.nodes[static_cast<size_t>(nd.right)], b))
+        return false;
+    bool truth = false;
+    switch (nd.op) {
+    case N_ADD: out.r = a + b; break;
+    case N_SUB: out.r = a - b; break;
+    case N_MUL: out.r = a * b; break;
+    case N_DIV:
+        if (b == 0.0) {
+            failed = true;
+            return false;
+        }
+        out.r = a / b;
+        break;
+    case N_EQ: truth = a == b; break;
+    case N_NE: truth = a != b; break;
+    case N_LT: truth = a < b; break;
+    case N_LE: truth = a <= b; break;
+    case N_GT: truth = a > b; break;
+    default: truth = a >= b; break;
+    }
+    if (nd.op >= N_EQ) {
+        out.type = V_BOOL;
+        out.i = truth;
+    } else {
+        out.type = V_REAL;
+    }
+    return true;
+}
+
 bool eval(Run &run, int index, Val &out)
 {
     FastForm &form = *run.form;
     const Node &nd = form.nodes[static_cast<size_t>(index)];
+    if (nd.op >= N_ADD && form.nodes[static_cast<size_t>(nd.left)].op <= N_VAR &&
+        form.nodes[static_cast<size_t>(nd.right)].op <= N_VAR) {
+        bool failed = false;
+        if (leaves_apply(run, nd, out, failed))
+            return true;
+        if (failed)
+            return false;
+    }
     switch (nd.op) {
     case N_NUM:
     case N_VAR:
@@ -1036,7 +1118,28 @@ bool site_ready(CallSite &c, QPL_FRAME *f)
         return false;
     /* A variable of this frame by that name makes the call a substring. */
     uint16_t h = c.hash;
-    return !qpl_local_exists(f, c.name, h) && !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
+    if (f->lazy) {
+        if (c.param_form != f->lazy) {
+            c.param_form = f->lazy;
+            c.is_param = param_index(f->lazy, c.name, h) >= 0;
+        }
+        if (c.is_param)
+            return false;
+    } else if (qpl_scope_find(f->locals, c.name, h)) {
+        return false;
+    }
+    return !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
+}
+
+/* memcpy for the few characters an argument mostly has. */
+inline void text_copy(char *to, const char *from, int n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, static_cast<size_t>(n));
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        to[k] = from[k];
 }
 
 /* An argument as the calculator passes it: its text, and the number it
@@ -1108,8 +1211,10 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
             p.real = a.d;
         }
         /* What a read of the variable finds: up to a NUL, blanks dropped. */
-        if (const void *nul = std::memchr(a.text, 0, static_cast<size_t>(n)))
-            n = static_cast<int>(static_cast<const char *>(nul) - a.text);
+        int end = 0;
+        while (end < n && a.text[end])
+            ++end;
+        n = end;
         while (n > 0 && a.text[n - 1] == ' ')
             --n;
         p.length = static_cast<uint16_t>(n);
@@ -1166,7 +1271,7 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     char *at = block + pointers;
     for (int k = 0; k < count; ++k) {
         list[k] = at;
-        std::memcpy(at, made[k].text, static_cast<size_t>(made[k].n));
+        text_copy(at, made[k].text, made[k].n);
         at[made[k].n] = 0;
         at += made[k].n + 1;
     }
@@ -1658,11 +1763,4 @@ QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
             return nullptr;
     }
     return qpl_scope_find(f->locals, name, hash);
-}
-
-bool qpl_local_exists(QPL_FRAME *f, const char *name, uint16_t hash)
-{
-    if (f->lazy)
-        return param_index(f->lazy, name, hash) >= 0;
-    return qpl_scope_find(f->locals, name, hash) != nullptr;
 }

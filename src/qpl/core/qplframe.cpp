@@ -189,7 +189,9 @@ int frame_push(const char *name, size_t length, const FrameOf &l)
     if (!f)
         return SM_MALLOC;
     try {
-        f->name.assign(name, length);
+        /* A kept frame often ran the same procedure last. */
+        if (f->name.size() != length || std::memcmp(f->name.data(), name, length) != 0)
+            f->name.assign(name, length);
     } catch (const std::bad_alloc &) {
         frame_delete(f);
         return SM_MALLOC;

@@ -330,8 +330,6 @@ QPL_VAR *qpl_global_find_front(const char *name);
 /* A local of the frame by name, making waiting parameters first when the
    name is one of them; null when none. */
 QPL_VAR *qpl_local_find(QPL_FRAME *frame, const char *name, uint16_t hash);
-/* Whether the frame has a local (or a waiting parameter) of that name. */
-bool qpl_local_exists(QPL_FRAME *frame, const char *name, uint16_t hash);
 /* Makes a frame's waiting parameters its local variables; false when
    memory ran out (they still wait then). */
 bool qpl_frame_params_make(QPL_FRAME *frame);

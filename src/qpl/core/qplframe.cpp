@@ -139,6 +139,18 @@ void frame_delete(QPL_FRAME *f)
     ::operator delete(f);
 }
 
+/* Whether a short name is already the text: no library call for it. */
+bool same_text(const std::string &have, const char *text, size_t length)
+{
+    if (have.size() != length)
+        return false;
+    const char *p = have.data();
+    for (size_t k = 0; k < length; ++k)
+        if (p[k] != text[k])
+            return false;
+    return true;
+}
+
 /* A frame as a new QPL_FRAME{} is, apart from the room of its strings and
    the contents of its argument room (written before it is read). */
 QPL_FRAME *frame_take()
@@ -190,7 +202,7 @@ int frame_push(const char *name, size_t length, const FrameOf &l)
         return SM_MALLOC;
     try {
         /* A kept frame often ran the same procedure last. */
-        if (f->name.size() != length || std::memcmp(f->name.data(), name, length) != 0)
+        if (!same_text(f->name, name, length))
             f->name.assign(name, length);
     } catch (const std::bad_alloc &) {
         frame_delete(f);
@@ -252,10 +264,13 @@ void qpl_frame_pop()
         sm_ffree(f->args);
     /* Waiting parameters own nothing. */
     f->lazy = nullptr;
-    qpl_scope_free(f->locals);
+    /* An empty scope has no bits set either: only adding a variable sets one. */
+    if (f->locals.list)
+        qpl_scope_free(f->locals);
     if (f->call_kind == CK_OWN_SCOPE)
         qpl_procs_free(f->procs);
-    qpl_scope_free(f->own);
+    if (f->own.list)
+        qpl_scope_free(f->own);
     if (QPL_MODULE *m = f->module) {
         m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) - 1) & MOD_COUNT_MASK));
         qpl_module_release(m);

@@ -5,6 +5,7 @@
  * must be the same, whichever way a run leaves the loop.
  */
 #include <algorithm>
+#include <cmath>
 
 #include "qpl_fixture.h"
 #include "korv/qpl/fnbridge.h"
@@ -77,6 +78,28 @@ const LoopCase cases[] = {
     {"counter written as text",
      "vars i, n\nn = 0\nfor i = 0 while i < 20\n{\n  n = n + 1\n  if i == 2\n    cat i \"15\"\n}\nreturn n * 100 + i",
      "720", true},
+    {"counter raised by the body too", "vars i, n\nn = 0\nfor i = 0 while i < 20\n{\n  i = i + 2\n  n = n * 100 + i\n}\nreturn n",
+     nullptr, true},
+    {"counter stepped in the body",
+     "vars i, n(20)\nfor i = 0 while i < 20\n{\n  i = i + 2\n  cat n n i\n}\nreturn n", "25811141720", true},
+    {"sum read as pieces", "vars i, n, s(30)\nn = 0\nfor i = 0 while i < 4\n{\n  n = n + 5\n  cat s s n \",\"\n}\nreturn s",
+     "5,10,15,20,", true},
+    {"sum read by its length", "vars i, n, k\nn = 1\nk = 0\nfor i = 0 while i < 5\n{\n  n = n * 10\n  k = k * 10 + @length(n)\n}\nreturn k",
+     "23456", true},
+    {"sum read by a condition left to its form",
+     "vars i, n, k\nn = 0\nk = 0\nfor i = 0 while i < 6\n{\n  n = n + 1\n  if (n < 4) == (i < 2)\n    k = k + 1\n}\nreturn k * 10 + n",
+     "56", true},
+    {"sum copied as text", "vars i, a, b(20)\na = 0\nfor i = 0 while i < 3\n{\n  a = a + 5\n  b = a\n}\nreturn b", "15", true},
+    {"sum read by a colon", "vars i, a, s(30)\na = 0\nfor i = 0 while i < 3\n{\n  a = a + 7\n  if i >= 0\n    cat s s \":a;\"\n}\nreturn s",
+     "7;14;21;", true},
+    {"number then text in one round",
+     "vars i, n, k\nk = 0\nfor i = 0 while i < 3\n{\n  n = i + 100\n  cat n \"ab\"\n  k = k * 10 + @length(n)\n}\nreturn k * 1000 + @length(n)",
+     "222002", true},
+    {"sum read by its length every round",
+     "vars i, n, k\nn = 0\nk = 0\nfor i = 0 while i < 100\n{\n  n = n + 1\n  k = k + @length(n)\n}\nreturn k", "192", true},
+    {"sum past its length", "vars i, n(3)\nn = 0\nfor i = 0 while i < 5\n  n = n * 10 + 7\nreturn n", "777", true},
+    {"sum then a fraction", "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  n = n + 1\n  if i == 2\n    n = n / 8\n}\nreturn n", nullptr,
+     true},
     {"empty body block", "vars i\nfor i = 0 while i < 3\n{\n}\nreturn i", "3", true},
     {"handed back inside a branch",
      "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i > 2\n  {\n    if i > 3\n    {\n      vars k\n      k = i * 3\n"
@@ -182,4 +205,23 @@ TEST_F(QplTest, ALoopOnModuleVariablesGivesWhatTheStatementLoopGives)
     }
     EXPECT_EQ(results[1], results[0]);
     EXPECT_EQ(results[1], "367512");
+}
+
+/* A negative zero a loop computes is stored as the digits 0 and read so. */
+TEST_F(QplTest, ALoopKeepsNoNegativeZero)
+{
+    double results[2];
+    for (int forms = 0; forms < 2; ++forms) {
+        module("double proc t()\n"
+               "vars i, n\n"
+               "n = 0\n"
+               "for i = 0 while i < 3\n"
+               "  n = n * -1\n"
+               "return n\n");
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms == 1;
+        results[forms] = sm_dqplcall("t");
+    }
+    EXPECT_EQ(results[1], 0.0);
+    EXPECT_EQ(std::signbit(results[1]), std::signbit(results[0]));
 }

@@ -27,6 +27,9 @@ constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
 constexpr double EXACT_WHOLE_LIMIT = 1e15;
 constexpr double INT32_SPAN = 2147483648.0;
+/* A variable this long holds the digits of any whole below 10^15. */
+constexpr int ROOMY_LENGTH = 16;
+static_assert(VAR_NUMBER_TEXT >= ROOMY_LENGTH);
 /* Plan states of a while statement. */
 enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
 
@@ -322,6 +325,55 @@ struct Runner {
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
+    /* Whole numbers stored into locals during the run are kept here and
+       written as their pending numbers (the same record a store makes)
+       before anything else reads the variable, and when the run ends:
+       the loop's numbers then stay out of the variables' records. */
+    double hot[NAMES_MAX] = {};
+    bool is_hot[NAMES_MAX] = {};
+    bool roomy[NAMES_MAX] = {}; /* any whole below 10^15 fits its length */
+    bool listed[NAMES_MAX] = {}; /* in hot_list */
+    int hot_list[NAMES_MAX] = {};
+    int hot_count = 0;
+    QPL_VAR *counter_var = nullptr; /* the for counter */
+    int counter = -1;               /* its name in the plan, or -1 */
+
+    void flush_one(int index)
+    {
+        if (!is_hot[index])
+            return;
+        is_hot[index] = false;
+        qpl_fast_store_whole(vars[index], static_cast<long long>(hot[index]), true);
+    }
+    void flush()
+    {
+        for (int k = 0; k < hot_count; ++k) {
+            flush_one(hot_list[k]);
+            listed[hot_list[k]] = false;
+        }
+        hot_count = 0;
+    }
+    /* Keeps a whole number below 10^15 as a local's value when its
+       digits fit; false when it must be stored at once. */
+    bool keep_hot(int index, double whole)
+    {
+        if (!roomy[index]) {
+            auto w = static_cast<long long>(whole);
+            unsigned long long u = w < 0 ? 0ull - static_cast<unsigned long long>(w) : static_cast<unsigned long long>(w);
+            int digits = 1 + (w < 0 ? 1 : 0);
+            for (unsigned long long limit = 10; u >= limit && digits < 20; limit *= 10)
+                ++digits;
+            if (digits > vars[index]->desc.elem_length)
+                return false;
+        }
+        if (!listed[index]) {
+            listed[index] = true;
+            hot_list[hot_count++] = index;
+        }
+        is_hot[index] = true;
+        hot[index] = whole;
+        return true;
+    }
 
     Step out(QPL_STMT *st, int depth)
     {
@@ -334,6 +386,10 @@ struct Runner {
        not a kept number. */
     bool number(int index, double &d)
     {
+        if (is_hot[index]) {
+            d = hot[index];
+            return true;
+        }
         QPL_VAR *v = vars[index];
         if (!v)
             return false;
@@ -354,6 +410,7 @@ struct Runner {
     /* A variable's text and its length as a form reads it. */
     int text(int index, const char **s)
     {
+        flush_one(index);
         QPL_VAR *v = vars[index];
         VAR_NUMBER &n = v->number;
         double ignored = 0;
@@ -369,6 +426,7 @@ struct Runner {
     }
     int length(int index)
     {
+        flush_one(index);
         VAR_NUMBER &n = vars[index]->number;
         double ignored = 0;
         if (number(index, ignored) || (n.trusted && !n.kind))
@@ -460,6 +518,7 @@ struct Runner {
             ++runs;
             return true;
         }
+        flush();
         return qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth);
     }
 
@@ -470,10 +529,16 @@ struct Runner {
         QPL_VAR *target = vars[u.target];
         if (target && u.expr.numeric && walk(u.expr, value, &compare)) {
             bool stored;
-            if (!u.expr.length_root && direct && value == std::trunc(value) && std::fabs(value) < EXACT_WHOLE_LIMIT) {
+            bool whole = !u.expr.length_root && direct && value == std::trunc(value) &&
+                         std::fabs(value) < EXACT_WHOLE_LIMIT;
+            if (whole && local[u.target] && keep_hot(u.target, value)) {
+                stored = true;
+            } else if (whole) {
+                flush();
                 qpl_fast_store_whole(target, static_cast<long long>(value), local[u.target]);
                 stored = true;
             } else {
+                flush();
                 int32_t integer = u.expr.length_root ? static_cast<int32_t>(value) : 0;
                 stored = qpl_fast_store_number(target, u.expr.length_root, integer, value, local[u.target]);
             }
@@ -482,6 +547,7 @@ struct Runner {
             ++runs;
             return STEP_ON;
         }
+        flush();
         return qpl_fast_assign(qpl_fast_form(u.st, FAST_ASSIGN), f) ? STEP_ON : out(u.st, u.depth);
     }
 
@@ -494,11 +560,13 @@ struct Runner {
         if (!mine) {
             /* The model's own store answers whether variables can be
                written here at all. */
+            flush();
             if (!qpl_fast_cat(qpl_fast_form(u.st, FAST_CAT), f))
                 return out(u.st, u.depth);
             writable = true;
             return STEP_ON;
         }
+        flush_one(u.target);
         int limit = target->desc.elem_length < VAR_LENGTH_MAX ? target->desc.elem_length : VAR_LENGTH_MAX;
         char work[VAR_LENGTH_MAX + 1];
         char *into = work;
@@ -589,6 +657,7 @@ struct Runner {
     /* The frame as the statement loop would have it at out_at. */
     int hand_back()
     {
+        flush();
         f->stmt = out_at;
         f->braces = static_cast<uint16_t>(out_braces);
         for (int k = 0; k < open_count; ++k) {
@@ -606,11 +675,28 @@ struct Runner {
 
 /* The for step as its fast raise takes it: a local counter whose kept
    integer plus the step is a whole int. */
-bool raise(BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
+bool raise(Runner &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
 {
     QPL_VAR *v = node->var;
     if (!v || node->var_frame != f || node->var_generation != generation || !node->var_local)
         return false;
+    if (v != r.counter_var) {
+        /* A counter the plan names may be kept in the run. */
+        r.counter_var = v;
+        r.counter = -1;
+        for (size_t k = 0; k < r.plan.names.size(); ++k)
+            if (r.vars[k] == v && r.local[k])
+                r.counter = static_cast<int>(k);
+    }
+    if (r.counter >= 0) {
+        double value = 0;
+        if (!r.number(r.counter, value) || value != std::trunc(value) || !(std::fabs(value) < INT32_SPAN))
+            return false;
+        value += node->step;
+        if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
+            return false;
+        return r.keep_hot(r.counter, value);
+    }
     VAR_NUMBER &n = v->number;
     if (!n.trusted || n.kind != FAST_KIND_INTEGER)
         return false;
@@ -650,12 +736,15 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
         r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
     }
     uint32_t generation = s.var_generation;
+    for (size_t k = 0; k < plan->names.size(); ++k)
+        r.roomy[k] = r.vars[k] && r.vars[k]->desc.elem_length >= ROOMY_LENGTH;
     bool ran = false;
     for (;;) {
         int truth = 0;
         if (!r.condition(plan->cond, st, &truth) || !truth) {
             /* The statement loop takes the while itself: a false condition
                skips the body and closes the loop there. */
+            r.flush();
             f->stmt = st;
             break;
         }
@@ -665,9 +754,10 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
             break;
         }
         if (node->kind == BK_FOR) {
-            if (raise(node, f, generation)) {
+            if (raise(r, node, f, generation)) {
                 ++r.runs;
             } else {
+                r.flush();
                 f->stmt = plan->body_last;
                 if ((*rc = qpl_for_raise(node)) != 0)
                     break;

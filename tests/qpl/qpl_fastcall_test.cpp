@@ -240,6 +240,10 @@ const CallCase call_cases[] = {
     {"fraction parameter compared",
      "string proc t()\nvars a\na = f(1 / 4) * 10 + f(3)\nreturn a\nproc f(x)\nif x > 0.2\n  if x < 1\n    return 1\nreturn 2\n",
      "12", true},
+    {"negative, long and truth arguments",
+     "string proc t()\nvars a\na = f(-5, 123456789 * 10) * 100 + f(3 > 2, 0 - 7)\nreturn a\n"
+     "proc f(x, y)\nreturn x * 2 + @length(y)\n",
+     "4", true},
     {"loop reading a parameter",
      "vars m, top\ntop = 100\nm = 0\nstring proc t()\nvars a\na = f(5) + 1\nreturn a\n"
      "proc f(top)\nwhile m < 12\n  m = m + top\nreturn m\n",

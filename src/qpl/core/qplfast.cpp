@@ -1145,38 +1145,59 @@ inline void text_copy(char *to, const char *from, int n)
 /* An argument as the calculator passes it: its text, and the number it
    reads as when that is a whole number written as its digits. */
 struct ArgText {
-    const char *text;
-    int n;
-    bool whole;
-    double d;
+    int n;      /* length of its text */
+    bool whole; /* the text is a whole number's digits */
+    double d;   /* that number */
 };
 
-bool arg_text(Val &v, char *buffer, size_t room, ArgText &a)
+int digits_of(long long whole);
+
+/* Whether a number argument goes as its plain digits, and which. */
+inline bool arg_whole(const Val &v, long long &whole)
+{
+    if (v.type == V_INT || v.type == V_BOOL || real_digits(v.r)) {
+        whole = v.type == V_REAL ? static_cast<long long>(v.r) : v.i;
+        return true;
+    }
+    return false;
+}
+
+/* The length of an argument's text; false when it has none to give. */
+bool arg_measure(Val &v, ArgText &a)
 {
     a.whole = false;
+    long long whole = 0;
     if (v.type == V_TEXT) {
-        a.text = text_of(v);
+        text_of(v);
         a.n = v.n;
-        return true;
-    }
-    if (v.type == V_INT || v.type == V_BOOL || real_digits(v.r)) {
-        long long whole = v.type == V_REAL ? static_cast<long long>(v.r) : v.i;
-        auto r = std::to_chars(buffer, buffer + room, whole);
-        a.text = buffer;
-        a.n = static_cast<int>(r.ptr - buffer);
+    } else if (arg_whole(v, whole)) {
+        a.n = digits_of(whole);
         a.whole = true;
         a.d = static_cast<double>(whole);
-        return true;
+    } else {
+        const char *made = calc_real_text(v.r);
+        if (!made)
+            return false;
+        a.n = static_cast<int>(std::strlen(made));
     }
-    const char *made = calc_real_text(v.r);
-    if (!made)
-        return false;
-    size_t n = std::strlen(made);
-    if (n >= room)
-        return false;
-    std::memcpy(buffer, made, n);
-    a.text = buffer;
-    a.n = static_cast<int>(n);
+    return true;
+}
+
+/* Writes the text measured by arg_measure; false when a real's text came
+   out otherwise the second time. */
+bool arg_write(Val &v, const ArgText &a, char *at)
+{
+    if (v.type == V_TEXT) {
+        text_copy(at, v.s, a.n);
+    } else if (a.whole) {
+        std::to_chars(at, at + a.n, v.type == V_REAL ? static_cast<long long>(v.r) : static_cast<long long>(v.i));
+    } else {
+        const char *made = calc_real_text(v.r);
+        if (!made || std::strlen(made) != static_cast<size_t>(a.n))
+            return false;
+        std::memcpy(at, made, static_cast<size_t>(a.n));
+    }
+    at[a.n] = 0;
     return true;
 }
 
@@ -1185,7 +1206,7 @@ bool arg_text(Val &v, char *buffer, size_t room, ArgText &a)
    frame keeps what a read of each would find (qpl_frame_params_make makes
    them when anything else looks); false when the statement must run
    instead. */
-bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
+bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int count)
 {
     QPL_STMT *first = callee->stmt;
     if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
@@ -1198,6 +1219,7 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
         given = count;
     for (int k = 0; k < given; ++k) {
         const ArgText &a = args[k];
+        const char *text = texts[k];
         FRAME_PARAM &p = callee->params[k];
         int n = a.n < VAR_LENGTH_MAX ? a.n : VAR_LENGTH_MAX;
         p.kind = 0;
@@ -1205,17 +1227,17 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
         p.real = 0;
         if (a.whole && n == a.n && n <= VAR_NUMBER_TEXT) {
             /* As keep_whole reads a whole number's digits. */
-            int digits = n > 0 && a.text[0] == '-' ? n - 1 : n;
+            int digits = n > 0 && text[0] == '-' ? n - 1 : n;
             p.kind = static_cast<uint8_t>(digits <= INT_DIGITS_MAX ? K_INTEGER : K_DECIMAL);
             p.integer = digits <= INT_DIGITS_MAX ? static_cast<int32_t>(a.d) : 0;
             p.real = a.d;
         }
         /* What a read of the variable finds: up to a NUL, blanks dropped. */
         int end = 0;
-        while (end < n && a.text[end])
+        while (end < n && text[end])
             ++end;
         n = end;
-        while (n > 0 && a.text[n - 1] == ' ')
+        while (n > 0 && text[n - 1] == ' ')
             --n;
         p.length = static_cast<uint16_t>(n);
     }
@@ -1230,21 +1252,16 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     QPL_FRAME *f = run.frame;
     if (run.calls >= FAST_CALLS_KEPT || !site_ready(site, f))
         return false;
-    char texts[FAST_ARG_TEXT];
+    /* The texts are measured here and written straight into the new
+       frame's argument block. */
     ArgText made[FAST_CALL_ARGS];
     int count = static_cast<int>(site.args.size());
-    size_t used = 0;
-    for (int k = 0; k < count; ++k) {
-        if (!arg_text(args[k], texts + used, sizeof texts - used, made[k]))
-            return false;
-        if (made[k].text == texts + used)
-            used += static_cast<size_t>(made[k].n);
-        if (used + 1 >= sizeof texts)
-            return false;
-    }
     size_t bytes = 0;
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count; ++k) {
+        if (!arg_measure(args[k], made[k]))
+            return false;
         bytes += static_cast<size_t>(made[k].n) + 1;
+    }
     if (bytes >= ARG_BUFFER)
         return false;
     ProcFound found = site.found;
@@ -1271,8 +1288,12 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     char *at = block + pointers;
     for (int k = 0; k < count; ++k) {
         list[k] = at;
-        text_copy(at, made[k].text, made[k].n);
-        at[made[k].n] = 0;
+        if (!arg_write(args[k], made[k], at)) {
+            if (block != callee->args_room)
+                sm_ffree(block);
+            qpl_frame_pop();
+            return false;
+        }
         at += made[k].n + 1;
     }
     callee->field_number = static_cast<uint16_t>(field_number);
@@ -1287,7 +1308,7 @@ bool params_bind(QPL_FRAME *callee, const ArgText *args, int count)
     } else {
         callee->args = list;
         callee->argc = static_cast<uint16_t>(count);
-        params_bind(callee, made, count);
+        params_bind(callee, list, made, count);
         qpl_proc_execute(&result);
     }
     qpl_frame_pop();

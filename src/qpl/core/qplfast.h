@@ -24,10 +24,10 @@ struct FastForm;
 
 /* What a form made of the statement's text is used as. */
 enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5 };
-/* Calls one form may make; arguments of one call, and the room for the
-   texts of its numbers (kept small: each nested call holds them on the
-   stack, and recursion goes as deep as the stack). */
-enum { FAST_CALLS_KEPT = 8, FAST_CALL_ARGS = 8, FAST_ARG_TEXT = 256 };
+/* Calls one form may make, and arguments of one call (kept small: each
+   nested call holds their records on the stack, and recursion goes as deep
+   as the stack). */
+enum { FAST_CALLS_KEPT = 8, FAST_CALL_ARGS = 8 };
 
 /* The form of the statement for that use, made on first call; null when the
    statement has no form (or has colons to expand). */

@@ -452,29 +452,26 @@ struct Runner {
     /* An operator on two numbers; a comparison sets *compare. */
     static bool binary(uint8_t op, double &a, double b, int *compare)
     {
+        if (op >= FLAT_EQ) {
+            /* Without branches, as loops alternate their comparisons: the
+               truth by operator and order (less, equal, greater; equal for
+               unordered numbers, as the forms take them). */
+            static constexpr uint8_t truths[6][3] = {{0, 1, 0}, {1, 0, 1}, {1, 0, 0},
+                                                     {1, 1, 0}, {0, 0, 1}, {0, 1, 1}};
+            int c = (a > b) - (a < b);
+            *compare = truths[op - FLAT_EQ][c + 1];
+            return true;
+        }
         switch (op) {
         case FLAT_ADD: a += b; return true;
         case FLAT_SUB: a -= b; return true;
         case FLAT_MUL: a *= b; return true;
-        case FLAT_DIV:
+        default:
             if (b == 0.0)
                 return false;
             a /= b;
             return true;
-        default: break;
         }
-        int c = a < b ? -1 : a > b ? 1 : 0;
-        bool truth = false;
-        switch (op) {
-        case FLAT_EQ: truth = c == 0; break;
-        case FLAT_NE: truth = c != 0; break;
-        case FLAT_LT: truth = c < 0; break;
-        case FLAT_LE: truth = c <= 0; break;
-        case FLAT_GT: truth = c > 0; break;
-        default: truth = c >= 0; break;
-        }
-        *compare = truth;
-        return true;
     }
 
     /* The number walk: false when an operand is no kept number or a
@@ -485,6 +482,10 @@ struct Runner {
             double b = 0;
             return leaf(e.ops[0], result) && leaf(e.ops[1], b) && binary(e.ops[2].op, result, b, compare);
         }
+        return walk_stack(e, result, compare);
+    }
+    [[gnu::noinline]] bool walk_stack(const LoopExpr &e, double &result, int *compare)
+    {
         double stack[STACK_MAX];
         int top = 0;
         for (const FastFlatOp &op : e.ops) {
@@ -529,8 +530,8 @@ struct Runner {
         QPL_VAR *target = vars[u.target];
         if (target && u.expr.numeric && walk(u.expr, value, &compare)) {
             bool stored;
-            bool whole = !u.expr.length_root && direct && value == std::trunc(value) &&
-                         std::fabs(value) < EXACT_WHOLE_LIMIT;
+            bool whole = !u.expr.length_root && direct && std::fabs(value) < EXACT_WHOLE_LIMIT &&
+                         value == static_cast<double>(static_cast<long long>(value));
             if (whole && local[u.target] && keep_hot(u.target, value)) {
                 stored = true;
             } else if (whole) {
@@ -690,7 +691,8 @@ bool raise(Runner &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
     }
     if (r.counter >= 0) {
         double value = 0;
-        if (!r.number(r.counter, value) || value != std::trunc(value) || !(std::fabs(value) < INT32_SPAN))
+        if (!r.number(r.counter, value) || !(std::fabs(value) < INT32_SPAN) ||
+            value != static_cast<double>(static_cast<int32_t>(value)))
             return false;
         value += node->step;
         if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))

@@ -5,7 +5,8 @@
  * per run. Numbers are evaluated by a postfix walk over the kept numbers of
  * the variables; any operand that is not a kept number sends the statement
  * to its form, which decides exactly as alone; a form that cannot finish
- * ends the run at its statement, untouched.
+ * ends the run at its statement, untouched. Whole numbers the run stores
+ * into locals stay in the run until something else would read them.
  */
 #include "qplloop.h"
 

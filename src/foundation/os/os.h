@@ -6,6 +6,7 @@
 #define KORV_OS_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "korv/foundation/osexit.h"
 
@@ -13,6 +14,9 @@
 void os_write_stderr(const char *text);
 /* One byte of standard input; false at its end or on an error. */
 bool os_stdin_byte(char *c);
+/* The low end of the running thread's stack, as far as it may be used; 0
+   when the platform does not say. */
+uintptr_t os_stack_low();
 
 /* Shared libraries. os_dl_open answers a handle or null and sets *error to the
  * system's error code (never 0 on failure). */

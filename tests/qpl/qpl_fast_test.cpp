@@ -3,7 +3,7 @@
  * gives: every program runs once with the forms and once without, and the
  * results, the stored texts and the messages shown must be the same.
  */
-#include "qpl_fixture.h"
+#include "forms_fixture.h"
 #include "qplfast.h"
 
 namespace {
@@ -89,33 +89,19 @@ const FastCase cases[] = {
     {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
 };
 
-class QplFastTest : public QplTest, public ::testing::WithParamInterface<FastCase> {
+class QplFastTest : public QplFormsTest, public ::testing::WithParamInterface<FastCase> {
   protected:
-    struct Outcome {
-        std::string result;
-        std::vector<std::string> shown;
-        long runs;
-    };
-    Outcome run_with(bool forms)
+    FormsOutcome run_with(bool forms)
     {
-        std::string text = std::string("string proc t()\n") + GetParam().body + "\n";
-        module(text.c_str());
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms;
-        shown().clear();
-        Outcome out;
-        out.result = squery("t");
-        out.shown = shown();
-        out.runs = qpl_fast_state().runs;
-        return out;
+        return run_forms(std::string("string proc t()\n") + GetParam().body + "\n", "t", forms);
     }
 };
 
 TEST_P(QplFastTest, FormsGiveWhatTheCalculatorGives)
 {
     const FastCase &c = GetParam();
-    Outcome slow = run_with(false);
-    Outcome fast = run_with(true);
+    FormsOutcome slow = run_with(false);
+    FormsOutcome fast = run_with(true);
     EXPECT_EQ(slow.runs, 0);
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_EQ(fast.shown, slow.shown);
@@ -127,14 +113,7 @@ TEST_P(QplFastTest, FormsGiveWhatTheCalculatorGives)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QplFastTest, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<FastCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QplFastTest, ::testing::ValuesIn(cases), forms_row_name<FastCase>);
 } // namespace
 
 TEST_F(QplTest, FormsFollowFramesThroughRecursion)

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "qpl_fixture.h"
+#include "forms_fixture.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplfast.h"
 
@@ -111,33 +111,19 @@ const LoopCase cases[] = {
      "222", true},
 };
 
-class QplLoopTest : public QplTest, public ::testing::WithParamInterface<LoopCase> {
+class QplLoopTest : public QplFormsTest, public ::testing::WithParamInterface<LoopCase> {
   protected:
-    struct Outcome {
-        std::string result;
-        std::vector<std::string> shown;
-        long loops;
-    };
-    Outcome run_with(bool forms)
+    FormsOutcome run_with(bool forms)
     {
-        std::string text = std::string("string proc t()\n") + GetParam().body + "\n";
-        module(text.c_str());
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms;
-        shown().clear();
-        Outcome out;
-        out.result = squery("t");
-        out.shown = shown();
-        out.loops = qpl_fast_state().loops;
-        return out;
+        return run_forms(std::string("string proc t()\n") + GetParam().body + "\n", "t", forms);
     }
 };
 
 TEST_P(QplLoopTest, WholeLoopsGiveWhatTheStatementLoopGives)
 {
     const LoopCase &c = GetParam();
-    Outcome slow = run_with(false);
-    Outcome fast = run_with(true);
+    FormsOutcome slow = run_with(false);
+    FormsOutcome fast = run_with(true);
     EXPECT_EQ(slow.loops, 0);
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_EQ(fast.shown, slow.shown);
@@ -147,14 +133,7 @@ TEST_P(QplLoopTest, WholeLoopsGiveWhatTheStatementLoopGives)
     EXPECT_EQ(fast.loops > 0, c.whole_loops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QplLoopTest, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<LoopCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QplLoopTest, ::testing::ValuesIn(cases), forms_row_name<LoopCase>);
 } // namespace
 
 /* With a debugger listening every statement is run one by one, so that it

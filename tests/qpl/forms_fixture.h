@@ -1,0 +1,53 @@
+/*
+ * forms_fixture.h - a program run twice, once with the compiled forms and
+ * once without: the tables of programs require both ways to agree.
+ */
+#ifndef KORV_TEST_QPL_FORMS_FIXTURE_H
+#define KORV_TEST_QPL_FORMS_FIXTURE_H
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "qpl_fixture.h"
+#include "qplfast.h"
+
+struct FormsOutcome {
+    std::string result;              /* what the call answered */
+    std::vector<std::string> shown;  /* the messages shown, in order */
+    long runs = 0;                   /* statements a form finished */
+    long loops = 0;                  /* loops run at once */
+    long calls = 0;                  /* procedures a form called itself */
+};
+
+class QplFormsTest : public QplTest {
+  protected:
+    /* Compiles the module text as the screen's module and calls a string
+       procedure with the forms on or off. */
+    FormsOutcome run_forms(const std::string &module_text, const char *call, bool forms)
+    {
+        module(module_text.c_str());
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms;
+        shown().clear();
+        FormsOutcome out;
+        out.result = squery(call);
+        out.shown = shown();
+        out.runs = qpl_fast_state().runs;
+        out.loops = qpl_fast_state().loops;
+        out.calls = qpl_fast_state().calls;
+        return out;
+    }
+};
+
+/* A table row's name made a test name. */
+template <class Row> std::string forms_row_name(const ::testing::TestParamInfo<Row> &info)
+{
+    std::string name = info.param.name;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+#endif

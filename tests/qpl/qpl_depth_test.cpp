@@ -23,6 +23,25 @@ const char *const runaway = "vars deepest\n"
                             "return down(n + 1) + 1\n"
                             "string proc depth()\n"
                             "return deepest\n";
+
+/* The same through procedures run by plan: the recursing statement is one
+   the plan runs, the depth is kept by a callee on the way back. */
+const char *const planned_runaway = "vars deepest\n"
+                                    "string proc t()\n"
+                                    "vars a\n"
+                                    "deepest = 0\n"
+                                    "a = down(0)\n"
+                                    "return a\n"
+                                    "proc down(n)\n"
+                                    "if n < 0\n"
+                                    "  return 0\n"
+                                    "return down(n + 1) + mark(n + 0)\n"
+                                    "proc mark(n)\n"
+                                    "if n > deepest\n"
+                                    "  deepest = n\n"
+                                    "return 0\n"
+                                    "string proc depth()\n"
+                                    "return deepest\n";
 } // namespace
 
 TEST(OsStack, RoomIsKnownAndShrinksWithDepth)
@@ -56,3 +75,17 @@ TEST_P(QplDepth, ARunawayRecursionEndsWithAnError)
 }
 
 INSTANTIATE_TEST_SUITE_P(FormsOnAndOff, QplDepth, ::testing::Bool());
+
+TEST_P(QplDepth, APlannedRecursionEndsWithAnError)
+{
+    module(planned_runaway);
+    qpl_fast_state() = FastState{};
+    qpl_fast_state().enabled = GetParam();
+    shown().clear();
+    std::string result = squery("t");
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
+    EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
+    (void)result;
+}

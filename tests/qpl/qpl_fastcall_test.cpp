@@ -251,6 +251,65 @@ const CallCase call_cases[] = {
     {"recursion with two parameters",
      "string proc t()\nvars a\na = sum(300, 0)\nreturn a\nproc sum(n, acc)\nif n < 1\n  return acc\nreturn sum(n - 1, acc + n)\n",
      "45150", true},
+    /* Procedures run by plan: each row hands back, or would go wrong, at a
+       different place. */
+    {"plan: fib", "string proc t()\nvars a\na = fib(15)\nreturn a\nproc fib(n)\nif n < 2\n  return n\n"
+     "return fib(n - 1) + fib(n - 2)\n", "610", true},
+    {"plan: hand back inside a taken if and an else",
+     "string proc t()\nvars a\na = f(1) * 100 + f(2) * 10 + f(3)\nreturn a\n"
+     "proc f(x)\nif x < 2\n{\n  vars y\n  y = x * 5\n}\nelse if x < 3\n  return 20 + x\nelse\n{\n"
+     "  vars z\n  z = x\n}\nreturn 7\n",
+     "927", true},
+    {"plan: hand back at an else if",
+     "string proc t()\nvars a\na = g(1) * 100 + g(2) * 10 + g(3)\nreturn a\n"
+     "proc g(x)\nif x < 2\n  return 1\nelse if :x == 2\n  return 2\nelse\n  return 3\n",
+     "123", true},
+    {"plan: nested chains in braces",
+     "string proc t()\nvars a\na = h(1) * 1000 + h(2) * 100 + h(3) * 10 + h(4)\nreturn a\n"
+     "proc h(x)\nif x > 2\n{\n  if x == 3\n  {\n    return 3\n  }\n  else\n    return 4\n}\nelse\n{\n"
+     "  if x < 2\n    return 1\n}\nreturn 2\n",
+     "1234", true},
+    {"plan: calling an unplanned procedure and back",
+     "string proc t()\nvars a\na = p(6)\nreturn a\nproc p(n)\nif n < 1\n  return 0\nreturn q(n - 1) + 1\n"
+     "proc q(n)\nvars k\nk = n\nreturn p(k)\n",
+     "6", true},
+    {"plan: argument text that is no number",
+     "string proc t()\nvars a, b\nb = \"abc\"\na = f(b) * 10 + f(1 * 1)\nreturn a\nproc f(x)\nif x < 2\n  return 1\n"
+     "return 2\n",
+     nullptr, true},
+    {"plan: string procedure after a call",
+     "vars made\nmade = 0\nstring proc t()\nvars a, r(20)\na = f(3)\ncat r a \" \" made\nreturn r\n"
+     "proc f(n)\nif n < 1\n  return 0\nreturn g(n - 1) + s(n * 2)\n"
+     "proc g(n)\nif n < 0\n  return 0\nmade = made + 1\nreturn n\nstring proc s(x)\nreturn x\n",
+     nullptr, true},
+    {"plan: mutual recursion",
+     "string proc t()\nvars a\na = ev(10) * 10 + od(7)\nreturn a\nproc ev(n)\nif n == 0\n  return 1\n"
+     "return od(n - 1)\nproc od(n)\nif n == 0\n  return 0\nreturn ev(n - 1)\n",
+     "11", true},
+    {"plan: division by zero before a call",
+     "string proc t()\nvars a\na = f(2)\nreturn a\nproc f(n)\nif n < 1\n  return 0\n"
+     "return 10 / (n - 2) + f(n - 1)\n",
+     nullptr, true},
+    {"plan: division by zero after a call",
+     "string proc t()\nvars a\na = f(2)\nreturn a\nproc f(n)\nif n < 1\n  return 0\n"
+     "return f(n - 1) + 10 / (n - 2)\n",
+     nullptr, true},
+    {"plan: double procedure",
+     "string proc t()\nvars a\na = h(3)\nreturn a\ndouble proc h(x)\nif x < 1\n  return 0.5\n"
+     "return h(x - 1) + x / 4\n",
+     "2", true},
+    {"plan: fraction returned by a whole procedure",
+     "string proc t()\nvars a\na = r(2) * 64\nreturn a\nproc r(n)\nif n < 1\n  return 1\nreturn r(n - 1) / 4\n",
+     nullptr, true},
+    {"plan: module variable read with and without calls",
+     "vars m\nm = 3\nstring proc t()\nvars a\na = f(5)\nreturn a\nproc f(n)\nif n < m\n  return n\n"
+     "return f(n - 1) + m\n",
+     "11", true},
+    {"plan: fewer arguments than parameters",
+     "string proc t()\nvars a\na = f(4 * 1)\nreturn a\nproc f(x, y)\nif y < 1\n  return x\nreturn y\n", nullptr,
+     true},
+    {"plan: no return",
+     "string proc t()\nvars a\na = f(4 * 1) + 1\nreturn a\nproc f(x)\nif x < 1\n  return 9\n", "1", true},
 };
 
 class QplCallCases : public QplTest, public ::testing::WithParamInterface<CallCase> {

@@ -11,6 +11,7 @@
 
 #include "qplfast.h"
 #include "qplloop.h"
+#include "qplproc.h"
 #include "qplrec.h"
 
 namespace {
@@ -323,6 +324,8 @@ int Compiler::close_proc()
     p->module = nullptr;
     p->flags = flags;
     p->header = nullptr;
+    p->plan_state = 0;
+    p->plan = nullptr;
     if (have_header) {
         p->header = block + sizeof(QPL_PROC);
         std::memcpy(p->header, header.c_str(), n);
@@ -523,6 +526,7 @@ void qpl_procs_free(QPL_PROC *procs)
         ++qpl_state().slow_generation;
     while (procs) {
         QPL_PROC *next = procs->next;
+        qpl_plan_free(procs->plan);
         stmts_free(procs->first);
         sm_ffree(procs->module);
         sm_ffree(procs);

@@ -16,6 +16,7 @@
 #include "korv/qpl/fnbridge.h"
 #include "qplfast.h"
 #include "qplloop.h"
+#include "qplproc.h"
 #include "qplrec.h"
 
 namespace {
@@ -324,6 +325,17 @@ int qpl_proc_execute(QPL_VALUE *result)
     }
     result_type_set(f, result, want);
     qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
+    if (!hook) {
+        int plan_rc = 0;
+        if (qpl_plan_run(f, result, &plan_rc) == PLAN_HANDED && plan_rc) {
+            QPL_EXEC_CTX ctx{};
+            ctx.frame = f;
+            ctx.result = result;
+            ctx.text = f->stmt ? f->stmt->text : nullptr;
+            value_int(result, -1);
+            qpl_error_show(ctx, plan_rc);
+        }
+    }
     /* The while a loop run handed back: it runs here once as usual. */
     QPL_STMT *handed = nullptr;
     while (f->stmt) {

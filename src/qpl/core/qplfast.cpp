@@ -1247,10 +1247,11 @@ bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int
     return true;
 }
 
-[[gnu::noinline]] bool call_run(Run &run, CallSite &site, Val *args, Val &out)
+/* Makes a call from a form in frame f: true with the callee's result in
+   *result, false when it was not made (nothing done). */
+bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result)
 {
-    QPL_FRAME *f = run.frame;
-    if (run.calls >= FAST_CALLS_KEPT || !site_ready(site, f))
+    if (!site_ready(site, f))
         return false;
     /* The texts are measured here and written straight into the new
        frame's argument block. */
@@ -1299,7 +1300,7 @@ bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int
     callee->field_number = static_cast<uint16_t>(field_number);
     callee->occurrence = static_cast<uint16_t>(occurrence);
     callee->context = static_cast<uint8_t>(context);
-    QPL_VALUE result{};
+    result = QPL_VALUE{};
     result.type = QV_TEXT;
     if (!callee->stmt) {
         if (block != callee->args_room)
@@ -1313,6 +1314,16 @@ bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int
     }
     qpl_frame_pop();
     ++qpl_fast_state().calls;
+    return true;
+}
+
+[[gnu::noinline]] bool call_run(Run &run, CallSite &site, Val *args, Val &out)
+{
+    if (run.calls >= FAST_CALLS_KEPT)
+        return false;
+    QPL_VALUE result;
+    if (!call_make(run.frame, site, args, result))
+        return false;
     run.results[run.calls++] = result;
     uint32_t type = result.type & QV_BASIC;
     if (type == QV_INT || type == QV_BOOL) {
@@ -1677,7 +1688,17 @@ void flat_node(const FastForm &form, int index, FastFlat &out)
     case N_VAR:
     case N_TEXT: break;
     case N_LENGTH: op.index = form.nodes[static_cast<size_t>(nd.left)].slot; break;
-    case N_CALL: out.calls = true; break;
+    case N_CALL: {
+        /* Its arguments first, in order, as a procedure plan walks them. */
+        const CallSite &site = form.calls[static_cast<size_t>(nd.slot)];
+        for (int arg : site.args)
+            flat_node(form, arg, out);
+        out.calls = true;
+        if (out.arities.size() <= static_cast<size_t>(nd.slot))
+            out.arities.resize(static_cast<size_t>(nd.slot) + 1, 0);
+        out.arities[static_cast<size_t>(nd.slot)] = static_cast<int>(site.args.size());
+        break;
+    }
     case N_NEG:
     case N_POS: flat_node(form, nd.left, out); break;
     default:
@@ -1784,4 +1805,97 @@ QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
             return nullptr;
     }
     return qpl_scope_find(f->locals, name, hash);
+}
+
+namespace {
+/* A plan's call whose arguments are all whole reals the model writes as
+   their digits: the texts made without the general measuring. */
+bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *f, QPL_VALUE &result)
+{
+    int places = option_value(DECIMAL_PLACES);
+    if (!qpl_real_text_is_model() || !(places == PRECISION_ANY || places == 0))
+        return false;
+    ArgText made[FAST_CALL_ARGS];
+    int32_t whole[FAST_CALL_ARGS];
+    size_t bytes = 0;
+    for (int k = 0; k < count; ++k) {
+        double d = args[k];
+        if (!(std::fabs(d) < INT32_SPAN) || d != static_cast<double>(static_cast<int32_t>(d)))
+            return false;
+        whole[k] = static_cast<int32_t>(d);
+        made[k].n = digits_of(whole[k]);
+        made[k].whole = true;
+        made[k].d = static_cast<double>(whole[k]);
+        bytes += static_cast<size_t>(made[k].n) + 1;
+    }
+    size_t pointers = sizeof(char *) * static_cast<size_t>(count);
+    if (!site_ready(site, f) || pointers + bytes + 1 > FRAME_ARGS_ROOM)
+        return false;
+    ProcFound found = site.found;
+    if (site.from_caller) {
+        found.procs = f->procs;
+        found.module = f->module;
+        found.frame_name = &f->name;
+    }
+    int field_number = f->field_number, occurrence = f->occurrence, context = f->context;
+    if (qpl_frame_push_found(found))
+        return false;
+    QPL_FRAME *callee = qpl_state().frame;
+    char *block = callee->args_room;
+    auto **list = reinterpret_cast<char **>(block);
+    char *at = block + pointers;
+    for (int k = 0; k < count; ++k) {
+        list[k] = at;
+        std::to_chars(at, at + made[k].n, whole[k]);
+        at[made[k].n] = 0;
+        at += made[k].n + 1;
+    }
+    callee->field_number = static_cast<uint16_t>(field_number);
+    callee->occurrence = static_cast<uint16_t>(occurrence);
+    callee->context = static_cast<uint8_t>(context);
+    result = QPL_VALUE{};
+    if (!callee->stmt) {
+        result.type = QV_INT;
+    } else {
+        /* Procedures a form calls return numbers: no text wanted. */
+        result.type = QV_INT;
+        callee->args = list;
+        callee->argc = static_cast<uint16_t>(count);
+        params_bind(callee, list, made, count);
+        qpl_proc_execute(&result);
+    }
+    qpl_frame_pop();
+    ++qpl_fast_state().calls;
+    return true;
+}
+} // namespace
+
+bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result)
+{
+    CallSite &site = form->calls[static_cast<size_t>(call)];
+    if (static_cast<size_t>(count) != site.args.size() || count > FAST_CALL_ARGS)
+        return false;
+    if (plan_call_digits(site, args, count, f, *result))
+        return true;
+    alignas(Val) unsigned char raw[sizeof(Val) * FAST_CALL_ARGS];
+    Val *values = reinterpret_cast<Val *>(raw);
+    for (int k = 0; k < count; ++k) {
+        new (&values[k]) Val();
+        values[k].type = V_REAL;
+        values[k].r = args[k];
+    }
+    return call_make(f, site, values, *result);
+}
+
+void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count)
+{
+    FastState &fs = qpl_fast_state();
+    qpl_fast_replay_clear();
+    if (count <= 0)
+        return;
+    fs.replay_frame = frame;
+    fs.replay_count = count;
+    fs.replay_next = 0;
+    for (int k = 0; k < count; ++k)
+        fs.replay[k] = values[k];
 }

@@ -107,8 +107,16 @@ struct FastFlat {
     std::vector<FastFlatOp> values; /* a cat's values, FLAT_VAR or FLAT_TEXT */
     int target = -1;                /* the name stored into */
     bool calls = false;             /* the form calls procedures */
+    std::vector<int> arities;       /* arguments of each call (FLAT_CALL index) */
 };
 bool qpl_fast_flatten(const FastForm *form, FastFlat &out);
+/* A call of a form's call site made by a procedure plan, each argument a
+   real (an arithmetic result or a literal): true when made, with the
+   callee's result in *result; false when not made (nothing done). */
+bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result);
+/* Results of calls made before a statement could not finish: the
+   calculator's next calls in that frame take them in order. */
+void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count);
 /* Whether a whole real below 10^15 is stored as its digits (the model's
    number service, any or no decimal places, no numeric format rule). */
 bool qpl_fast_digits_direct();

@@ -19,7 +19,7 @@
    statement and call frees one. */
 inline void qpl_value_release(QPL_VALUE *v)
 {
-    if (v->type & (QV_TEXT | QV_STRING | QV_REF | QV_OBJECT)) {
+    if ((v->type & (QV_TEXT | QV_STRING | QV_REF | QV_OBJECT)) && v->v.text) {
         calc_value_free(v);
         return;
     }
@@ -52,6 +52,7 @@ enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
 
 struct FastForm;
 struct LoopPlan;
+struct ProcPlan;
 
 struct QPL_STMT {
     QPL_STMT *next;
@@ -74,6 +75,8 @@ struct QPL_PROC {
     char *header; /* name and parameters; null for a module's top-level code */
     char *module; /* module of an included procedure, or null */
     uint32_t flags; /* PF_ bits */
+    uint8_t plan_state; /* the procedure plan: 0 not looked at, 1 made, 2 none */
+    ProcPlan *plan;     /* the plan, or null */
 };
 
 enum { QPL_NAME_MAX = 31, SCOPE_BITMAP = 32, GLOBAL_LISTS = 512, HASH_MASK = 0xfff };

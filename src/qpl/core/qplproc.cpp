@@ -1,0 +1,637 @@
+/*
+ * qplproc.cpp - procedures run by plan. Only what has exactly the result
+ * of the compiled forms is walked: literals, names whose text is a kept
+ * number, signs, the four operations, one comparison as the whole of a
+ * condition, and calls whose arguments are numbers made by arithmetic.
+ * Anything else sends the statement back to the statement loop (its form
+ * or the calculator) untouched; after calls were made, with their results
+ * kept for the calculator, as a form does.
+ */
+#include "qplproc.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "korv/model/modelstate.h"
+#include "qplfast.h"
+#include "qplloop.h"
+
+namespace {
+enum : uint8_t { U_RETURN, U_CHAIN, U_BLOCK, U_EXIT };
+/* Nesting of ifs and braces a run follows, and values the walk stacks. */
+constexpr int OPEN_MAX = 16;
+constexpr int STACK_MAX = 16;
+constexpr double INT_LIMIT_WHOLE = 2147483647.01;
+/* Plan states of a procedure. */
+enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
+
+struct PlanOp {
+    uint8_t op;       /* FLAT_ */
+    uint8_t argc = 0; /* FLAT_CALL: its arguments */
+    int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
+    double number = 0;
+};
+
+struct PlanExpr {
+    std::vector<PlanOp> ops;
+    FastForm *form = nullptr; /* the statement's form (its call sites) */
+    bool numeric = false;     /* the walk can run it */
+    bool calls = false;
+    /* Two literals or names and one operator, or one of them alone: read
+       without the walk's loop. */
+    uint8_t shape = 0;
+};
+enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2 };
+
+struct Branch {
+    QPL_STMT *st = nullptr; /* if, else if or else */
+    bool is_else = false;
+    PlanExpr cond;
+    int body = -1; /* unit */
+};
+
+struct Unit {
+    uint8_t kind = U_EXIT;
+    QPL_STMT *st = nullptr;
+    int depth = 0; /* braces open at the statement */
+    PlanExpr expr; /* of a return */
+    std::vector<Branch> branches;
+    std::vector<int> units; /* of a brace block */
+};
+} // namespace
+
+struct ProcPlan {
+    QPL_STMT *start = nullptr;        /* the statement after the parameter list */
+    const FastForm *params = nullptr; /* the parameter list's form, or null */
+    bool real = false;                /* a double procedure */
+    std::vector<int> top;             /* units of the body, in order */
+    std::vector<Unit> units;
+    std::vector<std::string> names;
+    std::vector<uint16_t> hashes;
+    std::vector<int> param_of; /* which parameter each name is, or -1 */
+};
+
+void qpl_plan_free(ProcPlan *plan) { delete plan; }
+
+namespace {
+/* ---- making a plan ---- */
+
+struct Builder {
+    ProcPlan &plan;
+    std::vector<std::string> param_names;
+    bool ok = true;
+
+    int name_index(const std::string &name)
+    {
+        for (size_t k = 0; k < plan.names.size(); ++k)
+            if (plan.names[k] == name)
+                return static_cast<int>(k);
+        plan.names.push_back(name);
+        plan.hashes.push_back(qpl_global_hash(name.c_str()));
+        int param = -1;
+        for (size_t k = 0; k < param_names.size(); ++k)
+            if (param_names[k] == name)
+                param = static_cast<int>(k);
+        plan.param_of.push_back(param);
+        return static_cast<int>(plan.names.size()) - 1;
+    }
+
+    /* The walked form of a statement's expression; numeric false when the
+       walk cannot run it. An argument must be a number made by arithmetic
+       or a literal: a name alone goes as its text, a call's or a length's
+       result as an integer's digits. */
+    PlanExpr expr_make(QPL_STMT *st, int use, bool condition)
+    {
+        PlanExpr e;
+        if (st->colons)
+            return e;
+        FastForm *form = qpl_fast_form(st, use);
+        FastFlat flat;
+        if (!form || !qpl_fast_flatten(form, flat) || flat.ops.empty())
+            return e;
+        e.form = form;
+        e.calls = flat.calls;
+        bool numeric = true;
+        std::vector<uint8_t> made; /* the op that made each stacked value */
+        for (size_t k = 0; k < flat.ops.size() && numeric; ++k) {
+            const FastFlatOp &f = flat.ops[k];
+            bool last = k + 1 == flat.ops.size();
+            PlanOp op{f.op};
+            op.number = f.number;
+            switch (f.op) {
+            case FLAT_NUM: made.push_back(f.op); break;
+            case FLAT_VAR:
+                op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
+                made.push_back(f.op);
+                break;
+            case FLAT_NEG:
+            case FLAT_POS: made.back() = f.op; break;
+            case FLAT_ADD:
+            case FLAT_SUB:
+            case FLAT_MUL:
+            case FLAT_DIV:
+                made.pop_back();
+                made.back() = f.op;
+                break;
+            case FLAT_EQ:
+            case FLAT_NE:
+            case FLAT_LT:
+            case FLAT_LE:
+            case FLAT_GT:
+            case FLAT_GE:
+                numeric = condition && last;
+                made.pop_back();
+                made.back() = f.op;
+                break;
+            case FLAT_CALL: {
+                int argc = f.index >= 0 && static_cast<size_t>(f.index) < flat.arities.size()
+                               ? flat.arities[static_cast<size_t>(f.index)]
+                               : -1;
+                if (argc < 1 || argc > FAST_CALL_ARGS || static_cast<size_t>(argc) > made.size()) {
+                    numeric = false;
+                    break;
+                }
+                for (int a = 0; a < argc; ++a) {
+                    uint8_t root = made.back();
+                    made.pop_back();
+                    if (root == FLAT_VAR || root == FLAT_CALL || root == FLAT_LENGTH || root == FLAT_TEXT)
+                        numeric = false;
+                }
+                op.argc = static_cast<uint8_t>(argc);
+                op.index = f.index;
+                made.push_back(f.op);
+                break;
+            }
+            default: numeric = false; break;
+            }
+            if (made.size() > static_cast<size_t>(STACK_MAX))
+                numeric = false;
+            e.ops.push_back(op);
+        }
+        e.numeric = numeric && made.size() == 1;
+        auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR; };
+        if (e.numeric && e.ops.size() == 1 && leaf(e.ops[0].op))
+            e.shape = SHAPE_LEAF;
+        if (e.numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD)
+            e.shape = SHAPE_PAIR;
+        return e;
+    }
+
+    int add(Unit u)
+    {
+        plan.units.push_back(std::move(u));
+        return static_cast<int>(plan.units.size()) - 1;
+    }
+    int exit_unit(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.st = st;
+        u.depth = depth;
+        return add(std::move(u));
+    }
+    int statement(QPL_STMT *st, int depth)
+    {
+        switch (st->kind) {
+        case K_RETURN: {
+            if (!*st->text)
+                return exit_unit(st, depth);
+            Unit u;
+            u.kind = U_RETURN;
+            u.st = st;
+            u.depth = depth;
+            u.expr = expr_make(st, FAST_RETURN, false);
+            if (!u.expr.form)
+                return exit_unit(st, depth);
+            return add(std::move(u));
+        }
+        case K_LBRACE: {
+            Unit u;
+            u.kind = U_BLOCK;
+            u.st = st;
+            u.depth = depth;
+            QPL_STMT *s = st->next;
+            while (ok && s && s->kind != K_RBRACE) {
+                u.units.push_back(statement(s, depth + 1));
+                QPL_STMT *last = nullptr;
+                if (qpl_skip_unit(s, &last)) {
+                    ok = false;
+                    break;
+                }
+                s = last->next;
+            }
+            if (!s)
+                ok = false;
+            return add(std::move(u));
+        }
+        case K_IF: return chain(st, depth);
+        default: return exit_unit(st, depth);
+        }
+    }
+    /* An if with its else ifs and else; each body a brace block or one
+       statement that is no if (whose else would bind to it). */
+    int chain(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = U_CHAIN;
+        u.st = st;
+        u.depth = depth;
+        for (QPL_STMT *at = st; at;) {
+            Branch b;
+            b.st = at;
+            b.is_else = at->kind == K_ELSE;
+            if (!b.is_else)
+                b.cond = expr_make(at, FAST_CONDITION, true);
+            QPL_STMT *body = at->next;
+            if (!body || body->kind == K_IF || body->kind == K_ELSE || body->kind == K_ELSEIF ||
+                body->kind == K_RBRACE)
+                return exit_unit(st, depth);
+            b.body = statement(body, depth);
+            QPL_STMT *last = nullptr;
+            if (!ok || qpl_skip_unit(body, &last)) {
+                ok = false;
+                return exit_unit(st, depth);
+            }
+            u.branches.push_back(std::move(b));
+            QPL_STMT *next = last->next;
+            if (next && next->kind == K_CLOSE_CHAIN)
+                return exit_unit(st, depth);
+            if (u.branches.back().is_else || !next || (next->kind != K_ELSEIF && next->kind != K_ELSE))
+                break;
+            at = next;
+        }
+        return add(std::move(u));
+    }
+};
+
+ProcPlan *plan_make(QPL_PROC *proc)
+{
+    if (!proc->header || (proc->flags & PF_STRING) || !proc->first)
+        return nullptr;
+    auto *plan = new (std::nothrow) ProcPlan{};
+    if (!plan)
+        return nullptr;
+    try {
+        plan->real = (proc->flags & PF_REAL) != 0;
+        Builder b{*plan, {}};
+        QPL_STMT *s = proc->first;
+        if (s->kind == K_DEREF) {
+            /* The parameters a call from a form leaves waiting. */
+            plan->params = qpl_fast_form(s, FAST_PARAMS);
+            FastFlat flat;
+            if (!plan->params || !qpl_fast_flatten(plan->params, flat))
+                throw std::bad_alloc();
+            b.param_names = flat.names;
+            s = s->next;
+        }
+        plan->start = s;
+        for (; s && b.ok;) {
+            plan->top.push_back(b.statement(s, 0));
+            QPL_STMT *last = nullptr;
+            if (qpl_skip_unit(s, &last))
+                throw std::bad_alloc();
+            s = last->next;
+        }
+        /* A body that hands back at once gains nothing from a plan. */
+        if (!b.ok || plan->top.empty() || plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT)
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc &) {
+        delete plan;
+        return nullptr;
+    }
+    return plan;
+}
+
+/* ---- running a plan ---- */
+
+struct Open {
+    int kind;  /* BK_IF_TAKEN, BK_IF_OPEN or BK_ELSE */
+    int depth; /* the frame's braces at its if */
+};
+
+enum Step { STEP_ON, STEP_OUT, STEP_DONE };
+
+/* The results of the calls one statement made, kept until it finishes. */
+struct Kept {
+    int count = 0;
+    QPL_VALUE values[FAST_CALLS_KEPT];
+};
+
+struct Runner {
+    const ProcPlan &plan;
+    QPL_FRAME *f;
+    QPL_VALUE *result;
+    long runs = 0;
+    Open opens[OPEN_MAX]; /* the first open_count are set */
+    int open_count = 0;
+    QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
+    int out_braces = 0;
+
+    Runner(const ProcPlan &p, QPL_FRAME *frame, QPL_VALUE *value) : plan(p), f(frame), result(value) {}
+
+    Step out(QPL_STMT *st, int depth)
+    {
+        out_at = st;
+        out_braces = depth;
+        return STEP_OUT;
+    }
+    /* Hands the statement back after calls were made: the calculator runs
+       it with their results instead of calling again. */
+    Step out_after_calls(QPL_STMT *st, int depth, Kept &kept)
+    {
+        FastState &fs = qpl_fast_state();
+        qpl_fast_replay_set(f, kept.values, kept.count);
+        fs.tried_stmt = st;
+        fs.tried_frame = f;
+        return out(st, depth);
+    }
+
+    /* A name's number: a waiting parameter's, or a variable's kept one;
+       false when its text is no kept number. With calls in the statement
+       only the frame's own names, which no callee reaches. */
+    bool name_number(int index, bool calls, double &d)
+    {
+        int param = plan.param_of[static_cast<size_t>(index)];
+        if (f->lazy && param >= 0) {
+            if (param >= f->lazy_given)
+                return false;
+            const FRAME_PARAM &p = f->params[param];
+            if (!p.kind)
+                return false;
+            d = p.kind == FAST_KIND_INTEGER ? p.integer : p.real;
+            return true;
+        }
+        return var_number(index, calls, d);
+    }
+    [[gnu::noinline]] bool var_number(int index, bool calls, double &d)
+    {
+        const char *name = plan.names[static_cast<size_t>(index)].c_str();
+        uint16_t hash = plan.hashes[static_cast<size_t>(index)];
+        QPL_VAR *v = f->lazy ? nullptr : qpl_scope_find(f->locals, name, hash);
+        bool local = v != nullptr;
+        if (!v) {
+            if (calls || !f->module_scope)
+                return false;
+            v = qpl_scope_find(*f->module_scope, name, hash);
+        }
+        if (!v || v->desc.count < 1)
+            return false;
+        VAR_NUMBER &n = v->number;
+        if (n.kind != FAST_KIND_INTEGER && n.kind != FAST_KIND_DECIMAL)
+            return false;
+        if (!n.trusted) {
+            size_t length = n.length;
+            if (std::memcmp(v->desc.data, n.text, length) != 0 ||
+                !(length == static_cast<size_t>(v->desc.elem_length) || v->desc.data[length] == 0))
+                return false;
+            if (local)
+                n.trusted = 1;
+        }
+        d = n.kind == FAST_KIND_INTEGER ? n.integer : n.real;
+        return true;
+    }
+
+    /* The walk: false when an operand is no kept number, a division is by
+       zero or a call cannot be made or gives no number (kept.count tells
+       whether calls were made before). */
+    bool leaf(const PlanOp &op, bool calls, double &d)
+    {
+        if (op.op == FLAT_NUM) {
+            d = op.number;
+            return true;
+        }
+        return name_number(op.index, calls, d);
+    }
+    static bool apply(uint8_t op, double &a, double b, int *compare)
+    {
+        switch (op) {
+        case FLAT_ADD: a += b; return true;
+        case FLAT_SUB: a -= b; return true;
+        case FLAT_MUL: a *= b; return true;
+        case FLAT_DIV:
+            if (b == 0.0)
+                return false;
+            a /= b;
+            return true;
+        case FLAT_EQ: *compare = a == b; return true;
+        case FLAT_NE: *compare = a != b; return true;
+        case FLAT_LT: *compare = a < b; return true;
+        case FLAT_LE: *compare = a <= b; return true;
+        case FLAT_GT: *compare = a > b; return true;
+        default: *compare = a >= b; return true;
+        }
+    }
+    bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
+    {
+        if (e.shape == SHAPE_LEAF)
+            return leaf(e.ops[0], false, value);
+        if (e.shape == SHAPE_PAIR) {
+            double b = 0;
+            return leaf(e.ops[0], false, value) && leaf(e.ops[1], false, b) && apply(e.ops[2].op, value, b, compare);
+        }
+        return walk_stack(e, value, compare, kept);
+    }
+    [[gnu::noinline]] bool walk_stack(const PlanExpr &e, double &value, int *compare, Kept &kept)
+    {
+        double stack[STACK_MAX];
+        int top = 0;
+        for (const PlanOp &op : e.ops) {
+            switch (op.op) {
+            case FLAT_NUM: stack[top++] = op.number; break;
+            case FLAT_VAR:
+                if (!name_number(op.index, e.calls, stack[top]))
+                    return false;
+                ++top;
+                break;
+            case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
+            case FLAT_POS: break;
+            case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
+            case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
+            case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
+            case FLAT_DIV:
+                --top;
+                if (stack[top] == 0.0)
+                    return false;
+                stack[top - 1] /= stack[top];
+                break;
+            case FLAT_CALL: {
+                if (kept.count >= FAST_CALLS_KEPT)
+                    return false;
+                top -= op.argc;
+                QPL_VALUE &r = kept.values[kept.count];
+                if (!qpl_fast_plan_call(e.form, op.index, &stack[top], op.argc, f, &r))
+                    return false;
+                ++kept.count;
+                uint32_t type = r.type & QV_BASIC;
+                if (type == QV_INT)
+                    stack[top] = r.v.integer;
+                else if (type == QV_REAL)
+                    stack[top] = r.v.real;
+                else
+                    return false;
+                ++top;
+                /* A callee may have left the screen. */
+                if (!model().current_screen)
+                    return false;
+                break;
+            }
+            default:
+                /* A comparison, the whole of a condition. */
+                --top;
+                apply(op.op, stack[top - 1], stack[top], compare);
+                break;
+            }
+        }
+        value = stack[0];
+        return true;
+    }
+
+    /* A condition's truth; STEP_OUT when the statement goes back. */
+    Step condition(const Branch &b, int depth, int *truth)
+    {
+        const PlanExpr &e = b.cond;
+        if (e.numeric) {
+            Kept kept;
+            double value = 0;
+            int compare = -1;
+            if (e.calls)
+                f->stmt = b.st;
+            if (walk(e, value, &compare, kept)) {
+                *truth = compare >= 0 ? compare : value != 0.0;
+                ++runs;
+                return STEP_ON;
+            }
+            if (kept.count)
+                return out_after_calls(b.st, depth, kept);
+        }
+        /* Without calls, the form decides as it would alone. */
+        if (e.form && !e.calls && qpl_fast_condition(qpl_fast_form(b.st, FAST_CONDITION), f, truth))
+            return STEP_ON;
+        return out(b.st, depth);
+    }
+
+    Step ret(const Unit &u)
+    {
+        const PlanExpr &e = u.expr;
+        if (e.numeric) {
+            Kept kept;
+            double value = 0;
+            int compare = -1;
+            if (e.calls)
+                f->stmt = u.st;
+            if (walk(e, value, &compare, kept)) {
+                if (plan.real) {
+                    result->type = QV_REAL;
+                    result->v.real = value;
+                } else {
+                    if (!(std::fabs(value) <= INT_LIMIT_WHOLE &&
+                          value == static_cast<double>(static_cast<int64_t>(value))))
+                        return out_after_calls(u.st, u.depth, kept);
+                    result->type = QV_INT;
+                    result->v.integer = static_cast<int32_t>(value);
+                }
+                ++runs;
+                return STEP_DONE;
+            }
+            if (kept.count)
+                return out_after_calls(u.st, u.depth, kept);
+        }
+        if (!e.calls && qpl_fast_return(qpl_fast_form(u.st, FAST_RETURN), f, result))
+            return STEP_DONE;
+        return out(u.st, u.depth);
+    }
+
+    Step chain(const Unit &u)
+    {
+        for (size_t k = 0; k < u.branches.size(); ++k) {
+            const Branch &b = u.branches[k];
+            int truth = 1;
+            if (!b.is_else && condition(b, u.depth, &truth) == STEP_OUT) {
+                /* At an else if the chain's node is open already. */
+                if (k > 0)
+                    opens[open_count++] = Open{BK_IF_OPEN, u.depth};
+                return STEP_OUT;
+            }
+            if (!truth)
+                continue;
+            opens[open_count++] = Open{b.is_else ? BK_ELSE : BK_IF_TAKEN, u.depth};
+            Step step = run(b.body);
+            if (step != STEP_ON)
+                return step;
+            --open_count;
+            return STEP_ON;
+        }
+        return STEP_ON;
+    }
+
+    Step run(int index)
+    {
+        const Unit &u = plan.units[static_cast<size_t>(index)];
+        switch (u.kind) {
+        case U_RETURN: return ret(u);
+        case U_CHAIN:
+            if (open_count >= OPEN_MAX - 1)
+                return out(u.st, u.depth);
+            return chain(u);
+        case U_BLOCK:
+            for (int inner : u.units) {
+                Step step = run(inner);
+                if (step != STEP_ON)
+                    return step;
+            }
+            return STEP_ON;
+        default: return out(u.st, u.depth);
+        }
+    }
+
+    /* The frame as the statement loop would have it at out_at. */
+    int hand_back()
+    {
+        f->stmt = out_at;
+        f->braces = static_cast<uint16_t>(out_braces);
+        for (int k = 0; k < open_count; ++k) {
+            BLOCK_NODE *n = qpl_block_node_new();
+            if (!n)
+                return SM_MALLOC;
+            n->kind = opens[k].kind;
+            n->depth = opens[k].depth;
+            n->next = f->blocks;
+            f->blocks = n;
+        }
+        return 0;
+    }
+};
+} // namespace
+
+int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
+{
+    QPL_PROC *proc = f->proc;
+    FastState &fs = qpl_fast_state();
+    if (!proc || proc->plan_state == PLAN_NONE || !fs.enabled || f->blocks || f->braces ||
+        (fs.replay_count && fs.replay_frame == f) || (f->call_kind & CK_OUTSIDE) || !model().current_screen)
+        return PLAN_NOT_RUN;
+    if (proc->plan_state == PLAN_UNSEEN) {
+        proc->plan = plan_make(proc);
+        proc->plan_state = proc->plan ? PLAN_MADE : PLAN_NONE;
+    }
+    const ProcPlan *plan = proc->plan;
+    if (!plan || f->stmt != plan->start || (f->lazy && f->lazy != plan->params))
+        return PLAN_NOT_RUN;
+    Runner r(*plan, f, result);
+    Step step = STEP_ON;
+    for (int unit : plan->top) {
+        step = r.run(unit);
+        if (step != STEP_ON)
+            break;
+    }
+    fs.runs += r.runs;
+    if (step == STEP_OUT) {
+        *rc = r.hand_back();
+        return PLAN_HANDED;
+    }
+    /* Returned, or ran to the end with the result untouched. */
+    f->stmt = nullptr;
+    return PLAN_DONE;
+}

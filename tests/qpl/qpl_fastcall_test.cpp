@@ -155,6 +155,37 @@ TEST_F(QplFastCalls, AnErrorAfterCallsIsTheCalculators)
     EXPECT_EQ(fast.second.size(), 1u);
 }
 
+/* Every call of a recursion runs by plan (fib(10) makes 177 calls); with
+   a debugger hook none does, and the hook hears every statement. */
+TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
+{
+    static int statements = 0;
+    const char *text = "proc fib(n)\nif n < 2\n  return n\nreturn fib(n - 1) + fib(n - 2)\n"
+                       "proc t()\nvars a\na = fib(10)\nreturn a\n";
+    module(text);
+    qpl_fast_state() = FastState{};
+    EXPECT_EQ(sm_qplcall("t"), 55);
+    EXPECT_EQ(qpl_fast_state().plans, 177);
+    EXPECT_EQ(qpl_fast_state().calls, 177);
+    qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t) {
+        statements += event_class == 12;
+        return 0;
+    };
+    int heard[2] = {};
+    for (int forms = 0; forms < 2; ++forms) {
+        statements = 0;
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms == 1;
+        EXPECT_EQ(sm_qplcall("t"), 55);
+        EXPECT_EQ(qpl_fast_state().plans, 0);
+        heard[forms] = statements;
+    }
+    qpl_debugger_hook_cell() = nullptr;
+    /* At least the if and a return of every call. */
+    EXPECT_GT(heard[1], 177 * 2);
+    EXPECT_EQ(heard[1], heard[0]);
+}
+
 namespace {
 struct CallCase {
     const char *name;

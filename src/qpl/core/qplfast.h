@@ -50,6 +50,7 @@ struct FastState {
     long runs = 0;       /* statements a form finished */
     long calls = 0;      /* procedures a form called itself */
     long loops = 0;      /* loop runs that ran iterations at once */
+    long plans = 0;      /* procedure runs a plan started */
     /* The statement a form finished last, and its frame. */
     const QPL_FRAME *done_frame = nullptr;
     const QPL_STMT *done_stmt = nullptr;

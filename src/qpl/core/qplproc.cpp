@@ -619,6 +619,7 @@ int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
     const ProcPlan *plan = proc->plan;
     if (!plan || f->stmt != plan->start || (f->lazy && f->lazy != plan->params))
         return PLAN_NOT_RUN;
+    ++fs.plans;
     Runner r(*plan, f, result);
     Step step = STEP_ON;
     for (int unit : plan->top) {

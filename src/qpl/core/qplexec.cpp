@@ -314,28 +314,13 @@ int qpl_for_raise(BLOCK_NODE *node)
     return rc;
 }
 
-int qpl_proc_execute(QPL_VALUE *result)
+namespace {
+/* The statements of the frame's procedure from f->stmt on. Apart from the
+   plan's entry, so that a procedure its plan finishes needs no room for
+   this loop on the stack. */
+[[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook)
 {
     QplState &s = qpl_state();
-    QPL_FRAME *f = s.frame;
-    uint32_t want = result->type & RESULT_TYPE_BITS;
-    if (f->proc && (f->proc->flags & PF_STRING) && want && !(want & (QV_STRING | QV_TEXT))) {
-        value_int(result, SM_MISMATCH);
-        return -1;
-    }
-    result_type_set(f, result, want);
-    qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
-    if (!hook) {
-        int plan_rc = 0;
-        if (qpl_plan_run(f, result, &plan_rc) == PLAN_HANDED && plan_rc) {
-            QPL_EXEC_CTX ctx{};
-            ctx.frame = f;
-            ctx.result = result;
-            ctx.text = f->stmt ? f->stmt->text : nullptr;
-            value_int(result, -1);
-            qpl_error_show(ctx, plan_rc);
-        }
-    }
     /* The while a loop run handed back: it runs here once as usual. */
     QPL_STMT *handed = nullptr;
     while (f->stmt) {
@@ -492,6 +477,39 @@ int qpl_proc_execute(QPL_VALUE *result)
         value_int(result, -1);
         qpl_error_show(ctx, SM_EOT);
     }
+}
+
+/* A plan that could not hand back: the error at its statement. */
+[[gnu::noinline]] void plan_error(QPL_FRAME *f, QPL_VALUE *result, int rc)
+{
+    QPL_EXEC_CTX ctx{};
+    ctx.frame = f;
+    ctx.result = result;
+    ctx.text = f->stmt ? f->stmt->text : nullptr;
+    value_int(result, -1);
+    qpl_error_show(ctx, rc);
+}
+} // namespace
+
+int qpl_proc_execute(QPL_VALUE *result)
+{
+    QPL_FRAME *f = qpl_state().frame;
+    uint32_t want = result->type & RESULT_TYPE_BITS;
+    if (f->proc && (f->proc->flags & PF_STRING) && want && !(want & (QV_STRING | QV_TEXT))) {
+        value_int(result, SM_MISMATCH);
+        return -1;
+    }
+    result_type_set(f, result, want);
+    qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
+    if (!hook) {
+        int plan_rc = 0;
+        int ran = qpl_plan_run(f, result, &plan_rc);
+        if (ran == PLAN_DONE)
+            return 0;
+        if (ran == PLAN_HANDED && plan_rc)
+            plan_error(f, result, plan_rc);
+    }
+    statement_loop(f, result, hook);
     return 0;
 }
 

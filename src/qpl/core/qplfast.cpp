@@ -1808,6 +1808,34 @@ QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
 }
 
 namespace {
+/* params_bind for arguments that are whole numbers' digits: each reads as
+   its number, with no NUL or blank to cut. */
+void params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
+{
+    QPL_STMT *first = callee->stmt;
+    if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
+        return;
+    FastForm *params = qpl_fast_form(first, FAST_PARAMS);
+    if (!params || count > FRAME_PARAMS_MAX)
+        return;
+    int given = static_cast<int>(params->slots.size());
+    if (count < given)
+        given = count;
+    for (int k = 0; k < given; ++k) {
+        FRAME_PARAM &p = callee->params[k];
+        int n = args[k].n;
+        int digits = whole[k] < 0 ? n - 1 : n;
+        bool integer = digits <= INT_DIGITS_MAX;
+        p.kind = static_cast<uint8_t>(integer ? K_INTEGER : K_DECIMAL);
+        p.integer = integer ? whole[k] : 0;
+        p.real = whole[k];
+        p.length = static_cast<uint16_t>(n);
+    }
+    callee->lazy = params;
+    callee->lazy_given = static_cast<uint8_t>(given);
+    callee->stmt = first->next;
+}
+
 /* A plan's call whose arguments are all whole reals the model writes as
    their digits: the texts made without the general measuring. */
 bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *f, QPL_VALUE &result)
@@ -1861,7 +1889,7 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
         result.type = QV_INT;
         callee->args = list;
         callee->argc = static_cast<uint16_t>(count);
-        params_bind(callee, list, made, count);
+        params_bind_digits(callee, whole, made, count);
         qpl_proc_execute(&result);
     }
     qpl_frame_pop();

@@ -139,16 +139,10 @@ void frame_delete(QPL_FRAME *f)
     ::operator delete(f);
 }
 
-/* Whether a short name is already the text: no library call for it. */
+/* Whether a kept frame's name is already the text. */
 bool same_text(const std::string &have, const char *text, size_t length)
 {
-    if (have.size() != length)
-        return false;
-    const char *p = have.data();
-    for (size_t k = 0; k < length; ++k)
-        if (p[k] != text[k])
-            return false;
-    return true;
+    return have.size() == length && std::memcmp(have.data(), text, length) == 0;
 }
 
 /* A frame as a new QPL_FRAME{} is, apart from the room of its strings and

@@ -28,11 +28,21 @@ constexpr double INT_LIMIT_WHOLE = 2147483647.01;
 /* Plan states of a procedure. */
 enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
 
+/* Two leaves and their operator as one step of the walk. */
+constexpr uint8_t OP_PAIR = 0xff;
+
 struct PlanOp {
-    uint8_t op;       /* FLAT_ */
+    uint8_t op;       /* FLAT_, or OP_PAIR */
     uint8_t argc = 0; /* FLAT_CALL: its arguments */
     int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
     double number = 0;
+    /* OP_PAIR: the left leaf as above (its op in left_op), the right one
+       here, and the operator. */
+    uint8_t left_op = 0;
+    uint8_t right_op = 0;
+    uint8_t pair_op = 0;
+    int right_index = 0;
+    double right_number = 0;
 };
 
 struct PlanExpr {
@@ -177,6 +187,27 @@ struct Builder {
             e.shape = SHAPE_LEAF;
         if (e.numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD)
             e.shape = SHAPE_PAIR;
+        if (e.numeric && e.shape == SHAPE_WALK) {
+            /* Two leaves and an arithmetic operator become one step. */
+            std::vector<PlanOp> fused;
+            for (size_t k = 0; k < e.ops.size(); ++k) {
+                if (k + 2 < e.ops.size() && leaf(e.ops[k].op) && leaf(e.ops[k + 1].op) &&
+                    e.ops[k + 2].op >= FLAT_ADD && e.ops[k + 2].op <= FLAT_DIV) {
+                    PlanOp pair = e.ops[k];
+                    pair.left_op = e.ops[k].op;
+                    pair.op = OP_PAIR;
+                    pair.right_op = e.ops[k + 1].op;
+                    pair.right_index = e.ops[k + 1].index;
+                    pair.right_number = e.ops[k + 1].number;
+                    pair.pair_op = e.ops[k + 2].op;
+                    fused.push_back(pair);
+                    k += 2;
+                    continue;
+                }
+                fused.push_back(e.ops[k]);
+            }
+            e.ops = std::move(fused);
+        }
         return e;
     }
 
@@ -445,6 +476,19 @@ struct Runner {
                     return false;
                 ++top;
                 break;
+            case OP_PAIR: {
+                double b = 0;
+                if (!(op.left_op == FLAT_NUM ? (stack[top] = op.number, true)
+                                             : name_number(op.index, e.calls, stack[top])))
+                    return false;
+                if (!(op.right_op == FLAT_NUM ? (b = op.right_number, true)
+                                              : name_number(op.right_index, e.calls, b)))
+                    return false;
+                if (!apply(op.pair_op, stack[top], b, compare))
+                    return false;
+                ++top;
+                break;
+            }
             case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
             case FLAT_POS: break;
             case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;

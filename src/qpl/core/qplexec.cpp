@@ -491,6 +491,15 @@ namespace {
 }
 } // namespace
 
+int qpl_proc_handed(QPL_VALUE *result, int rc)
+{
+    QPL_FRAME *f = qpl_state().frame;
+    if (rc)
+        plan_error(f, result, rc);
+    statement_loop(f, result, qpl_debugger_hook_cell());
+    return 0;
+}
+
 int qpl_proc_execute(QPL_VALUE *result)
 {
     QPL_FRAME *f = qpl_state().frame;

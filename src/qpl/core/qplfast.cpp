@@ -6,6 +6,7 @@
  * sends the statement back to the calculator untouched.
  */
 #include "qplfast.h"
+#include "qplproc.h"
 
 #include <bit>
 #include <charconv>
@@ -1874,23 +1875,37 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
     char *at = block + pointers;
     for (int k = 0; k < count; ++k) {
         list[k] = at;
-        std::to_chars(at, at + made[k].n, whole[k]);
-        at[made[k].n] = 0;
-        at += made[k].n + 1;
+        /* The digits from the end, as to_chars writes them. */
+        int n = made[k].n;
+        uint32_t u = whole[k] < 0 ? 0u - static_cast<uint32_t>(whole[k]) : static_cast<uint32_t>(whole[k]);
+        at[n] = 0;
+        for (int q = n - 1; q >= 0; --q) {
+            at[q] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        }
+        if (whole[k] < 0)
+            at[0] = '-';
+        at += n + 1;
     }
     callee->field_number = static_cast<uint16_t>(field_number);
     callee->occurrence = static_cast<uint16_t>(occurrence);
     callee->context = static_cast<uint8_t>(context);
     result = QPL_VALUE{};
+    /* Procedures a form calls return numbers: the result's type as the
+       statement loop sets it. */
+    result.type = callee->proc && (callee->proc->flags & PF_REAL) ? QV_REAL : QV_INT;
     if (!callee->stmt) {
         result.type = QV_INT;
     } else {
-        /* Procedures a form calls return numbers: no text wanted. */
-        result.type = QV_INT;
         callee->args = list;
         callee->argc = static_cast<uint16_t>(count);
         params_bind_digits(callee, whole, made, count);
-        qpl_proc_execute(&result);
+        int rc = 0;
+        int ran = qpl_plan_run(callee, &result, &rc);
+        if (ran == PLAN_NOT_RUN)
+            qpl_proc_execute(&result);
+        else if (ran == PLAN_HANDED)
+            qpl_proc_handed(&result, rc);
     }
     qpl_frame_pop();
     ++qpl_fast_state().calls;

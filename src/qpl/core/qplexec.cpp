@@ -491,9 +491,15 @@ namespace {
 }
 } // namespace
 
-int qpl_proc_handed(QPL_VALUE *result, int rc)
+int qpl_proc_execute_numeric(QPL_VALUE *result)
 {
     QPL_FRAME *f = qpl_state().frame;
+    int rc = 0;
+    int ran = qpl_plan_run(f, result, &rc);
+    if (ran == PLAN_DONE)
+        return 0;
+    if (ran == PLAN_NOT_RUN)
+        return qpl_proc_execute(result);
     if (rc)
         plan_error(f, result, rc);
     statement_loop(f, result, qpl_debugger_hook_cell());

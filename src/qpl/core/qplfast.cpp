@@ -6,7 +6,6 @@
  * sends the statement back to the calculator untouched.
  */
 #include "qplfast.h"
-#include "qplproc.h"
 
 #include <bit>
 #include <charconv>
@@ -1900,12 +1899,7 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
         callee->args = list;
         callee->argc = static_cast<uint16_t>(count);
         params_bind_digits(callee, whole, made, count);
-        int rc = 0;
-        int ran = qpl_plan_run(callee, &result, &rc);
-        if (ran == PLAN_NOT_RUN)
-            qpl_proc_execute(&result);
-        else if (ran == PLAN_HANDED)
-            qpl_proc_handed(&result, rc);
+        qpl_proc_execute_numeric(&result);
     }
     qpl_frame_pop();
     ++qpl_fast_state().calls;

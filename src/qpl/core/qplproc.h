@@ -22,9 +22,5 @@ enum { PLAN_NOT_RUN = 0, PLAN_DONE = 1, PLAN_HANDED = 2 };
    next, or, with *rc set, the statement whose error is to be shown. */
 int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc);
 void qpl_plan_free(ProcPlan *plan);
-/* Goes on with the current frame's procedure after its plan handed back
-   (PLAN_HANDED with rc): the error shown, or the statement loop from
-   f->stmt. */
-int qpl_proc_handed(QPL_VALUE *result, int rc);
 
 #endif

@@ -346,6 +346,10 @@ int qpl_var_occurrences_used(const QPL_VAR *var);
 
 /* Executor. */
 int qpl_proc_execute(QPL_VALUE *result);
+/* qpl_proc_execute for a procedure returning a number, called by a form
+   with no debugger hook set, its result's type set already: its plan
+   first. */
+int qpl_proc_execute_numeric(QPL_VALUE *result);
 int qpl_block_skip(QPL_EXEC_CTX &ctx);
 int qpl_error_show(QPL_EXEC_CTX &ctx, int code);
 int qpl_error_report(int code, const char *at);

@@ -1859,14 +1859,8 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
     size_t pointers = sizeof(char *) * static_cast<size_t>(count);
     if (!site_ready(site, f) || pointers + bytes + 1 > FRAME_ARGS_ROOM)
         return false;
-    ProcFound found = site.found;
-    if (site.from_caller) {
-        found.procs = f->procs;
-        found.module = f->module;
-        found.frame_name = &f->name;
-    }
     int field_number = f->field_number, occurrence = f->occurrence, context = f->context;
-    if (qpl_frame_push_found(found))
+    if (qpl_frame_push_site(site.found, site.from_caller, f))
         return false;
     QPL_FRAME *callee = qpl_state().frame;
     char *block = callee->args_room;

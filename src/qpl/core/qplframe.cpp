@@ -145,8 +145,9 @@ bool same_text(const std::string &have, const char *text, size_t length)
     return have.size() == length && std::memcmp(have.data(), text, length) == 0;
 }
 
-/* A frame as a new QPL_FRAME{} is, apart from the room of its strings and
-   the contents of its argument room (written before it is read). */
+/* A frame as a new QPL_FRAME{} is, apart from the room of its strings,
+   the contents of its argument room (written before it is read) and the
+   fields frame_push sets. */
 QPL_FRAME *frame_take()
 {
     QplPools &p = qpl_pools();
@@ -155,21 +156,15 @@ QPL_FRAME *frame_take()
         return raw ? new (raw) QPL_FRAME{} : nullptr;
     }
     auto *f = static_cast<QPL_FRAME *>(p.frames[--p.frame_count]);
-    f->prev = nullptr;
+    /* prev, context, call_kind, procs, proc, stmt, module and module_scope
+       are set by the push. */
     f->field_number = 0;
     f->occurrence = 0;
-    f->context = 0;
-    f->call_kind = 0;
-    f->procs = nullptr;
-    f->proc = nullptr;
-    f->stmt = nullptr;
     f->args = nullptr;
     f->argc = 0;
     f->braces = 0;
     f->blocks = nullptr;
     f->retvar.clear();
-    f->module_scope = nullptr;
-    f->module = nullptr;
     f->lazy = nullptr;
     f->lazy_given = 0;
     return f;
@@ -232,6 +227,15 @@ int qpl_frame_push()
     if (!rc)
         args_reset(s.args);
     return rc;
+}
+
+int qpl_frame_push_site(const ProcFound &found, bool from_caller, const QPL_FRAME *caller)
+{
+    if (!from_caller)
+        return qpl_frame_push_found(found);
+    FrameOf l{caller->procs, found.proc, found.proc ? found.proc->first : nullptr,
+              found.call_kind, caller->module, found.scope};
+    return frame_push(caller->name.data(), caller->name.size(), l);
 }
 
 int qpl_frame_push_found(const ProcFound &found)

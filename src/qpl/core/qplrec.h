@@ -384,6 +384,9 @@ int qpl_frame_push();
    does for the lookup's choice; 0 or SM_MALLOC. */
 struct ProcFound;
 int qpl_frame_push_found(const ProcFound &found);
+/* The same for a call found in the calling frame's own code (from_caller):
+   the caller's procedure list, module and name. */
+int qpl_frame_push_site(const ProcFound &found, bool from_caller, const QPL_FRAME *caller);
 void qpl_frame_pop();
 int qpl_arg_push(const char *text, int length);
 /* Pushes texts and numbers in the order is_number gives onto the new

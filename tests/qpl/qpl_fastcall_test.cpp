@@ -381,3 +381,17 @@ INSTANTIATE_TEST_SUITE_P(Programs, QplCallCases, ::testing::ValuesIn(call_cases)
                              return name;
                          });
 } // namespace
+/* A planned condition whose sub-expressions overflow to an unordered
+   number compares as the forms and the calculator compare it. */
+TEST_F(QplFastCalls, APlannedComparisonOfUnorderedNumbers)
+{
+    std::string product = "m";
+    for (int k = 1; k < 32; ++k)
+        product += " * m";
+    std::string text = "vars m\nm = 10000000000\nstring proc t()\nvars a\na = f(1 * 1)\nreturn a\nproc f(x)\nif " +
+                       product + " - " + product + " == 0\n  return 1\nreturn 2\n";
+    auto fast = run(text, "t", true);
+    EXPECT_EQ(qpl_fast_state().plans, 1);
+    auto slow = run(text, "t", false);
+    EXPECT_EQ(fast, slow);
+}

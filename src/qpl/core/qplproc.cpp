@@ -435,6 +435,7 @@ struct Runner {
         }
         return name_number(op.index, calls, d);
     }
+    /* Two leaves compare directly, as the forms compare two leaves. */
     static bool apply(uint8_t op, double &a, double b, int *compare)
     {
         switch (op) {
@@ -521,11 +522,18 @@ struct Runner {
                     return false;
                 break;
             }
-            default:
-                /* A comparison, the whole of a condition. */
+            default: {
+                /* A comparison, the whole of a condition, of at least one
+                   sub-expression: ordered as the forms' general comparison
+                   orders (unordered numbers compare equal). */
                 --top;
-                apply(op.op, stack[top - 1], stack[top], compare);
+                double a = stack[top - 1], b = stack[top];
+                static constexpr uint8_t truths[6][3] = {{0, 1, 0}, {1, 0, 1}, {1, 0, 0},
+                                                         {1, 1, 0}, {0, 0, 1}, {0, 1, 1}};
+                int c = (a > b) - (a < b);
+                *compare = truths[op.op - FLAT_EQ][c + 1];
                 break;
+            }
             }
         }
         value = stack[0];

@@ -9,11 +9,11 @@
 #include <fstream>
 
 #include "korv/qpl/fnbridge.h"
-#include "qpl_fixture.h"
+#include "forms_fixture.h"
 #include "qplfast.h"
 
 namespace {
-class QplFastCalls : public QplTest {
+class QplFastCalls : public QplFormsTest {
   protected:
     void SetUp() override
     {
@@ -37,12 +37,8 @@ class QplFastCalls : public QplTest {
        off: its result and the messages shown. */
     std::pair<std::string, std::vector<std::string>> run(const std::string &text, const char *call, bool forms)
     {
-        module(text.c_str());
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms;
-        shown().clear();
-        std::string result = squery(call);
-        return {result, shown()};
+        FormsOutcome out = run_forms(text, call, forms);
+        return {out.result, out.shown};
     }
     std::filesystem::path dir_;
 };
@@ -343,17 +339,13 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = f(4 * 1) + 1\nreturn a\nproc f(x)\nif x < 1\n  return 9\n", "1", true},
 };
 
-class QplCallCases : public QplTest, public ::testing::WithParamInterface<CallCase> {
+class QplCallCases : public QplFormsTest, public ::testing::WithParamInterface<CallCase> {
   protected:
     std::pair<std::string, std::vector<std::string>> run_with(bool forms, long *calls)
     {
-        module(GetParam().text);
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms;
-        shown().clear();
-        std::string result = squery("t");
-        *calls = qpl_fast_state().calls;
-        return {result, shown()};
+        FormsOutcome out = run_forms(GetParam().text, "t", forms);
+        *calls = out.calls;
+        return {out.result, out.shown};
     }
 };
 
@@ -372,14 +364,7 @@ TEST_P(QplCallCases, CallsFromFormsGiveWhatTheCalculatorGives)
 
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, QplCallCases, ::testing::ValuesIn(call_cases),
-                         [](const ::testing::TestParamInfo<CallCase> &info) {
-                             std::string name = info.param.name;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, QplCallCases, ::testing::ValuesIn(call_cases), forms_row_name<CallCase>);
 } // namespace
 /* A planned condition whose sub-expressions overflow to an unordered
    number compares as the forms and the calculator compare it. */

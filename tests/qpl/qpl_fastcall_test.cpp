@@ -5,6 +5,7 @@
  * calculator, and the results equal the calculator's.
  */
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -82,6 +83,55 @@ TEST_F(QplFastCalls, AProcedureUnloadedBetweenCallsIsFoundAgain)
     EXPECT_EQ(sm_qplcall("loop"), 322);
     EXPECT_EQ(qpl_fast_state().calls, 3);
     unsetenv("QPL_FASTCALL_UNLOAD");
+}
+
+/* The same from a plan: its first call unloads the newest module, and the
+   next calls of the same statement find the older procedure. */
+TEST_F(QplFastCalls, AModuleUnloadedBetweenTwoPlannedCallsIsNotCalledAgain)
+{
+    std::string older = file("older", "proc who(x)\nreturn x + 1\n");
+    std::string newer = file("newer", "proc who(x)\ncall unload_newer()\nreturn x + 2\n");
+    const char *text = "proc p(n)\nif n < 1\n  return 0\nreturn who(n * 1) * 10 + p(n - 1)\n"
+                       "proc t()\nvars a\na = p(3)\nreturn a\n";
+    unload_install(newer);
+    long results[2] = {};
+    for (int forms = 0; forms < 2; ++forms) {
+        ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
+        ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
+        module(text);
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms == 1;
+        results[forms] = sm_qplcall("t");
+        if (forms) {
+            EXPECT_EQ(qpl_fast_state().plans, 6); /* p four times, the older who twice */
+        }
+        sm_qplunload(older.c_str());
+    }
+    /* who(3) of the newer module, then who(2) and who(1) of the older. */
+    EXPECT_EQ(results[1], 5 * 10 + 3 * 10 + 2 * 10);
+    EXPECT_EQ(results[1], results[0]);
+    unsetenv("QPL_FASTCALL_UNLOAD");
+}
+
+/* Frames are kept for the next call: an error names the call it came
+   from, however little that call's text differs from the last one's. */
+TEST_F(QplFastCalls, AnErrorInAPlannedCallNamesItsOwnCall)
+{
+    const char *names[] = {"ab()", "ac()", "ba()", "abcde()", "abcdf()", "abcdefghijklmnop()", "Abcdefghijklmnop()",
+                           "abcdefghijklmnopq()", "abcdefghijklmnopr()", "abcdefghXjklmnopr()"};
+    std::string text = "proc p(n)\nif n < 1\n  return 0\nreturn g(n * 1) + p(n - 1)\n"
+                       "proc g(x)\nif x < 2\n  return 1 / (x - 1)\nreturn x\n";
+    for (const char *name : names) {
+        std::string proc(name, std::strlen(name) - 2);
+        text += "string proc " + proc + "()\nvars a\na = p(2)\nreturn a\n";
+    }
+    module(text.c_str());
+    for (const char *name : names) {
+        shown().clear();
+        squery(std::string(name, std::strlen(name) - 2).c_str());
+        ASSERT_FALSE(shown().empty()) << name;
+        EXPECT_NE(shown().front().find(std::string(" of ") + name), std::string::npos) << shown().front();
+    }
 }
 
 /* The first call of an expression unloads the module of both: the second
@@ -337,6 +387,34 @@ const CallCase call_cases[] = {
      true},
     {"plan: no return",
      "string proc t()\nvars a\na = f(4 * 1) + 1\nreturn a\nproc f(x)\nif x < 1\n  return 9\n", "1", true},
+    /* A plan's call leaves whole-number arguments as numbers: each row reads
+       their texts another way. */
+    {"plan: arguments read by colon expansion",
+     "vars m(40)\nstring proc t()\nvars a\na = p(2)\ncat m m \" \" a\nreturn m\n"
+     "proc p(n)\nif n < 1\n  return 0\nreturn g(n * 3, 0 - n) + p(n - 1)\n"
+     "proc g(x, y)\ncat m m \":x,:y;\"\nreturn x * 2 + y\n",
+     "6,-2;3,-1; 15", true},
+    {"plan: argument read by a form and a declaration",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * -111) + p(n - 1)\nproc g(x)\nif @length(x) > 3\n{\n  vars y\n  y = x\n  return @length(y) * 1000 + x\n}\n"
+     "return 1\n",
+     "7667", true},
+    {"plan: argument read by parms",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * 12, n + 30) + p(n - 1)\nproc g(x, k)\nvars y\nparms y\nreturn x * 100 + y\n",
+     "3636", true},
+    {"plan: argument longer than the parameter",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return f(n * 12345) + p(n - 1)\nproc f(x(3))\nreturn x\n",
+     "369", true},
+    {"plan: real and large arguments",
+     "string proc t()\nvars a\na = p(3)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n / 2, n * 1000000000) + p(n - 1)\nproc g(x, y)\nreturn @length(x) * 100 + @length(y)\n",
+     "730", true},
+    {"plan: more arguments than parameters",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * 5, n - 7) + p(n - 1)\nproc g(x)\nvars y, z\nparms y, z\nreturn x * 10 + z\n",
+     "139", true},
 };
 
 class QplCallCases : public QplFormsTest, public ::testing::WithParamInterface<CallCase> {

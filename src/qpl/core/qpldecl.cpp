@@ -176,7 +176,7 @@ int declare_list(QPL_EXEC_CTX &ctx)
 
 const char *argument(QPL_FRAME *f, int i, size_t &length)
 {
-    const char *a = f->args[i];
+    const char *a = qpl_frame_args(f)[i];
     length = std::strlen(a);
     return a;
 }

@@ -491,11 +491,9 @@ namespace {
 }
 } // namespace
 
-int qpl_proc_execute_numeric(QPL_VALUE *result)
+int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)
 {
     QPL_FRAME *f = qpl_state().frame;
-    int rc = 0;
-    int ran = qpl_plan_run(f, result, &rc);
     if (ran == PLAN_DONE)
         return 0;
     if (ran == PLAN_NOT_RUN)

@@ -852,7 +852,7 @@ bool param_read(QPL_FRAME *f, int k, Val &out)
         return true;
     }
     const FRAME_PARAM &p = f->params[k];
-    out.s = f->args[k];
+    out.s = qpl_frame_args(f)[k];
     out.n = p.length;
     out.kind = p.kind ? static_cast<int>(p.kind) : static_cast<int>(K_UNREAD);
     out.i = p.integer;
@@ -1094,7 +1094,7 @@ bool site_find(CallSite &c, QPL_FRAME *f)
     return true;
 }
 
-bool site_ready(CallSite &c, QPL_FRAME *f)
+[[gnu::always_inline]] inline bool site_ready(CallSite &c, QPL_FRAME *f)
 {
     if (qpl_debugger_hook_cell())
         return false;
@@ -1761,7 +1761,7 @@ bool qpl_frame_params_make(QPL_FRAME *f)
         made = v->next;
         v->next = nullptr;
         if (k < f->lazy_given) {
-            const char *text = f->args[k];
+            const char *text = qpl_frame_args(f)[k];
             size_t n = strnlen(text, VAR_LENGTH_MAX);
             std::memcpy(v->desc.data, text, n);
             const FRAME_PARAM &p = f->params[k];
@@ -1810,14 +1810,14 @@ QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
 namespace {
 /* params_bind for arguments that are whole numbers' digits: each reads as
    its number, with no NUL or blank to cut. */
-void params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
+bool params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
 {
     QPL_STMT *first = callee->stmt;
     if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
-        return;
+        return false;
     FastForm *params = qpl_fast_form(first, FAST_PARAMS);
     if (!params || count > FRAME_PARAMS_MAX)
-        return;
+        return false;
     int given = static_cast<int>(params->slots.size());
     if (count < given)
         given = count;
@@ -1834,6 +1834,20 @@ void params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *
     callee->lazy = params;
     callee->lazy_given = static_cast<uint8_t>(given);
     callee->stmt = first->next;
+    return given == count;
+}
+
+/* A whole number's digits, from the end as to_chars writes them. */
+void digits_write(char *at, int n, int32_t whole)
+{
+    uint32_t u = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
+    at[n] = 0;
+    for (int q = n - 1; q >= 0; --q) {
+        at[q] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    }
+    if (whole < 0)
+        at[0] = '-';
 }
 
 /* A plan's call whose arguments are all whole reals the model writes as
@@ -1863,23 +1877,7 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
     if (qpl_frame_push_site(site.found, site.from_caller, f))
         return false;
     QPL_FRAME *callee = qpl_state().frame;
-    char *block = callee->args_room;
-    auto **list = reinterpret_cast<char **>(block);
-    char *at = block + pointers;
-    for (int k = 0; k < count; ++k) {
-        list[k] = at;
-        /* The digits from the end, as to_chars writes them. */
-        int n = made[k].n;
-        uint32_t u = whole[k] < 0 ? 0u - static_cast<uint32_t>(whole[k]) : static_cast<uint32_t>(whole[k]);
-        at[n] = 0;
-        for (int q = n - 1; q >= 0; --q) {
-            at[q] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        }
-        if (whole[k] < 0)
-            at[0] = '-';
-        at += n + 1;
-    }
+    auto **list = reinterpret_cast<char **>(callee->args_room);
     callee->field_number = static_cast<uint16_t>(field_number);
     callee->occurrence = static_cast<uint16_t>(occurrence);
     callee->context = static_cast<uint8_t>(context);
@@ -1892,14 +1890,38 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
     } else {
         callee->args = list;
         callee->argc = static_cast<uint16_t>(count);
-        params_bind_digits(callee, whole, made, count);
-        qpl_proc_execute_numeric(&result);
+        /* Parameters holding every argument's number write its digits when
+           something reads them: mostly nothing does. */
+        if (params_bind_digits(callee, whole, made, count)) {
+            callee->args_pending = true;
+        } else {
+            char *at = callee->args_room + pointers;
+            for (int k = 0; k < count; ++k) {
+                list[k] = at;
+                digits_write(at, made[k].n, whole[k]);
+                at += made[k].n + 1;
+            }
+        }
+        qpl_proc_execute_numeric(callee, &result);
     }
     qpl_frame_pop();
     ++qpl_fast_state().calls;
     return true;
 }
 } // namespace
+
+void qpl_frame_args_write(QPL_FRAME *f)
+{
+    f->args_pending = false;
+    auto **list = f->args;
+    char *at = reinterpret_cast<char *>(list) + sizeof(char *) * f->argc;
+    for (int k = 0; k < f->argc; ++k) {
+        const FRAME_PARAM &p = f->params[k];
+        list[k] = at;
+        digits_write(at, p.length, static_cast<int32_t>(p.real));
+        at += p.length + 1;
+    }
+}
 
 bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result)
 {

@@ -142,7 +142,34 @@ void frame_delete(QPL_FRAME *f)
 /* Whether a kept frame's name is already the text. */
 bool same_text(const std::string &have, const char *text, size_t length)
 {
-    return have.size() == length && std::memcmp(have.data(), text, length) == 0;
+    if (have.size() != length)
+        return false;
+    /* Whole words, the last one overlapping: no library call. */
+    const char *data = have.data();
+    if (length < 8) {
+        if (length < 4) {
+            for (size_t k = 0; k < length; ++k)
+                if (data[k] != text[k])
+                    return false;
+            return true;
+        }
+        uint32_t a = 0, b = 0, c = 0, d = 0;
+        std::memcpy(&a, data, 4);
+        std::memcpy(&b, text, 4);
+        std::memcpy(&c, data + length - 4, 4);
+        std::memcpy(&d, text + length - 4, 4);
+        return a == b && c == d;
+    }
+    uint64_t a = 0, b = 0;
+    for (size_t k = 0; k + 8 < length; k += 8) {
+        std::memcpy(&a, data + k, 8);
+        std::memcpy(&b, text + k, 8);
+        if (a != b)
+            return false;
+    }
+    std::memcpy(&a, data + length - 8, 8);
+    std::memcpy(&b, text + length - 8, 8);
+    return a == b;
 }
 
 /* A frame as a new QPL_FRAME{} is, apart from the room of its strings,
@@ -162,6 +189,7 @@ QPL_FRAME *frame_take()
     f->occurrence = 0;
     f->args = nullptr;
     f->argc = 0;
+    f->args_pending = false;
     f->braces = 0;
     f->blocks = nullptr;
     f->retvar.clear();
@@ -271,7 +299,9 @@ void qpl_frame_pop()
         qpl_scope_free(f->own);
     if (QPL_MODULE *m = f->module) {
         m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) - 1) & MOD_COUNT_MASK));
-        qpl_module_release(m);
+        /* Only a module no one holds or keeps goes. */
+        if (!(m->refs & (MOD_KEPT | MOD_COUNT_MASK)))
+            qpl_module_release(m);
     }
     frame_delete(f);
 }

@@ -657,12 +657,15 @@ struct Runner {
 };
 } // namespace
 
-int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
+namespace {
+inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
 {
     QPL_PROC *proc = f->proc;
     FastState &fs = qpl_fast_state();
-    if (!proc || proc->plan_state == PLAN_NONE || !fs.enabled || f->blocks || f->braces ||
-        (fs.replay_count && fs.replay_frame == f) || (f->call_kind & CK_OUTSIDE) || !model().current_screen)
+    if (!proc || proc->plan_state == PLAN_NONE || !fs.enabled || (fs.replay_count && fs.replay_frame == f) ||
+        (f->call_kind & CK_OUTSIDE))
+        return PLAN_NOT_RUN;
+    if (!fresh && (f->blocks || f->braces || !model().current_screen))
         return PLAN_NOT_RUN;
     if (proc->plan_state == PLAN_UNSEEN) {
         proc->plan = plan_make(proc);
@@ -687,4 +690,14 @@ int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
     /* Returned, or ran to the end with the result untouched. */
     f->stmt = nullptr;
     return PLAN_DONE;
+}
+} // namespace
+
+int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc) { return plan_run(f, result, rc, false); }
+
+int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result)
+{
+    int rc = 0;
+    int ran = plan_run(f, result, &rc, true);
+    return ran == PLAN_DONE ? 0 : qpl_proc_execute_planned(ran, rc, result);
 }

@@ -185,8 +185,11 @@ struct QPL_FRAME {
     QPL_PROC *procs;         /* the procedure list of the frame's module */
     QPL_PROC *proc;          /* the running procedure */
     QPL_STMT *stmt;          /* the current statement; null ends the run */
-    char **args;             /* argument pointers and texts in one block (maybe args_room) */
+    char **args;             /* argument pointers and texts in one block (maybe args_room); read through qpl_frame_args */
     uint16_t argc;
+    /* A plan's call leaves its whole-number arguments in params only: their
+       texts are written into args when something reads them. */
+    bool args_pending;
     uint16_t braces;         /* brace depth */
     BLOCK_NODE *blocks;      /* open control statements, newest first */
     std::string retvar;      /* return variable's reference text; empty none */
@@ -318,7 +321,14 @@ enum { COMPILE_ERROR_TEXT = 1024 };
 uint16_t qpl_global_hash(const char *name);
 int qpl_symbols_init();
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences);
-QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash);
+QPL_VAR *qpl_scope_find_listed(QPL_SCOPE &scope, const char *name, uint16_t hash);
+/* The bitmap answers most lookups without the call. */
+inline QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash)
+{
+    if (!(scope.bitmap[(hash >> 3) & (SCOPE_BITMAP - 1)] & (0x80 >> (hash & 7))))
+        return nullptr;
+    return qpl_scope_find_listed(scope, name, hash);
+}
 void qpl_scope_free(QPL_SCOPE &scope);
 DATA_REF *qpl_var_find(DATA_REF *ref, const char *name, int occurrence, int choice);
 DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int occurrence, int choice,
@@ -336,6 +346,15 @@ QPL_VAR *qpl_local_find(QPL_FRAME *frame, const char *name, uint16_t hash);
 /* Makes a frame's waiting parameters its local variables; false when
    memory ran out (they still wait then). */
 bool qpl_frame_params_make(QPL_FRAME *frame);
+/* Writes the argument texts a plan's call left pending. */
+void qpl_frame_args_write(QPL_FRAME *frame);
+/* The frame's argument texts, written first when pending. */
+inline char **qpl_frame_args(QPL_FRAME *frame)
+{
+    if (frame->args_pending)
+        qpl_frame_args_write(frame);
+    return frame->args;
+}
 /* Writes a pending number's digits as the first occurrence's text. */
 void qpl_var_text_make(QPL_VAR *var);
 /* Stores a text (cut to the length) into an occurrence. */
@@ -346,10 +365,13 @@ int qpl_var_occurrences_used(const QPL_VAR *var);
 
 /* Executor. */
 int qpl_proc_execute(QPL_VALUE *result);
-/* qpl_proc_execute for a procedure returning a number, called by a form
-   with no debugger hook set, its result's type set already: its plan
-   first. */
-int qpl_proc_execute_numeric(QPL_VALUE *result);
+/* qpl_proc_execute for a procedure returning a number, called by a plan
+   with no debugger hook set, its frame f just pushed (no block or brace
+   open, a screen current) and its result's type set already: its own
+   plan first. */
+int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result);
+/* The rest of it after the plan gave ran (a PLAN_ answer) and rc. */
+int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
 int qpl_block_skip(QPL_EXEC_CTX &ctx);
 int qpl_error_show(QPL_EXEC_CTX &ctx, int code);
 int qpl_error_report(int code, const char *at);

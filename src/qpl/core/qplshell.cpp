@@ -103,7 +103,7 @@ int st_atch(QPL_EXEC_CTX &ctx)
     if (kept == 0)
         f->context = CONTEXT_DEFAULT;
     if (kept != CONTEXT_DEFAULT && !*text && f->argc >= 2)
-        text = f->args[1];
+        text = qpl_frame_args(f)[1];
     FNC_ENTRY *entry = installed_func_lookup(CT_FIELD, name.c_str());
     std::string call_text(text);
     FUNC_EVENT event{f->field_number, &call_text[0], f->occurrence, f->context, 0};

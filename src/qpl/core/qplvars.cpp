@@ -13,10 +13,6 @@
 #include "qplrec.h"
 
 namespace {
-bool scope_bit(const QPL_SCOPE &scope, uint16_t h)
-{
-    return scope.bitmap[(h >> 3) & (SCOPE_BITMAP - 1)] & (0x80 >> (h & 7));
-}
 void scope_bit_set(QPL_SCOPE &scope, uint16_t h)
 {
     scope.bitmap[(h >> 3) & (SCOPE_BITMAP - 1)] |= static_cast<uint8_t>(0x80 >> (h & 7));
@@ -61,10 +57,8 @@ void ref_fill(DATA_REF *ref, QPL_VAR *v, int occurrence)
 }
 } // namespace
 
-QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash)
+QPL_VAR *qpl_scope_find_listed(QPL_SCOPE &scope, const char *name, uint16_t hash)
 {
-    if (!scope_bit(scope, hash))
-        return nullptr;
     QPL_VAR **link = list_link(&scope.list, name, hash);
     return link ? *link : nullptr;
 }

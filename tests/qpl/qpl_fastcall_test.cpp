@@ -387,6 +387,18 @@ const CallCase call_cases[] = {
      true},
     {"plan: no return",
      "string proc t()\nvars a\na = f(4 * 1) + 1\nreturn a\nproc f(x)\nif x < 1\n  return 9\n", "1", true},
+    {"plan: first if returning a fraction",
+     "string proc t()\nvars a\na = f(1 * 1) * 8 + f(9 * 1) + f(2 * 1)\nreturn a\n"
+     "proc f(x)\nif x < 5\n  return x / 4\nreturn 3\n",
+     nullptr, true},
+    {"plan: first if returning a text",
+     "string proc t()\nvars a, b\nb = \"abc\"\na = f(1 * 1, b) + f(7 * 1, b)\nreturn a\n"
+     "proc f(x, y)\nif x < 5\n  return y\nreturn 3\n",
+     nullptr, true},
+    {"plan: first if on a text",
+     "string proc t()\nvars a, b\nb = \"abc\"\na = f(b) * 10 + f(1 * 1)\nreturn a\n"
+     "proc f(x)\nif x == \"abc\"\n  return 5\nreturn 2\n",
+     "52", true},
     /* A plan's call leaves whole-number arguments as numbers: each row reads
        their texts another way. */
     {"plan: arguments read by colon expansion",

@@ -82,6 +82,10 @@ struct ProcPlan {
     std::vector<std::string> names;
     std::vector<uint16_t> hashes;
     std::vector<int> param_of; /* which parameter each name is, or -1 */
+    /* The body's first unit when it is an if alone whose body is a return,
+       both read without the walk's loop and without calls (the base case
+       of most recursions): run without the units' dispatch. */
+    int guard = -1;
 };
 
 void qpl_plan_free(ProcPlan *plan) { delete plan; }
@@ -328,6 +332,14 @@ ProcPlan *plan_make(QPL_PROC *proc)
         /* A body that hands back at once gains nothing from a plan. */
         if (!b.ok || plan->top.empty() || plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT)
             throw std::bad_alloc();
+        const Unit &first = plan->units[static_cast<size_t>(plan->top[0])];
+        auto direct = [](const PlanExpr &e) { return e.numeric && !e.calls && e.shape != SHAPE_WALK; };
+        if (first.kind == U_CHAIN && first.branches.size() == 1 && !first.branches[0].is_else &&
+            direct(first.branches[0].cond)) {
+            const Unit &body = plan->units[static_cast<size_t>(first.branches[0].body)];
+            if (body.kind == U_RETURN && direct(body.expr))
+                plan->guard = plan->top[0];
+        }
     } catch (const std::bad_alloc &) {
         delete plan;
         return nullptr;
@@ -455,7 +467,7 @@ struct Runner {
         default: *compare = a >= b; return true;
         }
     }
-    bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
+    [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
         if (e.shape == SHAPE_LEAF)
             return leaf(e.ops[0], false, value);
@@ -595,6 +607,38 @@ struct Runner {
         return out(u.st, u.depth);
     }
 
+    /* The guard unit: STEP_ON past it when its condition is false, or
+       what the general chain does when the walk cannot read an operand. */
+    Step guard(const Unit &u)
+    {
+        const Branch &b = u.branches[0];
+        Kept kept;
+        double value = 0;
+        int compare = -1;
+        if (!walk(b.cond, value, &compare, kept))
+            return chain(u);
+        ++runs;
+        if (!(compare >= 0 ? compare : value != 0.0))
+            return STEP_ON;
+        const Unit &body = plan.units[static_cast<size_t>(b.body)];
+        if (walk(body.expr, value, &compare, kept)) {
+            if (plan.real) {
+                result->type = QV_REAL;
+                result->v.real = value;
+                ++runs;
+                return STEP_DONE;
+            }
+            if (std::fabs(value) <= INT_LIMIT_WHOLE && value == static_cast<double>(static_cast<int64_t>(value))) {
+                result->type = QV_INT;
+                result->v.integer = static_cast<int32_t>(value);
+                ++runs;
+                return STEP_DONE;
+            }
+        }
+        opens[open_count++] = Open{BK_IF_TAKEN, u.depth};
+        return ret(body);
+    }
+
     Step chain(const Unit &u)
     {
         for (size_t k = 0; k < u.branches.size(); ++k) {
@@ -658,7 +702,7 @@ struct Runner {
 } // namespace
 
 namespace {
-inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
+[[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
 {
     QPL_PROC *proc = f->proc;
     FastState &fs = qpl_fast_state();
@@ -677,11 +721,13 @@ inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
     ++fs.plans;
     Runner r(*plan, f, result);
     Step step = STEP_ON;
-    for (int unit : plan->top) {
-        step = r.run(unit);
-        if (step != STEP_ON)
-            break;
+    size_t from = 0;
+    if (plan->guard >= 0) {
+        step = r.guard(plan->units[static_cast<size_t>(plan->guard)]);
+        from = 1;
     }
+    for (size_t k = from; k < plan->top.size() && step == STEP_ON; ++k)
+        step = r.run(plan->top[k]);
     fs.runs += r.runs;
     if (step == STEP_OUT) {
         *rc = r.hand_back();

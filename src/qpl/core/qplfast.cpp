@@ -1866,8 +1866,6 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
             return false;
         whole[k] = static_cast<int32_t>(d);
         made[k].n = digits_of(whole[k]);
-        made[k].whole = true;
-        made[k].d = static_cast<double>(whole[k]);
         bytes += static_cast<size_t>(made[k].n) + 1;
     }
     size_t pointers = sizeof(char *) * static_cast<size_t>(count);

@@ -403,7 +403,7 @@ struct Runner {
             const FRAME_PARAM &p = f->params[param];
             if (!p.kind)
                 return false;
-            d = p.kind == FAST_KIND_INTEGER ? p.integer : p.real;
+            d = p.real; /* the integer's value too, when it is one */
             return true;
         }
         return var_number(index, calls, d);

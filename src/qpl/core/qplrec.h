@@ -171,7 +171,7 @@ struct FRAME_PARAM {
     uint16_t length;  /* of the text as read */
     uint8_t kind;     /* 0, or the kept reading of a whole number's digits */
     int32_t integer;  /* that number as an integer */
-    double real;      /* or as a real */
+    double real;      /* or as a real; set for an integer too */
 };
 /* Ends the number list of qpl_message_format. */
 enum { NUMBERS_END = -2147483647 - 1 };

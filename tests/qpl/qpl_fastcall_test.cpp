@@ -387,6 +387,10 @@ const CallCase call_cases[] = {
      true},
     {"plan: no return",
      "string proc t()\nvars a\na = f(4 * 1) + 1\nreturn a\nproc f(x)\nif x < 1\n  return 9\n", "1", true},
+    {"plan: two procedures called with computed arguments",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return a(n * 2) * 100 + b(n + 1) * 10 + a(n - n)\nproc a(x)\nreturn x + 1\nproc b(x)\nreturn x * 3\n",
+     "591", true},
     {"plan: first if returning a fraction",
      "string proc t()\nvars a\na = f(1 * 1) * 8 + f(9 * 1) + f(2 * 1)\nreturn a\n"
      "proc f(x)\nif x < 5\n  return x / 4\nreturn 3\n",

@@ -30,9 +30,11 @@ enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
 
 /* Two leaves and their operator as one step of the walk. */
 constexpr uint8_t OP_PAIR = 0xff;
+/* A pair whose value is the one argument of a call: one step. */
+constexpr uint8_t OP_PAIR_CALL = 0xfe;
 
 struct PlanOp {
-    uint8_t op;       /* FLAT_, or OP_PAIR */
+    uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
     uint8_t argc = 0; /* FLAT_CALL: its arguments */
     int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
     double number = 0;
@@ -43,6 +45,7 @@ struct PlanOp {
     uint8_t pair_op = 0;
     int right_index = 0;
     double right_number = 0;
+    int call = 0; /* OP_PAIR_CALL: the form's call */
 };
 
 struct PlanExpr {
@@ -204,8 +207,13 @@ struct Builder {
                     pair.right_index = e.ops[k + 1].index;
                     pair.right_number = e.ops[k + 1].number;
                     pair.pair_op = e.ops[k + 2].op;
-                    fused.push_back(pair);
                     k += 2;
+                    if (k + 1 < e.ops.size() && e.ops[k + 1].op == FLAT_CALL && e.ops[k + 1].argc == 1) {
+                        pair.op = OP_PAIR_CALL;
+                        pair.call = e.ops[k + 1].index;
+                        ++k;
+                    }
+                    fused.push_back(pair);
                     continue;
                 }
                 fused.push_back(e.ops[k]);
@@ -477,6 +485,28 @@ struct Runner {
         }
         return walk_stack(e, value, compare, kept);
     }
+    /* A call of the walk: its argc arguments on top of the stack become
+       its result. */
+    bool call_step(const PlanExpr &e, int call, int argc, double *stack, int &top, Kept &kept)
+    {
+        if (kept.count >= FAST_CALLS_KEPT)
+            return false;
+        top -= argc;
+        QPL_VALUE &r = kept.values[kept.count];
+        if (!qpl_fast_plan_call(e.form, call, &stack[top], argc, f, &r))
+            return false;
+        ++kept.count;
+        uint32_t type = r.type & QV_BASIC;
+        if (type == QV_INT)
+            stack[top] = r.v.integer;
+        else if (type == QV_REAL)
+            stack[top] = r.v.real;
+        else
+            return false;
+        ++top;
+        /* A callee may have left the screen. */
+        return model().current_screen != nullptr;
+    }
     [[gnu::noinline]] bool walk_stack(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
         double stack[STACK_MAX];
@@ -489,7 +519,8 @@ struct Runner {
                     return false;
                 ++top;
                 break;
-            case OP_PAIR: {
+            case OP_PAIR:
+            case OP_PAIR_CALL: {
                 double b = 0;
                 if (!(op.left_op == FLAT_NUM ? (stack[top] = op.number, true)
                                              : name_number(op.index, e.calls, stack[top])))
@@ -500,6 +531,8 @@ struct Runner {
                 if (!apply(op.pair_op, stack[top], b, compare))
                     return false;
                 ++top;
+                if (op.op == OP_PAIR_CALL && !call_step(e, op.call, 1, stack, top, kept))
+                    return false;
                 break;
             }
             case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
@@ -513,27 +546,10 @@ struct Runner {
                     return false;
                 stack[top - 1] /= stack[top];
                 break;
-            case FLAT_CALL: {
-                if (kept.count >= FAST_CALLS_KEPT)
-                    return false;
-                top -= op.argc;
-                QPL_VALUE &r = kept.values[kept.count];
-                if (!qpl_fast_plan_call(e.form, op.index, &stack[top], op.argc, f, &r))
-                    return false;
-                ++kept.count;
-                uint32_t type = r.type & QV_BASIC;
-                if (type == QV_INT)
-                    stack[top] = r.v.integer;
-                else if (type == QV_REAL)
-                    stack[top] = r.v.real;
-                else
-                    return false;
-                ++top;
-                /* A callee may have left the screen. */
-                if (!model().current_screen)
+            case FLAT_CALL:
+                if (!call_step(e, op.index, op.argc, stack, top, kept))
                     return false;
                 break;
-            }
             default: {
                 /* A comparison, the whole of a condition, of at least one
                    sub-expression: ordered as the forms' general comparison

@@ -18,9 +18,10 @@
 
 #include "korv/model/modelstate.h"
 #include "qplfast.h"
+#include "qplshape.h"
 
 namespace {
-enum : uint8_t { U_ASSIGN, U_CAT, U_CHAIN, U_BLOCK, U_EXIT };
+enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_ASSIGN = UNIT_OWN, U_CAT };
 /* Names a plan may use, nesting of ifs and braces it follows, and values
    the number walk stacks. */
 constexpr size_t NAMES_MAX = 32;
@@ -144,23 +145,11 @@ LoopExpr expr_make(LoopPlan &plan, const FastFlat &flat, bool condition)
     return e;
 }
 
-struct Builder {
+struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     LoopPlan &plan;
-    bool ok = true;
 
-    int add(Unit u)
-    {
-        plan.units.push_back(std::move(u));
-        return static_cast<int>(plan.units.size()) - 1;
-    }
-    int exit_unit(QPL_STMT *st, int depth)
-    {
-        Unit u;
-        u.kind = U_EXIT;
-        u.st = st;
-        u.depth = depth;
-        return add(std::move(u));
-    }
+    explicit Builder(LoopPlan &p) : ShapeBuilder(p.units), plan(p) {}
+
     /* The flattened form of a statement for a use, or false. */
     static bool flat_of(QPL_STMT *st, int use, FastFlat &flat)
     {
@@ -169,7 +158,7 @@ struct Builder {
         FastForm *form = qpl_fast_form(st, use);
         return form && qpl_fast_flatten(form, flat) && !flat.calls;
     }
-    int statement(QPL_STMT *st, int depth)
+    int own(QPL_STMT *st, int depth)
     {
         switch (st->kind) {
         case K_MATH:
@@ -209,66 +198,15 @@ struct Builder {
             u.append = !u.pieces.empty() && !u.pieces[0].text && u.pieces[0].index == u.target && uses == 1;
             return add(std::move(u));
         }
-        case K_LBRACE: {
-            Unit u;
-            u.kind = U_BLOCK;
-            u.st = st;
-            u.depth = depth;
-            QPL_STMT *s = st->next;
-            while (ok && s && s->kind != K_RBRACE) {
-                u.units.push_back(statement(s, depth + 1));
-                QPL_STMT *last = nullptr;
-                if (qpl_skip_unit(s, &last)) {
-                    ok = false;
-                    break;
-                }
-                s = last->next;
-            }
-            if (!s)
-                ok = false;
-            return add(std::move(u));
-        }
-        case K_IF: return chain(st, depth);
         default: return exit_unit(st, depth);
         }
     }
-    /* An if with its else ifs and else; each body a brace block or one
-       statement that is no if (whose else would bind to it). */
-    int chain(QPL_STMT *st, int depth)
+    void condition(Branch &b)
     {
-        Unit u;
-        u.kind = U_CHAIN;
-        u.st = st;
-        u.depth = depth;
-        for (QPL_STMT *at = st; at;) {
-            Branch b;
-            b.st = at;
-            b.is_else = at->kind == K_ELSE;
-            if (!b.is_else) {
-                FastFlat flat;
-                b.has_form = flat_of(at, FAST_CONDITION, flat);
-                if (b.has_form)
-                    b.cond = expr_make(plan, flat, true);
-            }
-            QPL_STMT *body = at->next;
-            if (!body || body->kind == K_IF || body->kind == K_ELSE || body->kind == K_ELSEIF ||
-                body->kind == K_RBRACE)
-                return exit_unit(st, depth);
-            b.body = statement(body, depth);
-            QPL_STMT *last = nullptr;
-            if (!ok || qpl_skip_unit(body, &last)) {
-                ok = false;
-                return exit_unit(st, depth);
-            }
-            u.branches.push_back(std::move(b));
-            QPL_STMT *next = last->next;
-            if (next && next->kind == K_CLOSE_CHAIN)
-                return exit_unit(st, depth);
-            if (u.branches.back().is_else || !next || (next->kind != K_ELSEIF && next->kind != K_ELSE))
-                break;
-            at = next;
-        }
-        return add(std::move(u));
+        FastFlat flat;
+        b.has_form = flat_of(b.st, FAST_CONDITION, flat);
+        if (b.has_form)
+            b.cond = expr_make(plan, flat, true);
     }
 };
 
@@ -285,7 +223,7 @@ LoopPlan *plan_make(QPL_STMT *loop)
         QPL_STMT *body = loop->next;
         if (!body || qpl_skip_unit(body, &plan->body_last))
             throw std::bad_alloc();
-        Builder b{*plan};
+        Builder b(*plan);
         plan->body = b.statement(body, 0);
         if (!b.ok || plan->names.size() > NAMES_MAX)
             throw std::bad_alloc();
@@ -306,11 +244,6 @@ LoopPlan *plan_make(QPL_STMT *loop)
 
 /* ---- running a plan ---- */
 
-struct Open {
-    int kind;  /* BK_IF_TAKEN, BK_IF_OPEN or BK_ELSE */
-    int depth; /* the frame's braces at its if */
-};
-
 enum Step { STEP_ON, STEP_OUT };
 
 struct Runner {
@@ -322,7 +255,7 @@ struct Runner {
     long runs = 0;
     QPL_VAR *vars[NAMES_MAX] = {};
     bool local[NAMES_MAX] = {};
-    Open opens[OPEN_MAX] = {};
+    ShapeOpen opens[OPEN_MAX] = {};
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
@@ -622,13 +555,13 @@ struct Runner {
                 if (!b.has_form || !condition(b.cond, b.st, &truth)) {
                     /* At an else if the chain's node is open already. */
                     if (k > 0)
-                        opens[open_count++] = Open{BK_IF_OPEN, base + u.depth};
+                        opens[open_count++] = ShapeOpen{BK_IF_OPEN, base + u.depth};
                     return out(b.st, u.depth);
                 }
             }
             if (!truth)
                 continue;
-            opens[open_count++] = Open{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
+            opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
             if (run(b.body) == STEP_OUT)
                 return STEP_OUT;
             --open_count;
@@ -660,18 +593,7 @@ struct Runner {
     int hand_back()
     {
         flush();
-        f->stmt = out_at;
-        f->braces = static_cast<uint16_t>(out_braces);
-        for (int k = 0; k < open_count; ++k) {
-            BLOCK_NODE *n = qpl_block_node_new();
-            if (!n)
-                return SM_MALLOC;
-            n->kind = opens[k].kind;
-            n->depth = opens[k].depth;
-            n->next = f->blocks;
-            f->blocks = n;
-        }
-        return 0;
+        return qpl_shape_hand_back(f, out_at, out_braces, opens, open_count);
     }
 };
 

@@ -18,9 +18,10 @@
 #include "korv/model/modelstate.h"
 #include "qplfast.h"
 #include "qplloop.h"
+#include "qplshape.h"
 
 namespace {
-enum : uint8_t { U_RETURN, U_CHAIN, U_BLOCK, U_EXIT };
+enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN };
 /* Nesting of ifs and braces a run follows, and values the walk stacks. */
 constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
@@ -96,10 +97,11 @@ void qpl_plan_free(ProcPlan *plan) { delete plan; }
 namespace {
 /* ---- making a plan ---- */
 
-struct Builder {
+struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     ProcPlan &plan;
     std::vector<std::string> param_names;
-    bool ok = true;
+
+    explicit Builder(ProcPlan &p) : ShapeBuilder(p.units), plan(p) {}
 
     int name_index(const std::string &name)
     {
@@ -223,19 +225,7 @@ struct Builder {
         return e;
     }
 
-    int add(Unit u)
-    {
-        plan.units.push_back(std::move(u));
-        return static_cast<int>(plan.units.size()) - 1;
-    }
-    int exit_unit(QPL_STMT *st, int depth)
-    {
-        Unit u;
-        u.st = st;
-        u.depth = depth;
-        return add(std::move(u));
-    }
-    int statement(QPL_STMT *st, int depth)
+    int own(QPL_STMT *st, int depth)
     {
         switch (st->kind) {
         case K_RETURN: {
@@ -250,63 +240,10 @@ struct Builder {
                 return exit_unit(st, depth);
             return add(std::move(u));
         }
-        case K_LBRACE: {
-            Unit u;
-            u.kind = U_BLOCK;
-            u.st = st;
-            u.depth = depth;
-            QPL_STMT *s = st->next;
-            while (ok && s && s->kind != K_RBRACE) {
-                u.units.push_back(statement(s, depth + 1));
-                QPL_STMT *last = nullptr;
-                if (qpl_skip_unit(s, &last)) {
-                    ok = false;
-                    break;
-                }
-                s = last->next;
-            }
-            if (!s)
-                ok = false;
-            return add(std::move(u));
-        }
-        case K_IF: return chain(st, depth);
         default: return exit_unit(st, depth);
         }
     }
-    /* An if with its else ifs and else; each body a brace block or one
-       statement that is no if (whose else would bind to it). */
-    int chain(QPL_STMT *st, int depth)
-    {
-        Unit u;
-        u.kind = U_CHAIN;
-        u.st = st;
-        u.depth = depth;
-        for (QPL_STMT *at = st; at;) {
-            Branch b;
-            b.st = at;
-            b.is_else = at->kind == K_ELSE;
-            if (!b.is_else)
-                b.cond = expr_make(at, FAST_CONDITION, true);
-            QPL_STMT *body = at->next;
-            if (!body || body->kind == K_IF || body->kind == K_ELSE || body->kind == K_ELSEIF ||
-                body->kind == K_RBRACE)
-                return exit_unit(st, depth);
-            b.body = statement(body, depth);
-            QPL_STMT *last = nullptr;
-            if (!ok || qpl_skip_unit(body, &last)) {
-                ok = false;
-                return exit_unit(st, depth);
-            }
-            u.branches.push_back(std::move(b));
-            QPL_STMT *next = last->next;
-            if (next && next->kind == K_CLOSE_CHAIN)
-                return exit_unit(st, depth);
-            if (u.branches.back().is_else || !next || (next->kind != K_ELSEIF && next->kind != K_ELSE))
-                break;
-            at = next;
-        }
-        return add(std::move(u));
-    }
+    void condition(Branch &b) { b.cond = expr_make(b.st, FAST_CONDITION, true); }
 };
 
 ProcPlan *plan_make(QPL_PROC *proc)
@@ -318,7 +255,7 @@ ProcPlan *plan_make(QPL_PROC *proc)
         return nullptr;
     try {
         plan->real = (proc->flags & PF_REAL) != 0;
-        Builder b{*plan, {}};
+        Builder b(*plan);
         QPL_STMT *s = proc->first;
         if (s->kind == K_DEREF) {
             /* The parameters a call from a form leaves waiting. */
@@ -357,11 +294,6 @@ ProcPlan *plan_make(QPL_PROC *proc)
 
 /* ---- running a plan ---- */
 
-struct Open {
-    int kind;  /* BK_IF_TAKEN, BK_IF_OPEN or BK_ELSE */
-    int depth; /* the frame's braces at its if */
-};
-
 enum Step { STEP_ON, STEP_OUT, STEP_DONE };
 
 /* The results of the calls one statement made, kept until it finishes. */
@@ -375,7 +307,7 @@ struct Runner {
     QPL_FRAME *f;
     QPL_VALUE *result;
     long runs = 0;
-    Open opens[OPEN_MAX]; /* the first open_count are set */
+    ShapeOpen opens[OPEN_MAX]; /* the first open_count are set */
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
@@ -651,7 +583,7 @@ struct Runner {
                 return STEP_DONE;
             }
         }
-        opens[open_count++] = Open{BK_IF_TAKEN, u.depth};
+        opens[open_count++] = ShapeOpen{BK_IF_TAKEN, u.depth};
         return ret(body);
     }
 
@@ -663,12 +595,12 @@ struct Runner {
             if (!b.is_else && condition(b, u.depth, &truth) == STEP_OUT) {
                 /* At an else if the chain's node is open already. */
                 if (k > 0)
-                    opens[open_count++] = Open{BK_IF_OPEN, u.depth};
+                    opens[open_count++] = ShapeOpen{BK_IF_OPEN, u.depth};
                 return STEP_OUT;
             }
             if (!truth)
                 continue;
-            opens[open_count++] = Open{b.is_else ? BK_ELSE : BK_IF_TAKEN, u.depth};
+            opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, u.depth};
             Step step = run(b.body);
             if (step != STEP_ON)
                 return step;
@@ -699,21 +631,7 @@ struct Runner {
     }
 
     /* The frame as the statement loop would have it at out_at. */
-    int hand_back()
-    {
-        f->stmt = out_at;
-        f->braces = static_cast<uint16_t>(out_braces);
-        for (int k = 0; k < open_count; ++k) {
-            BLOCK_NODE *n = qpl_block_node_new();
-            if (!n)
-                return SM_MALLOC;
-            n->kind = opens[k].kind;
-            n->depth = opens[k].depth;
-            n->next = f->blocks;
-            f->blocks = n;
-        }
-        return 0;
-    }
+    int hand_back() { return qpl_shape_hand_back(f, out_at, out_braces, opens, open_count); }
 };
 } // namespace
 

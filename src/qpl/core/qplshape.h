@@ -1,0 +1,121 @@
+/*
+ * qplshape.h - the shape the plans of loops and of procedures give a run
+ * of statements: brace blocks and if chains become units holding their
+ * bodies; any other statement is a unit of the plan's own kind, or one that
+ * hands the run back to the statement loop. And the frame as the statement
+ * loop would have it where a run hands back.
+ */
+#ifndef KORV_QPLSHAPE_H
+#define KORV_QPLSHAPE_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "qplloop.h"
+#include "qplrec.h"
+
+/* Unit kinds of every plan; a plan's own kinds follow UNIT_OWN. */
+enum : uint8_t { UNIT_EXIT = 0, UNIT_BLOCK = 1, UNIT_CHAIN = 2, UNIT_OWN = 3 };
+
+/* Builds a plan's units into a vector. Derived gives
+     int own(QPL_STMT *st, int depth)  the unit of a statement that is no
+                                       brace block and no if;
+     void condition(Branch &b)         fills the condition of an if or
+                                       else if branch (b.st).
+   Unit has kind, st, depth, branches (of Branch: st, is_else, body) and
+   units; ok turns false when the statements do not nest. */
+template <class Derived, class Unit, class Branch> struct ShapeBuilder {
+    std::vector<Unit> &units;
+    bool ok = true;
+
+    explicit ShapeBuilder(std::vector<Unit> &into) : units(into) {}
+
+    int add(Unit u)
+    {
+        units.push_back(std::move(u));
+        return static_cast<int>(units.size()) - 1;
+    }
+    int exit_unit(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = UNIT_EXIT;
+        u.st = st;
+        u.depth = depth;
+        return add(std::move(u));
+    }
+    int statement(QPL_STMT *st, int depth)
+    {
+        switch (st->kind) {
+        case K_LBRACE: return block(st, depth);
+        case K_IF: return chain(st, depth);
+        default: return static_cast<Derived *>(this)->own(st, depth);
+        }
+    }
+    int block(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = UNIT_BLOCK;
+        u.st = st;
+        u.depth = depth;
+        QPL_STMT *s = st->next;
+        while (ok && s && s->kind != K_RBRACE) {
+            u.units.push_back(statement(s, depth + 1));
+            QPL_STMT *last = nullptr;
+            if (qpl_skip_unit(s, &last)) {
+                ok = false;
+                break;
+            }
+            s = last->next;
+        }
+        if (!s)
+            ok = false;
+        return add(std::move(u));
+    }
+    /* An if with its else ifs and else; each body a brace block or one
+       statement that is no if (whose else would bind to it). */
+    int chain(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = UNIT_CHAIN;
+        u.st = st;
+        u.depth = depth;
+        for (QPL_STMT *at = st; at;) {
+            Branch b;
+            b.st = at;
+            b.is_else = at->kind == K_ELSE;
+            if (!b.is_else)
+                static_cast<Derived *>(this)->condition(b);
+            QPL_STMT *body = at->next;
+            if (!body || body->kind == K_IF || body->kind == K_ELSE || body->kind == K_ELSEIF ||
+                body->kind == K_RBRACE)
+                return exit_unit(st, depth);
+            b.body = statement(body, depth);
+            QPL_STMT *last = nullptr;
+            if (!ok || qpl_skip_unit(body, &last)) {
+                ok = false;
+                return exit_unit(st, depth);
+            }
+            u.branches.push_back(std::move(b));
+            QPL_STMT *next = last->next;
+            if (next && next->kind == K_CLOSE_CHAIN)
+                return exit_unit(st, depth);
+            if (u.branches.back().is_else || !next || (next->kind != K_ELSEIF && next->kind != K_ELSE))
+                break;
+            at = next;
+        }
+        return add(std::move(u));
+    }
+};
+
+/* An if chain a run is inside: the node the statement loop would have. */
+struct ShapeOpen {
+    int kind;  /* BK_IF_TAKEN, BK_IF_OPEN or BK_ELSE */
+    int depth; /* the frame's braces at its if */
+};
+
+/* Leaves the frame at the statement, with the braces and a block node for
+   each open chain (oldest first): 0 or SM_MALLOC. */
+int qpl_shape_hand_back(QPL_FRAME *f, QPL_STMT *at, int braces, const ShapeOpen *opens, int count);
+
+#endif

@@ -2,8 +2,11 @@
  * qpl_bench.cpp - QPL against Python 3 and Tcl 8.6 in one run: recursive
  * fib(27), a loop adding 10^7 times, and a string built from 10^6 pieces by
  * cat (a variable holds 255 characters, so it is emptied whenever full; the
- * peers do the same). Not a test; prints seconds. Build: bench_qpl.
+ * peers do the same). Each program runs five times in each language and the
+ * best time is printed: a shared machine slows single runs at random. Not a
+ * test; prints seconds. Build: bench_qpl_run.
  */
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +71,11 @@ const char *const python_program = "import sys, time\n"
                                    "            s = ''\n"
                                    "    return n + len(s)\n"
                                    "for f, a in ((fib, 27), (add, 10000000), (build, 1000000)):\n"
-                                   "    t = time.perf_counter(); r = f(a)\n"
-                                   "    print('%.3f %s' % (time.perf_counter() - t, r))\n";
+                                   "    best = None\n"
+                                   "    for k in range(5):\n"
+                                   "        t = time.perf_counter(); r = f(a); t = time.perf_counter() - t\n"
+                                   "        best = t if best is None or t < best else best\n"
+                                   "    print('%.3f %s' % (best, r))\n";
 
 const char *const tcl_program = "proc fib {n} {\n"
                                 "  if {$n < 2} { return $n }\n"
@@ -90,8 +96,13 @@ const char *const tcl_program = "proc fib {n} {\n"
                                 "  return [expr {$n + [string length $s]}]\n"
                                 "}\n"
                                 "foreach {f a} {fib 27 add 10000000 build 1000000} {\n"
-                                "  set t [clock microseconds]; set r [$f $a]\n"
-                                "  puts [format {%.3f %s} [expr {([clock microseconds] - $t) / 1e6}] $r]\n"
+                                "  set best {}\n"
+                                "  for {set k 0} {$k < 5} {incr k} {\n"
+                                "    set t [clock microseconds]; set r [$f $a]\n"
+                                "    set t [expr {([clock microseconds] - $t) / 1e6}]\n"
+                                "    if {$best eq {} || $t < $best} { set best $t }\n"
+                                "  }\n"
+                                "  puts [format {%.3f %s} $best $r]\n"
                                 "}\n";
 
 double seconds(const char *call, std::string &result)
@@ -126,8 +137,8 @@ void peer(const char *label, const char *interpreter, const char *program, const
 }
 } // namespace
 
-/* With an argument ("fib", "add" or "build"), only that QPL program runs
-   and no peer: for profiling one of them. */
+/* With an argument ("fib", "add" or "build"), only that QPL program runs,
+   once, and no peer: for profiling one of them. */
 int main(int argc, char **argv)
 {
     const char *only = argc > 1 ? argv[1] : nullptr;
@@ -140,13 +151,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the QPL program does not compile\n");
         return 1;
     }
-    std::printf("seconds and result: fib(27), adding 10^7 times, 10^6 pieces by cat\n");
+    const int tries = only ? 1 : 5;
+    std::printf("best seconds and result: fib(27), adding 10^7 times, 10^6 pieces by cat\n");
     std::printf("%-8s", "QPL");
     for (const char *call : {"fib 27", "add 10000000", "build 1000000"}) {
         if (only && std::strncmp(call, only, std::strlen(only)) != 0)
             continue;
         std::string result;
         double s = seconds(call, result);
+        for (int k = 1; k < tries; ++k)
+            s = std::min(s, seconds(call, result));
         std::printf("  %-22s", (std::to_string(s).substr(0, 6) + " " + result).c_str());
         std::fflush(stdout);
     }

@@ -19,8 +19,4 @@
 bool qpl_loop_run(QPL_FRAME *f, int *rc);
 void qpl_loop_free(LoopPlan *plan);
 
-/* Skips one statement with everything that belongs to it; *last is the
-   last statement skipped. 0 or an error code. */
-int qpl_skip_unit(QPL_STMT *st, QPL_STMT **last);
-
 #endif

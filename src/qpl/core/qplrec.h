@@ -373,6 +373,9 @@ int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result);
 /* The rest of it after the plan gave ran (a PLAN_ answer) and rc. */
 int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
 int qpl_block_skip(QPL_EXEC_CTX &ctx);
+/* Skips one statement with everything that belongs to it; *last is the
+   last statement skipped. 0 or an error code. */
+int qpl_skip_unit(QPL_STMT *st, QPL_STMT **last);
 int qpl_error_show(QPL_EXEC_CTX &ctx, int code);
 int qpl_error_report(int code, const char *at);
 void qpl_blocks_free();

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "qplloop.h"
 #include "qplrec.h"
 
 /* Unit kinds of every plan; a plan's own kinds follow UNIT_OWN. */

@@ -1201,6 +1201,29 @@ bool arg_write(Val &v, const ArgText &a, char *at)
     return true;
 }
 
+/* The parameter list of a callee whose parameters may wait in its frame,
+   and how many of count arguments it takes; null when they cannot wait. */
+inline FastForm *params_waiting(QPL_FRAME *callee, int count, int *given)
+{
+    QPL_STMT *first = callee->stmt;
+    if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
+        return nullptr;
+    FastForm *params = qpl_fast_form(first, FAST_PARAMS);
+    if (!params || count > FRAME_PARAMS_MAX)
+        return nullptr;
+    int n = static_cast<int>(params->slots.size());
+    *given = count < n ? count : n;
+    return params;
+}
+
+/* The parameters left waiting; the callee starts after its list. */
+inline void params_wait(QPL_FRAME *callee, FastForm *params, int given)
+{
+    callee->lazy = params;
+    callee->lazy_given = static_cast<uint8_t>(given);
+    callee->stmt = callee->stmt->next;
+}
+
 /* Binds the arguments to the parameters named by the procedure's parameter
    list as that statement would, without making the variables yet: the
    frame keeps what a read of each would find (qpl_frame_params_make makes
@@ -1208,15 +1231,10 @@ bool arg_write(Val &v, const ArgText &a, char *at)
    instead. */
 bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int count)
 {
-    QPL_STMT *first = callee->stmt;
-    if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
+    int given = 0;
+    FastForm *params = params_waiting(callee, count, &given);
+    if (!params)
         return false;
-    FastForm *params = qpl_fast_form(first, FAST_PARAMS);
-    if (!params || count > FRAME_PARAMS_MAX)
-        return false;
-    int given = static_cast<int>(params->slots.size());
-    if (count < given)
-        given = count;
     for (int k = 0; k < given; ++k) {
         const ArgText &a = args[k];
         const char *text = texts[k];
@@ -1241,9 +1259,7 @@ bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int
             --n;
         p.length = static_cast<uint16_t>(n);
     }
-    callee->lazy = params;
-    callee->lazy_given = static_cast<uint8_t>(given);
-    callee->stmt = first->next;
+    params_wait(callee, params, given);
     return true;
 }
 
@@ -1812,15 +1828,10 @@ namespace {
    its number, with no NUL or blank to cut. */
 bool params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
 {
-    QPL_STMT *first = callee->stmt;
-    if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
+    int given = 0;
+    FastForm *params = params_waiting(callee, count, &given);
+    if (!params)
         return false;
-    FastForm *params = qpl_fast_form(first, FAST_PARAMS);
-    if (!params || count > FRAME_PARAMS_MAX)
-        return false;
-    int given = static_cast<int>(params->slots.size());
-    if (count < given)
-        given = count;
     for (int k = 0; k < given; ++k) {
         FRAME_PARAM &p = callee->params[k];
         int n = args[k].n;
@@ -1831,9 +1842,7 @@ bool params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *
         p.real = whole[k];
         p.length = static_cast<uint16_t>(n);
     }
-    callee->lazy = params;
-    callee->lazy_given = static_cast<uint8_t>(given);
-    callee->stmt = first->next;
+    params_wait(callee, params, given);
     return given == count;
 }
 

@@ -387,13 +387,7 @@ struct Runner {
     static bool binary(uint8_t op, double &a, double b, int *compare)
     {
         if (op >= FLAT_EQ) {
-            /* Without branches, as loops alternate their comparisons: the
-               truth by operator and order (less, equal, greater; equal for
-               unordered numbers, as the forms take them). */
-            static constexpr uint8_t truths[6][3] = {{0, 1, 0}, {1, 0, 1}, {1, 0, 0},
-                                                     {1, 1, 0}, {0, 0, 1}, {0, 1, 1}};
-            int c = (a > b) - (a < b);
-            *compare = truths[op - FLAT_EQ][c + 1];
+            *compare = shape_ordered_truth(op, a, b);
             return true;
         }
         switch (op) {

@@ -487,11 +487,7 @@ struct Runner {
                    sub-expression: ordered as the forms' general comparison
                    orders (unordered numbers compare equal). */
                 --top;
-                double a = stack[top - 1], b = stack[top];
-                static constexpr uint8_t truths[6][3] = {{0, 1, 0}, {1, 0, 1}, {1, 0, 0},
-                                                         {1, 1, 0}, {0, 0, 1}, {0, 1, 1}};
-                int c = (a > b) - (a < b);
-                *compare = truths[op.op - FLAT_EQ][c + 1];
+                *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
                 break;
             }
             }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qplfast.h"
 #include "qplrec.h"
 
 /* Unit kinds of every plan; a plan's own kinds follow UNIT_OWN. */
@@ -106,6 +107,17 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
         return add(std::move(u));
     }
 };
+
+/* The truth of a comparison (FLAT_EQ .. FLAT_GE) as the forms' general
+   comparison orders numbers (less, equal, greater; unordered ones equal),
+   read from a table: runs alternate their comparisons, which branches
+   would mispredict. */
+inline int shape_ordered_truth(uint8_t op, double a, double b)
+{
+    static constexpr uint8_t truths[6][3] = {{0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 1, 1}};
+    int c = (a > b) - (a < b);
+    return truths[op - FLAT_EQ][c + 1];
+}
 
 /* An if chain a run is inside: the node the statement loop would have. */
 struct ShapeOpen {

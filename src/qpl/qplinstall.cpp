@@ -56,6 +56,8 @@ void number_cells_fill()
 }
 } // namespace
 
+const QplRealText qpl_model_real_text = real_text;
+
 bool qpl_real_text_is_model() { return calc_cells().double_format == real_text; }
 
 void qpl_install()

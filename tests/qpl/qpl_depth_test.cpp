@@ -3,6 +3,7 @@
  * an error when the stack runs short, instead of ending the process.
  */
 #include <cstdlib>
+#include <thread>
 
 #include "korv/foundation/osstack.h"
 #include "qpl_fixture.h"
@@ -56,6 +57,27 @@ TEST(OsStack, RoomIsKnownAndShrinksWithDepth)
     long long deeper = inner(inner, 8);
     EXPECT_LT(deeper, outer);
     EXPECT_GT(deeper, 0);
+}
+
+/* The guard's bound is learned per thread: another thread's stack lies
+   elsewhere, and a bound kept from this one would refuse it or let it run
+   out. */
+TEST(OsStack, EachThreadGuardsItsOwnStack)
+{
+    ASSERT_FALSE(os_stack_short(1024));
+    bool first = true, again = true, beyond = false;
+    long long room = 0;
+    std::thread worker([&] {
+        first = os_stack_short(1024);
+        again = os_stack_short(1024);
+        room = os_stack_room();
+        beyond = os_stack_short(static_cast<uintptr_t>(room) + 4096);
+    });
+    worker.join();
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(again);
+    EXPECT_GT(room, 0);
+    EXPECT_TRUE(beyond);
 }
 
 TEST_P(QplDepth, ARunawayRecursionEndsWithAnError)

@@ -4,11 +4,15 @@
  * call is made once even when the form hands the statement back to the
  * calculator, and the results equal the calculator's.
  */
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "korv/foundation/options.h"
+#include "korv/model/numbers.h"
+#include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
 #include "forms_fixture.h"
 #include "qplfast.h"
@@ -473,4 +477,125 @@ TEST_F(QplFastCalls, APlannedComparisonOfUnorderedNumbers)
     EXPECT_EQ(qpl_fast_state().plans, 1);
     auto slow = run(text, "t", false);
     EXPECT_EQ(fast, slow);
+}
+
+namespace {
+/* What a called procedure changes under a running plan, through functions
+   the test installs; each is undone before the next run. */
+int places_set(int places)
+{
+    sm_option(DECIMAL_PLACES, places);
+    return 0;
+}
+char places_row[] = "places_set(i)";
+
+const char *one_place(double value, const char *, int, const unsigned char *)
+{
+    static char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+int format_swap()
+{
+    calc_cells().double_format = one_place;
+    return 0;
+}
+char format_row[] = "format_swap()";
+
+int hook_heard = 0;
+int hook_set()
+{
+    qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t) {
+        hook_heard += event_class == 12;
+        return 0;
+    };
+    return 0;
+}
+char hook_row[] = "hook_set()";
+
+void changers_install()
+{
+    FNC_ENTRY rows[] = {{places_row, reinterpret_cast<sm_func_t>(places_set), 0, CALL_PROTO, 0, 0},
+                        {format_row, reinterpret_cast<sm_func_t>(format_swap), 0, CALL_PROTO, 0, 0},
+                        {hook_row, reinterpret_cast<sm_func_t>(hook_set), 0, CALL_PROTO, 0, 0}};
+    int count = 3;
+    sm_install(LIST_PROTO, rows, &count);
+}
+
+void changers_undo()
+{
+    sm_option(DECIMAL_PLACES, PRECISION_ANY);
+    calc_cells().double_format = qpl_model_real_text;
+    qpl_debugger_hook_cell() = nullptr;
+}
+
+struct ChangeCase {
+    const char *name;
+    const char *text; /* a module with "string proc t()"; its procedure c makes the change */
+    const char *expected;
+};
+
+/* In each, p's plan calls g before and after c changes how its argument
+   reads, within one run of the plan and in the next run. */
+const ChangeCase change_cases[] = {
+    {"decimal places",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * 3) + c(n * 1) + g(n * 3) * 10 + p(n - 1) * 100\n"
+     "proc g(x)\nreturn @length(x)\nproc c(n)\nif n == 2\n  call places_set(2)\nreturn 0\n",
+     "4441"},
+    {"real formatter",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * 3) + c(n * 1) + g(n * 3) * 10 + p(n - 1) * 100\n"
+     "proc g(x)\nreturn @length(x)\nproc c(n)\nif n == 2\n  call format_swap()\nreturn 0\n",
+     "3331"},
+    {"debugger hook",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * 3) + c(n * 1) + g(n * 3) * 10 + p(n - 1) * 100\n"
+     "proc g(x)\nreturn @length(x)\nproc c(n)\nif n == 2\n  call hook_set()\nreturn 0\n",
+     "1111"},
+};
+
+class QplChangeCases : public QplFormsTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(QplChangeCases, AChangeMadeByACalledProcedureIsSeenByTheNextCall)
+{
+    const ChangeCase &c = GetParam();
+    changers_install();
+    FormsOutcome out[2];
+    int heard[2] = {};
+    for (int forms = 0; forms < 2; ++forms) {
+        hook_heard = 0;
+        out[forms] = run_forms(c.text, "t", forms == 1);
+        heard[forms] = hook_heard;
+        changers_undo();
+    }
+    EXPECT_EQ(out[1].result, c.expected);
+    EXPECT_EQ(out[1].result, out[0].result);
+    EXPECT_EQ(out[1].shown, out[0].shown);
+    /* The plan made the calls before the change itself. */
+    EXPECT_GT(out[1].calls, 0);
+    EXPECT_EQ(heard[1], heard[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QplChangeCases, ::testing::ValuesIn(change_cases), forms_row_name<ChangeCase>);
+} // namespace
+
+/* Between two runs the newest public module goes: the same planned call
+   site reaches the older procedure in the second run. */
+TEST_F(QplFastCalls, APlannedCallSiteFindsItsNewTargetInTheNextRun)
+{
+    std::string older = file("older", "proc who(x)\nreturn x + 1\n");
+    std::string newer = file("newer", "proc who(x)\nreturn x + 2\n");
+    ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
+    ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
+    module("proc p(n)\nif n < 1\n  return 0\nreturn who(n * 1) * 10 + p(n - 1)\n"
+           "proc t()\nvars a\na = p(2)\nreturn a\n");
+    qpl_fast_state() = FastState{};
+    EXPECT_EQ(sm_qplcall("t"), 4 * 10 + 3 * 10);
+    long plans = qpl_fast_state().plans;
+    EXPECT_GT(plans, 2);
+    ASSERT_EQ(sm_qplunload(newer.c_str()), 0);
+    EXPECT_EQ(sm_qplcall("t"), 3 * 10 + 2 * 10);
+    EXPECT_EQ(qpl_fast_state().plans, 2 * plans);
+    sm_qplunload(older.c_str());
 }

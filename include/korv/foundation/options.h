@@ -26,6 +26,9 @@ enum { OPTION_COUNT = 92, OPTION_READ_ONLY = 65535 };
 
 /* Current value without the store path; code must lie in 0..91. */
 int32_t option_value(int code);
+/* Where that value lives, for a reader asking on every script call: it
+   stays there for the whole run (a reset rewrites it in place). */
+const int32_t *option_cell(int code);
 
 /* Test support: every option back to its default. */
 void options_reset();

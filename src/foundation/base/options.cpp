@@ -31,6 +31,8 @@ OptionState &state()
 
 int32_t option_value(int code) { return state().value[static_cast<size_t>(code)]; }
 
+const int32_t *option_cell(int code) { return &state().value[static_cast<size_t>(code)]; }
+
 void options_reset() { state() = OptionState{}; }
 
 extern "C" int sm_option(int code, int value)

@@ -6,21 +6,16 @@
 
 #include "os.h"
 
-namespace {
-/* 0 not looked up yet, 1 unknown for good, else the low end. */
-thread_local uintptr_t stack_low = 0;
-} // namespace
-
 long long os_stack_room()
 {
-    if (stack_low == 0) {
+    if (os_stack_low_end == 0) {
         uintptr_t low = os_stack_low();
-        stack_low = low ? low : 1;
+        os_stack_low_end = low > 1 ? low : 1;
     }
-    if (stack_low == 1)
+    if (os_stack_low_end == 1)
         return -1;
     /* The frame address, not a local's: a sanitizer may keep locals apart
        from the stack. */
     auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here > stack_low ? static_cast<long long>(here - stack_low) : 0;
+    return here > os_stack_low_end ? static_cast<long long>(here - os_stack_low_end) : 0;
 }

@@ -1062,14 +1062,24 @@ bool eval(Run &run, int index, Val &out)
 
 /* ---- calls ---- */
 
-/* The model's formatter behind the calculator's real texts writes a whole
-   number below 2^31 as its plain digits when the places are any or none. */
-bool real_digits(double d)
+/* What a call reads on every call, reached once: each record lives as long
+   as the program and is rewritten in place, so each read sees the value of
+   the moment (a called procedure may change any of them). */
+const ModelState *const model_record = &model();
+const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
+const CalcCells *const calc_record = &calc_cells();
+const int32_t *const decimal_places = option_cell(DECIMAL_PLACES);
+
+/* Whether the model's formatter writes the calculator's real texts with any
+   or no decimal places: then a whole number below 2^31 is its plain
+   digits. */
+inline bool reals_as_digits()
 {
-    int places = option_value(DECIMAL_PLACES);
-    return qpl_real_text_is_model() && (places == PRECISION_ANY || places == 0) && d == std::trunc(d) &&
-           std::fabs(d) < INT32_SPAN;
+    int32_t places = *decimal_places;
+    return calc_record->double_format == qpl_model_real_text && (places == PRECISION_ANY || places == 0);
 }
+
+bool real_digits(double d) { return reals_as_digits() && d == std::trunc(d) && std::fabs(d) < INT32_SPAN; }
 
 /* Whether the name is what a call from a form can run itself: not data
    (a substring then), not an installed function, and a procedure of the
@@ -1096,10 +1106,10 @@ bool site_find(CallSite &c, QPL_FRAME *f)
 
 [[gnu::always_inline]] inline bool site_ready(CallSite &c, QPL_FRAME *f)
 {
-    if (qpl_debugger_hook_cell())
+    if (*debugger_cell)
         return false;
     QplState &s = qpl_state();
-    SCREEN_REC *screen = model().current_screen;
+    SCREEN_REC *screen = model_record->current_screen;
     const void *screen_module = screen ? screen->qpl_module : nullptr;
     if (!(c.known && c.generation == s.slow_generation && c.screen == screen && c.screen_module == screen_module &&
           c.caller_procs == f->procs && c.caller_kind == f->call_kind && c.caller_field == f->field_number &&
@@ -1863,8 +1873,7 @@ void digits_write(char *at, int n, int32_t whole)
    their digits: the texts made without the general measuring. */
 bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *f, QPL_VALUE &result)
 {
-    int places = option_value(DECIMAL_PLACES);
-    if (!qpl_real_text_is_model() || !(places == PRECISION_ANY || places == 0))
+    if (!reals_as_digits())
         return false;
     ArgText made[FAST_CALL_ARGS];
     int32_t whole[FAST_CALL_ARGS];

@@ -86,6 +86,9 @@ void qpl_fast_replay_clear();
 /* Whether the calculator's real texts come from the model's formatter
    (set up by qpl_install). */
 bool qpl_real_text_is_model();
+/* That formatter, as qpl_install puts it in the calculator's cell. */
+using QplRealText = const char *(*)(double value, const char *format, int places, const unsigned char *amount);
+extern const QplRealText qpl_model_real_text;
 
 /* A form as postfix operations over names and texts by index, for the
    loop runner, which evaluates whole loops without the tree. */

@@ -19,7 +19,7 @@ constexpr int DBG_MODULE = 23;
    error message: procedures may call each other without end, and a frame
    refused is an error the script sees, where a stack run out ends the
    process. */
-constexpr long long STACK_KEPT = 256 * 1024;
+constexpr uintptr_t STACK_KEPT = 256 * 1024;
 
 void args_reset(ArgBuffer *b)
 {
@@ -211,8 +211,7 @@ struct FrameOf {
 int frame_push(const char *name, size_t length, const FrameOf &l)
 {
     QplState &s = qpl_state();
-    long long room = os_stack_room();
-    if (room >= 0 && room < STACK_KEPT)
+    if (os_stack_short(STACK_KEPT))
         return SM_MALLOC;
     QPL_FRAME *f = frame_take();
     if (!f)

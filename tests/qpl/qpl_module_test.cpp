@@ -10,6 +10,7 @@
 #include "korv/qpl/qplscreen.h"
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
+#include "qplfast.h"
 
 int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
 int qpl_varint_read(const uint8_t *&p, const uint8_t *end, int *value);
@@ -403,6 +404,40 @@ TEST_F(QplModules, AWidgetsQplTextRunsForItsField)
     shown().clear();
     EXPECT_EQ(qpl_widget_text_run(bad, 1, go, 1, 0), -1);
     EXPECT_FALSE(shown().empty());
+}
+
+namespace {
+int field_seen = 0;
+int field_record(int field, char *, int occurrence, int context)
+{
+    field_seen = field * 1000 + occurrence * 10 + context;
+    return 0;
+}
+char field_record_name[] = "frec";
+} // namespace
+
+/* A field's procedure calls down by plan: the procedure at the bottom
+   still runs for the field's number, occurrence and context. */
+TEST_F(QplModules, AFieldsPlannedCallsKeepItsFieldOccurrenceAndContext)
+{
+    FNC_ENTRY row{field_record_name, reinterpret_cast<sm_func_t>(field_record), 0, 0, 0, 0};
+    int count = 1;
+    sm_install(CT_FIELD, &row, &count);
+    WIDGET_REC *w = sb_.widget(3, 0, 10, "wp");
+    ASSERT_TRUE(records_put(&w->h.extensions,
+                            qpl_form_a({"proc v(fld, txt, occ, ctx)", "return p(2)", "proc p(n)", "if n < 1",
+                                        "  return 0", "return q(n * 1) + p(n - 1)", "proc q(n)", "atch frec go",
+                                        "return n"},
+                                       {})));
+    char go[] = "go";
+    for (int forms = 0; forms < 2; ++forms) {
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms == 1;
+        field_seen = 0;
+        EXPECT_EQ(qpl_widget_text_run(w, 2, go, 3, 6), 3);
+        EXPECT_EQ(field_seen, 2036) << "forms " << forms;
+    }
+    EXPECT_GT(qpl_fast_state().plans, 0);
 }
 
 TEST_F(QplModules, AWidgetsCompiledTextRunsCompiled)

@@ -1869,6 +1869,21 @@ void digits_write(char *at, int n, int32_t whole)
         at[0] = '-';
 }
 
+/* qpl_frame_push_call for a procedure not found in the caller's code. */
+[[gnu::noinline]] QPL_FRAME *plan_frame_push(const CallSite &site, QPL_FRAME *f, int count)
+{
+    int field_number = f->field_number, occurrence = f->occurrence, context = f->context;
+    if (qpl_frame_push_site(site.found, false, f))
+        return nullptr;
+    QPL_FRAME *callee = qpl_state().frame;
+    callee->field_number = static_cast<uint16_t>(field_number);
+    callee->occurrence = static_cast<uint16_t>(occurrence);
+    callee->context = static_cast<uint8_t>(context);
+    callee->args = reinterpret_cast<char **>(callee->args_room);
+    callee->argc = static_cast<uint16_t>(count);
+    return callee;
+}
+
 /* A plan's call whose arguments are all whole reals the model writes as
    their digits: the texts made without the general measuring. */
 bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *f, QPL_VALUE &result)
@@ -1889,23 +1904,17 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
     size_t pointers = sizeof(char *) * static_cast<size_t>(count);
     if (!site_ready(site, f) || pointers + bytes + 1 > FRAME_ARGS_ROOM)
         return false;
-    int field_number = f->field_number, occurrence = f->occurrence, context = f->context;
-    if (qpl_frame_push_site(site.found, site.from_caller, f))
+    QPL_FRAME *callee = site.from_caller ? qpl_frame_push_call(site.found, f, count) : plan_frame_push(site, f, count);
+    if (!callee)
         return false;
-    QPL_FRAME *callee = qpl_state().frame;
-    auto **list = reinterpret_cast<char **>(callee->args_room);
-    callee->field_number = static_cast<uint16_t>(field_number);
-    callee->occurrence = static_cast<uint16_t>(occurrence);
-    callee->context = static_cast<uint8_t>(context);
+    auto **list = callee->args;
     result = QPL_VALUE{};
     /* Procedures a form calls return numbers: the result's type as the
-       statement loop sets it. */
-    result.type = callee->proc && (callee->proc->flags & PF_REAL) ? QV_REAL : QV_INT;
+       statement loop sets it (the site found a procedure). */
+    result.type = (site.found.proc->flags & PF_REAL) ? QV_REAL : QV_INT;
     if (!callee->stmt) {
         result.type = QV_INT;
     } else {
-        callee->args = list;
-        callee->argc = static_cast<uint16_t>(count);
         /* Parameters holding every argument's number write its digits when
            something reads them: mostly nothing does. */
         if (params_bind_digits(callee, whole, made, count)) {

@@ -140,7 +140,7 @@ void frame_delete(QPL_FRAME *f)
 }
 
 /* Whether a kept frame's name is already the text. */
-bool same_text(const std::string &have, const char *text, size_t length)
+[[gnu::always_inline]] inline bool same_text(const std::string &have, const char *text, size_t length)
 {
     if (have.size() != length)
         return false;
@@ -170,6 +170,25 @@ bool same_text(const std::string &have, const char *text, size_t length)
     std::memcpy(&a, data + length - 8, 8);
     std::memcpy(&b, text + length - 8, 8);
     return a == b;
+}
+
+/* A frame out of the pool's reach: rare, kept out of the push. */
+[[gnu::noinline]] QPL_FRAME *frame_new()
+{
+    void *raw = ::operator new(sizeof(QPL_FRAME), std::nothrow);
+    return raw ? new (raw) QPL_FRAME{} : nullptr;
+}
+
+/* Gives the frame the name; false with the frame gone when out of memory. */
+[[gnu::noinline]] bool name_set(QPL_FRAME *f, const std::string &name)
+{
+    try {
+        f->name.assign(name);
+        return true;
+    } catch (const std::bad_alloc &) {
+        frame_delete(f);
+        return false;
+    }
 }
 
 /* A frame as a new QPL_FRAME{} is, apart from the room of its strings,
@@ -263,6 +282,50 @@ int qpl_frame_push_site(const ProcFound &found, bool from_caller, const QPL_FRAM
     FrameOf l{caller->procs, found.proc, found.proc ? found.proc->first : nullptr,
               found.call_kind, caller->module, found.scope};
     return frame_push(caller->name.data(), caller->name.size(), l);
+}
+
+QPL_FRAME *qpl_frame_push_call(const ProcFound &found, QPL_FRAME *caller, int argc)
+{
+    QplState &s = qpl_state();
+    if (os_stack_short(STACK_KEPT))
+        return nullptr;
+    QplPools &p = qpl_pools();
+    QPL_FRAME *f = nullptr;
+    if (p.frame_count) {
+        f = static_cast<QPL_FRAME *>(p.frames[--p.frame_count]);
+        /* The pop leaves no blocks and no waiting parameters; every other
+           field a new frame has is set here. */
+        f->braces = 0;
+        f->retvar.clear();
+    } else if (!(f = frame_new())) {
+        return nullptr;
+    }
+    if (!same_text(f->name, caller->name.data(), caller->name.size()) && !name_set(f, caller->name))
+        return nullptr;
+    f->prev = s.frame;
+    f->field_number = caller->field_number;
+    f->occurrence = caller->occurrence;
+    f->context = caller->context;
+    f->call_kind = static_cast<uint8_t>(found.call_kind);
+    f->procs = caller->procs;
+    f->proc = found.proc;
+    f->stmt = found.proc ? found.proc->first : nullptr;
+    f->args = reinterpret_cast<char **>(f->args_room);
+    f->argc = static_cast<uint16_t>(argc);
+    f->args_pending = false;
+    f->lazy_given = 0;
+    f->module = caller->module;
+    if (QPL_MODULE *m = f->module)
+        m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
+    if (f->call_kind & CK_OWN_SCOPE)
+        f->module_scope = &f->own;
+    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && found.scope)
+        f->module_scope = &found.scope->vars;
+    else
+        f->module_scope = s.frame ? s.frame->module_scope : nullptr;
+    s.frame = f;
+    ++s.var_generation;
+    return f;
 }
 
 int qpl_frame_push_found(const ProcFound &found)

@@ -419,6 +419,10 @@ const CallCase call_cases[] = {
      "return g(n * -111) + p(n - 1)\nproc g(x)\nif @length(x) > 3\n{\n  vars y\n  y = x\n  return @length(y) * 1000 + x\n}\n"
      "return 1\n",
      "7667", true},
+    {"plan: argument lengths of one to three digits and a sign",
+     "string proc t()\nvars a\na = p(3)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return g(n * 4) * 100 + g(n * 40) * 10 + g(n * -4) + p(n - 1) * 1000\nproc g(x)\nreturn @length(x)\n",
+     "122122233", true},
     {"plan: argument read by parms",
      "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
      "return g(n * 12, n + 30) + p(n - 1)\nproc g(x, k)\nvars y\nparms y\nreturn x * 100 + y\n",

@@ -1898,7 +1898,9 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
         if (!(std::fabs(d) < INT32_SPAN) || d != static_cast<double>(static_cast<int32_t>(d)))
             return false;
         whole[k] = static_cast<int32_t>(d);
-        made[k].n = digits_of(whole[k]);
+        /* Most arguments are a digit or two: counted without the call. */
+        uint32_t small = static_cast<uint32_t>(whole[k]);
+        made[k].n = small < 10 ? 1 : small < 100 ? 2 : digits_of(whole[k]);
         bytes += static_cast<size_t>(made[k].n) + 1;
     }
     size_t pointers = sizeof(char *) * static_cast<size_t>(count);

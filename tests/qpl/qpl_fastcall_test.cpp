@@ -585,10 +585,11 @@ INSTANTIATE_TEST_SUITE_P(Programs, QplChangeCases, ::testing::ValuesIn(change_ca
 } // namespace
 
 /* Between two runs the newest public module goes: the same planned call
-   site reaches the older procedure in the second run. */
+   site reaches the older procedure, with its own parameter, in the second
+   run. */
 TEST_F(QplFastCalls, APlannedCallSiteFindsItsNewTargetInTheNextRun)
 {
-    std::string older = file("older", "proc who(x)\nreturn x + 1\n");
+    std::string older = file("older", "proc who(y)\nreturn y + 1\n");
     std::string newer = file("newer", "proc who(x)\nreturn x + 2\n");
     ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
     ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);

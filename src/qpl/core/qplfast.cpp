@@ -91,6 +91,13 @@ struct CallSite {
     bool is_param = false;
     bool from_caller = false; /* found in the calling frame's own code */
     ProcFound found;
+    /* What params_waiting answers for a plan's call of the procedure found
+       (fixed with it but for the forms' switch and the statement tried
+       last), kept once asked: the parameter list, or null, and how many
+       arguments it takes. */
+    bool params_known = false;
+    FastForm *params = nullptr;
+    int params_given = 0;
 };
 
 struct FastForm {
@@ -1123,6 +1130,7 @@ bool site_find(CallSite &c, QPL_FRAME *f)
         c.caller_field = f->field_number;
         c.caller_occurrence = f->occurrence;
         c.callable = site_find(c, f);
+        c.params_known = false;
     }
     if (!c.callable)
         return false;
@@ -1834,12 +1842,30 @@ QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
 }
 
 namespace {
+/* params_waiting for a plan's call, kept with the site while neither the
+   forms' switch nor the statement tried last could change its answer. */
+inline FastForm *site_params(CallSite &site, QPL_FRAME *callee, int count, int *given)
+{
+    const FastState &fs = qpl_fast_state();
+    bool usual = fs.enabled && callee->stmt != fs.tried_stmt;
+    if (site.params_known && usual) {
+        *given = site.params_given;
+        return site.params;
+    }
+    *given = 0;
+    FastForm *params = params_waiting(callee, count, given);
+    site.params_known = usual;
+    site.params = params;
+    site.params_given = *given;
+    return params;
+}
+
 /* params_bind for arguments that are whole numbers' digits: each reads as
    its number, with no NUL or blank to cut. */
-bool params_bind_digits(QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
+bool params_bind_digits(CallSite &site, QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
 {
     int given = 0;
-    FastForm *params = params_waiting(callee, count, &given);
+    FastForm *params = site_params(site, callee, count, &given);
     if (!params)
         return false;
     for (int k = 0; k < given; ++k) {
@@ -1919,7 +1945,7 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
     } else {
         /* Parameters holding every argument's number write its digits when
            something reads them: mostly nothing does. */
-        if (params_bind_digits(callee, whole, made, count)) {
+        if (params_bind_digits(site, callee, whole, made, count)) {
             callee->args_pending = true;
         } else {
             char *at = callee->args_room + pointers;

@@ -23,6 +23,7 @@
 #include "korv/model/numbers.h"
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
+#include "qplpush.h"
 
 FastState qpl_fast_state_record;
 

@@ -9,17 +9,13 @@
 
 #include "korv/foundation/osstack.h"
 #include "korv/qpl/fnbridge.h"
+#include "qplpush.h"
 #include "qplrec.h"
 
 namespace {
 constexpr int DBG_PROC_BEGIN = 10;
 constexpr int DBG_PROC_END = 11;
 constexpr int DBG_MODULE = 23;
-/* Stack a call leaves for the statement that failed to call and for its
-   error message: procedures may call each other without end, and a frame
-   refused is an error the script sees, where a stack run out ends the
-   process. */
-constexpr uintptr_t STACK_KEPT = 256 * 1024;
 
 void args_reset(ArgBuffer *b)
 {
@@ -139,58 +135,6 @@ void frame_delete(QPL_FRAME *f)
     ::operator delete(f);
 }
 
-/* Whether a kept frame's name is already the text. */
-[[gnu::always_inline]] inline bool same_text(const std::string &have, const char *text, size_t length)
-{
-    if (have.size() != length)
-        return false;
-    /* Whole words, the last one overlapping: no library call. */
-    const char *data = have.data();
-    if (length < 8) {
-        if (length < 4) {
-            for (size_t k = 0; k < length; ++k)
-                if (data[k] != text[k])
-                    return false;
-            return true;
-        }
-        uint32_t a = 0, b = 0, c = 0, d = 0;
-        std::memcpy(&a, data, 4);
-        std::memcpy(&b, text, 4);
-        std::memcpy(&c, data + length - 4, 4);
-        std::memcpy(&d, text + length - 4, 4);
-        return a == b && c == d;
-    }
-    uint64_t a = 0, b = 0;
-    for (size_t k = 0; k + 8 < length; k += 8) {
-        std::memcpy(&a, data + k, 8);
-        std::memcpy(&b, text + k, 8);
-        if (a != b)
-            return false;
-    }
-    std::memcpy(&a, data + length - 8, 8);
-    std::memcpy(&b, text + length - 8, 8);
-    return a == b;
-}
-
-/* A frame out of the pool's reach: rare, kept out of the push. */
-[[gnu::noinline]] QPL_FRAME *frame_new()
-{
-    void *raw = ::operator new(sizeof(QPL_FRAME), std::nothrow);
-    return raw ? new (raw) QPL_FRAME{} : nullptr;
-}
-
-/* Gives the frame the name; false with the frame gone when out of memory. */
-[[gnu::noinline]] bool name_set(QPL_FRAME *f, const std::string &name)
-{
-    try {
-        f->name.assign(name);
-        return true;
-    } catch (const std::bad_alloc &) {
-        frame_delete(f);
-        return false;
-    }
-}
-
 /* A frame as a new QPL_FRAME{} is, apart from the room of its strings,
    the contents of its argument room (written before it is read) and the
    fields frame_push sets. */
@@ -230,14 +174,14 @@ struct FrameOf {
 int frame_push(const char *name, size_t length, const FrameOf &l)
 {
     QplState &s = qpl_state();
-    if (os_stack_short(STACK_KEPT))
+    if (os_stack_short(QPL_STACK_KEPT))
         return SM_MALLOC;
     QPL_FRAME *f = frame_take();
     if (!f)
         return SM_MALLOC;
     try {
         /* A kept frame often ran the same procedure last. */
-        if (!same_text(f->name, name, length))
+        if (!qpl_same_text(f->name, name, length))
             f->name.assign(name, length);
     } catch (const std::bad_alloc &) {
         frame_delete(f);
@@ -284,48 +228,21 @@ int qpl_frame_push_site(const ProcFound &found, bool from_caller, const QPL_FRAM
     return frame_push(caller->name.data(), caller->name.size(), l);
 }
 
-QPL_FRAME *qpl_frame_push_call(const ProcFound &found, QPL_FRAME *caller, int argc)
+QPL_FRAME *qpl_frame_new()
 {
-    QplState &s = qpl_state();
-    if (os_stack_short(STACK_KEPT))
-        return nullptr;
-    QplPools &p = qpl_pools();
-    QPL_FRAME *f = nullptr;
-    if (p.frame_count) {
-        f = static_cast<QPL_FRAME *>(p.frames[--p.frame_count]);
-        /* The pop leaves no blocks and no waiting parameters; every other
-           field a new frame has is set here. */
-        f->braces = 0;
-        f->retvar.clear();
-    } else if (!(f = frame_new())) {
-        return nullptr;
+    void *raw = ::operator new(sizeof(QPL_FRAME), std::nothrow);
+    return raw ? new (raw) QPL_FRAME{} : nullptr;
+}
+
+bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name)
+{
+    try {
+        f->name.assign(name);
+        return true;
+    } catch (const std::bad_alloc &) {
+        frame_delete(f);
+        return false;
     }
-    if (!same_text(f->name, caller->name.data(), caller->name.size()) && !name_set(f, caller->name))
-        return nullptr;
-    f->prev = s.frame;
-    f->field_number = caller->field_number;
-    f->occurrence = caller->occurrence;
-    f->context = caller->context;
-    f->call_kind = static_cast<uint8_t>(found.call_kind);
-    f->procs = caller->procs;
-    f->proc = found.proc;
-    f->stmt = found.proc ? found.proc->first : nullptr;
-    f->args = reinterpret_cast<char **>(f->args_room);
-    f->argc = static_cast<uint16_t>(argc);
-    f->args_pending = false;
-    f->lazy_given = 0;
-    f->module = caller->module;
-    if (QPL_MODULE *m = f->module)
-        m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
-    if (f->call_kind & CK_OWN_SCOPE)
-        f->module_scope = &f->own;
-    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && found.scope)
-        f->module_scope = &found.scope->vars;
-    else
-        f->module_scope = s.frame ? s.frame->module_scope : nullptr;
-    s.frame = f;
-    ++s.var_generation;
-    return f;
 }
 
 int qpl_frame_push_found(const ProcFound &found)

@@ -412,10 +412,6 @@ int qpl_frame_push_found(const ProcFound &found);
 /* The same for a call found in the calling frame's own code (from_caller):
    the caller's procedure list, module and name. */
 int qpl_frame_push_site(const ProcFound &found, bool from_caller, const QPL_FRAME *caller);
-/* The frame of a plan's call found in the caller's own code, in one step:
-   the caller's field, occurrence and context, argc arguments in the
-   frame's own room (written by the caller); null when refused. */
-QPL_FRAME *qpl_frame_push_call(const ProcFound &found, QPL_FRAME *caller, int argc);
 void qpl_frame_pop();
 int qpl_arg_push(const char *text, int length);
 /* Pushes texts and numbers in the order is_number gives onto the new

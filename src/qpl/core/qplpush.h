@@ -1,0 +1,107 @@
+/*
+ * qplpush.h - the frame of a call a plan makes, pushed inline in the
+ * call: the guard, the pooled frame and its fields in one step.
+ */
+#ifndef KORV_QPLPUSH_H
+#define KORV_QPLPUSH_H
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "korv/foundation/osstack.h"
+#include "qplrec.h"
+
+/* Stack a call leaves for the statement that failed to call and for its
+   error message: procedures may call each other without end, and a frame
+   refused is an error the script sees, where a stack run out ends the
+   process. */
+constexpr uintptr_t QPL_STACK_KEPT = 256 * 1024;
+
+/* A frame out of the pool's reach (rare, kept out of the push); null when
+   out of memory. */
+QPL_FRAME *qpl_frame_new();
+/* Gives the frame the name; false with the frame gone when out of memory. */
+bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
+
+/* Whether a kept frame's name is already the text. */
+[[gnu::always_inline]] inline bool qpl_same_text(const std::string &have, const char *text, size_t length)
+{
+    if (have.size() != length)
+        return false;
+    /* Whole words, the last one overlapping: no library call. */
+    const char *data = have.data();
+    if (length < 8) {
+        if (length < 4) {
+            for (size_t k = 0; k < length; ++k)
+                if (data[k] != text[k])
+                    return false;
+            return true;
+        }
+        uint32_t a = 0, b = 0, c = 0, d = 0;
+        std::memcpy(&a, data, 4);
+        std::memcpy(&b, text, 4);
+        std::memcpy(&c, data + length - 4, 4);
+        std::memcpy(&d, text + length - 4, 4);
+        return a == b && c == d;
+    }
+    uint64_t a = 0, b = 0;
+    for (size_t k = 0; k + 8 < length; k += 8) {
+        std::memcpy(&a, data + k, 8);
+        std::memcpy(&b, text + k, 8);
+        if (a != b)
+            return false;
+    }
+    std::memcpy(&a, data + length - 8, 8);
+    std::memcpy(&b, text + length - 8, 8);
+    return a == b;
+}
+
+/* The frame of a plan's call found in the caller's own code, in one step:
+   the caller's field, occurrence and context, argc arguments in the
+   frame's own room (written by the caller); null when refused. */
+[[gnu::always_inline]] inline QPL_FRAME *qpl_frame_push_call(const ProcFound &found, QPL_FRAME *caller, int argc)
+{
+    QplState &s = qpl_state();
+    if (os_stack_short(QPL_STACK_KEPT))
+        return nullptr;
+    QplPools &p = qpl_pools();
+    QPL_FRAME *f = nullptr;
+    if (p.frame_count) {
+        f = static_cast<QPL_FRAME *>(p.frames[--p.frame_count]);
+        /* The pop leaves no blocks and no waiting parameters; every other
+           field a new frame has is set here. */
+        f->braces = 0;
+        f->retvar.clear();
+    } else if (!(f = qpl_frame_new())) {
+        return nullptr;
+    }
+    if (!qpl_same_text(f->name, caller->name.data(), caller->name.size()) && !qpl_frame_name_set(f, caller->name))
+        return nullptr;
+    f->prev = s.frame;
+    f->field_number = caller->field_number;
+    f->occurrence = caller->occurrence;
+    f->context = caller->context;
+    f->call_kind = static_cast<uint8_t>(found.call_kind);
+    f->procs = caller->procs;
+    f->proc = found.proc;
+    f->stmt = found.proc ? found.proc->first : nullptr;
+    f->args = reinterpret_cast<char **>(f->args_room);
+    f->argc = static_cast<uint16_t>(argc);
+    f->args_pending = false;
+    f->lazy_given = 0;
+    f->module = caller->module;
+    if (QPL_MODULE *m = f->module)
+        m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
+    if (f->call_kind & CK_OWN_SCOPE)
+        f->module_scope = &f->own;
+    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && found.scope)
+        f->module_scope = &found.scope->vars;
+    else
+        f->module_scope = s.frame ? s.frame->module_scope : nullptr;
+    s.frame = f;
+    ++s.var_generation;
+    return f;
+}
+
+#endif

@@ -11,6 +11,7 @@
 
 #include "qpl_fixture.h"
 #include "qplfast.h"
+#include "qplpure.h"
 
 struct FormsOutcome {
     std::string result;              /* what the call answered */
@@ -18,6 +19,8 @@ struct FormsOutcome {
     long runs = 0;                   /* statements a form finished */
     long loops = 0;                  /* loops run at once */
     long calls = 0;                  /* procedures a form called itself */
+    long plans = 0;                  /* procedure runs a plan started */
+    long pure = 0;                   /* pure numeric runs finished */
 };
 
 class QplFormsTest : public QplTest {
@@ -29,6 +32,8 @@ class QplFormsTest : public QplTest {
         module(module_text.c_str());
         qpl_fast_state() = FastState{};
         qpl_fast_state().enabled = forms;
+        qpl_pure_state() = PureState{};
+        qpl_pure_state().enabled = pure_;
         shown().clear();
         FormsOutcome out;
         out.result = squery(call);
@@ -36,8 +41,11 @@ class QplFormsTest : public QplTest {
         out.runs = qpl_fast_state().runs;
         out.loops = qpl_fast_state().loops;
         out.calls = qpl_fast_state().calls;
+        out.plans = qpl_fast_state().plans;
+        out.pure = qpl_pure_state().runs;
         return out;
     }
+    bool pure_ = true; /* pure numeric runs in use */
 };
 
 /* A table row's name made a test name. */

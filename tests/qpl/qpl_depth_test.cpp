@@ -3,11 +3,13 @@
  * an error when the stack runs short, instead of ending the process.
  */
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "korv/foundation/osstack.h"
 #include "qpl_fixture.h"
 #include "qplfast.h"
+#include "qplpure.h"
 
 namespace {
 class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {};
@@ -43,6 +45,16 @@ const char *const planned_runaway = "vars deepest\n"
                                     "return 0\n"
                                     "string proc depth()\n"
                                     "return deepest\n";
+
+/* The same through procedures a pure numeric run takes. */
+const char *const pure_runaway = "string proc t()\n"
+                                 "vars a\n"
+                                 "a = down(0)\n"
+                                 "return a\n"
+                                 "proc down(n)\n"
+                                 "if n < 0\n"
+                                 "  return 0\n"
+                                 "return down(n + 1) + 1\n";
 } // namespace
 
 TEST(OsStack, RoomIsKnownAndShrinksWithDepth)
@@ -110,4 +122,45 @@ TEST_P(QplDepth, APlannedRecursionEndsWithAnError)
     EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
     EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
     (void)result;
+}
+
+/* A pure run goes only as deep as the plans could: past that it is given
+   up, once, and the plans run on to the frame guard's error. */
+TEST_P(QplDepth, APureRecursionEndsWithAnError)
+{
+    module(pure_runaway);
+    qpl_fast_state() = FastState{};
+    qpl_fast_state().enabled = GetParam();
+    qpl_pure_state() = PureState{};
+    shown().clear();
+    squery("t");
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
+    EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    EXPECT_EQ(qpl_pure_state().runs, 0);
+    EXPECT_EQ(qpl_pure_state().given_up, GetParam() ? 1 : 0);
+    EXPECT_GT(qpl_fast_state().calls, GetParam() ? 100 : -1);
+}
+
+namespace {
+class QplPureDepth : public QplTest {};
+} // namespace
+
+/* Within its depth a pure run finishes; beyond, it is given up and the
+   plans finish alike. */
+TEST_F(QplPureDepth, APureRunGoesAsDeepAsItMayAndNoDeeper)
+{
+    struct Case {
+        int depth;
+        long pure, given_up;
+    };
+    for (Case c : {Case{40, 1, 0}, Case{300, 0, 1}}) {
+        std::string text = "string proc t()\nvars a\na = down(" + std::to_string(c.depth) +
+                           ")\nreturn a\nproc down(n)\nif n < 1\n  return 0\nreturn down(n - 1) + 1\n";
+        module(text.c_str());
+        qpl_pure_state() = PureState{};
+        EXPECT_EQ(squery("t"), std::to_string(c.depth));
+        EXPECT_EQ(qpl_pure_state().runs, c.pure) << c.depth;
+        EXPECT_EQ(qpl_pure_state().given_up, c.given_up) << c.depth;
+    }
 }

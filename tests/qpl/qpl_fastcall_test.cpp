@@ -16,6 +16,7 @@
 #include "korv/qpl/fnbridge.h"
 #include "forms_fixture.h"
 #include "qplfast.h"
+#include "qplpure.h"
 
 namespace {
 class QplFastCalls : public QplFormsTest {
@@ -205,6 +206,55 @@ TEST_F(QplFastCalls, AnErrorAfterCallsIsTheCalculators)
     EXPECT_EQ(fast.second.size(), 1u);
 }
 
+/* A pure run finds every call's procedure again at its start: a global
+   made between two runs makes the callee's name a substring. */
+TEST_F(QplFastCalls, APureRunFindsItsCallsAgainAtEachStart)
+{
+    const std::string text =
+        "string proc t()\nvars a, b, r(20)\na = p(4)\nglobal q(5) = \"12345\"\nb = p(4)\ncat r a \" \" b\nreturn r\n"
+        "proc p(n)\nif n < 1\n  return 0\nreturn q(n - 1) + 1\nproc q(n)\nif n < 1\n  return 0\nreturn p(n - 1) + 1\n";
+    FormsOutcome out[3]; /* forms off, plans alone, pure runs */
+    for (int k = 0; k < 3; ++k) {
+        pure_ = k == 2;
+        out[k] = run_forms(text, "t", k > 0);
+        qpl_globals_free();
+    }
+    EXPECT_EQ(out[2].result, "4 346");
+    EXPECT_EQ(out[2].pure, 1); /* the first p(4); the second calls a substring */
+    EXPECT_EQ(out[1].pure, 0);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(out[k].result, out[2].result) << k;
+        EXPECT_EQ(out[k].shown, out[2].shown) << k;
+    }
+    EXPECT_EQ(out[1].runs, out[2].runs);
+    EXPECT_EQ(out[1].calls, out[2].calls);
+    EXPECT_EQ(out[1].plans, out[2].plans);
+}
+
+/* With decimal places set, a plan's calls write their arguments through
+   the formatter: no pure run then, and the same results. */
+TEST_F(QplFastCalls, NoPureRunWhileArgumentsAreFormatted)
+{
+    const std::string text = "string proc t()\nvars a\na = f(6)\nreturn a\n"
+                             "double proc f(n)\nif n < 1\n  return 0.25\nreturn f(n - 1) * 2 + n / 4\n";
+    struct Case {
+        int places;
+        long pure;
+    };
+    for (Case c : {Case{2, 0}, Case{PRECISION_ANY, 1}, Case{0, 1}}) {
+        sm_option(DECIMAL_PLACES, c.places);
+        pure_ = false;
+        FormsOutcome planned = run_forms(text, "t", true);
+        pure_ = true;
+        FormsOutcome pure = run_forms(text, "t", true);
+        EXPECT_EQ(pure.pure, c.pure) << c.places;
+        EXPECT_EQ(pure.result, planned.result) << c.places;
+        EXPECT_EQ(pure.runs, planned.runs) << c.places;
+        EXPECT_EQ(pure.plans, planned.plans) << c.places;
+    }
+    sm_option(DECIMAL_PLACES, PRECISION_ANY);
+}
+
 /* Every call of a recursion runs by plan (fib(10) makes 177 calls); with
    a debugger hook none does, and the hook hears every statement. */
 TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
@@ -217,6 +267,8 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
     EXPECT_EQ(sm_qplcall("t"), 55);
     EXPECT_EQ(qpl_fast_state().plans, 177);
     EXPECT_EQ(qpl_fast_state().calls, 177);
+    /* All of them in one pure run, from the first call's frame. */
+    EXPECT_EQ(qpl_pure_state().runs, 1);
     qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t) {
         statements += event_class == 12;
         return 0;
@@ -228,6 +280,7 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
         qpl_fast_state().enabled = forms == 1;
         EXPECT_EQ(sm_qplcall("t"), 55);
         EXPECT_EQ(qpl_fast_state().plans, 0);
+        EXPECT_EQ(qpl_pure_state().runs, 1); /* the one before */
         heard[forms] = statements;
     }
     qpl_debugger_hook_cell() = nullptr;
@@ -439,6 +492,53 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
      "return g(n * 5, n - 7) + p(n - 1)\nproc g(x)\nvars y, z\nparms y, z\nreturn x * 10 + z\n",
      "139", true},
+    /* Pure numeric runs: each row either runs whole without frames or is
+       given up somewhere, and must come out as the plans make it. */
+    {"pure: division by zero deep inside",
+     "string proc t()\nvars a\na = f(5)\nreturn a\nproc f(n)\nif n < 1\n  return 10 / n\nreturn f(n - 1) + 1\n", nullptr,
+     true},
+    {"pure: argument that is no whole number",
+     "string proc t()\nvars a\na = h(3)\nreturn a\nproc h(n)\nif n < 1\n  return 1\nreturn h(n - 1) + h(n / 4)\n", "4",
+     true},
+    {"pure: a fraction as argument",
+     "string proc t()\nvars a\na = h(2)\nreturn a\ndouble proc h(x)\nif x < 1\n  return (x * 3 - 2) * 1000000\n"
+     "return h(x / 3)\n",
+     nullptr, true},
+    {"pure: division by zero in a double procedure",
+     "string proc t()\nvars a\na = d(3)\nreturn a\ndouble proc d(n)\nif n < 1\n  return 1 / (n * 1)\n"
+     "return d(n - 1) + 1\n",
+     nullptr, true},
+    {"pure: calling a planned procedure that reads a module variable",
+     "vars m\nm = 2\nstring proc t()\nvars a\na = p(5)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
+     "return q(n - 1) + 1\nproc q(n)\nif n < m\n  return n\nreturn p(n - 1) * 2\n",
+     "7", true},
+    {"pure: a parameter the inner call does not give",
+     "string proc t()\nvars a\na = f(3, 5)\nreturn a\nproc f(x, y)\nif x < 1\n  return y\n"
+     "return 0 * (1 + (2 + 3)) + f(x - 1)\n",
+     nullptr, true},
+    {"pure: negative zero as argument",
+     "string proc t()\nvars a\na = z(1)\nreturn a\ndouble proc z(x)\nif x > 0\n  return z(x * 0 * -1)\n"
+     "return x * -1\n",
+     nullptr, true},
+    {"pure: a whole result out of range",
+     "string proc t()\nvars a\na = g(3)\nreturn a\nproc g(n)\nif n < 1\n  return 2000000000\n"
+     "return g(n - 1) * 2 - 1900000000\n",
+     nullptr, true},
+    {"pure: nested chains, blocks and an else",
+     "string proc t()\nvars a\na = c(7) * 100 + c(2)\nreturn a\nproc c(n)\nif n > 5\n{\n  if n == 6\n    return 1\n"
+     "  else if n == 7\n  {\n    return c(n - 2) + 10\n  }\n}\nelse\n{\n  if n < 3\n    return n * 2\n}\n"
+     "return c(n - 1) + 1\n",
+     "1704", true},
+    {"pure: four arguments",
+     "string proc t()\nvars a\na = s(3, 0, 0, 7)\nreturn a\nproc s(n, a, b, c)\nif n < 1\n"
+     "  return a * 100 + b * 10 + c\nreturn s(n - 1, a + 1, b - 1, c + 1)\n",
+     "280", true},
+    {"pure: four long arguments",
+     "string proc t()\nvars a\na = s(2, 0, 0, 7)\nreturn a\nproc s(n, a, b, c)\nif n < 1\n"
+     "  return a + b + c\nreturn s(n - 1, a + 1000000000, b - 1000000000, c - 1000000000)\n",
+     "-1999999993", true},
+    {"pure: a procedure ending without a return",
+     "string proc t()\nvars a\na = e(3)\nreturn a\nproc e(n)\nif n > 0\n  return e(n - 1) + 5\n", "15", true},
 };
 
 class QplCallCases : public QplFormsTest, public ::testing::WithParamInterface<CallCase> {
@@ -464,6 +564,22 @@ TEST_P(QplCallCases, CallsFromFormsGiveWhatTheCalculatorGives)
     }
     EXPECT_EQ(fast_calls > 0, c.calls);
 
+}
+
+/* A pure numeric run gives what the plans give: result, messages and
+   the counters of forms, calls and plans. */
+TEST_P(QplCallCases, PureRunsGiveWhatPlansGive)
+{
+    pure_ = false;
+    FormsOutcome planned = run_forms(GetParam().text, "t", true);
+    pure_ = true;
+    FormsOutcome pure = run_forms(GetParam().text, "t", true);
+    EXPECT_EQ(planned.pure, 0);
+    EXPECT_EQ(pure.result, planned.result);
+    EXPECT_EQ(pure.shown, planned.shown);
+    EXPECT_EQ(pure.runs, planned.runs);
+    EXPECT_EQ(pure.calls, planned.calls);
+    EXPECT_EQ(pure.plans, planned.plans);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, QplCallCases, ::testing::ValuesIn(call_cases), forms_row_name<CallCase>);

@@ -2006,3 +2006,19 @@ void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count)
     for (int k = 0; k < count; ++k)
         fs.replay[k] = values[k];
 }
+
+QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, const FastForm *params)
+{
+    if (!form || call < 0 || static_cast<size_t>(call) >= form->calls.size() || !f->lazy || !params)
+        return nullptr;
+    CallSite &c = form->calls[static_cast<size_t>(call)];
+    if (static_cast<size_t>(argc) != c.args.size() || argc > FAST_CALL_ARGS)
+        return nullptr;
+    /* A parameter's name is no call in its frame; and looked up as data in
+       f it would make f's parameters. */
+    if (param_index(f->lazy, c.name, c.hash) >= 0 || param_index(params, c.name, c.hash) >= 0)
+        return nullptr;
+    if (!site_ready(c, f) || !c.from_caller || c.found.call_kind != f->call_kind || !c.found.proc)
+        return nullptr;
+    return c.found.proc;
+}

@@ -130,4 +130,12 @@ void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
    the calculator must store it. */
 bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);
 
+/* For a pure run: the procedure a plan's call of the form's call site
+   (argc arguments) would run from frame f, when it is found in f's own code
+   and keeps f's call kind, so that the callee's frame looks up names as f
+   does; params is the parameter list of the procedure holding the site
+   (the callee frame's waiting parameters). Null when a plan could not make
+   the call so. */
+QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, const FastForm *params);
+
 #endif

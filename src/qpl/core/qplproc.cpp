@@ -18,79 +18,11 @@
 #include "korv/model/modelstate.h"
 #include "qplfast.h"
 #include "qplloop.h"
+#include "qplplan.h"
+#include "qplpure.h"
 #include "qplshape.h"
 
-namespace {
-enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN };
-/* Nesting of ifs and braces a run follows, and values the walk stacks. */
-constexpr int OPEN_MAX = 16;
-constexpr int STACK_MAX = 16;
-constexpr double INT_LIMIT_WHOLE = 2147483647.01;
-/* Plan states of a procedure. */
-enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
-
-/* Two leaves and their operator as one step of the walk. */
-constexpr uint8_t OP_PAIR = 0xff;
-/* A pair whose value is the one argument of a call: one step. */
-constexpr uint8_t OP_PAIR_CALL = 0xfe;
-
-struct PlanOp {
-    uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
-    uint8_t argc = 0; /* FLAT_CALL: its arguments */
-    int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
-    double number = 0;
-    /* OP_PAIR: the left leaf as above (its op in left_op), the right one
-       here, and the operator. */
-    uint8_t left_op = 0;
-    uint8_t right_op = 0;
-    uint8_t pair_op = 0;
-    int right_index = 0;
-    double right_number = 0;
-    int call = 0; /* OP_PAIR_CALL: the form's call */
-};
-
-struct PlanExpr {
-    std::vector<PlanOp> ops;
-    FastForm *form = nullptr; /* the statement's form (its call sites) */
-    bool numeric = false;     /* the walk can run it */
-    bool calls = false;
-    /* Two literals or names and one operator, or one of them alone: read
-       without the walk's loop. */
-    uint8_t shape = 0;
-};
-enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2 };
-
-struct Branch {
-    QPL_STMT *st = nullptr; /* if, else if or else */
-    bool is_else = false;
-    PlanExpr cond;
-    int body = -1; /* unit */
-};
-
-struct Unit {
-    uint8_t kind = U_EXIT;
-    QPL_STMT *st = nullptr;
-    int depth = 0; /* braces open at the statement */
-    PlanExpr expr; /* of a return */
-    std::vector<Branch> branches;
-    std::vector<int> units; /* of a brace block */
-};
-} // namespace
-
-struct ProcPlan {
-    QPL_STMT *start = nullptr;        /* the statement after the parameter list */
-    const FastForm *params = nullptr; /* the parameter list's form, or null */
-    bool real = false;                /* a double procedure */
-    std::vector<int> top;             /* units of the body, in order */
-    std::vector<Unit> units;
-    std::vector<std::string> names;
-    std::vector<uint16_t> hashes;
-    std::vector<int> param_of; /* which parameter each name is, or -1 */
-    /* The body's first unit when it is an if alone whose body is a return,
-       both read without the walk's loop and without calls (the base case
-       of most recursions): run without the units' dispatch. */
-    int guard = -1;
-};
+using namespace qplplan;
 
 void qpl_plan_free(ProcPlan *plan) { delete plan; }
 
@@ -264,6 +196,7 @@ ProcPlan *plan_make(QPL_PROC *proc)
             if (!plan->params || !qpl_fast_flatten(plan->params, flat))
                 throw std::bad_alloc();
             b.param_names = flat.names;
+            plan->param_count = static_cast<int>(flat.names.size());
             s = s->next;
         }
         plan->start = s;
@@ -387,33 +320,13 @@ struct Runner {
         }
         return name_number(op.index, calls, d);
     }
-    /* Two leaves compare directly, as the forms compare two leaves. */
-    static bool apply(uint8_t op, double &a, double b, int *compare)
-    {
-        switch (op) {
-        case FLAT_ADD: a += b; return true;
-        case FLAT_SUB: a -= b; return true;
-        case FLAT_MUL: a *= b; return true;
-        case FLAT_DIV:
-            if (b == 0.0)
-                return false;
-            a /= b;
-            return true;
-        case FLAT_EQ: *compare = a == b; return true;
-        case FLAT_NE: *compare = a != b; return true;
-        case FLAT_LT: *compare = a < b; return true;
-        case FLAT_LE: *compare = a <= b; return true;
-        case FLAT_GT: *compare = a > b; return true;
-        default: *compare = a >= b; return true;
-        }
-    }
     [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
         if (e.shape == SHAPE_LEAF)
             return leaf(e.ops[0], false, value);
         if (e.shape == SHAPE_PAIR) {
             double b = 0;
-            return leaf(e.ops[0], false, value) && leaf(e.ops[1], false, b) && apply(e.ops[2].op, value, b, compare);
+            return leaf(e.ops[0], false, value) && leaf(e.ops[1], false, b) && plan_apply(e.ops[2].op, value, b, compare);
         }
         return walk_stack(e, value, compare, kept);
     }
@@ -460,7 +373,7 @@ struct Runner {
                 if (!(op.right_op == FLAT_NUM ? (b = op.right_number, true)
                                               : name_number(op.right_index, e.calls, b)))
                     return false;
-                if (!apply(op.pair_op, stack[top], b, compare))
+                if (!plan_apply(op.pair_op, stack[top], b, compare))
                     return false;
                 ++top;
                 if (op.op == OP_PAIR_CALL && !call_step(e, op.call, 1, stack, top, kept))
@@ -649,6 +562,11 @@ namespace {
     if (!plan || f->stmt != plan->start || (f->lazy && f->lazy != plan->params))
         return PLAN_NOT_RUN;
     ++fs.plans;
+    /* Numbers over numbers all the way down: no frames needed. */
+    if (plan->pure != PURE_NOT && !plan->pure_failed && qpl_pure_run(f, *proc->plan, result)) {
+        f->stmt = nullptr;
+        return PLAN_DONE;
+    }
     Runner r(*plan, f, result);
     Step step = STEP_ON;
     size_t from = 0;

@@ -14,6 +14,7 @@
 #include "korv/qpl/qplhooks.h"
 #include "qpllinks.h"
 #include "qplfast.h"
+#include "qplpure.h"
 #include "qplrec.h"
 
 intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
@@ -151,5 +152,6 @@ void qpl_core_reset()
     s.slow_generation = slow + 1;
     qpl_hooks() = QplHooks{};
     qpl_fast_state() = FastState{};
+    qpl_pure_state() = PureState{};
     bundle_reset();
 }

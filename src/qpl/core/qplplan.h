@@ -1,0 +1,129 @@
+/*
+ * qplplan.h - the records of a procedure plan, shared by the plan runner
+ * (qplproc.cpp) and the pure numeric runs (qplpure.cpp).
+ */
+#ifndef KORV_QPLPLAN_H
+#define KORV_QPLPLAN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "qplfast.h"
+#include "qplrec.h"
+#include "qplshape.h"
+
+struct ProcPlan;
+
+namespace qplplan {
+enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN };
+/* Nesting of ifs and braces a run follows, and values the walk stacks. */
+constexpr int OPEN_MAX = 16;
+constexpr int STACK_MAX = 16;
+constexpr double INT_LIMIT_WHOLE = 2147483647.01;
+/* Plan states of a procedure. */
+enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
+/* Whether a plan may take part in a pure run: not looked at, yes, no. */
+enum : uint8_t { PURE_UNSEEN = 0, PURE_SHAPED = 1, PURE_NOT = 2 };
+
+/* Two leaves and their operator as one step of the walk. */
+constexpr uint8_t OP_PAIR = 0xff;
+/* A pair whose value is the one argument of a call: one step. */
+constexpr uint8_t OP_PAIR_CALL = 0xfe;
+
+struct PlanOp {
+    uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
+    uint8_t argc = 0; /* FLAT_CALL: its arguments */
+    int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
+    double number = 0;
+    /* OP_PAIR: the left leaf as above (its op in left_op), the right one
+       here, and the operator. */
+    uint8_t left_op = 0;
+    uint8_t right_op = 0;
+    uint8_t pair_op = 0;
+    int right_index = 0;
+    double right_number = 0;
+    int call = 0;  /* OP_PAIR_CALL: the form's call */
+    int site = -1; /* FLAT_CALL, OP_PAIR_CALL: the plan's pure site */
+};
+
+struct PlanExpr {
+    std::vector<PlanOp> ops;
+    FastForm *form = nullptr; /* the statement's form (its call sites) */
+    bool numeric = false;     /* the walk can run it */
+    bool calls = false;
+    /* Two literals or names and one operator, or one of them alone: read
+       without the walk's loop. */
+    uint8_t shape = 0;
+};
+enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2 };
+
+struct Branch {
+    QPL_STMT *st = nullptr; /* if, else if or else */
+    bool is_else = false;
+    PlanExpr cond;
+    int body = -1; /* unit */
+};
+
+struct Unit {
+    uint8_t kind = U_EXIT;
+    QPL_STMT *st = nullptr;
+    int depth = 0; /* braces open at the statement */
+    PlanExpr expr; /* of a return */
+    std::vector<Branch> branches;
+    std::vector<int> units; /* of a brace block */
+};
+
+/* A call a pure run makes: the form's call site, and the plan it reaches,
+   found again at the start of every pure run that takes the plan in. */
+struct PureSite {
+    FastForm *form = nullptr;
+    int call = 0;
+    int argc = 0;
+    ProcPlan *callee = nullptr;
+};
+
+/* A walk's arithmetic step or comparison of two numbers; false for a
+   division by zero. Two leaves compare directly, as the forms compare two
+   leaves. */
+inline bool plan_apply(uint8_t op, double &a, double b, int *compare)
+{
+    switch (op) {
+    case FLAT_ADD: a += b; return true;
+    case FLAT_SUB: a -= b; return true;
+    case FLAT_MUL: a *= b; return true;
+    case FLAT_DIV:
+        if (b == 0.0)
+            return false;
+        a /= b;
+        return true;
+    case FLAT_EQ: *compare = a == b; return true;
+    case FLAT_NE: *compare = a != b; return true;
+    case FLAT_LT: *compare = a < b; return true;
+    case FLAT_LE: *compare = a <= b; return true;
+    case FLAT_GT: *compare = a > b; return true;
+    default: *compare = a >= b; return true;
+    }
+}
+} // namespace qplplan
+
+struct ProcPlan {
+    QPL_STMT *start = nullptr;        /* the statement after the parameter list */
+    const FastForm *params = nullptr; /* the parameter list's form, or null */
+    int param_count = 0;              /* names in that list */
+    bool real = false;                /* a double procedure */
+    std::vector<int> top;             /* units of the body, in order */
+    std::vector<qplplan::Unit> units;
+    std::vector<std::string> names;
+    std::vector<uint16_t> hashes;
+    std::vector<int> param_of; /* which parameter each name is, or -1 */
+    /* The body's first unit when it is an if alone whose body is a return,
+       both read without the walk's loop and without calls (the base case
+       of most recursions): run without the units' dispatch. */
+    int guard = -1;
+    uint8_t pure = qplplan::PURE_UNSEEN;      /* whether pure runs may take it in */
+    bool pure_failed = false;                 /* a pure run started here was given up: none starts here again */
+    std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
+};
+
+#endif

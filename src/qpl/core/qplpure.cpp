@@ -1,0 +1,400 @@
+/*
+ * qplpure.cpp - pure numeric runs. Each step is the plan runner's step
+ * (qplproc.cpp) for what a pure plan holds, and each call stands for
+ * qpl_fast_plan_call with whole-number arguments: the callee's plan run
+ * over its waiting parameters, in a frame that would look up names as the
+ * starting frame does.
+ */
+#include "qplpure.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "korv/foundation/options.h"
+#include "korv/foundation/osstack.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/numbers.h"
+#include "korv/qpl/fnbridge.h"
+#include "qplfast.h"
+#include "qplplan.h"
+
+namespace {
+using namespace qplplan;
+
+PureState pure_state_record;
+
+/* Procedures one pure run takes in. */
+constexpr int PURE_PROCS_MAX = 8;
+/* Calls deep a pure run goes at most. */
+constexpr int PURE_DEPTH_MAX = 256;
+/* Stack one level of planned calls takes at most (about 1.3 KB, 2.8 KB with
+   the sanitizers), with room to spare, and at least what the frame guard
+   keeps: a pure run goes only as deep as the plans go without the guard
+   refusing a frame. */
+constexpr long long LEVEL_STACK = 8 * 1024;
+constexpr long long GUARD_KEPT = 512 * 1024;
+/* Below this depth a pure run is not worth starting. */
+constexpr int PURE_DEPTH_MIN = 8;
+/* Up to this many arguments a plan's call always has room for their
+   digits in the frame. */
+constexpr int ARGS_ALWAYS_FIT = 3;
+constexpr double INT32_SPAN = 2147483648.0;
+
+/* ---- which plans can run pure ---- */
+
+bool leaf_pure(const ProcPlan &p, uint8_t op, int index)
+{
+    return op == FLAT_NUM || (op == FLAT_VAR && p.param_of[static_cast<size_t>(index)] >= 0);
+}
+
+bool expr_pure(ProcPlan &p, PlanExpr &e)
+{
+    if (!e.numeric || !e.form)
+        return false;
+    int calls = 0;
+    for (PlanOp &op : e.ops) {
+        int argc = 0, call = 0;
+        switch (op.op) {
+        case FLAT_VAR:
+            if (!leaf_pure(p, op.op, op.index))
+                return false;
+            break;
+        case OP_PAIR:
+        case OP_PAIR_CALL:
+            if (!leaf_pure(p, op.left_op, op.index) || !leaf_pure(p, op.right_op, op.right_index))
+                return false;
+            argc = op.op == OP_PAIR_CALL ? 1 : 0;
+            call = op.call;
+            break;
+        case FLAT_CALL:
+            argc = op.argc;
+            call = op.index;
+            break;
+        default: break;
+        }
+        if (!argc)
+            continue;
+        if (argc > FRAME_PARAMS_MAX || argc > FAST_CALL_ARGS || ++calls > FAST_CALLS_KEPT)
+            return false;
+        op.site = static_cast<int>(p.pure_sites.size());
+        p.pure_sites.push_back(PureSite{e.form, call, argc, nullptr});
+    }
+    return true;
+}
+
+/* open: the chains a run is inside of at the unit, as the runner counts
+   them (it hands a chain back when too many are open). */
+bool unit_pure(ProcPlan &p, int index, int open)
+{
+    Unit &u = p.units[static_cast<size_t>(index)];
+    switch (u.kind) {
+    case U_RETURN: return expr_pure(p, u.expr);
+    case U_CHAIN:
+        if (open >= OPEN_MAX - 1)
+            return false;
+        for (Branch &b : u.branches)
+            if ((!b.is_else && !expr_pure(p, b.cond)) || !unit_pure(p, b.body, open + 1))
+                return false;
+        return true;
+    case U_BLOCK:
+        for (int inner : u.units)
+            if (!unit_pure(p, inner, open))
+                return false;
+        return true;
+    default: return false;
+    }
+}
+
+void shape(ProcPlan &p)
+{
+    p.pure = PURE_NOT;
+    p.pure_sites.clear();
+    if (!p.params)
+        return;
+    for (int index : p.top)
+        if (!unit_pure(p, index, 0)) {
+            p.pure_sites.clear();
+            return;
+        }
+    p.pure = PURE_SHAPED;
+}
+
+/* ---- running ---- */
+
+enum Flow { FLOW_ON, FLOW_RETURNED, FLOW_GIVE_UP };
+
+int digits_of(int32_t whole)
+{
+    uint32_t u = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
+    int n = whole < 0 ? 2 : 1;
+    for (; u >= 10; u /= 10)
+        ++n;
+    return n;
+}
+
+struct Pure {
+    long calls = 0; /* plans run by calls, each a call made */
+    long runs = 0;  /* conditions and returns decided */
+    int depth = 0;
+    int depth_max = 0;
+
+    /* A procedure's run over its parameters: the first given are set. */
+    struct Level {
+        const ProcPlan &plan;
+        const double *params;
+        int given;
+    };
+
+    static bool leaf(const Level &l, uint8_t op, int index, double number, double &d)
+    {
+        if (op == FLAT_NUM) {
+            d = number;
+            return true;
+        }
+        int k = l.plan.param_of[static_cast<size_t>(index)];
+        if (k >= l.given)
+            return false;
+        d = l.params[k];
+        return true;
+    }
+
+    /* As the plan's call with whole-number arguments: its result in out,
+       false to give up. The arguments are made what the callee's waiting
+       parameters read (a whole number's value: no negative zero). */
+    [[gnu::noinline]] bool call(const PureSite &s, double *args, int argc, double &out)
+    {
+        int bytes = 1;
+        for (int k = 0; k < argc; ++k) {
+            double d = args[k];
+            if (!(std::fabs(d) < INT32_SPAN) || d != static_cast<double>(static_cast<int32_t>(d)))
+                return false;
+            auto whole = static_cast<int32_t>(d);
+            args[k] = whole;
+            if (argc > ARGS_ALWAYS_FIT)
+                bytes += static_cast<int>(sizeof(char *)) + digits_of(whole) + 1;
+        }
+        if (bytes > FRAME_ARGS_ROOM || depth >= depth_max)
+            return false;
+        const ProcPlan &callee = *s.callee;
+        ++depth;
+        ++calls;
+        double value = 0;
+        Flow flow = body(Level{callee, args, argc < callee.param_count ? argc : callee.param_count}, value);
+        --depth;
+        if (flow == FLOW_GIVE_UP)
+            return false;
+        out = flow == FLOW_RETURNED ? value : 0.0;
+        return true;
+    }
+
+    bool walk(const Level &l, const PlanExpr &e, double &value, int *compare)
+    {
+        const PlanOp *ops = e.ops.data();
+        if (e.shape == SHAPE_LEAF)
+            return leaf(l, ops[0].op, ops[0].index, ops[0].number, value);
+        if (e.shape == SHAPE_PAIR) {
+            double b = 0;
+            return leaf(l, ops[0].op, ops[0].index, ops[0].number, value) &&
+                   leaf(l, ops[1].op, ops[1].index, ops[1].number, b) && plan_apply(ops[2].op, value, b, compare);
+        }
+        return walk_stack(l, e, value, compare);
+    }
+
+    bool walk_stack(const Level &l, const PlanExpr &e, double &value, int *compare)
+    {
+        double stack[STACK_MAX];
+        int top = 0;
+        const std::vector<PureSite> &sites = l.plan.pure_sites;
+        for (const PlanOp &op : e.ops) {
+            switch (op.op) {
+            case FLAT_NUM: stack[top++] = op.number; break;
+            case FLAT_VAR:
+                if (!leaf(l, op.op, op.index, 0, stack[top]))
+                    return false;
+                ++top;
+                break;
+            case OP_PAIR:
+            case OP_PAIR_CALL: {
+                double b = 0;
+                if (!leaf(l, op.left_op, op.index, op.number, stack[top]) ||
+                    !leaf(l, op.right_op, op.right_index, op.right_number, b) ||
+                    !plan_apply(op.pair_op, stack[top], b, compare))
+                    return false;
+                if (op.op == OP_PAIR_CALL && !call(sites[static_cast<size_t>(op.site)], &stack[top], 1, stack[top]))
+                    return false;
+                ++top;
+                break;
+            }
+            case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
+            case FLAT_POS: break;
+            case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
+            case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
+            case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
+            case FLAT_DIV:
+                --top;
+                if (stack[top] == 0.0)
+                    return false;
+                stack[top - 1] /= stack[top];
+                break;
+            case FLAT_CALL:
+                top -= op.argc;
+                if (!call(sites[static_cast<size_t>(op.site)], &stack[top], op.argc, stack[top]))
+                    return false;
+                ++top;
+                break;
+            default:
+                --top;
+                *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
+                break;
+            }
+        }
+        value = stack[0];
+        return true;
+    }
+
+    Flow run(const Level &l, int index, double &value)
+    {
+        const Unit &u = l.plan.units[static_cast<size_t>(index)];
+        switch (u.kind) {
+        case U_RETURN: {
+            int compare = -1;
+            if (!walk(l, u.expr, value, &compare))
+                return FLOW_GIVE_UP;
+            if (!l.plan.real) {
+                if (!(std::fabs(value) <= INT_LIMIT_WHOLE && value == static_cast<double>(static_cast<int64_t>(value))))
+                    return FLOW_GIVE_UP;
+                value = static_cast<int32_t>(value);
+            }
+            ++runs;
+            return FLOW_RETURNED;
+        }
+        case U_CHAIN:
+            for (const Branch &b : u.branches) {
+                if (!b.is_else) {
+                    double truth = 0;
+                    int compare = -1;
+                    if (!walk(l, b.cond, truth, &compare))
+                        return FLOW_GIVE_UP;
+                    ++runs;
+                    if (!(compare >= 0 ? compare : truth != 0.0))
+                        continue;
+                }
+                return run(l, b.body, value);
+            }
+            return FLOW_ON;
+        case U_BLOCK:
+            for (int inner : u.units) {
+                Flow flow = run(l, inner, value);
+                if (flow != FLOW_ON)
+                    return flow;
+            }
+            return FLOW_ON;
+        default: return FLOW_GIVE_UP;
+        }
+    }
+
+    Flow body(const Level &l, double &value)
+    {
+        for (int index : l.plan.top) {
+            Flow flow = run(l, index, value);
+            if (flow != FLOW_ON)
+                return flow;
+        }
+        return FLOW_ON;
+    }
+};
+
+/* Finds what every call of the plans taken in reaches from f: false when
+   some call would not be made as a pure run makes it. */
+bool sites_resolve(QPL_FRAME *f, ProcPlan &start)
+{
+    ProcPlan *taken[PURE_PROCS_MAX] = {&start};
+    int count = 1;
+    for (int k = 0; k < count; ++k) {
+        ProcPlan &p = *taken[k];
+        for (PureSite &s : p.pure_sites) {
+            QPL_PROC *proc = qpl_fast_site_pure(s.form, s.call, s.argc, f, p.params);
+            if (!proc || proc->plan_state != PLAN_MADE || !proc->plan)
+                return false;
+            ProcPlan &callee = *proc->plan;
+            if (callee.pure == PURE_UNSEEN)
+                shape(callee);
+            if (callee.pure != PURE_SHAPED)
+                return false;
+            s.callee = &callee;
+            int seen = 0;
+            while (seen < count && taken[seen] != &callee)
+                ++seen;
+            if (seen == count) {
+                if (count == PURE_PROCS_MAX)
+                    return false;
+                taken[count++] = &callee;
+            }
+        }
+    }
+    return true;
+}
+
+/* How deep the plans would go from here before the frame guard refuses a
+   frame, as far as a pure run needs to know. */
+int depth_allowed()
+{
+    long long room = os_stack_room();
+    if (room < 0)
+        return PURE_DEPTH_MAX;
+    long long levels = (room - GUARD_KEPT) / LEVEL_STACK;
+    return levels < PURE_DEPTH_MAX ? static_cast<int>(levels < 0 ? 0 : levels) : PURE_DEPTH_MAX;
+}
+} // namespace
+
+PureState &qpl_pure_state() { return pure_state_record; }
+
+bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
+{
+    if (plan.pure == PURE_UNSEEN)
+        shape(plan);
+    PureState &ps = qpl_pure_state();
+    FastState &fs = qpl_fast_state();
+    /* Only a frame its callees' frames are like: waiting parameters, the
+       call kind of a call found in the caller's code. */
+    if (plan.pure != PURE_SHAPED || plan.pure_sites.empty() || !ps.enabled || !f->lazy || f->lazy != plan.params ||
+        f->call_kind != 0 || fs.replay_count || qpl_debugger_hook_cell() || !model().current_screen)
+        return false;
+    /* The plans' calls write whole numbers as their digits only so. */
+    int places = option_value(DECIMAL_PLACES);
+    if (!qpl_real_text_is_model() || !(places == PRECISION_ANY || places == 0))
+        return false;
+    double params[FRAME_PARAMS_MAX];
+    int given = f->lazy_given;
+    for (int k = 0; k < given; ++k) {
+        if (!f->params[k].kind)
+            return false;
+        params[k] = f->params[k].real;
+    }
+    Pure pure;
+    pure.depth_max = depth_allowed();
+    if (pure.depth_max < PURE_DEPTH_MIN || !sites_resolve(f, plan))
+        return false;
+    double value = 0;
+    Flow flow = pure.body(Pure::Level{plan, params, given}, value);
+    if (flow == FLOW_GIVE_UP) {
+        /* Every level of the plan's run would try again. */
+        plan.pure_failed = true;
+        ++ps.given_up;
+        return false;
+    }
+    ++ps.runs;
+    fs.runs += pure.runs;
+    fs.calls += pure.calls;
+    fs.plans += pure.calls;
+    if (flow == FLOW_RETURNED) {
+        if (plan.real) {
+            result->type = QV_REAL;
+            result->v.real = value;
+        } else {
+            result->type = QV_INT;
+            result->v.integer = static_cast<int32_t>(value);
+        }
+    }
+    return true;
+}

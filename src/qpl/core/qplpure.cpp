@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "korv/foundation/options.h"
 #include "korv/foundation/osstack.h"
@@ -111,11 +112,16 @@ void shape(ProcPlan &p)
     p.pure_sites.clear();
     if (!p.params)
         return;
-    for (int index : p.top)
-        if (!unit_pure(p, index, 0)) {
-            p.pure_sites.clear();
-            return;
-        }
+    try {
+        for (int index : p.top)
+            if (!unit_pure(p, index, 0)) {
+                p.pure_sites.clear();
+                return;
+            }
+    } catch (const std::bad_alloc &) {
+        p.pure_sites.clear();
+        return;
+    }
     p.pure = PURE_SHAPED;
 }
 

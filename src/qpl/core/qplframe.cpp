@@ -84,11 +84,7 @@ int qpl_frame_args_push(int count, const bool *is_number, const char *const *tex
     return 0;
 }
 
-QplPools &qpl_pools()
-{
-    static QplPools p;
-    return p;
-}
+QplPools qpl_pools_record;
 
 void qpl_pools_free()
 {

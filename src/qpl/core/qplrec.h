@@ -299,7 +299,9 @@ struct QplPools {
     void *vars[POOL_SLOTS] = {};   /* blocks of a one-occurrence variable of the longest length */
     int var_count = 0;
 };
-QplPools &qpl_pools();
+extern QplPools qpl_pools_record;
+/* Inline: a plan's call takes its frame from here. */
+inline QplPools &qpl_pools() { return qpl_pools_record; }
 /* Frees what the pools keep. */
 void qpl_pools_free();
 BLOCK_NODE *qpl_block_node_new();

@@ -231,6 +231,26 @@ TEST_F(QplFastCalls, APureRunFindsItsCallsAgainAtEachStart)
     EXPECT_EQ(out[1].plans, out[2].plans);
 }
 
+/* A recursion through a procedure no pure run can take in: the calls are
+   looked up at the first start only, not at every call. */
+TEST_F(QplFastCalls, APlanThatReachesNoPurePlanIsNotTriedAgain)
+{
+    const std::string text = "vars m\nm = 2\nstring proc t()\nvars a\na = p(12)\nreturn a\n"
+                             "proc p(n)\nif n < 2\n  return n\nreturn q(n - 1) + q(n - 2)\n"
+                             "proc q(n)\nif n < m\n  return n\nreturn p(n - 1) + p(n - 2)\n";
+    pure_ = false;
+    FormsOutcome planned = run_forms(text, "t", true);
+    pure_ = true;
+    FormsOutcome pure = run_forms(text, "t", true);
+    EXPECT_EQ(pure.result, "144");
+    EXPECT_EQ(pure.result, planned.result);
+    EXPECT_EQ(pure.runs, planned.runs);
+    EXPECT_EQ(pure.plans, planned.plans);
+    EXPECT_EQ(pure.pure, 0);
+    /* The first p finds q's plan not made yet; the next finds q no pure plan. */
+    EXPECT_EQ(qpl_pure_state().looked_up, 2);
+}
+
 /* With decimal places set, a plan's calls write their arguments through
    the formatter: no pure run then, and the same results. */
 TEST_F(QplFastCalls, NoPureRunWhileArgumentsAreFormatted)

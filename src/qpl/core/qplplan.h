@@ -122,7 +122,9 @@ struct ProcPlan {
        of most recursions): run without the units' dispatch. */
     int guard = -1;
     uint8_t pure = qplplan::PURE_UNSEEN;      /* whether pure runs may take it in */
-    bool pure_failed = false;                 /* a pure run started here was given up: none starts here again */
+    /* A pure run started here was given up, or a call of its plans does not
+       reach a pure plan: none starts here again. */
+    bool pure_failed = false;
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };
 

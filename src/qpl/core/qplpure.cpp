@@ -310,9 +310,13 @@ struct Pure {
     }
 };
 
-/* Finds what every call of the plans taken in reaches from f: false when
+/* What the calls of a pure run's plans reach. */
+enum Reach { REACH_ALL, REACH_NOT_YET, REACH_NEVER };
+
+/* Finds what every call of the plans taken in reaches from f. REACH_NOT_YET:
+   a callee's plan is not made yet (its first run makes it); REACH_NEVER:
    some call would not be made as a pure run makes it. */
-bool sites_resolve(QPL_FRAME *f, ProcPlan &start)
+Reach sites_resolve(QPL_FRAME *f, ProcPlan &start)
 {
     ProcPlan *taken[PURE_PROCS_MAX] = {&start};
     int count = 1;
@@ -320,25 +324,27 @@ bool sites_resolve(QPL_FRAME *f, ProcPlan &start)
         ProcPlan &p = *taken[k];
         for (PureSite &s : p.pure_sites) {
             QPL_PROC *proc = qpl_fast_site_pure(s.form, s.call, s.argc, f, p.params);
+            if (proc && proc->plan_state == PLAN_UNSEEN)
+                return REACH_NOT_YET;
             if (!proc || proc->plan_state != PLAN_MADE || !proc->plan)
-                return false;
+                return REACH_NEVER;
             ProcPlan &callee = *proc->plan;
             if (callee.pure == PURE_UNSEEN)
                 shape(callee);
             if (callee.pure != PURE_SHAPED)
-                return false;
+                return REACH_NEVER;
             s.callee = &callee;
             int seen = 0;
             while (seen < count && taken[seen] != &callee)
                 ++seen;
             if (seen == count) {
                 if (count == PURE_PROCS_MAX)
-                    return false;
+                    return REACH_NEVER;
                 taken[count++] = &callee;
             }
         }
     }
-    return true;
+    return REACH_ALL;
 }
 
 /* How deep the plans would go from here before the frame guard refuses a
@@ -379,8 +385,16 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
     }
     Pure pure;
     pure.depth_max = depth_allowed();
-    if (pure.depth_max < PURE_DEPTH_MIN || !sites_resolve(f, plan))
+    if (pure.depth_max < PURE_DEPTH_MIN)
         return false;
+    ++ps.looked_up;
+    if (Reach reach = sites_resolve(f, plan); reach != REACH_ALL) {
+        /* Not tried again at every call of a recursion that is no pure
+           run: what the calls find changes seldom. */
+        if (reach == REACH_NEVER)
+            plan.pure_failed = true;
+        return false;
+    }
     double value = 0;
     Flow flow = pure.body(Pure::Level{plan, params, given}, value);
     if (flow == FLOW_GIVE_UP) {

@@ -19,6 +19,7 @@ struct PureState {
     bool enabled = true; /* pure runs in use (tests compare with them off) */
     long runs = 0;       /* pure runs finished */
     long given_up = 0;   /* pure runs given up, the plan run instead */
+    long looked_up = 0;  /* starts that looked up what the plans' calls reach */
 };
 PureState &qpl_pure_state();
 

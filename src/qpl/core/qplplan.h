@@ -34,6 +34,9 @@ constexpr uint8_t OP_PAIR_CALL = 0xfe;
 struct PlanOp {
     uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
     uint8_t argc = 0; /* FLAT_CALL: its arguments */
+    /* Pure runs: the parameter the (left) leaf and the right leaf read. */
+    int8_t param = -1;
+    int8_t right_param = -1;
     int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
     double number = 0;
     /* OP_PAIR: the left leaf as above (its op in left_op), the right one

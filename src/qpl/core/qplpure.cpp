@@ -7,6 +7,7 @@
  */
 #include "qplpure.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -43,9 +44,17 @@ constexpr double INT32_SPAN = 2147483648.0;
 
 /* ---- which plans can run pure ---- */
 
-bool leaf_pure(const ProcPlan &p, uint8_t op, int index)
+/* Whether a leaf is a literal or one of the procedure's parameters (kept
+   in param). */
+bool leaf_pure(const ProcPlan &p, uint8_t op, int index, int8_t &param)
 {
-    return op == FLAT_NUM || (op == FLAT_VAR && p.param_of[static_cast<size_t>(index)] >= 0);
+    if (op == FLAT_NUM)
+        return true;
+    int k = op == FLAT_VAR ? p.param_of[static_cast<size_t>(index)] : -1;
+    if (k < 0 || k > INT8_MAX)
+        return false;
+    param = static_cast<int8_t>(k);
+    return true;
 }
 
 bool expr_pure(ProcPlan &p, PlanExpr &e)
@@ -57,12 +66,13 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
         int argc = 0, call = 0;
         switch (op.op) {
         case FLAT_VAR:
-            if (!leaf_pure(p, op.op, op.index))
+            if (!leaf_pure(p, op.op, op.index, op.param))
                 return false;
             break;
         case OP_PAIR:
         case OP_PAIR_CALL:
-            if (!leaf_pure(p, op.left_op, op.index) || !leaf_pure(p, op.right_op, op.right_index))
+            if (!leaf_pure(p, op.left_op, op.index, op.param) ||
+                !leaf_pure(p, op.right_op, op.right_index, op.right_param))
                 return false;
             argc = op.op == OP_PAIR_CALL ? 1 : 0;
             call = op.call;
@@ -151,35 +161,48 @@ struct Pure {
         int given;
     };
 
-    static bool leaf(const Level &l, uint8_t op, int index, double number, double &d)
+    static bool leaf(const Level &l, uint8_t op, int param, double number, double &d)
     {
         if (op == FLAT_NUM) {
             d = number;
             return true;
         }
-        int k = l.plan.param_of[static_cast<size_t>(index)];
-        if (k >= l.given)
+        if (param >= l.given)
             return false;
-        d = l.params[k];
+        d = l.params[param];
+        return true;
+    }
+
+    /* Whether an argument is a whole number a plan's call writes as its
+       digits; then made that whole value (no negative zero). */
+    static bool arg_whole(double &d)
+    {
+        if (!(std::fabs(d) < INT32_SPAN) || d != static_cast<double>(static_cast<int32_t>(d)))
+            return false;
+        d = static_cast<int32_t>(d);
         return true;
     }
 
     /* As the plan's call with whole-number arguments: its result in out,
        false to give up. The arguments are made what the callee's waiting
        parameters read (a whole number's value: no negative zero). */
-    [[gnu::noinline]] bool call(const PureSite &s, double *args, int argc, double &out)
+    [[gnu::always_inline]] bool call(const PureSite &s, double *args, int argc, double &out)
     {
-        int bytes = 1;
-        for (int k = 0; k < argc; ++k) {
-            double d = args[k];
-            if (!(std::fabs(d) < INT32_SPAN) || d != static_cast<double>(static_cast<int32_t>(d)))
+        if (argc == 1) {
+            if (!arg_whole(args[0]))
                 return false;
-            auto whole = static_cast<int32_t>(d);
-            args[k] = whole;
-            if (argc > ARGS_ALWAYS_FIT)
-                bytes += static_cast<int>(sizeof(char *)) + digits_of(whole) + 1;
+        } else {
+            int bytes = 1;
+            for (int k = 0; k < argc; ++k) {
+                if (!arg_whole(args[k]))
+                    return false;
+                if (argc > ARGS_ALWAYS_FIT)
+                    bytes += static_cast<int>(sizeof(char *)) + digits_of(static_cast<int32_t>(args[k])) + 1;
+            }
+            if (bytes > FRAME_ARGS_ROOM)
+                return false;
         }
-        if (bytes > FRAME_ARGS_ROOM || depth >= depth_max)
+        if (depth >= depth_max)
             return false;
         const ProcPlan &callee = *s.callee;
         ++depth;
@@ -193,15 +216,15 @@ struct Pure {
         return true;
     }
 
-    bool walk(const Level &l, const PlanExpr &e, double &value, int *compare)
+    [[gnu::always_inline]] bool walk(const Level &l, const PlanExpr &e, double &value, int *compare)
     {
         const PlanOp *ops = e.ops.data();
         if (e.shape == SHAPE_LEAF)
-            return leaf(l, ops[0].op, ops[0].index, ops[0].number, value);
+            return leaf(l, ops[0].op, ops[0].param, ops[0].number, value);
         if (e.shape == SHAPE_PAIR) {
             double b = 0;
-            return leaf(l, ops[0].op, ops[0].index, ops[0].number, value) &&
-                   leaf(l, ops[1].op, ops[1].index, ops[1].number, b) && plan_apply(ops[2].op, value, b, compare);
+            return leaf(l, ops[0].op, ops[0].param, ops[0].number, value) &&
+                   leaf(l, ops[1].op, ops[1].param, ops[1].number, b) && plan_apply(ops[2].op, value, b, compare);
         }
         return walk_stack(l, e, value, compare);
     }
@@ -215,15 +238,15 @@ struct Pure {
             switch (op.op) {
             case FLAT_NUM: stack[top++] = op.number; break;
             case FLAT_VAR:
-                if (!leaf(l, op.op, op.index, 0, stack[top]))
+                if (!leaf(l, op.op, op.param, 0, stack[top]))
                     return false;
                 ++top;
                 break;
             case OP_PAIR:
             case OP_PAIR_CALL: {
                 double b = 0;
-                if (!leaf(l, op.left_op, op.index, op.number, stack[top]) ||
-                    !leaf(l, op.right_op, op.right_index, op.right_number, b) ||
+                if (!leaf(l, op.left_op, op.param, op.number, stack[top]) ||
+                    !leaf(l, op.right_op, op.right_param, op.right_number, b) ||
                     !plan_apply(op.pair_op, stack[top], b, compare))
                     return false;
                 if (op.op == OP_PAIR_CALL && !call(sites[static_cast<size_t>(op.site)], &stack[top], 1, stack[top]))

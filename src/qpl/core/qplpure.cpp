@@ -19,6 +19,7 @@
 #include "korv/qpl/fnbridge.h"
 #include "qplfast.h"
 #include "qplplan.h"
+#include "qplpush.h"
 
 namespace {
 using namespace qplplan;
@@ -32,9 +33,9 @@ constexpr int PURE_DEPTH_MAX = 256;
 /* Stack one level of planned calls takes at most (about 1.3 KB, 2.8 KB with
    the sanitizers), with room to spare, and at least what the frame guard
    keeps: a pure run goes only as deep as the plans go without the guard
-   refusing a frame. */
+   refusing a frame. Twice the guard's room: follows it if it grows. */
 constexpr long long LEVEL_STACK = 8 * 1024;
-constexpr long long GUARD_KEPT = 512 * 1024;
+constexpr long long GUARD_KEPT = 2 * static_cast<long long>(QPL_STACK_KEPT);
 /* Below this depth a pure run is not worth starting. */
 constexpr int PURE_DEPTH_MIN = 8;
 /* Up to this many arguments a plan's call always has room for their

@@ -189,15 +189,7 @@ int frame_push(const char *name, size_t length, const FrameOf &l)
     f->procs = l.procs;
     f->proc = l.proc;
     f->stmt = l.stmt;
-    f->module = l.module;
-    if (f->module)
-        f->module->refs = static_cast<uint16_t>((f->module->refs & MOD_KEPT) | (((f->module->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
-    if (f->call_kind & CK_OWN_SCOPE)
-        f->module_scope = &f->own;
-    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && l.scope)
-        f->module_scope = &l.scope->vars;
-    else
-        f->module_scope = s.frame ? s.frame->module_scope : nullptr;
+    qpl_frame_module_set(f, l.module, l.scope, s.frame);
     s.frame = f;
     ++s.var_generation;
     return 0;

@@ -24,6 +24,23 @@ QPL_FRAME *qpl_frame_new();
 /* Gives the frame the name; false with the frame gone when out of memory. */
 bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
 
+/* Holds the frame's module and picks where its names look first: its own
+   scope, the module's of a screen or public call, else the caller's. */
+[[gnu::always_inline]] inline void qpl_frame_module_set(QPL_FRAME *f, QPL_MODULE *module, QPL_MODULE_SCOPE *scope,
+                                                        const QPL_FRAME *top)
+{
+    f->module = module;
+    if (module)
+        module->refs = static_cast<uint16_t>((module->refs & MOD_KEPT) |
+                                             (((module->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
+    if (f->call_kind & CK_OWN_SCOPE)
+        f->module_scope = &f->own;
+    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && scope)
+        f->module_scope = &scope->vars;
+    else
+        f->module_scope = top ? top->module_scope : nullptr;
+}
+
 /* Whether a kept frame's name is already the text. */
 [[gnu::always_inline]] inline bool qpl_same_text(const std::string &have, const char *text, size_t length)
 {
@@ -90,15 +107,7 @@ bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
     f->argc = static_cast<uint16_t>(argc);
     f->args_pending = false;
     f->lazy_given = 0;
-    f->module = caller->module;
-    if (QPL_MODULE *m = f->module)
-        m->refs = static_cast<uint16_t>((m->refs & MOD_KEPT) | (((m->refs & MOD_COUNT_MASK) + 1) & MOD_COUNT_MASK));
-    if (f->call_kind & CK_OWN_SCOPE)
-        f->module_scope = &f->own;
-    else if ((f->call_kind & (CK_SCREEN | CK_PUBLIC)) && found.scope)
-        f->module_scope = &found.scope->vars;
-    else
-        f->module_scope = s.frame ? s.frame->module_scope : nullptr;
+    qpl_frame_module_set(f, caller->module, found.scope, s.frame);
     s.frame = f;
     ++s.var_generation;
     return f;

@@ -108,6 +108,31 @@ inline bool plan_apply(uint8_t op, double &a, double b, int *compare)
     default: *compare = a >= b; return true;
     }
 }
+
+/* The walk's steps that neither read a name nor call: signs, the four
+   operations, and a comparison of sub-expressions ordered as the forms'
+   general comparison orders (unordered numbers compare equal); false for a
+   division by zero. */
+[[gnu::always_inline]] inline bool plan_stack_step(uint8_t op, double *stack, int &top, int *compare)
+{
+    switch (op) {
+    case FLAT_NEG: stack[top - 1] = -stack[top - 1]; return true;
+    case FLAT_POS: return true;
+    case FLAT_ADD: --top; stack[top - 1] += stack[top]; return true;
+    case FLAT_SUB: --top; stack[top - 1] -= stack[top]; return true;
+    case FLAT_MUL: --top; stack[top - 1] *= stack[top]; return true;
+    case FLAT_DIV:
+        --top;
+        if (stack[top] == 0.0)
+            return false;
+        stack[top - 1] /= stack[top];
+        return true;
+    default:
+        --top;
+        *compare = shape_ordered_truth(op, stack[top - 1], stack[top]);
+        return true;
+    }
+}
 } // namespace qplplan
 
 struct ProcPlan {

@@ -380,29 +380,14 @@ struct Runner {
                     return false;
                 break;
             }
-            case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
-            case FLAT_POS: break;
-            case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
-            case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
-            case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
-            case FLAT_DIV:
-                --top;
-                if (stack[top] == 0.0)
-                    return false;
-                stack[top - 1] /= stack[top];
-                break;
             case FLAT_CALL:
                 if (!call_step(e, op.index, op.argc, stack, top, kept))
                     return false;
                 break;
-            default: {
-                /* A comparison, the whole of a condition, of at least one
-                   sub-expression: ordered as the forms' general comparison
-                   orders (unordered numbers compare equal). */
-                --top;
-                *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
+            default:
+                if (!plan_stack_step(op.op, stack, top, compare))
+                    return false;
                 break;
-            }
             }
         }
         value = stack[0];

@@ -255,17 +255,6 @@ struct Pure {
                 ++top;
                 break;
             }
-            case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
-            case FLAT_POS: break;
-            case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
-            case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
-            case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
-            case FLAT_DIV:
-                --top;
-                if (stack[top] == 0.0)
-                    return false;
-                stack[top - 1] /= stack[top];
-                break;
             case FLAT_CALL:
                 top -= op.argc;
                 if (!call(sites[static_cast<size_t>(op.site)], &stack[top], op.argc, stack[top]))
@@ -273,8 +262,8 @@ struct Pure {
                 ++top;
                 break;
             default:
-                --top;
-                *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
+                if (!plan_stack_step(op.op, stack, top, compare))
+                    return false;
                 break;
             }
         }

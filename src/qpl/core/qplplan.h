@@ -109,29 +109,60 @@ inline bool plan_apply(uint8_t op, double &a, double b, int *compare)
     }
 }
 
-/* The walk's steps that neither read a name nor call: signs, the four
-   operations, and a comparison of sub-expressions ordered as the forms'
-   general comparison orders (unordered numbers compare equal); false for a
-   division by zero. */
-[[gnu::always_inline]] inline bool plan_stack_step(uint8_t op, double *stack, int &top, int *compare)
+/* The walk of a flattened expression over a stack of numbers. The plans
+   and the pure runs differ only in how a leaf is read (a literal, or a name
+   by its plan index or its parameter) and how a call is made over the
+   arguments on top of the stack, leaving its result there. */
+template <class Leaf, class Call>
+[[gnu::always_inline]] inline bool plan_walk(const PlanExpr &e, double &value, int *compare, Leaf &&leaf, Call &&call)
 {
-    switch (op) {
-    case FLAT_NEG: stack[top - 1] = -stack[top - 1]; return true;
-    case FLAT_POS: return true;
-    case FLAT_ADD: --top; stack[top - 1] += stack[top]; return true;
-    case FLAT_SUB: --top; stack[top - 1] -= stack[top]; return true;
-    case FLAT_MUL: --top; stack[top - 1] *= stack[top]; return true;
-    case FLAT_DIV:
-        --top;
-        if (stack[top] == 0.0)
-            return false;
-        stack[top - 1] /= stack[top];
-        return true;
-    default:
-        --top;
-        *compare = shape_ordered_truth(op, stack[top - 1], stack[top]);
-        return true;
+    double stack[STACK_MAX];
+    int top = 0;
+    for (const PlanOp &op : e.ops) {
+        switch (op.op) {
+        case FLAT_NUM: stack[top++] = op.number; break;
+        case FLAT_VAR:
+            if (!leaf(FLAT_VAR, 0.0, op.index, op.param, stack[top]))
+                return false;
+            ++top;
+            break;
+        case OP_PAIR:
+        case OP_PAIR_CALL: {
+            double b = 0;
+            if (!leaf(op.left_op, op.number, op.index, op.param, stack[top]) ||
+                !leaf(op.right_op, op.right_number, op.right_index, op.right_param, b) ||
+                !plan_apply(op.pair_op, stack[top], b, compare))
+                return false;
+            ++top;
+            if (op.op == OP_PAIR_CALL && !call(op, true, stack, top))
+                return false;
+            break;
+        }
+        case FLAT_CALL:
+            if (!call(op, false, stack, top))
+                return false;
+            break;
+        case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
+        case FLAT_POS: break;
+        case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
+        case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
+        case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
+        case FLAT_DIV:
+            --top;
+            if (stack[top] == 0.0)
+                return false;
+            stack[top - 1] /= stack[top];
+            break;
+        default:
+            /* A comparison of sub-expressions, ordered as the forms'
+               general comparison orders (unordered numbers compare equal). */
+            --top;
+            *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
+            break;
+        }
     }
+    value = stack[0];
+    return true;
 }
 } // namespace qplplan
 

@@ -354,44 +354,18 @@ struct Runner {
     }
     [[gnu::noinline]] bool walk_stack(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
-        double stack[STACK_MAX];
-        int top = 0;
-        for (const PlanOp &op : e.ops) {
-            switch (op.op) {
-            case FLAT_NUM: stack[top++] = op.number; break;
-            case FLAT_VAR:
-                if (!name_number(op.index, e.calls, stack[top]))
-                    return false;
-                ++top;
-                break;
-            case OP_PAIR:
-            case OP_PAIR_CALL: {
-                double b = 0;
-                if (!(op.left_op == FLAT_NUM ? (stack[top] = op.number, true)
-                                             : name_number(op.index, e.calls, stack[top])))
-                    return false;
-                if (!(op.right_op == FLAT_NUM ? (b = op.right_number, true)
-                                              : name_number(op.right_index, e.calls, b)))
-                    return false;
-                if (!plan_apply(op.pair_op, stack[top], b, compare))
-                    return false;
-                ++top;
-                if (op.op == OP_PAIR_CALL && !call_step(e, op.call, 1, stack, top, kept))
-                    return false;
-                break;
-            }
-            case FLAT_CALL:
-                if (!call_step(e, op.index, op.argc, stack, top, kept))
-                    return false;
-                break;
-            default:
-                if (!plan_stack_step(op.op, stack, top, compare))
-                    return false;
-                break;
-            }
-        }
-        value = stack[0];
-        return true;
+        return plan_walk(
+            e, value, compare,
+            [&](uint8_t kind, double number, int index, int, double &d) __attribute__((always_inline)) {
+                if (kind == FLAT_NUM) {
+                    d = number;
+                    return true;
+                }
+                return name_number(index, e.calls, d);
+            },
+            [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
+                return call_step(e, pair ? op.call : op.index, pair ? 1 : op.argc, stack, top, kept);
+            });
     }
 
     /* A condition's truth; STEP_OUT when the statement goes back. */

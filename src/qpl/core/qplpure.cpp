@@ -232,43 +232,18 @@ struct Pure {
 
     bool walk_stack(const Level &l, const PlanExpr &e, double &value, int *compare)
     {
-        double stack[STACK_MAX];
-        int top = 0;
         const std::vector<PureSite> &sites = l.plan.pure_sites;
-        for (const PlanOp &op : e.ops) {
-            switch (op.op) {
-            case FLAT_NUM: stack[top++] = op.number; break;
-            case FLAT_VAR:
-                if (!leaf(l, op.op, op.param, 0, stack[top]))
+        return plan_walk(
+            e, value, compare,
+            [&](uint8_t kind, double number, int, int param, double &d) __attribute__((always_inline)) { return leaf(l, kind, param, number, d); },
+            [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
+                int argc = pair ? 1 : op.argc;
+                top -= argc;
+                if (!call(sites[static_cast<size_t>(op.site)], &stack[top], argc, stack[top]))
                     return false;
                 ++top;
-                break;
-            case OP_PAIR:
-            case OP_PAIR_CALL: {
-                double b = 0;
-                if (!leaf(l, op.left_op, op.param, op.number, stack[top]) ||
-                    !leaf(l, op.right_op, op.right_param, op.right_number, b) ||
-                    !plan_apply(op.pair_op, stack[top], b, compare))
-                    return false;
-                if (op.op == OP_PAIR_CALL && !call(sites[static_cast<size_t>(op.site)], &stack[top], 1, stack[top]))
-                    return false;
-                ++top;
-                break;
-            }
-            case FLAT_CALL:
-                top -= op.argc;
-                if (!call(sites[static_cast<size_t>(op.site)], &stack[top], op.argc, stack[top]))
-                    return false;
-                ++top;
-                break;
-            default:
-                if (!plan_stack_step(op.op, stack, top, compare))
-                    return false;
-                break;
-            }
-        }
-        value = stack[0];
-        return true;
+                return true;
+            });
     }
 
     Flow run(const Level &l, int index, double &value)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "korv/foundation/options.h"
 #include "korv/model/numbers.h"
@@ -24,8 +25,11 @@ class QplFastCalls : public QplFormsTest {
     void SetUp() override
     {
         QplTest::SetUp();
+        /* The process too: shards run side by side in processes whose
+           fixtures may sit at one address (no address randomisation under
+           Wine). Short: module paths have a length limit. */
         dir_ = std::filesystem::temp_directory_path() /
-               ("qfc-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+               ("qfc-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override

@@ -45,6 +45,11 @@ class QplFormsTest : public QplTest {
         out.pure = qpl_pure_state().runs;
         return out;
     }
+    /* A body run as the string procedure t of its own module. */
+    FormsOutcome run_body(const char *body, bool forms)
+    {
+        return run_forms(std::string("string proc t()\n") + body + "\n", "t", forms);
+    }
     bool pure_ = true; /* pure numeric runs in use */
 };
 

@@ -12,7 +12,23 @@
 #include "qplpure.h"
 
 namespace {
-class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {};
+class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    /* Runs t of the program, the forms on or off as the row says: it must
+       end with the frame guard's error, naming the call that went down. */
+    void expect_guard_error(const char *program)
+    {
+        module(program);
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = GetParam();
+        qpl_pure_state() = PureState{};
+        shown().clear();
+        squery("t");
+        ASSERT_FALSE(shown().empty());
+        EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
+        EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    }
+};
 
 /* A procedure that measures how deep it got, then is asked to go on. */
 const char *const runaway = "vars deepest\n"
@@ -94,49 +110,25 @@ TEST(OsStack, EachThreadGuardsItsOwnStack)
 
 TEST_P(QplDepth, ARunawayRecursionEndsWithAnError)
 {
-    module(runaway);
-    qpl_fast_state() = FastState{};
-    qpl_fast_state().enabled = GetParam();
-    shown().clear();
-    std::string result = squery("t");
     /* Still here: the procedure failed, with an error for the user. */
-    ASSERT_FALSE(shown().empty());
-    EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
-    EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    ASSERT_NO_FATAL_FAILURE(expect_guard_error(runaway));
     /* It went deep before it stopped. */
     EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
-    (void)result;
 }
 
 INSTANTIATE_TEST_SUITE_P(FormsOnAndOff, QplDepth, ::testing::Bool());
 
 TEST_P(QplDepth, APlannedRecursionEndsWithAnError)
 {
-    module(planned_runaway);
-    qpl_fast_state() = FastState{};
-    qpl_fast_state().enabled = GetParam();
-    shown().clear();
-    std::string result = squery("t");
-    ASSERT_FALSE(shown().empty());
-    EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
-    EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    ASSERT_NO_FATAL_FAILURE(expect_guard_error(planned_runaway));
     EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
-    (void)result;
 }
 
 /* A pure run goes only as deep as the plans could: past that it is given
    up, once, and the plans run on to the frame guard's error. */
 TEST_P(QplDepth, APureRecursionEndsWithAnError)
 {
-    module(pure_runaway);
-    qpl_fast_state() = FastState{};
-    qpl_fast_state().enabled = GetParam();
-    qpl_pure_state() = PureState{};
-    shown().clear();
-    squery("t");
-    ASSERT_FALSE(shown().empty());
-    EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
-    EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
+    ASSERT_NO_FATAL_FAILURE(expect_guard_error(pure_runaway));
     EXPECT_EQ(qpl_pure_state().runs, 0);
     EXPECT_EQ(qpl_pure_state().given_up, GetParam() ? 1 : 0);
     EXPECT_GT(qpl_fast_state().calls, GetParam() ? 100 : -1);

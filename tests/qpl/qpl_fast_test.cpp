@@ -89,19 +89,13 @@ const FastCase cases[] = {
     {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
 };
 
-class QplFastTest : public QplFormsTest, public ::testing::WithParamInterface<FastCase> {
-  protected:
-    FormsOutcome run_with(bool forms)
-    {
-        return run_forms(std::string("string proc t()\n") + GetParam().body + "\n", "t", forms);
-    }
-};
+class QplFastTest : public QplFormsTest, public ::testing::WithParamInterface<FastCase> {};
 
 TEST_P(QplFastTest, FormsGiveWhatTheCalculatorGives)
 {
     const FastCase &c = GetParam();
-    FormsOutcome slow = run_with(false);
-    FormsOutcome fast = run_with(true);
+    FormsOutcome slow = run_body(c.body, false);
+    FormsOutcome fast = run_body(c.body, true);
     EXPECT_EQ(slow.runs, 0);
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_EQ(fast.shown, slow.shown);

@@ -111,19 +111,13 @@ const LoopCase cases[] = {
      "222", true},
 };
 
-class QplLoopTest : public QplFormsTest, public ::testing::WithParamInterface<LoopCase> {
-  protected:
-    FormsOutcome run_with(bool forms)
-    {
-        return run_forms(std::string("string proc t()\n") + GetParam().body + "\n", "t", forms);
-    }
-};
+class QplLoopTest : public QplFormsTest, public ::testing::WithParamInterface<LoopCase> {};
 
 TEST_P(QplLoopTest, WholeLoopsGiveWhatTheStatementLoopGives)
 {
     const LoopCase &c = GetParam();
-    FormsOutcome slow = run_with(false);
-    FormsOutcome fast = run_with(true);
+    FormsOutcome slow = run_body(c.body, false);
+    FormsOutcome fast = run_body(c.body, true);
     EXPECT_EQ(slow.loops, 0);
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_EQ(fast.shown, slow.shown);

@@ -158,48 +158,36 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         FastForm *form = qpl_fast_form(st, use);
         return form && qpl_fast_flatten(form, flat) && !flat.calls;
     }
+    /* An assignment or a cat into a name; anything else hands back. */
     int own(QPL_STMT *st, int depth)
     {
-        switch (st->kind) {
-        case K_MATH:
-        case K_ASSIGN: {
-            FastFlat flat;
-            if (!flat_of(st, FAST_ASSIGN, flat))
-                return exit_unit(st, depth);
-            Unit u;
-            u.kind = U_ASSIGN;
-            u.st = st;
-            u.depth = depth;
-            u.target = name_index(plan, flat.names[static_cast<size_t>(flat.target)]);
+        bool cat = st->kind == K_CAT;
+        FastFlat flat;
+        if ((!cat && st->kind != K_MATH && st->kind != K_ASSIGN) || !flat_of(st, cat ? FAST_CAT : FAST_ASSIGN, flat))
+            return exit_unit(st, depth);
+        Unit u;
+        u.kind = cat ? U_CAT : U_ASSIGN;
+        u.st = st;
+        u.depth = depth;
+        u.target = name_index(plan, flat.names[static_cast<size_t>(flat.target)]);
+        if (!cat) {
             u.expr = expr_make(plan, flat, false);
             return add(std::move(u));
         }
-        case K_CAT: {
-            FastFlat flat;
-            if (!flat_of(st, FAST_CAT, flat))
-                return exit_unit(st, depth);
-            Unit u;
-            u.kind = U_CAT;
-            u.st = st;
-            u.depth = depth;
-            u.target = name_index(plan, flat.names[static_cast<size_t>(flat.target)]);
-            int uses = 0;
-            for (const FastFlatOp &v : flat.values) {
-                Piece p{v.op == FLAT_TEXT, 0};
-                if (p.text) {
-                    plan.texts.push_back(flat.texts[static_cast<size_t>(v.index)]);
-                    p.index = static_cast<int>(plan.texts.size()) - 1;
-                } else {
-                    p.index = name_index(plan, flat.names[static_cast<size_t>(v.index)]);
-                    uses += p.index == u.target;
-                }
-                u.pieces.push_back(p);
+        int uses = 0;
+        for (const FastFlatOp &v : flat.values) {
+            Piece p{v.op == FLAT_TEXT, 0};
+            if (p.text) {
+                plan.texts.push_back(flat.texts[static_cast<size_t>(v.index)]);
+                p.index = static_cast<int>(plan.texts.size()) - 1;
+            } else {
+                p.index = name_index(plan, flat.names[static_cast<size_t>(v.index)]);
+                uses += p.index == u.target;
             }
-            u.append = !u.pieces.empty() && !u.pieces[0].text && u.pieces[0].index == u.target && uses == 1;
-            return add(std::move(u));
+            u.pieces.push_back(p);
         }
-        default: return exit_unit(st, depth);
-        }
+        u.append = !u.pieces.empty() && !u.pieces[0].text && u.pieces[0].index == u.target && uses == 1;
+        return add(std::move(u));
     }
     void condition(Branch &b)
     {

@@ -1410,11 +1410,6 @@ void finished(QPL_FRAME *f)
 
 /* ---- stores ---- */
 
-/* A real written into a variable. The model's own service writes a whole
-   number below 10^15 as its digits when the places are any or none;
-   anything else goes through the service itself. */
-/* A whole number written as its digits, cut to the variable's length, as
-   the data-reference layer writes a text into a variable. */
 /* Characters of a whole number's digits, with its sign. */
 int digits_of(long long whole)
 {
@@ -1431,6 +1426,8 @@ int digits_of(long long whole)
     return n + (whole < 0 ? 1 : 0);
 }
 
+/* A whole number written as its digits, cut to the variable's length, as
+   the data-reference layer writes a text into a variable. */
 void store_digits(QPL_VAR *v, long long whole, bool local)
 {
     int digits = digits_of(whole);
@@ -1464,6 +1461,9 @@ void store_digits(QPL_VAR *v, long long whole, bool local)
     }
 }
 
+/* A real written into a variable. The model's own service writes a whole
+   number below 10^15 as its digits when the places are any or none;
+   anything else goes through the service itself. */
 int store_real(QPL_VAR *v, double d, bool local)
 {
     auto store = calc_cells().dataref_store_double;
@@ -1821,6 +1821,8 @@ bool qpl_fast_digits_direct()
 }
 
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local) { store_digits(v, whole, local); }
+
+int qpl_fast_digits_of(long long whole) { return digits_of(whole); }
 
 bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local)
 {

@@ -126,6 +126,8 @@ void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count);
 bool qpl_fast_digits_direct();
 /* Stores a whole number's digits as an assignment's form does. */
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
+/* Characters of a whole number's digits, with its sign. */
+int qpl_fast_digits_of(long long whole);
 /* Stores an integer or real result as an assignment's form does; false when
    the calculator must store it. */
 bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);

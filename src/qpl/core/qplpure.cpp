@@ -140,15 +140,6 @@ void shape(ProcPlan &p)
 
 enum Flow { FLOW_ON, FLOW_RETURNED, FLOW_GIVE_UP };
 
-int digits_of(int32_t whole)
-{
-    uint32_t u = whole < 0 ? 0u - static_cast<uint32_t>(whole) : static_cast<uint32_t>(whole);
-    int n = whole < 0 ? 2 : 1;
-    for (; u >= 10; u /= 10)
-        ++n;
-    return n;
-}
-
 struct Pure {
     long calls = 0; /* plans run by calls, each a call made */
     long runs = 0;  /* conditions and returns decided */
@@ -198,7 +189,7 @@ struct Pure {
                 if (!arg_whole(args[k]))
                     return false;
                 if (argc > ARGS_ALWAYS_FIT)
-                    bytes += static_cast<int>(sizeof(char *)) + digits_of(static_cast<int32_t>(args[k])) + 1;
+                    bytes += static_cast<int>(sizeof(char *)) + qpl_fast_digits_of(static_cast<int32_t>(args[k])) + 1;
             }
             if (bytes > FRAME_ARGS_ROOM)
                 return false;

@@ -4,6 +4,9 @@
 
 #include "qdbcode.h"
 
+#include <random>
+#include <string>
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -145,6 +148,140 @@ TEST_F(QdbDamage, InsertRefusesACountThatLeavesTheLastPage)
         ASSERT_EQ(qdb_transaction_commit(db), 0);
         ASSERT_EQ(qdb_database_detach(db), 0);
         EXPECT_EQ(bytes_of("db"), f);
+    }
+}
+
+/* A table of a number and a text column whose rows fill more than one page. */
+class QdbPageCheck : public QdbDamage {
+  protected:
+    long first = 0;
+    void SetUp() override
+    {
+        QdbDamage::SetUp();
+        QDB_DB *db = open_db();
+        ASSERT_NE(db, nullptr);
+        QDB_COLUMN cols[2] = {qcol("n", QDB_T_INTEGER, 4), qcol("s", QDB_T_CHAR, 20)};
+        ASSERT_EQ(qdb_table_create(db, "cust", 2, cols, QDB_TT_USER), 0);
+        QDB_SCAN *scan = qdb_scan_open(db, "cust", 0, nullptr);
+        ASSERT_NE(scan, nullptr);
+        for (int32_t i = 0; i < 100; ++i) {
+            char text[21] = "Ann";
+            QDB_COLUMN slots[2] = {qcol("n", QDB_T_INTEGER, 4), qcol("s", QDB_T_CHAR, 20)};
+            slots[0].data = reinterpret_cast<char *>(&i);
+            slots[1].data = text;
+            ASSERT_EQ(qdb_table_append(scan, 2, slots), 0);
+        }
+        qdb_scan_close(scan);
+        first = qdb_table_lookup(db, "cust")->first_page;
+        ASSERT_EQ(qdb_transaction_commit(db), 0);
+        ASSERT_EQ(qdb_database_detach(db), 0);
+    }
+
+    void write_file(const Bytes &f)
+    {
+        std::ofstream(path("db"), std::ios::binary)
+            .write(reinterpret_cast<const char *>(f.data()), static_cast<std::streamsize>(f.size()));
+    }
+
+    /* Reads every row, then tries a change of each kind: the first error. */
+    struct Outcome {
+        int read_error = 0;
+        std::string about;
+        int append_error = 0, update_error = 0;
+    };
+    Outcome try_table()
+    {
+        Outcome o;
+        QDB_DB *db = qdb_database_attach("db", (dir + "/").c_str());
+        EXPECT_NE(db, nullptr);
+        if (!db)
+            return o;
+        EXPECT_EQ(qdb_transaction_begin(db), 0);
+        QDB_SCAN *scan = qdb_scan_open(db, "cust", 0, nullptr);
+        EXPECT_NE(scan, nullptr);
+        if (!scan)
+            return o;
+        IntRow row({0});
+        row.slots[0] = qcol("n", QDB_T_INTEGER, 4);
+        row.slots[0].data = reinterpret_cast<char *>(&row.values[0]);
+        int32_t first_n = -1;
+        while (qdb_scan_next(scan, 1, row.data()) == 0)
+            if (first_n < 0)
+                first_n = row.values[0];
+        o.read_error = qdb_error() == QDB_ERR_NO_MORE_ROWS ? 0 : qdb_error();
+        o.about = qdb_error_about(qdb_error());
+        qdb_set_error(0);
+        o.append_error = qdb_table_append(scan, 1, IntRow({7}).data()) == 0 ? 0 : qdb_error();
+        qdb_set_error(0);
+        if (qdb_scan_rewind(scan) == 0 && qdb_scan_next(scan, 1, row.data()) == 0)
+            o.update_error = qdb_scan_update(scan, 1, row.data()) == 0 ? 0 : qdb_error();
+        else
+            o.update_error = qdb_error();
+        qdb_scan_close(scan);
+        qdb_transaction_undo(db);
+        qdb_database_detach(db);
+        return o;
+    }
+};
+
+TEST_F(QdbPageCheck, ASoundTableReadsAndChanges)
+{
+    Outcome o = try_table();
+    EXPECT_EQ(o.read_error, 0);
+    EXPECT_EQ(o.append_error, 0);
+    EXPECT_EQ(o.update_error, 0);
+}
+
+TEST_F(QdbPageCheck, EachBrokenRuleIsDamageNamingTheTable)
+{
+    const long row = 1 + 4 + 2 + 20 + 2; /* 29 bytes */
+    struct Case {
+        const char *what;
+        long at;      /* from the first page */
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"link to a page past the end", 0, {0x00, 0x7f, 0x00, 0x00}},
+        {"link inside the header page", 0, {0x00, 0x00, 0x00, 0x40}},
+        {"negative row count", 4, {0x80, 0x05}},
+        {"row count past the page", 4, {0x00, 0x30}},
+        {"row status 7", 6 + 3 * row, {7}},
+        {"indicator 5", 6 + 3 * row + 5, {0x00, 0x05}},
+        {"negative zero integer", 6 + 3 * row + 1, {0x80, 0x00, 0x00, 0x00}},
+        {"text byte after its end", 6 + 3 * row + 7 + 10, {'x'}},
+    };
+    Bytes sound = bytes_of("db");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes f = sound;
+        std::copy(c.bytes.begin(), c.bytes.end(), f.begin() + first + c.at);
+        write_file(f);
+        Outcome o = try_table();
+        EXPECT_EQ(o.read_error, QDB_ERR_BAD_DATABASE);
+        EXPECT_NE(o.about.find("table cust: "), std::string::npos) << o.about;
+        EXPECT_NE(o.about.find("(db)"), std::string::npos) << o.about;
+        EXPECT_EQ(o.append_error, QDB_ERR_BAD_DATABASE);
+        EXPECT_EQ(o.update_error, QDB_ERR_BAD_DATABASE);
+        EXPECT_EQ(bytes_of("db"), f) << "the damaged file was written";
+    }
+}
+
+TEST_F(QdbPageCheck, RandomBytesInADataPageAreFoundAndNothingIsWritten)
+{
+    Bytes sound = bytes_of("db");
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        Bytes f = sound;
+        long at = first + static_cast<long>(rng() % (QDB_PAGE_SIZE - 100));
+        for (int i = 0; i < 100; ++i)
+            f[static_cast<size_t>(at + i)] = static_cast<unsigned char>(rng());
+        write_file(f);
+        Outcome o = try_table();
+        EXPECT_EQ(o.read_error, QDB_ERR_BAD_DATABASE) << o.about;
+        EXPECT_NE(o.about.find("table cust"), std::string::npos) << o.about;
+        EXPECT_NE(o.append_error, 0);
+        EXPECT_NE(o.update_error, 0);
+        EXPECT_EQ(bytes_of("db"), f) << "the damaged file was written";
     }
 }
 

@@ -24,6 +24,7 @@ bool is_system(const QDB_DB *db) { return db == &system_db; }
 int begin_call()
 {
     qdb_set_error(0);
+    qdb_error_about_clear();
     return 0;
 }
 

@@ -73,4 +73,14 @@ enum {
 void qdb_set_error(int error, int detail = 0);
 int qdb_error();
 
+/* Sets the error and says what it is about, for its text: the cause (may be
+ * null), the table (may be null) and the file (may be null), e.g.
+ * "table customers: a row count leaves its page (orders.db)". The words
+ * stay with that error number until the next call of the engine. */
+void qdb_set_error_about(int error, const char *cause, const char *table, const char *file);
+/* The words for the error, or "" when it has none. */
+const char *qdb_error_about(int error);
+/* Forgets them; each call of the engine starts so. */
+void qdb_error_about_clear();
+
 #endif

@@ -29,4 +29,8 @@ void qdb_error_text(int error, char *buffer, int size)
     int detail = qdb_state().detail;
     if (error == QDB_ERR_INTERNAL && detail && static_cast<int>(keep) + DETAIL_ROOM <= size - 1)
         std::snprintf(buffer + keep, static_cast<size_t>(size) - keep, " %d", detail);
+    const char *about = qdb_error_about(error);
+    keep = std::strlen(buffer);
+    if (*about && static_cast<int>(keep) + 2 < size)
+        std::snprintf(buffer + keep, static_cast<size_t>(size) - keep, " %s", about);
 }

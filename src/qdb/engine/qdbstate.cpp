@@ -3,6 +3,8 @@
  */
 #include "qdbstate.h"
 
+#include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -28,6 +30,35 @@ void qdb_set_error(int error, int detail)
 }
 
 int qdb_error() { return qdb_state().error; }
+
+void qdb_set_error_about(int error, const char *cause, const char *table, const char *file)
+{
+    QdbState &st = qdb_state();
+    qdb_set_error(error);
+    st.about_error = error;
+    /* a path is shown by its last component: the directory is the
+     * application's, and the room is short */
+    const char *base = file;
+    for (const char *p = file; p && *p; ++p)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    std::snprintf(st.about, sizeof st.about, "%s%s%s%s%s%s%s", table ? "table " : "", table ? table : "",
+                  table && cause ? ": " : "", cause ? cause : "", (table || cause) && base ? " (" : "",
+                  base ? base : "", (table || cause) && base ? ")" : "");
+}
+
+const char *qdb_error_about(int error)
+{
+    const QdbState &st = qdb_state();
+    return error && st.about_error == error ? st.about : "";
+}
+
+void qdb_error_about_clear()
+{
+    QdbState &st = qdb_state();
+    st.about_error = 0;
+    st.about[0] = '\0';
+}
 
 bool qdb_reset_register(QdbResetSlot slot, void (*reset)())
 {

@@ -13,6 +13,7 @@ struct QDB_STMT;
 
 enum {
     QDB_TOKEN_BUFFER = 81, /* 80 characters and a NUL */
+    QDB_ABOUT_SIZE = 200,  /* what an error is about, with its NUL */
     QDB_PUSHBACK_SIZE = 88,
 };
 
@@ -39,6 +40,9 @@ struct QdbState {
     int error = 0;
     int detail = 0;
     int warning = 0;
+    /* what the error `about_error` is about (qdb_set_error_about) */
+    int about_error = 0;
+    char about[QDB_ABOUT_SIZE] = {};
     QDB_STMT *current = nullptr;
     int affected = 0;
 

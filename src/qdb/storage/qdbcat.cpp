@@ -70,7 +70,8 @@ struct RowWalk {
     /* Loads the current page; -1 on error. */
     int load()
     {
-        if (qdb_page_load(buffer, db->file, page) != 0)
+        if (qdb_page_load(buffer, db->file, page) != 0 ||
+            qdb_page_check(buffer, nullptr, db->name, 0, nullptr, length) != 0)
             return -1;
         count = qdb_get16(buffer->bytes + 4);
         if (count < 0 || QDB_PAGE_DATA + static_cast<long>(count) * length > qdb_page_extent(page)) {

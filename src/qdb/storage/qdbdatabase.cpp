@@ -31,6 +31,7 @@ void qdb_store_reset()
     }
     qdb_workspace_release();
     s = QdbStoreState{};
+    qdb_damaged_forget(nullptr);
     qdb_io_reset();
 }
 
@@ -54,6 +55,7 @@ static void db_free(QDB_DB *db)
     if (!db)
         return;
     if (db->file) {
+        qdb_damaged_forget(db->file);
         qdb_io_forget(db->file);
         file_close(db->file);
     }

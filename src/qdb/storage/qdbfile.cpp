@@ -105,6 +105,7 @@ int qdb_page_load(QDB_PAGE *page, FILE *stream, long offset)
     page->stream = stream;
     page->offset = offset;
     page->dirty = 0;
+    page->checked = 0;
     return 0;
 }
 
@@ -116,6 +117,7 @@ int qdb_page_switch(QDB_PAGE *page, FILE *stream, long offset)
     page->stream = stream;
     page->offset = offset;
     page->dirty = 1;
+    page->checked = 1;
     return 0;
 }
 

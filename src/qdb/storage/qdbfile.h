@@ -37,6 +37,8 @@ struct QDB_PAGE {
     FILE *stream;
     long offset;
     int dirty;
+    /* its structure was checked since it was read (qdb_page_check) */
+    int checked;
     unsigned char bytes[QDB_PAGE_SIZE];
 };
 
@@ -132,6 +134,19 @@ int qdb_page_load(QDB_PAGE *page, FILE *stream, long offset);
 int qdb_page_write_back(QDB_PAGE *page);
 int qdb_page_switch(QDB_PAGE *page, FILE *stream, long offset);
 void qdb_page_forget(QDB_PAGE *page);
+
+/* Checks a table page just read, once per read: its link, row count and
+ * rows (columns may be null: then the rows' layout is not checked). 0, or
+ * -1 with error 18 naming the table and the file, the table then marked
+ * damaged. */
+int qdb_page_check(QDB_PAGE *page, const char *table, const char *file, int ncols, const QDB_COLUMN *columns,
+                   int length);
+int qdb_table_page_check(QDB_TABLE *t, QDB_PAGE *page, int length);
+/* Tables found damaged in a file: no row of them is changed any more. */
+void qdb_table_mark_damaged(FILE *file, const char *table);
+int qdb_table_damaged(FILE *file, const char *table);
+/* Forgets the marks of a file being closed (null: of every file). */
+void qdb_damaged_forget(FILE *file);
 
 /* Tables. */
 QDB_TABLE *qdb_table_lookup(QDB_DB *db, const char *name);

@@ -51,7 +51,8 @@ int build_row(const QDB_TABLE *t, int count, QDB_COLUMN *columns, const unsigned
     for (int i = 0; i < t->ncols; ++i) {
         const QDB_COLUMN &c = t->columns[i];
         QDB_COLUMN *s = slot_at(map, t, i, count, columns);
-        int indicator = s ? s->indicator : -1;
+        /* stored as 0 or -1 only: anything else marks a damaged page */
+        int indicator = !s || s->indicator == -1 ? -1 : 0;
         unsigned char *v = row + at;
         if (indicator == -1 && c.not_null && ((s && s->data) || !old)) {
             qdb_set_error(QDB_ERR_NULL_IN_NOT_NULL);
@@ -104,7 +105,7 @@ int build_row(const QDB_TABLE *t, int count, QDB_COLUMN *columns, const unsigned
             std::memcpy(v, old + at, static_cast<size_t>(c.width + 2));
         } else {
             std::memset(v, 0, static_cast<size_t>(c.width));
-            qdb_put16(v + c.width, s ? s->indicator : -1);
+            qdb_put16(v + c.width, indicator);
         }
         at += c.width + 2;
     }
@@ -172,6 +173,11 @@ int refuse_change(const QDB_SCAN *scan, bool internal)
         qdb_set_error(QDB_ERR_NO_TABLE);
         return -1;
     }
+    if (qdb_table_damaged(scan->file, scan->table->name)) {
+        qdb_set_error_about(QDB_ERR_BAD_DATABASE, "damaged, so it is not changed", scan->table->name,
+                            scan->table->db ? scan->table->db->name : nullptr);
+        return -1;
+    }
     if (scan->table->type & QDB_TT_READ_ONLY) {
         qdb_set_error(QDB_ERR_READ_ONLY);
         return -1;
@@ -201,7 +207,8 @@ int current_image(QDB_SCAN *scan, unsigned char *to)
         qdb_set_error(QDB_ERR_NO_CURRENT_ROW);
         return -1;
     }
-    if (!scan->chain && qdb_page_load(scan->table->page, scan->file, scan->page) != 0)
+    if (!scan->chain && (qdb_page_load(scan->table->page, scan->file, scan->page) != 0 ||
+                         qdb_table_page_check(scan->table, scan->table->page, scan->row_length) != 0))
         return -1;
     if (unsigned char *here = row_in_buffer(scan)) {
         std::memcpy(to, here, static_cast<size_t>(scan->row_length));
@@ -260,7 +267,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
             page = t->first_page;
             long limit = qdb_file_size(db->file) / QDB_PAGE_SIZE + 2;
             for (;;) {
-                if (qdb_page_load(buffer, db->file, page) != 0)
+                if (qdb_page_load(buffer, db->file, page) != 0 || qdb_table_page_check(t, buffer, length) != 0)
                     return -1;
                 long link = qdb_get32(buffer->bytes);
                 if (link == 0)
@@ -281,7 +288,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
         /* the hint stands just behind the last row, which may be the very
          * end of its page: the page is the one that holds the byte before */
         page = qdb_page_of(position - 1);
-        if (qdb_page_load(buffer, db->file, page) != 0)
+        if (qdb_page_load(buffer, db->file, page) != 0 || qdb_table_page_check(t, buffer, length) != 0)
             return -1;
         /* a count that leaves its page would put the row into another one */
         long count = qdb_get16(buffer->bytes + 4);
@@ -502,7 +509,8 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     FILE *pages = scan->chain ? qdb_store().work->file : scan->file;
     int step = scan->chain ? 4 : length;
     for (;;) {
-        if (qdb_page_load(buffer, pages, scan->page) != 0)
+        if (qdb_page_load(buffer, pages, scan->page) != 0 ||
+            (!scan->chain && qdb_table_page_check(t, buffer, length) != 0))
             return -1;
         scan->count = qdb_get16(buffer->bytes + 4);
         if (scan->count < 0 || QDB_PAGE_DATA + static_cast<long>(scan->count) * step > qdb_page_extent(scan->page)) {

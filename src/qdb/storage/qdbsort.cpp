@@ -356,6 +356,10 @@ int qdb_scan_sort(QDB_SCAN *scan)
             result = -1;
             break;
         }
+        if (qdb_table_page_check(t, t->page, row_length) != 0) {
+            result = -1;
+            break;
+        }
         const unsigned char *bytes = t->page->bytes;
         int slots = qdb_get16(bytes + 4);
         if (slots < 0 || QDB_PAGE_DATA + static_cast<long>(slots) * row_length > qdb_page_extent(page)) {

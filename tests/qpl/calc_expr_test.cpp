@@ -278,3 +278,29 @@ TEST_F(Calc, TheParseCacheChangesNoResult)
     EXPECT_GT(calc_state().memo_count, 0u);
 }
 } // namespace
+
+namespace {
+/* A number literal follows the octal option of the moment, cached or not. */
+TEST_F(Calc, ACachedNumberLiteralFollowsTheOctalOption)
+{
+    struct Case {
+        const char *text;
+        double octal;   /* value with the option on */
+        double decimal; /* value with it off */
+    };
+    const Case cases[] = {{"010", 8, 10}, {"010 + 1", 9, 11}, {"2 * 017", 30, 34}, {"0", 0, 0}};
+    for (int round = 0; round < 4; ++round) {
+        bool octal = round % 2 == 1;
+        sm_option(OCTAL_SUPPORT, octal ? 1 : 0);
+        for (const Case &c : cases) {
+            calc_state().memo_enabled = false;
+            Evaluated plain = eval(c.text, QV_REAL);
+            calc_state().memo_enabled = true;
+            Evaluated cached = eval(c.text, QV_REAL);
+            EXPECT_EQ(plain.real, octal ? c.octal : c.decimal) << c.text << " octal " << octal;
+            EXPECT_EQ(cached.real, plain.real) << c.text << " octal " << octal;
+        }
+    }
+    sm_option(OCTAL_SUPPORT, 0);
+}
+} // namespace

@@ -241,6 +241,9 @@ struct MemoToken {
     uint32_t type;   /* literal: QV_INT, QV_REAL or QV_STRING */
     int32_t integer; /* integer literal, or field number */
     double real;     /* real literal */
+    /* A number literal's reading depends on these, taken when it was read. */
+    int32_t octal = 0;   /* the OCTAL_SUPPORT option */
+    int decimal = 0;     /* the decimal character */
     std::string text; /* string literal without quotes and escapes */
 };
 struct ParseMemo {

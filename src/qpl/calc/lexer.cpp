@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calcstate.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/scan.h"
 #include "korv/foundation/smmem.h"
 
@@ -65,14 +66,19 @@ int lex_number(CALC_CTX &ctx, int, const char *&p)
     uint32_t type;
     int32_t integer = 0;
     double real = 0;
-    if (t && t->scanned) {
+    /* Options may change between two runs of the same text. */
+    int32_t octal = option_value(OCTAL_SUPPORT);
+    int decimal = scan_decimal_char();
+    if (t && t->scanned && t->octal == octal && t->decimal == decimal) {
         type = t->type;
         integer = t->integer;
         real = t->real;
         p += t->length;
     } else {
         type = calc_read_number(p, integer, real);
-        if (t) {
+        if (t && !t->scanned) {
+            t->octal = octal;
+            t->decimal = decimal;
             t->scanned = true;
             t->type = type;
             t->integer = integer;

@@ -48,7 +48,7 @@ int token_row(CALC_CTX &ctx, const char *p, bool operand_state)
         }
     }
     if (memo && row != R_NONE) {
-        memo->tokens.push_back(MemoToken{offset, row, operand_state, false, 0, 0, 0, 0.0, {}});
+        memo->tokens.push_back(MemoToken{offset, row, operand_state, false, 0, 0, 0, 0.0, 0, 0, {}});
         ctx.memo_next = memo->tokens.size();
         ctx.token = &memo->tokens.back();
     }

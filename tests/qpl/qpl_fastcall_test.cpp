@@ -313,6 +313,25 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
     EXPECT_EQ(heard[1], heard[0]);
 }
 
+/* A pure run given up for its arguments (a fraction from a whole
+   procedure) runs by plans that once; later calls run pure again. */
+TEST_F(QplFastCalls, APureRunGivenUpOnceRunsPureAgainLater)
+{
+    const char *text = "proc d(n)\nif n < 1\n  return n / 2\nreturn d(n - 1) + 1\n"
+                       "string proc t()\nvars a\na = d(5)\nreturn a\n"
+                       "string proc u()\nvars a\na = d(-3)\nreturn a\n";
+    module(text);
+    qpl_pure_state() = PureState{};
+    EXPECT_EQ(squery("t"), "5");
+    EXPECT_EQ(qpl_pure_state().runs, 1);
+    squery("u");
+    EXPECT_EQ(qpl_pure_state().given_up, 1);
+    EXPECT_EQ(qpl_pure_state().runs, 1);
+    EXPECT_EQ(squery("t"), "5");
+    EXPECT_EQ(qpl_pure_state().runs, 2);
+    EXPECT_EQ(qpl_pure_state().given_up, 1);
+}
+
 namespace {
 struct CallCase {
     const char *name;

@@ -181,9 +181,12 @@ struct ProcPlan {
        of most recursions): run without the units' dispatch. */
     int guard = -1;
     uint8_t pure = qplplan::PURE_UNSEEN;      /* whether pure runs may take it in */
-    /* A pure run started here was given up, or a call of its plans does not
-       reach a pure plan: none starts here again. */
+    /* A call of its plans does not reach a pure plan: none starts here
+       again. */
     bool pure_failed = false;
+    /* A pure run started here was given up for what it met: the plans run
+       that call, and none of its levels tries again until it ends. */
+    bool pure_given_up = false;
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };
 

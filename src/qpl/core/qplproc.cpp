@@ -504,6 +504,28 @@ struct Runner {
 } // namespace
 
 namespace {
+[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+{
+    FastState &fs = qpl_fast_state();
+    Runner r(*plan, f, result);
+    Step step = STEP_ON;
+    size_t from = 0;
+    if (plan->guard >= 0) {
+        step = r.guard(plan->units[static_cast<size_t>(plan->guard)]);
+        from = 1;
+    }
+    for (size_t k = from; k < plan->top.size() && step == STEP_ON; ++k)
+        step = r.run(plan->top[k]);
+    fs.runs += r.runs;
+    if (step == STEP_OUT) {
+        *rc = r.hand_back();
+        return PLAN_HANDED;
+    }
+    /* Returned, or ran to the end with the result untouched. */
+    f->stmt = nullptr;
+    return PLAN_DONE;
+}
+
 [[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
 {
     QPL_PROC *proc = f->proc;
@@ -522,27 +544,19 @@ namespace {
         return PLAN_NOT_RUN;
     ++fs.plans;
     /* Numbers over numbers all the way down: no frames needed. */
-    if (plan->pure != PURE_NOT && !plan->pure_failed && qpl_pure_run(f, *proc->plan, result)) {
-        f->stmt = nullptr;
-        return PLAN_DONE;
+    bool given_up = false;
+    if (plan->pure != PURE_NOT && !plan->pure_failed && !plan->pure_given_up) {
+        if (qpl_pure_run(f, *proc->plan, result)) {
+            f->stmt = nullptr;
+            return PLAN_DONE;
+        }
+        given_up = plan->pure_given_up;
     }
-    Runner r(*plan, f, result);
-    Step step = STEP_ON;
-    size_t from = 0;
-    if (plan->guard >= 0) {
-        step = r.guard(plan->units[static_cast<size_t>(plan->guard)]);
-        from = 1;
-    }
-    for (size_t k = from; k < plan->top.size() && step == STEP_ON; ++k)
-        step = r.run(plan->top[k]);
-    fs.runs += r.runs;
-    if (step == STEP_OUT) {
-        *rc = r.hand_back();
-        return PLAN_HANDED;
-    }
-    /* Returned, or ran to the end with the result untouched. */
-    f->stmt = nullptr;
-    return PLAN_DONE;
+    int ran = plan_steps(f, plan, result, rc);
+    /* The next call may have arguments a pure run finishes. */
+    if (given_up && proc->plan == plan)
+        proc->plan->pure_given_up = false;
+    return ran;
 }
 } // namespace
 

@@ -378,7 +378,7 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
     Flow flow = pure.body(Pure::Level{plan, params, given}, value);
     if (flow == FLOW_GIVE_UP) {
         /* Every level of the plan's run would try again. */
-        plan.pure_failed = true;
+        plan.pure_given_up = true;
         ++ps.given_up;
         return false;
     }

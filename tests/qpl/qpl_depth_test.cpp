@@ -1,6 +1,7 @@
 /*
  * qpl_depth_test.cpp - procedures calling each other without end stop with
- * an error when the stack runs short, instead of ending the process.
+ * an error at a fixed depth, the same whichever way the statements run,
+ * instead of ending the process.
  */
 #include <cstdlib>
 #include <string>
@@ -9,13 +10,14 @@
 #include "korv/foundation/osstack.h"
 #include "qpl_fixture.h"
 #include "qplfast.h"
+#include "qplpush.h"
 #include "qplpure.h"
 
 namespace {
 class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {
   protected:
     /* Runs t of the program, the forms on or off as the row says: it must
-       end with the frame guard's error, naming the call that went down. */
+       end with the depth error, naming the call that went down. */
     void expect_guard_error(const char *program)
     {
         module(program);
@@ -25,9 +27,20 @@ class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {
         shown().clear();
         squery("t");
         ASSERT_FALSE(shown().empty());
-        EXPECT_NE(shown().front().find("Insufficient memory"), std::string::npos) << shown().front();
+        EXPECT_EQ(shown().front().find("Exceeds allowable stack depth."), 0u) << shown().front();
         EXPECT_NE(shown().front().find("down(n + 1)"), std::string::npos) << shown().front();
     }
+    /* The deepest n the program kept against the one expected at the
+       depth limit. A stack shorter than the frames need (Windows' main
+       thread) stops it sooner, with the same error. */
+    static void expect_depth(int deepest, int expected)
+    {
+        if (os_stack_room() > STACK_AMPLE)
+            EXPECT_EQ(deepest, expected);
+        else
+            EXPECT_GT(deepest, 100);
+    }
+    static constexpr long long STACK_AMPLE = 6 * 1024 * 1024;
 };
 
 /* A procedure that measures how deep it got, then is asked to go on. */
@@ -112,8 +125,8 @@ TEST_P(QplDepth, ARunawayRecursionEndsWithAnError)
 {
     /* Still here: the procedure failed, with an error for the user. */
     ASSERT_NO_FATAL_FAILURE(expect_guard_error(runaway));
-    /* It went deep before it stopped. */
-    EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
+    /* t is the first frame, down(n) the n + 2nd. */
+    expect_depth(std::atoi(squery("depth").c_str()), QPL_DEPTH_MAX - 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormsOnAndOff, QplDepth, ::testing::Bool());
@@ -121,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(FormsOnAndOff, QplDepth, ::testing::Bool());
 TEST_P(QplDepth, APlannedRecursionEndsWithAnError)
 {
     ASSERT_NO_FATAL_FAILURE(expect_guard_error(planned_runaway));
-    EXPECT_GT(std::atoi(squery("depth").c_str()), 100);
+    /* As mark kept it on the way back. */
+    expect_depth(std::atoi(squery("depth").c_str()), QPL_DEPTH_MAX - 3);
 }
 
 /* A pure run goes only as deep as the plans could: past that it is given
@@ -154,5 +168,44 @@ TEST_F(QplPureDepth, APureRunGoesAsDeepAsItMayAndNoDeeper)
         EXPECT_EQ(squery("t"), std::to_string(c.depth));
         EXPECT_EQ(qpl_pure_state().runs, c.pure) << c.depth;
         EXPECT_EQ(qpl_pure_state().given_up, c.given_up) << c.depth;
+    }
+}
+
+/* A recursion just within the limit gives its result and one just beyond
+   the same error, with the forms off, by plans alone and by pure runs:
+   where it ends depends on no stack, no build and no path. */
+TEST_F(QplPureDepth, TheDepthLimitIsTheSameOnEveryPath)
+{
+    if (os_stack_room() <= 6 * 1024 * 1024)
+        GTEST_SKIP() << "a stack too short for the depth limit";
+    const int levels[] = {QPL_DEPTH_MAX - 2, QPL_DEPTH_MAX - 1};
+    for (int n : levels) {
+        /* t's frame, then down(n) .. down(0): n + 2 frames. */
+        std::string text = "string proc t()\nvars a\na = down(" + std::to_string(n) +
+                           ")\nreturn a\nproc down(n)\nif n < 1\n  return 0\nreturn down(n - 1) + 1\n";
+        std::string results[3];
+        std::vector<std::string> messages[3];
+        for (int path = 0; path < 3; ++path) {
+            module(text.c_str());
+            qpl_fast_state() = FastState{};
+            qpl_fast_state().enabled = path > 0;
+            qpl_pure_state() = PureState{};
+            qpl_pure_state().enabled = path == 2;
+            shown().clear();
+            results[path] = squery("t");
+            messages[path] = shown();
+        }
+        bool within = n + 2 <= QPL_DEPTH_MAX;
+        if (within) {
+            EXPECT_EQ(results[0], std::to_string(n));
+            EXPECT_TRUE(messages[0].empty());
+        } else {
+            ASSERT_EQ(messages[0].size(), 1u);
+            EXPECT_EQ(messages[0][0].find("Exceeds allowable stack depth."), 0u) << messages[0][0];
+        }
+        for (int path = 1; path < 3; ++path) {
+            EXPECT_EQ(results[path], results[0]) << n << " path " << path;
+            EXPECT_EQ(messages[path], messages[0]) << n << " path " << path;
+        }
     }
 }

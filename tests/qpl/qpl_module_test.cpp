@@ -294,7 +294,7 @@ TEST_F(QplModules, FormBRunsLikeItsSource)
 
 TEST(QplConstants, TableIsSortedUniqueAndValued)
 {
-    ASSERT_EQ(qpl_constant_count, 3283);
+    ASSERT_EQ(qpl_constant_count, 3284);
     for (int i = 0; i < qpl_constant_count; ++i) {
         ASSERT_NE(qpl_constants[i].value[0], 0) << qpl_constants[i].name;
         if (i) {

@@ -9,6 +9,7 @@
 
 #include "korv/foundation/osstack.h"
 #include "korv/qpl/fnbridge.h"
+#include "qplmsg.h"
 #include "qplpush.h"
 #include "qplrec.h"
 
@@ -170,8 +171,8 @@ struct FrameOf {
 int frame_push(const char *name, size_t length, const FrameOf &l)
 {
     QplState &s = qpl_state();
-    if (os_stack_short(QPL_STACK_KEPT))
-        return SM_MALLOC;
+    if (qpl_frame_refused(s))
+        return SM_QPLDEPTH;
     QPL_FRAME *f = frame_take();
     if (!f)
         return SM_MALLOC;
@@ -191,6 +192,7 @@ int frame_push(const char *name, size_t length, const FrameOf &l)
     f->stmt = l.stmt;
     qpl_frame_module_set(f, l.module, l.scope, s.frame);
     s.frame = f;
+    ++s.depth;
     ++s.var_generation;
     return 0;
 }
@@ -252,6 +254,7 @@ void qpl_frame_pop()
     while (f->blocks)
         qpl_block_pop(f);
     s.frame = f->prev;
+    --s.depth;
     ++s.var_generation;
     if (reinterpret_cast<char *>(f->args) != f->args_room)
         sm_ffree(f->args);

@@ -31,6 +31,7 @@ enum {
     SM_TPI_NOT_INST = 32916,
     SM_RW_NOT_INST = 32928,
     SM_UNCLOSED_COMM = 33034,
+    SM_QPLDEPTH = 36581,
 };
 
 #endif

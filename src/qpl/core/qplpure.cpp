@@ -7,6 +7,7 @@
  */
 #include "qplpure.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -363,7 +364,8 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
         params[k] = f->params[k].real;
     }
     Pure pure;
-    pure.depth_max = depth_allowed();
+    /* Each level stands for a frame the plans would push. */
+    pure.depth_max = std::min(depth_allowed(), QPL_DEPTH_MAX - qpl_state().depth);
     if (pure.depth_max < PURE_DEPTH_MIN)
         return false;
     ++ps.looked_up;

@@ -17,6 +17,16 @@
    refused is an error the script sees, where a stack run out ends the
    process. */
 constexpr uintptr_t QPL_STACK_KEPT = 256 * 1024;
+/* Frames at most: a recursion ends at the same depth whichever way its
+   statements run, far below where the stack would run short. */
+constexpr int QPL_DEPTH_MAX = 1000;
+
+/* Whether one more frame is refused (SM_QPLDEPTH): too deep, or too
+   little stack left where it is short anyway. */
+[[gnu::always_inline]] inline bool qpl_frame_refused(const QplState &s)
+{
+    return s.depth >= QPL_DEPTH_MAX || os_stack_short(QPL_STACK_KEPT);
+}
 
 /* A frame out of the pool's reach (rare, kept out of the push); null when
    out of memory. */
@@ -80,7 +90,7 @@ bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
 [[gnu::always_inline]] inline QPL_FRAME *qpl_frame_push_call(const ProcFound &found, QPL_FRAME *caller, int argc)
 {
     QplState &s = qpl_state();
-    if (os_stack_short(QPL_STACK_KEPT))
+    if (qpl_frame_refused(s))
         return nullptr;
     QplPools &p = qpl_pools();
     QPL_FRAME *f = nullptr;
@@ -109,6 +119,7 @@ bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
     f->lazy_given = 0;
     qpl_frame_module_set(f, caller->module, found.scope, s.frame);
     s.frame = f;
+    ++s.depth;
     ++s.var_generation;
     return f;
 }

@@ -260,6 +260,7 @@ struct QplState {
        loader); 0 with the lookup state filled, or an error code. */
     int (*module_loader)(const char *name, bool quiet) = nullptr;
     int load_depth = 0;                          /* module reads in progress */
+    int depth = 0;                               /* frames on the stack */
     int attached_field = 0;                      /* top of the attached-field context */
     int attached_occurrence = 0;
     int attached_context = 0;

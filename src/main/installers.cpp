@@ -23,6 +23,7 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/qplscreen.h"
 #include "korv/qdb.h"
+#include "celllist.h"
 #include "ldbjoin.h"
 #include "msgjoin.h"
 #include "qpljoin.h"
@@ -91,6 +92,8 @@ const LAYER_INSTALLER installers[] = {
     /* Local data blocks: their handles from the property system, dates
        from the executive, transfer on the window stack. */
     {"local data blocks", ldb_layer_install},
+    /* The upward cells of cells.def. */
+    {"cell list", cell_list_fill},
     /* Last: what start-up and close-down call of the layers above. */
     {"start-up cells", startup_cells_fill},
     {nullptr, nullptr},

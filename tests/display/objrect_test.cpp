@@ -3,6 +3,7 @@
 #include "korv/display/paint.h"
 #include "korv/display/rect.h"
 #include "korv/foundation/fcells.h"
+#include "korv/model/containers.h"
 
 namespace {
 class ObjRect : public DisplayTest {
@@ -61,10 +62,6 @@ TEST_F(ObjRect, CompareInReadingOrderAndContainment)
     EXPECT_EQ(rect_inside(box, f), 0);
 }
 
-void *container_marker = reinterpret_cast<void *>(0x1);
-BOX_REC *contained_box = nullptr;
-WIDGET_REC *contained_widget = nullptr;
-
 TEST_F(ObjRect, InnermostEnclosingGroupBox)
 {
     ScreenBuilder b(12, 40);
@@ -77,14 +74,18 @@ TEST_F(ObjRect, InnermostEnclosingGroupBox)
     inner->box_flags = 0x20;
     EXPECT_EQ(widget_enclosing_group(f, 0x10), outer); /* kinds not met */
     inner->box_flags = 0x10;
-    /* In a container only its own boxes count. */
-    contained_box = outer;
-    contained_widget = f;
-    display_cells().object_container = [](void *object) -> void * {
-        return object == contained_box || object == contained_widget ? container_marker : nullptr;
-    };
+    /* On a card only the card's own boxes count. */
+    BOX_REC *deck = b.box(11, 0, 11, 39);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *card = b.widget(11, 1, 5);
+    card->widget_type = WT_CONTAINER;
+    ASSERT_EQ(card_attach(deck, card, -1), 0);
+    ASSERT_EQ(container_member_attach(nullptr, card, nullptr, outer), 0);
+    ASSERT_EQ(container_member_attach(nullptr, card, nullptr, f), 0);
+    container_layout(deck);
     EXPECT_EQ(widget_enclosing_group(f, 0x10), outer);
-    display_cells().object_container = nullptr;
+    container_member_detach(outer);
+    container_member_detach(f);
     /* A grid member answers its grid. */
     static WIDGET_REC *member;
     member = b.widget(8, 3, 4);

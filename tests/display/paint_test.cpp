@@ -4,6 +4,7 @@
 
 #include "korv/display/paint.h"
 #include "korv/display/rect.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 
 namespace {
@@ -107,6 +108,36 @@ TEST_F(Paint, CurrentFieldIsPaintedLastAndDropDownMarker)
     s->cur_field = &under->elements[0];
     EXPECT_EQ(line_text(0, 0, 6), "AAAAAAb"); /* the current field wins where they overlap */
     EXPECT_EQ(line_text(1, 0, 5), "opt v ");
+}
+
+TEST_F(Paint, OnlyTheTopmostCardsWidgetsBoxesAndTextsArePainted)
+{
+    ScreenBuilder b(8, 30);
+    BOX_REC *deck = b.box(0, 0, 6, 20);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *cards[2];
+    for (int i = 0; i < 2; ++i) {
+        cards[i] = b.widget(0, 1 + 6 * i, 5);
+        cards[i]->widget_type = WT_CONTAINER;
+        ASSERT_EQ(card_attach(deck, cards[i], -1), i);
+    }
+    WIDGET_REC *one = b.widget(3, 2, 5);
+    WIDGET_REC *two = b.widget(3, 2, 5);
+    set(&one->elements[0], "one");
+    set(&two->elements[0], "two");
+    REGION_REC *label = b.region(4, 2, "label");
+    ASSERT_EQ(container_member_attach(nullptr, cards[0], nullptr, one), 0);
+    ASSERT_EQ(container_member_attach(nullptr, cards[1], nullptr, two), 0);
+    ASSERT_EQ(container_member_attach(nullptr, cards[1], nullptr, label), 0);
+    container_layout(deck);
+    push(b.screen());
+    /* Inside the deck's frame, columns 1 to 19. */
+    auto inside = [this](int line) { return line_text(line, 0, 20).substr(1, 19); };
+    EXPECT_EQ(inside(3), " one               ");
+    EXPECT_EQ(inside(4), "                   ");
+    ASSERT_EQ(container_set_current(cards[1]), 0);
+    EXPECT_EQ(inside(3), " two               ");
+    EXPECT_EQ(inside(4), " label             ");
 }
 
 TEST_F(Paint, HighlightOfTheCurrentFieldNeedsOption3)

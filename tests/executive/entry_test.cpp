@@ -13,6 +13,7 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
@@ -175,6 +176,32 @@ TEST_F(DataEntry, TabWrapsAndStaysWhenNothingCanTakeTheCursor)
         sm_bitop(f, BIT_SET, N_TPROTECT);
     EXPECT_LT(sm_tab(), 0);
     EXPECT_EQ(cursor_field(), 1);
+}
+
+TEST_F(DataEntry, TabSkipsAWidgetOnACardThatIsNotOnTop)
+{
+    ScreenBuilder b;
+    BOX_REC *deck = b.box(0, 0, 10, 40);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *cards[2];
+    for (int i = 0; i < 2; ++i) {
+        cards[i] = b.widget(1, 1 + 6 * i, 5);
+        cards[i]->widget_type = WT_CONTAINER;
+        ASSERT_EQ(card_attach(deck, cards[i], -1), i);
+    }
+    WIDGET_REC *first = b.widget(3, 2, 3, "first");
+    WIDGET_REC *behind = b.widget(4, 2, 3, "behind");
+    WIDGET_REC *last = b.widget(5, 2, 3, "last");
+    ASSERT_EQ(container_member_attach(nullptr, cards[0], nullptr, first), 0);
+    ASSERT_EQ(container_member_attach(nullptr, cards[1], nullptr, behind), 0);
+    ASSERT_EQ(container_member_attach(nullptr, cards[0], nullptr, last), 0);
+    container_layout(deck);
+    use(b);
+    sm_gofield(first->elements[0].field_no);
+    EXPECT_EQ(sm_tab(), 0);
+    EXPECT_EQ(cursor_field(), last->elements[0].field_no);
+    EXPECT_EQ(sm_backtab(), 0);
+    EXPECT_EQ(cursor_field(), first->elements[0].field_no);
 }
 
 TEST_F(DataEntry, ProtectedNextFieldTargetContinuesAfterIt)

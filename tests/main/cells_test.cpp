@@ -1,13 +1,23 @@
 /*
- * cells_test.cpp - after the installer table has run, every cell whose
- * provider this build has is filled. A cell left out of the table below is
- * a layer not built yet.
+ * cells_test.cpp - after the installer table has run, every cell of the
+ * list of upward cells holds its provider (or stays empty when its layer is
+ * not built), and what the filled cells carry reaches the user.
  */
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "celllist.h"
 #include "installers.h"
+#include "korv/executive.h"
+#include "korv/executive/keycodes.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
+#include "korv/model/wrap.h"
+#include "screen_builder.h"
+#include "scripted_driver.h"
 #include "korv/display/dispcells.h"
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
@@ -107,6 +117,70 @@ TEST(Cells, EveryCellWithAProviderIsFilled)
     model_reset();
     startup_reset();
     message_cells() = MessageCells{};
+}
+
+void after_start_up_reset()
+{
+    model().current_screen = nullptr;
+    keys_reset();
+    model_reset();
+    startup_reset();
+    message_cells() = MessageCells{};
+}
+
+/* Generated from cells.def: every row as the list declares it. */
+TEST(Cells, EveryListedCellHoldsItsProviderAfterStartUp)
+{
+    installers_run();
+    std::string wrong;
+    int rows = 0;
+    for (const CELL_ROW *row = cell_list(); row->boundary; ++row, ++rows)
+        if (!row->as_listed())
+            wrong += std::string("\n  ") + row->boundary + ": " + row->slot + (row->built ? " lacks " : " filled, ") +
+                     row->provider;
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(wrong, "");
+    after_start_up_reset();
+}
+
+/* The data-entry loop's insert mode is the one sm_inquire answers, and the
+ * word-wrap engine asks sm_inquire: after INS a typed character inserts. */
+TEST(Cells, InsThenATypedCharacterInsertsInAWordWrappedField)
+{
+    ScriptedDriver driver;
+    installers_run();
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(2, 0, 10, "memo", 3);
+    for (int k = 0; k < 3; ++k)
+        w->elements[k].flags[1] |= 0x40;
+    model().current_screen = b.screen();
+    ww_fields_attach(b.screen());
+    sm_gofield(1);
+    auto input = [](std::initializer_list<int> keys) {
+        std::vector<int> k(keys);
+        sm_ungetkey(KEY_QUIT);
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
+        while (sm_input(IN_AUTO) != KEY_QUIT) {
+        }
+    };
+    auto text = [] {
+        char buffer[100];
+        int n = sm_gwrap(buffer, 1, sizeof buffer);
+        return std::string(buffer, static_cast<size_t>(n < 0 ? 0 : n));
+    };
+    input({'a', 'b', 'c', LARR, LARR, LARR});
+    EXPECT_EQ(sm_inquire(I_INSMODE), 0);
+    input({'X'});
+    EXPECT_EQ(text(), "Xbc") << "overstrike";
+    input({LARR, INS});
+    EXPECT_EQ(sm_inquire(I_INSMODE), 1);
+    input({'Y'});
+    EXPECT_EQ(text(), "YXbc") << "insert";
+    EXPECT_EQ(sm_iset(I_INSMODE, 0), 1);
+    input({'Z'});
+    EXPECT_EQ(text(), "YZbc") << "overstrike again";
+    after_start_up_reset();
 }
 
 } // namespace

@@ -56,6 +56,7 @@ TEST_F(Inquiry, InsertModeChangesOnlyByItsLowBit)
     inquiry_cells().insert_toggle = [] {
         mode ^= 1;
         ++toggles;
+        return mode;
     };
     EXPECT_EQ(sm_iset(I_INSMODE, 5), 0);
     EXPECT_EQ(toggles, 0);

@@ -44,10 +44,6 @@ struct DisplayCells {
     SCREEN_REC *(*menu_bar_below)(SCREEN_REC *screen) = nullptr;
     /* Redraws the group mark of an element (selection groups). */
     void (*group_mark_redraw)(FIELD_REC *element) = nullptr;
-    /* Recomputes a shiftable widget's shift indicator. */
-    void (*shift_indicator_update)(WIDGET_REC *widget) = nullptr;
-    /* Lets a widget's synchronised-scrolling group update its members. */
-    void (*sync_group_update)(WIDGET_REC *widget) = nullptr;
     /* Grid member: invalidates its column (non-zero when it is a member). */
     int (*grid_member_inval)(WIDGET_REC *widget) = nullptr;
     /* Grid member: brings the grid's current cell up to date and answers
@@ -64,12 +60,8 @@ struct DisplayCells {
     int (*insert_mode)() = nullptr;
     /* Non-zero when the design grid is to be painted. */
     int (*design_grid)() = nullptr;
-    /* The container an object belongs to, or null. */
-    void *(*object_container)(void *object) = nullptr;
     /* The box of a group container widget, or null. */
     BOX_REC *(*container_box)(WIDGET_REC *container) = nullptr;
-    /* Non-zero when an object lies in a hidden container. */
-    int (*in_hidden_container)(void *object) = nullptr;
     /* The label text of a key name (or null when it names no key) and its
        logical key. */
     const char *(*key_label)(const char *name, int *key) = nullptr;
@@ -81,8 +73,6 @@ struct DisplayCells {
     /* The inherited attribute of an element (its widget's colour edits), or
        -1 when it inherits nothing. */
     int (*inherited_attr)(FIELD_REC *element) = nullptr;
-    /* Non-zero when the widget is the current member of its container. */
-    int (*container_current)(WIDGET_REC *widget) = nullptr;
     /* Non-zero when the element's occurrence lies in the drag selection. */
     int (*drag_selected)(FIELD_REC *element) = nullptr;
     /* Non-zero when the next typed character replaces the current field's

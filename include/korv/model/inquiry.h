@@ -58,11 +58,12 @@ struct ACTIVE_CALL {
 };
 
 struct InquiryCells {
-    /* Data-entry loop: insert and add mode, read and toggled. */
+    /* Data-entry loop: insert and add mode, read and toggled (a toggle
+       answers the new mode). */
     int (*insert_mode)() = nullptr;
-    void (*insert_toggle)() = nullptr;
+    int (*insert_toggle)() = nullptr;
     int (*add_mode)() = nullptr;
-    void (*add_toggle)() = nullptr;
+    int (*add_toggle)() = nullptr;
     /* Executive: non-zero while a zoom window is open. */
     int (*zoom_open)() = nullptr;
     /* Script layer: the field call that runs (non-zero when one runs), and

@@ -13,6 +13,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/model/edits.h"
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
 
@@ -34,7 +35,6 @@ void put(int col, int ch, uint32_t attr)
 /* Paints the regions of one pass over a span of display columns. */
 void regions_paint(SCREEN_REC *s, int row, Span span, bool before_fields, int active)
 {
-    auto hidden = display_cells().in_hidden_container;
     int off = s->origin_column;
     for (REGION_REC *r = s->regions; r; r = r->next) {
         if (r->row < row)
@@ -45,7 +45,7 @@ void regions_paint(SCREEN_REC *s, int row, Span span, bool before_fields, int ac
         bool second_pass = r->generated == KIND_ATTR_ONLY || r->generated == KIND_TEXT_AFTER;
         if ((before_fields && !first_pass) || (!before_fields && !second_pass))
             continue;
-        if (hidden && hidden(r))
+        if (container_first_hidden(r))
             continue;
         uint32_t attr = attr_active_map(r->attribute, active, 1);
         int from = std::max(r->column + off, span.first);

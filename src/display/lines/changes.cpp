@@ -7,6 +7,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/rect.h"
+#include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
@@ -27,15 +28,14 @@ int widget_flush_changes(WIDGET_REC *w, int full)
     SCREEN_REC *s = w->h.owner;
     uint32_t c = w->change;
     if ((c & WC_SHIFT) && ext_block_find(w->h.extensions, EXT_SHIFT))
-        if (auto f = display_cells().shift_indicator_update)
-            f(w);
-    if (c & WC_SYNC)
-        if (auto f = display_cells().sync_group_update) {
-            SCREEN_REC *saved = model().current_screen;
-            model().current_screen = s;
-            f(w);
-            model().current_screen = saved;
-        }
+        widget_shift_indicator_update(w);
+    if (c & WC_SYNC) {
+        /* The group's scroll indicators, with the widget's screen current. */
+        SCREEN_REC *saved = model().current_screen;
+        model().current_screen = s;
+        array_indicators_update(w);
+        model().current_screen = saved;
+    }
     bool right = false, left = false, above = false, last = false;
     if ((c & 0x1f) && !full) {
         right = c & (WC_RIGHT | WC_LEFT);

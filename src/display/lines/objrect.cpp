@@ -7,6 +7,7 @@
 
 #include "korv/display/dispcells.h"
 #include "korv/display/paint.h"
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
 
@@ -28,17 +29,9 @@ void sides(const WIDGET_RECT &a, const WIDGET_RECT &b, const int16_t *&pa, const
     pb = platform ? &b.platform.left : &b.chars.left;
 }
 
-void *container_of(void *object)
-{
-    auto f = display_cells().object_container;
-    return f ? f(object) : nullptr;
-}
+void *container_of(void *object) { return container_of_object(object); }
 
-bool hidden_container(void *object)
-{
-    auto f = display_cells().in_hidden_container;
-    return f && f(object);
-}
+bool hidden_container(void *object) { return container_first_hidden(object) != 0; }
 } // namespace
 
 int widget_rect_get(void *object, WIDGET_RECT *rect)

@@ -12,6 +12,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/video.h"
+#include "korv/model/containers.h"
 #include "paintint.h"
 
 namespace {
@@ -91,8 +92,7 @@ void box_paint(BOX_REC *box, int line, int first, int last, int active)
 {
     SCREEN_REC *s = box->h.owner;
     bool design = s->flags & SF_DESIGN;
-    auto in_hidden = display_cells().in_hidden_container;
-    if (((box->box_flags & BOX_HIDDEN) && !design) || (in_hidden && in_hidden(box)))
+    if (((box->box_flags & BOX_HIDDEN) && !design) || container_first_hidden(box))
         return;
     if (box->box_flags & BOX_GRID) {
         grid_paint(box, line, first, last, active);

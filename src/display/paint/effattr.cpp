@@ -9,6 +9,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/options.h"
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
 
@@ -86,7 +87,7 @@ uint32_t field_effective_attr(FIELD_REC *e)
     }
     /* Local-data-block screens (flag 0x2000) keep the computed attribute: the
      * value said to replace it is set by nothing. */
-    if (c.container_current && c.container_current(w))
+    if (container_is_current(w))
         attr = ga(attr, GA_CURMASK_OPT, GA_CURATT_OPT);
     if (!(s->flags & SF_DESIGN)) {
         SCREEN_REC *saved = model().current_screen;

@@ -17,6 +17,7 @@
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
 #include "korv/model/edits.h"
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "paintint.h"
 #include "winstack.h"
@@ -34,8 +35,7 @@ unsigned char indicator(int i)
 
 bool hidden(WIDGET_REC *w)
 {
-    auto in_hidden = display_cells().in_hidden_container;
-    return (w->ext_bits & HIDDEN) || (in_hidden && in_hidden(w));
+    return (w->ext_bits & HIDDEN) || container_first_hidden(w);
 }
 
 SHIFT_INFO *shift_of(WIDGET_REC *w)

@@ -9,6 +9,7 @@
 
 #include "edchars.h"
 #include "editmask.h"
+#include "korv/model/containers.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -34,8 +35,7 @@ bool hidden(FIELD_REC *e)
         return false;
     if (e->widget->ext_bits & HIDDEN)
         return true;
-    auto in_hidden = fieldpos_cells().container_hidden;
-    return in_hidden && in_hidden(e->widget);
+    return container_first_hidden(e->widget) != 0;
 }
 
 bool spans(FIELD_REC *e, int line, int column)

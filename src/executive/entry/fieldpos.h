@@ -12,8 +12,6 @@
 /* Services of other layers that positions need; empty: none of those
    objects exist. */
 struct FieldPosCells {
-    /* An element's widget lies in a hidden or not-current container. */
-    int (*container_hidden)(WIDGET_REC *widget) = nullptr;
     /* Screen column of a grid column's element (grids lay them out). */
     int (*grid_column)(FIELD_REC *element) = nullptr;
     /* Order of two elements at one position (grid columns of one grid,

@@ -16,6 +16,8 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
+#include "korv/executive/cursortake.h"
+#include "korv/model/containers.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/groups.h"
@@ -167,8 +169,7 @@ bool Search::next(Pos &p)
     WIDGET_REC *w = e->widget;
     bool may_follow = follow_ && (first_step_ || !(flags_ & NV_NO_EDITS));
     first_step_ = false;
-    auto hidden = fieldpos_cells().container_hidden;
-    if (may_follow && !(hidden && hidden(w))) {
+    if (may_follow && !container_first_hidden(w)) {
         const edit_item *item = edit_find(obj_ext_chain(w), step_ > 0 ? NEXTFLD : PREVFLD);
         if (item) {
             std::string text(reinterpret_cast<const char *>(item + 2));
@@ -388,8 +389,7 @@ int field_enterable(int index, int occurrence, int flags)
     WIDGET_REC *w = e->widget;
     if (occurrence > widget_max_occurrences(w))
         return 0;
-    auto in_hidden = fieldpos_cells().container_hidden;
-    if (((w->ext_bits & HIDDEN) || (in_hidden && in_hidden(w))) && !(s->flags & SF_DESIGN))
+    if (((w->ext_bits & HIDDEN) || container_first_hidden(w)) && !(s->flags & SF_DESIGN))
         return -1;
     ServiceCells &sv = entry_cells().services;
     WIDGET_REC *grid = grid_of(w);
@@ -528,4 +528,16 @@ int search_from_position(int line, int column, int flags)
     int from = at > 0 ? at - 1 : ~at - 1;
     int occ = 0;
     return field_search_enterable(from < 0 ? -1 : from, &occ, flags & ~NV_OCCURRENCES, SEARCH_FORWARD);
+}
+
+int field_can_take_cursor(FIELD_REC *element, int flags)
+{
+    if (!element || !element->widget)
+        return 0;
+    SCREEN_REC *&current = model().current_screen;
+    SCREEN_REC *saved = current;
+    current = element->widget->h.owner;
+    int answer = field_enterable(element->field_no - 1, 0, flags) == 1;
+    current = saved;
+    return answer;
 }

@@ -14,6 +14,7 @@
 #include "korv/executive/exec.h"
 #include "korv/messages.h"
 #include "korv/model.h"
+#include "korv/model/containers.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
@@ -127,8 +128,7 @@ bool element_hidden(FIELD_REC *e)
 {
     if (e->widget->ext_bits & HIDDEN)
         return true;
-    auto in_hidden = fieldpos_cells().container_hidden;
-    return in_hidden && in_hidden(e->widget);
+    return container_first_hidden(e->widget) != 0;
 }
 
 bool tab_protected(int field, int occurrence) { return sm_o_bitop(field, occurrence, BIT_TST, N_TPROTECT) == 1; }

@@ -108,7 +108,7 @@ int screen_code(int code)
 }
 
 /* Insert and add mode change only by a toggle of bit 0. */
-int mode_set(int (*get)(), void (*toggle)(), int value)
+int mode_set(int (*get)(), int (*toggle)(), int value)
 {
     int old = get ? get() : 0;
     if (toggle && value != old && ((value ^ old) & ~MODE_BIT) == 0)

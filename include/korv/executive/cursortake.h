@@ -1,0 +1,15 @@
+/*
+ * cursortake.h - whether an element may take the cursor, as the display
+ * asks it (through a cell that start-up fills) when it paints accelerators
+ * and places the cursor.
+ */
+#ifndef KORV_EXECUTIVE_CURSORTAKE_H
+#define KORV_EXECUTIVE_CURSORTAKE_H
+
+struct FIELD_REC;
+
+/* Non-zero when the element may take the cursor under the navigation
+   flags, its screen current for the question. */
+int field_can_take_cursor(FIELD_REC *element, int flags);
+
+#endif

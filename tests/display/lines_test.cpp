@@ -1,5 +1,7 @@
 #include "display_fixture.h"
 
+#include "korv/display/dispcells.h"
+#include "korv/display/rect.h"
 #include "korv/model/objects.h"
 
 namespace {
@@ -125,7 +127,10 @@ TEST_F(Lines, FieldChangeDropsOnlyAttributeTextsInsideTheField)
     REGION_REC *inside = b.region(2, 7, "c");
     REGION_REC *plain = b.region(2, 8, "d");
     REGION_REC *other_row = b.region(3, 6, "e");
+    REGION_REC *last_column = b.region(2, 10, "f");
+    REGION_REC *just_right = b.region(2, 11, "g");
     before->generated = inside->generated = other_row->generated = 3;
+    last_column->generated = just_right->generated = 3;
     push(s);
     FIELD_REC *e = &w->elements[0];
     field_mark_changed(e);
@@ -134,7 +139,7 @@ TEST_F(Lines, FieldChangeDropsOnlyAttributeTextsInsideTheField)
     std::vector<REGION_REC *> left;
     for (REGION_REC *r = s->regions; r; r = r->next)
         left.push_back(r);
-    EXPECT_EQ(left, (std::vector<REGION_REC *>{before, plain, other_row}));
+    EXPECT_EQ(left, (std::vector<REGION_REC *>{before, plain, just_right, other_row}));
     EXPECT_EQ(e->flags[3] & FB3_DROP_REGIONS, 0);
     model().current_screen = nullptr;
 }
@@ -165,5 +170,30 @@ TEST_F(Lines, CursorFollowsTheCurrentFieldAndItsOffset)
     w->cursor_offset = 0;
     sm_cursor_recompute(s); /* no change flag: nothing */
     EXPECT_EQ(s->cursor_column, 10);
+}
+
+TEST_F(Lines, ScaleCursorAddsTheThumbToTheOffset)
+{
+    const struct {
+        int type;
+        int line, column;
+    } cases[] = {
+        {WT_HSCALE, 4, 7 + 2 + 3},
+        {WT_VSCALE, 4 + 3, 7 + 2},
+    };
+    display_cells().scale_thumb = [](WIDGET_REC *) { return 3; };
+    for (const auto &c : cases) {
+        ScreenBuilder b(10, 40);
+        SCREEN_REC *s = b.screen();
+        WIDGET_REC *w = b.widget(4, 7, 10);
+        w->widget_type = static_cast<uint8_t>(c.type);
+        w->cursor_offset = 2;
+        s->cur_field = &w->elements[0];
+        s->flags |= SF_CURSOR_MOVED;
+        sm_cursor_recompute(s);
+        EXPECT_EQ(s->cursor_line, c.line) << c.type;
+        EXPECT_EQ(s->cursor_column, c.column) << c.type;
+    }
+    display_cells().scale_thumb = nullptr;
 }
 } // namespace

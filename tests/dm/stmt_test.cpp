@@ -2,7 +2,10 @@
  * stmt_test.cpp - the statement path, selection prefixes, the database
  * hook and the interpreter's checks.
  */
+#include "korv/qpl.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/qpl/qplscreen.h"
+#include "screen_builder.h"
 #include "stmt_fixture.h"
 
 namespace {
@@ -113,6 +116,55 @@ TEST_F(StmtPath, HookPrefixKeepsTheEngineAndReplaysAFailure)
     EXPECT_EQ(seen().errors.size(), errors); /* replayed, not run again */
     EXPECT_EQ(driver(0).count(DM_REQ_COMMIT) + driver(1).count(DM_REQ_COMMIT), 2);
     EXPECT_EQ(dm_statement_hook(DM_HOOK_DBMS, 0, const_cast<char *>(text)), 0); /* pending cleared */
+}
+
+/* The script interpreter offers the expanded text to kind 4, then expands
+   it again under the engine the prefix named: a literal may come back
+   quoted otherwise, and the prefix must still hold. */
+TEST_F(StmtPath, HookPrefixHoldsForATextExpandedAgain)
+{
+    auto hook = [](int kind, const char *text) { return dm_statement_hook(kind, 0, const_cast<char *>(text)); };
+    EXPECT_EQ(hook(DM_HOOK_PREFIX, "WITH ENGINE e2 COMMIT 'ab'"), 0);
+    EXPECT_EQ(hook(DM_HOOK_DBMS, "WITH ENGINE e2 COMMIT \"ab\""), 0) << retcode();
+    ASSERT_EQ(driver(1).count(DM_REQ_COMMIT), 1);
+    EXPECT_EQ(driver(1).calls_of(DM_REQ_COMMIT).at(0).text, "\"ab\"");
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT), 0);
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+
+    /* a text whose prefix no longer names an engine fails there */
+    EXPECT_EQ(hook(DM_HOOK_PREFIX, "WITH ENGINE e2 COMMIT"), 0);
+    EXPECT_EQ(hook(DM_HOOK_DBMS, "WITH ENGINE nosuch COMMIT"), -1);
+    EXPECT_EQ(retcode(), "53249");
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+    EXPECT_EQ(driver(0).count(DM_REQ_COMMIT) + driver(1).count(DM_REQ_COMMIT), 1);
+
+    /* a prefix read ahead and never run belongs to no later statement */
+    EXPECT_EQ(hook(DM_HOOK_PREFIX, "WITH ENGINE e2 COMMIT"), 0);
+    EXPECT_EQ(dm_dbms("WITH ENGINE e2"), 0);
+    EXPECT_EQ(hook(DM_HOOK_DBMS, "COMMIT"), 0);
+    EXPECT_EQ(driver(1).count(DM_REQ_COMMIT), 2);
+    EXPECT_EQ(dm_current(), dm_engine_find("e2"));
+}
+
+/* The same from a procedure: two engines that quote texts differently and
+   an engine-formatted reference. */
+TEST_F(StmtPath, ProcedureWithEngineAndAFormattedReference)
+{
+    static char double_quote[] = "\"";
+    DM_ENGINE *e2 = dm_engine_find("e2");
+    e2->quote_chars = double_quote;
+    e2->quote_char = 0;
+    qpl_install();
+    ScreenBuilder sb;
+    model().current_screen = sb.screen();
+    ASSERT_EQ(qpl_screen_module_set("proc p()\nvars x = \"ab\"\ndbms WITH ENGINE e2 COMMIT :+x\nreturn 7\n"), 0);
+    EXPECT_EQ(sm_qplcall("p"), 7) << retcode();
+    ASSERT_EQ(driver(1).count(DM_REQ_COMMIT), 1) << retcode();
+    EXPECT_EQ(driver(1).calls_of(DM_REQ_COMMIT).at(0).text, "\"ab\"");
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+    qpl_screen_module_set(nullptr);
+    model().current_screen = nullptr;
+    qpl_reset();
 }
 
 TEST_F(StmtPath, NoHookInstalled)

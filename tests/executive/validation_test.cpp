@@ -20,6 +20,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/numbers.h"
 #include "korv/model/objects.h"
 #include "korv/executive/execinstall.h"
 #include "korv/qpl/qplinstall.h"
@@ -249,6 +250,43 @@ TEST_F(Validation, StepsRunInTheirFixedOrder)
     EXPECT_EQ(events(), (std::vector<std::string>{"debugger 7.2", "java 4", "call check 1", "call deffn 1", "qpl",
                                                   "debugger 7.3", "calc f = 1", "tm 6"}));
     EXPECT_TRUE(validated(1));
+}
+
+/* The amount edit is a binary record: its empty-format byte is a flag,
+   and the byte before it may be 0. */
+TEST_F(Validation, AmountEditFormatsAnEmptyFieldOnlyWhenAsked)
+{
+    const struct {
+        uint8_t empty_zero;
+        uint8_t code;
+        const char *text, *after;
+    } cases[] = {
+        {1, 0, "", "    0.00"},
+        {0, 0, "", ""},
+        {0, 0, "5", "    5.00"},
+        {1, 0, "5", "    5.00"},
+    };
+    for (const auto &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(1, 0, 8, "amt");
+        AMOUNT a{};
+        a.amt_code = c.code;
+        a.amt_fill = ' ';
+        a.amt_empty_zero = c.empty_zero;
+        a.amt_round = '.';
+        a.amt_decimal = '.';
+        a.amt_min_dec = 2;
+        a.amt_max_dec = 2;
+        a.amt_currency_pos = 'l';
+        ASSERT_EQ(edit_put(obj_ext_chain(w), CURRED, &a, sizeof a), 0);
+        use(b);
+        sm_putfield(1, c.text);
+        EXPECT_EQ(sm_fval(1), 0) << c.text;
+        char out[32] = {};
+        sm_getfield(out, 1);
+        EXPECT_STREQ(out, c.after) << "empty format " << int(c.empty_zero) << ", text \"" << c.text << "\"";
+        model().current_screen = nullptr;
+    }
 }
 
 TEST_F(Validation, RequiredFieldHoldingItsNullValueIsEmpty)

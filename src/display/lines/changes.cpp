@@ -82,7 +82,7 @@ void drop_attr_regions(SCREEN_REC *s, FIELD_REC *e, int full)
             link = &r->next;
             continue;
         }
-        if (r->row > e->row || r->column > end)
+        if (r->row > e->row || r->column >= end) /* a text right of the field stays */
             break;
         if (r->generated == KIND_ATTR_ONLY && r->column >= e->column) {
             *link = r->next;
@@ -131,7 +131,7 @@ void sm_cursor_recompute(SCREEN_REC *s)
     if ((w->widget_type == WT_HSCALE || w->widget_type == WT_VSCALE) && display_cells().scale_thumb)
         thumb = display_cells().scale_thumb(w);
     if (w->widget_type == WT_HSCALE)
-        column = e->column + thumb;
+        column += thumb;
     else if (w->widget_type == WT_VSCALE)
         row += thumb;
     if (auto grid = display_cells().grid_cursor_column) {

@@ -117,6 +117,7 @@ int dm_statement_run(int kind, const char *text)
         return DM_SM_DBI_NOT_INST;
     DmStmt &st = g_stmt;
     st.name = nullptr;
+    st.prefix_read = false; /* a prefix read ahead by the hook is not this statement's */
     int error = 0;
     char *first = expand(text, &error);
     if (error) {
@@ -155,6 +156,7 @@ int dm_statement_run_noexp(int kind, const char *text)
 {
     DmStmt &st = g_stmt;
     st.name = nullptr;
+    st.prefix_read = false;
     st.text = text ? text : "";
     debugger(DM_DBG_ENTER, st.text.c_str());
     if (!dbi_hook())
@@ -252,7 +254,7 @@ int dm_hook_statement(int kind, void *data)
         st.pending = PENDING_NONE;
         return st.pending_result;
     }
-    bool read_ahead = st.prefix_read && text && st.text == text;
+    bool read_ahead = st.prefix_read && text;
     st.prefix_read = false;
     st.name = nullptr;
     if (!read_ahead) {
@@ -260,6 +262,23 @@ int dm_hook_statement(int kind, void *data)
         st.prefix_length = 0;
         st.sel_flags = 0;
         st.start_engine = dm_current();
+    } else if (st.text != text) {
+        /* The interpreter expanded the text again under the engine the
+           prefix named, whose literals may be quoted otherwise: the prefix
+           is read again from the engine the statement started on. */
+        DM_ENGINE *start = st.start_engine;
+        dm_core().current = start;
+        st.text = text;
+        int prefix = dm_with_prefix_parse(st.text.c_str());
+        st.start_engine = start;
+        if (prefix) {
+            dm_core().current = start;
+            debugger(DM_DBG_ENTER, st.text.c_str());
+            debugger_result(prefix);
+            int answer = dm_statement_result(prefix);
+            debugger(DM_DBG_EXIT, nullptr);
+            return answer;
+        }
     }
     if (!dm_current())
         return dm_statement_result(DM_NODATABASE);

@@ -190,8 +190,11 @@ int text_checks(FIELD_REC *e, int field, int occurrence, std::string &text, bool
             if (table_lookup(field, occurrence, text.c_str(), lookup_screen, widget_data_length(w)))
                 return -1;
     }
-    const char *amount = edit_text(w, CURRED);
-    if (amount && (data || (std::strlen(amount) > AMOUNT_EMPTY_FORMAT && amount[AMOUNT_EMPTY_FORMAT] != '0'))) {
+    /* The amount edit is a binary record: its empty-format byte is a flag. */
+    int amount_length = 0;
+    const edit_item *amount = edit_find_len(obj_ext_chain(w), CURRED, &amount_length);
+    bool empty_format = amount && amount_length > AMOUNT_EMPTY_FORMAT && amount[AMOUNT_EMPTY_FORMAT];
+    if (amount && (data || empty_format)) {
         char work[TEXT_MAX] = {};
         std::strncpy(work, text.c_str(), TEXT_MAX - 1);
         const char *plain = sm_o_strip_amt_ptr(field, occurrence, work);

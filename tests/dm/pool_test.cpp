@@ -2,6 +2,7 @@
  * pool_test.cpp - connections, logon and the connection pool.
  */
 #include "dm_fixture.h"
+#include "stmtstate.h"
 
 namespace {
 class PoolTest : public DmTest {
@@ -243,5 +244,20 @@ TEST_F(PoolTest, CursorsAreNumberedAndLimited)
     EXPECT_EQ(e->cursor_count, 0);
     for (unsigned char byte : e->cursor_numbers)
         EXPECT_EQ(byte, 0);
+}
+/* Named cursors fall back to number 0 once 1 to the limit are taken. */
+TEST_F(PoolTest, ANamedCursorTakesNumberZeroLast)
+{
+    DM_ENGINE *e = dm_current();
+    ASSERT_NE(declare("a", "db"), nullptr);
+    e->max_cursors = 2;
+    ASSERT_EQ(dm_cursor_create("c1"), 0);
+    ASSERT_EQ(dm_cursor_create("c2"), 0);
+    ASSERT_EQ(dm_cursor_close("default_cursor"), 0);
+    EXPECT_EQ(e->cur_conn->default_cursor, nullptr);
+    ASSERT_EQ(dm_cursor_create("c3"), 0);
+    EXPECT_EQ(e->cur_cursor->number, 0);
+    EXPECT_EQ(dm_cursor_create("c4"), DM_MANY_CURSORS);
+    dm_connection_close("a");
 }
 } // namespace

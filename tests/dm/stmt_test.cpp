@@ -52,6 +52,32 @@ TEST_F(StmtPath, WithCursorAndCloseCursor)
     EXPECT_EQ(retcode(), "53258");
 }
 
+/* A selection prefix governs which cursor a statement may name. */
+TEST_F(StmtPath, CursorSelectionUnderAPrefix)
+{
+    DM_ENGINE *e = dm_current();
+    e->max_cursors = 5;
+    ASSERT_EQ(dm_cursor_create("k1"), 0);
+    const struct {
+        int flags;
+        const char *name;
+        bool found;
+    } cases[] = {
+        {0, "default_cursor", true},
+        {0, "k1", true},
+        {SEL_CURSOR | SEL_PREFIX, "default_cursor", false},
+        {SEL_CURSOR | SEL_PREFIX, "", true},
+        {SEL_CURSOR | SEL_PREFIX, "k1", false},
+        {SEL_PREFIX | SEL_ENGINE, "default_cursor", true},
+        {SEL_PREFIX | SEL_ENGINE, "k1", false},
+    };
+    for (const auto &c : cases) {
+        dm_stmt().sel_flags = c.flags;
+        EXPECT_EQ(dm_cursor_select(c.name) != nullptr, c.found) << c.flags << " " << c.name;
+    }
+    dm_stmt().sel_flags = 0;
+}
+
 TEST_F(StmtPath, NamedCursorOfAnotherEngineFreesItsNumberThere)
 {
     DM_ENGINE *e2 = dm_engine_find("e2");

@@ -443,6 +443,100 @@ TEST_F(DataEntry, XmitLastTurnsNlOnTheLastFieldIntoXmit)
     EXPECT_EQ(cursor_field(), 2);
 }
 
+/* ALT drops SHIFT with it: the key is routed like the bare key, never
+   like its shifted form. */
+TEST_F(DataEntry, AltDropsShiftForRouting)
+{
+    const struct {
+        int base, alt, shift;
+    } cases[] = {
+        {TAB, QK_ALT_1, QK_SHFT_1},
+        {'a', QK_ALT_1, QK_SHFT_1},
+    };
+    for (const auto &c : cases) {
+        int shifted = key_modifier_join(key_modifier_split(c.base) | c.shift);
+        ASSERT_NE(shifted, c.base) << c.base;
+        sm_keyoption(c.base, KEY_ROUTING, EXECUTE);
+        sm_keyoption(shifted, KEY_ROUTING, RETURN);
+        int key = key_modifier_join(key_modifier_split(c.base) | c.alt | c.shift);
+        EXPECT_EQ(key_route_byte(key), key_route_byte(c.base)) << c.base;
+        EXPECT_NE(key_route_byte(shifted), key_route_byte(c.base)) << c.base << ": without ALT the shift stays";
+    }
+}
+
+/* Each XMIT_LAST bit turns its own key into XMIT on the last field. */
+TEST_F(DataEntry, XmitLastBitsEachTakeTheirOwnKey)
+{
+    enum { BIT_NL = 1, BIT_TAB = 2 };
+    const struct {
+        int bits, key;
+        bool xmit;
+    } cases[] = {
+        {BIT_TAB, TAB, true},
+        {BIT_NL, TAB, false},
+        {BIT_TAB, NL, false},
+        {BIT_NL, NL, true},
+    };
+    for (const auto &c : cases) {
+        ScreenBuilder b;
+        b.widget(1, 0, 3, "a");
+        b.widget(2, 0, 3, "b");
+        use(b);
+        sm_option(XMIT_LAST, c.bits);
+        sm_gofield(2);
+        sm_ungetkey(KEY_QUIT);
+        sm_ungetkey(c.key);
+        int key = sm_input(IN_AUTO);
+        EXPECT_EQ(key == XMIT, c.xmit) << "bits " << c.bits << ", key " << c.key;
+        if (key != KEY_QUIT)
+            while (sm_input(IN_AUTO) != KEY_QUIT) {
+            }
+        model().current_screen = nullptr;
+    }
+}
+
+/* IN_FORM_CHANGE answers as soon as the watched screen is not current,
+   IN_FORM_GONE only once it is no longer open. */
+TEST_F(DataEntry, FormChangeAndFormGoneWithTheWatchedScreenBelow)
+{
+    const struct {
+        int mode;
+        bool gone;
+    } cases[] = {
+        {IN_FORM_CHANGE, true},
+        {IN_FORM_GONE, false},
+    };
+    for (const auto &c : cases) {
+        ScreenBuilder b1, b2;
+        b1.widget(1, 0, 3, "a");
+        b2.widget(1, 0, 3, "z");
+        SCREEN_REC *watched = use(b1);
+        static SCREEN_REC *above = nullptr;
+        above = b2.screen();
+        above->screen_id = 9;
+        above->below = watched;
+        sm_gofield(1);
+        entry_cells().process.field_entry = [](int) {
+            model().current_screen = above;
+            return 1;
+        };
+        sm_ungetkey(KEY_QUIT);
+        sm_ungetkey('q');
+        int key = sm_input(static_cast<int>(IN_AUTO) | c.mode);
+        if (c.gone) {
+            EXPECT_EQ(key, FORM_GONE) << c.mode;
+            EXPECT_EQ(sm_getkey(), 'q') << "left for the caller";
+            EXPECT_EQ(sm_getkey(), KEY_QUIT);
+        } else {
+            EXPECT_NE(key, FORM_GONE) << c.mode;
+            while (key != KEY_QUIT && key != FORM_GONE)
+                key = sm_input(static_cast<int>(IN_AUTO) | c.mode);
+        }
+        above->below = nullptr;
+        model().current_screen = nullptr;
+    }
+}
+
 TEST_F(DataEntry, FormChangeAnswersFormGone)
 {
     ScreenBuilder b1, b2;

@@ -289,6 +289,79 @@ TEST_F(Validation, AmountEditFormatsAnEmptyFieldOnlyWhenAsked)
     }
 }
 
+TEST_F(Validation, MustFillIsCheckedOnlyOnAFieldWithData)
+{
+    const struct {
+        const char *text;
+        int result;
+    } cases[] = {
+        {"", 0},
+        {"ab", -1},
+        {"abcde", 0},
+    };
+    for (const auto &c : cases) {
+        ScreenBuilder b;
+        b.widget(1, 0, 5, "f");
+        use(b);
+        sm_bitop(1, BIT_SET, N_FILLED);
+        sm_putfield(1, c.text);
+        events().clear();
+        EXPECT_EQ(sm_fval(1), c.result) << '"' << c.text << '"';
+        std::vector<std::string> shown;
+        if (c.result)
+            shown.push_back("msg " + unloaded(SM_MUSTFILL));
+        EXPECT_EQ(events(), shown) << '"' << c.text << '"';
+        model().current_screen = nullptr;
+    }
+}
+
+/* Selection widgets (types 4 to 11) skip the text checks. */
+TEST_F(Validation, SelectionWidgetsSkipTheTextChecks)
+{
+    const struct {
+        int type;
+        int result;
+    } cases[] = {{3, -1}, {4, 0}, {8, 0}, {11, 0}, {12, -1}};
+    for (const auto &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(1, 0, 5, "f");
+        w->widget_type = static_cast<uint8_t>(c.type);
+        use(b);
+        sm_bitop(1, BIT_SET, N_REQD);
+        EXPECT_EQ(sm_fval(1), c.result) << "type " << c.type;
+        model().current_screen = nullptr;
+    }
+}
+
+/* A grid with no_validation validates neither its members nor itself. */
+TEST_F(Validation, GridWithoutValidationSkipsMembersAndItself)
+{
+    static WIDGET_REC *grid = nullptr, *member = nullptr;
+    static bool no_validation = false;
+    ScreenBuilder b;
+    grid = b.widget(0, 0, 1, "grid");
+    member = b.widget(1, 0, 5, "m");
+    use(b);
+    edits(member, {{CPROG, "member_check"}});
+    edits(grid, {{CPROG, "grid_check"}});
+    entry_cells().services.grid_of = [](WIDGET_REC *w) { return w == member ? grid : nullptr; };
+    validation_state().cells.grid_no_validation = [](WIDGET_REC *g) { return g == grid && no_validation ? 1 : 0; };
+    int field = member->elements[0].field_no;
+    sm_bitop(field, BIT_SET, N_REQD);
+    for (bool off : {true, false}) {
+        no_validation = off;
+        events().clear();
+        EXPECT_EQ(sm_fval(field), off ? 0 : -1) << off;
+        EXPECT_EQ(grid_validate(&member->elements[0], 0), 0) << off;
+        std::vector<std::string> seen;
+        if (!off)
+            seen = {"msg " + unloaded(SM_RENTRY), "call grid_check"};
+        EXPECT_EQ(events(), seen) << off;
+    }
+    entry_cells().services.grid_of = nullptr;
+    validation_state().cells.grid_no_validation = nullptr;
+}
+
 TEST_F(Validation, RequiredFieldHoldingItsNullValueIsEmpty)
 {
     ScreenBuilder b;

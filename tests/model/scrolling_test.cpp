@@ -53,6 +53,28 @@ TEST_F(Scrolling, AbsoluteAndRelativeScrollsLandInsideTheLimits)
     EXPECT_EQ(sm_t_scroll(9), 0);
 }
 
+/* Only a non-circular array stops a relative scroll at its held rows. */
+TEST_F(Scrolling, RelativeScrollOfACircularArrayPassesTheHeldRows)
+{
+    const struct {
+        int flags;
+        int moved, first;
+    } cases[] = {
+        {0, 15, 16},
+        {AF_CIRCULAR, 18, 19},
+    };
+    for (const auto &c : cases) {
+        ScreenBuilder sb;
+        WIDGET_REC *v = sb.widget(1, 0, 4, "v", 5);
+        model().current_screen = sb.screen();
+        ARRAY_INFO *info = make_array(v, 100, c.flags);
+        ASSERT_EQ(sync_arrays_set_count(info, 20), 0);
+        EXPECT_EQ(sm_rscroll(1, 18), c.moved) << c.flags;
+        EXPECT_EQ(info->first_shown, c.first) << c.flags;
+        model().current_screen = nullptr;
+    }
+}
+
 TEST_F(Scrolling, NextSyncFallsBackToTheFirstElement)
 {
     ScreenBuilder sb;

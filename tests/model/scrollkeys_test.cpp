@@ -258,6 +258,17 @@ TEST_F(ScrollKeys, RingRowsAreValidatedFromTheEnds)
     EXPECT_EQ(sync_rows_validate(ia, 1, 1), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"1:0/3", "3:0/3"}));
     calls().clear();
+    /* scrolled, the shown rows are validated in their elements, the last
+       shown one too */
+    scroll_key_cells().entry_flags = nullptr;
+    b->elements[0].flags[1] &= static_cast<uint8_t>(~FB1_MENU);
+    b->elements[1].flags[1] &= static_cast<uint8_t>(~FB1_MENU);
+    ia->first_shown = ib->first_shown = 3;
+    EXPECT_EQ(occurrence_to_elem(4, &a->elements[0]), 2);
+    EXPECT_EQ(sync_rows_validate(ib, 3, 5), 0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"1:0/3", "3:0/3", "2:0/3", "4:0/3", "1:5/3", "3:5/3"}));
+    calls().clear();
+    ia->first_shown = ib->first_shown = 1;
     /* a ring whose arrays are all validation-protected validates nothing
        when the cursor leaves its last element */
     for (ARRAY_INFO *x : {ia, ib}) {

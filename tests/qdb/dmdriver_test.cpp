@@ -184,6 +184,43 @@ TEST_F(DmDriverTest, NullBindIsAnIntegerWithIndicatorMinusOne)
     EXPECT_EQ(qdb_driver(DM_REQ_BIND), DM_DRIVER_FAILED);
 }
 
+/* The bind's type is read under its type mask: flags beside a date keep
+   it a date. */
+TEST_F(DmDriverTest, BindTypeIsReadUnderItsMask)
+{
+    std::string path = new_database();
+    connect("c1", path);
+    ASSERT_EQ(sql("CREATE TABLE t (a CHAR(5))"), 0) << retcode();
+    ASSERT_EQ(dm_dbms_noexp("DECLARE k CURSOR FOR INSERT INTO t VALUES (:x)"), 0) << retcode();
+    DM_ENGINE *e = dm_engine_find("qdb");
+    e->cur_cursor = dm_cursor_find("k");
+    auto *dc = static_cast<QDB_DRV_CURSOR *>(e->cur_cursor->cursor_area);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_NE(dc->binds, nullptr);
+    const struct {
+        int type;
+        int qdb_type, length;
+    } cases[] = {
+        {DM_COL_DATE, QDB_T_DATETIME, 36},
+        {DM_COL_DATE | int{DM_BIND_OUTPUT}, QDB_T_DATETIME, 36},
+        {DM_COL_DATE | int{DM_BIND_ARRAY}, QDB_T_DATETIME, 36},
+        {DM_COL_CHAR | int{DM_BIND_OUTPUT}, QDB_T_CHAR, 3},
+    };
+    char value[40] = "abc";
+    for (const auto &c : cases) {
+        DM_BIND bind{};
+        bind.data = value;
+        bind.length = 3;
+        bind.type = c.type;
+        e->arg_index = 1;
+        e->arg_ptr = &bind;
+        ASSERT_EQ(qdb_driver(DM_REQ_BIND), 0) << c.type;
+        const QDB_BINDING &b = dc->binds->entries[0];
+        EXPECT_EQ(b.type, c.qdb_type) << c.type;
+        EXPECT_EQ(b.length, c.length) << c.type;
+    }
+}
+
 TEST_F(DmDriverTest, FetchPastTheEndIsNoMoreRowsWithErrorSixAndNoText)
 {
     std::string path = new_database();

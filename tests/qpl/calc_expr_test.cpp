@@ -39,6 +39,10 @@ TEST_F(Calc, ExpressionsGiveTheirValues)
         {"`x`", 0, QV_STRING, 0, 0, "x"},
         {"1 < 2", 1, QV_BOOL, 0, 1, nullptr},
         {"2 <= 1", 0, QV_BOOL, 0, 0, nullptr},
+        {"2 <= 2", 1, QV_BOOL, 0, 1, nullptr},
+        {"2 >= 2", 1, QV_BOOL, 0, 1, nullptr},
+        {"2 < 2", 0, QV_BOOL, 0, 0, nullptr},
+        {"2 > 2", 0, QV_BOOL, 0, 0, nullptr},
         {"'b' > 'a'", 1, QV_BOOL, 0, 1, nullptr},
         {"1 = 1", 1, QV_BOOL, 0, 1, nullptr},
         {"1 == 2", 0, QV_BOOL, 0, 0, nullptr},
@@ -140,6 +144,11 @@ TEST_F(Calc, FieldTextsCompareAsTheirKind)
         {"12.00", "12", "a = b", 1},    /* integers */
         {"12.5", "12", "a > b", 1},     /* reals */
         {"12.00", "", "a = 12", 1},     /* real against the literal */
+        {"12.5", "", "a > 0xc", 1},     /* the integer side made real */
+        {"12.5", "", "a < 0xd", 1},
+        {"12.5", "", "0xc < a", 1},
+        {"12.5", "", "a = 0xc", 0},
+        {"12.5", "", "a <= 0xc", 0},
         {"yes", "", "!!a", 1},          /* the yes character */
         {"no", "", "!!a", 0},
     };

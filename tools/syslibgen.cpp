@@ -109,7 +109,10 @@ void add_widget(SCREEN_REC *screen, const json &w)
         fail("validation function");
     if (w.contains("maximum")) {
         int maximum = number(w, "maximum");
-        ARRAY_INFO *info = maximum >= spec.elements ? array_info_attach(widget, maximum, 0, 1) : nullptr;
+        /* The page keys move by a page less the row kept in view. */
+        int increment = std::max(spec.elements - 1, 1);
+        ARRAY_INFO *info =
+            maximum >= spec.elements ? array_info_attach(widget, maximum, 0, static_cast<uint8_t>(increment)) : nullptr;
         /* Storage, as a screen read from a file gets it when it opens. */
         if (!info || array_scroll_init(info) != 0)
             fail("maximum");

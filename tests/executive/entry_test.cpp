@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "entrycells.h"
+#include "fieldpos.h"
 #include "inputloop.h"
 #include "keyedit.h"
 #include "keys_fixture.h"
@@ -667,3 +668,79 @@ TEST_F(DataEntry, DeleteLineOnTheLastOccurrenceKeepsTheCursorOnTheNewLast)
 }
 
 } // namespace
+
+/* An array of three elements holding eight occurrences, numbered "1".."8";
+   the cursor on an element of it. */
+class ArrayKeys : public DataEntry {
+  protected:
+    ScreenBuilder b{24, 40};
+    WIDGET_REC *a = nullptr;
+    void SetUp() override
+    {
+        DataEntry::SetUp();
+        entry_model_join();
+        a = b.widget(1, 0, 4, "a", 3);
+        b.widget(6, 0, 4, "after");
+        use(b);
+        ASSERT_EQ(array_scroll_init(array_info_attach(a, 20, 0, 3)), 0);
+        for (int o = 1; o <= 8; ++o)
+            ASSERT_EQ(sm_o_putfield(1, o, std::to_string(o).c_str()), 0);
+    }
+    int first_shown() const { return widget_array(a)->first_shown; }
+    static int cursor_occurrence()
+    {
+        FIELD_REC *e = model().current_screen->cur_field;
+        return e ? element_occurrence(e) : 0;
+    }
+};
+
+TEST_F(ArrayKeys, PageKeysMoveTheWindowByTheIncrement)
+{
+    sm_o_gofield(1, 1);
+    input({SPGU});
+    EXPECT_EQ(first_shown(), 4);
+    input({SPGU});
+    EXPECT_EQ(first_shown(), 6) << "the last page of the occurrences held";
+    input({SPGD});
+    EXPECT_EQ(first_shown(), 3);
+}
+
+TEST_F(ArrayKeys, NewLineOnTheLastElementScrollsToTheNextOccurrence)
+{
+    sm_o_gofield(1, 3);
+    EXPECT_EQ(sm_nl(), 0) << "an array that scrolled answers 0";
+    EXPECT_EQ(first_shown(), 2);
+    EXPECT_EQ(cursor_occurrence(), 4);
+    input({NL, NL, NL, NL, NL, NL});
+    EXPECT_EQ(cursor_occurrence(), 10) << "past the occurrences held: a new one";
+    EXPECT_EQ(first_shown(), 8);
+}
+
+TEST_F(ArrayKeys, DownOnTheLastElementScrollsThroughTheData)
+{
+    sm_o_gofield(1, 3);
+    input({DARR, DARR});
+    EXPECT_EQ(first_shown(), 3);
+    EXPECT_EQ(cursor_occurrence(), 5);
+    input({UARR, UARR, UARR, UARR});
+    EXPECT_EQ(first_shown(), 1);
+    EXPECT_EQ(cursor_occurrence(), 1);
+}
+
+TEST_F(DataEntry, NlGoesToTheNextRowOfATableOfColumns)
+{
+    /* Each column's elements are numbered together, so the field table is
+       not in position order. */
+    ScreenBuilder b(10, 40);
+    WIDGET_REC *a = b.widget(1, 0, 4, "a", 3);
+    WIDGET_REC *c = b.widget(1, 10, 4, "c", 3);
+    use(b);
+    sm_gofield(a->elements[0].field_no);
+    sm_nl();
+    EXPECT_EQ(cursor_field(), a->elements[1].field_no);
+    sm_gofield(c->elements[1].field_no);
+    sm_nl();
+    EXPECT_EQ(cursor_field(), a->elements[2].field_no) << "the first field of the next row";
+    EXPECT_EQ(field_at_position(model().current_screen, 2, 12), c->elements[1].field_no);
+    EXPECT_EQ(~field_at_position(model().current_screen, 2, 30), 2) << "before a's third element";
+}

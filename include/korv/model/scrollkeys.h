@@ -17,6 +17,8 @@ enum {
     SCROLL_KEY_SPGD = 276,
     SCROLL_KEY_DARR = 282,
     SCROLL_KEY_UARR = 283,
+    /* The advance past the end of a field. */
+    SCROLL_KEY_ADVANCE = 0,
 };
 /* Results of array_scroll_key. */
 enum { SCROLL_KEY_DONE = 0, SCROLL_KEY_NOT_MINE = -1, SCROLL_KEY_NOTHING = -2 };

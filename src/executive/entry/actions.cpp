@@ -245,7 +245,10 @@ int widget_step(FIELD_REC *e, int direction, int flags)
         int shown = o;
         int f = fldno_of_occurrence(widget_fldno(w), &shown);
         if (f <= 0 || shown != 0) {
-            sm_ascroll(widget_fldno(w), o);
+            /* Shown by the element at the edge it came past: one line on,
+               not a page. */
+            FIELD_REC *edge = direction > 0 ? &w->elements[w->elem_count - 1] : &w->elements[0];
+            sm_ascroll(edge->field_no, o);
             shown = o;
             f = fldno_of_occurrence(widget_fldno(w), &shown);
         }

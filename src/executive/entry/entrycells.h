@@ -99,10 +99,6 @@ struct ServiceCells {
     int (*wordwrap_locate)(FIELD_REC *element, int offset) = nullptr;
     /* Option menus and combo boxes. */
     int (*combo_key)(KEY_EVENT *event, int whole_selected) = nullptr;
-    /* Arrays: page the array under the cursor; scroll for NL/DARR (1 scrolled);
-       scrolling asked after a failed forward search (non-zero: moved). */
-    int (*array_page)(int key) = nullptr;
-    int (*array_scroll_key)(int key) = nullptr;
     /* Windows: rotate siblings. */
     int (*window_rotate)() = nullptr;
     /* Menus: a submenu screen opened as a window at the cursor (0 opened). */

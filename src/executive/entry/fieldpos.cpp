@@ -130,36 +130,34 @@ bool field_edit_alnum(const FIELD_REC *element)
     return k == 1 || k == 3 || k == 5;
 }
 
+/* The field table keeps the elements of a widget together, so the columns
+   of a table interleave by position: the table is scanned, not searched. */
 int field_at_position(SCREEN_REC *screen, int line, int column)
 {
     if (!screen || screen->field_count <= 0 || !screen->fields)
         return 0;
-    int low = 0, high = screen->field_count, candidate = -1;
-    while (low < high) {
-        int mid = (low + high) / 2;
-        FIELD_REC *e = screen->fields[mid];
-        if (e->row < line || (e->row == line && column_of(e) <= column)) {
-            if (e->row == line)
-                candidate = mid;
-            low = mid + 1;
-        } else {
-            high = mid;
+    /* Where an element of that position would go: the first element that
+       lies after it; on a table sorted by position, the insertion index. */
+    int after = screen->field_count;
+    for (int i = 0; i < screen->field_count; ++i) {
+        FIELD_REC *e = screen->fields[i];
+        if (e->row > line || (e->row == line && column_of(e) > column)) {
+            after = i;
+            break;
         }
     }
-    if (candidate < 0)
-        return ~high;
     if (FIELD_REC *cur = screen->cur_field; cur && cur->widget) {
         WIDGET_REC *w = cur->widget;
         for (int i = w->elem_count - 1; i >= 0; --i)
             if (spans(&w->elements[i], line, column) && !hidden(&w->elements[i]))
                 return w->elements[i].field_no;
     }
-    for (int i = candidate; i >= 0 && screen->fields[i]->row == line; --i) {
+    for (int i = screen->field_count - 1; i >= 0; --i) {
         FIELD_REC *e = screen->fields[i];
-        if (spans(e, line, column) && !hidden(e))
+        if (e->row == line && spans(e, line, column) && !hidden(e))
             return i + 1;
     }
-    return ~high;
+    return ~after;
 }
 
 bool entry::screen_fields_sort(SCREEN_REC *screen)

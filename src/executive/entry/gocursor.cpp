@@ -17,6 +17,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/scrollkeys.h"
 #include "navigate.h"
 
 namespace {
@@ -157,9 +158,8 @@ extern "C" int sm_nl(void)
     int key = NL;
     if (e && (occurrence_protection(e->field_no, element_occurrence(e)) & (EPROTECT | TPROTECT)))
         key = DARR;
-    if (auto scroll = entry_cells().services.array_scroll_key)
-        if (scroll(key) > 0)
-            return 0;
+    if (array_scroll_key(key) == SCROLL_KEY_DONE)
+        return 0;
     int line = e ? e->row : s->cursor_line;
     if (line >= s->lines - 1)
         return sm_home();

@@ -19,6 +19,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/scrollkeys.h"
 #include "navigate.h"
 
 namespace {
@@ -62,11 +63,8 @@ int alt_base(int key)
 
 int page(int key)
 {
-    auto pager = services().array_page;
-    if (!pager)
-        return KH_HANDLED;
     FIELD_REC *before = cursor_element();
-    int r = pager(key);
+    int r = array_scroll_key(key);
     if (r < 0)
         return r;
     FIELD_REC *e = cursor_element();
@@ -190,7 +188,7 @@ int field_advance(KEY_EVENT *ev, int validate)
         int found = from ? field_search_enterable(from->field_no - 1, &occ, key_nav_flags(TAB), SEARCH_FORWARD) : -1;
         if (found >= 0)
             sm_o_gofield(found + 1, occ);
-        else if (services().array_scroll_key && services().array_scroll_key(ev->key))
+        else if (array_scroll_key(SCROLL_KEY_ADVANCE) != SCROLL_KEY_DONE)
             sm_tab();
         break;
     }

@@ -8,6 +8,8 @@
 #include "korv/executive/execinstall.h"
 #include "korv/model/scrollkeys.h"
 #include "modeljoin.h"
+#include "actions.h"
+#include "korv/executive.h"
 #include "navigate.h"
 #include "selgroup.h"
 
@@ -27,17 +29,18 @@ void field_reenter(int flags)
 
 namespace {
 
-/* Scrolling keys give the exit context first and the validation flag second. */
-int field_exit_for_scroll(int context, int validate)
+/* Scrolling keys give the exit context and the value of the validation
+   option, 0 meaning that such exits validate. */
+int field_exit_for_scroll(int context, int valid_option)
 {
     auto exit = entry_cells().process.field_exit;
-    return exit ? exit(context, validate) : 0;
+    return exit ? exit(context, valid_option == 0) : 0;
 }
 
-int grid_row_exit_for_scroll(int context, int validate)
+int grid_row_exit_for_scroll(int context, int valid_option)
 {
     auto exit = entry_cells().process.grid_row_exit;
-    return exit ? exit(context, validate) : 0;
+    return exit ? exit(context, valid_option == 0) : 0;
 }
 } // namespace
 
@@ -51,4 +54,6 @@ void entry_model_join()
     k.grid_row_exit_run = grid_row_exit_for_scroll;
     k.field_occ_validate = field_occ_validate;
     k.selection_kind = field_selection_kind;
+    k.off_gofield = sm_o_off_gofield;
+    k.cursor_line_move = vertical_move;
 }

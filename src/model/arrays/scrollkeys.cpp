@@ -20,8 +20,8 @@
 
 namespace {
 enum { OPT_READ = 65535, WT_LIST_BOX = 9 };
-/* Navigation flags: the menu bit, and what the line move adds. */
-enum { NAV_MENU = 1, NAV_LINE_MOVE = 16 };
+/* Navigation flags: the menu bit, and occurrences offscreen counted. */
+enum { NAV_MENU = 1, NAV_OCCURRENCES = 16 };
 constexpr int64_t DISTANCE_NONE = INT64_MAX;
 enum { LINE_WEIGHT = 25, COLUMN_WEIGHT = 4 };
 
@@ -32,10 +32,10 @@ int option(int code) { return sm_option(code, OPT_READ); }
 
 int nav_flags(const SCREEN_REC *s) { return (s->flags & SF_MENU_MODE) ? NAV_MENU : 0; }
 
-bool enterable(SCREEN_REC *s, int field_number, int occurrence)
+bool enterable(SCREEN_REC *s, int field_number, int occurrence, int flags = 0)
 {
     if (g_cells.field_enterable)
-        return g_cells.field_enterable(field_number - 1, occurrence, nav_flags(s)) > 0;
+        return g_cells.field_enterable(field_number - 1, occurrence, nav_flags(s) | flags) > 0;
     return fldno_occurrence_bits(s, field_number, occurrence, N_EPROTECT_BIT | N_TPROTECT_BIT) == 0;
 }
 
@@ -120,7 +120,7 @@ int cursor_field_validate(int forwards)
     auto move = g_cells.cursor_line_move;
     if (!move)
         return -1;
-    int flags = NAV_LINE_MOVE | nav_flags(s);
+    int flags = NAV_OCCURRENCES | nav_flags(s);
     int first = forwards ? CURSOR_LINE_DOWN : CURSOR_LINE_UP;
     int second = forwards ? CURSOR_LINE_UP : CURSOR_LINE_DOWN;
     return move(first, flags) == 0 || move(second, flags) == 0 ? 0 : -1;
@@ -139,7 +139,8 @@ int array_next_entry_occurrence(ARRAY_INFO *info)
         do {
             int f = array_first_elem(a)->field_no;
             int occurrence = static_cast<int>(i);
-            if (enterable(s, f, occurrence)) {
+            /* The occurrence is not shown yet: asked for as one offscreen. */
+            if (enterable(s, f, occurrence, NAV_OCCURRENCES)) {
                 int first = occurrence - a->widget->elem_count + 1;
                 if (fldno_scroll_position(f, first < 1 ? 1 : first, -1) >= 0 && sm_o_gofield(f, occurrence) >= 0)
                     return 0;

@@ -90,6 +90,38 @@ tabs 2
 leave "Customer 17 saved"
 [ -f "$work/orders.db" ] || fail "no database file"
 
+# The orders scroll: rows past the fifth are reached with Enter (a new row
+# below the last one), Page Up and Page Down show a page before and after,
+# Down on the last row shows the next one.
+# The No. column of the five order rows shown, one row a line ("-" blank).
+order_numbers() {
+  screen_text | sed -n 9,13p | cut -c18-23 | sed 's/ *$//; s/^$/-/' | paste -sd' '
+}
+expect_numbers() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    [ "$(order_numbers)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "order numbers \"$(order_numbers)\", not \"$1\" ($2)"
+}
+start
+keys 18 Tab
+wait_for "New customer 18"
+keys "Bo Ek" Tab Bergen Tab
+for i in $(seq 1 12); do keys "$i" Enter; done
+expect_numbers "9 10 11 12 -" "Enter past the last row"
+keys PPage
+expect_numbers "5 6 7 8 9" "Page Up"
+keys PPage
+expect_numbers "1 2 3 4 5" "Page Up to the first rows"
+keys NPage
+expect_numbers "5 6 7 8 9" "Page Down"
+keys Down Down Down Down Down
+expect_numbers "6 7 8 9 10" "Down past the last row shown"
+keys C-e
+wait_for "korv ended: 0"
+
 # Second run: the customer and its order are found again.
 start
 keys 17 Tab

@@ -2,6 +2,8 @@
  * their limits, row placement, slot and free-list reuse, drop. */
 #include "store_fixture.h"
 
+#include <cerrno>
+
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -536,6 +538,54 @@ TEST_F(QdbFile, TwoOpensOfOneFileShareOneRecord)
     EXPECT_EQ(qdb_store().open, nullptr);
 }
 
+/* A database that cannot be opened or written says why and names the file. */
+TEST_F(QdbFile, OpenFailuresNameTheCauseAndTheFile)
+{
+    ASSERT_EQ(qdb_database_create("db", (dir + "/").c_str()), 0);
+    std::ofstream(path("empty")).close();
+    std::ofstream(path("junk")) << "these are not the pages of a database, only some words";
+    struct Case {
+        const char *name;
+        int error;
+        std::string about;
+        long fail_write; /* with "No space left on device" */
+    } cases[] = {
+        {"missing", QDB_ERR_FILE, std::string(std::strerror(ENOENT)) + " (missing)", 0},
+        {"empty", QDB_ERR_BAD_DATABASE, "an empty file (empty)", 0},
+        {"junk", QDB_ERR_BAD_DATABASE, "not a database file (junk)", 0},
+        /* a full disk is not a read-only database */
+        {"db", QDB_ERR_FILE, std::string(std::strerror(ENOSPC)) + " (j1db)", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qdb_io().writes = 0;
+        qdb_io().fail_write = c.fail_write;
+        qdb_io().fail_errno = ENOSPC;
+        qdb_state().warning = 0;
+        qdb_set_error(0);
+        EXPECT_EQ(qdb_database_attach(c.name, (dir + "/").c_str()), nullptr);
+        EXPECT_EQ(qdb_error(), c.error);
+        EXPECT_EQ(qdb_error_about(c.error), c.about);
+        EXPECT_EQ(qdb_state().warning, 0);
+        qdb_io().fail_write = 0;
+    }
+}
+
+TEST_F(QdbFile, AFullDiskAtCommitNamesTheFile)
+{
+    QDB_DB *db = open_db();
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(make_int_table(db, "t", 1), 0);
+    ASSERT_EQ(append(db, "t", IntRow({1})), 0);
+    qdb_io().fail_write = qdb_io().writes + 1;
+    qdb_io().fail_errno = ENOSPC;
+    EXPECT_EQ(qdb_transaction_commit(db), -1);
+    EXPECT_EQ(qdb_error(), QDB_ERR_FILE);
+    std::string about = qdb_error_about(QDB_ERR_FILE);
+    EXPECT_EQ(about.find(std::strerror(ENOSPC)), 0u) << about;
+    EXPECT_NE(about.find("db)"), std::string::npos) << about;
+}
+
 /* Not on Windows: the other process is a forked copy of the test. */
 #ifndef _WIN32
 TEST_F(QdbFile, AnotherProcessCannotOpenAnOpenDatabase)
@@ -546,7 +596,11 @@ TEST_F(QdbFile, AnotherProcessCannotOpenAnOpenDatabase)
     if (child == 0) {
         qdb_store() = QdbStoreState{}; /* the parent's records are not ours */
         QDB_DB *other = qdb_database_attach("db", (dir + "/").c_str());
-        ::_exit(other == nullptr && qdb_error() == QDB_ERR_FILE ? 0 : 1);
+        /* the text says why and names the file */
+        ::_exit(other == nullptr && qdb_error() == QDB_ERR_DATABASE_OPEN &&
+                        std::string(qdb_error_about(QDB_ERR_DATABASE_OPEN)) == "in use by another program (db)"
+                    ? 0
+                    : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

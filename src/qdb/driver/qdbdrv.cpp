@@ -124,6 +124,9 @@ int connect(DM_CONNECTION *conn)
 {
     const char *given = conn && conn->database ? conn->database : "";
     std::string name = given[0] == '@' ? std::string(given) : path_lookup(given);
+    /* not found on the path: the error names the database as given */
+    if (name.empty())
+        name = given;
     char *copy = sm_strdup(name.c_str());
     if (!copy)
         return SM_MALLOC;

@@ -78,6 +78,8 @@ int qdb_error();
  * "table customers: a row count leaves its page (orders.db)". The words
  * stay with that error number until the next call of the engine. */
 void qdb_set_error_about(int error, const char *cause, const char *table, const char *file);
+/* The same words for a number that is not the error (a warning). */
+void qdb_set_about(int number, const char *cause, const char *table, const char *file);
 /* The words for the error, or "" when it has none. */
 const char *qdb_error_about(int error);
 /* Forgets them; each call of the engine starts so. */

@@ -2,6 +2,7 @@
  * qdberrtext.cpp - the text of an engine error number, from the message
  * files; an internal error carries its detail number.
  */
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,10 @@ void qdb_error_text(int error, char *buffer, int size)
         std::snprintf(buffer + keep, static_cast<size_t>(size) - keep, " %d", detail);
     const char *about = qdb_error_about(error);
     keep = std::strlen(buffer);
-    if (*about && static_cast<int>(keep) + 2 < size)
+    if (*about && static_cast<int>(keep) + 2 < size) {
         std::snprintf(buffer + keep, static_cast<size_t>(size) - keep, " %s", about);
+        /* a new sentence after the message's full stop */
+        if (keep > 0 && buffer[keep - 1] == '.')
+            buffer[keep + 1] = static_cast<char>(std::toupper(static_cast<unsigned char>(buffer[keep + 1])));
+    }
 }

@@ -33,8 +33,13 @@ int qdb_error() { return qdb_state().error; }
 
 void qdb_set_error_about(int error, const char *cause, const char *table, const char *file)
 {
-    QdbState &st = qdb_state();
     qdb_set_error(error);
+    qdb_set_about(error, cause, table, file);
+}
+
+void qdb_set_about(int error, const char *cause, const char *table, const char *file)
+{
+    QdbState &st = qdb_state();
     st.about_error = error;
     /* a path is shown by its last component: the directory is the
      * application's, and the room is short */

@@ -21,6 +21,7 @@
 #include "qdbmem.h"
 #include "qdbfile.h"
 #include "qdbjournal.h"
+#include "qdbstate.h"
 #include "qdbstore.h"
 
 namespace {
@@ -148,7 +149,7 @@ QDB_TABLE *table_from_catalog(QDB_DB *db, const char *name)
     int ttype = qdb_get16(row + TTYPE), ncols = qdb_get16(row + NCOLS);
     long seek = qdb_get32(row + QDB_SEEK_IN_ROW);
     if (ncols < 0 || ncols > MAX_COLUMNS || seek < 0) {
-        qdb_set_error(QDB_ERR_BAD_DATABASE);
+        qdb_set_error_about(QDB_ERR_BAD_DATABASE, "its catalog row is damaged", name, db->name);
         return nullptr;
     }
     auto *t = static_cast<QDB_TABLE *>(qdb_zalloc(sizeof(QDB_TABLE)));
@@ -193,7 +194,7 @@ QDB_TABLE *table_from_catalog(QDB_DB *db, const char *name)
     }
     if (qdb_error() != error_before || bad || found != ncols) {
         if (qdb_error() == error_before)
-            qdb_set_error(QDB_ERR_BAD_DATABASE);
+            qdb_set_error_about(QDB_ERR_BAD_DATABASE, "its column rows in the catalog are damaged", name, db->name);
         qdb_free(columns);
         qdb_free(t);
         return nullptr;

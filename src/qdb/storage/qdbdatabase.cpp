@@ -8,6 +8,7 @@
 #include "qdbstate.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,23 @@ static char *join_name(const char *prefix, const char *name)
     return full;
 }
 
+void qdb_file_failed(FILE *stream)
+{
+    int os_error = errno;
+    const char *cause = os_error ? std::strerror(os_error) : "a write failed";
+    char *name = nullptr;
+    for (QDB_DB *db = qdb_store().open; db && !name; db = db->next)
+        if (stream && stream == db->file)
+            name = join_name("", db->name);
+        else if (stream && stream == db->journal)
+            name = qdb_journal_name(db->name, 1);
+    if (!name && qdb_store().work && stream == qdb_store().work->file)
+        cause = "the work database could not be written";
+    qdb_set_error_about(QDB_ERR_FILE, cause, nullptr, name);
+    qdb_free(name);
+}
+
+
 static void db_free(QDB_DB *db)
 {
     if (!db)
@@ -76,13 +94,15 @@ int qdb_database_create(const char *name, const char *prefix)
         return -1;
     if (FILE *existing = file_open_path(full, FOPEN_RB)) {
         file_close(existing);
+        qdb_set_error_about(QDB_ERR_DATABASE_EXISTS, nullptr, nullptr, full);
         qdb_free(full);
-        qdb_set_error(QDB_ERR_DATABASE_EXISTS);
         return -1;
     }
     int fd = file_create_new(full);
     if (fd < 0) {
-        qdb_set_error(errno == EEXIST ? QDB_ERR_DATABASE_EXISTS : QDB_ERR_FILE);
+        int os_error = errno;
+        qdb_set_error_about(os_error == EEXIST ? QDB_ERR_DATABASE_EXISTS : QDB_ERR_FILE,
+                            os_error == EEXIST ? nullptr : std::strerror(os_error), nullptr, full);
         qdb_free(full);
         return -1;
     }
@@ -92,7 +112,7 @@ int qdb_database_create(const char *name, const char *prefix)
     if (db) {
         result = qdb_catalog_init(db);
         if (result == 0 && qdb_io_sync(db->file) != 0) {
-            qdb_set_error(QDB_ERR_FILE);
+            qdb_set_error_about(QDB_ERR_FILE, std::strerror(errno), nullptr, full);
             result = -1;
         }
         db_free(db);
@@ -120,12 +140,14 @@ QDB_DB *qdb_dbfile_open(const char *name, const char *prefix, int mode)
     int code = mode == QDB_OPEN_READ ? FOPEN_RB : mode == QDB_OPEN_WRITE ? FOPEN_RPB : FOPEN_WPB;
     db->file = file_open_path(db->name, code);
     if (!db->file) {
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_set_error_about(QDB_ERR_FILE, std::strerror(errno), nullptr, db->name);
         db_free(db);
         return nullptr;
     }
     if (mode != QDB_OPEN_CREATE && qdb_dbfile_check(db->file) != 0) {
-        qdb_set_error(QDB_ERR_BAD_DATABASE);
+        long size = file_length(db->file);
+        qdb_set_error_about(QDB_ERR_BAD_DATABASE, size == 0 ? "an empty file" : "not a database file", nullptr,
+                            db->name);
         db_free(db);
         return nullptr;
     }
@@ -149,6 +171,19 @@ static QDB_DB *find_open(FILE *stream)
     return nullptr;
 }
 
+/* A full or failing disk, as against a place where nothing may be written. */
+static bool disk_trouble(int os_error)
+{
+#ifdef EDQUOT
+    if (os_error == EDQUOT)
+        return true;
+#endif
+    return os_error == ENOSPC || os_error == EIO || os_error == EFBIG;
+}
+
+/* What a lock held by another process means to the user. */
+constexpr const char *IN_USE = "in use by another program";
+
 /* Reopens the database read-only, without a journal. */
 static QDB_DB *open_read_only(const char *name, const char *prefix)
 {
@@ -156,7 +191,7 @@ static QDB_DB *open_read_only(const char *name, const char *prefix)
     if (!db)
         return nullptr;
     if (os_file_lock(db->file, 1) != 0) {
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_set_error_about(QDB_ERR_DATABASE_OPEN, IN_USE, nullptr, db->name);
         db_free(db);
         return nullptr;
     }
@@ -199,19 +234,27 @@ QDB_DB *qdb_database_attach(const char *name, const char *prefix)
             goto fail;
     } else if (os_file_lock(db->file, 2) != 0) {
         /* another process has it */
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_set_error_about(QDB_ERR_DATABASE_OPEN, IN_USE, nullptr, db->name);
         db_free(db);
         goto fail;
     } else {
         /* nobody else writes the file while the lock is held: reads come
          * from a copy (without one they go to the file) */
         qdb_io_cache_reads(db->file);
-        if (qdb_journal_open(db) != 0) {
+        int os_error = 0;
+        if (qdb_journal_open(db, &os_error) != 0) {
             db_free(db);
+            /* Only a place where nothing may be written makes a read-only
+             * database; a full disk or a failing one is an error. */
+            if (disk_trouble(os_error))
+                goto fail;
+            char journal_cause[QDB_ABOUT_SIZE];
+            std::snprintf(journal_cause, sizeof journal_cause, "its journal cannot be made: %s", qdb_error_about(qdb_error()));
             qdb_set_error(saved_error);
             db = open_read_only(name, prefix);
             if (!db)
                 goto fail;
+            qdb_set_about(QDB_ERR_READ_ONLY, journal_cause, nullptr, nullptr);
         }
     }
     db->next = s.open;
@@ -239,11 +282,11 @@ int qdb_database_detach(QDB_DB *db)
     qdb_tables_release(db);
     int result = 0;
     if (!db->read_only && qdb_io_sync(db->file) != 0) {
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_file_failed(db->file);
         result = -1;
     }
     if (db->journal && qdb_io_sync(db->journal) != 0) {
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_file_failed(db->journal);
         result = -1;
     }
     *link = db->next;

@@ -53,7 +53,7 @@ int qdb_read_at(FILE *stream, long offset, void *buffer, size_t count)
 int qdb_write_at(FILE *stream, long offset, const void *buffer, size_t count)
 {
     if (qdb_io_write(stream, offset, buffer, count) != 0) {
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_file_failed(stream);
         return -1;
     }
     return 0;

@@ -100,6 +100,10 @@ QdbStoreState &qdb_store();
 /* Closes every scan and database and removes the work database; for tests. */
 void qdb_store_reset();
 
+/* Says what failed on a file of an open database (or the work database):
+ * error 20 with the system's reason and the file's name. */
+void qdb_file_failed(FILE *stream);
+
 /* Positioned file access; -1 with error 20 on failure. A write is flushed. */
 int qdb_read_at(FILE *stream, long offset, void *buffer, size_t count);
 int qdb_write_at(FILE *stream, long offset, const void *buffer, size_t count);

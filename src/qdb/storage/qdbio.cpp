@@ -4,6 +4,7 @@
  */
 #include "qdbio.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -44,6 +45,8 @@ bool write_allowed(size_t *count, bool *cut)
     *cut = n == s.short_write;
     if (*cut)
         *count /= 2;
+    if (*cut || n == s.fail_write)
+        errno = s.fail_errno ? s.fail_errno : EIO;
     return n != s.fail_write;
 }
 } // namespace

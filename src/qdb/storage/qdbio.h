@@ -34,6 +34,7 @@ struct QdbIoState {
     long syncs = 0;           /* forced writes to disk so far */
     long events = 0;          /* writes and syncs together, in the order made */
     long fail_write = 0;      /* tests: the write with this number fails (0: none) */
+    int fail_errno = 0;       /* tests: the system error of that failure (0: EIO) */
     long short_write = 0;     /* tests: the write with this number keeps half its bytes, then fails */
     long stop_at = 0;         /* tests: the event with this number calls `stop` first (0: none) */
     void (*stop)() = nullptr; /* tests: what stopping means, usually the end of the process */

@@ -20,9 +20,11 @@
 #include "qdbjournal.h"
 #include "qdbmem.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "korv/foundation/osfile.h"
+#include "qdbstate.h"
 #include "qdbcode.h"
 
 namespace {
@@ -65,9 +67,9 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
     if (ok && force)
         ok = qdb_io_sync(j) == 0;
     if (!ok) {
+        qdb_file_failed(j);
         std::clearerr(j);
         file_truncate(j, end);
-        qdb_set_error(QDB_ERR_FILE);
         return -1;
     }
     db->journal_end = end + static_cast<long>(total);
@@ -250,7 +252,7 @@ int recover(QDB_DB *db, const char *name)
         if (result == 0)
             result = qdb_reclaim_pages(db);
         if (result == 0 && qdb_io_sync(db->file) != 0) {
-            qdb_set_error(QDB_ERR_FILE);
+            qdb_file_failed(db->file);
             result = -1;
         }
         if (result == 0 && file_truncate(j, scan.end) == 0) {
@@ -284,29 +286,47 @@ char *qdb_journal_name(const char *db_name, int digit)
     return name;
 }
 
-int qdb_journal_open(QDB_DB *db)
+int qdb_journal_open(QDB_DB *db, int *os_error)
 {
     char *current = qdb_journal_name(db->name, 1);
     char *previous = qdb_journal_name(db->name, 0);
-    int result = -1;
+    int result = -1, failure = 0;
+    const char *step = nullptr;
     if (current && previous) {
         result = 0;
         if (FILE *old = file_open_path(current, FOPEN_RB)) {
             file_close(old);
-            if (recover(db, current) != 0)
+            errno = 0;
+            if (recover(db, current) != 0) {
+                failure = errno;
+                step = "the last run's changes cannot be undone";
                 result = -1;
+            }
             file_remove(previous);
-            if (result == 0 && file_rename(current, previous) != 0)
+            if (result == 0 && file_rename(current, previous) != 0) {
+                failure = errno;
                 result = -1;
+            }
         }
         if (result == 0) {
             db->journal = file_open_path(current, FOPEN_APB);
             static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
-            if (!db->journal || qdb_io_append(db->journal, 0, header, 8) != 0)
+            if (!db->journal || qdb_io_append(db->journal, 0, header, 8) != 0) {
+                failure = errno;
                 result = -1;
+            }
             db->journal_end = QDB_JOURNAL_HEADER;
         }
     }
+    if (result != 0 && current) {
+        int error = qdb_error() && step ? qdb_error() : QDB_ERR_FILE;
+        char cause[QDB_ABOUT_SIZE];
+        std::snprintf(cause, sizeof cause, "%s%s%s", step ? step : "", step && failure ? ": " : "",
+                      failure ? std::strerror(failure) : step ? "" : "the journal cannot be made");
+        qdb_set_error_about(error, cause, nullptr, current);
+    }
+    if (os_error)
+        *os_error = failure;
     if (result != 0 && db->journal) {
         file_close(db->journal);
         db->journal = nullptr;
@@ -374,7 +394,7 @@ int qdb_database_sync(QDB_DB *db)
         if (t->db == db && t->page && t->page->stream == db->file && qdb_page_write_back(t->page) != 0)
             result = -1;
     if (result == 0 && qdb_io_sync(db->file) != 0) {
-        qdb_set_error(QDB_ERR_FILE);
+        qdb_file_failed(db->file);
         result = -1;
     }
     return result;

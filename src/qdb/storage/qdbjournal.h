@@ -18,7 +18,7 @@ char *qdb_journal_name(const char *db_name, int digit);
 /* Makes the journal of a database opened read-write: recovers a crashed
  * run's journal, keeps it as "j0", starts "j1". -1 when no journal could be
  * made (the caller falls back to read-only). */
-int qdb_journal_open(QDB_DB *db);
+int qdb_journal_open(QDB_DB *db, int *os_error = nullptr);
 
 int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const void *old_bytes,
                        const void *new_bytes);

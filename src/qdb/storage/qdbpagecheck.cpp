@@ -12,6 +12,8 @@
  *                indicator 0 or -1; a SMALLINT, INTEGER or indicator is
  *                never "negative zero" (sign bit alone), which no write
  *                makes; a CHAR value has only NULs after its first NUL
+ *   behind the rows: zeros, or whole deleted rows (an undo of an insert
+ *                whose new count never reached the file)
  * What stays unseen: changed bytes that leave these rules whole (a digit
  * of a number, a letter of a name, a real or a date changed in place).
  */
@@ -71,6 +73,8 @@ int qdb_page_check(QDB_PAGE *page, const char *table, const char *file, int ncol
 {
     if (page->checked)
         return 0;
+    if (length <= 0 || length > QDB_ROW_MAX)
+        return damaged(page, table, file, "a row length that does not fit a page");
     long link = qdb_get32(page->bytes);
     long size = qdb_file_size(page->stream);
     if (link != 0 && (link < QDB_PAGE_SIZE || link % QDB_PAGE_SIZE != 0 || link > size - QDB_PAGE_SIZE))
@@ -82,6 +86,16 @@ int qdb_page_check(QDB_PAGE *page, const char *table, const char *file, int ncol
     for (long i = 0; columns && i < count; ++i)
         if (const char *fault = row_fault(page->bytes + QDB_PAGE_DATA + i * length, ncols, columns))
             return damaged(page, table, file, fault);
+    /* behind the rows: zeros, or whole deleted rows that an undo put back
+     * where the count did not reach */
+    long end = qdb_page_extent(page->offset);
+    for (long at = QDB_PAGE_DATA + count * length; at < end; at += length) {
+        const unsigned char *slot = page->bytes + at;
+        long n = at + length <= end ? length : end - at;
+        bool zeros = slot[0] == 0 && std::memcmp(slot, slot + 1, static_cast<size_t>(n - 1)) == 0;
+        if (!zeros && (n < length || slot[0] != 1 || (columns && row_fault(slot, ncols, columns))))
+            return damaged(page, table, file, "bytes behind the last row");
+    }
     page->checked = 1;
     return 0;
 }

@@ -130,6 +130,24 @@ screen=$(screen_text)
 for text in "Ann Lee" Oslo Bread; do
   grep -qF "$text" <<<"$screen" || fail "\"$text\" not found again"
 done
+# A second instance on the same database says why it cannot use it (the
+# lines of the message joined, the box's borders left out), then ends.
+sed '/stty/d' "$work/korv.sh" > "$work/korv2.sh"
+tmx new-window -d -t "$pane" -n second "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=screen bash --norc --noprofile"
+first=$pane pane=$pane:second
+keys "cd '$work' && clear && bash korv2.sh" Enter
+message_text() { screen_text | sed 's/^[|+ ]*//; s/[|+ ]*$//' | tr '\n' ' '; }
+for ((i = 0; i < tries; i++)); do
+  message_text | grep -qF "The database cannot be used" && break
+  sleep 0.1
+done
+for text in "The database cannot be used" "database is open" "(orders.db)"; do
+  message_text | grep -qF -- "$text" || fail "the second instance did not say \"$text\""
+done
+keys Space
+keys C-e
+wait_for "korv ended"
+pane=$first
 # From the customer's name field: Shift-Tab back to the number, then to Exit.
 keys BTab BTab
 leave "Customer 17 found"

@@ -1,9 +1,11 @@
 /*
- * constgen.cpp - makes the engine's C header of named constants from the
- * constant table: every row whose value text is an integer.
+ * constgen.cpp - makes a C header of named constants from a constant table
+ * (the engine's own, or the table of one numbered protocol): every row whose
+ * value text is an integer. The header's guard follows its file name.
  *
  *   constgen <constants table> <output header>
  */
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,9 +24,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "constgen: cannot read %s\n", argv[1]);
         return 1;
     }
-    std::string out =
-        "/* Generated from the constant table; do not edit. */\n"
-        "#ifndef KORV_SMCONST_H\n#define KORV_SMCONST_H\n\nenum {\n";
+    std::string base = argv[2];
+    base = base.substr(base.find_last_of("/\\") + 1);
+    base = base.substr(0, base.find('.'));
+    std::string guard = "KORV_";
+    for (unsigned char c : base)
+        guard += std::isalnum(c) ? static_cast<char>(std::toupper(c)) : '_';
+    guard += "_H";
+    std::string table = argv[1];
+    table = table.substr(table.find_last_of("/\\") + 1);
+    std::string out = "/* Generated from " + table + "; do not edit. */\n#ifndef " + guard + "\n#define " + guard +
+                      "\n\nenum {\n";
     std::string line, name, value;
     long number;
     /* a text value has no place in an enumeration */

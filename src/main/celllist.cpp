@@ -4,9 +4,14 @@
  */
 #include "celllist.h"
 
+#include "joins.h"
+#include "korv/display.h"
 #include "korv/display/dispcells.h"
+#include "korv/display/display_install.h"
 #include "korv/executive/cursortake.h"
 #include "korv/executive/keys.h"
+#include "korv/foundation/timer.h"
+#include "korv/model.h"
 #include "korv/model/inquiry.h"
 
 void cell_list_fill()

@@ -186,26 +186,23 @@ TEST_F(Refresh, ExposedWindowIsClearedToLineEndsInsteadOfRepainted)
 } // namespace
 
 #include "korv/display/display_install.h"
-#include "korv/executive/keys.h"
 #include "korv/model/datacells.h"
 
 namespace {
-TEST_F(Refresh, InstallerHandsTheKeyWaitItsRefresh)
+TEST_F(Refresh, TheKeyWaitsRefreshAndSize)
 {
     display_install();
     EXPECT_EQ(term_out_state().driver, &capture_driver); /* a driver in place stays */
     sm_inval_span(6, 2, 4);
-    ASSERT_NE(key_cells().wait_refresh, nullptr);
-    EXPECT_EQ(key_cells().wait_refresh(), 0);
+    EXPECT_EQ(display_wait_refresh(), 0);
     EXPECT_NE(display_cells().viewport_reapply, nullptr); /* window placement is the display's own */
     auto lines = cap.controls(DC_LINE);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].record, (std::vector<int>{6, 2, 4}));
     int lines_out = 0, columns_out = 0;
-    key_cells().display_size(&lines_out, &columns_out);
+    display_size_get(&lines_out, &columns_out);
     EXPECT_EQ(lines_out, 24);
     EXPECT_EQ(columns_out, 80);
-    key_cells() = KeyCells{};
     data_cells() = DataCells{};
     video_cells() = VideoCells{};
 }

@@ -9,6 +9,7 @@
 #include "keys_fixture.h"
 #include "korv/executive/exec.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
 #include "vomem.h"
 #include "korv/foundation/records.h"
@@ -280,13 +281,14 @@ TEST_F(Exec, OverlongControlStringIsRefused)
 
 TEST_F(Exec, RefusedWhileInTransfer)
 {
-    key_cells().inquire = [](int code) { return code == 8 ? 1 : 0; };
+    sm_iset(I_INXFORM, 1);
     windows->known = {{"a", {}}};
     EXPECT_EQ(sm_jform("a"), 1);
     EXPECT_EQ(sm_jwindow("&a"), 1);
     EXPECT_EQ(sm_jclose(), 1);
     EXPECT_EQ(messages(), (std::vector<int>{QM_NOJWIN, QM_NOJWIN, QM_NOJWIN}));
     EXPECT_TRUE(windows->log.empty());
+    sm_iset(I_INXFORM, 0);
 }
 
 TEST_F(Exec, ShellCommandQuotesSubstitutedValues)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/display/window.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation.h"
 #include "korv/foundation/smmem.h"

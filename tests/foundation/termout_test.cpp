@@ -15,7 +15,7 @@ int driver(int op, int value, void *)
 {
     if (op == DEV_PUTC)
         device += static_cast<char>(value);
-    if (op == DEV_FLUSH)
+    if (op == DEV_OUTPUT_FLUSH)
         return ++flushes;
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/osenv.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
 #include "props_fixture.h"
 
@@ -148,9 +150,10 @@ TEST_F(AppPropsTest, SessionTextsAreKeptAndRefusedWhileEnteringAScreen)
     EXPECT_STREQ(app_prop_state().end_session, "closing");
     ASSERT_EQ(sm_prop_set_str(PR_APPLICATION, P_QUERYENDSESSION, ""), 0);
     EXPECT_EQ(app_prop_state().query_end_session, nullptr);
-    key_cells().inquire = [](int code) { return code == 8 ? 1 : 0; };
+    sm_iset(I_INXFORM, 1);
     EXPECT_EQ(sm_prop_set_str(PR_APPLICATION, P_ENDSESSION, "other"), PR_E_NO_SET);
     EXPECT_STREQ(app_prop_state().end_session, "closing");
+    sm_iset(I_INXFORM, 0);
 
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_MENU_IDLE_TIMEOUT), -1);
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, P_MENU_IDLE_TIMEOUT, 30), 0);

@@ -8,23 +8,9 @@
 
 #include <cstdint>
 
+#include "korv/devops.h"
 #include "korv/display.h"
 #include "korv/model/screen.h"
-
-/* Device-driver operations. */
-enum {
-    DEV_OPEN = 0,
-    DEV_CLOSE = 1,
-    DEV_OUTPUT_FLUSH = 3,
-    DEV_READ_KEY = 4,
-    DEV_WAIT_KEY = 5,
-    DEV_PREPARE = 6,
-    DEV_CONTROL = 7,
-    DEV_READ_INPUT_KEY = 8,
-    DEV_DROP_INPUT = 9,
-    DEV_RUN_COMMAND = 10,
-    DEV_SLEEP = 11,
-};
 
 /* Display controls: the number is the video capability's index. */
 enum {

@@ -6,4 +6,11 @@
 
 void display_install();
 
+/* What the key wait calls of the display (through key cells that start-up
+   fills): every dirty line out and the cursor in place, answering 0; the
+   logical display size; the screen printed. */
+int display_wait_refresh();
+void display_size_get(int *lines, int *columns);
+void display_screen_print();
+
 #endif

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
-#include "korv/executive/exec.h" /* WOPEN_WINDOW, WOPEN_FORM */
 #include "korv/model/screen.h"
+
+/* Modes of the window open. */
+enum { WOPEN_WINDOW = 0, WOPEN_FORM = 2 };
 
 extern "C" {
 int sm_viewport(int line, int column, int rows, int columns, int offset_line, int offset_column);

@@ -22,8 +22,6 @@ enum {
     EXEC_BIND_QCTL = 6,    /* bind a control string to QCTL */
 };
 
-/* Modes of the window open. */
-enum { WOPEN_WINDOW = 0, WOPEN_FORM = 2 };
 
 /* One row of a key-to-control-string table; key 0 ends a table. The string
    and the label share one block: string, NUL, label, NUL. */

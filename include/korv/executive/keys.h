@@ -79,8 +79,6 @@ struct KeyCells {
     void (*display_size)(int *lines, int *columns) = nullptr;
     int (*cursor_target)(int *line, int *column) = nullptr;
 
-    /* Global integer states (sm_inquire). Empty: every state is 0. */
-    int (*inquire)(int code) = nullptr;
     /* The last key the data-entry loop read. */
     int (*last_input_key)() = nullptr;
     /* The input character table, or null. */

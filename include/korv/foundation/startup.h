@@ -8,6 +8,7 @@
 #ifndef KORV_FOUNDATION_STARTUP_H
 #define KORV_FOUNDATION_STARTUP_H
 
+#include "korv/devops.h"
 #include "korv/dmdriver.h"
 #include "korv/startup.h"
 
@@ -32,8 +33,7 @@ enum {
 /* Results of app_main and app_startup, which become the exit status. */
 enum { START_OK = 0, START_FAILED = 2 };
 
-/* Device-driver operations and display-control values used here. */
-enum { DEV_OPEN = 0, DEV_CLOSE = 1, DEV_END = 3, DEV_START = 6, DEV_CONTROL = 7, DEV_FLUSH_INPUT = 9 };
+/* Display-control values used here. */
 enum { DISP_INIT = 0, DISP_RESET = 1, DISP_CLEAR = 4, DISP_FINAL = 10, DISP_CAP_ON = 29, DISP_CAP_OFF = 30 };
 enum { VIDEO_CAP_FINAL = 29 };
 

@@ -6,10 +6,11 @@
 #ifndef KORV_TERMOUT_H
 #define KORV_TERMOUT_H
 
+#include "korv/devops.h"
+
 /* The display's device driver (operation, integer, pointer). */
 using device_driver_fn = int (*)(int operation, int value, void *data);
 
-enum { DEV_PUTC = 2, DEV_FLUSH = 3 };
 
 struct TermOutState {
     int suppressed = 0;

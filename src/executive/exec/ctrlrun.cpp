@@ -22,7 +22,7 @@ namespace {
 
 enum { CTRL_MAX = 255, TARGETS_MAX = 256, WORK_SIZE = 256 };
 enum { DBG_CTRL = 3, DBG_CTRL_START = 0, DBG_CTRL_END = 1 };
-enum { DEV_COMMAND = 10, DISPLAY_ACTIVE = 1 };
+enum { DISPLAY_ACTIVE = 1 };
 enum { WIDGET_PLAIN = 0 };
 
 void debugger(int event, int code, const char *text)
@@ -186,7 +186,7 @@ int ctrl_shell_run(const char *command)
     if (auto shell = exec_cells().shell)
         answer = shell(text, DISPLAY_ACTIVE);
     else if (device_driver_fn driver = term_out_state().driver)
-        answer = driver(DEV_COMMAND, DISPLAY_ACTIVE, const_cast<char *>(text));
+        answer = driver(DEV_RUN_COMMAND, DISPLAY_ACTIVE, const_cast<char *>(text));
     else
         answer = -1;
     sm_ffree(expanded);

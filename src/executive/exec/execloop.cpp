@@ -7,6 +7,7 @@
 #include <string>
 
 #include "execstate.h"
+#include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation.h"
@@ -18,6 +19,7 @@
 #include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/dataref.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
@@ -36,11 +38,7 @@ enum { CANCEL_STATUS = 1 };
 
 SCREEN_REC *current() { return model().current_screen; }
 
-bool inxform()
-{
-    auto inquire = key_cells().inquire;
-    return inquire && inquire(8);
-}
+bool inxform() { return sm_inquire(I_INXFORM) != 0; }
 
 void java(int request, int key)
 {

@@ -11,6 +11,8 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 
@@ -69,7 +71,7 @@ int raw_read(int for_input)
     if (auto mouse = key_cells().mouse)
         raw = mouse(MOUSE_READ, 0);
     if (raw == -1)
-        raw = device(for_input ? DEV_READ_INPUT : DEV_READ_KEY, 0);
+        raw = device(for_input ? DEV_READ_INPUT_KEY : DEV_READ_KEY, 0);
     return raw;
 }
 
@@ -190,11 +192,7 @@ KeyInputState &key_input_state()
 
 void key_input_state_reset() { key_input_state() = KeyInputState{}; }
 
-int key_inxform()
-{
-    auto inquire = key_cells().inquire;
-    return inquire ? inquire(I_INXFORM) : 0;
-}
+int key_inxform() { return sm_inquire(I_INXFORM); }
 
 void key_filter_reread()
 {
@@ -367,7 +365,7 @@ void key_input_reset()
     key_input_state().playback_key = 0;
     if (auto mouse = key_cells().mouse)
         mouse(MOUSE_RESET, 0);
-    device(DEV_DROP_TYPEAHEAD, 0);
+    device(DEV_DROP_INPUT, 0);
     debugger(DBG_KEYS, DBG_KEY_READ, 0, 0);
 }
 

@@ -5,8 +5,7 @@
 #ifndef KORV_KEYINPUT_H
 #define KORV_KEYINPUT_H
 
-/* Device-driver operations of key input. */
-enum { DEV_READ_KEY = 4, DEV_WAIT_KEY = 5, DEV_READ_INPUT = 8, DEV_DROP_TYPEAHEAD = 9 };
+#include "korv/devops.h"
 
 /* Marks a key on the push-back stack that a fetch already delivered, so it
    is not fetched a second time. */
@@ -15,8 +14,6 @@ enum { KEY_DELIVERED = 0x40000000 };
 /* Screen flags that steer the menu keys. */
 enum : unsigned { SCREEN_CENTRED = 0x20000, SCREEN_DESIGN = 0x8000 };
 
-/* Global state code of sm_inquire read here. */
-enum { I_INXFORM = 8 };
 
 struct KeyInputState {
     int abort_flag = -1;       /* ABT_OFF, ABT_ON or ABT_DISABLE */

@@ -16,7 +16,7 @@ namespace {
 /* Last keys of the data-entry loop after which the cursor stays put. */
 enum { CURSOR_HOLD_FIRST = 4128, CURSOR_HOLD_LAST = 4159 };
 /* Device display control: move the cursor. */
-enum { DEV_DISPLAY = 7, VC_CURSOR_MOVE = 12 };
+enum { VC_CURSOR_MOVE = 12 };
 /* Window-system request: place the cursor. */
 enum { WS_CURSOR_PLACE = 2050 };
 
@@ -119,7 +119,7 @@ void cursor_place(int line, int column)
         ws(WS_CURSOR_PLACE, 0, position);
     } else if (device_driver_fn driver = term_out_state().driver) {
         int position[2] = {line, column};
-        driver(DEV_DISPLAY, VC_CURSOR_MOVE, position);
+        driver(DEV_CONTROL, VC_CURSOR_MOVE, position);
     }
     w.cursor_line = line;
     w.cursor_column = column;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fieldpos.h"
+#include "korv/display/window.h"
 #include "korv/bitop.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"

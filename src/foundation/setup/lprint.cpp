@@ -19,7 +19,7 @@
 #include "setupint.h"
 
 namespace {
-enum { SM_LPRINT = 32848, DEV_RUN_PROGRAM = 10, COMMAND_MAX = 255 };
+enum { SM_LPRINT = 32848, COMMAND_MAX = 255 };
 
 void no_print_command(const char *file)
 {
@@ -72,5 +72,5 @@ int print_command_run(const char *file)
     device_driver_fn driver = term_out_state().driver;
     if (!driver)
         return -1;
-    return driver(DEV_RUN_PROGRAM, 1, const_cast<char *>(command.c_str()));
+    return driver(DEV_RUN_COMMAND, 1, const_cast<char *>(command.c_str()));
 }

@@ -74,7 +74,7 @@ int runtime_start(const char *path)
     volib8_install();
     if (!term_out_state().driver)
         fatal_error(START_ERR_NO_DRIVER, nullptr);
-    device(DEV_START, 0);
+    device(DEV_PREPARE, 0);
     if (object_search_set_app_path(path ? path : "") != 0)
         fatal_error(START_ERR_MEMORY, "SMPATH");
     if (!s.setup_done) {
@@ -159,11 +159,11 @@ int runtime_reset()
         device(DEV_CONTROL, DISP_FINAL);
     call(c.output_attribute_reset);
     device(DEV_CONTROL, DISP_RESET);
-    device(DEV_FLUSH_INPUT, 0);
+    device(DEV_DROP_INPUT, 0);
     device(DEV_CLOSE, 0);
     if (auto reset = slot_function<int (*)()>(SLOT_RESET))
         reset();
-    device(DEV_END, 0);
+    device(DEV_OUTPUT_FLUSH, 0);
     if (c.chart_hook)
         c.chart_hook(CHART_CLOSE_DOWN);
     if (ws_hook_fn ws = foundation_cells().ws_hook)

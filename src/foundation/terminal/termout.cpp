@@ -57,5 +57,5 @@ const char *term_puts(const char *text)
 int display_output_flush()
 {
     TermOutState &s = term_out_state();
-    return s.driver ? s.driver(DEV_FLUSH, 0, nullptr) : 0;
+    return s.driver ? s.driver(DEV_OUTPUT_FLUSH, 0, nullptr) : 0;
 }

@@ -16,7 +16,9 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/osenv.h"
 #include "korv/messages.h"
+#include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
 #include "korv/props/cells.h"
 #include "propids.h"
@@ -37,17 +39,11 @@ enum {
     PV_SERVER_OLE_DOCUMENT = 7,
     PV_STANDALONE = 3,
 };
-/* The executive's state of a screen being entered (sm_inquire). */
-enum { I_INXFORM = 8 };
 /* Application flag of the control-string calls. */
 enum { CTRL_APPLICATION = 1 };
 constexpr const char *PROVIDER_URL_VARIABLE = "SMPROVIDERURL";
 
-bool in_xform()
-{
-    auto inquire = key_cells().inquire;
-    return inquire && inquire(I_INXFORM) != 0;
-}
+bool in_xform() { return sm_inquire(I_INXFORM) != 0; }
 
 /* A kept text replaced by a copy of a non-empty text, removed by the empty
    one. */

@@ -21,7 +21,6 @@
 namespace {
 constexpr int QM_HITSPACE = 33219;
 constexpr int DRIVER_ACTIVE = 1;
-constexpr int DEV_RUN_COMMAND = 10;
 constexpr int OPT_MESSAGE_WINDOW = 77;
 
 /* What the wait after a command sets aside, so that its message stands

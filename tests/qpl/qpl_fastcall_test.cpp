@@ -341,6 +341,10 @@ struct CallCase {
 };
 
 const CallCase call_cases[] = {
+    {"a local named like the procedure",
+     "string proc t()\nvars a, r(20)\na = dbl(3)\nvars dbl\ndbl = \"xyz\"\ncat r a \"/\"\na = dbl(2, 1)\ncat r r a\n"
+     "return r\nproc dbl(x)\nreturn x * 2\n",
+     "6/y", true},
     {"sum of calls", "string proc t()\nvars a\na = dbl(3) + dbl(4 - 1 / 2)\nreturn a\nproc dbl(x)\nreturn x * 2\n", "13",
      true},
     {"nested calls", "string proc t()\nvars a\na = dbl(dbl(dbl(1)) + 1)\nreturn a\nproc dbl(x)\nreturn x * 2\n", "10",

@@ -29,7 +29,11 @@ FastState qpl_fast_state_record;
 
 namespace {
 enum : uint8_t {
-    N_NUM, N_VAR, N_TEXT, N_LENGTH, N_CALL, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE
+    N_NUM, N_VAR, N_TEXT, N_LENGTH, N_CALL, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE,
+    /* Beyond the postfix operations of the loop runner and the plans. */
+    N_LOR, N_LAND,
+    N_STR,  /* a quoted string */
+    N_ELEM  /* occurrence [right] of the name (left) */
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -73,6 +77,9 @@ struct VarSlot {
 /* A call of a QPL procedure from a form, with what its name was found as
    while the key (generation, screen and caller) still holds. */
 struct CallSite {
+    /* The name as a variable of the calling frame: then the parentheses
+       take a substring of it. */
+    VarSlot data;
     char name[QPL_NAME_MAX + 1] = {};
     size_t length = 0;
     uint16_t hash = 0;     /* of the name */
@@ -110,6 +117,7 @@ struct FastForm {
     std::vector<CallSite> calls;
     int root = NO_NODE;
     int target = NO_NODE; /* slot of an assignment's target */
+    int target_occurrence = NO_NODE; /* its subscript's expression, or none */
 };
 
 namespace {
@@ -180,7 +188,7 @@ struct Parser {
             }
         }
         /* What may follow a literal here: a blank, an operator or the end. */
-        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),", *p))
+        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),]|&", *p))
             return fail();
         double d = 0;
         std::from_chars(start, p, d);
@@ -244,6 +252,8 @@ struct Parser {
         }
         if (digit(*p))
             return literal();
+        if (*p == '"' || *p == '\'' || *p == '`')
+            return string();
         if (std::strncmp(p, "@length", 7) == 0 && !name_char(p[7]))
             return length_call();
         const char *start = p;
@@ -254,7 +264,36 @@ struct Parser {
             return call(start, slot);
         int n = node(N_VAR, NO_NODE, NO_NODE);
         form.nodes[static_cast<size_t>(n)].slot = slot;
+        if (*p == '[')
+            return occurrence(n);
         return n;
+    }
+    /* A quoted string without escapes. */
+    int string()
+    {
+        const char *close = std::strchr(p + 1, *p);
+        if (!close || std::memchr(p + 1, '\\', static_cast<size_t>(close - p - 1)))
+            return fail();
+        form.texts.emplace_back(p + 1, close);
+        int n = node(N_STR, NO_NODE, NO_NODE);
+        form.nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.texts.size()) - 1;
+        p = close + 1;
+        return n;
+    }
+    /* "[expression]" after a name: that occurrence of it. */
+    int occurrence(int var)
+    {
+        if (p[1] == '[')
+            return fail();
+        ++p;
+        int index = expr();
+        blanks();
+        if (!ok || *p != ']')
+            return fail();
+        ++p;
+        if (*p == '[' || *p == '(')
+            return fail();
+        return node(N_ELEM, var, index);
     }
     /* "name(expression, ...)": one to eight arguments; the name plain
        letters, digits and underscores. */
@@ -269,6 +308,8 @@ struct Parser {
                 return fail();
         std::memcpy(site.name, start, site.length);
         site.hash = qpl_global_hash(site.name);
+        std::memcpy(site.data.name, start, site.length);
+        site.data.hash = site.hash;
         ++p;
         for (;;) {
             if (site.args.size() >= FAST_CALL_ARGS)
@@ -366,6 +407,32 @@ struct Parser {
     }
     int expr()
     {
+        int left = conjunction();
+        while (ok) {
+            blanks();
+            if (p[0] != '|' || p[1] != '|')
+                break;
+            p += 2;
+            int right = conjunction();
+            left = ok ? node(N_LOR, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int conjunction()
+    {
+        int left = equality();
+        while (ok) {
+            blanks();
+            if (p[0] != '&' || p[1] != '&')
+                break;
+            p += 2;
+            int right = equality();
+            left = ok ? node(N_LAND, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int equality()
+    {
         int left = relational();
         while (ok) {
             blanks();
@@ -433,6 +500,12 @@ FastForm *form_make(const char *text, int use)
         }
         if (use == FAST_ASSIGN) {
             form->target = ps.name();
+            if (ps.ok && *ps.p == '[') {
+                int var = ps.node(N_VAR, NO_NODE, NO_NODE);
+                form->nodes[static_cast<size_t>(var)].slot = form->target;
+                int elem = ps.occurrence(var);
+                form->target_occurrence = ps.ok ? form->nodes[static_cast<size_t>(elem)].right : NO_NODE;
+            }
             ps.blanks();
             if (!ps.ok || *ps.p != '=' || ps.p[1] == '=') {
                 delete form;
@@ -442,7 +515,8 @@ FastForm *form_make(const char *text, int use)
         }
         form->root = ps.expr();
         ps.blanks();
-        if (!ps.ok || *ps.p) {
+        /* A subscript's value must not depend on what a call does. */
+        if (!ps.ok || *ps.p || (form->target_occurrence != NO_NODE && !form->calls.empty())) {
             delete form;
             return nullptr;
         }
@@ -533,7 +607,7 @@ DATA_REF var_ref(QPL_VAR *v)
 
 /* ---- values ---- */
 
-enum : uint8_t { V_TEXT, V_INT, V_REAL, V_BOOL };
+enum : uint8_t { V_TEXT, V_INT, V_REAL, V_BOOL, V_STRING };
 /* Kinds of a text: not read yet, a number of each type, surely no number,
    or a text this reader leaves to the calculator. */
 enum { K_UNREAD, K_INTEGER, K_DECIMAL, K_WORDS, K_UNSURE };
@@ -542,7 +616,7 @@ struct Val {
     uint8_t type = V_INT;
     int32_t i = 0;
     double r = 0;
-    const char *s = nullptr; /* V_TEXT */
+    const char *s = nullptr; /* V_TEXT, V_STRING */
     int n = 0;
     int kind = K_UNREAD;     /* V_TEXT: the reading, when known */
     QPL_VAR *var = nullptr;  /* V_TEXT: the variable it is the text of */
@@ -697,6 +771,8 @@ inline bool to_real(Val &v)
 {
     if (v.type == V_REAL)
         return true;
+    if (v.type == V_STRING)
+        return false;
     /* A text whose reading is known takes its type without the reader. */
     if (v.type == V_TEXT) {
         if (v.kind == K_INTEGER)
@@ -715,6 +791,8 @@ inline bool to_real(Val &v)
 
 bool to_bool(Val &v)
 {
+    if (v.type == V_STRING)
+        return false;
     if (v.type == V_TEXT) {
         if (!text_number(v))
             return false;
@@ -743,6 +821,13 @@ int text_compare(Val &a, Val &b)
 bool type_match(Val &a, Val &b, bool &words)
 {
     words = false;
+    /* A string compares with a string or a text as text, with nothing
+       else (the calculator's mismatch). */
+    if (a.type == V_STRING || b.type == V_STRING) {
+        Val &other = a.type == V_STRING ? b : a;
+        words = other.type == V_STRING || other.type == V_TEXT;
+        return words;
+    }
     bool ta = a.type == V_TEXT, tb = b.type == V_TEXT;
     if (ta && tb) {
         int32_t ia = 0, ib = 0;
@@ -926,6 +1011,85 @@ bool eval_pair(Run &run, const Node &nd, Val &a, Val &b)
 
 bool call_run(Run &run, CallSite &site, Val *args, Val &out);
 
+/* A value as the whole number a subscript or a substring's position
+   takes; false when the calculator must decide. */
+bool whole_of(Val &v, int32_t &out)
+{
+    if (v.type == V_TEXT && !text_number(v))
+        return false;
+    if (v.type == V_INT) {
+        out = v.i;
+        return true;
+    }
+    if (v.type != V_REAL || !(std::fabs(v.r) <= INT_LIMIT_WHOLE) || v.r != std::floor(v.r))
+        return false;
+    out = static_cast<int32_t>(v.r);
+    return true;
+}
+
+/* "name(start[, length])" of a variable, as the calculator cuts its text:
+   from start (from 1), at most length characters (0: the rest). */
+bool substring(Run &run, CallSite &site, QPL_VAR *v, Val *args, Val &out)
+{
+    size_t count = site.args.size();
+    int32_t start = 0, length = -1;
+    if (count > 2 || (!run.form->calls.empty() && !site.data.local) || !whole_of(args[0], start) ||
+        (count == 2 && !whole_of(args[1], length)) || start < 1 || (count == 2 && length < 0))
+        return false;
+    const char *t = nullptr;
+    int n = var_text(v, &t);
+    out.type = V_TEXT;
+    out.var = nullptr;
+    out.kind = K_UNREAD;
+    if (n < start) {
+        out.s = t;
+        out.n = 0;
+        return true;
+    }
+    out.s = t + start - 1;
+    out.n = n - (start - 1);
+    if (length > 0 && length < out.n)
+        out.n = length;
+    return true;
+}
+
+/* Occurrence k of a variable: its text up to a NUL, blanks dropped. */
+int occurrence_text(QPL_VAR *v, int32_t k, const char **text)
+{
+    size_t length = static_cast<size_t>(v->desc.elem_length);
+    const char *t = v->desc.data + length * static_cast<size_t>(k - 1);
+    int n = static_cast<int>(strnlen(t, length));
+    while (n > 0 && t[n - 1] == ' ')
+        --n;
+    *text = t;
+    return n;
+}
+
+/* "name[index]": the index first, then the name read when the subscript
+   applies. Occurrences beyond the first keep no reading. */
+bool elem_read(Run &run, const Node &nd, Val &out)
+{
+    FastForm &form = *run.form;
+    Val index;
+    int32_t k = 0;
+    if (!eval(run, nd.right, index) || !whole_of(index, k))
+        return false;
+    const Node &name = form.nodes[static_cast<size_t>(nd.left)];
+    VarSlot &slot = form.slots[static_cast<size_t>(name.slot)];
+    if (run.frame->lazy && slot_param(slot, run.frame) >= 0)
+        return false;
+    QPL_VAR *v = slot_var(slot, run.frame);
+    if (!v || (!form.calls.empty() && !slot.local) || k < 1 || k > v->desc.count)
+        return false;
+    if (k == 1)
+        return leaf_read(run, name, out);
+    out.type = V_TEXT;
+    out.var = nullptr;
+    out.kind = K_UNREAD;
+    out.n = occurrence_text(v, k, &out.s);
+    return true;
+}
+
 /* Kept apart so that the frame of the plain evaluation stays small. */
 [[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val &out)
 {
@@ -941,6 +1105,12 @@ bool call_run(Run &run, CallSite &site, Val *args, Val &out);
     for (size_t k = 0; k < count; ++k)
         if (leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
             return false;
+    /* A variable by the name: the parentheses take a substring of it. */
+    QPL_FRAME *f = run.frame;
+    if (f->lazy && slot_param(site.data, f) >= 0)
+        return false;
+    if (QPL_VAR *v = slot_var(site.data, f))
+        return substring(run, site, v, args, out);
     return call_run(run, site, args, out);
 }
 
@@ -1018,7 +1188,7 @@ bool eval(Run &run, int index, Val &out)
 {
     FastForm &form = *run.form;
     const Node &nd = form.nodes[static_cast<size_t>(index)];
-    if (nd.op >= N_ADD && form.nodes[static_cast<size_t>(nd.left)].op <= N_VAR &&
+    if (nd.op >= N_ADD && nd.op <= N_GE && form.nodes[static_cast<size_t>(nd.left)].op <= N_VAR &&
         form.nodes[static_cast<size_t>(nd.right)].op <= N_VAR) {
         bool failed = false;
         if (leaves_apply(run, nd, out, failed))
@@ -1038,6 +1208,15 @@ bool eval(Run &run, int index, Val &out)
         out.var = nullptr;
         return true;
     case N_CALL: return eval_call(run, form.calls[static_cast<size_t>(nd.slot)], out);
+    case N_STR: {
+        const std::string &t = form.texts[static_cast<size_t>(nd.slot)];
+        out.type = V_STRING;
+        out.var = nullptr;
+        out.s = t.data();
+        out.n = static_cast<int>(t.size());
+        return true;
+    }
+    case N_ELEM: return elem_read(run, nd, out);
     case N_NEG:
     case N_POS:
         if (!eval(run, nd.left, out) || !to_real(out))
@@ -1050,6 +1229,14 @@ bool eval(Run &run, int index, Val &out)
     Val a, b;
     if (!eval_pair(run, nd, a, b))
         return false;
+    if (nd.op == N_LOR || nd.op == N_LAND) {
+        /* Both sides evaluated, as the calculator applies the operator. */
+        if (!to_bool(a) || !to_bool(b))
+            return false;
+        out.type = V_BOOL;
+        out.i = nd.op == N_LOR ? (a.i || b.i) : (a.i && b.i);
+        return true;
+    }
     if (nd.op >= N_EQ)
         return compare(nd.op, a, b, out);
     if (!to_real(a) || !to_real(b))
@@ -1487,8 +1674,8 @@ bool store_value(QPL_VAR *target, Val &value, bool local)
     auto fmt_rule = calc_cells().fmt_is_numeric;
     bool numeric_format = fmt_rule && fmt_rule();
     int rc = 0;
-    if (value.type == V_TEXT) {
-        if (numeric_format)
+    if (value.type == V_TEXT || value.type == V_STRING) {
+        if (numeric_format || value.n > VAR_LENGTH_MAX)
             return false;
         char text[VAR_LENGTH_MAX + 1];
         std::memcpy(text, text_of(value), static_cast<size_t>(value.n));
@@ -1503,6 +1690,53 @@ bool store_value(QPL_VAR *target, Val &value, bool local)
         /* The digits the integer service writes. */
         store_digits(target, value.i, local);
     }
+    return rc >= 0;
+}
+/* A value written into occurrence k as the data-reference layer writes
+   it; the first occurrence's kept reading is the plain store's. */
+bool store_occurrence(QPL_VAR *v, int32_t k, Val &value, bool local)
+{
+    if (k == 1)
+        return store_value(v, value, local);
+    auto fmt_rule = calc_cells().fmt_is_numeric;
+    bool numeric_format = fmt_rule && fmt_rule();
+    size_t length = static_cast<size_t>(v->desc.elem_length);
+    DATA_REF ref = var_ref(v);
+    ref.occurrence = k;
+    ref.text = v->desc.data + length * static_cast<size_t>(k - 1);
+    int rc = 0;
+    if (value.type == V_TEXT || value.type == V_STRING) {
+        if (numeric_format || value.n > VAR_LENGTH_MAX)
+            return false;
+        char text[VAR_LENGTH_MAX + 1];
+        std::memcpy(text, text_of(value), static_cast<size_t>(value.n));
+        text[value.n] = 0;
+        rc = dataref_store(&ref, text);
+    } else {
+        double d = value.type == V_REAL ? value.r : value.i;
+        auto store = calc_cells().dataref_store_double;
+        int places = option_value(DECIMAL_PLACES);
+        bool digits = value.type != V_REAL && !numeric_format;
+        if (!digits && store == dataref_store_double && d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
+            (places == PRECISION_ANY || places == 0))
+            digits = true;
+        if (digits) {
+            /* The digits the number services write, cut to the length. */
+            char text[32];
+            auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(d));
+            size_t n = static_cast<size_t>(r.ptr - text);
+            if (n > length)
+                n = length;
+            std::memcpy(ref.text, text, n);
+            if (n < length)
+                ref.text[n] = 0;
+        } else if (!store) {
+            rc = -1;
+        } else {
+            rc = store(&ref, d, nullptr);
+        }
+    }
+    dataref_release(&ref, 0);
     return rc >= 0;
 }
 } // namespace
@@ -1570,6 +1804,19 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
     Run run{form, frame};
     if (!run_form(run, v))
         return false;
+    if (form->target_occurrence != NO_NODE) {
+        /* No calls here: nothing is replayed. */
+        Val index;
+        int32_t k = 0;
+        if (!eval(run, form->target_occurrence, index) || !whole_of(index, k) ||
+            (frame->lazy && slot_param(slot, frame) >= 0))
+            return false;
+        QPL_VAR *target = slot_var(slot, frame);
+        if (!target || k < 1 || k > target->desc.count || !store_occurrence(target, k, v, slot.local))
+            return false;
+        finished(frame);
+        return true;
+    }
     QPL_VAR *target = slot_var(slot, frame);
     if (!target || !store_value(target, v, slot.local)) {
         replay_arm(run);
@@ -1589,7 +1836,7 @@ bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
     if (!run_form(run, v))
         return false;
     QPL_VALUE made{};
-    bool ok = !(v.type == V_TEXT && !text_number(v));
+    bool ok = v.type != V_STRING && !(v.type == V_TEXT && !text_number(v));
     if (ok && type == QV_REAL) {
         ok = to_real(v);
         made.type = QV_REAL;
@@ -1714,9 +1961,12 @@ static_assert(int{N_NUM} == int{FLAT_NUM} && int{N_VAR} == int{FLAT_VAR} && int{
 static_assert(int{K_INTEGER} == int{FAST_KIND_INTEGER} && int{K_DECIMAL} == int{FAST_KIND_DECIMAL});
 
 namespace {
-void flat_node(const FastForm &form, int index, FastFlat &out)
+/* False for an operation the postfix runners do not take. */
+bool flat_node(const FastForm &form, int index, FastFlat &out)
 {
     const Node &nd = form.nodes[static_cast<size_t>(index)];
+    if (nd.op > N_GE)
+        return false;
     FastFlatOp op{nd.op, nd.number, nd.slot};
     switch (nd.op) {
     case N_NUM:
@@ -1727,7 +1977,8 @@ void flat_node(const FastForm &form, int index, FastFlat &out)
         /* Its arguments first, in order, as a procedure plan walks them. */
         const CallSite &site = form.calls[static_cast<size_t>(nd.slot)];
         for (int arg : site.args)
-            flat_node(form, arg, out);
+            if (!flat_node(form, arg, out))
+                return false;
         out.calls = true;
         if (out.arities.size() <= static_cast<size_t>(nd.slot))
             out.arities.resize(static_cast<size_t>(nd.slot) + 1, 0);
@@ -1735,13 +1986,17 @@ void flat_node(const FastForm &form, int index, FastFlat &out)
         break;
     }
     case N_NEG:
-    case N_POS: flat_node(form, nd.left, out); break;
+    case N_POS:
+        if (!flat_node(form, nd.left, out))
+            return false;
+        break;
     default:
-        flat_node(form, nd.left, out);
-        flat_node(form, nd.right, out);
+        if (!flat_node(form, nd.left, out) || !flat_node(form, nd.right, out))
+            return false;
         break;
     }
     out.ops.push_back(op);
+    return true;
 }
 } // namespace
 
@@ -1756,9 +2011,11 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
             out.names.emplace_back(slot.name);
         out.texts = form->texts;
         out.target = form->target;
+        if (form->target_occurrence != NO_NODE)
+            return false;
         out.calls = !form->calls.empty();
-        if (form->root != NO_NODE)
-            flat_node(*form, form->root, out);
+        if (form->root != NO_NODE && !flat_node(*form, form->root, out))
+            return false;
         for (int index : form->values) {
             const Node &nd = form->nodes[static_cast<size_t>(index)];
             out.values.push_back(FastFlatOp{nd.op, 0, nd.slot});

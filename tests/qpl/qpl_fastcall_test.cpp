@@ -360,7 +360,22 @@ const CallCase call_cases[] = {
     {"fraction argument", "string proc t()\nvars a\na = f(1 / 4)\nreturn a\nproc f(x)\nreturn @length(x)\n", nullptr,
      true},
     {"real result", "string proc t()\nvars a\na = half(3) + 1\nreturn a\ndouble proc half(x)\nreturn x / 2\n", "2.5", true},
-    {"string procedure", "string proc t()\nvars a\na = s(3) + 1\nreturn a\nstring proc s(x)\nreturn x\n", nullptr, false},
+    {"string procedure", "string proc t()\nvars a\na = s(3) + 1\nreturn a\nstring proc s(x)\nreturn x\n", nullptr, true},
+    {"string procedure with strings",
+     "string proc t()\nvars a(30), n\na = j3(\"ab\", 'c', `de`)\nn = @length(a)\ncat a a n\nreturn a\n"
+     "string proc j3(x, y, z)\nvars r(20)\ncat r x \"-\" y \"-\" z\nreturn r\n",
+     "ab-c-de7", true},
+    {"string procedure compared",
+     "string proc t()\nvars n\nn = 0\nif up(\"a\") == \"a!\"\n  n = 1\nreturn n\nstring proc up(x)\nvars r(9)\ncat r x \"!\"\n"
+     "return r\n",
+     "1", true},
+    {"string procedure returning a number",
+     "string proc t()\nvars a\na = half(7)\nreturn a\nstring proc half(x)\nreturn x / 2\n", "3.5", true},
+    {"string procedure returning a long text",
+     "string proc t()\nvars a(255), n\na = twice(\"abcdefghij\")\nn = @length(a)\nreturn n\n"
+     "string proc twice(x)\nreturn x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## x ## "
+     "x ## x ## x ## x ## x ## x ## x\n",
+     "255", true},
     {"text argument", "string proc t()\nvars a, b\nb = \"ab\"\na = len(b)\nreturn a\nproc len(x)\nreturn @length(x)\n",
      "2", true},
     {"long text argument",

@@ -910,7 +910,17 @@ struct Run {
     int calls = 0; /* calls made */
     /* Their results, in order; only the first `calls` are set. */
     QPL_VALUE results[FAST_CALLS_KEPT];
+    bool kept = false; /* the results went to the replay */
     Run(FastForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
+    Run(const Run &) = delete;
+    Run &operator=(const Run &) = delete;
+    /* A string procedure's result owns its text. */
+    ~Run()
+    {
+        if (!kept)
+            for (int k = 0; k < calls; ++k)
+                calc_value_free(&results[k]);
+    }
 };
 
 bool eval(Run &run, int index, Val &out);
@@ -1293,7 +1303,7 @@ bool site_find(CallSite &c, QPL_FRAME *f)
     FNC_ENTRY *entry = installed_func_lookup(CT_CONTROL, c.name);
     if (entry && entry->kind != FNC_NOT_FOUND)
         return false;
-    if (!qpl_proc_find(c.name, c.length, c.found) || (c.found.proc->flags & PF_STRING))
+    if (!qpl_proc_find(c.name, c.length, c.found))
         return false;
     c.from_caller = c.found.frame_name != nullptr;
     return true;
@@ -1373,7 +1383,7 @@ bool arg_measure(Val &v, ArgText &a)
 {
     a.whole = false;
     long long whole = 0;
-    if (v.type == V_TEXT) {
+    if (v.type == V_TEXT || v.type == V_STRING) {
         text_of(v);
         a.n = v.n;
     } else if (arg_whole(v, whole)) {
@@ -1393,7 +1403,7 @@ bool arg_measure(Val &v, ArgText &a)
    out otherwise the second time. */
 bool arg_write(Val &v, const ArgText &a, char *at)
 {
-    if (v.type == V_TEXT) {
+    if (v.type == V_TEXT || v.type == V_STRING) {
         text_copy(at, v.s, a.n);
     } else if (a.whole) {
         std::to_chars(at, at + a.n, v.type == V_REAL ? static_cast<long long>(v.r) : static_cast<long long>(v.i));
@@ -1558,6 +1568,13 @@ bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result)
         out.r = result.v.real;
         return true;
     }
+    if (type == QV_STRING) {
+        out.type = V_STRING;
+        out.var = nullptr;
+        out.s = result.v.text ? result.v.text : "";
+        out.n = static_cast<int>(std::strlen(out.s));
+        return true;
+    }
     return false;
 }
 
@@ -1574,6 +1591,7 @@ void replay_arm(Run &run)
     fs.replay_next = 0;
     for (int k = 0; k < run.calls; ++k)
         fs.replay[k] = run.results[k];
+    run.kept = true;
 }
 
 bool run_form(Run &run, Val &out)
@@ -1826,9 +1844,49 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
     return true;
 }
 
+namespace {
+/* A string procedure's return of a text or a string: the result is that
+   text, as the calculator gives it. */
+bool string_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
+{
+    Val v;
+    Run run{form, frame};
+    if (!run_form(run, v))
+        return false;
+    if (v.type != V_TEXT && v.type != V_STRING) {
+        replay_arm(run);
+        return false;
+    }
+    const char *text = text_of(v);
+    size_t n = static_cast<size_t>(v.n);
+    char kept[VAR_LENGTH_MAX + 1];
+    if (n > VAR_LENGTH_MAX) {
+        replay_arm(run);
+        return false;
+    }
+    /* The text may be the result's own buffer (a call's): copied first. */
+    std::memcpy(kept, text, n);
+    calc_value_free(result);
+    *result = QPL_VALUE{};
+    char *buffer = qpl_value_reserve(result, static_cast<int>(n) + 1);
+    if (!buffer) {
+        result->type = QV_STRING;
+        replay_arm(run);
+        return false;
+    }
+    std::memcpy(buffer, kept, n);
+    buffer[n] = 0;
+    result->type = QV_STRING;
+    finished(frame);
+    return true;
+}
+} // namespace
+
 bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
 {
     uint32_t type = result->type & QV_BASIC;
+    if (type == QV_STRING && frame->proc && (frame->proc->flags & PF_STRING))
+        return string_return(form, frame, result);
     if (type != QV_INT && type != QV_REAL)
         return false;
     Val v;
@@ -2241,6 +2299,9 @@ bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count,
     CallSite &site = form->calls[static_cast<size_t>(call)];
     if (static_cast<size_t>(count) != site.args.size() || count > FAST_CALL_ARGS)
         return false;
+    /* A plan works with numbers: a string procedure is the calculator's. */
+    if (!site_ready(site, f) || (site.found.proc->flags & PF_STRING))
+        return false;
     if (plan_call_digits(site, args, count, f, *result))
         return true;
     alignas(Val) unsigned char raw[sizeof(Val) * FAST_CALL_ARGS];
@@ -2277,7 +2338,8 @@ QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, c
        f it would make f's parameters. */
     if (param_index(f->lazy, c.name, c.hash) >= 0 || param_index(params, c.name, c.hash) >= 0)
         return nullptr;
-    if (!site_ready(c, f) || !c.from_caller || c.found.call_kind != f->call_kind || !c.found.proc)
+    if (!site_ready(c, f) || !c.from_caller || c.found.call_kind != f->call_kind || !c.found.proc ||
+        (c.found.proc->flags & PF_STRING))
         return nullptr;
     return c.found.proc;
 }

@@ -43,6 +43,8 @@ constexpr double INT_LIMIT_WHOLE = 2147483647.01;
 constexpr double EXACT_WHOLE_LIMIT = 1e15;
 constexpr double INT32_SPAN = 2147483648.0;
 constexpr int NO_NODE = -1;
+/* Longest result format of a math statement, its end included. */
+constexpr size_t RESULT_FORMAT_MAX = 32;
 /* Statement states: not looked at, has a form, has none. */
 enum : uint8_t { FORM_UNSEEN = 0, FORM_MADE = 1, FORM_NONE = 2 };
 /* Target states of a for node. */
@@ -118,6 +120,7 @@ struct FastForm {
     int root = NO_NODE;
     int target = NO_NODE; /* slot of an assignment's target */
     int target_occurrence = NO_NODE; /* its subscript's expression, or none */
+    std::string format; /* a math statement's result format ("%.2f"), or empty */
 };
 
 namespace {
@@ -497,6 +500,22 @@ FastForm *form_make(const char *text, int use)
             }
             ++qpl_fast_state().made;
             return form;
+        }
+        if (use == FAST_ASSIGN && *ps.p == '%') {
+            /* "%" up to a blank, a letter or the end, then "f", as the
+               calculator reads it; "%t" forms are its own. */
+            const char *q = ps.p + 1;
+            while (*q && !blank(*q) && !letter(*q))
+                ++q;
+            size_t n = static_cast<size_t>(q - ps.p);
+            if (ps.p[1] == 't' || n + 2 > RESULT_FORMAT_MAX) {
+                delete form;
+                return nullptr;
+            }
+            form->format.assign(ps.p, n);
+            form->format += 'f';
+            ps.p = q;
+            ps.blanks();
         }
         if (use == FAST_ASSIGN) {
             form->target = ps.name();
@@ -1822,6 +1841,34 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
     Run run{form, frame};
     if (!run_form(run, v))
         return false;
+    if (!form->format.empty()) {
+        /* Any number is stored as a real through the format. */
+        int32_t k = 1;
+        Val index;
+        if (form->target_occurrence != NO_NODE &&
+            (!eval(run, form->target_occurrence, index) || !whole_of(index, k)))
+            return false;
+        QPL_VAR *target = slot_var(slot, frame);
+        auto store = calc_cells().dataref_store_double;
+        if (!to_real(v) || !store || (frame->lazy && slot_param(slot, frame) >= 0) || !target || k < 1 ||
+            k > target->desc.count) {
+            replay_arm(run);
+            return false;
+        }
+        if (k == 1)
+            target->number.trusted = target->number.pending = 0;
+        DATA_REF ref = var_ref(target);
+        ref.occurrence = k;
+        ref.text = target->desc.data + static_cast<size_t>(target->desc.elem_length) * static_cast<size_t>(k - 1);
+        int rc = store(&ref, v.r, form->format.c_str());
+        dataref_release(&ref, 0);
+        if (rc < 0) {
+            replay_arm(run);
+            return false;
+        }
+        finished(frame);
+        return true;
+    }
     if (form->target_occurrence != NO_NODE) {
         /* No calls here: nothing is replayed. */
         Val index;
@@ -2069,7 +2116,7 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
             out.names.emplace_back(slot.name);
         out.texts = form->texts;
         out.target = form->target;
-        if (form->target_occurrence != NO_NODE)
+        if (form->target_occurrence != NO_NODE || !form->format.empty())
             return false;
         out.calls = !form->calls.empty();
         if (form->root != NO_NODE && !flat_node(*form, form->root, out))

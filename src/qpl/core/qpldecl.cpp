@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv/foundation/scan.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 namespace {
@@ -237,7 +238,13 @@ int bind(QPL_EXEC_CTX &ctx, bool always_new)
 }
 } // namespace
 
-int st_vars(QPL_EXEC_CTX &ctx) { return declare_list(ctx); }
+int st_vars(QPL_EXEC_CTX &ctx)
+{
+    QPL_STMT *st = ctx.frame ? ctx.frame->stmt : nullptr;
+    if (st && ctx.text == st->text && qpl_fast_vars(qpl_fast_form(st, FAST_VARS), ctx))
+        return 0;
+    return declare_list(ctx);
+}
 
 int st_global(QPL_EXEC_CTX &ctx)
 {

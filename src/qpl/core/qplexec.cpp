@@ -3,7 +3,6 @@
  * colon expansion, handlers by kind, the block stack of open loops and if
  * chains, skipping a statement with its body, and statement errors.
  */
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -226,46 +225,12 @@ FastOutcome fast_run(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result, int *rc)
     return outcome;
 }
 
-/* A vars statement of names with literal lengths and occurrences only:
-   it makes variables of the frame (or module), which a call's check sees
-   for itself, and runs nothing else. */
-bool plain_declaration(const char *p)
-{
-    for (;;) {
-        p = skip_blanks(p);
-        if (!*p)
-            return true;
-        if (!std::isalpha(static_cast<unsigned char>(*p)) && *p != '_')
-            return false;
-        while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '$' || *p == '.')
-            ++p;
-        for (;;) {
-            char close = *p == '(' ? ')' : *p == '[' ? ']' : 0;
-            if (!close)
-                break;
-            const char *digits = ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-            if (p == digits || *p != close)
-                return false;
-            ++p;
-        }
-        p = skip_blanks(p);
-        if (*p == ',')
-            ++p;
-        else if (*p)
-            return false;
-    }
-}
-
+/* A vars statement its form declares: it makes variables of the frame
+   (or module), which a call's check sees for itself, and runs nothing
+   else. */
 bool declares_only(QPL_STMT *st)
 {
-    if (!(st->marks & MARK_DECL_SEEN)) {
-        st->marks |= MARK_DECL_SEEN;
-        if (st->kind == K_VARS && !st->colons && plain_declaration(st->text))
-            st->marks |= MARK_DECL_PLAIN;
-    }
-    return st->marks & MARK_DECL_PLAIN;
+    return st->kind == K_VARS && !st->colons && st->fast_state == 1 && st->fast_use == FAST_VARS;
 }
 
 bool bookkeeping(int kind)
@@ -494,7 +459,7 @@ namespace {
         /* Anything but a compiled form or block bookkeeping may have
            changed what a call's name is found as. */
         if (!(fs.done_stmt == st && fs.done_frame == f) && !bookkeeping(st->kind) &&
-            !(st->kind == K_VARS && declares_only(st)))
+            !declares_only(st))
             ++s.slow_generation;
         if (fs.replay_count)
             qpl_fast_replay_clear();

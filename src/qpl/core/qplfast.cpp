@@ -121,6 +121,9 @@ struct FastForm {
     int target = NO_NODE; /* slot of an assignment's target */
     int target_occurrence = NO_NODE; /* its subscript's expression, or none */
     std::string format; /* a math statement's result format ("%.2f"), or empty */
+    /* A vars statement's declarations: the names are the slots. */
+    std::vector<int> lengths;     /* 0: the default */
+    std::vector<int> occurrences; /* 0: one */
 };
 
 namespace {
@@ -457,6 +460,58 @@ struct Parser {
     }
 };
 
+/* One "(digits)" or "[digits]" of a declaration; false when it is not
+   one the form takes (the statement then reads it itself). */
+bool decl_number(Parser &ps, char close, int &value, int low, int high)
+{
+    const char *digits = ++ps.p;
+    long n = 0;
+    while (digit(*ps.p) && n <= high)
+        n = n * 10 + (*ps.p++ - '0');
+    if (ps.p == digits || *ps.p != close || n < low || n > high)
+        return false;
+    ++ps.p;
+    value = static_cast<int>(n);
+    return true;
+}
+
+/* Names, each with at most one literal length of 1-255 and one literal
+   occurrence count, apart by blanks or commas. */
+bool vars_make(Parser &ps, FastForm &form)
+{
+    for (ps.blanks(); *ps.p; ps.blanks()) {
+        const char *start = ps.p;
+        int n = identifier_length(start);
+        if (n <= 0 || digit(*start) || n > QPL_NAME_MAX)
+            return false;
+        VarSlot slot;
+        std::memcpy(slot.name, start, static_cast<size_t>(n));
+        slot.name[n] = 0;
+        ps.p += n;
+        int length = 0, count = 0;
+        for (;;) {
+            ps.blanks();
+            if (*ps.p == '(' && !length) {
+                if (!decl_number(ps, ')', length, 1, VAR_LENGTH_MAX))
+                    return false;
+            } else if (*ps.p == '[' && !count) {
+                if (!decl_number(ps, ']', count, 1, VAR_BYTES_MAX))
+                    return false;
+            } else {
+                break;
+            }
+        }
+        if (*ps.p == '(' || *ps.p == '[' || *ps.p == '=')
+            return false;
+        if (*ps.p == ',')
+            ++ps.p;
+        form.slots.push_back(slot);
+        form.lengths.push_back(length);
+        form.occurrences.push_back(count);
+    }
+    return !form.slots.empty();
+}
+
 FastForm *form_make(const char *text, int use)
 {
     auto *form = new (std::nothrow) FastForm{};
@@ -480,6 +535,13 @@ FastForm *form_make(const char *text, int use)
                 return nullptr;
             }
             ++qpl_fast_state().made;
+            return form;
+        }
+        if (use == FAST_VARS) {
+            if (!vars_make(ps, *form)) {
+                delete form;
+                return nullptr;
+            }
             return form;
         }
         if (use == FAST_PARAMS) {
@@ -2000,6 +2062,25 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
         target->number.trusted = 1;
     }
     finished(frame);
+    return true;
+}
+
+bool qpl_fast_vars(FastForm *form, QPL_EXEC_CTX &ctx)
+{
+    if (!form || ctx.global)
+        return false;
+    const char *cursor = ctx.cursor;
+    for (size_t k = 0; k < form->slots.size(); ++k) {
+        ctx.cursor = "";
+        if (qpl_var_declare(ctx, form->slots[k].name, form->lengths[k], form->occurrences[k])) {
+            /* Declared again from the start by the statement: the same
+               fresh variables. */
+            ctx.cursor = cursor;
+            ctx.error_at = nullptr;
+            return false;
+        }
+    }
+    ctx.cursor = cursor + std::strlen(cursor);
     return true;
 }
 

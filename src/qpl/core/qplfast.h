@@ -23,7 +23,7 @@
 struct FastForm;
 
 /* What a form made of the statement's text is used as. */
-enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5 };
+enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5, FAST_VARS = 6 };
 /* Calls one form may make, and arguments of one call (kept small: each
    nested call holds their records on the stack, and recursion goes as deep
    as the stack). */
@@ -41,6 +41,9 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame);
 /* "cat target value ..." with plain names and quoted texts. */
 bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame);
 bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result);
+/* "vars" of plain names with literal lengths and occurrences: declares
+   them; false with nothing declared when the statement must run. */
+bool qpl_fast_vars(FastForm *form, QPL_EXEC_CTX &ctx);
 /* Adds the step to a for variable named by a plain name. */
 bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame);
 

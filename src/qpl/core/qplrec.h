@@ -48,7 +48,7 @@ enum : uint32_t { PF_REAL = 0x2, PF_STRING = 0x8, PF_PARAMS = 0x800, PF_COMPILED
 
 /* Statement marks: a database text's comment escapes dropped; an include
    already spliced. */
-enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2, MARK_DECL_SEEN = 4, MARK_DECL_PLAIN = 8 };
+enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
 
 struct FastForm;
 struct LoopPlan;

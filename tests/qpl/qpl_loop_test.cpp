@@ -20,6 +20,23 @@ struct LoopCase {
 };
 
 const LoopCase cases[] = {
+    {"sieve in an array",
+     "vars f(1)[50], i, j, n\nn = 0\nfor i = 2 while i <= 50\n{\n  if f[i] == \"\"\n  {\n    n = n + 1\n    if i * i <= 50\n    {\n"
+     "      for j = i * i while j <= 50 step i\n        f[j] = 1\n    }\n  }\n}\nreturn n",
+     "15", true},
+    {"sums over an array",
+     "vars t(6)[12], i, j, r, s\ns = 0\nfor i = 1 while i <= 12\n  t[i] = i * i\nfor j = 1 while j <= 3\n{\n  r = 0\n"
+     "  for i = 1 while i <= 4\n    r = r + t[(j - 1) * 4 + i]\n  s = s * 1000 + r\n}\nreturn s",
+     "30174446", true},
+    {"an occurrence beyond in a loop",
+     "vars t[3], i, n\nn = 0\nfor i = 1 while i <= 5\n{\n  t[i] = i\n  n = n + t[i]\n}\nreturn n", nullptr, true},
+    {"counter read by a subscript after a raise",
+     "vars t(3)[9], i, s(30)\nfor i = 1 while i <= 9 step 2\n  t[i] = i * 10\nfor i = 1 while i <= 9\n  cat s s t[i]\n"
+     "return s",
+     nullptr, true},
+    {"strings compared in a loop",
+     "vars a, i, n\nn = 0\na = \"ab\"\nfor i = 0 while i < 5\n{\n  if a == \"ab\" || i > 3\n    n = n + 1\n}\nreturn n", "5",
+     true},
     {"sum", "vars i, s\ns = 0\nfor i = 0 while i < 100\n  s = s + i\nreturn s", "4950", true},
     {"while", "vars n\nn = 0\nwhile n < 10\n  n = n + 3\nreturn n", "12", true},
     {"words mid loop",

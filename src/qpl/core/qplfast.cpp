@@ -2212,6 +2212,8 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
     return true;
 }
 
+bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(); }
+
 bool qpl_frame_params_make(QPL_FRAME *f)
 {
     const FastForm *params = f->lazy;

@@ -117,6 +117,9 @@ struct FastFlat {
     std::vector<int> arities;       /* arguments of each call (FLAT_CALL index) */
 };
 bool qpl_fast_flatten(const FastForm *form, FastFlat &out);
+/* Whether a form names no procedure (nor substring) in parentheses: it
+   then runs without making a frame or calling out. */
+bool qpl_fast_callless(const FastForm *form);
 /* A call of a form's call site made by a procedure plan, each argument a
    real (an arithmetic result or a literal): true when made, with the
    callee's result in *result; false when not made (nothing done). */

@@ -158,11 +158,25 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         FastForm *form = qpl_fast_form(st, use);
         return form && qpl_fast_flatten(form, flat) && !flat.calls;
     }
+    /* A statement's form without calls that the number walk cannot take:
+       the runner hands it to the form every time. */
+    static bool form_alone(QPL_STMT *st, int use)
+    {
+        return !st->colons && qpl_fast_callless(qpl_fast_form(st, use));
+    }
     /* An assignment or a cat into a name; anything else hands back. */
     int own(QPL_STMT *st, int depth)
     {
         bool cat = st->kind == K_CAT;
         FastFlat flat;
+        if (!cat && (st->kind == K_MATH || st->kind == K_ASSIGN) && !flat_of(st, FAST_ASSIGN, flat) &&
+            form_alone(st, FAST_ASSIGN)) {
+            Unit u;
+            u.kind = U_ASSIGN;
+            u.st = st;
+            u.depth = depth;
+            return add(std::move(u));
+        }
         if ((!cat && st->kind != K_MATH && st->kind != K_ASSIGN) || !flat_of(st, cat ? FAST_CAT : FAST_ASSIGN, flat))
             return exit_unit(st, depth);
         Unit u;
@@ -195,6 +209,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         b.has_form = flat_of(b.st, FAST_CONDITION, flat);
         if (b.has_form)
             b.cond = expr_make(plan, flat, true);
+        else
+            b.has_form = form_alone(b.st, FAST_CONDITION);
     }
 };
 
@@ -443,7 +459,7 @@ struct Runner {
     {
         double value = 0;
         int compare = -1;
-        QPL_VAR *target = vars[u.target];
+        QPL_VAR *target = u.target >= 0 ? vars[u.target] : nullptr;
         if (target && u.expr.numeric && walk(u.expr, value, &compare)) {
             bool stored;
             bool whole = !u.expr.length_root && direct && std::fabs(value) < EXACT_WHOLE_LIMIT &&

@@ -34,6 +34,13 @@ const LoopCase cases[] = {
      "vars t(3)[9], i, s(30)\nfor i = 1 while i <= 9 step 2\n  t[i] = i * 10\nfor i = 1 while i <= 9\n  cat s s t[i]\n"
      "return s",
      nullptr, true},
+    {"substrings in a loop",
+     "vars s(9), i, n, c(1)\ns = \"ab cd e\"\nn = 0\nfor i = 1 while i <= 7\n{\n  c = s(i, 1)\n  if c == \"\"\n    n = n + i\n}\nreturn n",
+     "9", true},
+    {"a call beside a substring in a loop",
+     "vars s(9), i, n\ns = \"abc\"\nn = 0\nfor i = 1 while i <= 3\n{\n  if s(i, 1) != \"b\"\n    n = n + dbl(i, 1)\n}\nreturn n\n"
+     "proc dbl(x, y)\nreturn x * 2 + y",
+     "10", false},
     {"strings compared in a loop",
      "vars a, i, n\nn = 0\na = \"ab\"\nfor i = 0 while i < 5\n{\n  if a == \"ab\" || i > 3\n    n = n + 1\n}\nreturn n", "5",
      true},

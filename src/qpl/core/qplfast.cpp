@@ -2214,6 +2214,14 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
 
 bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(); }
 
+bool qpl_fast_sites_data(FastForm *form, QPL_FRAME *f)
+{
+    for (CallSite &site : form->calls)
+        if ((f->lazy && slot_param(site.data, f) >= 0) || !slot_var(site.data, f))
+            return false;
+    return true;
+}
+
 bool qpl_frame_params_make(QPL_FRAME *f)
 {
     const FastForm *params = f->lazy;

@@ -76,6 +76,9 @@ struct LoopPlan {
     std::vector<std::string> names;
     std::vector<uint16_t> hashes;
     std::vector<std::string> texts;
+    /* Forms with names in parentheses: a run starts only where each is a
+       variable's substring (nothing in a run can make or free one). */
+    std::vector<FastForm *> sited;
 };
 
 void qpl_loop_free(LoopPlan *plan) { delete plan; }
@@ -160,9 +163,14 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     }
     /* A statement's form without calls that the number walk cannot take:
        the runner hands it to the form every time. */
-    static bool form_alone(QPL_STMT *st, int use)
+    bool form_alone(QPL_STMT *st, int use)
     {
-        return !st->colons && qpl_fast_callless(qpl_fast_form(st, use));
+        FastForm *form = st->colons ? nullptr : qpl_fast_form(st, use);
+        if (!form)
+            return false;
+        if (!qpl_fast_callless(form))
+            plan.sited.push_back(form);
+        return true;
     }
     /* An assignment or a cat into a name; anything else hands back. */
     int own(QPL_STMT *st, int depth)
@@ -658,6 +666,9 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
             v = qpl_scope_find(*f->module_scope, name, plan->hashes[k]);
         r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
     }
+    for (FastForm *form : plan->sited)
+        if (!qpl_fast_sites_data(form, f))
+            return false;
     uint32_t generation = s.var_generation;
     for (size_t k = 0; k < plan->names.size(); ++k)
         r.roomy[k] = r.vars[k] && r.vars[k]->desc.elem_length >= ROOMY_LENGTH;

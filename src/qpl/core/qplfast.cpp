@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ enum : uint8_t {
     /* Beyond the postfix operations of the loop runner and the plans. */
     N_LOR, N_LAND,
     N_STR,  /* a quoted string */
-    N_ELEM  /* occurrence [right] of the name (left) */
+    N_ELEM, /* occurrence [right] of the name (left) */
+    N_CAT   /* "##" */
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -194,7 +196,7 @@ struct Parser {
             }
         }
         /* What may follow a literal here: a blank, an operator or the end. */
-        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),]|&", *p))
+        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),]|&#", *p))
             return fail();
         double d = 0;
         std::from_chars(start, p, d);
@@ -350,7 +352,21 @@ struct Parser {
             int operand = unary();
             return ok ? node(op, operand, NO_NODE) : NO_NODE;
         }
-        return primary();
+        return concatenation();
+    }
+    /* "##" binds closer than the signs and every other operator. */
+    int concatenation()
+    {
+        int left = primary();
+        while (ok) {
+            blanks();
+            if (p[0] != '#' || p[1] != '#')
+                break;
+            p += 2;
+            int right = primary();
+            left = ok ? node(N_CAT, left, right) : NO_NODE;
+        }
+        return left;
     }
     int multiplicative()
     {
@@ -992,6 +1008,8 @@ struct Run {
     /* Their results, in order; only the first `calls` are set. */
     QPL_VALUE results[FAST_CALLS_KEPT];
     bool kept = false; /* the results went to the replay */
+    /* Texts the evaluation made ("##"), alive while the run is. */
+    std::vector<std::unique_ptr<char[]>> made;
     Run(FastForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
@@ -1181,6 +1199,54 @@ bool elem_read(Run &run, const Node &nd, Val &out)
     return true;
 }
 
+/* A value as the text "##" joins: a text or string as it is, a whole
+   number's digits, a real as the calculator writes it (into room). */
+bool joined_text(Val &v, std::string &room, const char *&s, int &n)
+{
+    if (v.type == V_TEXT || v.type == V_STRING) {
+        s = text_of(v);
+        n = v.n;
+        return true;
+    }
+    if (v.type == V_REAL) {
+        const char *t = calc_real_text(v.r);
+        if (!t)
+            return false;
+        room = t;
+    } else {
+        room = std::to_string(v.i);
+    }
+    s = room.data();
+    n = static_cast<int>(room.size());
+    return true;
+}
+
+[[gnu::noinline]] bool concatenate(Run &run, Val &a, Val &b, Val &out)
+{
+    try {
+        std::string ra, rb;
+        const char *sa = nullptr, *sb = nullptr;
+        int na = 0, nb = 0;
+        if (!joined_text(a, ra, sa, na) || !joined_text(b, rb, sb, nb))
+            return false;
+        /* The calculator joins texts up to their first NUL. */
+        na = static_cast<int>(strnlen(sa, static_cast<size_t>(na)));
+        nb = static_cast<int>(strnlen(sb, static_cast<size_t>(nb)));
+        auto joined = std::make_unique<char[]>(static_cast<size_t>(na + nb) + 1);
+        std::memcpy(joined.get(), sa, static_cast<size_t>(na));
+        std::memcpy(joined.get() + na, sb, static_cast<size_t>(nb));
+        joined[static_cast<size_t>(na + nb)] = 0;
+        out.type = V_STRING;
+        out.var = nullptr;
+        out.s = joined.get();
+        out.n = na + nb;
+        run.made.push_back(std::move(joined));
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 /* Kept apart so that the frame of the plain evaluation stays small. */
 [[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val &out)
 {
@@ -1320,6 +1386,8 @@ bool eval(Run &run, int index, Val &out)
     Val a, b;
     if (!eval_pair(run, nd, a, b))
         return false;
+    if (nd.op == N_CAT)
+        return concatenate(run, a, b, out);
     if (nd.op == N_LOR || nd.op == N_LAND) {
         /* Both sides evaluated, as the calculator applies the operator. */
         if (!to_bool(a) || !to_bool(b))

@@ -2282,6 +2282,14 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
 
 bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(); }
 
+bool qpl_fast_sites_substring_shaped(const FastForm *form)
+{
+    for (const CallSite &site : form->calls)
+        if (site.args.size() > 2)
+            return false;
+    return true;
+}
+
 bool qpl_fast_sites_data(FastForm *form, QPL_FRAME *f)
 {
     for (CallSite &site : form->calls)

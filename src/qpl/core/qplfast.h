@@ -123,6 +123,9 @@ bool qpl_fast_callless(const FastForm *form);
 /* Whether every name in parentheses of the form is a variable of frame f,
    so that the form takes substrings and calls nothing there. */
 bool qpl_fast_sites_data(FastForm *form, QPL_FRAME *f);
+/* Whether every name in parentheses of the form has the one or two
+   numbers of a substring (else it can only be a call). */
+bool qpl_fast_sites_substring_shaped(const FastForm *form);
 /* A call of a form's call site made by a procedure plan, each argument a
    real (an arithmetic result or a literal): true when made, with the
    callee's result in *result; false when not made (nothing done). */

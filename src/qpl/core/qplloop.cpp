@@ -27,6 +27,7 @@ enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN,
 constexpr size_t NAMES_MAX = 32;
 constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
+constexpr int SITED_MISSES_MAX = 8;
 constexpr double EXACT_WHOLE_LIMIT = 1e15;
 constexpr double INT32_SPAN = 2147483648.0;
 /* A variable this long holds the digits of any whole below 10^15. */
@@ -79,6 +80,9 @@ struct LoopPlan {
     /* Forms with names in parentheses: a run starts only where each is a
        variable's substring (nothing in a run can make or free one). */
     std::vector<FastForm *> sited;
+    /* Starts refused because a name in parentheses was no variable: a
+       loop calling procedures is left to the statement loop after a few. */
+    int sited_misses = 0;
 };
 
 void qpl_loop_free(LoopPlan *plan) { delete plan; }
@@ -168,8 +172,11 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         FastForm *form = st->colons ? nullptr : qpl_fast_form(st, use);
         if (!form)
             return false;
-        if (!qpl_fast_callless(form))
+        if (!qpl_fast_callless(form)) {
+            if (!qpl_fast_sites_substring_shaped(form))
+                return false;
             plan.sited.push_back(form);
+        }
         return true;
     }
     /* An assignment or a cat into a name; anything else hands back. */
@@ -653,7 +660,7 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
         st->loop_state = st->loop ? PLAN_MADE : PLAN_NONE;
     }
     LoopPlan *plan = st->loop;
-    if (!plan)
+    if (!plan || plan->sited_misses >= SITED_MISSES_MAX)
         return false;
     QplState &s = qpl_state();
     Runner r{*plan, f, f->braces, qpl_fast_digits_direct()};
@@ -667,8 +674,11 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
         r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
     }
     for (FastForm *form : plan->sited)
-        if (!qpl_fast_sites_data(form, f))
+        if (!qpl_fast_sites_data(form, f)) {
+            ++plan->sited_misses;
             return false;
+        }
+    plan->sited_misses = 0;
     uint32_t generation = s.var_generation;
     for (size_t k = 0; k < plan->names.size(); ++k)
         r.roomy[k] = r.vars[k] && r.vars[k]->desc.elem_length >= ROOMY_LENGTH;

@@ -1007,18 +1007,23 @@ struct Run {
     int calls = 0; /* calls made */
     /* Their results, in order; only the first `calls` are set. */
     QPL_VALUE results[FAST_CALLS_KEPT];
-    bool kept = false; /* the results went to the replay */
+    bool kept = false;  /* the results went to the replay */
+    bool texts = false; /* a result owns a text (a string procedure's) */
     /* Texts the evaluation made ("##"), alive while the run is. */
-    std::vector<std::unique_ptr<char[]>> made;
+    std::unique_ptr<std::vector<std::unique_ptr<char[]>>> made;
     Run(FastForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
     /* A string procedure's result owns its text. */
-    ~Run()
+    [[gnu::always_inline]] ~Run()
     {
-        if (!kept)
-            for (int k = 0; k < calls; ++k)
-                calc_value_free(&results[k]);
+        if (texts && !kept) [[unlikely]]
+            free_texts();
+    }
+    [[gnu::noinline]] void free_texts()
+    {
+        for (int k = 0; k < calls; ++k)
+            calc_value_free(&results[k]);
     }
 };
 
@@ -1119,6 +1124,7 @@ bool eval_pair(Run &run, const Node &nd, Val &a, Val &b)
 }
 
 bool call_run(Run &run, CallSite &site, Val *args, Val &out);
+bool site_ready(CallSite &c, QPL_FRAME *f);
 
 /* A value as the whole number a subscript or a substring's position
    takes; false when the calculator must decide. */
@@ -1240,7 +1246,9 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
         out.var = nullptr;
         out.s = joined.get();
         out.n = na + nb;
-        run.made.push_back(std::move(joined));
+        if (!run.made)
+            run.made = std::make_unique<std::vector<std::unique_ptr<char[]>>>();
+        run.made->push_back(std::move(joined));
         return true;
     } catch (const std::bad_alloc &) {
         return false;
@@ -1262,12 +1270,15 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     for (size_t k = 0; k < count; ++k)
         if (leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
             return false;
-    /* A variable by the name: the parentheses take a substring of it. */
+    /* A variable by the name makes no call: the parentheses take a
+       substring of it. */
     QPL_FRAME *f = run.frame;
-    if (f->lazy && slot_param(site.data, f) >= 0)
-        return false;
-    if (QPL_VAR *v = slot_var(site.data, f))
-        return substring(run, site, v, args, out);
+    if (!site_ready(site, f)) {
+        if (f->lazy && slot_param(site.data, f) >= 0)
+            return false;
+        QPL_VAR *v = slot_var(site.data, f);
+        return v && substring(run, site, v, args, out);
+    }
     return call_run(run, site, args, out);
 }
 
@@ -1515,7 +1526,7 @@ struct ArgText {
     double d;   /* that number */
 };
 
-int digits_of(long long whole);
+[[gnu::always_inline]] inline int digits_of(long long whole);
 
 /* Whether a number argument goes as its plain digits, and which. */
 inline bool arg_whole(const Val &v, long long &whole)
@@ -1630,9 +1641,9 @@ bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int
 
 /* Makes a call from a form in frame f: true with the callee's result in
    *result, false when it was not made (nothing done). */
-bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result)
+bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result, bool ready = false)
 {
-    if (!site_ready(site, f))
+    if (!ready && !site_ready(site, f))
         return false;
     /* The texts are measured here and written straight into the new
        frame's argument block. */
@@ -1703,7 +1714,7 @@ bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result)
     if (run.calls >= FAST_CALLS_KEPT)
         return false;
     QPL_VALUE result;
-    if (!call_make(run.frame, site, args, result))
+    if (!call_make(run.frame, site, args, result, true))
         return false;
     run.results[run.calls++] = result;
     uint32_t type = result.type & QV_BASIC;
@@ -1718,6 +1729,7 @@ bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result)
         return true;
     }
     if (type == QV_STRING) {
+        run.texts = true;
         out.type = V_STRING;
         out.var = nullptr;
         out.s = result.v.text ? result.v.text : "";
@@ -1743,7 +1755,7 @@ void replay_arm(Run &run)
     run.kept = true;
 }
 
-bool run_form(Run &run, Val &out)
+[[gnu::always_inline]] inline bool run_form(Run &run, Val &out)
 {
     if (!run.form || !run.frame)
         return false;
@@ -1765,7 +1777,7 @@ void finished(QPL_FRAME *f)
 /* ---- stores ---- */
 
 /* Characters of a whole number's digits, with its sign. */
-int digits_of(long long whole)
+[[gnu::always_inline]] inline int digits_of(long long whole)
 {
     static constexpr unsigned long long powers[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
                                                     10000000ull, 100000000ull, 1000000000ull, 10000000000ull,

@@ -1010,20 +1010,22 @@ struct Run {
     bool kept = false;  /* the results went to the replay */
     bool texts = false; /* a result owns a text (a string procedure's) */
     /* Texts the evaluation made ("##"), alive while the run is. */
-    std::unique_ptr<std::vector<std::unique_ptr<char[]>>> made;
+    std::vector<std::unique_ptr<char[]>> *made = nullptr;
     Run(FastForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
     /* A string procedure's result owns its text. */
     [[gnu::always_inline]] ~Run()
     {
-        if (texts && !kept) [[unlikely]]
+        if ((texts && !kept) || made) [[unlikely]]
             free_texts();
     }
     [[gnu::noinline]] void free_texts()
     {
-        for (int k = 0; k < calls; ++k)
-            calc_value_free(&results[k]);
+        delete made;
+        if (texts && !kept)
+            for (int k = 0; k < calls; ++k)
+                calc_value_free(&results[k]);
     }
 };
 
@@ -1247,7 +1249,7 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
         out.s = joined.get();
         out.n = na + nb;
         if (!run.made)
-            run.made = std::make_unique<std::vector<std::unique_ptr<char[]>>>();
+            run.made = new std::vector<std::unique_ptr<char[]>>();
         run.made->push_back(std::move(joined));
         return true;
     } catch (const std::bad_alloc &) {

@@ -279,6 +279,54 @@ TEST_F(QplFastCalls, NoPureRunWhileArgumentsAreFormatted)
     sm_option(DECIMAL_PLACES, PRECISION_ANY);
 }
 
+/* A recursion passing its parameters and its calls' results on whole
+   (tak) runs pure, from the first call a form makes: every level below
+   reads its parameters as the digits they were written as. */
+TEST_F(QplFastCalls, ARecursionPassingItsParametersOnRunsPure)
+{
+    const std::string text = "string proc t()\nvars a, b\nb = \"12\"\na = tak(b, 8, 4)\nreturn a\n"
+                             "proc tak(x, y, z)\nif y >= x\n  return z\n"
+                             "return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y))\n";
+    pure_ = false;
+    FormsOutcome planned = run_forms(text, "t", true);
+    pure_ = true;
+    FormsOutcome pure = run_forms(text, "t", true);
+    EXPECT_EQ(pure.result, "5");
+    EXPECT_EQ(planned.result, "5");
+    EXPECT_EQ(pure.pure, 1);
+    EXPECT_EQ(pure.calls, planned.calls);
+    EXPECT_EQ(pure.plans, planned.plans);
+    EXPECT_EQ(pure.runs, planned.runs);
+    EXPECT_EQ(planned.plans, planned.calls);
+}
+
+/* With decimal places set, a name or a call's result passed on keeps the
+   text the calculator gives it (an integer's digits, or the name's own),
+   not a real's: forms off, plans alone and pure runs agree. */
+TEST_F(QplFastCalls, ArgumentsPassedOnKeepTheirTextsUnderDecimalPlaces)
+{
+    const std::string text = "string proc t()\nvars a\na = outer(7) * 100 + pass(7)\nreturn a\n"
+                             "proc outer(n)\nreturn len(one(n))\nproc one(m)\nreturn m\n"
+                             "proc pass(x)\nreturn len(x)\nproc len(y)\nreturn @length(y)\n";
+    for (int places : {2, PRECISION_ANY}) {
+        sm_option(DECIMAL_PLACES, places);
+        FormsOutcome out[3]; /* forms off, plans alone, pure runs */
+        for (int k = 0; k < 3; ++k) {
+            pure_ = k == 2;
+            out[k] = run_forms(text, "t", k > 0);
+        }
+        EXPECT_EQ(out[0].result, places == 2 ? "104.00" : "101") << places;
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_EQ(out[k].result, out[0].result) << places << " " << k;
+            EXPECT_EQ(out[k].shown, out[0].shown) << places << " " << k;
+        }
+        EXPECT_EQ(out[1].runs, out[2].runs) << places;
+        EXPECT_EQ(out[1].calls, out[2].calls) << places;
+        EXPECT_EQ(out[1].plans, out[2].plans) << places;
+    }
+    sm_option(DECIMAL_PLACES, PRECISION_ANY);
+}
+
 /* Every call of a recursion runs by plan (fib(10) makes 177 calls); with
    a debugger hook none does, and the hook hears every statement. */
 TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
@@ -341,6 +389,20 @@ struct CallCase {
 };
 
 const CallCase call_cases[] = {
+    {"names and calls as arguments",
+     "string proc t()\nvars a\na = tak(12, 8, 4)\nreturn a\nproc tak(x, y, z)\nif y >= x\n  return z\n"
+     "return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y))\n",
+     "5", true},
+    {"a name passed on keeps its text",
+     "string proc t()\nvars a, b\nb = \"+7\"\na = pass(b) * 10 + pass(7)\nreturn a\nproc pass(x)\nreturn len(x)\n"
+     "proc len(y)\nreturn @length(y)\n",
+     "21", true},
+    {"a name not given passed on",
+     "string proc t()\nvars a\na = pass()\nreturn a\nproc pass(x)\nreturn len(x)\nproc len(y)\nreturn @length(y)\n", "0", true},
+    {"a call's result passed on",
+     "string proc t()\nvars a\na = outer(5)\nreturn a\nproc outer(n)\nreturn len(one(n) * 3)\n"
+     "proc one(m)\nreturn m + 1000\nproc len(y)\nreturn @length(y)\n",
+     "4", true},
     {"a local named like the procedure",
      "string proc t()\nvars a, r(20)\na = dbl(3)\nvars dbl\ndbl = \"xyz\"\ncat r a \"/\"\na = dbl(2, 1)\ncat r r a\n"
      "return r\nproc dbl(x)\nreturn x * 2\n",

@@ -1299,8 +1299,8 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     QPL_FRAME *f = run.frame;
     VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
     if (f->lazy && slot_param(slot, f) >= 0) {
-        if (slot.param >= f->lazy_given || !f->params[slot.param].kind || !model().current_screen ||
-            (f->call_kind & CK_OUTSIDE))
+        if (slot.param >= f->lazy_given || !model().current_screen || (f->call_kind & CK_OUTSIDE) ||
+            !qpl_frame_param_number(f, slot.param))
             return false;
         const FRAME_PARAM &p = f->params[slot.param];
         d = p.kind == K_INTEGER ? p.integer : p.real;
@@ -2295,6 +2295,29 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
 }
 
 bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(); }
+
+bool qpl_fast_reals_as_digits() { return reals_as_digits(); }
+
+bool qpl_frame_param_number(QPL_FRAME *f, int k)
+{
+    FRAME_PARAM &p = f->params[k];
+    if (p.kind)
+        return true;
+    const char *text = qpl_frame_args(f)[k];
+    /* Only a text read as it stands (no blanks dropped), as a variable
+       made of it keeps its reading. */
+    if (text[p.length] != 0 || p.length > VAR_NUMBER_TEXT)
+        return false;
+    int32_t integer = 0;
+    double real = 0;
+    int kind = text_kind(text, p.length, integer, real);
+    if (kind != K_INTEGER && kind != K_DECIMAL)
+        return false;
+    p.kind = static_cast<uint8_t>(kind);
+    p.integer = kind == K_INTEGER ? integer : 0;
+    p.real = kind == K_INTEGER ? integer : real;
+    return true;
+}
 
 bool qpl_fast_sites_substring_shaped(const FastForm *form)
 {

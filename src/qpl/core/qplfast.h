@@ -136,6 +136,12 @@ void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count);
 /* Whether a whole real below 10^15 is stored as its digits (the model's
    number service, any or no decimal places, no numeric format rule). */
 bool qpl_fast_digits_direct();
+/* Whether the calculator writes a whole real below 2^31 as its digits
+   (the model's formatter with any or no decimal places). */
+bool qpl_fast_reals_as_digits();
+/* Whether waiting parameter k of frame f reads as a number, its reading
+   worked out from its text (and kept) when no call wrote it as digits. */
+bool qpl_frame_param_number(QPL_FRAME *f, int k);
 /* Stores a whole number's digits as an assignment's form does. */
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
 /* Characters of a whole number's digits, with its sign. */

@@ -30,10 +30,18 @@ enum : uint8_t { PURE_UNSEEN = 0, PURE_SHAPED = 1, PURE_NOT = 2 };
 constexpr uint8_t OP_PAIR = 0xff;
 /* A pair whose value is the one argument of a call: one step. */
 constexpr uint8_t OP_PAIR_CALL = 0xfe;
+/* A name that is a whole argument of a call: it goes as its text, so it
+   is read only where that text is its number's digits (a waiting
+   parameter holding an integer so written). */
+constexpr uint8_t OP_NAME_ARG = 0xfd;
 
 struct PlanOp {
     uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
     uint8_t argc = 0; /* FLAT_CALL: its arguments */
+    /* FLAT_CALL: an argument is a name or a call's result, whose text is
+       the digits of a whole number only where the model writes whole
+       reals as digits. */
+    bool digits_args = false;
     /* Pure runs: the parameter the (left) leaf and the right leaf read. */
     int8_t param = -1;
     int8_t right_param = -1;
@@ -126,6 +134,11 @@ template <class Leaf, class Call>
                 return false;
             ++top;
             break;
+        case OP_NAME_ARG:
+            if (!leaf(OP_NAME_ARG, 0.0, op.index, op.param, stack[top]))
+                return false;
+            ++top;
+            break;
         case OP_PAIR:
         case OP_PAIR_CALL: {
             double b = 0;
@@ -187,6 +200,7 @@ struct ProcPlan {
     /* A pure run started here was given up for what it met: the plans run
        that call, and none of its levels tries again until it ends. */
     bool pure_given_up = false;
+    bool name_args = false; /* a call's argument is a name (OP_NAME_ARG) */
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };
 

@@ -66,26 +66,37 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         e.form = form;
         e.calls = flat.calls;
         bool numeric = true;
-        std::vector<uint8_t> made; /* the op that made each stacked value */
+        std::vector<uint8_t> made;    /* the op that made each stacked value */
+        std::vector<size_t> made_at;  /* and where it stands in e.ops */
         for (size_t k = 0; k < flat.ops.size() && numeric; ++k) {
             const FastFlatOp &f = flat.ops[k];
             bool last = k + 1 == flat.ops.size();
             PlanOp op{f.op};
             op.number = f.number;
+            size_t at = e.ops.size();
             switch (f.op) {
-            case FLAT_NUM: made.push_back(f.op); break;
+            case FLAT_NUM:
+                made.push_back(f.op);
+                made_at.push_back(at);
+                break;
             case FLAT_VAR:
                 op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
                 made.push_back(f.op);
+                made_at.push_back(at);
                 break;
             case FLAT_NEG:
-            case FLAT_POS: made.back() = f.op; break;
+            case FLAT_POS:
+                made.back() = f.op;
+                made_at.back() = at;
+                break;
             case FLAT_ADD:
             case FLAT_SUB:
             case FLAT_MUL:
             case FLAT_DIV:
                 made.pop_back();
+                made_at.pop_back();
                 made.back() = f.op;
+                made_at.back() = at;
                 break;
             case FLAT_EQ:
             case FLAT_NE:
@@ -95,7 +106,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             case FLAT_GE:
                 numeric = condition && last;
                 made.pop_back();
+                made_at.pop_back();
                 made.back() = f.op;
+                made_at.back() = at;
                 break;
             case FLAT_CALL: {
                 int argc = f.index >= 0 && static_cast<size_t>(f.index) < flat.arities.size()
@@ -107,13 +120,23 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 }
                 for (int a = 0; a < argc; ++a) {
                     uint8_t root = made.back();
+                    size_t root_at = made_at.back();
                     made.pop_back();
-                    if (root == FLAT_VAR || root == FLAT_CALL || root == FLAT_LENGTH || root == FLAT_TEXT)
+                    made_at.pop_back();
+                    if (root == FLAT_LENGTH || root == FLAT_TEXT) {
                         numeric = false;
+                    } else if (root == FLAT_VAR) {
+                        e.ops[root_at].op = OP_NAME_ARG;
+                        op.digits_args = true;
+                        plan.name_args = true;
+                    } else if (root == FLAT_CALL) {
+                        op.digits_args = true;
+                    }
                 }
                 op.argc = static_cast<uint8_t>(argc);
                 op.index = f.index;
                 made.push_back(f.op);
+                made_at.push_back(at);
                 break;
             }
             default: numeric = false; break;
@@ -273,13 +296,36 @@ struct Runner {
         if (f->lazy && param >= 0) {
             if (param >= f->lazy_given)
                 return false;
-            const FRAME_PARAM &p = f->params[param];
-            if (!p.kind)
+            if (!qpl_frame_param_number(f, param))
                 return false;
-            d = p.real; /* the integer's value too, when it is one */
+            d = f->params[param].real; /* the integer's value too, when it is one */
             return true;
         }
         return var_number(index, calls, d);
+    }
+    /* A name passed whole as an argument: a waiting parameter whose text
+       is its integer's digits, which the call writes alike. */
+    bool name_arg(int index, double &d)
+    {
+        int param = plan.param_of[static_cast<size_t>(index)];
+        if (!f->lazy || param < 0 || param >= f->lazy_given || !qpl_frame_param_number(f, param))
+            return false;
+        const FRAME_PARAM &p = f->params[param];
+        if (p.kind != FAST_KIND_INTEGER || p.length != qpl_fast_digits_of(p.integer))
+            return false;
+        d = p.integer;
+        return true;
+    }
+    /* Arguments that go as texts: the call writes every argument as its
+       digits only for whole numbers where the model writes reals so. */
+    static bool digits_args_hold(const double *args, int argc)
+    {
+        if (!qpl_fast_reals_as_digits())
+            return false;
+        for (int k = 0; k < argc; ++k)
+            if (!(std::fabs(args[k]) < 2147483648.0) || args[k] != static_cast<double>(static_cast<int32_t>(args[k])))
+                return false;
+        return true;
     }
     [[gnu::noinline]] bool var_number(int index, bool calls, double &d)
     {
@@ -361,9 +407,13 @@ struct Runner {
                     d = number;
                     return true;
                 }
+                if (kind == OP_NAME_ARG)
+                    return name_arg(index, d);
                 return name_number(index, e.calls, d);
             },
             [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
+                if (!pair && op.digits_args && !digits_args_hold(stack + top - op.argc, op.argc))
+                    return false;
                 return call_step(e, pair ? op.call : op.index, pair ? 1 : op.argc, stack, top, kept);
             });
     }

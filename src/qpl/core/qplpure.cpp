@@ -68,7 +68,8 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
         int argc = 0, call = 0;
         switch (op.op) {
         case FLAT_VAR:
-            if (!leaf_pure(p, op.op, op.index, op.param))
+        case OP_NAME_ARG:
+            if (!leaf_pure(p, FLAT_VAR, op.index, op.param))
                 return false;
             break;
         case OP_PAIR:
@@ -359,9 +360,14 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
     double params[FRAME_PARAMS_MAX];
     int given = f->lazy_given;
     for (int k = 0; k < given; ++k) {
-        if (!f->params[k].kind)
+        if (!qpl_frame_param_number(f, k))
             return false;
-        params[k] = f->params[k].real;
+        const FRAME_PARAM &p = f->params[k];
+        /* A name passed on goes as its text: the plans take it only where
+           that is its integer's digits (as every level below writes it). */
+        if (plan.name_args && (p.kind != FAST_KIND_INTEGER || p.length != qpl_fast_digits_of(p.integer)))
+            return false;
+        params[k] = p.real;
     }
     Pure pure;
     /* Each level stands for a frame the plans would push. */

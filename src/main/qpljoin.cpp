@@ -19,6 +19,7 @@
 #include "korv/dm/dmbound.h"
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
+#include "korv/foundation/appfuncs.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/props.h"
 #include "korv/props/cells.h"
@@ -117,6 +118,7 @@ void qpl_display_join()
     h.back = sm_return;
     h.rescreen = sm_rescreen;
     dm_cells().qpl_call = sm_qplcall;
+    app_func_cells().qpl_call = sm_qplcall;
     dm_cells().func_lookup = dm_func_lookup;
     dm_cells().func_call = dm_func_call;
     h.sql_bound = qpl_sql_run_bound;

@@ -5,6 +5,7 @@
  */
 #include "startcells.h"
 
+#include "korv/display.h"
 #include "korv/display/dispstart.h"
 #include "korv/dm.h"
 #include "korv/foundation/appfuncs.h"
@@ -61,4 +62,5 @@ void startup_cells_fill()
     AppFuncCells &a = app_func_cells();
     a.prop_text = prop_text;
     a.put_occurrence = sm_i_putfield;
+    a.bell = sm_bel;
 }

@@ -66,6 +66,7 @@ class AppFuncs : public ::testing::Test {
             calls().push_back(text);
             return 0;
         };
+        c.bell = [] { calls().push_back("bell"); };
     }
     void TearDown() override
     {
@@ -269,9 +270,9 @@ TEST_F(AppFuncs, KeyHook)
         {'\\', '\\', "key_intercept(1, '\\\\', 0, '\\\\')"},
         {':', ':', "key_intercept(1, '::', 0, '::')"},
         {280, 280, "key_intercept(0, '280', 0, ' ')"},
-        {'"', 0, nullptr},
-        {'%', 0, nullptr},
-        {'\'', 0, nullptr},
+        {'"', 0, "bell"},
+        {'%', 0, "bell"},
+        {'\'', 0, "bell"},
         {300, 300, nullptr},
         {0, 0, nullptr},
     };
@@ -284,10 +285,11 @@ TEST_F(AppFuncs, KeyHook)
         else
             EXPECT_TRUE(calls().empty()) << k.key;
     }
+    /* Anywhere else they are text: O'Brien, 50%. */
     widget_name = "OTHER";
     calls().clear();
-    EXPECT_EQ(app_key_change_hook('x'), 'x');
-    EXPECT_EQ(app_key_change_hook('"'), 0);
+    for (int key : {'x', '"', '%', '\''})
+        EXPECT_EQ(app_key_change_hook(key), key) << key;
     EXPECT_TRUE(calls().empty());
 }
 

@@ -18,6 +18,8 @@ struct AppFuncCells {
     const char *(*document_program)(const char *document) = nullptr;
     /* Opens the help file at a context (0: the contents). */
     int (*help_open)(const char *file, long context) = nullptr;
+    /* Rings the terminal's bell. */
+    void (*bell)() = nullptr;
 };
 AppFuncCells &app_func_cells();
 

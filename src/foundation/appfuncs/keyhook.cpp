@@ -1,7 +1,8 @@
 /*
- * keyhook.cpp - the application's key-change hook: remembers the key,
- * swallows the quote-like characters, and in a "PELOR" widget hands each key
- * to the QPL procedure key_intercept.
+ * keyhook.cpp - the application's key-change hook: remembers the key and,
+ * in a "PELOR" widget, hands each key to the QPL procedure key_intercept.
+ * The quote-like characters are refused there only: everywhere else they
+ * are ordinary text (O'Brien, 50%).
  */
 #include <cstring>
 #include <string>
@@ -42,14 +43,19 @@ int app_key_change_hook(int key)
     s.current_key = key;
     if (key >= KEY_FIRST_LOGICAL && !intercepted_key(key))
         return key;
-    if (key == '"' || key == '%' || key == '\'')
-        return 0;
     /* A NUL has no character to pass on. */
     if (key == 0 || !s.cells.prop_text || !s.cells.qpl_call)
         return key;
     const char *name = s.cells.prop_text(CURRENT_WIDGET, PROP_NAME);
     if (!name || std::strcmp(name, INTERCEPT_WIDGET) != 0)
         return key;
+    /* They would end the quoted argument of the call text: refused, with
+       the bell, rather than dropped unseen. */
+    if (key == '"' || key == '%' || key == '\'') {
+        if (s.cells.bell)
+            s.cells.bell();
+        return 0;
+    }
     std::string call;
     if (intercepted_key(key)) {
         call = "key_intercept(0, '" + std::to_string(key) + "', 0, ' ')";

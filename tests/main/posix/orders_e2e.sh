@@ -75,11 +75,12 @@ leave() {
 start
 keys 17 Tab
 wait_for "New customer 17"
-keys "Ann Lee" Tab Oslo Tab
+# Quotes and the percent sign are text like any other.
+keys "Ann O'Brien" Tab '"Oslo" 50%' Tab
 # Back through the number and on again: what was typed stays.
 keys BTab BTab BTab Tab Tab Tab
-wait_for "Oslo"
-screen_text | grep -qF "Ann Lee" || fail "the name was lost passing the number field"
+wait_for '"Oslo" 50%'
+screen_text | grep -qF "Ann O'Brien" || fail "the name was lost passing the number field"
 # Tab walks down each column of the orders (five rows) before the next.
 keys 1; tabs 5
 keys Bread; tabs 5
@@ -127,7 +128,7 @@ start
 keys 17 Tab
 wait_for "Customer 17 found"
 screen=$(screen_text)
-for text in "Ann Lee" Oslo Bread; do
+for text in "Ann O'Brien" '"Oslo" 50%' Bread; do
   grep -qF "$text" <<<"$screen" || fail "\"$text\" not found again"
 done
 # A second instance on the same database says why it cannot use it (the

@@ -17,6 +17,8 @@ dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
 [ -f /usr/include/sql.h ] || need+=(unixodbc-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v tmux >/dev/null || need+=(tmux)
+command -v clang++ >/dev/null || need+=(clang)
+dpkg -s libclang-rt-dev >/dev/null 2>&1 || need+=(libclang-rt-dev)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
@@ -37,6 +39,19 @@ rm -rf "$KORV_XTARGET_DIR"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --output-on-failure -j"$jobs"
 )
+
+# The fuzz targets (tests/fuzz.cmake): a clang build with libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz, each target
+# run on its seed corpus and a fixed number of generated inputs.
+# KORV_SKIP_FUZZ=1 leaves them out of a quick loop; CI runs them.
+if [ "${KORV_SKIP_FUZZ:-0}" != 1 ]; then
+  fuzz=build/fuzz
+  cmake -S . -B "$fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
+    "-DCMAKE_C_FLAGS=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" \
+    -DKORV_SANITIZE=ON -DKORV_FUZZ=ON >/dev/null
+  cmake --build "$fuzz" -j"$jobs" --target korv_fuzz
+  tests/fuzz_run.sh "$fuzz"
+fi
 
 # The Windows target (MinGW-w64, tests under Wine). KORV_SKIP_WINDOWS=1
 # leaves it out of a quick loop; CI runs it.

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz_support.h"
 #include "osini.h"
 
 namespace {
@@ -18,15 +18,8 @@ std::string file;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (file.empty()) {
-        const char *base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/fuzziniXXXXXX";
-        int fd = ::mkstemp(templ.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        file = templ;
-    }
+    if (file.empty())
+        file = fuzz_temp_dir("fuzzini") + "/settings.ini";
     std::string text(reinterpret_cast<const char *>(data), size);
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(size));
     /* names: fixed ones, and the first two lines of the input itself */

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "qdbdriver.h"
 #include "qdbexec.h"
 #include "qdbstate.h"
@@ -71,11 +72,7 @@ QDB_DB *open(const std::string &name)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/fuzzqdbXXXXXX";
-    if (!::mkdtemp(templ.data()))
-        std::abort();
-    dir = templ;
+    dir = fuzz_temp_dir("fuzzqdb");
     ::setenv("TMP", dir.c_str(), 1);
     /* a runaway shows as a failure, not as a full disk */
     rlimit limit{8 << 20, 8 << 20};

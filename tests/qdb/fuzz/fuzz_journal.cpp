@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "qdbfile.h"
 #include "qdbjournal.h"
 #include "qdbstate.h"
@@ -80,11 +81,7 @@ void read_table(QDB_DB *db, const char *table)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/fuzzqdbjXXXXXX";
-    if (!::mkdtemp(templ.data()))
-        std::abort();
-    dir = templ;
+    dir = fuzz_temp_dir("fuzzqdbj");
     ::setenv("TMP", dir.c_str(), 1);
     reset();
     std::string prefix = dir + "/";

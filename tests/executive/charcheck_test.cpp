@@ -12,6 +12,8 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/numbers.h"
+#include "korv/model/objects.h"
 #include "msgstate.h"
 #include "msgtable.h"
 #include "rxedit.h"
@@ -122,6 +124,44 @@ TEST_F(CharChecks, ByClass)
             EXPECT_TRUE(said(c.message)) << c.kind << " " << c.text << " " << char(c.key);
         else
             EXPECT_TRUE(shown().empty()) << c.kind << " " << c.text << " " << char(c.key);
+    }
+}
+
+/* A numeric field's amount edit is a binary record: its decimal
+   character, separator and currency symbol shape what may be typed. */
+TEST_F(CharChecks, AmountEditShapesANumericField)
+{
+    struct Case {
+        const char *text;
+        int offset;
+        int key;
+        int answer;
+        int message;
+    } cases[] = {
+        {"1.234,5  ", 7, '0', '0', 0},  /* its separator and decimal character */
+        {"1.234    ", 5, ',', ',', 0},  /* its decimal character typed */
+        {"1.234    ", 5, '.', 0, NUM},  /* the separator is no decimal point */
+        {"12,50EUR ", 1, '3', '3', 0},  /* its currency symbol behind */
+        {"12,50USD ", 1, '3', 0, POSN}, /* another one */
+    };
+    for (const Case &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *w = field(b, 4, c.text, c.offset);
+        AMOUNT a{};
+        a.amt_fill = ' ';
+        a.amt_decimal = ',';
+        a.amt_min_dec = 2;
+        a.amt_max_dec = 2;
+        a.amt_thousands = '.';
+        a.amt_currency_pos = 'r';
+        std::strcpy(a.amt_currency, "EUR");
+        ASSERT_EQ(edit_put(obj_ext_chain(w), CURRED, &a, sizeof a), 0);
+        shown().clear();
+        EXPECT_EQ(field_char_check(c.key, 0), c.answer) << c.text << " " << char(c.key);
+        if (c.message)
+            EXPECT_TRUE(said(c.message)) << c.text << " " << char(c.key);
+        else
+            EXPECT_TRUE(shown().empty()) << c.text << " " << char(c.key);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "korv/messages.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/numbers.h"
 #include "korv/model/objects.h"
 #include "maskref.h"
 #include "rxedit.h"
@@ -40,8 +41,6 @@ enum {
     SM_REXP_ERR = 33004,
     SM_POSN_ERR = 33005,
 };
-/* Amount edit text, by position. */
-enum { AMT_FILL = 1, AMT_DECIMAL = 6, AMT_THOUSANDS = 9, AMT_PLACEMENT = 10, AMT_SYMBOL = 11 };
 enum { CLASS_NONE = -1 };
 
 int reject(int msgno)
@@ -63,32 +62,38 @@ int shift_offset(WIDGET_REC *w)
     return b ? ext_data<SHIFT_INFO>(b)->offset : 0;
 }
 
-/* The amount edit's text, empty without one. */
-std::string amount_edit(WIDGET_REC *w)
+/* The amount edit, read from its binary record (bytes, not a text: most
+   may be 0) with the currency message its numeric type names; false
+   without one. */
+bool amount_edit(WIDGET_REC *w, AMOUNT *out)
 {
     int length = 0;
-    edit_item *item = edit_find_len(obj_ext_chain(w), CURRED, &length);
-    if (!item || length <= 0)
-        return {};
-    const char *text = reinterpret_cast<const char *>(item + 2);
-    return std::string(text, strnlen(text, static_cast<size_t>(length)));
+    const edit_item *record = edit_find_len(obj_ext_chain(w), CURRED, &length);
+    if (!record || length <= 0)
+        return false;
+    *out = AMOUNT{};
+    std::memcpy(out, record, std::min(static_cast<size_t>(length), sizeof *out));
+    out->amt_currency[sizeof out->amt_currency - 1] = '\0';
+    amount_format_load(out);
+    return true;
 }
 
-int decimal_char(const std::string &amount)
+int decimal_char(const AMOUNT *amount)
 {
-    if (amount.size() > AMT_DECIMAL && amount[AMT_DECIMAL])
-        return static_cast<unsigned char>(amount[AMT_DECIMAL]);
+    if (amount && amount->amt_decimal)
+        return static_cast<unsigned char>(amount->amt_decimal);
     return message_char(SM_DECIMAL, '.');
 }
 
-/* Whether a numeric field's whole candidate text reads as a number. */
-bool reads_as_number(const std::string &text, const std::string &amount, bool right)
+/* Whether a numeric field's whole candidate text reads as a number; amount
+   null without an amount edit. */
+bool reads_as_number(const std::string &text, const AMOUNT *amount, bool right)
 {
-    bool has_edit = !amount.empty();
-    char fill = has_edit && amount.size() > AMT_FILL && amount[AMT_FILL] ? amount[AMT_FILL] : ' ';
-    char thousands = has_edit && amount.size() > AMT_THOUSANDS ? amount[AMT_THOUSANDS] : 0;
-    char placement = has_edit && amount.size() > AMT_PLACEMENT ? amount[AMT_PLACEMENT] : 0;
-    std::string symbol = has_edit && amount.size() > AMT_SYMBOL ? amount.substr(AMT_SYMBOL) : std::string();
+    bool has_edit = amount != nullptr;
+    char fill = has_edit && amount->amt_fill ? static_cast<char>(amount->amt_fill) : ' ';
+    char thousands = has_edit ? amount->amt_thousands : 0;
+    char placement = has_edit ? amount->amt_currency_pos : 0;
+    std::string symbol = has_edit ? amount->amt_currency : "";
     char decimal = static_cast<char>(decimal_char(amount));
     size_t i = 0, n = text.size();
     auto symbol_at = [&](size_t at) {
@@ -247,7 +252,8 @@ int field_char_check(int key, int whole)
     case ALPHA:
     case 'X': return (key == ' ' || ed_isalpha(key)) ? key : reject(SM_LET_ERR);
     case NUMERIC: {
-        std::string amount = amount_edit(w);
+        AMOUNT edit{};
+        const AMOUNT *amount = amount_edit(w, &edit) ? &edit : nullptr;
         if (!(key == '+' || key == '-' || ed_isdigit(key) || key == decimal_char(amount)))
             return reject(SM_NUM_ERR);
         return reads_as_number(text, amount, right) ? key : reject(SM_POSN_ERR);

@@ -219,6 +219,10 @@ int sm_rs_data(int first, int last, char *buffer);
 int sm_restore_data(char *buffer);
 int sm_sv_free(char *buffer);
 
+/* Display text (or, with a null text, the attribute alone) at a display
+   position of the current screen: 0, or -5 when a region cannot be made. */
+int sm_do_region(int line, int column, int length, int attribute, const char *text);
+
 #ifdef __cplusplus
 }
 #endif

@@ -15,7 +15,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
-#include "objfind.h"
+#include "korv/model/runtime.h"
 #include "propids.h"
 
 namespace {

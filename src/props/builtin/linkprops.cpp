@@ -12,7 +12,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "korv/props/objid.h"
-#include "objfind.h"
+#include "korv/model/runtime.h"
 
 namespace {
 enum { WT_PLAIN = 0, WT_TOGGLE = 5, WT_RADIO = 6, WT_CHECK = 7, WT_LIST_BOX = 9 };

@@ -12,7 +12,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/props/objid.h"
-#include "objfind.h"
+#include "korv/model/runtime.h"
 
 namespace {
 
@@ -39,38 +39,7 @@ SCREEN_REC *screen_by_number(int n)
     return window_by_number(index, &s) >= 0 ? s : nullptr;
 }
 
-struct NameSearch {
-    const char *name;
-    void *found;
-};
-
-int match_name(int, void *object, void *user)
-{
-    auto *search = static_cast<NameSearch *>(user);
-    const char *name = obj_name(object);
-    if (name && std::strcmp(name, search->name) == 0) {
-        search->found = object;
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
-
-void *screen_object_find(const char *name, SCREEN_REC *screen)
-{
-    if (!name || !*name || !screen)
-        return nullptr;
-    if (WIDGET_REC *w = screen_widget_by_name(name, screen))
-        return w;
-    NameSearch search{name, nullptr};
-    if (screen_visit_objects(screen, match_name, &search) && search.found != screen)
-        return search.found;
-    for (TVIEW_REC *t = screen_tviews(screen); t; t = t->next)
-        if (match_name(OBJ_TVIEW, t, &search))
-            return t;
-    return nullptr;
-}
 
 SCREEN_REC *sm_prop_objid_screen(int flags, int screen_id)
 {

@@ -1,0 +1,34 @@
+/*
+ * regions.h - text regions and boxes of a screen found, moved, resized and
+ * copied at run time, and display text written at a screen position into
+ * background text, into fields or as an overlay over a field.
+ */
+#ifndef KORV_REGIONS_H
+#define KORV_REGIONS_H
+
+#include "korv/model/screen.h"
+
+/* Window-system requests about regions. */
+enum { WS_REGION_RESIZE = 3587, WS_REGION_WRITE = 3588, WS_REGION_MOVE = 3589 };
+/* generated value of an overlay region made over a field. */
+enum { REGION_OVERLAY = 3 };
+
+/* The last region on that line whose span holds the column, not hidden
+   through decks; null when none. */
+REGION_REC *region_find_at(SCREEN_REC *screen, int line, int column);
+REGION_REC *region_find_by_name(const char *name, SCREEN_REC *screen);
+void region_move(REGION_REC *region, int line, int column);
+void region_resize(REGION_REC *region, int length);
+REGION_REC *region_copy(SCREEN_REC *screen, REGION_REC *region);
+
+/* The last box not made at run time that holds the position and is not
+   hidden through decks; null when none. */
+BOX_REC *box_find_at(SCREEN_REC *screen, int line, int column);
+BOX_REC *box_find_by_name(const char *name, SCREEN_REC *screen);
+BOX_REC *box_copy(SCREEN_REC *screen, BOX_REC *box);
+
+/* Display text at a position of the current screen, in screen coordinates
+   and without clipping: 0, or -5 when a region cannot be made. */
+int region_write(int line, int column, int length, int attribute, const char *text);
+
+#endif

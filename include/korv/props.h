@@ -190,6 +190,21 @@ int sm_prop_id_element(int screen_id, const char *name);
 int sm_prop_id_element_num(int screen_id, int field_number);
 int sm_prop_id_ldb(const char *name);
 
+/* Objects deleted and copied by id or by reference text. */
+int sm_obj_delete_id(int id);
+int sm_obj_delete(const char *object_spec);
+int sm_obj_copy_id(int target_id, int object_id);
+int sm_obj_copy(const char *target_spec, const char *object_spec);
+/* Listing the member objects of an object, one id at a time. */
+int sm_list_objects_start(int id);
+int sm_list_objects_next(int listing_id);
+int sm_list_objects_count(int listing_id);
+void sm_list_objects_end(int listing_id);
+/* Occurrences of an array or grid column sorted by its sort settings. */
+enum { SORT_DESCENDING = 0, SORT_ASCENDING = 1 };
+int sm_obj_sort(int id, int direction);
+int sm_obj_sort_auto(int id);
+
 #ifdef __cplusplus
 }
 #endif

@@ -18,6 +18,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
 #include "korv/props/cells.h"
+#include "korv/props/objops.h"
 #include "korv/qpl/calc.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
@@ -33,7 +34,11 @@
 
 namespace {
 
-void props_layer_install() { props_install(); }
+void props_layer_install()
+{
+    props_install();
+    obj_builtins_install();
+}
 /* The application-wide key bindings of SMINICTRL replace the defaults later,
  * once the setup has been read. */
 void exec_layer_install() { exec_install(nullptr); }

@@ -324,3 +324,30 @@ TEST_F(Runtime, ObjectFindAsksEveryKindInOrder)
     EXPECT_EQ(screen_object_exists("nothing", s), 0);
 }
 } // namespace
+
+namespace {
+struct SelfRemover {
+    WATCH_NODE *node = nullptr;
+    int calls = 0;
+};
+
+TEST_F(Runtime, WatcherRemovingItselfIsFreedOnce)
+{
+    ScreenBuilder a;
+    REGION_REC *r = a.region(2, 2, "text");
+    SelfRemover first, second;
+    auto remove_self = [](const WATCH_EVENT *, void *data) {
+        auto *me = static_cast<SelfRemover *>(data);
+        ++me->calls;
+        obj_watch_remove(me->node);
+    };
+    first.node = obj_watch_add(r, remove_self, &first);
+    second.node = obj_watch_add(r, remove_self, &second);
+    ASSERT_NE(first.node, nullptr);
+    ASSERT_NE(second.node, nullptr);
+    region_free(r);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(a.screen()->regions, nullptr);
+}
+} // namespace

@@ -89,6 +89,9 @@ int exec_pending_key();
 int exec_break_state();
 
 int ctrl_string_run(const char *string);
+/* A control function called with its whole text "name(arguments)"; its
+   answer, -1 when there is no such function. */
+int ctrl_func_call(const char *text);
 const char *ctrl_string_for_key(int key);
 int screen_ctrl_string_put(SCREEN_REC *screen, int key, const char *string);
 const char *screen_ctrl_table_find(SCREEN_REC *screen, int key);

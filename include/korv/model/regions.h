@@ -26,6 +26,9 @@ REGION_REC *region_copy(SCREEN_REC *screen, REGION_REC *region);
 BOX_REC *box_find_at(SCREEN_REC *screen, int line, int column);
 BOX_REC *box_find_by_name(const char *name, SCREEN_REC *screen);
 BOX_REC *box_copy(SCREEN_REC *screen, BOX_REC *box);
+/* Freeing with watchers told, the list left and the area repainted. */
+void region_free(REGION_REC *region);
+void box_free(BOX_REC *box);
 
 /* Display text at a position of the current screen, in screen coordinates
    and without clipping: 0, or -5 when a region cannot be made. */

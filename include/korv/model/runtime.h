@@ -59,4 +59,16 @@ TVIEW_REC *tview_new_named(SCREEN_REC *screen, TVIEW_REC *source);
 void tview_members_release(TVIEW_REC *tview);
 void tview_free(TVIEW_REC *tview);
 
+/* Object kinds routed to other layers by deletion and copy. */
+enum { OBJ_WIDGET_ALIKE = 7, OBJ_REPORT = 9, OBJ_SPLITTER = 17, OBJ_SPLITTER_PANE = 18 };
+/* Report-writer and splitter events about their objects. */
+enum { RW_EVENT_COPY = 14, RW_EVENT_DELETE = 15, SPLIT_EVENT_DELETE = 104 };
+
+/* Frees one object of any kind; 1 when its screen's fields must be
+   rebuilt afterwards, else 0. */
+int obj_delete_by_kind(int kind, void *object);
+/* Places an object at a top-left corner, or shifts it from its own. */
+void obj_move_to(int kind, void *object, int row, int column);
+void obj_move_by(void *object, int rows, int columns);
+
 #endif

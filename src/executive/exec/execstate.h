@@ -58,7 +58,6 @@ const CTRL_ENTRY *app_ctrl_table();
 int ctrl_string_store(SCREEN_REC *screen, int key, const char *label, const char *string, int which);
 int ctrl_defaults_install();
 int key_ctrl_string_run(int key, int in_submenu);
-int ctrl_func_call(const char *text);
 /* Runs a command line; colon-expanded values are shell-quoted. */
 int ctrl_shell_run(const char *command);
 

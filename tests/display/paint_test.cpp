@@ -277,3 +277,37 @@ TEST_F(Paint, GridScrollBarsAndTheCurrentMemberOnTop)
     EXPECT_EQ(grid_of_member(over), nullptr);
 }
 } // namespace
+
+#include "korv/model.h"
+#include "korv/model/fieldset.h"
+#include "korv/model/objects.h"
+#include "korv/model/regions.h"
+#include "korv/model/runtime.h"
+
+namespace {
+TEST_F(Paint, ScreenChangedAtRunTimeRepaintsWhatItNowHolds)
+{
+    ScreenBuilder b(6, 30), templates(6, 30);
+    b.widget(0, 0, 4, "first");
+    WIDGET_REC *source = templates.widget(1, 3, 5, "extra");
+    push(b.screen());
+    WIDGET_REC *w = widget_clone(b.screen(), source);
+    ASSERT_NE(w, nullptr);
+    screen_fields_rebuild(b.screen());
+    ASSERT_EQ(sm_putfield(widget_fldno(w), "hello"), 0);
+    ASSERT_EQ(sm_do_region(2, 1, 5, 7, "Total"), 0);
+    EXPECT_EQ(line_text(1).substr(0, 10), "   hello  ");
+    EXPECT_EQ(line_text(2).substr(0, 8), " Total  ");
+
+    obj_move_to(OBJ_WIDGET, w, 3, 10);
+    region_free(b.screen()->regions);
+    EXPECT_EQ(line_text(1).substr(0, 10), "          ");
+    EXPECT_EQ(line_text(2).substr(0, 8), "        ");
+    EXPECT_EQ(line_text(3).substr(8, 9), "  hello  ");
+
+    EXPECT_EQ(obj_delete_by_kind(OBJ_WIDGET, w), 1);
+    screen_fields_rebuild(b.screen());
+    EXPECT_EQ(line_text(3).substr(8, 9), "         ");
+    EXPECT_EQ(b.screen()->field_count, 1);
+}
+} // namespace

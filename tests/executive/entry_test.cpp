@@ -744,3 +744,30 @@ TEST_F(DataEntry, NlGoesToTheNextRowOfATableOfColumns)
     EXPECT_EQ(field_at_position(model().current_screen, 2, 12), c->elements[1].field_no);
     EXPECT_EQ(~field_at_position(model().current_screen, 2, 30), 2) << "before a's third element";
 }
+
+#include "korv/model/fieldset.h"
+#include "korv/model/runtime.h"
+
+namespace {
+TEST_F(DataEntry, WidgetCopiedAtRunTimeTakesTypedKeys)
+{
+    ScreenBuilder b, templates;
+    b.widget(1, 0, 3, "f1");
+    WIDGET_REC *source = templates.widget(3, 5, 4, "extra");
+    SCREEN_REC *s = use(b);
+    WIDGET_REC *w = widget_clone(s, source);
+    ASSERT_NE(w, nullptr);
+    screen_fields_rebuild(s);
+    ASSERT_EQ(s->field_count, 2);
+    EXPECT_EQ(widget_fldno(w), 2);
+    sm_gofield(widget_fldno(w));
+    sm_ungetkey(XMIT);
+    sm_ungetkey('y');
+    sm_ungetkey('x');
+    EXPECT_EQ(sm_input(IN_AUTO), XMIT);
+    EXPECT_EQ(text(w), "xy  ");
+    char value[16] = {};
+    sm_getfield(value, widget_fldno(w));
+    EXPECT_STREQ(value, "xy");
+}
+} // namespace

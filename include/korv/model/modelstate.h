@@ -102,9 +102,7 @@ struct ModelCells {
     int (*shift_indicators_enabled)() = nullptr;
     /* Group-container boxes laid out after a read (containers present). */
     void (*containers_layout)(SCREEN_REC *screen) = nullptr;
-    /* Add-in properties reset (layout mode 1), and the font settings of a
-       file before version 1792 converted. */
-    void (*addin_reset)(SCREEN_REC *screen) = nullptr;
+    /* The font settings of a file before version 1792 converted. */
     void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
     /* Menus of the screen's edits (record 30) installed; the file version
        decides which edits name them. */

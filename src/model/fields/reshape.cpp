@@ -7,6 +7,7 @@
 
 #include "arraystate.h"
 #include "fsetint.h"
+#include "korv/model/addin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
@@ -179,10 +180,8 @@ void platform_property_changed(WIDGET_REC *w, int property)
 {
     if (!ws_present())
         return;
-    if (auto remove = fieldset_cells().addin_remove) {
-        remove(w, property);
-        remove(w, property + ADDIN_PAIR_OFFSET);
-    }
+    addin_prop_set(&w->h.extensions, property, 0, nullptr);
+    addin_prop_set(&w->h.extensions, property + ADDIN_PAIR_OFFSET, 0, nullptr);
     PROPERTY_NOTICE notice{OBJ_KIND_WIDGET, w};
     ws_notice(WS_PROPERTY_CHANGED, property, &notice);
 }

@@ -139,10 +139,12 @@ REGION_REC *region_find_by_name(const char *name, SCREEN_REC *s)
 void region_move(REGION_REC *r, int line, int column)
 {
     SCREEN_REC *s = r->h.owner;
-    region_unlink(s, r);
+    if (s)
+        region_unlink(s, r);
     r->row = static_cast<uint8_t>(line);
     r->column = static_cast<uint8_t>(column);
-    region_insert(s, r);
+    if (s)
+        region_insert(s, r);
     ws_tell(WS_REGION_MOVE, r);
     region_repaint(r);
 }

@@ -55,6 +55,7 @@
 #include "korv/model/wrap.h"
 #include "korv/foundation/records.h"
 #include "scrfile.h"
+#include "korv/model/addin.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
 
@@ -794,8 +795,8 @@ void end_processing(Reader &r)
     model().current_screen = s;
     screen_widgets_init();
     model().current_screen = saved;
-    if (s->layout_mode == 1 && cells.addin_reset)
-        cells.addin_reset(s);
+    if (s->layout_mode == 1)
+        screen_addin_layout_reset(s);
     if (r.fh.version < 1792 && cells.fonts_convert)
         cells.fonts_convert(s, r.fh.version);
     if (cells.enter_after_read && !r.own_screen)

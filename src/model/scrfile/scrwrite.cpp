@@ -15,6 +15,7 @@
 #include "korv/model/objects.h"
 #include "korv/foundation/records.h"
 #include "scrfile.h"
+#include "korv/model/addin.h"
 #include "korv/foundation/vofile.h"
 
 namespace {
@@ -576,8 +577,8 @@ int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
         ws(WS_SCREEN_WRITE, 0, screen);
     if (hooks.report_writer_hook)
         hooks.report_writer_hook(RW_OP_WRITE, options, screen);
-    if (screen->layout_mode == 1 && cells.addin_reset)
-        cells.addin_reset(screen);
+    if (screen->layout_mode == 1)
+        screen_addin_layout_reset(screen);
     SCREEN_REC *saved = model().current_screen;
     model().current_screen = screen;
     int db_kept = cells.db_hook ? cells.db_hook(11, 1) : 0;

@@ -10,6 +10,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
+#include "korv/model/regions.h"
 #include "korv/props/request.h"
 
 namespace {
@@ -39,25 +40,6 @@ bool sized_to_contents(REGION_REC *label)
     int length = 0;
     const edit_item *item = edit_find_len(obj_ext_chain(label), ED_SIZE_TO_CONTENTS, &length);
     return item && length >= 1 && item[0] == '1';
-}
-
-/* The screen's list stays in position order after a move. */
-void relink(SCREEN_REC *s, REGION_REC *label)
-{
-    if (!s)
-        return;
-    for (REGION_REC **at = &s->regions; *at; at = &(*at)->next) {
-        if (*at == label) {
-            *at = label->next;
-            break;
-        }
-    }
-    long key = label->row * 256L + label->column;
-    REGION_REC **link = &s->regions;
-    while (*link && (*link)->row * 256L + (*link)->column <= key)
-        link = &(*link)->next;
-    label->next = *link;
-    *link = label;
 }
 
 void repaint(REGION_REC *label)
@@ -153,10 +135,7 @@ int32_t prop_label_geometry_set(PROP_REQUEST *r)
         return resize(r, length);
     }
     repaint(label);
-    label->row = static_cast<uint8_t>(row);
-    label->column = static_cast<uint8_t>(column);
-    relink(label->h.owner, label);
-    repaint(label);
+    region_move(label, row, column);
     return 0;
 }
 

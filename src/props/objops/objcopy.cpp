@@ -20,6 +20,7 @@
 #include "korv/props/objid.h"
 #include "korv/props/objops.h"
 #include "chartdesc.h"
+#include "fontdesc.h"
 
 namespace {
 /* Extension block of four words every copy takes along. */
@@ -245,6 +246,8 @@ void *obj_copy_by_kind(int kind, void *object, SCREEN_REC *s)
     }
     if (!clone)
         return nullptr;
+    if (kind == OBJ_WIDGET || kind == OBJ_WIDGET_ALIKE || kind == OBJ_REGION || kind == OBJ_BOX)
+        font_face_apply(obj_kind(clone), clone);
     if (EXT_BLOCK *b = ext_block_find(*obj_ext_chain(object), EXT_COPIED_WORDS)) {
         EXT_BLOCK *copy = ext_block_get_or_add(clone, EXT_COPIED_WORDS, EXT_HEAD + 4 * sizeof(int32_t));
         if (copy)

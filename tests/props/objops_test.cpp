@@ -293,3 +293,36 @@ TEST_F(ObjList, ScreenDeletedUnderAListingTakesTheListingAlong)
     sm_list_objects_end(listing);
 }
 } // namespace
+
+#include "korv/model/containers.h"
+
+namespace {
+TEST_F(ObjOps, CopiesJoinACardAndCardsJoinADeck)
+{
+    BOX_REC *box = builder->box(2, 0, 12, 40);
+    box->box_flags = BX_CONTAINER;
+    WIDGET_REC *card = builder->widget(3, 1, 8, "card");
+    card->widget_type = WT_CONTAINER;
+    ASSERT_EQ(card_attach(box, card, -1), 0);
+    container_layout(box);
+    WIDGET_REC *field = builder->widget(20, 5, 6, "field");
+
+    int id = sm_obj_copy_id(id_of(card), id_of(field));
+    ASSERT_GT(id, 0);
+    auto *inside = static_cast<WIDGET_REC *>(sm_prop_objid_object(PROP_SPACE_API, id));
+    EXPECT_EQ(container_of_object(inside), container_link_find(card));
+    /* moved inside the card's area, above the deck's last row */
+    EXPECT_LT(inside->elements[0].row, 12);
+
+    int card_copy = sm_obj_copy_id(id_of(box), id_of(card));
+    ASSERT_GT(card_copy, 0);
+    DECK_LIST *d = box_member_list(box);
+    ASSERT_EQ(d->cards.size(), 2u);
+    EXPECT_EQ(d->cards[1]->owner, sm_prop_objid_object(PROP_SPACE_API, card_copy));
+
+    int listing = sm_list_objects_start(id_of(card));
+    ASSERT_GT(listing, 0);
+    EXPECT_EQ(sm_list_objects_next(listing), id);
+    sm_list_objects_end(listing);
+}
+} // namespace

@@ -138,11 +138,11 @@ TEST_F(QdbJournal, RollbackUndoesRowsCatalogAndCaches)
     EXPECT_EQ(qdb_table_lookup(db, "x19"), nullptr);
     EXPECT_EQ(live_tables(db), (std::vector<std::string>{"systabs", "syscols", "syskeys", "syskeycols",
                                                          "sysrkeycols", "keep"}));
-    /* the rolled-back table's page stays allocated and linked: its row is deleted */
+    /* nothing of the rolled-back transaction reached the file: the file
+     * ends before the page the new table had */
     ASSERT_EQ(qdb_database_sync(db), 0);
     auto f = bytes_of("db");
-    EXPECT_EQ(qdb_get16(&f[static_cast<size_t>(fresh_first) + 4]), 1);
-    EXPECT_EQ(f[static_cast<size_t>(fresh_first) + 6], 1);
+    EXPECT_LE(static_cast<long>(f.size()), fresh_first);
     /* the same names can be made again, and the catalog holds them right */
     ASSERT_EQ(make_int_table(db, "fresh", 2), 0);
     ASSERT_EQ(append(db, "fresh", IntRow({4, 5})), 0);

@@ -83,8 +83,11 @@ TEST_F(QdbJournalIo, CommitAndRollbackEachForceTheDatabaseAndTheirRecord)
     ASSERT_EQ(qdb_transaction_begin(db), 0);
     ASSERT_EQ(append(db, "t", IntRow({2})), 0);
     before = qdb_io().syncs;
+    Bytes file_before = bytes_of("db");
     ASSERT_EQ(qdb_transaction_undo(db), 0);
-    EXPECT_EQ(qdb_io().syncs - before, 2);
+    /* nothing of it reached the file: only the rollback record is forced */
+    EXPECT_EQ(qdb_io().syncs - before, 1);
+    EXPECT_EQ(bytes_of("db"), file_before);
     j = bytes_of("j1db");
     EXPECT_EQ(j[j.size() - 5], 'R');
     EXPECT_EQ(rows(db, "t", 1), (Rows{{1}}));

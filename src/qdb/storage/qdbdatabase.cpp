@@ -255,6 +255,8 @@ QDB_DB *qdb_database_attach(const char *name, const char *prefix)
             if (!db)
                 goto fail;
             qdb_set_about(QDB_ERR_READ_ONLY, journal_cause, nullptr, nullptr);
+        } else {
+            qdb_io_hold_writes(db->file);
         }
     }
     db->next = s.open;
@@ -280,11 +282,16 @@ int qdb_database_detach(QDB_DB *db)
         return 0;
     qdb_scans_close_for(db);
     qdb_tables_release(db);
+    /* what no commit took is undone at the next open anyway: it never
+     * reaches the file */
+    qdb_io_discard(db->file);
     int result = 0;
     if (!db->read_only && qdb_io_sync(db->file) != 0) {
         qdb_file_failed(db->file);
         result = -1;
     }
+    if (result == 0 && db->journal && !db->written_early && qdb_journal_closed(db) != 0)
+        result = -1;
     if (db->journal && qdb_io_sync(db->journal) != 0) {
         qdb_file_failed(db->journal);
         result = -1;

@@ -58,6 +58,9 @@ struct QDB_DB {
     uint64_t inode;
     /* the journal's length: where its next record goes */
     long journal_end;
+    /* held writes of the running transaction were written before its
+     * commit (qdb_database_sync): a rollback must undo them on disk */
+    int written_early;
 };
 
 struct QDB_TABLE {

@@ -5,6 +5,7 @@
 #include "qdbio.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -36,7 +37,7 @@ QdbMemoryFile *in_memory(FILE *stream)
 }
 
 /* The write seams: false when a test makes this write fail; *count halved
- * when it makes it short. */
+ * when it makes it short. Every write to a file on disk passes here. */
 bool write_allowed(size_t *count, bool *cut)
 {
     QdbIoState &s = qdb_io();
@@ -84,7 +85,9 @@ int qdb_io_cache_reads(FILE *stream)
     if (size < 0)
         return -1;
     try {
-        qdb_io().cached.push_back(QdbCachedFile{stream, size, {}});
+        QdbCachedFile c{stream, size, {}};
+        c.disk_size = size;
+        qdb_io().cached.push_back(std::move(c));
     } catch (const std::bad_alloc &) {
         return -1;
     }
@@ -100,38 +103,77 @@ QdbCachedFile *cached(FILE *stream)
     return nullptr;
 }
 
-/* Drops every copy's chunks (they are read again when needed). */
+/* A write that reaches the disk: the seams, the recorder, the write. A cut
+ * write writes its first half and fails. */
+int disk_write(FILE *stream, long offset, const void *buffer, size_t count)
+{
+    bool cut = false;
+    if (!write_allowed(&count, &cut))
+        return -1;
+    if (qdb_io().record)
+        qdb_io().record(QDB_IO_WRITE, stream, offset, buffer, count);
+    if (file_write_at(stream, offset, buffer, count) != 0)
+        return -1;
+    return cut ? -1 : 0;
+}
+
+bool chunk_has_dirty(const QdbCachedFile &c, size_t k)
+{
+    size_t first = k * (QDB_IO_CHUNK / QDB_IO_BLOCK), last = first + QDB_IO_CHUNK / QDB_IO_BLOCK;
+    for (size_t b = first; b < last && b < c.dirty.size(); ++b)
+        if (c.dirty[b])
+            return true;
+    return false;
+}
+
+/* Drops the copies' chunks (they are read again when needed); a chunk that
+ * holds writes not yet on disk stays. */
 void drop_chunks()
 {
     QdbIoState &s = qdb_io();
     for (QdbCachedFile &c : s.cached)
-        c.chunks.clear();
-    s.cached_bytes = 0;
+        for (size_t k = 0; k < c.chunks.size(); ++k)
+            if (!c.chunks[k].empty() && !chunk_has_dirty(c, k)) {
+                s.cached_bytes -= static_cast<long>(c.chunks[k].size());
+                c.chunks[k].clear();
+                c.chunks[k].shrink_to_fit();
+            }
 }
 
-/* The chunk k of a cached file, read when missing; null on failure. */
+/* The length chunk k of a cached file has, from its size. */
+long chunk_length(const QdbCachedFile &c, size_t k)
+{
+    long at = static_cast<long>(k) * QDB_IO_CHUNK;
+    return c.size - at < static_cast<long>(QDB_IO_CHUNK) ? c.size - at : static_cast<long>(QDB_IO_CHUNK);
+}
+
+/* The chunk k of a cached file, read when missing; null on failure. With
+ * writes held, what lies past the file on disk is zeros. */
 std::vector<unsigned char> *chunk_of(QdbCachedFile &c, size_t k)
 {
     QdbIoState &s = qdb_io();
     try {
         if (k >= c.chunks.size())
             c.chunks.resize(k + 1);
+        long n = chunk_length(c, k);
+        if (n <= 0)
+            return nullptr;
         std::vector<unsigned char> &chunk = c.chunks[k];
         if (chunk.empty()) {
             long at = static_cast<long>(k) * QDB_IO_CHUNK;
-            long n = c.size - at < static_cast<long>(QDB_IO_CHUNK) ? c.size - at : static_cast<long>(QDB_IO_CHUNK);
-            if (n <= 0)
-                return nullptr;
-            if (s.cached_bytes + QDB_IO_CHUNK > QDB_IO_CACHE_MAX) {
+            if (s.cached_bytes + QDB_IO_CHUNK > QDB_IO_CACHE_MAX)
                 drop_chunks();
-                c.chunks.resize(k + 1);
-            }
-            c.chunks[k].resize(static_cast<size_t>(n));
-            if (file_read_at(c.stream, at, c.chunks[k].data(), static_cast<size_t>(n)) != 0) {
+            long on_disk = c.held ? (c.disk_size - at < n ? c.disk_size - at : n) : n;
+            c.chunks[k].assign(static_cast<size_t>(n), 0);
+            if (on_disk > 0 && file_read_at(c.stream, at, c.chunks[k].data(), static_cast<size_t>(on_disk)) != 0) {
                 c.chunks[k].clear();
                 return nullptr;
             }
             s.cached_bytes += n;
+        } else if (c.held && static_cast<long>(chunk.size()) < n) {
+            /* the file grew by held writes: the new bytes are not on disk */
+            s.cached_bytes += n - static_cast<long>(chunk.size());
+            chunk.resize(static_cast<size_t>(n), 0);
         }
         return &c.chunks[k];
     } catch (const std::bad_alloc &) {
@@ -148,8 +190,11 @@ int cached_read(QdbCachedFile &c, long offset, unsigned char *to, size_t count)
         size_t k = static_cast<size_t>(offset / QDB_IO_CHUNK);
         size_t in = static_cast<size_t>(offset % QDB_IO_CHUNK);
         std::vector<unsigned char> *chunk = chunk_of(c, k);
-        if (!chunk || in >= chunk->size())
+        if (!chunk || in >= chunk->size()) {
+            if (c.held)
+                return -1;
             return file_read_at(c.stream, offset, to, count);
+        }
         size_t n = chunk->size() - in < count ? chunk->size() - in : count;
         std::memcpy(to, chunk->data() + in, n);
         to += n;
@@ -191,6 +236,49 @@ void cached_write(QdbCachedFile &c, long offset, const unsigned char *from, size
         c.size = end;
     }
 }
+
+/* A held write: into the copy only, its blocks marked. */
+int held_write(QdbCachedFile &c, long offset, const unsigned char *from, size_t count)
+{
+    long end = offset + static_cast<long>(count);
+    long old_size = c.size;
+    try {
+        size_t blocks = static_cast<size_t>((end + QDB_IO_BLOCK - 1) / QDB_IO_BLOCK);
+        if (c.dirty.size() < blocks) {
+            c.dirty.resize(blocks, 0);
+            c.touched.resize(blocks, 0);
+        }
+        if (end > c.size)
+            c.size = end;
+        long at = offset;
+        size_t left = count;
+        while (left > 0) {
+            size_t k = static_cast<size_t>(at / QDB_IO_CHUNK);
+            size_t in = static_cast<size_t>(at % QDB_IO_CHUNK);
+            size_t n = QDB_IO_CHUNK - in < left ? QDB_IO_CHUNK - in : left;
+            std::vector<unsigned char> *chunk = chunk_of(c, k);
+            if (!chunk || in + n > chunk->size()) {
+                c.size = old_size;
+                return -1;
+            }
+            std::memcpy(chunk->data() + in, from, n);
+            from += n;
+            at += static_cast<long>(n);
+            left -= n;
+        }
+        for (long b = offset / QDB_IO_BLOCK; b * QDB_IO_BLOCK < end; ++b) {
+            c.dirty[static_cast<size_t>(b)] = 1;
+            if (!c.touched[static_cast<size_t>(b)]) {
+                c.touched[static_cast<size_t>(b)] = 1;
+                c.touched_list.push_back(b);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        c.size = old_size;
+        return -1;
+    }
+    return 0;
+}
 } // namespace
 
 int qdb_io_read(FILE *stream, long offset, void *buffer, size_t count)
@@ -224,38 +312,142 @@ int qdb_io_write(FILE *stream, long offset, const void *buffer, size_t count)
             std::memcpy(m->bytes.data() + offset, buffer, count);
         return 0;
     }
-    bool cut = false;
     QdbCachedFile *c = cached(stream);
-    if (!write_allowed(&count, &cut)) {
+    if (c && c->held)
+        return held_write(*c, offset, static_cast<const unsigned char *>(buffer), count);
+    bool cut = false;
+    if (!write_allowed(&count, &cut))
         return -1;
-    }
+    if (qdb_io().record)
+        qdb_io().record(QDB_IO_WRITE, stream, offset, buffer, count);
     if (file_write_at(stream, offset, buffer, count) != 0) {
         /* what reached the file is not known: read it afresh */
         if (c) {
             drop_chunks();
-            c->size = file_length(stream);
+            c->size = c->disk_size = file_length(stream);
         }
         return -1;
     }
-    if (c)
+    if (c) {
         cached_write(*c, offset, static_cast<const unsigned char *>(buffer), count);
+        c->disk_size = c->size;
+    }
     return cut ? -1 : 0;
 }
 
 int qdb_io_append(FILE *stream, long end, const void *buffer, size_t count)
 {
-    bool cut = false;
-    if (!stream || end < 0 || !write_allowed(&count, &cut))
+    if (!stream || end < 0)
         return -1;
-    return file_write_at(stream, end, buffer, count) == 0 && !cut ? 0 : -1;
+    return disk_write(stream, end, buffer, count);
+}
+
+int qdb_io_hold_writes(FILE *stream)
+{
+    QdbCachedFile *c = cached(stream);
+    if (!c)
+        return -1;
+    c->held = true;
+    c->disk_size = c->size;
+    return 0;
+}
+
+int qdb_io_flush(FILE *stream)
+{
+    QdbCachedFile *c = cached(stream);
+    if (!c || !c->held)
+        return 0;
+    std::vector<unsigned char> run;
+    size_t blocks = c->dirty.size();
+    for (size_t b = 0; b < blocks;) {
+        if (!c->dirty[b]) {
+            ++b;
+            continue;
+        }
+        size_t e = b;
+        while (e < blocks && c->dirty[e])
+            ++e;
+        /* one write for each run of changed blocks */
+        long from = static_cast<long>(b) * QDB_IO_BLOCK;
+        long to = static_cast<long>(e) * QDB_IO_BLOCK < c->size ? static_cast<long>(e) * QDB_IO_BLOCK : c->size;
+        if (to > from) {
+            try {
+                run.resize(static_cast<size_t>(to - from));
+            } catch (const std::bad_alloc &) {
+                return -1;
+            }
+            if (cached_read(*c, from, run.data(), run.size()) != 0 ||
+                disk_write(stream, from, run.data(), run.size()) != 0)
+                return -1;
+            if (to > c->disk_size)
+                c->disk_size = to;
+        }
+        for (size_t k = b; k < e; ++k)
+            c->dirty[k] = 0;
+        b = e;
+    }
+    return 0;
+}
+
+void qdb_io_discard(FILE *stream)
+{
+    QdbCachedFile *c = cached(stream);
+    if (!c || !c->held)
+        return;
+    QdbIoState &s = qdb_io();
+    for (size_t k = 0; k < c->chunks.size(); ++k)
+        if (!c->chunks[k].empty() && chunk_has_dirty(*c, k)) {
+            s.cached_bytes -= static_cast<long>(c->chunks[k].size());
+            c->chunks[k].clear();
+        }
+    /* a chunk that reaches past the file's end on disk is read again too */
+    size_t last = static_cast<size_t>(c->disk_size / QDB_IO_CHUNK);
+    for (size_t k = last; k < c->chunks.size(); ++k)
+        if (!c->chunks[k].empty()) {
+            s.cached_bytes -= static_cast<long>(c->chunks[k].size());
+            c->chunks[k].clear();
+        }
+    c->size = c->disk_size;
+    std::fill(c->dirty.begin(), c->dirty.end(), 0);
+    std::fill(c->touched.begin(), c->touched.end(), 0);
+    c->touched_list.clear();
+}
+
+bool qdb_io_pending(FILE *stream)
+{
+    QdbCachedFile *c = cached(stream);
+    if (!c || !c->held)
+        return false;
+    for (unsigned char d : c->dirty)
+        if (d)
+            return true;
+    return false;
+}
+
+const std::vector<long> *qdb_io_touched(FILE *stream)
+{
+    QdbCachedFile *c = cached(stream);
+    return c && c->held ? &c->touched_list : nullptr;
+}
+
+void qdb_io_touched_clear(FILE *stream)
+{
+    if (QdbCachedFile *c = cached(stream)) {
+        std::fill(c->touched.begin(), c->touched.end(), 0);
+        c->touched_list.clear();
+    }
 }
 
 int qdb_io_sync(FILE *stream)
 {
     if (in_memory(stream))
         return 0;
+    if (qdb_io_flush(stream) != 0)
+        return -1;
     event();
     ++qdb_io().syncs;
+    if (qdb_io().record)
+        qdb_io().record(QDB_IO_SYNC, stream, 0, nullptr, 0);
     return stream && file_commit(stream) == 0 ? 0 : -1;
 }
 

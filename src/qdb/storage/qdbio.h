@@ -19,14 +19,25 @@ struct QdbMemoryFile {
 
 /* A database file whose bytes are also kept in memory as they are read:
  * reads come from the copy, writes go to the file and then to the copy. The
- * engine holds a lock on the file, so nothing else changes it. */
+ * engine holds a lock on the file, so nothing else changes it.
+ * With writes held (qdb_io_hold_writes) a write changes only the copy; its
+ * blocks reach the file at qdb_io_flush, so that nothing is overwritten in
+ * place before the journal that can undo it is on disk. */
 struct QdbCachedFile {
     FILE *stream;                                  /* the file's stream */
-    long size;                                     /* the file's length */
+    long size;                                     /* the file's length, held writes included */
     std::vector<std::vector<unsigned char>> chunks; /* QDB_IO_CHUNK bytes each, empty until read */
+    bool held = false;                             /* writes wait for qdb_io_flush */
+    long disk_size = 0;                            /* the length on disk */
+    std::vector<unsigned char> dirty = {};         /* per block: changed, not yet on disk */
+    std::vector<unsigned char> touched = {};       /* per block: changed since qdb_io_touched_clear */
+    std::vector<long> touched_list = {};           /* those blocks, first change first */
 };
 
-enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20 };
+enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20, QDB_IO_BLOCK = 1024 };
+
+/* What the recorder of a test is told. */
+enum { QDB_IO_WRITE = 1, QDB_IO_SYNC = 2 };
 
 /* Counters, files kept in memory, and test seams of the storage's file access. */
 struct QdbIoState {
@@ -38,6 +49,9 @@ struct QdbIoState {
     long short_write = 0;     /* tests: the write with this number keeps half its bytes, then fails */
     long stop_at = 0;         /* tests: the event with this number calls `stop` first (0: none) */
     void (*stop)() = nullptr; /* tests: what stopping means, usually the end of the process */
+    /* tests: told of every write and sync that reaches a file on disk,
+     * just before it is made (bytes null for a sync) */
+    void (*record)(int kind, FILE *stream, long offset, const void *bytes, size_t count) = nullptr;
     std::vector<QdbMemoryFile> memory = {}; /* files kept in memory */
     std::vector<QdbCachedFile> cached = {};  /* database files read through a copy */
     long cached_bytes = 0;                   /* bytes held by all copies together */
@@ -52,6 +66,19 @@ int qdb_io_keep_in_memory(FILE *stream);
 void qdb_io_forget(FILE *stream);
 /* From now on reads of the stream's file come from a copy in memory. */
 int qdb_io_cache_reads(FILE *stream);
+
+/* From now on writes of a cached file stay in its copy until flushed. */
+int qdb_io_hold_writes(FILE *stream);
+/* Writes the held blocks to the file (no sync); 0 or -1. */
+int qdb_io_flush(FILE *stream);
+/* Forgets the held writes: the copy says again what the file says. */
+void qdb_io_discard(FILE *stream);
+/* True when writes of the stream are held and some wait. */
+bool qdb_io_pending(FILE *stream);
+/* The blocks written since the last clear, in the order first written
+ * (null when writes are not held). */
+const std::vector<long> *qdb_io_touched(FILE *stream);
+void qdb_io_touched_clear(FILE *stream);
 
 /* Each answers 0 or -1 and sets no engine error. */
 int qdb_io_read(FILE *stream, long offset, void *buffer, size_t count);

@@ -16,16 +16,27 @@
  * Checks when undoing and recovering: every record starts between the
  * header and the end, its letter is known and its body fits; recovery
  * takes a record only when the trailer behind it points back at it.
+ *
+ * Order on disk. The database file's writes are held in memory until the
+ * commit (qdb_io_hold_writes), so no page is overwritten in place before
+ * the journal records that protect it are on disk. A commit appends the
+ * new image of every 1024-byte block the transaction changed (M records),
+ * then C, and forces the journal (1); then it writes the blocks and forces
+ * the file (2). A run that stops before C reached the disk left the file
+ * as the last commit did; one that stops after it is carried out again
+ * from those images when the database is opened.
  */
 #include "qdbjournal.h"
 #include "qdbmem.h"
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "korv/foundation/osfile.h"
 #include "qdbstate.h"
 #include "qdbcode.h"
+#include "qdbstore.h"
 
 namespace {
 constexpr int MAX_IMAGE = QDB_PAGE_SIZE;
@@ -104,6 +115,10 @@ long body_size(int letter, const unsigned char *head, bool have_head)
 int write_image(QDB_DB *db, long offset, const unsigned char *image, int n)
 {
     long page = qdb_page_of(offset);
+    /* a page the file never got (its writes were still held) has nothing
+     * to undo */
+    if (page >= qdb_file_size(db->file) && page > QDB_SYSTABS_PAGE)
+        return 0;
     /* an image outside the file's pages is a damaged journal: writing it
      * would grow the file */
     if (offset < page + QDB_PAGE_DATA || offset + n > page + qdb_page_extent(page) ||
@@ -202,6 +217,7 @@ struct JournalScan {
     long end = QDB_JOURNAL_HEADER;
     long last_offset = -1;
     int last_letter = 0;
+    long begin_offset = -1; /* the B that opened the last transaction */
 };
 
 JournalScan scan_journal(FILE *j)
@@ -231,6 +247,8 @@ JournalScan scan_journal(FILE *j)
         if (letter == 'B' || letter == 'C' || letter == 'R') {
             result.last_letter = letter;
             result.last_offset = at;
+            if (letter == 'B')
+                result.begin_offset = at;
         }
         at += 1 + body + 4;
     }
@@ -238,8 +256,53 @@ JournalScan scan_journal(FILE *j)
     return result;
 }
 
+/* The last transaction was committed, but its blocks may not all have
+ * reached the file: writes every M image from its B to its C again, in
+ * order, so the last image of each block stands. An image may reach past
+ * the file's end (new pages), never further than the journal is long. */
+int redo_walk(QDB_DB *db, FILE *journal, long begin, long commit)
+{
+    long size = qdb_file_size(db->file), limit = size + qdb_file_size(journal);
+    unsigned char head[6], image[MAX_IMAGE];
+    bool wrote = false;
+    for (long at = begin; at < commit;) {
+        unsigned char letter = 0;
+        if (qdb_read_at(journal, at, &letter, 1) != 0)
+            return -1;
+        long body = body_size(letter, head, false);
+        if (body == -2) {
+            if (qdb_read_at(journal, at + 1, head, 6) != 0)
+                return -1;
+            body = body_size(letter, head, true);
+        }
+        if (body < 0) {
+            qdb_set_error(QDB_ERR_INTERNAL);
+            return -1;
+        }
+        if (letter == 'M') {
+            long offset = qdb_get32(head);
+            int n = qdb_get16(head + 4);
+            if (offset < 0 || offset + n > limit) {
+                qdb_set_error(QDB_ERR_INTERNAL);
+                return -1;
+            }
+            if (qdb_read_at(journal, at + 7, image, static_cast<size_t>(n)) != 0 ||
+                qdb_write_at(db->file, offset, image, static_cast<size_t>(n)) != 0)
+                return -1;
+            wrote = true;
+        }
+        at += 1 + body + 4;
+    }
+    if (wrote && qdb_io_sync(db->file) != 0) {
+        qdb_file_failed(db->file);
+        return -1;
+    }
+    return 0;
+}
+
 /* A crashed run left its last transaction open: undo it before the journal
- * is put aside, so its changes never count. */
+ * is put aside, so its changes never count. A committed last transaction
+ * is written again, as its blocks may not all be on disk. */
 int recover(QDB_DB *db, const char *name)
 {
     FILE *j = file_open_path(name, FOPEN_RPB);
@@ -247,6 +310,8 @@ int recover(QDB_DB *db, const char *name)
         return -1;
     int result = 0;
     JournalScan scan = scan_journal(j);
+    if (scan.end > 0 && scan.last_letter == 'C' && scan.begin_offset >= 0)
+        result = redo_walk(db, j, scan.begin_offset, scan.last_offset);
     if (scan.end > 0 && scan.last_letter == 'B') {
         result = undo_walk(db, j, scan.end, scan.last_offset);
         if (result == 0)
@@ -366,6 +431,14 @@ int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const vo
     return append_record(db, letter, body, size) < 0 ? -1 : 0;
 }
 
+int qdb_journal_closed(QDB_DB *db)
+{
+    int state = journal_state(db);
+    if (state != 0)
+        return state > 0 ? 0 : -1;
+    return append_record(db, 'B', nullptr, 0) < 0 || append_record(db, 'C', nullptr, 0) < 0 ? -1 : 0;
+}
+
 int qdb_journal_alloc(QDB_DB *db, long page)
 {
     int state = journal_state(db);
@@ -387,12 +460,44 @@ int qdb_journal_free(QDB_DB *db, long link, long first)
     return append_record(db, 'F', body, 8) < 0 ? -1 : 0;
 }
 
-int qdb_database_sync(QDB_DB *db)
+namespace {
+int write_back_buffers(QDB_DB *db)
 {
     int result = 0;
     for (QDB_TABLE *t = qdb_store().tables; t; t = t->next)
         if (t->db == db && t->page && t->page->stream == db->file && qdb_page_write_back(t->page) != 0)
             result = -1;
+    return result;
+}
+
+/* Appends the new image of every block changed since the last commit. */
+int append_images(QDB_DB *db, const std::vector<long> &blocks)
+{
+    long size = qdb_file_size(db->file);
+    unsigned char image[QDB_IO_BLOCK];
+    for (long block : blocks) {
+        long at = block * QDB_IO_BLOCK;
+        long n = size - at < QDB_IO_BLOCK ? size - at : static_cast<long>(QDB_IO_BLOCK);
+        if (n <= 0)
+            continue;
+        if (qdb_read_at(db->file, at, image, static_cast<size_t>(n)) != 0 ||
+            qdb_journal_record(db, 'M', at, static_cast<int>(n), nullptr, image) != 0)
+            return -1;
+    }
+    return 0;
+}
+} // namespace
+
+int qdb_database_sync(QDB_DB *db)
+{
+    int result = write_back_buffers(db);
+    /* the records that undo what is written in place are on disk first */
+    if (result == 0 && db->journal && qdb_io_pending(db->file) && qdb_io_sync(db->journal) != 0) {
+        qdb_file_failed(db->journal);
+        result = -1;
+    }
+    if (result == 0 && qdb_io_pending(db->file))
+        db->written_early = 1;
     if (result == 0 && qdb_io_sync(db->file) != 0) {
         qdb_file_failed(db->file);
         result = -1;
@@ -417,10 +522,24 @@ int qdb_transaction_commit(QDB_DB *db)
     int state = journal_state(db);
     if (state != 0)
         return state > 0 ? 0 : -1;
-    /* the data first, then a commit record that is on disk before we answer */
-    if (qdb_database_sync(db) != 0)
+    const std::vector<long> *touched = qdb_io_touched(db->file);
+    if (!touched) {
+        /* writes go straight to the file: the data first, then a commit
+         * record that is on disk before we answer */
+        if (qdb_database_sync(db) != 0)
+            return -1;
+        return append_record(db, 'C', nullptr, 0, true) < 0 ? -1 : 0;
+    }
+    if (write_back_buffers(db) != 0 || append_images(db, *touched) != 0 ||
+        append_record(db, 'C', nullptr, 0, true) < 0)
         return -1;
-    return append_record(db, 'C', nullptr, 0, true) < 0 ? -1 : 0;
+    if (!touched->empty() && qdb_io_sync(db->file) != 0) {
+        qdb_file_failed(db->file);
+        return -1;
+    }
+    qdb_io_touched_clear(db->file);
+    db->written_early = 0;
+    return 0;
 }
 
 int qdb_undo(QDB_DB *db, long stop)
@@ -439,10 +558,20 @@ int qdb_transaction_undo(QDB_DB *db)
     int state = journal_state(db);
     if (state != 0)
         return state > 0 ? 0 : -1;
+    if (qdb_io_touched(db->file) && !db->written_early) {
+        /* nothing of the transaction reached the file: forget its writes */
+        write_back_buffers(db);
+        qdb_io_discard(db->file);
+        qdb_tables_refresh(db);
+        qdb_scans_after_discard(db);
+        return append_record(db, 'R', nullptr, 0, true) < 0 ? -1 : 0;
+    }
     if (qdb_undo(db, db->transaction_start) != 0)
         return -1;
     if (qdb_database_sync(db) != 0)
         return -1;
+    qdb_io_touched_clear(db->file);
+    db->written_early = 0;
     return append_record(db, 'R', nullptr, 0, true) < 0 ? -1 : 0;
 }
 

@@ -20,6 +20,11 @@ char *qdb_journal_name(const char *db_name, int digit);
  * made (the caller falls back to read-only). */
 int qdb_journal_open(QDB_DB *db, int *os_error = nullptr);
 
+/* The file holds all that was committed and nothing else: an empty
+ * transaction ends the journal, so that the next open carries out nothing
+ * again (the file may have been copied or changed since). */
+int qdb_journal_closed(QDB_DB *db);
+
 int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const void *old_bytes,
                        const void *new_bytes);
 int qdb_journal_alloc(QDB_DB *db, long page);

@@ -697,6 +697,16 @@ void qdb_scans_close_for(QDB_DB *db)
     qdb_tables_release(db);
 }
 
+void qdb_scans_after_discard(QDB_DB *db)
+{
+    long size = qdb_file_size(db->file);
+    for (QDB_SCAN *scan = qdb_store().scans; scan; scan = scan->next)
+        if (scan->table->db == db && !scan->chain && scan->page + QDB_PAGE_SIZE > size && scan->page > QDB_SYSTABS_PAGE) {
+            scan->page = 0;
+            scan->row_length = 0;
+        }
+}
+
 QDB_SCAN *qdb_result_table(QDB_DB *, int count, QDB_COLUMN *columns)
 {
     QdbStoreState &s = qdb_store();

@@ -97,6 +97,9 @@ int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved);
 int qdb_scan_forget(QDB_SCAN *scan, QDB_SAVED *saved);
 int qdb_scan_at_saved(const QDB_SCAN *scan, const QDB_SAVED *saved);
 void qdb_scans_close_for(QDB_DB *db);
+/* After a rollback that forgot the held writes: scans of the database
+ * whose page is no longer in the file end there. */
+void qdb_scans_after_discard(QDB_DB *db);
 QDB_SCAN *qdb_result_table(QDB_DB *db, int count, QDB_COLUMN *columns);
 int qdb_row_length(const QDB_TABLE *table);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qdbfile.h"
+#include "qdbstore.h"
 #include "session.h"
 
 using qdbtest::Bind;
@@ -218,6 +219,51 @@ TEST_F(QdbExecTest, SetOperationIsError14AndColumnCounts35)
     fixture();
     rows("select a from t union select a from u", 14);
     rows("select a, b from t union select a from u", 35);
+}
+
+/* A table looked up again and again by one column is read once into a kept
+ * index; every change of the database (insert, update, delete, rollback)
+ * makes it out of date, and lookups stay right. */
+TEST_F(QdbExecTest, RepeatedLookupsUseAKeptIndexThatChangesRetire)
+{
+    run("create table k (id int, name char(8))");
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(db.exec("insert into k values (:i, :n)", {Bind::integer(i % 100), Bind::text("n" + std::to_string(i))}), 0);
+    run("insert into k values (NULL, 'none')");
+    ASSERT_EQ(db.commit(), 0);
+    auto lookup = [&](int id) {
+        std::vector<Row> r;
+        EXPECT_EQ(db.query("select name from k where id = :v", r, {Bind::integer(id)}), 0);
+        std::vector<std::string> out;
+        for (const Row &row : r)
+            out.push_back(text(row));
+        return out;
+    };
+    auto rows_read = [&](int id) {
+        long before = qdb_store().rows_read;
+        lookup(id);
+        return qdb_store().rows_read - before;
+    };
+    EXPECT_EQ(lookup(7), V({"n7", "n107"}));
+    EXPECT_EQ(lookup(8), V({"n8", "n108"}));  /* the second lookup makes the index */
+    EXPECT_LT(rows_read(9), 10);              /* the third reads only its rows */
+    EXPECT_EQ(lookup(100), V());
+    run("insert into k values (7, 'late')");
+    EXPECT_EQ(lookup(7), V({"n7", "n107", "late"}));
+    run("update k set name = 'moved' where name = 'n107'");
+    EXPECT_EQ(lookup(7), V({"n7", "moved", "late"}));
+    EXPECT_EQ(lookup(7), V({"n7", "moved", "late"}));
+    EXPECT_EQ(lookup(7), V({"n7", "moved", "late"}));
+    run("delete from k where name = 'n7'");
+    EXPECT_EQ(lookup(7), V({"moved", "late"}));
+    EXPECT_EQ(lookup(7), V({"moved", "late"}));
+    ASSERT_EQ(db.rollback(), 0);
+    EXPECT_EQ(lookup(7), V({"n7", "n107"}));
+    EXPECT_EQ(lookup(7), V({"n7", "n107"}));
+    /* a condition before the equality that might fail keeps every row read */
+    long before = qdb_store().rows_read;
+    EXPECT_EQ(rows("select name from k where id + 0 = 5 and id = 5"), V({"n5", "n105"}));
+    EXPECT_GE(qdb_store().rows_read - before, 200);
 }
 
 TEST_F(QdbExecTest, RollbackUndoesAndCommitKeeps)

@@ -217,7 +217,25 @@ int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
         return qdb_error();
     }
     qdb_item_bind(item, 1);
-    while (qdb_scan_next(base, item->column_count, item->columns) == 0) {
+    QDB_ROW_LIST equal{}, nulls{};
+    int probed = qdb_prefilter_rows(spec, item, base, &equal, &nulls);
+    long e = 0, z = 0;
+    /* the probed rows, in table order, or every row */
+    auto next_row = [&]() {
+        if (probed <= 0)
+            return qdb_scan_next(base, item->column_count, item->columns);
+        const QDB_ROW_AT *a = e < equal.count ? &equal.rows[e] : nullptr;
+        const QDB_ROW_AT *b = z < nulls.count ? &nulls.rows[z] : nullptr;
+        if (!a && !b) {
+            qdb_set_error(QDB_ERR_NO_MORE_ROWS);
+            return -1;
+        }
+        const QDB_ROW_AT *at = a && (!b || a->ordinal < b->ordinal) ? (++e, a) : (++z, b);
+        if (qdb_scan_seek(base, at) != 0)
+            return -1;
+        return qdb_scan_next(base, item->column_count, item->columns);
+    };
+    while (probed >= 0 && next_row() == 0) {
         int t = qdb_eval_condition(spec->where, 1);
         if (qdb_error())
             break;

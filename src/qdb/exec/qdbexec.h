@@ -57,6 +57,12 @@ int qdb_probe_start(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item);
 int qdb_item_next(QDB_FROM_ITEM *item);
 /* Forgets the probe (its rows belong to the copy being replaced). */
 void qdb_probe_forget(QDB_FROM_ITEM *item);
+/* For the copy of a FROM table: when WHERE holds "column = constant or
+ * bind value" (only quiet conditions before it) and the table has a kept
+ * index on that column, the rows whose column equals the value and those
+ * where it is NULL (1); 0 when every row must be read; -1 on error. */
+int qdb_prefilter_rows(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item, QDB_SCAN *base, QDB_ROW_LIST *equal,
+                       QDB_ROW_LIST *nulls);
 
 /* Grouping (qdbgroup.cpp). */
 int qdb_has_grouping(QDB_FROM_ITEM *first);

@@ -132,6 +132,32 @@ void qdb_probe_forget(QDB_FROM_ITEM *item)
     item->probe_count = item->null_count = item->probe_next = item->null_next = 0;
 }
 
+int qdb_prefilter_rows(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item, QDB_SCAN *base, QDB_ROW_LIST *equal,
+                       QDB_ROW_LIST *nulls)
+{
+    std::vector<QDB_EXPR *> list;
+    conjuncts(spec->where, list);
+    for (QDB_EXPR *e : list) {
+        QDB_COLUMN *slot = nullptr;
+        QDB_EXPR *value = nullptr;
+        if (probe_equality(e, item, &slot, &value) &&
+            (value->kind == QDB_N_CONSTANT || value->kind == QDB_N_PARAMETER)) {
+            QDB_VALUE key{};
+            if (qdb_eval_value(value, &key, 0, nullptr) != 0)
+                return -1;
+            if (key.type != slot->type)
+                return 0;
+            int indexed = qdb_scan_index(base, slot, 1);
+            if (indexed != 0)
+                return indexed < 0 ? -1 : 0;
+            return qdb_scan_index_find(base, &key, equal, nulls) == 0 ? 1 : 0;
+        }
+        if (!quiet(e))
+            return 0;
+    }
+    return 0;
+}
+
 int qdb_probe_start(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
 {
     item->probing = 0;

@@ -33,6 +33,7 @@ void qdb_store_reset()
     qdb_workspace_release();
     s = QdbStoreState{};
     qdb_damaged_forget(nullptr);
+    qdb_key_indexes_forget(nullptr);
     qdb_io_reset();
 }
 
@@ -74,6 +75,7 @@ static void db_free(QDB_DB *db)
         return;
     if (db->file) {
         qdb_damaged_forget(db->file);
+        qdb_key_indexes_forget(db->file);
         qdb_io_forget(db->file);
         file_close(db->file);
     }

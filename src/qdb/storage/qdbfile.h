@@ -61,6 +61,9 @@ struct QDB_DB {
     /* held writes of the running transaction were written before its
      * commit (qdb_database_sync): a rollback must undo them on disk */
     int written_early;
+    /* counts every change of a row, so that what was read about the
+     * tables (a kept index) is known to be out of date */
+    long changes;
 };
 
 struct QDB_TABLE {

@@ -547,6 +547,7 @@ int qdb_undo(QDB_DB *db, long stop)
     int state = journal_state(db);
     if (state != 0)
         return state > 0 ? 0 : -1;
+    ++db->changes;
     int result = undo_walk(db, db->journal, db->journal_end, stop);
     /* the cached catalog and descriptors may describe undone rows */
     qdb_tables_refresh(db);
@@ -561,6 +562,7 @@ int qdb_transaction_undo(QDB_DB *db)
     if (qdb_io_touched(db->file) && !db->written_early) {
         /* nothing of the transaction reached the file: forget its writes */
         write_back_buffers(db);
+        ++db->changes;
         qdb_io_discard(db->file);
         qdb_tables_refresh(db);
         qdb_scans_after_discard(db);

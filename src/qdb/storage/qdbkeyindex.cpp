@@ -1,7 +1,14 @@
 /*
- * qdbkeyindex.cpp - the rows of a scan by the value of one column, kept in
- * memory until the scan closes, so that a join can read just the rows whose
- * column equals a value (and those where it is NULL) instead of all of them.
+ * qdbkeyindex.cpp - the rows of a table by the value of one column, kept in
+ * memory, so that a query can read just the rows whose column equals a
+ * value (and those where it is NULL) instead of all of them.
+ *
+ * An index made from a scan at its start covers the whole table and is
+ * kept for later scans while the database is unchanged (its change count
+ * the same): a table looked up again and again is read once. It is made
+ * on the second lookup of a column since the last change, so that a table
+ * changed between lookups is never indexed for nothing. An index made from
+ * a scan's middle lives until that scan closes.
  */
 #include <cstring>
 #include <string>
@@ -16,7 +23,75 @@ struct QDB_KEY_INDEX {
     std::unordered_map<int32_t, std::vector<QDB_ROW_AT>> numbers; /* integer columns */
     std::unordered_map<std::string, std::vector<QDB_ROW_AT>> texts; /* character columns */
     std::vector<QDB_ROW_AT> nulls;          /* rows where the column is NULL */
+    /* kept ones: the table's file, name and column, the database's change
+     * count then, and the open scans that use it */
+    bool kept = false;
+    FILE *file = nullptr;
+    std::string table = {};
+    int column = -1;
+    long changes = 0;
+    int users = 0;
 };
+
+namespace {
+/* Kept indexes, and the lookups that may ask for one the next time. */
+struct Asked {
+    FILE *file;
+    std::string table;
+    int column;
+    long changes;
+};
+constexpr size_t KEPT_MAX = 8;
+std::vector<QDB_KEY_INDEX *> &kept()
+{
+    static std::vector<QDB_KEY_INDEX *> list;
+    return list;
+}
+std::vector<Asked> &asked()
+{
+    static std::vector<Asked> list;
+    return list;
+}
+
+/* Drops the kept indexes no scan uses that are out of date (all of a file
+ * when it is given). */
+void drop_stale(FILE *file, bool all_of_file)
+{
+    auto &list = kept();
+    for (size_t i = list.size(); i-- > 0;) {
+        QDB_KEY_INDEX *x = list[i];
+        bool stale = all_of_file ? x->file == file : false;
+        for (const QDB_DB *db = qdb_store().open; db && !stale && !all_of_file; db = db->next)
+            stale = db->file == x->file && db->changes != x->changes;
+        if (stale && x->users == 0) {
+            delete x;
+            list.erase(list.begin() + static_cast<long>(i));
+        } else if (stale) {
+            x->changes = -1; /* never matches again; freed when its last user closes */
+        }
+    }
+}
+} // namespace
+
+void qdb_key_indexes_forget(FILE *file)
+{
+    auto &list = kept();
+    for (size_t i = list.size(); i-- > 0;) {
+        QDB_KEY_INDEX *x = list[i];
+        if (file && x->file != file)
+            continue;
+        if (x->users == 0) {
+            delete x;
+            list.erase(list.begin() + static_cast<long>(i));
+        } else {
+            x->changes = -1;
+        }
+    }
+    auto &a = asked();
+    for (size_t i = a.size(); i-- > 0;)
+        if (!file || a[i].file == file)
+            a.erase(a.begin() + static_cast<long>(i));
+}
 
 namespace {
 
@@ -55,24 +130,11 @@ std::string stored_text(const unsigned char *v, int width)
 
 } // namespace
 
-int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot)
+namespace {
+/* Reads the rows from the scan's position to its end into the index; the
+ * scan keeps its position. */
+int fill(QDB_SCAN *scan, QDB_KEY_INDEX *index, const QDB_COLUMN *c, int offset)
 {
-    if (!scan || !slot) {
-        qdb_set_error(QDB_ERR_NO_FILE);
-        return -1;
-    }
-    if (scan->key_index && scan->key_index->slot == slot)
-        return 0;
-    int offset = 0;
-    int i = column_of(scan, slot, &offset);
-    const QDB_COLUMN *c = i < 0 ? nullptr : &scan->table->columns[i];
-    bool number = c && (c->type == QDB_T_SMALLINT || c->type == QDB_T_INTEGER);
-    if (!c || c->type != slot->type || (!number && (c->type != QDB_T_CHAR || c->width != slot->width)))
-        return 1;
-    qdb_key_index_free(scan->key_index);
-    scan->key_index = nullptr;
-    auto *index = new QDB_KEY_INDEX{slot, {}, {}, {}};
-    /* the scan's position and current row, kept for after the walk */
     const long page = scan->page, row_offset = scan->row_offset, links = scan->links, link_limit = scan->link_limit;
     const int at_index = scan->index, count = scan->count, row_length = scan->row_length;
     std::vector<unsigned char> row(scan->row, scan->row + (row_length > 0 ? row_length : 0));
@@ -89,10 +151,8 @@ int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot)
         else
             index->texts[stored_text(v, c->width)].push_back(at);
     }
-    if (qdb_error() != QDB_ERR_NO_MORE_ROWS) {
-        delete index;
+    if (qdb_error() != QDB_ERR_NO_MORE_ROWS)
         return -1;
-    }
     qdb_set_error(0);
     scan->page = page;
     scan->index = at_index;
@@ -103,6 +163,87 @@ int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot)
     scan->link_limit = link_limit;
     if (!row.empty())
         std::memcpy(scan->row, row.data(), row.size());
+    return 0;
+}
+
+/* A scan standing before its table's first row, in table order. */
+bool at_start(const QDB_SCAN *scan)
+{
+    return !scan->chain && scan->nkeys == 0 && scan->index == 0 && scan->row_length == 0 &&
+           scan->page == scan->table->first_page && scan->table->first_page != 0;
+}
+} // namespace
+
+int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot, int keep_only)
+{
+    if (!scan || !slot) {
+        qdb_set_error(QDB_ERR_NO_FILE);
+        return -1;
+    }
+    if (scan->key_index && scan->key_index->slot == slot)
+        return 0;
+    int offset = 0;
+    int i = column_of(scan, slot, &offset);
+    const QDB_COLUMN *c = i < 0 ? nullptr : &scan->table->columns[i];
+    bool number = c && (c->type == QDB_T_SMALLINT || c->type == QDB_T_INTEGER);
+    if (!c || c->type != slot->type || (!number && (c->type != QDB_T_CHAR || c->width != slot->width)))
+        return 1;
+    qdb_key_index_free(scan->key_index);
+    scan->key_index = nullptr;
+    const QDB_DB *db = scan->table->db;
+    if (at_start(scan)) {
+        drop_stale(nullptr, false);
+        for (QDB_KEY_INDEX *x : kept())
+            if (x->file == scan->file && x->table == scan->table->name && x->column == i && x->changes == db->changes) {
+                ++x->users;
+                x->slot = slot;
+                scan->key_index = x;
+                return 0;
+            }
+        auto &a = asked();
+        bool again = false;
+        for (size_t k = 0; k < a.size() && !again; ++k)
+            again = a[k].file == scan->file && a[k].table == scan->table->name && a[k].column == i &&
+                    a[k].changes == db->changes;
+        if (!again) {
+            if (a.size() >= KEPT_MAX)
+                a.erase(a.begin());
+            a.push_back(Asked{scan->file, scan->table->name, i, db->changes});
+            if (keep_only)
+                return 1;
+        } else {
+            auto *index = new QDB_KEY_INDEX{slot, {}, {}, {}};
+            if (fill(scan, index, c, offset) != 0) {
+                delete index;
+                return -1;
+            }
+            index->kept = true;
+            index->file = scan->file;
+            index->table = scan->table->name;
+            index->column = i;
+            index->changes = db->changes;
+            index->users = 1;
+            if (kept().size() >= KEPT_MAX) {
+                drop_stale(nullptr, false);
+                for (size_t k = 0; k < kept().size() && kept().size() >= KEPT_MAX; ++k)
+                    if (kept()[k]->users == 0) {
+                        delete kept()[k];
+                        kept().erase(kept().begin() + static_cast<long>(k));
+                        --k;
+                    }
+            }
+            kept().push_back(index);
+            scan->key_index = index;
+            return 0;
+        }
+    }
+    if (keep_only)
+        return 1;
+    auto *index = new QDB_KEY_INDEX{slot, {}, {}, {}};
+    if (fill(scan, index, c, offset) != 0) {
+        delete index;
+        return -1;
+    }
     scan->key_index = index;
     return 0;
 }
@@ -136,4 +277,22 @@ int qdb_scan_seek(QDB_SCAN *scan, const QDB_ROW_AT *at)
     return 0;
 }
 
-void qdb_key_index_free(QDB_KEY_INDEX *index) { delete index; }
+void qdb_key_index_free(QDB_KEY_INDEX *index)
+{
+    if (!index)
+        return;
+    if (!index->kept) {
+        delete index;
+        return;
+    }
+    --index->users;
+    if (index->changes == -1 && index->users <= 0) {
+        auto &list = kept();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == index) {
+                list.erase(list.begin() + static_cast<long>(i));
+                break;
+            }
+        delete index;
+    }
+}

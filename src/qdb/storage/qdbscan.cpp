@@ -318,6 +318,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
         position = page + QDB_PAGE_DATA;
     }
     const unsigned char *image = qdb_store().row_buffer;
+    ++db->changes;
     if (qdb_journal_record(db, 'I', position, length, nullptr, image) != 0)
         return -1;
     std::memcpy(buffer->bytes + (position - page), image, static_cast<size_t>(length));
@@ -565,6 +566,7 @@ int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     if (n < 0)
         return -1;
     const unsigned char *image = qdb_store().row_buffer;
+    ++scan->table->db->changes;
     if (qdb_journal_record(scan->table->db, 'U', scan->row_offset, n, old, image) != 0 ||
         put_row(scan, image, n) != 0)
         return -1;
@@ -580,6 +582,7 @@ static int delete_row(QDB_SCAN *scan, bool internal)
     if (current_image(scan, old) != 0)
         return -1;
     int n = scan->row_length;
+    ++scan->table->db->changes;
     if (qdb_journal_record(scan->table->db, 'D', scan->row_offset, n, old, nullptr) != 0)
         return -1;
     old[0] = 1;

@@ -80,7 +80,10 @@ int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
  * until the scan closes; the scan keeps its position. 0; 1 when the
  * column is not an integer or character column of the bound array; -1
  * with the error. */
-int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot);
+int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot, int keep_only = 0);
+/* keep_only: only an index kept for the whole table (1 when there is none
+ * yet). Kept indexes of a file being closed are forgotten (null: all). */
+void qdb_key_indexes_forget(FILE *file);
 /* The indexed rows whose column equals the key (of the column's type), and
  * those where it is NULL, each in scan order; -1 without an index. */
 int qdb_scan_index_find(const QDB_SCAN *scan, const QDB_VALUE *key, QDB_ROW_LIST *equal, QDB_ROW_LIST *nulls);

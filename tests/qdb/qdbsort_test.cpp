@@ -76,10 +76,18 @@ TEST_F(QdbSort, MixedDirectionsAndSmallInputsInOneRun)
     });
     qdb_store().sort_runs = 0;
     qdb_store().sort_files = 0;
+    /* in memory: no sort file */
     EXPECT_EQ(sorted(db, {{1, -1}, {0, 1}}, 3), want);
-    /* records of 2 x 6 + 4 bytes: 300 of them fit one run */
+    EXPECT_EQ(qdb_store().sort_files, 0);
+    /* through a sort file: records of 2 x 6 + 4 bytes, 300 of them fit one run */
+    qdb_store().sort_memory = 0;
+    EXPECT_EQ(sorted(db, {{1, -1}, {0, 1}}, 3), want);
     EXPECT_EQ(qdb_store().sort_runs, 1);
     EXPECT_EQ(qdb_store().sort_files, 1);
+    /* past the bound after 100 records: the file takes those too */
+    qdb_store().sort_memory = 100 * 16;
+    EXPECT_EQ(sorted(db, {{1, -1}, {0, 1}}, 3), want);
+    EXPECT_EQ(qdb_store().sort_files, 2);
 }
 
 TEST_F(QdbSort, OneRowOrNoneMakesNoSecondFile)
@@ -106,6 +114,8 @@ TEST_F(QdbSort, ASortedScanOverManyPagesWithUpdates)
     Rows want = all;
     std::stable_sort(want.begin(), want.end(), [](const auto &a, const auto &b) { return a[0] < b[0]; });
     qdb_store().sort_runs = 0;
+    EXPECT_EQ(sorted(db, {{0, 1}}, 2), want);
+    qdb_store().sort_memory = 0;
     EXPECT_EQ(sorted(db, {{0, 1}}, 2), want);
     EXPECT_GT(qdb_store().sort_runs, 1);
     /* update through a sorted scan: the rows are written where they are */

@@ -100,6 +100,9 @@ struct QdbStoreState {
     long rows_read = 0; /* rows that scans fetched */
     /* tests: every allocation of a sort's work area fails */
     int fail_sort_memory = 0;
+    /* bytes of sort records a sorted scan keeps in memory before it uses
+     * a sort file (tests lower it) */
+    long sort_memory = 32L << 20;
 };
 
 QdbStoreState &qdb_store();

@@ -3,7 +3,12 @@
  * external merge sort of a file of fixed-length records between two
  * temporary files, and the pointer chain in the work database.
  */
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "korv/foundation.h"
 #include "qdbmem.h"
@@ -270,7 +275,30 @@ int compare_records(const unsigned char *a, const unsigned char *b, void *contex
     return 0;
 }
 
-int write_pointers(QDB_SCAN *scan, FILE *sorted, int length, long count)
+/* The sorted records one by one: from the sorted file in blocks, or from
+ * memory in the order found. */
+struct SortedRecords {
+    FILE *file = nullptr;
+    const unsigned char *memory = nullptr;
+    const uint32_t *order = nullptr;
+    int length = 0;
+    unsigned char block[SORT_BLOCK + QDB_PAGE_SIZE + 4];
+    long per_block = 1;
+
+    const unsigned char *at(long i, long count)
+    {
+        if (memory)
+            return memory + static_cast<size_t>(order[i]) * static_cast<size_t>(length);
+        if (i % per_block == 0) {
+            long n = count - i < per_block ? count - i : per_block;
+            if (qdb_read_at(file, i * length, block, static_cast<size_t>(n * length)) != 0)
+                return nullptr;
+        }
+        return block + (i % per_block) * length;
+    }
+};
+
+int write_pointers(QDB_SCAN *scan, SortedRecords &records, int length, long count)
 {
     QdbStoreState &s = qdb_store();
     FILE *work = s.work->file;
@@ -289,16 +317,11 @@ int write_pointers(QDB_SCAN *scan, FILE *sorted, int length, long count)
     if (first == 0 || qdb_page_switch(buffer, work, first) != 0)
         return -1;
     int entries = 0;
-    /* the sorted records are read in blocks, in order */
-    unsigned char block[SORT_BLOCK + QDB_PAGE_SIZE + 4];
-    long per_block = SORT_BLOCK / length > 0 ? SORT_BLOCK / length : 1;
+    records.per_block = SORT_BLOCK / length > 0 ? SORT_BLOCK / length : 1;
     for (long i = 0; i < count; ++i) {
-        if (i % per_block == 0) {
-            long n = count - i < per_block ? count - i : per_block;
-            if (qdb_read_at(sorted, i * length, block, static_cast<size_t>(n * length)) != 0)
-                return -1;
-        }
-        const unsigned char *record = block + (i % per_block) * length;
+        const unsigned char *record = records.at(i, count);
+        if (!record)
+            return -1;
         if (QDB_PAGE_DATA + 4 * (entries + 1) > QDB_PAGE_SIZE) {
             long fresh = qdb_page_alloc(work);
             if (fresh == 0)
@@ -333,23 +356,41 @@ int qdb_scan_sort(QDB_SCAN *scan)
     int row_length = qdb_row_length(t);
     if (row_length == 0)
         return -1;
-    char *name = nullptr;
-    FILE *sorted = qdb_temp_file(&name);
-    if (!sorted) {
-        qdb_set_error(QDB_ERR_FILE);
-        return -1;
-    }
     int key_length = key_part_length(scan);
     int length = key_length + 4;
     long count = 0;
     int result = 0;
     unsigned char record[QDB_PAGE_SIZE + 4];
+    /* the records stay in memory while they fit; past the bound they go
+     * to a sort file, which the external merge sort then orders */
+    std::vector<unsigned char> memory;
+    char *name = nullptr;
+    FILE *sorted = nullptr;
+    std::unique_ptr<Output> out;
+    auto put = [&](const unsigned char *r) {
+        if (!sorted && static_cast<long>(memory.size()) + length <= s.sort_memory) {
+            try {
+                memory.insert(memory.end(), r, r + length);
+                return true;
+            } catch (const std::bad_alloc &) {
+                /* a file takes them */
+            }
+        }
+        if (!sorted) {
+            sorted = qdb_temp_file(&name);
+            if (!sorted || file_seek(sorted, 0, SEEK_SET) != 0)
+                return false;
+            out = std::make_unique<Output>(sorted);
+            for (size_t at = 0; at < memory.size(); at += static_cast<size_t>(length))
+                if (!out->put(memory.data() + at, static_cast<size_t>(length)))
+                    return false;
+            std::vector<unsigned char>().swap(memory);
+        }
+        return out->put(r, static_cast<size_t>(length));
+    };
     /* every live row, through the table's page buffer */
     long page = t->first_page;
     long limit = qdb_file_size(scan->file) / QDB_PAGE_SIZE + 2;
-    if (file_seek(sorted, 0, SEEK_SET) != 0)
-        result = -1;
-    Output out(sorted);
     while (page && result == 0) {
         if (--limit < 0 || qdb_page_load(t->page, scan->file, page) != 0) {
             qdb_set_error(QDB_ERR_BAD_DATABASE);
@@ -380,7 +421,7 @@ int qdb_scan_sort(QDB_SCAN *scan)
                 at += key.width + 2;
             }
             qdb_put32(record + at, page + QDB_PAGE_DATA + static_cast<long>(i) * row_length);
-            if (!out.put(record, static_cast<size_t>(length))) {
+            if (!put(record)) {
                 qdb_set_error(QDB_ERR_FILE);
                 result = -1;
                 break;
@@ -393,16 +434,42 @@ int qdb_scan_sort(QDB_SCAN *scan)
             result = -1;
         }
     }
-    if (result == 0 && !out.finish()) {
-        qdb_set_error(QDB_ERR_FILE);
-        result = -1;
+    SortedRecords records;
+    records.length = length;
+    std::vector<uint32_t> order;
+    if (result == 0 && !sorted) {
+        try {
+            order.resize(static_cast<size_t>(count));
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = static_cast<uint32_t>(i);
+            const unsigned char *base = memory.data();
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                return compare_records(base + static_cast<size_t>(a) * static_cast<size_t>(length),
+                                       base + static_cast<size_t>(b) * static_cast<size_t>(length), scan) < 0;
+            });
+        } catch (const std::bad_alloc &) {
+            qdb_set_error(QDB_ERR_MEMORY);
+            result = -1;
+        }
+        records.memory = memory.data();
+        records.order = order.data();
+    } else if (result == 0) {
+        if (!out->finish()) {
+            qdb_set_error(QDB_ERR_FILE);
+            result = -1;
+        }
+        if (result == 0)
+            result = qdb_file_sort(sorted, length, count, compare_records, scan);
+        records.file = sorted;
     }
     if (result == 0)
-        result = qdb_file_sort(sorted, length, count, compare_records, scan);
-    if (result == 0)
-        result = write_pointers(scan, sorted, length, count);
-    file_close(sorted);
-    file_remove(name);
+        result = write_pointers(scan, records, length, count);
+    if (sorted) {
+        file_close(sorted);
+        file_remove(name);
+    } else if (result != 0 && qdb_error() == 0) {
+        qdb_set_error(QDB_ERR_FILE);
+    }
     qdb_free(name);
     if (result != 0)
         return -1;

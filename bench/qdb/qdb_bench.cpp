@@ -1,28 +1,31 @@
 /*
- * bench.cpp - speed of the SQL engine beside SQLite (a file database with
- * default settings, the same tables without an index), both in this
- * process on the same data. For 1 000, 10 000 and 100 000 rows: bulk insert
- * in one transaction, single-row insert with its commit, lookup by value,
- * scan with a predicate, update of one row by value, a join with a 100-row
- * table, GROUP BY and ORDER BY; then joins of three and of eight 100-row
- * tables. Prints seconds per operation and the ratio engine/SQLite.
- * Not a test; build in Release and run qdb_bench [--max N] [--cap seconds]
- * [--only text] [--seconds S] [--engine-only] [--sqlite-rows]: to profile
- * one case, --only runs just the cases whose name holds the text, --seconds
- * times each for S seconds (default 0.3) and --engine-only leaves SQLite's
- * timing out. SQLite only steps through its rows; with --sqlite-rows it
- * reads every value of every row into the same row records as the engine's
- * side. The C library's handing back of freed memory makes that measure
- * swing (GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000 steadies it).
+ * qdb_bench.cpp - speed of the SQL engine beside SQLite, both in this
+ * process on the same data, each on a file database with default settings:
+ * SQLite once with the same tables as the engine (no index) and once with
+ * column a as INTEGER PRIMARY KEY. For 10 000, 100 000 and 1 000 000 rows:
+ * bulk insert in one transaction (the tables made beforehand, untimed),
+ * lookup by value, scan with a predicate, a join with a 100-row table,
+ * GROUP BY, ORDER BY, update of one row by value and single-row insert with
+ * its commit; then joins of three and of eight 100-row tables.
+ * Both sides run statements prepared once and read every value of every
+ * row into the same value buffers. Each case is timed in samples (each
+ * repeats the operation for at least --sample seconds), the sides taking
+ * turns, and the median sample is reported with the ratios engine/SQLite.
+ * Not a test; build in Release and run qdb_bench [--max N] [--samples K]
+ * [--sample S] [--only text] [--cap seconds]. A case whose operation took
+ * longer than the cap is not run at the next size.
  */
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,18 +33,19 @@
 #include "session.h"
 
 using qdbtest::Bind;
+using qdbtest::Cell;
 using qdbtest::Prepared;
-using qdbtest::Row;
+using qdbtest::PreparedQuery;
 using qdbtest::Session;
+using qdbtest::ValueBuffer;
 
 namespace {
 
 constexpr int SMALL = 100;
-double cap_seconds = 30; /* a case whose first run takes longer is not repeated at larger sizes */
-std::string only;        /* run only the cases whose name holds this text */
-double op_seconds = 0.3; /* how long each case is repeated */
-bool engine_only = false; /* time the engine alone (SQLite still fills its tables) */
-bool lite_steps = true;   /* SQLite only steps through its rows, reading no value */
+double cap_seconds = 20;
+std::string only;
+double sample_seconds = 0.05;
+int samples = 5;
 
 bool wanted(const std::string &name) { return only.empty() || name.find(only) != std::string::npos; }
 
@@ -50,26 +54,11 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/* Seconds per call of op: repeated until 0.3 s have passed (at least once). */
-double per_op(const std::function<void()> &op)
-{
-    double start = now(), end = start;
-    long n = 0;
-    do {
-        op();
-        ++n;
-        end = now();
-    } while (end - start < op_seconds);
-    return (end - start) / static_cast<double>(n);
-}
-
-/* SQLite's seconds per call; 0 when the engine is timed alone. */
-double lite_op(const std::function<void()> &op) { return engine_only ? 0 : per_op(op); }
-
-/* SQLite on a file in a fresh directory. */
+/* SQLite on a file in a fresh directory; statements prepared once. */
 struct Lite {
     std::string dir;
     sqlite3 *db = nullptr;
+    std::map<std::string, sqlite3_stmt *> prepared;
     Lite()
     {
         const char *base = std::getenv("TMPDIR");
@@ -81,6 +70,8 @@ struct Lite {
     }
     ~Lite()
     {
+        for (auto &p : prepared)
+            sqlite3_finalize(p.second);
         sqlite3_close(db);
         std::filesystem::remove_all(dir);
     }
@@ -92,59 +83,72 @@ struct Lite {
             sqlite3_free(error);
         }
     }
-    /* Runs a statement with integer binds; the number of rows it answered.
-     * Unless it only steps, each row is read into the same row records as
-     * the engine's session makes, so that both sides take their values out. */
-    long query(const std::string &sql, const std::vector<long> &binds = {})
+    sqlite3_stmt *statement(const std::string &sql)
     {
-        rows.clear();
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        for (size_t i = 0; i < binds.size(); ++i)
-            sqlite3_bind_int64(st, static_cast<int>(i + 1), binds[i]);
+        sqlite3_stmt *&st = prepared[sql];
+        if (!st && sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "sqlite: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+        return st;
+    }
+    /* Runs a prepared statement with its binds, reading every value of
+     * every row into the buffers; the number of rows. */
+    long run(const std::string &sql, const std::vector<Bind> &binds, std::vector<ValueBuffer> &row)
+    {
+        sqlite3_stmt *st = statement(sql);
+        for (size_t i = 0; i < binds.size(); ++i) {
+            const Cell &v = binds[i].value;
+            int at = static_cast<int>(i + 1);
+            if (v.kind == Cell::INT)
+                sqlite3_bind_int64(st, at, v.i);
+            else if (v.kind == Cell::TEXT)
+                sqlite3_bind_text(st, at, v.s.c_str(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(st, at);
+        }
         int n = sqlite3_column_count(st);
-        long stepped = 0;
+        row.resize(static_cast<size_t>(n));
+        long count = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            if (lite_steps) {
-                ++stepped;
-                continue;
-            }
-            Row row(static_cast<size_t>(n));
+            ++count;
             for (int i = 0; i < n; ++i) {
-                qdbtest::Cell &c = row[static_cast<size_t>(i)];
+                ValueBuffer &v = row[static_cast<size_t>(i)];
                 switch (sqlite3_column_type(st, i)) {
                 case SQLITE_INTEGER:
-                    c.kind = qdbtest::Cell::INT;
-                    c.i = sqlite3_column_int64(st, i);
+                    v.kind = Cell::INT;
+                    v.i = sqlite3_column_int64(st, i);
                     break;
                 case SQLITE_FLOAT:
-                    c.kind = qdbtest::Cell::REAL;
-                    c.d = sqlite3_column_double(st, i);
+                    v.kind = Cell::REAL;
+                    v.d = sqlite3_column_double(st, i);
                     break;
                 case SQLITE_TEXT:
-                    c.kind = qdbtest::Cell::TEXT;
-                    c.s = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                    v.kind = Cell::TEXT;
+                    std::strncpy(v.text, reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sizeof v.text - 1);
                     break;
                 default:
+                    v.kind = Cell::NUL;
                     break;
                 }
             }
-            rows.push_back(std::move(row));
         }
-        sqlite3_finalize(st);
-        return lite_steps ? stepped : static_cast<long>(rows.size());
+        sqlite3_reset(st);
+        return count;
     }
-    std::vector<Row> rows; /* the last query's rows */
 };
 
 /* The rows of table t: (a, b, k, c) with a = i, b a permutation of 0..n-1,
- * k = i mod 100, c = "row<i>". */
+ * k = i mod 100, c = "row<i>"; s: (k, "name<k>"). */
 long b_of(long i, long n) { return (i * 7919) % n; }
 
-void qdb_fill(Session &db, int n)
+void qdb_tables(Session &db)
 {
     db.exec("create table t (a int, b int, k int, c char(12))");
     db.exec("create table s (k int, name char(12))");
+    db.commit();
+}
+
+void qdb_fill(Session &db, int n)
+{
     Prepared ins(db.database(), "fill", "insert into t values (:a, :b, :k, :c)");
     for (long i = 0; i < n; ++i)
         ins.execute({Bind::integer(i), Bind::integer(b_of(i, n)), Bind::integer(i % SMALL),
@@ -155,57 +159,75 @@ void qdb_fill(Session &db, int n)
     db.commit();
 }
 
+void lite_tables(Lite &lite, bool key)
+{
+    lite.exec(key ? "create table t (a integer primary key, b int, k int, c char(12))"
+                  : "create table t (a int, b int, k int, c char(12))");
+    lite.exec("create table s (k int, name char(12))");
+}
+
 void lite_fill(Lite &lite, int n)
 {
-    lite.exec("create table t (a int, b int, k int, c char(12))");
-    lite.exec("create table s (k int, name char(12))");
+    std::vector<ValueBuffer> none;
     lite.exec("begin");
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(lite.db, "insert into t values (?, ?, ?, ?)", -1, &st, nullptr);
-    for (long i = 0; i < n; ++i) {
-        std::string text = "row" + std::to_string(i);
-        sqlite3_bind_int64(st, 1, i);
-        sqlite3_bind_int64(st, 2, b_of(i, n));
-        sqlite3_bind_int64(st, 3, i % SMALL);
-        sqlite3_bind_text(st, 4, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(lite.db, "insert into s values (?, ?)", -1, &st, nullptr);
-    for (int i = 0; i < SMALL; ++i) {
-        std::string text = "name" + std::to_string(i);
-        sqlite3_bind_int64(st, 1, i);
-        sqlite3_bind_text(st, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    for (long i = 0; i < n; ++i)
+        lite.run("insert into t values (?, ?, ?, ?)",
+                 {Bind::integer(i), Bind::integer(b_of(i, n)), Bind::integer(i % SMALL),
+                  Bind::text("row" + std::to_string(i))},
+                 none);
+    for (int i = 0; i < SMALL; ++i)
+        lite.run("insert into s values (?, ?)", {Bind::integer(i), Bind::text("name" + std::to_string(i))}, none);
     lite.exec("commit");
 }
 
-struct Result {
-    std::string name;
-    double engine, lite;
-};
-std::vector<Result> results;
-std::vector<std::string> skipped;
+/* The three sides of every case. */
+enum { ENGINE, LITE, LITE_KEY, SIDES };
+const char *const side_names[SIDES] = {"qdb", "sqlite", "sqlite+pk"};
 
-void report(const std::string &name, double engine, double lite)
+double median(std::vector<double> v)
 {
-    results.push_back({name, engine, lite});
-    std::printf("%-34s %12.6f %12.6f %10.1f\n", name.c_str(), engine, lite, lite > 0 ? engine / lite : 0.0);
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+/* Seconds per call of each side's operation: `samples` samples per side,
+ * the sides taking turns, each sample repeating its operation for at least
+ * sample_seconds; the medians. A first call slower than the cap gives one
+ * sample. */
+std::vector<double> timed(const std::function<void(int side)> &op)
+{
+    std::vector<std::vector<double>> per(SIDES);
+    int rounds = samples;
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < SIDES; ++k) {
+            int side = (k + r) % SIDES;
+            double start = now(), end = start;
+            long n = 0;
+            do {
+                op(side);
+                ++n;
+                end = now();
+            } while (end - start < sample_seconds);
+            per[static_cast<size_t>(side)].push_back((end - start) / static_cast<double>(n));
+            if (r == 0 && end - start > cap_seconds / 4)
+                rounds = 1;
+        }
+    std::vector<double> out;
+    for (auto &v : per)
+        out.push_back(median(v));
+    return out;
+}
+
+void report(const std::string &name, const std::vector<double> &t)
+{
+    std::printf("%-32s %11.6f %11.6f %11.6f %7.2f %7.2f\n", name.c_str(), t[ENGINE], t[LITE], t[LITE_KEY],
+                t[LITE] > 0 ? t[ENGINE] / t[LITE] : 0.0, t[LITE_KEY] > 0 ? t[ENGINE] / t[LITE_KEY] : 0.0);
     std::fflush(stdout);
 }
 
-/* One query case: the same statement on both, rows fetched to the end. */
-struct QueryCase {
-    const char *name;
-    std::string sql;
-    bool uses_bind;
-};
+std::vector<std::string> skipped;
 
-void run_size(int n, std::vector<bool> &slow)
+void run_size(int n, std::map<std::string, bool> &slow)
 {
     std::string size = std::to_string(n);
     unsigned seed = 12345;
@@ -213,40 +235,63 @@ void run_size(int n, std::vector<bool> &slow)
         seed = seed * 1103515245u + 12345u;
         return static_cast<long>((seed >> 8) % static_cast<unsigned>(n));
     };
-    int slot = 0;
     auto skip = [&](const std::string &name) {
-        bool s = slow[static_cast<size_t>(slot++)];
         if (!wanted(name))
             return true;
-        if (s)
+        if (slow[name])
             skipped.push_back(name + " " + size);
-        return s;
+        return slow[name];
     };
-    auto note_slow = [&](double seconds) { slow[static_cast<size_t>(slot - 1)] = slow[static_cast<size_t>(slot - 1)] || seconds > cap_seconds; };
+    auto done = [&](const std::string &name, const std::vector<double> &t) {
+        slow[name] = slow[name] || t[ENGINE] > cap_seconds;
+        report(name + " " + size, t);
+    };
 
-    /* bulk insert in one transaction, the fill itself */
+    /* bulk insert in one transaction: fresh, empty tables for each sample,
+     * the fill and its commit timed */
     if (!skip("bulk insert")) {
-        double e0 = now();
-        {
-            Session db;
-            qdb_fill(db, n);
-        }
-        double e = now() - e0, l0 = now();
-        {
-            Lite lite;
-            lite_fill(lite, n);
-        }
-        double l = now() - l0;
-        note_slow(e);
-        report("bulk insert " + size, e, l);
+        int rounds = n >= 1000000 ? 1 : 3;
+        std::vector<std::vector<double>> per(SIDES);
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < SIDES; ++k) {
+                int side = (k + r) % SIDES;
+                double took = 0;
+                if (side == ENGINE) {
+                    Session fresh;
+                    qdb_tables(fresh);
+                    double start = now();
+                    qdb_fill(fresh, n);
+                    took = now() - start;
+                } else {
+                    Lite fresh;
+                    lite_tables(fresh, side == LITE_KEY);
+                    double start = now();
+                    lite_fill(fresh, n);
+                    took = now() - start;
+                }
+                per[static_cast<size_t>(side)].push_back(took);
+            }
+        std::vector<double> t;
+        for (auto &v : per)
+            t.push_back(median(v));
+        done("bulk insert", t);
     }
 
     Session db;
+    qdb_tables(db);
     qdb_fill(db, n);
-    Lite lite;
+    Lite lite, keyed;
+    lite_tables(lite, false);
     lite_fill(lite, n);
-    std::vector<Row> rows;
+    lite_tables(keyed, true);
+    lite_fill(keyed, n);
+    std::vector<ValueBuffer> row;
 
+    struct QueryCase {
+        const char *name;
+        std::string sql;
+        bool uses_bind;
+    };
     const QueryCase cases[] = {
         {"lookup by value", "select a, b, c from t where a = :v", true},
         {"scan with a predicate", "select a, b from t where b < " + std::to_string(n / 2), false},
@@ -260,91 +305,100 @@ void run_size(int n, std::vector<bool> &slow)
         std::string lite_sql = c.sql;
         if (c.uses_bind)
             lite_sql.replace(lite_sql.find(":v"), 2, "?");
-        long engine_rows = 0, lite_rows = 0;
-        double e = per_op([&] {
+        PreparedQuery q(db.database(), "q", c.sql);
+        long counts[SIDES] = {};
+        auto t = timed([&](int side) {
             std::vector<Bind> binds;
             if (c.uses_bind)
                 binds.push_back(Bind::integer(next()));
-            db.query(c.sql, rows, binds);
-            engine_rows = static_cast<long>(rows.size());
+            counts[side] = side == ENGINE ? q.run(binds, row) : (side == LITE ? lite : keyed).run(lite_sql, binds, row);
         });
-        double l = lite_op([&] {
-            std::vector<long> binds;
-            if (c.uses_bind)
-                binds.push_back(next());
-            lite_rows = lite.query(lite_sql, binds);
-        });
-        if (engine_rows != lite_rows)
-            std::fprintf(stderr, "%s: %ld rows against %ld\n", c.name, engine_rows, lite_rows);
-        note_slow(e);
-        report(std::string(c.name) + " " + size, e, l);
+        if (!c.uses_bind && (counts[ENGINE] != counts[LITE] || counts[LITE] != counts[LITE_KEY]))
+            std::fprintf(stderr, "%s: %ld, %ld and %ld rows\n", c.name, counts[ENGINE], counts[LITE], counts[LITE_KEY]);
+        done(c.name, t);
     }
 
-    /* one row changed by value, inside a transaction on both sides */
+    /* one row changed by value, inside a transaction on every side */
     if (!skip("update of one row")) {
+        Prepared up(db.database(), "up", "update t set c = 'changed' where a = :v");
         lite.exec("begin");
-        double e = per_op([&] { db.exec("update t set c = 'changed' where a = :v", {Bind::integer(next())}); });
-        double l = lite_op([&] { lite.query("update t set c = 'changed' where a = ?", {next()}); });
+        keyed.exec("begin");
+        auto t = timed([&](int side) {
+            if (side == ENGINE)
+                up.execute({Bind::integer(next())});
+            else
+                (side == LITE ? lite : keyed).run("update t set c = 'changed' where a = ?", {Bind::integer(next())}, row);
+        });
         lite.exec("commit");
+        keyed.exec("commit");
         db.commit();
-        note_slow(e);
-        report("update of one row " + size, e, l);
+        done("update of one row", t);
     }
 
     /* one row inserted and committed */
     if (!skip("single-row insert + commit")) {
         long key = n;
-        double e = per_op([&] {
-            db.exec("insert into t values (:a, 1, 1, 'one')", {Bind::integer(key++)});
-            db.commit();
+        Prepared ins(db.database(), "one", "insert into t values (:a, 1, 1, 'one')");
+        auto t = timed([&](int side) {
+            long a = key++;
+            if (side == ENGINE) {
+                ins.execute({Bind::integer(a)});
+                db.commit();
+            } else {
+                (side == LITE ? lite : keyed).run("insert into t values (?, 1, 1, 'one')", {Bind::integer(a)}, row);
+            }
         });
-        double l = lite_op([&] { lite.query("insert into t values (?, 1, 1, 'one')", {key++}); });
-        note_slow(e);
-        report("single-row insert + commit " + size, e, l);
+        done("single-row insert + commit", t);
     }
 }
 
 void many_tables(int tables)
 {
-    if (!wanted("join of " + std::to_string(tables) + " 100-row tables"))
+    std::string name = "join of " + std::to_string(tables) + " 100-row tables";
+    if (!wanted(name))
         return;
     Session db;
-    Lite lite;
+    Lite lite, keyed;
     std::string from, where;
     for (int t = 1; t <= tables; ++t) {
-        std::string name = "m" + std::to_string(t);
-        std::string create = "create table " + name + " (k int, v int)";
+        std::string table = "m" + std::to_string(t);
+        std::string create = "create table " + table + " (k int, v int)";
         db.exec(create);
         lite.exec(create);
+        keyed.exec("create table " + table + " (k integer primary key, v int)");
+        Prepared ins(db.database(), "m", "insert into " + table + " values (:k, :v)");
+        std::vector<ValueBuffer> none;
         lite.exec("begin");
-        Prepared ins(db.database(), "m", "insert into " + name + " values (:k, :v)");
+        keyed.exec("begin");
         for (int i = 0; i < SMALL; ++i) {
             ins.execute({Bind::integer(i), Bind::integer(i * t)});
-            lite.exec("insert into " + name + " values (" + std::to_string(i) + ", " + std::to_string(i * t) + ")");
+            for (Lite *l : {&lite, &keyed})
+                l->run("insert into " + table + " values (?, ?)", {Bind::integer(i), Bind::integer(i * t)}, none);
         }
         lite.exec("commit");
-        from += (t > 1 ? ", " : "") + name;
+        keyed.exec("commit");
+        from += (t > 1 ? ", " : "") + table;
         if (t > 1)
-            where += std::string(t > 2 ? " and " : "") + "m" + std::to_string(t - 1) + ".k = " + name + ".k";
+            where += std::string(t > 2 ? " and " : "") + "m" + std::to_string(t - 1) + ".k = " + table + ".k";
     }
     db.commit();
     std::string sql = "select count(*) from " + from + (tables > 3 ? " where " + where : "");
-    std::vector<Row> rows;
-    double e = per_op([&] { db.query(sql, rows); });
-    double l = lite_op([&] { lite.query(sql); });
-    report("join of " + std::to_string(tables) + " 100-row tables", e, l);
+    PreparedQuery q(db.database(), "q", sql);
+    std::vector<ValueBuffer> row;
+    auto t = timed([&](int side) {
+        if (side == ENGINE)
+            q.run({}, row);
+        else
+            (side == LITE ? lite : keyed).run(sql, {}, row);
+    });
+    report(name, t);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int max = 100000;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--engine-only") == 0)
-            engine_only = true;
-        else if (std::strcmp(argv[i], "--sqlite-rows") == 0)
-            lite_steps = false;
+    int max = 1000000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0)
             max = std::atoi(argv[i + 1]);
@@ -352,12 +406,16 @@ int main(int argc, char **argv)
             cap_seconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
-        else if (std::strcmp(argv[i], "--seconds") == 0)
-            op_seconds = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--samples") == 0)
+            samples = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--sample") == 0)
+            sample_seconds = std::atof(argv[i + 1]);
     }
-    std::printf("%-34s %12s %12s %10s\n", "case (rows)", "engine s/op", "sqlite s/op", "ratio");
-    std::vector<bool> slow(16, false);
-    for (int n = 1000; n <= max; n *= 10)
+    std::printf("%-32s %11s %11s %11s %7s %7s\n", "case (rows)", side_names[ENGINE], side_names[LITE],
+                side_names[LITE_KEY], "/sqlite", "/pk");
+    std::printf("%-32s %11s %11s %11s\n", "", "s/op", "s/op", "s/op");
+    std::map<std::string, bool> slow;
+    for (int n = 10000; n <= max; n *= 10)
         run_size(n, slow);
     many_tables(3);
     many_tables(8);

@@ -233,6 +233,102 @@ int Prepared::execute(const std::vector<Bind> &binds)
     return qdb_statement_execute(stmt_, binds.empty() ? nullptr : &ba.array);
 }
 
+struct PreparedQuery::Columns {
+    std::vector<QDB_BINDING> entries;
+    std::vector<std::unique_ptr<char[]>> buffers;
+    std::vector<int16_t> indicators;
+    std::vector<Cell::Kind> kinds;
+    QDB_COLUMN_ARRAY array{};
+};
+
+PreparedQuery::PreparedQuery(QDB_DB *db, const std::string &name, const std::string &sql)
+{
+    error_ = qdb_statement_new(db, &stmt_, name.c_str());
+    if (!error_)
+        error_ = qdb_statement_prepare(stmt_, sql.c_str());
+}
+
+PreparedQuery::~PreparedQuery()
+{
+    if (stmt_)
+        qdb_statement_free(stmt_);
+}
+
+long PreparedQuery::run(const std::vector<Bind> &binds, std::vector<ValueBuffer> &row)
+{
+    if (error_)
+        return -1;
+    BindArray ba(binds);
+    if ((error_ = qdb_statement_execute(stmt_, binds.empty() ? nullptr : &ba.array)) != 0)
+        return -1;
+    if (!columns_) {
+        /* the result columns and their host buffers, once */
+        auto c = std::make_unique<Columns>();
+        QDB_COLUMN_ARRAY probe{};
+        if ((error_ = qdb_describe_columns(stmt_, &probe)) != 0)
+            return -1;
+        size_t n = static_cast<size_t>(probe.count);
+        c->entries.resize(n);
+        c->indicators.resize(n);
+        c->kinds.resize(n);
+        c->array = QDB_COLUMN_ARRAY{static_cast<int16_t>(n), 0, c->entries.data()};
+        if (n && (error_ = qdb_describe_columns(stmt_, &c->array)) != 0)
+            return -1;
+        for (size_t i = 0; i < n; ++i) {
+            QDB_BINDING &e = c->entries[i];
+            int length = 4;
+            if (e.type == 101 || e.type == 102) {
+                e.type = 102;
+                c->kinds[i] = Cell::INT;
+            } else if (e.type == 103 || e.type == 104) {
+                e.type = 104;
+                length = 8;
+                c->kinds[i] = Cell::REAL;
+            } else {
+                length = e.length > 40 ? e.length : 40;
+                if (length > 255)
+                    length = 255;
+                e.type = 106;
+                c->kinds[i] = Cell::TEXT;
+            }
+            c->buffers.emplace_back(new char[static_cast<size_t>(length) + 1]());
+            e.length = static_cast<int16_t>(length);
+            e.data = c->buffers.back().get();
+            e.indicator = &c->indicators[i];
+        }
+        columns_ = std::move(c);
+    }
+    Columns &c = *columns_;
+    size_t n = c.entries.size();
+    if (n == 0)
+        return 0;
+    row.resize(n);
+    long count = 0;
+    for (;;) {
+        int rc = qdb_fetch(stmt_, &c.array);
+        if (rc == QDB_ERR_NO_MORE_ROWS)
+            return count;
+        if (rc) {
+            error_ = rc;
+            return -1;
+        }
+        ++count;
+        for (size_t i = 0; i < n; ++i) {
+            ValueBuffer &v = row[i];
+            v.kind = c.indicators[i] == -1 ? Cell::NUL : c.kinds[i];
+            if (v.kind == Cell::INT) {
+                int32_t x;
+                std::memcpy(&x, c.buffers[i].get(), 4);
+                v.i = x;
+            } else if (v.kind == Cell::REAL) {
+                std::memcpy(&v.d, c.buffers[i].get(), 8);
+            } else if (v.kind == Cell::TEXT) {
+                std::strncpy(v.text, c.buffers[i].get(), sizeof v.text - 1);
+            }
+        }
+    }
+}
+
 int Session::affected() const { return qdb_state().affected; }
 int Session::commit() { return qdb_commit(db_); }
 int Session::rollback() { return qdb_rollback(db_); }

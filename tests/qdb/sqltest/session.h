@@ -7,6 +7,7 @@
 #ifndef KORV_TESTS_QDB_SESSION_H
 #define KORV_TESTS_QDB_SESSION_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,34 @@ class Prepared {
   private:
     QDB_STMT *stmt_ = nullptr;
     int error_ = 0;
+};
+
+/* One value as read from a row, in fixed storage that each row read
+ * overwrites: both sides of the benchmark read their values into these. */
+struct ValueBuffer {
+    Cell::Kind kind = Cell::NUL;
+    long long i = 0;
+    double d = 0;
+    char text[256] = {};
+};
+
+/* A query prepared once and run many times; each run reads every value of
+ * every row into the same buffers. */
+class PreparedQuery {
+  public:
+    PreparedQuery(QDB_DB *db, const std::string &name, const std::string &sql);
+    ~PreparedQuery();
+    PreparedQuery(const PreparedQuery &) = delete;
+    PreparedQuery &operator=(const PreparedQuery &) = delete;
+    int error() const { return error_; }
+    /* The number of rows read, or -1 (error() says why). */
+    long run(const std::vector<Bind> &binds, std::vector<ValueBuffer> &row);
+
+  private:
+    struct Columns;
+    QDB_STMT *stmt_ = nullptr;
+    int error_ = 0;
+    std::unique_ptr<Columns> columns_;
 };
 
 /* Resets the engine's process-wide state (every statement, scan and open

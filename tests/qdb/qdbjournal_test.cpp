@@ -14,6 +14,8 @@ class QdbJournal : public QdbStoreTest {};
 TEST_F(QdbJournal, OpeningWritesHeaderAndBeginAndRotatesTheLastJournal)
 {
     QDB_DB *db = open_db();
+    /* records are gathered and written when the journal is forced */
+    ASSERT_EQ(qdb_journal_force(db), 0);
     auto j = bytes_of("j1db");
     ASSERT_EQ(j.size(), 13u);
     EXPECT_EQ(std::string(j.begin(), j.begin() + 4), "QDBJ");
@@ -30,10 +32,12 @@ TEST_F(QdbJournal, OpeningWritesHeaderAndBeginAndRotatesTheLastJournal)
 
     db = open_db();
     EXPECT_EQ(bytes_of("j0db"), first);
+    ASSERT_EQ(qdb_journal_force(db), 0);
     EXPECT_EQ(bytes_of("j1db").size(), 13u);
     ASSERT_EQ(qdb_transaction_commit(db), 0);
     ASSERT_EQ(qdb_database_detach(db), 0);
     db = open_db();
+    ASSERT_EQ(qdb_journal_force(db), 0);
     EXPECT_EQ(bytes_of("j1db").size(), 13u);
     EXPECT_NE(bytes_of("j0db"), first);
     int journals = 0;
@@ -89,6 +93,7 @@ TEST_F(QdbJournal, StatementUndoRestoresRowsAndKeepsThePendingError)
     EXPECT_EQ(r.values, (std::vector<int32_t>{1, 10}));
     qdb_scan_close(scan);
     EXPECT_EQ(rows(db, "t", 2), (Rows{{1, 10}, {2, 20}}));
+    ASSERT_EQ(qdb_journal_force(db), 0);
     auto j = bytes_of("j1db");
     EXPECT_EQ(j[j.size() - 5], 'r');
 }

@@ -137,14 +137,19 @@ TEST_F(QdbJournalIo, AFailedOrShortJournalWriteIsCutOffAndLaterRecordsChain)
         Bytes journal = bytes_of("j1db");
         Bytes file = bytes_of("db");
 
-        /* the next write is the journal's insert record */
+        /* the next write is the journal's gathered records, at the commit:
+         * they are lost, so the transaction can only be rolled back */
         (shorten ? qdb_io().short_write : qdb_io().fail_write) = qdb_io().writes + 1;
         qdb_set_error(0);
-        EXPECT_EQ(append(db, "t", IntRow({2})), -1);
+        ASSERT_EQ(append(db, "t", IntRow({2})), 0);
+        EXPECT_EQ(qdb_transaction_commit(db), -1);
         EXPECT_EQ(qdb_error(), QDB_ERR_FILE);
         EXPECT_EQ(bytes_of("j1db"), journal);
-        ASSERT_EQ(qdb_database_sync(db), 0);
+        EXPECT_EQ(qdb_transaction_commit(db), -1);
         EXPECT_EQ(bytes_of("db"), file);
+        ASSERT_EQ(qdb_transaction_undo(db), 0);
+        EXPECT_EQ(bytes_of("db"), file);
+        ASSERT_EQ(qdb_transaction_begin(db), 0);
 
         ASSERT_EQ(append(db, "t", IntRow({3})), 0);
         ASSERT_EQ(qdb_transaction_commit(db), 0);

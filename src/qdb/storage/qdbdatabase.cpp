@@ -81,6 +81,7 @@ static void db_free(QDB_DB *db)
     }
     if (db->journal)
         file_close(db->journal);
+    qdb_free(db->journal_buffer);
     qdb_free(db->name);
     qdb_free(db);
 }
@@ -294,10 +295,8 @@ int qdb_database_detach(QDB_DB *db)
     }
     if (result == 0 && db->journal && !db->written_early && qdb_journal_closed(db) != 0)
         result = -1;
-    if (db->journal && qdb_io_sync(db->journal) != 0) {
-        qdb_file_failed(db->journal);
+    if (db->journal && qdb_journal_force(db) != 0)
         result = -1;
-    }
     *link = db->next;
     if (s.shared_page && s.shared_page->stream == db->file)
         qdb_page_forget(s.shared_page);

@@ -61,6 +61,12 @@ struct QDB_DB {
     /* held writes of the running transaction were written before its
      * commit (qdb_database_sync): a rollback must undo them on disk */
     int written_early;
+    /* records not yet written (journal_buffered bytes ending at
+     * journal_end), and a failed write of them: the transaction's records
+     * are lost, it can only be rolled back */
+    unsigned char *journal_buffer;
+    long journal_buffered;
+    int journal_lost;
     /* counts every change of a row, so that what was read about the
      * tables (a kept index) is known to be out of date */
     long changes;

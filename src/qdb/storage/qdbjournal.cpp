@@ -58,8 +58,30 @@ int journal_state(QDB_DB *db)
     return 0;
 }
 
-/* Appends letter, body and trailer in one write; a failed write is cut
- * off again so that the trailers still chain. The record's offset, or -1. */
+/* Writes the records gathered in the journal's buffer; a failed write is
+ * cut off again so that the trailers still chain, and the transaction can
+ * then only be rolled back (its records are lost). */
+int flush_buffer(QDB_DB *db)
+{
+    if (!db->journal_buffered)
+        return 0;
+    long start = db->journal_end - db->journal_buffered;
+    size_t n = static_cast<size_t>(db->journal_buffered);
+    db->journal_buffered = 0;
+    if (qdb_io_append(db->journal, start, db->journal_buffer, n) == 0)
+        return 0;
+    qdb_file_failed(db->journal);
+    std::clearerr(db->journal);
+    file_truncate(db->journal, start);
+    db->journal_end = start;
+    db->journal_lost = 1;
+    return -1;
+}
+
+/* Appends letter, body and trailer: into the journal's buffer (written
+ * before the journal is read or forced), else in one write, a failed one
+ * cut off again so that the trailers still chain. The record's offset, or
+ * -1. */
 long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t size, bool force = false)
 {
     unsigned char record[MAX_RECORD];
@@ -74,6 +96,21 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         std::memcpy(record + 1, body, size);
     qdb_put32(record + 1 + size, end);
     size_t total = 1 + size + 4;
+    if (db->journal_buffer) {
+        if (db->journal_buffered + static_cast<long>(total) > QDB_JOURNAL_BUFFER && flush_buffer(db) != 0)
+            return -1;
+        end = db->journal_end;
+        qdb_put32(record + 1 + size, end);
+        std::memcpy(db->journal_buffer + db->journal_buffered, record, total);
+        db->journal_buffered += static_cast<long>(total);
+        db->journal_end = end + static_cast<long>(total);
+        if (force && (flush_buffer(db) != 0 || qdb_io_sync(j) != 0)) {
+            if (!db->journal_lost)
+                qdb_file_failed(j);
+            return -1;
+        }
+        return end;
+    }
     bool ok = qdb_io_append(j, end, record, total) == 0;
     if (ok && force)
         ok = qdb_io_sync(j) == 0;
@@ -374,6 +411,7 @@ int qdb_journal_open(QDB_DB *db, int *os_error)
             }
         }
         if (result == 0) {
+            db->journal_buffer = static_cast<unsigned char *>(qdb_alloc(QDB_JOURNAL_BUFFER));
             db->journal = file_open_path(current, FOPEN_APB);
             static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
             if (!db->journal || qdb_io_append(db->journal, 0, header, 8) != 0) {
@@ -429,6 +467,19 @@ int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const vo
         size += static_cast<size_t>(length);
     }
     return append_record(db, letter, body, size) < 0 ? -1 : 0;
+}
+
+int qdb_journal_force(QDB_DB *db)
+{
+    if (!db->journal)
+        return 0;
+    if (flush_buffer(db) != 0)
+        return -1;
+    if (qdb_io_sync(db->journal) != 0) {
+        qdb_file_failed(db->journal);
+        return -1;
+    }
+    return 0;
 }
 
 int qdb_journal_closed(QDB_DB *db)
@@ -492,7 +543,7 @@ int qdb_database_sync(QDB_DB *db)
 {
     int result = write_back_buffers(db);
     /* the records that undo what is written in place are on disk first */
-    if (result == 0 && db->journal && qdb_io_pending(db->file) && qdb_io_sync(db->journal) != 0) {
+    if (result == 0 && db->journal && qdb_io_pending(db->file) && qdb_journal_force(db) != 0) {
         qdb_file_failed(db->journal);
         result = -1;
     }
@@ -522,6 +573,11 @@ int qdb_transaction_commit(QDB_DB *db)
     int state = journal_state(db);
     if (state != 0)
         return state > 0 ? 0 : -1;
+    if (db->journal_lost) {
+        qdb_set_error_about(QDB_ERR_FILE, "records of the transaction could not be written; it can only be rolled back",
+                            nullptr, db->name);
+        return -1;
+    }
     const std::vector<long> *touched = qdb_io_touched(db->file);
     if (!touched) {
         /* writes go straight to the file: the data first, then a commit
@@ -548,6 +604,8 @@ int qdb_undo(QDB_DB *db, long stop)
     if (state != 0)
         return state > 0 ? 0 : -1;
     ++db->changes;
+    if (flush_buffer(db) != 0)
+        return -1;
     int result = undo_walk(db, db->journal, db->journal_end, stop);
     /* the cached catalog and descriptors may describe undone rows */
     qdb_tables_refresh(db);
@@ -564,6 +622,7 @@ int qdb_transaction_undo(QDB_DB *db)
         write_back_buffers(db);
         ++db->changes;
         qdb_io_discard(db->file);
+        db->journal_lost = 0;
         qdb_tables_refresh(db);
         qdb_scans_after_discard(db);
         return append_record(db, 'R', nullptr, 0, true) < 0 ? -1 : 0;

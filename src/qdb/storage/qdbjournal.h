@@ -9,7 +9,7 @@
 
 #include "qdbfile.h"
 
-enum { QDB_JOURNAL_HEADER = 8 };
+enum { QDB_JOURNAL_HEADER = 8, QDB_JOURNAL_BUFFER = 65536 };
 
 /* The journal name: "j" and the digit before the last path component. The
  * answer is a new guarded block (null with error 1). */
@@ -24,6 +24,9 @@ int qdb_journal_open(QDB_DB *db, int *os_error = nullptr);
  * transaction ends the journal, so that the next open carries out nothing
  * again (the file may have been copied or changed since). */
 int qdb_journal_closed(QDB_DB *db);
+/* Writes the records still in the journal's buffer and forces the journal
+ * to disk; 0 or -1 with the error. */
+int qdb_journal_force(QDB_DB *db);
 
 int qdb_journal_record(QDB_DB *db, int letter, long offset, int length, const void *old_bytes,
                        const void *new_bytes);

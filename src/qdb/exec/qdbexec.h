@@ -57,6 +57,11 @@ int qdb_probe_start(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item);
 int qdb_item_next(QDB_FROM_ITEM *item);
 /* Forgets the probe (its rows belong to the copy being replaced). */
 void qdb_probe_forget(QDB_FROM_ITEM *item);
+/* Orders the FROM items of a SELECT block without grouping so that each
+ * one after the first is, where it can be, joined by an equality of
+ * columns to one before it: its rows are then found by a probe instead of
+ * being read for every row of the tables before it. */
+void qdb_join_order(QDB_BLOCK *block);
 /* For the copy of a FROM table: when WHERE holds "column = constant or
  * bind value" (only quiet conditions before it) and the table has a kept
  * index on that column, the rows whose column equals the value and those

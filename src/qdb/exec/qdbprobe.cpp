@@ -8,6 +8,8 @@
  * the equality can neither fail nor warn, leaving them out changes nothing
  * but the time.
  */
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "qdbeval.h"
@@ -121,6 +123,70 @@ void find_probe(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
 }
 
 } // namespace
+
+namespace {
+/* The item whose slots hold the slot, among the list. */
+QDB_FROM_ITEM *owner(const std::vector<QDB_FROM_ITEM *> &items, const QDB_COLUMN *slot)
+{
+    for (QDB_FROM_ITEM *item : items)
+        if (slot_of_item(slot, item))
+            return item;
+    return nullptr;
+}
+} // namespace
+
+void qdb_join_order(QDB_BLOCK *block)
+{
+    QDB_QUERY_SPEC *spec = block ? block->spec : nullptr;
+    if (!spec || !block->from || block->from->count < 3 || spec->having)
+        return;
+    std::vector<QDB_FROM_ITEM *> items;
+    for (QDB_FROM_ITEM *item = block->from->head; item; item = item->next) {
+        for (QDB_COLUSE *u = item->uses.head; u; u = u->next)
+            if (u->grouped)
+                return;
+        items.push_back(item);
+    }
+    /* the pairs of items that an equality of their columns joins */
+    std::vector<QDB_EXPR *> list;
+    conjuncts(spec->where, list);
+    std::vector<std::pair<QDB_FROM_ITEM *, QDB_FROM_ITEM *>> joined;
+    for (QDB_EXPR *e : list) {
+        if (!is_operator(e, QDB_OP_EQ))
+            continue;
+        QDB_FROM_ITEM *a = owner(items, column_slot(e->u.op->operand[0]));
+        QDB_FROM_ITEM *b = owner(items, column_slot(e->u.op->operand[1]));
+        if (a && b && a != b)
+            joined.emplace_back(a, b);
+    }
+    if (joined.empty())
+        return;
+    /* the first item stays first; then, each time, the first item in FROM
+     * order that an equality joins to one already placed, else the first */
+    std::vector<QDB_FROM_ITEM *> order{items[0]}, rest(items.begin() + 1, items.end());
+    auto placed = [&](QDB_FROM_ITEM *item) { return std::find(order.begin(), order.end(), item) != order.end(); };
+    while (!rest.empty()) {
+        size_t pick = 0;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            bool linked = false;
+            for (auto &pair : joined)
+                linked = linked || (pair.first == rest[i] && placed(pair.second)) ||
+                         (pair.second == rest[i] && placed(pair.first));
+            if (linked) {
+                pick = i;
+                break;
+            }
+        }
+        order.push_back(rest[pick]);
+        rest.erase(rest.begin() + static_cast<long>(pick));
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i]->prev = i > 0 ? order[i - 1] : nullptr;
+        order[i]->next = i + 1 < order.size() ? order[i + 1] : nullptr;
+    }
+    block->from->head = order.front();
+    block->from->tail = order.back();
+}
 
 void qdb_probe_forget(QDB_FROM_ITEM *item)
 {

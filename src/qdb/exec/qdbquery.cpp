@@ -366,6 +366,9 @@ int qdb_query_prepare(QDB_STMT *stmt)
     if (tree->kind == QDB_S_SELECT && prepare_select(stmt) != 0)
         return qdb_error();
     assign_sort_keys(stmt);
+    if (tree->kind == QDB_S_SELECT)
+        for (QDB_BLOCK *b = stmt->blocks.head; b; b = b->next)
+            qdb_join_order(b);
     if (tree->kind == QDB_S_INSERT) {
         auto &ins = tree->insert;
         if (ins.column_count > 0) {

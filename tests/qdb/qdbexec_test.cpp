@@ -2,6 +2,7 @@
  * the engine interface. */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,28 @@ TEST_F(QdbExecTest, RepeatedLookupsUseAKeptIndexThatChangesRetire)
     long before = qdb_store().rows_read;
     EXPECT_EQ(rows("select name from k where id + 0 = 5 and id = 5"), V({"n5", "n105"}));
     EXPECT_GE(qdb_store().rows_read - before, 200);
+}
+
+/* Tables named in an order where neighbours share no equality are joined
+ * in an order where each is probed by one: few rows are read. */
+TEST_F(QdbExecTest, ManyTablesAreJoinedAlongTheirEqualities)
+{
+    const int tables = 8;
+    for (int t = 1; t <= tables; ++t) {
+        run("create table m" + std::to_string(t) + " (k int, v int)");
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(db.exec("insert into m" + std::to_string(t) + " values (:k, :v)", {Bind::integer(i), Bind::integer(t)}), 0);
+    }
+    std::string from = "m1, m3, m5, m7, m2, m4, m6, m8", where;
+    for (int t = 1; t < tables; ++t)
+        where += std::string(t > 1 ? " and " : "") + "m" + std::to_string(t) + ".k = m" + std::to_string(t + 1) + ".k";
+    long before = qdb_store().rows_read;
+    EXPECT_EQ(rows("select count(*), sum(m8.v) from " + from + " where " + where), V({"10|80"}));
+    EXPECT_LT(qdb_store().rows_read - before, 2000);
+    /* the rows themselves, whatever the order they are read in */
+    std::vector<std::string> got = rows("select m1.k, m8.k, m5.v from " + from + " where " + where + " and m4.k < 3");
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, V({"0|0|5", "1|1|5", "2|2|5"}));
 }
 
 TEST_F(QdbExecTest, RollbackUndoesAndCommitKeeps)

@@ -352,9 +352,11 @@ void run_size(int n, std::map<std::string, bool> &slow)
     }
 }
 
-void many_tables(int tables)
+/* A join of 100-row tables m1..mN, each joined to the next by k; named in
+ * FROM as m1, m3, m5, ..., m2, m4, ... when scrambled. */
+void many_tables(int tables, bool scrambled = false)
 {
-    std::string name = "join of " + std::to_string(tables) + " 100-row tables";
+    std::string name = "join of " + std::to_string(tables) + " 100-row tables" + (scrambled ? ", out of order" : "");
     if (!wanted(name))
         return;
     Session db;
@@ -377,11 +379,16 @@ void many_tables(int tables)
         }
         lite.exec("commit");
         keyed.exec("commit");
-        from += (t > 1 ? ", " : "") + table;
+        if (!scrambled)
+            from += (t > 1 ? ", " : "") + table;
         if (t > 1)
             where += std::string(t > 2 ? " and " : "") + "m" + std::to_string(t - 1) + ".k = " + table + ".k";
     }
     db.commit();
+    for (int parity = 1; scrambled && parity >= 0; --parity)
+        for (int t = 1; t <= tables; ++t)
+            if (t % 2 == parity)
+                from += (from.empty() ? "" : ", ") + std::string("m") + std::to_string(t);
     std::string sql = "select count(*) from " + from + (tables > 3 ? " where " + where : "");
     PreparedQuery q(db.database(), "q", sql);
     std::vector<ValueBuffer> row;
@@ -419,6 +426,8 @@ int main(int argc, char **argv)
         run_size(n, slow);
     many_tables(3);
     many_tables(8);
+    many_tables(8, true);
+    many_tables(30, true);
     for (const std::string &s : skipped)
         std::printf("skipped (the smaller size took over %.0f s): %s\n", cap_seconds, s.c_str());
     return 0;

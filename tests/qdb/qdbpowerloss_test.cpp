@@ -68,6 +68,8 @@ void recorder(int kind, FILE *stream, long offset, const void *bytes, size_t cou
 }
 
 constexpr int TRANSACTIONS = 7;
+/* Losses drawn at each sync point. */
+constexpr unsigned VARIANTS = 8;
 /* Rows of transaction k: (k*1000+i, k); the fourth spans several pages. */
 int rows_of(int k) { return k == 4 ? 300 : 20; }
 
@@ -253,7 +255,7 @@ TEST_F(QdbPowerLoss, EveryLossKeepsTheCommittedTransactionsAndNoOther)
     std::string loss_dir = dir + "/loss";
     int checked = 0;
     for (size_t stop : stops)
-        for (unsigned variant = 0; variant < 3; ++variant) {
+        for (unsigned variant = 0; variant < VARIANTS; ++variant) {
             SCOPED_TRACE("loss at event " + std::to_string(stop) + " of " + std::to_string(events.size()) +
                          ", variant " + std::to_string(variant));
             std::mt19937 rng(static_cast<unsigned>(stop * 7 + variant));
@@ -293,7 +295,7 @@ TEST_F(QdbPowerLoss, EveryLossKeepsTheCommittedTransactionsAndNoOther)
             EXPECT_TRUE(census.faults.empty()) << census.faults.front();
             ++checked;
         }
-    EXPECT_EQ(checked, static_cast<int>(3 * stops.size()));
+    EXPECT_EQ(checked, static_cast<int>(VARIANTS * stops.size()));
 }
 
 } // namespace

@@ -9,7 +9,10 @@
  * be typed), "maximum" (a scrolling
  * array of that many occurrences), "validation" (the name of its validation
  * function or QPL procedure) and "control" (a push button's control
- * string). The screen's QPL text is "qpl" (a text or a list of lines) or
+ * string). "sync_groups" lists synchronised-scrolling groups, each a "name"
+ * and its "members" (names of scrolling arrays with the same number of
+ * elements), which then scroll as the rows of one table. The screen's QPL
+ * text is "qpl" (a text or a list of lines) or
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -31,6 +35,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/syncgroups.h"
 #include "scrfile.h"
 #include "volib.h"
 #include "volib8.h"
@@ -62,7 +67,7 @@ int number(const json &j, const char *key, int dflt = -1)
     return j.at(key).get<int>();
 }
 
-void add_widget(SCREEN_REC *screen, const json &w)
+WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
 {
     WIDGET_SPEC spec{};
     spec.elements = number(w, "elements", 1);
@@ -121,6 +126,23 @@ void add_widget(SCREEN_REC *screen, const json &w)
         OCC_PROP_STORE *store = occ_prop_store_new(widget, PR_CONTROL_STRING);
         if (!store || occ_prop_put(store, 1, w.at("control").get<std::string>().c_str()) != 0)
             fail("control string");
+    }
+    return widget;
+}
+
+void add_sync_group(SCREEN_REC *screen, const json &g, const std::map<std::string, WIDGET_REC *> &widgets)
+{
+    std::string name = g.at("name").get<std::string>();
+    SYNC_REC *group = sync_group_new_named(screen, name.c_str());
+    if (!group)
+        fail("sync group " + name);
+    for (const json &m : g.at("members")) {
+        std::string member = m.get<std::string>();
+        auto found = widgets.find(member);
+        if (found == widgets.end())
+            fail("sync group " + name + ": no widget " + member);
+        if (!widget_array(found->second) || sync_group_add_array(group, found->second) != 0)
+            fail("sync group " + name + ": " + member + " is no scrolling array of the group's rows");
     }
 }
 
@@ -187,8 +209,14 @@ SCREEN_REC *build(const json &d, const std::string &source)
                         DEFAULT_ATTRIBUTE, text.c_str()))
             fail("region_new");
     }
-    for (const json &w : d.value("widgets", json::array()))
-        add_widget(screen, w);
+    std::map<std::string, WIDGET_REC *> widgets;
+    for (const json &w : d.value("widgets", json::array())) {
+        WIDGET_REC *widget = add_widget(screen, w);
+        if (w.contains("name"))
+            widgets[w.at("name").get<std::string>()] = widget;
+    }
+    for (const json &g : d.value("sync_groups", json::array()))
+        add_sync_group(screen, g, widgets);
     if (std::string text = qpl_text(d, source); !text.empty())
         put_qpl(screen, text);
     screen_name_index_build(screen);

@@ -285,6 +285,20 @@ TEST_F(Distribute, SynchronisedArraysKeepOnlyTheRowsWithData)
     /* the old rows were emptied and the group no longer counts them */
     EXPECT_EQ(ia->held_count, 2u);
     EXPECT_EQ(ib->held_count, 2u);
+
+    /* a second execution of the cursor, with the group scrolled down: the
+       rows show from the first again */
+    for (int occ = 1; occ <= 8; ++occ)
+        ASSERT_EQ(sm_i_putfield("a", occ, "old"), 0);
+    ASSERT_EQ(sm_ascroll(a->elements[0].field_no, 7), 7);
+    ASSERT_EQ(ib->first_shown, 7);
+    s.rows = {{"z"}};
+    script_select(driver(0), s);
+    EXPECT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    EXPECT_EQ(ia->first_shown, 1);
+    EXPECT_EQ(ib->first_shown, 1);
+    EXPECT_EQ(field("a", 1), "z");
+    EXPECT_EQ(field("a", 2), "");
 }
 
 TEST_F(Distribute, GroupGetsItsDefaultSelectionBeforeTheRows)

@@ -41,6 +41,21 @@ TEST_F(Select, ArrayOfTenWithOccurFourGetsSevenRows)
     EXPECT_EQ(driver(0).calls_of(DM_REQ_PREPARE).at(0).text, "SELECT a FROM t");
 }
 
+TEST_F(Select, EachExecutionEmptiesTheRowsBeforeItFills)
+{
+    ASSERT_EQ(global_var_create("@a", 10, 5), 0);
+    SelectScript s;
+    s.columns = {{"@a", DM_COL_CHAR, 10}};
+    s.rows = {{"r1"}, {"r2"}, {"r3"}};
+    script_select(driver(0), s);
+    ASSERT_EQ(dm_dbms("DECLARE k CURSOR FOR SELECT a FROM t"), 0);
+    EXPECT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    s.rows = {{"s1"}};
+    script_select(driver(0), s);
+    EXPECT_EQ(dm_dbms("EXECUTE k"), 0) << retcode();
+    EXPECT_EQ(var_all("@a", 3), (std::vector<std::string>{"s1", "", ""})) << "no row of the earlier execution stays";
+}
+
 TEST_F(Select, ValuesAreConvertedForTheirFields)
 {
     ASSERT_EQ(global_var_create("@d", 12, 4), 0);

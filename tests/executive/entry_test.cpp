@@ -18,6 +18,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
+#include "korv/model/syncgroups.h"
 #include "navigate.h"
 #include "screen_builder.h"
 
@@ -743,6 +744,19 @@ TEST_F(DataEntry, NlGoesToTheNextRowOfATableOfColumns)
     EXPECT_EQ(cursor_field(), a->elements[2].field_no) << "the first field of the next row";
     EXPECT_EQ(field_at_position(model().current_screen, 2, 12), c->elements[1].field_no);
     EXPECT_EQ(~field_at_position(model().current_screen, 2, 30), 2) << "before a's third element";
+}
+
+TEST_F(ArrayKeys, DownScrollsAColumnThroughTheRowsOfItsGroup)
+{
+    WIDGET_REC *c = b.widget(1, 10, 4, "c", 3);
+    ASSERT_EQ(array_scroll_init(array_info_attach(c, 20, 0, 3)), 0);
+    SYNC_REC *g = sync_group_new_named(model().current_screen, "rows");
+    ASSERT_EQ(sync_group_add_array(g, a), 0);
+    ASSERT_EQ(sync_group_add_array(g, c), 0);
+    sm_gofield(c->elements[2].field_no);
+    input({DARR});
+    EXPECT_EQ(first_shown(), 2) << "the column holds nothing, its row 4 does";
+    EXPECT_EQ(cursor_field(), c->elements[2].field_no);
 }
 
 #include "korv/model/fieldset.h"

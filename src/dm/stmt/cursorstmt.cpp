@@ -144,7 +144,9 @@ int dm_cursor_execute(const char *using_text)
     DM_CURSOR *cursor = e->cur_cursor;
     dm_bind_values_reset(cursor);
     cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
-    cursor->flags &= ~static_cast<unsigned>(DM_CUR_NO_MORE_ROWS);
+    /* A new execution fetches afresh: its first fetch empties the rows it
+       fills, so no row of the last execution stays behind. */
+    cursor->flags &= ~static_cast<unsigned>(DM_CUR_NO_MORE_ROWS | DM_CUR_FETCHED);
     int rc = dm_execute_using(using_text);
     if (rc)
         return rc;

@@ -227,7 +227,9 @@ int widget_step(FIELD_REC *e, int direction, int flags)
     WIDGET_REC *w = e->widget;
     ARRAY_INFO *info = widget_array(w);
     int occ = elem_occurrence(e);
-    int last = info ? widget_num_occurs(w) : w->elem_count;
+    /* The rows of synchronised arrays are in use when any column holds
+       data there. */
+    int last = info ? sync_arrays_num_occurs(info) : w->elem_count;
     if (info && last < 1)
         last = 1;
     bool wrapped_once = false;

@@ -120,8 +120,29 @@ keys NPage
 expect_numbers "5 6 7 8 9" "Page Down"
 keys Down Down Down Down Down
 expect_numbers "6 7 8 9 10" "Down past the last row shown"
-keys C-e
-wait_for "korv ended: 0"
+# The three columns are one table: an item typed beside No. 6 stays beside
+# it as the rows scroll, is saved with it, and comes back beside it.
+item_beside() {
+  screen_text | sed -n 9,13p | grep -qE "^\|  +$1 +$2 "
+}
+keys Tab pear
+wait_for pear
+item_beside 6 pear || fail "the item is not beside No. 6"
+keys PPage
+expect_numbers "2 3 4 5 6" "Page Up over the three columns"
+item_beside 6 pear || fail "the item left No. 6 when the rows scrolled"
+tabs 6
+keys Enter
+wait_for "Customer 18 saved"
+# Find looks the customer up again: the rows show from the first.
+keys Tab Enter
+wait_for "Customer 18 found"
+expect_numbers "1 2 3 4 5" "a new lookup"
+keys NPage
+expect_numbers "5 6 7 8 9" "Page Down from the buttons"
+item_beside 6 pear || fail "the item was not found again beside No. 6"
+keys Tab
+leave "Customer 18 found"
 
 # Second run: the customer and its order are found again.
 start

@@ -6,12 +6,14 @@
  * Each description names the screen, its size, and its boxes, text regions
  * and widgets (name, row, column, length, elements; "type": "button" and a
  * label for push buttons). A widget may also have "digits" (only digits may
- * be typed), "maximum" (a scrolling
+ * be typed), "protected" (shown only: the cursor never goes there),
+ * "maximum" (a scrolling
  * array of that many occurrences), "validation" (the name of its validation
  * function or QPL procedure) and "control" (a push button's control
  * string). "sync_groups" lists synchronised-scrolling groups, each a "name"
  * and its "members" (names of scrolling arrays with the same number of
- * elements), which then scroll as the rows of one table. The screen's QPL
+ * elements), which then scroll as the rows of one table. "border": true
+ * draws a border round the screen when it is a window. The screen's QPL
  * text is "qpl" (a text or a list of lines) or
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
@@ -51,6 +53,10 @@ enum { DEFAULT_ATTRIBUTE = 7 };
 enum { FIELD_FUNCTION = 7 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1 };
+/* Protection in an element's third flag byte: from entry and tabbing. */
+enum { PROTECT_ENTRY_TAB = 0x03 };
+/* Border style of a screen: a border is drawn. */
+enum { BORDER_ON = 0x80 };
 /* An edit item holds at most 255 bytes with its two-byte head: QPL text
    goes in pieces well below that. */
 enum { EDIT_HEAD = 2, QPL_PIECE = 200 };
@@ -78,6 +84,8 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     spec.attribute = DEFAULT_ATTRIBUTE;
     if (w.value("digits", false))
         spec.flags[0] = FILTER_DIGITS;
+    if (w.value("protected", false))
+        spec.flags[2] = PROTECT_ENTRY_TAB;
     WIDGET_REC *widget = widget_build(screen, spec);
     if (!widget)
         fail("widget_build");
@@ -199,6 +207,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
         fail("screen_new");
     ScreenGuard guard{screen};
     screen->attribute = DEFAULT_ATTRIBUTE;
+    if (d.value("border", false))
+        screen->border_style |= BORDER_ON;
     for (const json &b : d.value("boxes", json::array()))
         if (!box_new(screen, number(b, "top"), number(b, "left"), number(b, "bottom"), number(b, "right"),
                      DEFAULT_ATTRIBUTE))

@@ -13,7 +13,7 @@
 #include "korv/foundation/msgcells.h"
 
 namespace {
-enum { WHOLE_SECTION = 256 };
+enum { WHOLE_SECTION = 256, MESSAGE_ATTR = 7 };
 
 /* The cells count columns inside the message section. */
 int compose(const char *text, int start, int end, int attribute)
@@ -29,6 +29,7 @@ void section_clear()
 int screen_lines() { return display_status_line() + 1; }
 void delay_cursor(int how) { sm_delay_cursor(how); }
 void ungetkey(int key) { sm_ungetkey(key); }
+void message_drop() { sm_d_msg_line("", MESSAGE_ATTR); }
 } // namespace
 
 void message_display_join()
@@ -36,6 +37,7 @@ void message_display_join()
     MessageCells &c = message_cells();
     c.line_enable = msg_line_enable;
     c.line_compose = msg_line_compose;
+    c.message_drop = message_drop;
     c.compose = compose;
     c.section_flush = section_flush;
     c.section_clear = section_clear;

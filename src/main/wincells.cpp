@@ -9,6 +9,7 @@
 #include "korv/display/display.h"
 #include "korv/display/window.h"
 #include "korv/model.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/screenstack.h"
 
@@ -80,6 +81,13 @@ void window_close() { sm_close_window(); }
 
 int messages_suppressed() { return sm_inquire(I_NOMSG); }
 
+/* The model changes the count; the count it now has is the answer. */
+int widget_elements_set(WIDGET_REC *widget, int count)
+{
+    widget_field_modify(widget, FD_ASIZE, count);
+    return widget->elem_count;
+}
+
 } // namespace
 
 void window_cells_fill()
@@ -103,6 +111,7 @@ void window_cells_fill()
     d.form_open = sm_r_form;
     d.window_close = window_close;
     d.messages_suppressed = messages_suppressed;
+    d.widget_elements_set = widget_elements_set;
 
     window_exec_cells_fill(sm_window_open_spec, sm_setsibling);
 }

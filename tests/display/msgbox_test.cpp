@@ -4,6 +4,7 @@
 #include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
+#include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 
@@ -187,6 +188,25 @@ TEST_F(MsgBoxScreen, YesNoBoxSizedCentredWithTheCursorOnNo)
     ASSERT_NE(id, nullptr);
     ASSERT_EQ(len, 2);
     EXPECT_EQ(id[0] * 256 + id[1], ID_NO);
+}
+
+TEST_F(MsgBoxScreen, AButtonsMnemonicIsTheLetterAfterItsAmpersand)
+{
+    enum { SM_MB_YESLABEL = 33037, SM_MB_NOLABEL = 33038, ACCEL = 56 };
+    ASSERT_EQ(sm_msg_set(SM_MB_YESLABEL, "&Yes"), 0);
+    ASSERT_EQ(sm_msg_set(SM_MB_NOLABEL, "N&ope"), 0);
+    sm_ungetkey(EXIT);
+    EXPECT_EQ(sm_message_box("Leave?", "", 4, nullptr), ID_NO);
+    sm_msg_set(SM_MB_YESLABEL, nullptr);
+    sm_msg_set(SM_MB_NOLABEL, nullptr);
+    EXPECT_STREQ(buttons[0]->elements[0].text, "Yes  ");
+    EXPECT_STREQ(buttons[1]->elements[0].text, "Nope  ");
+    for (int i : {0, 1}) {
+        int len = 0;
+        edit_item *accel = edit_find_len(&buttons[i]->h.extensions, ACCEL, &len);
+        ASSERT_NE(accel, nullptr) << i;
+        EXPECT_EQ(accel[0], i) << "the offset of the letter in the label shown";
+    }
 }
 
 TEST_F(MsgBoxScreen, TooManyLinesMakeAScrollingMessage)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -229,6 +230,18 @@ TEST_F(MessageShow, AcknowledgementLoop)
     sm_emsg("Check");
     EXPECT_EQ(f.bells, 1);
     EXPECT_TRUE(f.keys.empty());
+}
+
+TEST_F(MessageShow, AnAcknowledgedErrorLeavesNoOlderMessageBehind)
+{
+    fill_display();
+    message_cells().message_drop = [] { add("drop"); };
+    message_cells().line_compose = [] { add("compose"); };
+    f.keys = {32};
+    sm_emsg("Check the amount");
+    auto drop = std::find(f.log.begin(), f.log.end(), "drop");
+    ASSERT_NE(drop, f.log.end()) << "the message shown before it is forgotten";
+    EXPECT_NE(std::find(drop, f.log.end(), "compose"), f.log.end()) << "before the status line is recomposed";
 }
 
 TEST_F(MessageShow, KeyUseAndTimedVariants)

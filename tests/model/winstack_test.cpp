@@ -726,16 +726,40 @@ TEST_F(MessageWindow, OneLinePerOccurrenceUnderTheMessageTitle)
         sm_o_getfield(buffer, 1, k);
         EXPECT_STREQ(buffer, lines[k - 1]);
     }
-    sm_o_getfield(buffer, 1, 4);
-    EXPECT_STREQ(buffer, "");
-    sm_getfield(buffer, 8);
+    sm_getfield(buffer, sm_n_fldno("ok"));
     EXPECT_STREQ(buffer, "Yes");
-    sm_getfield(buffer, 9);
+    sm_getfield(buffer, sm_n_fldno("cancel"));
     EXPECT_STREQ(buffer, "No");
     char title[256];
     EXPECT_EQ(std::string(screen_title_build(s, title)), "Message");
+    /* As large as the three lines and the two buttons below them, inside
+       its border. */
+    EXPECT_EQ(s->lines, 6);
+    EXPECT_EQ(s->columns, 26);
+    EXPECT_EQ(sm_size_of_array(1), 3);
+    FIELD_REC *ok = s->fields[sm_n_fldno("ok") - 1], *cancel = s->fields[sm_n_fldno("cancel") - 1];
+    EXPECT_EQ(ok->row, 4);
+    EXPECT_EQ(cancel->row, 4);
+    EXPECT_LT(ok->column, cancel->column);
     message_cells().close_window();
     EXPECT_EQ(stack(), "base");
+}
+
+TEST_F(MessageWindow, AMessageHasOnlyItsOkButton)
+{
+    add_plain("base");
+    add_message_screen();
+    ASSERT_EQ(sm_r_form("base"), 0);
+    const char *lines[] = {"Press SPACE Press the space bar to acknowledge this message."};
+    MSGWIN_REQ req{nullptr, lines, 1, 78, 60, 4, 5, 1, nullptr};
+    ASSERT_EQ(message_cells().window_open(&req), 0);
+    SCREEN_REC *s = model().current_screen;
+    EXPECT_EQ(s->lines, 4);
+    EXPECT_EQ(s->columns, 64) << "the line of 60 and its margins";
+    EXPECT_EQ(int{s->fields[sm_n_fldno("ok") - 1]->row}, 2);
+    WIDGET_REC *cancel = s->fields[sm_n_fldno("cancel") - 1]->widget;
+    EXPECT_EQ(obj_hidden_state_set(cancel, -1), 1) << "cancel is hidden";
+    message_cells().close_window();
 }
 
 TEST_F(MessageWindow, WithoutTheScreenTheWindowFails)

@@ -39,6 +39,9 @@ struct MessageCells {
     /* Status line of the character display. */
     int (*line_enable)(int on) = nullptr; /* answers the previous setting */
     void (*line_compose)() = nullptr;     /* recompose the status line */
+    /* Forgets the message put on the status line before: an error shown
+       after it has made it out of date. */
+    void (*message_drop)() = nullptr;
     /* Puts text into the message section from start to end column with an
      * attribute; the end column, with 0x100 when text was left over. */
     int (*compose)(const char *text, int start, int end, int attribute) = nullptr;

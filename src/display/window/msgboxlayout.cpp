@@ -52,8 +52,10 @@ void button_place(WIDGET_REC *w, int id, const std::string &label, int line, int
     w->elements[0].row = static_cast<uint8_t>(line);
     w->elements[0].column = static_cast<uint8_t>(column);
     sm_o_putfield(widget_fldno(w), 1, shown.c_str());
+    /* The mnemonic's offset in the label shown: the character after the
+       "&", which is dropped. */
     size_t amp = label.find('&');
-    unsigned char accel = static_cast<unsigned char>(amp == std::string::npos ? 0 : amp + 1);
+    unsigned char accel = static_cast<unsigned char>(amp == std::string::npos ? 0 : amp);
     edit_put(&w->h.extensions, ACCEL_EDIT, &accel, 1);
     unsigned char id_bytes[2] = {static_cast<unsigned char>(id >> 8), static_cast<unsigned char>(id & 0xFF)};
     edit_put(&w->h.extensions, BUTTON_ID_EDIT, id_bytes, 2);
@@ -66,8 +68,11 @@ void message_place(WIDGET_REC *w, int width, int shown, int total)
     if (shown != w->elem_count)
         if (auto set = display_cells().widget_elements_set)
             set(w, shown);
-    if (ARRAY_INFO *info = widget_array(w))
+    /* It holds the lines and no more: no scroll mark offers further ones. */
+    if (ARRAY_INFO *info = widget_array(w)) {
         info->maximum = std::max(info->maximum, total);
+        sync_arrays_set_count(info, total);
+    }
     for (int i = 0; i < w->elem_count; ++i) {
         w->elements[i].row = static_cast<uint8_t>(2 + i);
         w->elements[i].column = 2;

@@ -311,8 +311,11 @@ void message_show(const char *text, int quiet, int msgno)
         c.key_input_reset();
     int was_enabled = c.line_enable ? c.line_enable(0) : 0;
     std::string label = message_label();
-    if (!call_message_function(o.text, quiet, given ? -1 : msgno))
+    if (!call_message_function(o.text, quiet, given ? -1 : msgno)) {
         show(o, quiet ? label.c_str() : nullptr, quiet);
+        if (c.message_drop)
+            c.message_drop();
+    }
     s.busy = 0;
     s.last_line = s.last_column = 0;
     if (c.line_enable)

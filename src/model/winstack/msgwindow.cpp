@@ -4,6 +4,7 @@
  * per occurrence of its "message" array; and what the message layer asks
  * of the current screen.
  */
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,12 +12,17 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
 #include "winint.h"
 
 namespace {
 enum { TITLE = 36, LABEL_MAX = 27, KIND_QUESTION = 3, KIND_WINDOW = 2 };
+/* The border's lines; the columns between border and text; the room the
+   buttons need beside their widths. */
+enum { FRAME_LINES = 2, TEXT_MARGIN = 2, BUTTON_ROOM = 6 };
 enum {
     SM_MB_OKLABEL = 33035,
     SM_MB_YESLABEL = 33037,
@@ -47,6 +53,58 @@ void button_label(SCREEN_REC *s, const char *button, int msgno)
     sm_putfield(field, label.c_str());
 }
 
+WIDGET_REC *widget_named(SCREEN_REC *s, const char *name)
+{
+    int field = screen_fldno_by_name(name, s);
+    return field > 0 ? screen_widget_of(s, field) : nullptr;
+}
+
+void place(WIDGET_REC *w, int row, int column)
+{
+    widget_field_modify(w, FD_LINE, row);
+    widget_field_modify(w, FD_COLM, column);
+}
+
+/* The window as large as its text and its buttons: the text from line 1,
+   the buttons on the line below it, centred (one) or in thirds (two),
+   inside the border. A question keeps "cancel" for its No; a message has
+   only "ok". */
+void window_fit(SCREEN_REC *s, int kind, int line_count, int widest)
+{
+    WIDGET_REC *message = widget_named(s, "message");
+    WIDGET_REC *ok = widget_named(s, "ok");
+    WIDGET_REC *cancel = widget_named(s, "cancel");
+    if (!message || !ok)
+        return;
+    if (cancel && kind != KIND_QUESTION) {
+        obj_hidden_state_set(cancel, 1);
+        cancel = nullptr;
+    }
+    int display_lines = 0, display_columns = 0;
+    if (WindowCells &c = window_cells(); c.display_size)
+        c.display_size(&display_lines, &display_columns);
+    int rows = std::max(line_count, 1);
+    if (display_lines > 0)
+        rows = std::clamp(rows, 1, std::max(display_lines - 3 - FRAME_LINES, 1));
+    int buttons = ok->elem_length + (cancel ? cancel->elem_length : 0);
+    int width = std::max(std::max(widest, 1) + 2 * TEXT_MARGIN, buttons + BUTTON_ROOM);
+    if (display_columns > 0)
+        width = std::min(width, display_columns);
+    widget_field_modify(message, FD_LENG, std::clamp(widest, 1, width - 2 * TEXT_MARGIN));
+    if (rows != message->elem_count)
+        widget_field_modify(message, FD_ASIZE, rows);
+    place(message, 1, TEXT_MARGIN);
+    int button_row = rows + 1;
+    if (cancel) {
+        place(ok, button_row, std::max(width / 3 - ok->elem_length / 2, 1));
+        place(cancel, button_row, std::max(2 * width / 3 - cancel->elem_length / 2, 1));
+    } else {
+        place(ok, button_row, std::max((width - ok->elem_length) / 2, 1));
+    }
+    s->lines = static_cast<uint8_t>(button_row + 2);
+    s->columns = static_cast<uint8_t>(width);
+}
+
 int message_window_open(const MSGWIN_REQ *r)
 {
     int rc = sm_r_window(MESSAGE_SCREEN, r->line < 0 ? 0 : r->line, r->column < 0 ? 0 : r->column);
@@ -63,6 +121,10 @@ int message_window_open(const MSGWIN_REQ *r)
     } else {
         button_label(s, "ok", SM_MB_OKLABEL);
     }
+    int widest = 0;
+    for (int i = 0; i < r->line_count; ++i)
+        widest = std::max(widest, r->lines[i] ? static_cast<int>(std::strlen(r->lines[i])) : 0);
+    window_fit(s, r->kind, r->line_count, widest);
     if (r->kind != KIND_WINDOW) {
         WindowCells &c = window_cells();
         int lines = 0, columns = 0;

@@ -170,7 +170,42 @@ keys Space
 keys C-e
 wait_for "korv ended"
 pane=$first
-# From the customer's name field: Shift-Tab back to the number, then to Exit.
-keys BTab BTab
-leave "Customer 17 found"
+# An error waits for the space bar; another key shows it in a box that has
+# only OK. Afterwards the status line shows no message older than it.
+keys PPage
+wait_for "No more data in that direction"
+keys x
+wait_for "Press the space bar to acknowledge this message."
+! screen_text | grep -qF Cancel || fail "the message box offers Cancel"
+keys Space
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "Press the space bar" && break
+  sleep 0.1
+done
+! screen_text | grep -qF "Press the space bar" || fail "the message box stayed"
+! screen_text | grep -qF "Customer 17 found" || fail "the status line went back to an older message"
+# From the customer's name field: Shift-Tab back to the number, then to
+# Exit. The question keeps its buttons and the cursor on them whatever
+# arrow or Tab is pressed, has a border, and gives back what it covered.
+keys BTab BTab Enter
+wait_for "Leave the application?"
+screen_text | grep -qE '^\| +\+-+.*-\+ +\|$' || fail "the question has no border"
+buttons_line=$(screen_text | grep -nE 'Yes +No' | cut -d: -f1)
+[ -n "$buttons_line" ] || fail "the question shows no Yes and No"
+keys Down Up Tab Tab BTab Right
+sleep 0.3
+screen_text | grep -qE 'Yes +No' || fail "the buttons went under the arrows"
+[ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = "$((buttons_line - 1))" ] || fail "the cursor left the buttons"
+keys n
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "Leave the application?" && break
+  sleep 0.1
+done
+! screen_text | grep -qF "Leave the application?" || fail "n did not answer the question"
+screen_text | grep -qF Bread || fail "the form under the question was not given back"
+keys Enter
+wait_for "Leave the application?"
+keys y
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

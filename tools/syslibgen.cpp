@@ -7,6 +7,8 @@
  * and widgets (name, row, column, length, elements; "type": "button" and a
  * label for push buttons). A widget may also have "digits" (only digits may
  * be typed), "protected" (shown only: the cursor never goes there),
+ * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
+ * and REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
  * "maximum" (a scrolling
  * array of that many occurrences), "validation" (the name of its validation
  * function or QPL procedure) and "control" (a push button's control
@@ -63,6 +65,28 @@ enum { EDIT_HEAD = 2, QPL_PIECE = 200 };
 
 void fail(const std::string &what) { throw std::runtime_error(what); }
 
+/* A display attribute from its names: a colour replaces white, the others
+   are added. */
+int attribute_of(const json &names)
+{
+    static const std::map<std::string, int> colours = {{"BLACK", 0}, {"BLUE", 1},    {"GREEN", 2}, {"CYAN", 3},
+                                                       {"RED", 4},   {"MAGENTA", 5}, {"YELLOW", 6}, {"WHITE", 7}};
+    static const std::map<std::string, int> effects = {{"REVERSE", 16}, {"UNDERLN", 32},   {"BLINK", 64},
+                                                       {"HILIGHT", 128}, {"STANDOUT", 2048}, {"DIM", 4096}};
+    enum { COLOUR_BITS = 7 };
+    int attribute = DEFAULT_ATTRIBUTE;
+    for (const json &n : names) {
+        std::string name = n.get<std::string>();
+        if (auto c = colours.find(name); c != colours.end())
+            attribute = (attribute & ~COLOUR_BITS) | c->second;
+        else if (auto e = effects.find(name); e != effects.end())
+            attribute |= e->second;
+        else
+            fail("unknown attribute " + name);
+    }
+    return attribute;
+}
+
 int number(const json &j, const char *key, int dflt = -1)
 {
     if (!j.contains(key)) {
@@ -81,7 +105,7 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     spec.column = number(w, "column");
     spec.line_step = spec.elements > 1 ? 1 : 0;
     spec.elem_length = number(w, "length");
-    spec.attribute = DEFAULT_ATTRIBUTE;
+    spec.attribute = w.contains("attribute") ? attribute_of(w.at("attribute")) : DEFAULT_ATTRIBUTE;
     if (w.value("digits", false))
         spec.flags[0] = FILTER_DIGITS;
     if (w.value("protected", false))

@@ -88,6 +88,17 @@ TEST_F(Refresh, AttributeIsResentOnlyForBitsTheTerminalShows)
     EXPECT_EQ(cap.controls(DC_ATTR).size(), 2u);
 }
 
+TEST_F(Refresh, AHighlightedBackgroundTheTerminalLacksIsShownInReverse)
+{
+    ASSERT_FALSE(dterm().supported_mask & A_B_HILIGHT);
+    sm_cur_attr_set(7 | A_REVERSE);
+    sm_cur_attr_set(7);
+    sm_cur_attr_set(7 | A_B_HILIGHT);
+    auto a = cap.controls(DC_ATTR);
+    ASSERT_EQ(a.size(), 3u) << "the highlight is not dropped";
+    EXPECT_EQ(a[2].record, a[0].record);
+}
+
 TEST_F(Refresh, ReverseSwapsColoursOnColourTerminals)
 {
     constexpr uint32_t BLUE = 1, WHITE = 7, BLACK = 0, B_BLUE = 0x100, B_GREEN = 0x200, B_WHITE = 0x700;

@@ -58,8 +58,20 @@ uint32_t attr_reverse_to_color(uint32_t attr)
     return attr;
 }
 
+/* A highlighted background that the terminal cannot show is shown in
+   reverse: the current button and error texts carry it, and must not be
+   left to blinking alone. */
+uint32_t attr_shown_form(uint32_t attr)
+{
+    const TermState &t = dterm();
+    if ((attr & A_B_HILIGHT) && !(t.supported_mask & A_B_HILIGHT) && (t.supported_mask & A_REVERSE))
+        return (attr & ~uint32_t{A_B_HILIGHT}) | A_REVERSE;
+    return attr;
+}
+
 void sm_cur_attr_set(uint32_t attr)
 {
+    attr = attr_shown_form(attr);
     TermState &t = dterm();
     uint32_t compared = t.supported_mask | A_ALWAYS_COMPARED;
     if (!((attr ^ t.cur_attr) & compared))

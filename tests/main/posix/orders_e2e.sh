@@ -73,6 +73,17 @@ leave() {
 
 # First run: the database is made, a new customer entered and saved.
 start
+# Input fields are underlined; the button under the cursor stands out in
+# reverse (white behind dark text on a colour terminal), not by blinking.
+styled() { tmx capture-pane -e -p -t "$pane"; }
+styled | grep -q $'Customer no\.  \e\[4m' || fail "the number field is not underlined"
+keys BTab
+for ((i = 0; i < tries; i++)); do
+  styled | grep -qE $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit' && break
+  sleep 0.1
+done
+styled | grep -qE $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit' || fail "the button under the cursor does not stand out"
+keys Tab
 keys 17 Tab
 wait_for "New customer 17"
 # Quotes and the percent sign are text like any other.

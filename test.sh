@@ -49,7 +49,8 @@ if [ "${KORV_SKIP_FUZZ:-0}" != 1 ]; then
   cmake -S . -B "$fuzz" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
     "-DCMAKE_C_FLAGS=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" \
     -DKORV_SANITIZE=ON -DKORV_FUZZ=ON >/dev/null
-  cmake --build "$fuzz" -j"$jobs" --target korv_fuzz
+  # Its objects hold line tables only: ccache may share them between checkouts.
+  CCACHE_NOHASHDIR=1 cmake --build "$fuzz" -j"$jobs" --target korv_fuzz
   tests/fuzz_run.sh "$fuzz"
 fi
 

@@ -2298,11 +2298,9 @@ bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(
 
 bool qpl_fast_reals_as_digits() { return reals_as_digits(); }
 
-bool qpl_frame_param_number(QPL_FRAME *f, int k)
+bool qpl_frame_param_read(QPL_FRAME *f, int k)
 {
     FRAME_PARAM &p = f->params[k];
-    if (p.kind)
-        return true;
     const char *text = qpl_frame_args(f)[k];
     /* Only a text read as it stands (no blanks dropped), as a variable
        made of it keeps its reading. */

@@ -141,7 +141,8 @@ bool qpl_fast_digits_direct();
 bool qpl_fast_reals_as_digits();
 /* Whether waiting parameter k of frame f reads as a number, its reading
    worked out from its text (and kept) when no call wrote it as digits. */
-bool qpl_frame_param_number(QPL_FRAME *f, int k);
+bool qpl_frame_param_read(QPL_FRAME *f, int k);
+inline bool qpl_frame_param_number(QPL_FRAME *f, int k) { return f->params[k].kind || qpl_frame_param_read(f, k); }
 /* Stores a whole number's digits as an assignment's form does. */
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
 /* Characters of a whole number's digits, with its sign. */

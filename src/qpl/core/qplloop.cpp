@@ -190,6 +190,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.kind = U_ASSIGN;
             u.st = st;
             u.depth = depth;
+            /* No variable has the empty name: the unit always goes to the
+               form, with no test of its own on the hot path. */
+            u.target = name_index(plan, std::string());
             return add(std::move(u));
         }
         if ((!cat && st->kind != K_MATH && st->kind != K_ASSIGN) || !flat_of(st, cat ? FAST_CAT : FAST_ASSIGN, flat))
@@ -474,7 +477,7 @@ struct Runner {
     {
         double value = 0;
         int compare = -1;
-        QPL_VAR *target = u.target >= 0 ? vars[u.target] : nullptr;
+        QPL_VAR *target = vars[u.target];
         if (target && u.expr.numeric && walk(u.expr, value, &compare)) {
             bool stored;
             bool whole = !u.expr.length_root && direct && std::fabs(value) < EXACT_WHOLE_LIMIT &&

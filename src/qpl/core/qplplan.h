@@ -30,10 +30,10 @@ enum : uint8_t { PURE_UNSEEN = 0, PURE_SHAPED = 1, PURE_NOT = 2 };
 constexpr uint8_t OP_PAIR = 0xff;
 /* A pair whose value is the one argument of a call: one step. */
 constexpr uint8_t OP_PAIR_CALL = 0xfe;
-/* A name that is a whole argument of a call: it goes as its text, so it
-   is read only where that text is its number's digits (a waiting
-   parameter holding an integer so written). */
-constexpr uint8_t OP_NAME_ARG = 0xfd;
+/* A FLAT_VAR's number when the name is a whole argument of a call: it
+   goes as its text, so it is read only where that text is its number's
+   digits (a waiting parameter holding an integer so written). */
+constexpr double NAME_ARG = 1.0;
 
 struct PlanOp {
     uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
@@ -130,12 +130,7 @@ template <class Leaf, class Call>
         switch (op.op) {
         case FLAT_NUM: stack[top++] = op.number; break;
         case FLAT_VAR:
-            if (!leaf(FLAT_VAR, 0.0, op.index, op.param, stack[top]))
-                return false;
-            ++top;
-            break;
-        case OP_NAME_ARG:
-            if (!leaf(OP_NAME_ARG, 0.0, op.index, op.param, stack[top]))
+            if (!leaf(FLAT_VAR, op.number, op.index, op.param, stack[top]))
                 return false;
             ++top;
             break;
@@ -200,7 +195,7 @@ struct ProcPlan {
     /* A pure run started here was given up for what it met: the plans run
        that call, and none of its levels tries again until it ends. */
     bool pure_given_up = false;
-    bool name_args = false; /* a call's argument is a name (OP_NAME_ARG) */
+    bool name_args = false; /* a call's argument is a name (NAME_ARG) */
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };
 

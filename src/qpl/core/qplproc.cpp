@@ -126,7 +126,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                     if (root == FLAT_LENGTH || root == FLAT_TEXT) {
                         numeric = false;
                     } else if (root == FLAT_VAR) {
-                        e.ops[root_at].op = OP_NAME_ARG;
+                        e.ops[root_at].number = NAME_ARG;
                         op.digits_args = true;
                         plan.name_args = true;
                     } else if (root == FLAT_CALL) {
@@ -407,7 +407,7 @@ struct Runner {
                     d = number;
                     return true;
                 }
-                if (kind == OP_NAME_ARG)
+                if (number == NAME_ARG)
                     return name_arg(index, d);
                 return name_number(index, e.calls, d);
             },

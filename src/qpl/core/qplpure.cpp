@@ -68,7 +68,6 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
         int argc = 0, call = 0;
         switch (op.op) {
         case FLAT_VAR:
-        case OP_NAME_ARG:
             if (!leaf_pure(p, FLAT_VAR, op.index, op.param))
                 return false;
             break;

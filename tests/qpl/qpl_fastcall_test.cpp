@@ -300,6 +300,30 @@ TEST_F(QplFastCalls, ARecursionPassingItsParametersOnRunsPure)
     EXPECT_EQ(planned.plans, planned.calls);
 }
 
+/* A plan's assignment stores its number as the form would, through the
+   formatter when decimal places are set. */
+TEST_F(QplFastCalls, APlannedAssignmentStoresAsTheFormDoes)
+{
+    const std::string text = "vars m(20)\nstring proc t()\nvars a\na = p(3)\nreturn a ## \"/\" ## m\n"
+                             "proc p(n)\nvars r(20), w\nr = n / 4\nw = n * 2\nm = w\nif r < 1\n  return r * 1000 + w\n"
+                             "return 0\n";
+    for (int places : {2, PRECISION_ANY}) {
+        sm_option(DECIMAL_PLACES, places);
+        FormsOutcome out[3]; /* forms off, plans alone, pure runs */
+        for (int k = 0; k < 3; ++k) {
+            pure_ = k == 2;
+            out[k] = run_forms(text, "t", k > 0);
+        }
+        EXPECT_EQ(out[0].result, places == 2 ? "756/6.00" : "756/6") << places;
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_EQ(out[k].result, out[0].result) << places << " " << k;
+            EXPECT_EQ(out[k].shown, out[0].shown) << places << " " << k;
+        }
+        EXPECT_GT(out[1].plans, 0) << places;
+    }
+    sm_option(DECIMAL_PLACES, PRECISION_ANY);
+}
+
 /* With decimal places set, a name or a call's result passed on keeps the
    text the calculator gives it (an integer's digits, or the name's own),
    not a real's: forms off, plans alone and pure runs agree. */
@@ -389,6 +413,22 @@ struct CallCase {
 };
 
 const CallCase call_cases[] = {
+    {"a recursion with a local",
+     "string proc t()\nvars a\na = fibl(10)\nreturn a\nproc fibl(n)\nvars r\nif n < 2\n  return n\n"
+     "r = fibl(n - 1) + fibl(n - 2)\nreturn r\n",
+     "55", true},
+    {"a short local assigned by a plan",
+     "string proc t()\nvars a\na = p(1)\nreturn a\nproc p(n)\nvars r(3)\nr = n * 1000 + 5\nreturn r\n", "100", true},
+    {"a module variable assigned in a plan",
+     "vars m\nstring proc t()\nvars a\na = p(3)\nreturn a ## \"/\" ## m\nproc p(n)\nm = n * 2\nreturn m + 1\n", "7/6", true},
+    {"a fraction assigned in a plan",
+     "string proc t()\nvars a\na = p(3)\nreturn a\nproc p(n)\nvars r\nr = n / 4\nreturn r * 4\n", "3", true},
+    {"a division by zero assigned in a plan",
+     "string proc t()\nvars a\na = p(0)\nreturn a\nproc p(n)\nvars r\nr = 1 / n\nreturn r\n", nullptr, true},
+    {"a parameter assigned in a plan",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nn = n * 3\nreturn n + 1\n", "13", true},
+    {"a declaration with a value in a plan",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars r = 7\nr = r + n\nreturn r\n", nullptr, true},
     {"names and calls as arguments",
      "string proc t()\nvars a\na = tak(12, 8, 4)\nreturn a\nproc tak(x, y, z)\nif y >= x\n  return z\n"
      "return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y))\n",

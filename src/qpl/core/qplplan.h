@@ -16,7 +16,7 @@
 struct ProcPlan;
 
 namespace qplplan {
-enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN };
+enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN };
 /* Nesting of ifs and braces a run follows, and values the walk stacks. */
 constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
@@ -80,7 +80,8 @@ struct Unit {
     uint8_t kind = U_EXIT;
     QPL_STMT *st = nullptr;
     int depth = 0; /* braces open at the statement */
-    PlanExpr expr; /* of a return */
+    PlanExpr expr; /* of a return or an assignment */
+    int target = -1; /* an assignment's name */
     std::vector<Branch> branches;
     std::vector<int> units; /* of a brace block */
 };

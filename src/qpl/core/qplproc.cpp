@@ -195,8 +195,40 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 return exit_unit(st, depth);
             return add(std::move(u));
         }
+        case K_VARS: {
+            /* Plain names declared by the statement's form. */
+            if (st->colons || !qpl_fast_form(st, FAST_VARS))
+                return exit_unit(st, depth);
+            Unit u;
+            u.kind = U_VARS;
+            u.st = st;
+            u.depth = depth;
+            return add(std::move(u));
+        }
+        case K_ASSIGN:
+        case K_MATH: return assignment(st, depth);
         default: return exit_unit(st, depth);
         }
+    }
+    /* "name = arithmetic": the walk's number stored into a local as the
+       form stores a real. A name, a call or a length alone keeps its own
+       type or text, which the form stores: not taken. */
+    int assignment(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = U_ASSIGN;
+        u.st = st;
+        u.depth = depth;
+        u.expr = expr_make(st, FAST_ASSIGN, false);
+        FastFlat flat;
+        if (!u.expr.form || !u.expr.numeric || !qpl_fast_flatten(u.expr.form, flat) || flat.target < 0)
+            return exit_unit(st, depth);
+        uint8_t root = u.expr.ops.back().op;
+        bool arithmetic = root == FLAT_NUM || root == OP_PAIR || (root >= FLAT_NEG && root <= FLAT_DIV);
+        if (!arithmetic)
+            return exit_unit(st, depth);
+        u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
+        return add(std::move(u));
     }
     void condition(Branch &b) { b.cond = expr_make(b.st, FAST_CONDITION, true); }
 };
@@ -473,6 +505,38 @@ struct Runner {
         return out(u.st, u.depth);
     }
 
+    /* Declarations by the statement's form. */
+    Step vars(const Unit &u)
+    {
+        QPL_EXEC_CTX ctx{};
+        ctx.frame = f;
+        ctx.result = result;
+        ctx.text = u.st->text;
+        ctx.cursor = u.st->text;
+        if (!qpl_fast_vars(qpl_fast_form(u.st, FAST_VARS), ctx))
+            return out(u.st, u.depth);
+        return STEP_ON;
+    }
+
+    /* An assignment into a local of the frame, which no callee reaches. */
+    Step assign(const Unit &u)
+    {
+        const char *name = plan.names[static_cast<size_t>(u.target)].c_str();
+        QPL_VAR *target = f->lazy ? nullptr : qpl_scope_find(f->locals, name, plan.hashes[static_cast<size_t>(u.target)]);
+        if (!target || target->desc.count < 1)
+            return out(u.st, u.depth);
+        const PlanExpr &e = u.expr;
+        Kept kept;
+        double value = 0;
+        int compare = -1;
+        if (e.calls)
+            f->stmt = u.st;
+        if (!walk(e, value, &compare, kept) || !qpl_fast_store_number(target, false, 0, value, true))
+            return kept.count ? out_after_calls(u.st, u.depth, kept) : out(u.st, u.depth);
+        ++runs;
+        return STEP_ON;
+    }
+
     /* The guard unit: STEP_ON past it when its condition is false, or
        what the general chain does when the walk cannot read an operand. */
     Step guard(const Unit &u)
@@ -533,6 +597,8 @@ struct Runner {
         const Unit &u = plan.units[static_cast<size_t>(index)];
         switch (u.kind) {
         case U_RETURN: return ret(u);
+        case U_VARS: return vars(u);
+        case U_ASSIGN: return assign(u);
         case U_CHAIN:
             if (open_count >= OPEN_MAX - 1)
                 return out(u.st, u.depth);

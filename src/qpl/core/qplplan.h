@@ -79,9 +79,9 @@ struct Branch {
 struct Unit {
     uint8_t kind = U_EXIT;
     QPL_STMT *st = nullptr;
-    int depth = 0; /* braces open at the statement */
-    PlanExpr expr; /* of a return or an assignment */
+    int depth = 0;   /* braces open at the statement */
     int target = -1; /* an assignment's name */
+    PlanExpr expr;   /* of a return or an assignment */
     std::vector<Branch> branches;
     std::vector<int> units; /* of a brace block */
 };

@@ -413,6 +413,19 @@ struct CallCase {
 };
 
 const CallCase call_cases[] = {
+    {"a module variable's substring beside a call",
+     "vars m(9)\nm = \"abcdef\"\nstring proc t()\nvars a(20)\na = m(2, 2) ## dbl(3)\nreturn a\nproc dbl(x)\nreturn x * 2\n",
+     "bc6", false},
+    {"a parameter's occurrence", "string proc t()\nvars a\na = p(5)\nreturn a\nproc p(x)\nreturn x[1] + 1\n", "6", true},
+    {"a parameter's substring",
+     "string proc t()\nvars a\na = p(\"xyz\")\nreturn a\nproc p(x)\nvars r(5)\nr = x(2, 1)\nreturn @length(r) + (r == \"y\")\n",
+     "2", true},
+    {"a string procedure returning a substring",
+     "string proc t()\nvars a(9)\na = s(\"abc\") ## s(\"de\")\nreturn a\nstring proc s(x)\nreturn x(2)\n", "bce", true},
+    {"a string procedure's result joined",
+     "string proc t()\nvars a(20), n\nn = 2\na = up(\"q\") ## n ## up(n)\nreturn a\nstring proc up(x)\nvars r(9)\ncat r x x\n"
+     "return r\n",
+     "qq222", true},
     {"a recursion with a local",
      "string proc t()\nvars a\na = fibl(10)\nreturn a\nproc fibl(n)\nvars r\nif n < 2\n  return n\n"
      "r = fibl(n - 1) + fibl(n - 2)\nreturn r\n",

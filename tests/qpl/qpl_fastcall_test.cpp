@@ -413,6 +413,9 @@ struct CallCase {
 };
 
 const CallCase call_cases[] = {
+    {"a local declared again in a plan",
+     "string proc t()\nvars a\na = p(1)\nreturn a\nproc p(n)\nvars r\nr = n + 1\nvars r\nr = r + 5\nreturn r * 10 + n\n",
+     nullptr, true},
     {"a module variable's substring beside a call",
      "vars m(9)\nm = \"abcdef\"\nstring proc t()\nvars a(20)\na = m(2, 2) ## dbl(3)\nreturn a\nproc dbl(x)\nreturn x * 2\n",
      "bc6", false},

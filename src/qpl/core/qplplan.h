@@ -197,6 +197,7 @@ struct ProcPlan {
        that call, and none of its levels tries again until it ends. */
     bool pure_given_up = false;
     bool name_args = false; /* a call's argument is a name (NAME_ARG) */
+    bool declares = false;  /* it has a declaration unit (U_VARS) */
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };
 

@@ -203,6 +203,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.kind = U_VARS;
             u.st = st;
             u.depth = depth;
+            plan.declares = true;
             return add(std::move(u));
         }
         case K_ASSIGN:
@@ -299,8 +300,32 @@ struct Runner {
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
+    /* The locals found for the first names, in a plan that declares them:
+       nothing but a declaration makes or frees a local during the run (a
+       callee reaches none). Bit k of looked: locals[k] is set. */
+    static constexpr int LOCALS_KEPT = 8;
+    QPL_VAR *locals[LOCALS_KEPT];
+    uint8_t looked = 0;
 
     Runner(const ProcPlan &p, QPL_FRAME *frame, QPL_VALUE *value) : plan(p), f(frame), result(value) {}
+
+    /* A local of the frame by the plan's name index, or null. */
+    QPL_VAR *local_find(int index)
+    {
+        if (f->lazy)
+            return nullptr;
+        bool kept = plan.declares && index < LOCALS_KEPT;
+        auto bit = static_cast<uint8_t>(kept ? 1u << index : 0u);
+        if (kept && (looked & bit))
+            return locals[index];
+        QPL_VAR *v = qpl_scope_find(f->locals, plan.names[static_cast<size_t>(index)].c_str(),
+                                    plan.hashes[static_cast<size_t>(index)]);
+        if (kept) {
+            locals[index] = v;
+            looked |= bit;
+        }
+        return v;
+    }
 
     Step out(QPL_STMT *st, int depth)
     {
@@ -361,14 +386,13 @@ struct Runner {
     }
     [[gnu::noinline]] bool var_number(int index, bool calls, double &d)
     {
-        const char *name = plan.names[static_cast<size_t>(index)].c_str();
-        uint16_t hash = plan.hashes[static_cast<size_t>(index)];
-        QPL_VAR *v = f->lazy ? nullptr : qpl_scope_find(f->locals, name, hash);
+        QPL_VAR *v = local_find(index);
         bool local = v != nullptr;
         if (!v) {
             if (calls || !f->module_scope)
                 return false;
-            v = qpl_scope_find(*f->module_scope, name, hash);
+            v = qpl_scope_find(*f->module_scope, plan.names[static_cast<size_t>(index)].c_str(),
+                               plan.hashes[static_cast<size_t>(index)]);
         }
         if (!v || v->desc.count < 1)
             return false;
@@ -513,6 +537,7 @@ struct Runner {
         ctx.result = result;
         ctx.text = u.st->text;
         ctx.cursor = u.st->text;
+        looked = 0;
         if (!qpl_fast_vars(qpl_fast_form(u.st, FAST_VARS), ctx))
             return out(u.st, u.depth);
         return STEP_ON;
@@ -521,8 +546,7 @@ struct Runner {
     /* An assignment into a local of the frame, which no callee reaches. */
     Step assign(const Unit &u)
     {
-        const char *name = plan.names[static_cast<size_t>(u.target)].c_str();
-        QPL_VAR *target = f->lazy ? nullptr : qpl_scope_find(f->locals, name, plan.hashes[static_cast<size_t>(u.target)]);
+        QPL_VAR *target = local_find(u.target);
         if (!target || target->desc.count < 1)
             return out(u.st, u.depth);
         const PlanExpr &e = u.expr;

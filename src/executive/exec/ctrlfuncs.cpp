@@ -12,6 +12,7 @@
 #include "valstate.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/installed.h"
@@ -379,4 +380,5 @@ void exec_reset()
     entry_cells_reset();
     validation_state_reset();
     menu_key_state_reset();
+    menu_state_reset();
 }

@@ -1,0 +1,402 @@
+/*
+ * menuapi.cpp - the exported menu functions: each builds a request, hands
+ * it to the installed dispatcher and keeps the answer for
+ * sm_menu_bar_error; and the entry points through which key input, the
+ * display and the screen model reach the dispatcher.
+ */
+#include <initializer_list>
+#include <new>
+
+#include "menuops.h"
+
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
+
+namespace {
+
+int send(int operation, int value, void *data)
+{
+    MenuState &st = menu_state();
+    if (!st.dispatcher)
+        return MNERR_NOT_SUPPORTED;
+    int rc;
+    try {
+        rc = st.dispatcher(operation, value, data);
+    } catch (const std::bad_alloc &) {
+        rc = MNERR_MALLOC;
+    }
+    st.last_error = rc;
+    return rc;
+}
+
+MENU_REQUEST request_for(int location, const char *script, const char *menu)
+{
+    MENU_REQUEST r;
+    menu_request_clear(&r);
+    r.location = location;
+    r.script = script;
+    r.menu = menu;
+    return r;
+}
+
+/* A getter's property must be of the value type asked for. */
+bool getter_type_ok(int property, int type)
+{
+    if (menu_prop_value_type(property) == type)
+        return true;
+    menu_state().last_error = MNERR_DATA;
+    return false;
+}
+
+int get_int(int operation, MENU_REQUEST &r)
+{
+    if (!menu_state().dispatcher)
+        return -1;
+    if (!getter_type_ok(r.property, MENU_PROP_INT))
+        return -1;
+    return send(operation, 0, &r) == 0 ? r.value : -1;
+}
+
+char *get_str(int operation, MENU_REQUEST &r)
+{
+    MenuState &st = menu_state();
+    if (!st.dispatcher)
+        return nullptr;
+    if (!getter_type_ok(r.property, MENU_PROP_TEXT))
+        return nullptr;
+    r.text = st.text;
+    return send(operation, 0, &r) == 0 ? st.text : nullptr;
+}
+
+int item_change(int location, const char *script, const char *menu, const char *item, int position, int property,
+                int value, const char *text)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.item = item;
+    r.position = position;
+    r.property = property;
+    r.value = value;
+    r.text = const_cast<char *>(text);
+    return send(MENU_OP_ITEM_CHANGE, 0, &r);
+}
+
+/* The _any forms: the field's script, then the screen's, then the
+   application's, as installation searches them. */
+int item_change_any(const char *script, const char *menu, const char *item, int position, int property, int value,
+                    const char *text)
+{
+    int rc = MNERR_LOCATION;
+    for (int location : {MNL_FIELD, MNL_SCREEN, MNL_APPLIC}) {
+        rc = item_change(location, script, menu, item, position, property, value, text);
+        if (rc == 0 || rc == MNERR_NOT_SUPPORTED)
+            return rc;
+        /* a found item that refuses the value is the answer */
+        if (rc != MNERR_LOCATION && rc != MNERR_SCRIPT && rc != MNERR_MENU && rc != MNERR_ITEM)
+            return rc;
+    }
+    return rc;
+}
+
+} // namespace
+
+extern "C" {
+
+int sm_mnscript_load(int location, const char *script)
+{
+    return send(MENU_OP_LOAD, location, const_cast<char *>(script));
+}
+
+int sm_mnscript_unload(int location, const char *script)
+{
+    return send(MENU_OP_UNLOAD, location, const_cast<char *>(script));
+}
+
+int sm_menu_create(int location, const char *script, const char *menu)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    return send(MENU_OP_MENU_CREATE, 0, &r);
+}
+
+int sm_menu_change(int location, const char *script, const char *menu, int property, int value, const char *text)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.property = property;
+    r.value = value;
+    r.text = const_cast<char *>(text);
+    return send(MENU_OP_MENU_CHANGE, 0, &r);
+}
+
+int sm_menu_get_int(int location, const char *script, const char *menu, int property)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.property = property;
+    return get_int(MENU_OP_MENU_GET, r);
+}
+
+char *sm_menu_get_str(int location, const char *script, const char *menu, int property)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.property = property;
+    return get_str(MENU_OP_MENU_GET, r);
+}
+
+int sm_menu_delete(int location, const char *script, const char *menu)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    return send(MENU_OP_MENU_DELETE, 0, &r);
+}
+
+int sm_mnitem_create(int location, const char *script, const char *menu, int position, int type, const char *name)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.position = position;
+    r.value = type;
+    r.text = const_cast<char *>(name);
+    return send(MENU_OP_ITEM_CREATE, 0, &r);
+}
+
+int sm_n_mnitem_create(int location, const char *script, const char *menu, const char *item, int type,
+                       const char *name)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.item = item;
+    r.value = type;
+    r.text = const_cast<char *>(name);
+    return send(MENU_OP_ITEM_CREATE, 0, &r);
+}
+
+int sm_mnitem_change(int location, const char *script, const char *menu, int position, int property, int value,
+                     const char *text)
+{
+    return item_change(location, script, menu, nullptr, position, property, value, text);
+}
+
+int sm_n_mnitem_change(int location, const char *script, const char *menu, const char *item, int property,
+                       int value, const char *text)
+{
+    return item_change(location, script, menu, item, -1, property, value, text);
+}
+
+int sm_mnitem_get_int(int location, const char *script, const char *menu, int position, int property)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.position = position;
+    r.property = property;
+    return get_int(MENU_OP_ITEM_GET, r);
+}
+
+int sm_n_mnitem_get_int(int location, const char *script, const char *menu, const char *item, int property)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.item = item;
+    r.property = property;
+    return get_int(MENU_OP_ITEM_GET, r);
+}
+
+char *sm_mnitem_get_str(int location, const char *script, const char *menu, int position, int property)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.position = position;
+    r.property = property;
+    return get_str(MENU_OP_ITEM_GET, r);
+}
+
+char *sm_n_mnitem_get_str(int location, const char *script, const char *menu, const char *item, int property)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.item = item;
+    r.property = property;
+    return get_str(MENU_OP_ITEM_GET, r);
+}
+
+int sm_mnitem_delete(int location, const char *script, const char *menu, int position)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.position = position;
+    return send(MENU_OP_ITEM_DELETE, 0, &r);
+}
+
+int sm_n_mnitem_delete(int location, const char *script, const char *menu, const char *item)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    r.item = item;
+    return send(MENU_OP_ITEM_DELETE, 0, &r);
+}
+
+#define CHANGE_BY_POSITION(suffix, location)                                                                       \
+    int sm_mnitem_change_i_##suffix(const char *script, const char *menu, int position, int property, int value)   \
+    {                                                                                                              \
+        return item_change(location, script, menu, nullptr, position, property, value, nullptr);                  \
+    }                                                                                                              \
+    int sm_mnitem_change_s_##suffix(const char *script, const char *menu, int position, int property,             \
+                                    const char *text)                                                              \
+    {                                                                                                              \
+        return item_change(location, script, menu, nullptr, position, property, 0, text);                         \
+    }                                                                                                              \
+    int sm_n_mnitem_change_i_##suffix(const char *script, const char *menu, const char *item, int property,       \
+                                      int value)                                                                   \
+    {                                                                                                              \
+        return item_change(location, script, menu, item, -1, property, value, nullptr);                           \
+    }                                                                                                              \
+    int sm_n_mnitem_change_s_##suffix(const char *script, const char *menu, const char *item, int property,       \
+                                      const char *text)                                                            \
+    {                                                                                                              \
+        return item_change(location, script, menu, item, -1, property, 0, text);                                  \
+    }
+CHANGE_BY_POSITION(app, MNL_APPLIC)
+CHANGE_BY_POSITION(screen, MNL_SCREEN)
+CHANGE_BY_POSITION(field, MNL_FIELD)
+#undef CHANGE_BY_POSITION
+
+int sm_mnitem_change_i_any(const char *script, const char *menu, int position, int property, int value)
+{
+    return item_change_any(script, menu, nullptr, position, property, value, nullptr);
+}
+int sm_mnitem_change_s_any(const char *script, const char *menu, int position, int property, const char *text)
+{
+    return item_change_any(script, menu, nullptr, position, property, 0, text);
+}
+int sm_n_mnitem_change_i_any(const char *script, const char *menu, const char *item, int property, int value)
+{
+    return item_change_any(script, menu, item, -1, property, value, nullptr);
+}
+int sm_n_mnitem_change_s_any(const char *script, const char *menu, const char *item, int property, const char *text)
+{
+    return item_change_any(script, menu, item, -1, property, 0, text);
+}
+
+int sm_menu_install(int scope, int location, const char *script, const char *menu)
+{
+    MENU_REQUEST r = request_for(location, script, menu);
+    return send(MENU_OP_INSTALL, scope, &r);
+}
+
+int sm_menu_remove(int scope) { return send(MENU_OP_REMOVE, scope, nullptr); }
+
+char *sm_inst_script(int scope)
+{
+    MenuState &st = menu_state();
+    st.last_error = MNERR_DATA;
+    if (scope < 0 || scope >= MNS_SCOPES || !st.slots[scope])
+        return nullptr;
+    st.last_error = 0;
+    return st.slots[scope]->script ? st.slots[scope]->script->name : nullptr;
+}
+
+int sm_menu_bar_error(void) { return menu_state().last_error; }
+
+int sm_popup_at_cur(void)
+{
+    MenuState &st = menu_state();
+    SCREEN_REC *screen = model().current_screen;
+    if (!st.dispatcher || !screen)
+        return MNERR_NOT_SUPPORTED;
+    st.popup.screen = screen;
+    st.popup.line = screen->cursor_line + screen->origin_line;
+    st.popup.column = screen->cursor_column + screen->origin_column;
+    st.popup.field = screen->cur_field;
+    sm_ungetkey(POPUP_MENU);
+    return 0;
+}
+
+} // extern "C"
+
+int menu_system_key(int key)
+{
+    if (key == SFTS && menu_state().dispatcher)
+        send(MENU_OP_SYSTEM_SWITCH, 0, nullptr);
+    return key;
+}
+
+int menu_toggle_set(int value) { return send(MENU_OP_SYSTEM_SET, value, nullptr); }
+
+int menu_flush() { return send(MENU_OP_FLUSH, 0, nullptr); }
+
+MENU_INSTALLED *menu_scope_top_get(int scope)
+{
+    MENU_REQUEST r;
+    menu_request_clear(&r);
+    return send(MENU_OP_SCOPE_TOP, scope, &r) == 0 ? static_cast<MENU_INSTALLED *>(r.installed) : nullptr;
+}
+
+int menu_scope_push(int scope, MENU_INSTALLED *record)
+{
+    MENU_REQUEST r;
+    menu_request_clear(&r);
+    r.installed = record;
+    return send(MENU_OP_SCOPE_PUSH, scope, &r);
+}
+
+int menu_scope_pop(int scope) { return send(MENU_OP_SCOPE_POP, scope, nullptr); }
+
+int menu_installed_free(MENU_INSTALLED *record)
+{
+    MENU_REQUEST r;
+    menu_request_clear(&r);
+    r.installed = record;
+    return send(MENU_OP_INSTALLED_FREE, 0, &r);
+}
+
+int menu_screen_popup_drop(SCREEN_REC *screen) { return send(MENU_OP_SCREEN_POPUP_DROP, 0, screen); }
+
+int menu_ext_ensure(void *object)
+{
+    MenuState &st = menu_state();
+    return st.dispatcher ? st.dispatcher(MENU_OP_EXT_ENSURE, 0, object) : MNERR_NOT_SUPPORTED;
+}
+
+void sm_mn_free_request(EXT_BLOCK *block)
+{
+    MenuState &st = menu_state();
+    if (st.dispatcher)
+        st.dispatcher(MENU_OP_EXT_FREE, 0, block);
+}
+
+int sm_mn_bar_activate()
+{
+    MenuState &st = menu_state();
+    if (!st.dispatcher)
+        return MNERR_NOT_SUPPORTED;
+    for (SCREEN_REC *screen = window_state().display_top; screen; screen = screen->below) {
+        MENU_EXT *ext = menu_object_ext(screen, EXT_MENU, false);
+        if (ext && ext->installed) {
+            st.slots[MNS_SCREEN] = ext->installed;
+            ext->installed->next = nullptr;
+            ext->installed->flags |= MENU_INST_CHANGED;
+            st.dispatcher(MENU_OP_BAR_SELECT, 0, nullptr);
+            return 0;
+        }
+    }
+    st.slots[MNS_SCREEN] = nullptr;
+    return 0;
+}
+
+MENU_INSTALLED *menu_popup_choose()
+{
+    MENU_REQUEST r;
+    menu_request_clear(&r);
+    send(MENU_OP_POPUP_CHOOSE, 0, &r);
+    return static_cast<MENU_INSTALLED *>(r.installed);
+}
+
+int menu_key_translate(int key)
+{
+    MenuState &st = menu_state();
+    int split = key_modifier_split(key);
+    bool fkey = (split & QK_FKEY) != 0;
+    int alt = fkey ? QK_ALT_2 : QK_ALT_1;
+    int strip = split & ~(fkey ? (QK_ALT_2 | QK_SHFT_2) : (QK_ALT_1 | QK_SHFT_1));
+    if ((split & alt) && strip >= 0 && strip <= 255 && st.cells.char_menu_key)
+        return st.cells.char_menu_key(strip);
+    if (key != 0 && st.dispatcher) {
+        MENU_ITEM *item = menu_accel_find(key);
+        if (item && item->control && exec_service(EXEC_BIND_QCTL, item->control) == 0)
+            return QCTL;
+    }
+    return key;
+}

@@ -20,8 +20,17 @@
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
+ *
+ * A description with "menus" is a menu script instead: each menu has a
+ * "name", a "title" and "items"; an item has a "name", a "type" ("action",
+ * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
+ * (index into the label), an "accel" ("PF1".."PF24", "SPF1".."SPF24" or a
+ * key number), a "control" string, a "submenu" name and "active": false.
+ * The script is built through the engine's own menu calls and written with
+ * its menu script writer.
  */
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,6 +42,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
@@ -41,6 +51,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "scrfile.h"
+#include "menustate.h"
 #include "volib.h"
 #include "volib8.h"
 #include "volibmem.h"
@@ -258,6 +269,94 @@ SCREEN_REC *build(const json &d, const std::string &source)
     return screen;
 }
 
+enum { KEY_PF = 0x6001, KEY_SPF = 0x4001, FUNCTION_KEYS = 24 };
+
+int accel_key(const json &a)
+{
+    if (a.is_number())
+        return a.get<int>();
+    std::string text = a.get<std::string>();
+    int base = text.rfind("SPF", 0) == 0 ? KEY_SPF : text.rfind("PF", 0) == 0 ? KEY_PF : 0;
+    std::string digits = text.substr(base == KEY_SPF ? 3 : 2);
+    int n = base && !digits.empty() && digits.size() <= 2 && std::isdigit(static_cast<unsigned char>(digits[0]))
+                ? std::stoi(digits)
+                : 0;
+    if (n < 1 || n > FUNCTION_KEYS)
+        fail("unknown accelerator " + text);
+    return base + n * 256;
+}
+
+int item_type(const std::string &type)
+{
+    if (type == "separator")
+        return MI_SEPARATOR;
+    if (type == "submenu")
+        return MI_SUBMENU;
+    if (type == "action")
+        return MI_ACTION_BTTN;
+    if (type == "toggle")
+        return MI_TOGGLE_BTTN;
+    fail("unknown item type " + type);
+    return 0;
+}
+
+void menu_check(int rc, const std::string &what)
+{
+    if (rc != 0)
+        fail(what + " (" + std::to_string(rc) + ")");
+}
+
+void add_menu(const char *script, const json &m)
+{
+    std::string menu = m.at("name").get<std::string>();
+    const char *name = menu.c_str();
+    menu_check(sm_menu_create(MNL_APPLIC, script, name), "menu " + menu);
+    if (m.contains("title"))
+        menu_check(sm_menu_change(MNL_APPLIC, script, name, MN_TITLE, 0, m.at("title").get<std::string>().c_str()),
+                   "title of " + menu);
+    for (const json &i : m.value("items", json::array())) {
+        std::string item = i.at("name").get<std::string>();
+        const char *n = item.c_str();
+        menu_check(sm_mnitem_create(MNL_APPLIC, script, name, -1, item_type(i.at("type").get<std::string>()), n),
+                   "item " + item);
+        auto text = [&](const char *key, int property) {
+            if (i.contains(key))
+                menu_check(sm_n_mnitem_change(MNL_APPLIC, script, name, n, property, 0,
+                                              i.at(key).get<std::string>().c_str()),
+                           std::string(key) + " of " + item);
+        };
+        auto integer = [&](const char *key, int property, int value) {
+            if (i.contains(key))
+                menu_check(sm_n_mnitem_change(MNL_APPLIC, script, name, n, property, value, nullptr),
+                           std::string(key) + " of " + item);
+        };
+        text("label", MNI_LABEL);
+        text("control", MNI_CONTROL);
+        text("submenu", MNI_SUBMENU);
+        integer("mnemonic", MNI_MNEMONIC, i.value("mnemonic", -1));
+        integer("accel", MNI_ACCEL, i.contains("accel") ? accel_key(i.at("accel")) : 0);
+        integer("active", MNI_ACTIVE, i.value("active", true) ? 1 : 0);
+    }
+}
+
+/* A menu script built in the application location and written to memory. */
+QFILE *build_menus(const json &d, const std::string &name)
+{
+    sm_mncrinit6();
+    for (const json &m : d.at("menus"))
+        add_menu(name.c_str(), m);
+    QFILE *memory = cfile_memory_create();
+    if (!memory)
+        fail("cfile_memory_create");
+    int written = menu_script_write(memory, menu_state().app_scripts);
+    sm_mnscript_unload(MNL_APPLIC, nullptr);
+    if (written != 0) {
+        vofile_close(memory, 1);
+        fail("cannot write the menu script");
+    }
+    return memory;
+}
+
 void store(QLIB *lib, const std::string &source)
 {
     std::ifstream in(source);
@@ -265,6 +364,15 @@ void store(QLIB *lib, const std::string &source)
         fail("cannot read " + source);
     json d = json::parse(in);
     std::string name = d.at("name").get<std::string>();
+    if (d.contains("menus")) {
+        QFILE *memory = build_menus(d, name);
+        if (vofile_seek(memory, 0, 0) != 0 || volib_member_store(lib, name.c_str(), memory) != 0) {
+            vofile_close(memory, 1);
+            fail("cannot store " + name);
+        }
+        vofile_close(memory, 0);
+        return;
+    }
     SCREEN_REC *screen = build(d, source);
     QFILE *memory = cfile_memory_create();
     if (!memory)

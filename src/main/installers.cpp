@@ -26,6 +26,7 @@
 #include "korv/qdb.h"
 #include "celllist.h"
 #include "ldbjoin.h"
+#include "menujoin.h"
 #include "msgjoin.h"
 #include "qpljoin.h"
 #include "servicejoin.h"
@@ -97,6 +98,8 @@ const LAYER_INSTALLER installers[] = {
     /* Local data blocks: their handles from the property system, dates
        from the executive, transfer on the window stack. */
     {"local data blocks", ldb_layer_install},
+    /* After the executive, key input and the window stack: their menu cells. */
+    {"menus", menus_join},
     /* The upward cells of cells.def. */
     {"cell list", cell_list_fill},
     /* Last: what start-up and close-down call of the layers above. */

@@ -104,6 +104,23 @@ const CellRow k_cells[] = {
     CELL(key_cells().display_size),
     CELL(display_cells().window_open),
     CELL(display_cells().query_window_open),
+    /* The menu system. */
+    CELL(startup_cells().menu_dispatcher_init),
+    CELL(startup_cells().menu_script_load),
+    CELL(startup_cells().menu_script_unload),
+    CELL(key_cells().menu_accelerator),
+    CELL(key_cells().menu_dispatch),
+    CELL(window_cells().menu_dispatch),
+    CELL(window_cells().mnscript_load),
+    CELL(window_cells().menu_install),
+    CELL(window_cells().menu_remove),
+    CELL(window_cells().menu_bar_activate),
+    CELL(window_cells().popup_remove),
+    CELL(model().cells.vp_resize_menu),
+    CELL(model().cells.ext_release),
+    CELL(display_cells().menu_flush),
+    CELL(exec_cells().menus_start),
+    CELL(exec_cells().system_item),
 };
 
 TEST(Cells, EveryCellWithAProviderIsFilled)

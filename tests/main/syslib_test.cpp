@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "korv/executive/menus.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "menustate.h"
 #include "screen_builder.h"
 #include "volib.h"
 #include "volib8.h"
@@ -145,6 +147,60 @@ TEST(ExampleLibrary, CustomerScreenKeepsItsQplArraysAndButtons)
     }
     screen_free(screen);
     model_reset();
+}
+
+} // namespace
+
+namespace {
+
+MENU_ITEM *menu_item_named(MENU_NODE *menu, const char *name)
+{
+    for (MENU_ITEM *i = menu ? menu->items : nullptr; i; i = i->next)
+        if (i->name && std::strcmp(i->name, name) == 0)
+            return i;
+    return nullptr;
+}
+
+MENU_NODE *menu_named(MENU_SCRIPT *script, const char *name)
+{
+    for (MENU_NODE *m = script->menus; m; m = m->next)
+        if (m->name && std::strcmp(m->name, name) == 0)
+            return m;
+    return nullptr;
+}
+
+TEST(SystemLibrary, SystemMenuScriptHoldsTheMainMenuWithItsAccelerators)
+{
+    std::vector<unsigned char> bytes = member_bytes(KORV_SYSLIB, "smsysmen");
+    ASSERT_FALSE(bytes.empty());
+    QFILE *f = cfile_memory_open(bytes.data(), static_cast<long>(bytes.size()));
+    MENU_SCRIPT *script = menu_new<MENU_SCRIPT>();
+    ASSERT_EQ(menu_script_read(f, script), 0);
+    vofile_close(f, 0);
+    MENU_NODE *main_menu = menu_named(script, "sm_main_menu");
+    ASSERT_NE(main_menu, nullptr);
+    const struct {
+        const char *item;
+        int accel;
+        const char *control;
+    } rows[] = {{"sm_top_form", 0x4101, "^qm_gotop"},
+                {"sm_command", 0x4201, "^qm_system"},
+                {"sm_goto_form", 0x4301, "^qm_goform"}};
+    for (const auto &row : rows) {
+        MENU_ITEM *item = menu_item_named(main_menu, row.item);
+        ASSERT_NE(item, nullptr) << row.item;
+        EXPECT_EQ(item->accel, row.accel) << row.item;
+        EXPECT_STREQ(item->control, row.control) << row.item;
+        EXPECT_TRUE(item->flags & MNF_ACCEL_ACTIVE) << row.item;
+    }
+    EXPECT_FALSE(menu_item_named(main_menu, "sm_database")->flags & MNF_ACTIVE);
+    EXPECT_EQ(menu_item_named(main_menu, "sm_window")->submenu, menu_named(script, "sm_viewport_menu"));
+    MENU_ITEM *resize = menu_item_named(menu_named(script, "sm_viewport_menu"), "sm_vp_resize");
+    ASSERT_NE(resize, nullptr);
+    EXPECT_STREQ(resize->control, "^qm_winsize");
+    for (const char *name : {"sm_win_size_menu", "sm_dbi_menu"})
+        EXPECT_NE(menu_named(script, name), nullptr) << name;
+    menu_script_free(script);
 }
 
 } // namespace

@@ -222,7 +222,18 @@ int menu_script_write(QFILE *stream, const MENU_SCRIPT *script);
 int menu_script_error_text(char *buffer, size_t size, int result, const char *name);
 void menu_script_free(MENU_SCRIPT *script);
 
-/* Entry points of the other layers. */
+/* Entry points of the other layers. A request to the installed
+   dispatcher, its answer kept as the last error (-3 without one). */
+int menu_send(int operation, int value, void *data);
+/* A screen's chain given its menu block: 0, -3 without a dispatcher. */
+int menu_ext_ensure_chain(EXT_BLOCK **chain);
+/* The popup installed for a widget removed. */
+void menu_widget_popup_remove(void *widget);
+/* The executive's start: the option menus loaded, the system menu
+   installed; a system-menu item enabled or disabled (its previous state,
+   -1 when unknown). */
+void menu_system_start();
+int menu_system_item(const char *item, int enable);
 int menu_system_key(int key);
 int menu_toggle_set(int value);
 int menu_flush();

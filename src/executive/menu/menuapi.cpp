@@ -14,12 +14,11 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
 
-namespace {
-
-int send(int operation, int value, void *data)
+int menu_send(int operation, int value, void *data)
 {
     MenuState &st = menu_state();
     if (!st.dispatcher)
@@ -33,6 +32,10 @@ int send(int operation, int value, void *data)
     st.last_error = rc;
     return rc;
 }
+
+namespace {
+
+int send(int operation, int value, void *data) { return menu_send(operation, value, data); }
 
 MENU_REQUEST request_for(int location, const char *script, const char *menu)
 {
@@ -399,4 +402,37 @@ int menu_key_translate(int key)
             return QCTL;
     }
     return key;
+}
+
+int menu_ext_ensure_chain(EXT_BLOCK **chain)
+{
+    if (!menu_state().dispatcher)
+        return MNERR_NOT_SUPPORTED;
+    if (ext_block_find(*chain, EXT_MENU))
+        return 0;
+    EXT_BLOCK *block = ext_block_new(EXT_MENU, EXT_HEAD + sizeof(MENU_EXT));
+    if (!block)
+        return MNERR_MALLOC;
+    ext_block_push(chain, block);
+    return 0;
+}
+
+namespace {
+const char SYSTEM_SCRIPT[] = "smsysmen";
+const char SYSTEM_MENU[] = "sm_main_menu";
+} // namespace
+
+void menu_system_start()
+{
+    if (sm_mnscript_load(MNL_APPLIC, "smoptmen") == 0 && menu_ws_present())
+        sm_n_mnitem_delete(MNL_APPLIC, "smoptmen", "sm_options_menu", "sm_opt_sys");
+    sm_menu_install(MNS_SYSTEM, MNL_APPLIC, SYSTEM_SCRIPT, SYSTEM_MENU);
+}
+
+int menu_system_item(const char *item, int enable)
+{
+    int was = sm_n_mnitem_get_int(MNL_APPLIC, SYSTEM_SCRIPT, SYSTEM_MENU, item, MNI_ACTIVE);
+    if (was >= 0)
+        sm_n_mnitem_change(MNL_APPLIC, SYSTEM_SCRIPT, SYSTEM_MENU, item, MNI_ACTIVE, enable ? 1 : 0, nullptr);
+    return was;
 }

@@ -257,25 +257,44 @@ int menu_ext_ensure_request(void *object)
     return 0;
 }
 
+namespace {
+
+/* The block's installed record freed, and every slot that holds it emptied. */
+void ext_installed_release(MENU_EXT *ext)
+{
+    MenuState &st = menu_state();
+    MENU_INSTALLED *record = ext->installed;
+    if (!record)
+        return;
+    for (int scope = 0; scope < MNS_SCOPES; ++scope)
+        for (MENU_INSTALLED **at = &st.slots[scope]; *at; at = &(*at)->next)
+            if (*at == record) {
+                *at = record->next;
+                if (!st.slots[scope] && st.shown_scope == scope)
+                    st.shown_scope = -1;
+                break;
+            }
+    record->next = nullptr;
+    record_free(record);
+    ext->installed = nullptr;
+}
+
+} // namespace
+
+void menu_widget_popup_remove(void *widget)
+{
+    if (MENU_EXT *ext = menu_object_ext(widget, EXT_MENU, false)) {
+        ext_installed_release(ext);
+        menu_bar_select();
+    }
+}
+
 int menu_ext_free_request(EXT_BLOCK *block)
 {
     if (!block)
         return 0;
     MENU_EXT *ext = ext_data<MENU_EXT>(block);
-    MenuState &st = menu_state();
-    if (MENU_INSTALLED *record = ext->installed) {
-        for (int scope = 0; scope < MNS_SCOPES; ++scope)
-            for (MENU_INSTALLED **at = &st.slots[scope]; *at; at = &(*at)->next)
-                if (*at == record) {
-                    *at = record->next;
-                    if (!st.slots[scope] && st.shown_scope == scope)
-                        st.shown_scope = -1;
-                    break;
-                }
-        record->next = nullptr;
-        record_free(record);
-        ext->installed = nullptr;
-    }
+    ext_installed_release(ext);
     while (MENU_SCRIPT *script = ext->scripts) {
         ext->scripts = script->next;
         menu_script_free(script);

@@ -1,0 +1,48 @@
+/*
+ * menujoin_test.cpp - the menu system as start-up joins it: the system menu
+ * script from the system library, installed when the executive starts,
+ * gives the shifted function keys their control strings and keeps the
+ * state of its items.
+ */
+#include <gtest/gtest.h>
+
+#include "installers.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
+#include "korv/foundation/startup.h"
+#include "korv/library.h"
+#include "korv/model/modelstate.h"
+
+namespace {
+
+TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
+{
+    installers_run();
+    startup_cells().menu_dispatcher_init();
+    ASSERT_GE(sm_l_open(KORV_SYSLIB), 0);
+    ASSERT_EQ(startup_cells().menu_script_load(MNL_APPLIC, "smsysmen"), 0);
+    exec_cells().menus_start();
+    EXPECT_EQ(menu_shown_scope(), MNS_SYSTEM);
+    const struct {
+        int key;
+        const char *control;
+    } rows[] = {{SPF(1), "^qm_gotop"}, {SPF(2), "^qm_system"}, {SPF(3), "^qm_goform"}, {SPF(9), "^qm_winsize"}};
+    for (const auto &row : rows) {
+        EXPECT_EQ(key_cells().menu_accelerator(row.key), QCTL) << row.control;
+        EXPECT_STREQ(ctrl_string_for_key(QCTL), row.control);
+    }
+    EXPECT_EQ(exec_cells().system_item("sm_database", 1), 0);
+    EXPECT_EQ(exec_cells().system_item("sm_database", 0), 1);
+    EXPECT_EQ(exec_cells().system_item("absent", 1), -1);
+    model().cells.vp_resize_menu(0);
+    EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
+    EXPECT_EQ(key_cells().menu_accelerator(SPF(9)), SPF(9)) << "an inactive item has no accelerator";
+    sm_l_close_all();
+    exec_reset();
+    model_reset();
+    startup_reset();
+}
+
+} // namespace

@@ -4,6 +4,9 @@
  * current field or screen, and the screen menu activated on window
  * changes.
  */
+#include <cstring>
+#include <string>
+
 #include "menutree.h"
 
 #include "korv/executive/keys.h"
@@ -149,6 +152,21 @@ int menu_system_set(int value)
 
 namespace {
 
+/* Widget edits naming a popup menu's script and the menu. */
+enum { EDIT_POPUP_SCRIPT = 18, EDIT_POPUP_MENU = 25 };
+
+bool widget_edit_text(WIDGET_REC *widget, int type, std::string *text)
+{
+    int length = 0;
+    auto *p = reinterpret_cast<const char *>(edit_find_len(&widget->h.extensions, type, &length));
+    if (!p)
+        return false;
+    *text = length > 0 ? std::string(p, strnlen(p, static_cast<size_t>(length))) : std::string();
+    return true;
+}
+
+/* The current field's popup: the one installed for its widget, else the
+   one its edits name, installed now. */
 MENU_INSTALLED *field_popup(SCREEN_REC *screen)
 {
     WIDGET_REC *widget = screen->cur_field ? screen->cur_field->widget : nullptr;
@@ -157,7 +175,27 @@ MENU_INSTALLED *field_popup(SCREEN_REC *screen)
     MENU_EXT *ext = menu_object_ext(widget, EXT_MENU, false);
     if (ext && ext->installed)
         return ext->installed;
-    return nullptr;
+    std::string script, menu;
+    bool has_script = widget_edit_text(widget, EDIT_POPUP_SCRIPT, &script);
+    bool has_menu = widget_edit_text(widget, EDIT_POPUP_MENU, &menu);
+    if (!has_script && !has_menu)
+        return nullptr;
+    MenuState &st = menu_state();
+    st.slots[MNS_FIELD] = nullptr;
+    if (!menu_object_ext(widget, EXT_MENU, true))
+        return nullptr;
+    if (has_script && menu_script_load(MNL_FIELD, script.c_str()) != 0)
+        has_script = false;
+    MENU_REQUEST r;
+    menu_request_clear(&r);
+    r.location = MNL_ANY;
+    r.script = has_script ? script.c_str() : nullptr;
+    r.menu = has_menu ? menu.c_str() : nullptr;
+    if (menu_install(MNS_FIELD, &r) != 0 && has_script) {
+        r.script = nullptr;
+        menu_install(MNS_FIELD, &r);
+    }
+    return st.slots[MNS_FIELD];
 }
 
 } // namespace
@@ -185,3 +223,5 @@ int menu_popup_choose_request(MENU_REQUEST *request)
         request->installed = found;
     return 0;
 }
+
+const MENU_POPUP_AT &menu_popup_at() { return menu_state().popup; }

@@ -51,6 +51,8 @@ void slot_pop(int scope, bool free_it)
         st.shown_scope = -1;
 }
 
+void ext_installed_release(MENU_EXT *ext);
+
 int allowed_mask(int scope, int mask)
 {
     SCREEN_REC *screen = model().current_screen;
@@ -115,6 +117,10 @@ int menu_install(int scope, MENU_REQUEST *request)
     int mask = allowed_mask(scope, request->location);
     if (scope != MNS_OVERRIDE && st.slots[scope])
         menu_remove(scope);
+    /* A record the screen or widget still holds, not the one shown, goes
+       too: the new one takes its place in the block. */
+    if (MENU_EXT *ext = owner_ext(scope, false))
+        ext_installed_release(ext);
     if (mask == 0)
         return MNERR_LOCATION;
     int location = 0;

@@ -71,6 +71,8 @@ void menus_join()
     model().cells.ext_release = menu_blocks_release;
     display_cells().menu_flush = flush;
 
+    menu_builtins_install();
+
     ExecCells &e = exec_cells();
     e.menus_start = menu_system_start;
     e.system_item = menu_system_item;

@@ -233,6 +233,8 @@ void menu_widget_popup_remove(void *widget);
    installed; a system-menu item enabled or disabled (its previous state,
    -1 when unknown). */
 void menu_system_start();
+/* The menu functions made QPL builtins (prototyped list 20). */
+void menu_builtins_install();
 int menu_system_item(const char *item, int enable);
 int menu_system_key(int key);
 int menu_toggle_set(int value);

@@ -12,7 +12,11 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/timer.h"
 #include "korv/model.h"
+#include "korv/executive/menus.h"
+#include "korv/foundation/startup.h"
 #include "korv/model/inquiry.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 
 void cell_list_fill()
 {

@@ -229,6 +229,16 @@ int menu_send(int operation, int value, void *data);
 int menu_ext_ensure_chain(EXT_BLOCK **chain);
 /* The popup installed for a widget removed. */
 void menu_widget_popup_remove(void *widget);
+/* What the window stack and the screen model call, in their cells' forms:
+   a request with a screen's extension chain (51 gives the chain its menu
+   block), the screen menu shown again after a window change, a field's
+   popup removed, the system menu's viewport-resize item switched, and a
+   menu block handed back before its object is freed. */
+int menu_screen_request(int operation, EXT_BLOCK **chain);
+int menu_bar_activate_screen(SCREEN_REC *screen);
+void menu_field_popup_remove(FIELD_REC *element);
+void menu_viewport_resize_item(int active);
+void menu_ext_release(void *object, EXT_BLOCK *block);
 /* The executive's start: the option menus loaded, the system menu
    installed; a system-menu item enabled or disabled (its previous state,
    -1 when unknown). */

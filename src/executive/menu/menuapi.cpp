@@ -436,3 +436,30 @@ int menu_system_item(const char *item, int enable)
         sm_n_mnitem_change(MNL_APPLIC, SYSTEM_SCRIPT, SYSTEM_MENU, item, MNI_ACTIVE, enable ? 1 : 0, nullptr);
     return was;
 }
+
+int menu_screen_request(int operation, EXT_BLOCK **chain)
+{
+    if (operation == MENU_OP_EXT_ENSURE)
+        return menu_ext_ensure_chain(chain);
+    return menu_send(operation, 0, chain);
+}
+
+int menu_bar_activate_screen(SCREEN_REC *) { return sm_mn_bar_activate(); }
+
+void menu_field_popup_remove(FIELD_REC *element)
+{
+    if (element)
+        menu_widget_popup_remove(element->widget);
+}
+
+void menu_viewport_resize_item(int active)
+{
+    sm_n_mnitem_change(MNL_APPLIC, SYSTEM_SCRIPT, "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE, active ? 1 : 0,
+                       nullptr);
+}
+
+void menu_ext_release(void *, EXT_BLOCK *block)
+{
+    if (block->tag == EXT_MENU || block->tag == EXT_MENU_REQUEST)
+        sm_mn_free_request(block);
+}

@@ -14,7 +14,7 @@
 
 namespace {
 
-int key_menu_request(int operation) { return menu_send(operation, 0, nullptr); }
+int key_menu_request(int operation) { return menu_request(operation, 0, nullptr); }
 
 void flush() { menu_flush(); }
 

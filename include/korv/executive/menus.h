@@ -223,8 +223,11 @@ int menu_script_error_text(char *buffer, size_t size, int result, const char *na
 void menu_script_free(MENU_SCRIPT *script);
 
 /* Entry points of the other layers. A request to the installed
-   dispatcher, its answer kept as the last error (-3 without one). */
+   dispatcher (-3 without one): menu_send keeps the answer as the last
+   error, as the exported functions do; menu_request, like the internal
+   entry points, leaves it. */
 int menu_send(int operation, int value, void *data);
+int menu_request(int operation, int value, void *data);
 /* A screen's chain given its menu block: 0, -3 without a dispatcher. */
 int menu_ext_ensure_chain(EXT_BLOCK **chain);
 /* The popup installed for a widget removed. */

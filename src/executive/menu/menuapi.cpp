@@ -18,6 +18,18 @@
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
 
+int menu_request(int operation, int value, void *data)
+{
+    MenuState &st = menu_state();
+    if (!st.dispatcher)
+        return MNERR_NOT_SUPPORTED;
+    try {
+        return st.dispatcher(operation, value, data);
+    } catch (const std::bad_alloc &) {
+        return MNERR_MALLOC;
+    }
+}
+
 int menu_send(int operation, int value, void *data)
 {
     MenuState &st = menu_state();
@@ -312,19 +324,19 @@ int sm_popup_at_cur(void)
 int menu_system_key(int key)
 {
     if (key == SFTS && menu_state().dispatcher)
-        send(MENU_OP_SYSTEM_SWITCH, 0, nullptr);
+        menu_request(MENU_OP_SYSTEM_SWITCH, 0, nullptr);
     return key;
 }
 
-int menu_toggle_set(int value) { return send(MENU_OP_SYSTEM_SET, value, nullptr); }
+int menu_toggle_set(int value) { return menu_request(MENU_OP_SYSTEM_SET, value, nullptr); }
 
-int menu_flush() { return send(MENU_OP_FLUSH, 0, nullptr); }
+int menu_flush() { return menu_request(MENU_OP_FLUSH, 0, nullptr); }
 
 MENU_INSTALLED *menu_scope_top_get(int scope)
 {
     MENU_REQUEST r;
     menu_request_clear(&r);
-    return send(MENU_OP_SCOPE_TOP, scope, &r) == 0 ? static_cast<MENU_INSTALLED *>(r.installed) : nullptr;
+    return menu_request(MENU_OP_SCOPE_TOP, scope, &r) == 0 ? static_cast<MENU_INSTALLED *>(r.installed) : nullptr;
 }
 
 int menu_scope_push(int scope, MENU_INSTALLED *record)
@@ -332,17 +344,17 @@ int menu_scope_push(int scope, MENU_INSTALLED *record)
     MENU_REQUEST r;
     menu_request_clear(&r);
     r.installed = record;
-    return send(MENU_OP_SCOPE_PUSH, scope, &r);
+    return menu_request(MENU_OP_SCOPE_PUSH, scope, &r);
 }
 
-int menu_scope_pop(int scope) { return send(MENU_OP_SCOPE_POP, scope, nullptr); }
+int menu_scope_pop(int scope) { return menu_request(MENU_OP_SCOPE_POP, scope, nullptr); }
 
 int menu_installed_free(MENU_INSTALLED *record)
 {
     MENU_REQUEST r;
     menu_request_clear(&r);
     r.installed = record;
-    return send(MENU_OP_INSTALLED_FREE, 0, &r);
+    return menu_request(MENU_OP_INSTALLED_FREE, 0, &r);
 }
 
 int menu_screen_popup_drop(SCREEN_REC *screen) { return send(MENU_OP_SCREEN_POPUP_DROP, 0, screen); }
@@ -441,7 +453,7 @@ int menu_screen_request(int operation, EXT_BLOCK **chain)
 {
     if (operation == MENU_OP_EXT_ENSURE)
         return menu_ext_ensure_chain(chain);
-    return menu_send(operation, 0, chain);
+    return menu_request(operation, 0, chain);
 }
 
 int menu_bar_activate_screen(SCREEN_REC *) { return sm_mn_bar_activate(); }

@@ -27,10 +27,8 @@ TEST_F(MenuScope, ARecordTakenOffItsScopeCanBePushedBackOrFreed)
 {
     MENU_INSTALLED *bar = menu_scope_top_get(MNS_APPLIC);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(menu_scope_top_get(MNS_SCREEN), nullptr);
-    EXPECT_EQ(sm_menu_bar_error(), MNERR_NOT_SUPPORTED) << "the screen scope has no stack requests";
+    EXPECT_EQ(menu_scope_top_get(MNS_SCREEN), nullptr) << "the screen scope has no stack requests";
     EXPECT_EQ(menu_scope_top_get(MNS_OVERRIDE), nullptr);
-    EXPECT_EQ(sm_menu_bar_error(), MNERR_EMPTY_SCOPE);
     EXPECT_EQ(menu_scope_pop(MNS_FIELD), MNERR_NOT_SUPPORTED);
 
     ASSERT_EQ(menu_scope_pop(MNS_APPLIC), 0);
@@ -45,6 +43,13 @@ TEST_F(MenuScope, ARecordTakenOffItsScopeCanBePushedBackOrFreed)
     MENU_NODE *menu = nullptr;
     ASSERT_EQ(menu_find_in_scope(MNL_APPLIC, nullptr, "app", "bar", &menu, nullptr), 0);
     EXPECT_EQ(menu->shown, nullptr) << "a freed record leaves no node behind";
+}
+
+TEST_F(MenuScope, TheFlushOfEveryRefreshLeavesTheLastError)
+{
+    EXPECT_EQ(sm_menu_get_int(MNL_APPLIC, "app", "bar", MN_TITLE), -1);
+    EXPECT_EQ(menu_flush(), 0);
+    EXPECT_EQ(sm_menu_bar_error(), MNERR_DATA);
 }
 
 TEST_F(MenuScope, TheSystemSwitchIsSetAndRestored)

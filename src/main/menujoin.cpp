@@ -1,13 +1,11 @@
 /*
- * menujoin.cpp - the menu system reached by the executive's key reader and
- * start of the loop, and by the display's flush, through their cells (all
- * at or above the menus: they could call them directly), and the menu
- * functions made QPL builtins. The cells of the layers below are in
- * cells.def.
+ * menujoin.cpp - the menu system reached by the executive's own key reader
+ * and start of the loop through their cells (the same layer: they could
+ * call it directly), and the menu functions made QPL builtins. The cells
+ * of the layers below are in cells.def.
  */
 #include "menujoin.h"
 
-#include "korv/display/dispcells.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
@@ -16,8 +14,6 @@ namespace {
 
 int key_menu_request(int operation) { return menu_request(operation, 0, nullptr); }
 
-void flush() { menu_flush(); }
-
 } // namespace
 
 void menus_join()
@@ -25,8 +21,6 @@ void menus_join()
     KeyCells &k = key_cells();
     k.menu_accelerator = menu_key_translate;
     k.menu_dispatch = key_menu_request;
-
-    display_cells().menu_flush = flush;
 
     ExecCells &e = exec_cells();
     e.menus_start = menu_system_start;

@@ -107,7 +107,6 @@ const CellRow k_cells[] = {
     /* The menu system. */
     CELL(key_cells().menu_accelerator),
     CELL(key_cells().menu_dispatch),
-    CELL(display_cells().menu_flush),
     CELL(exec_cells().menus_start),
     CELL(exec_cells().system_item),
 };

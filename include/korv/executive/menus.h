@@ -251,7 +251,7 @@ void menu_builtins_install();
 int menu_system_item(const char *item, int enable);
 int menu_system_key(int key);
 int menu_toggle_set(int value);
-int menu_flush();
+void menu_flush();
 MENU_INSTALLED *menu_scope_top_get(int scope);
 int menu_scope_push(int scope, MENU_INSTALLED *record);
 int menu_scope_pop(int scope);

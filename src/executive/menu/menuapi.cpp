@@ -330,7 +330,7 @@ int menu_system_key(int key)
 
 int menu_toggle_set(int value) { return menu_request(MENU_OP_SYSTEM_SET, value, nullptr); }
 
-int menu_flush() { return menu_request(MENU_OP_FLUSH, 0, nullptr); }
+void menu_flush() { menu_request(MENU_OP_FLUSH, 0, nullptr); }
 
 MENU_INSTALLED *menu_scope_top_get(int scope)
 {

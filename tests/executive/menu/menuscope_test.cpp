@@ -48,7 +48,7 @@ TEST_F(MenuScope, ARecordTakenOffItsScopeCanBePushedBackOrFreed)
 TEST_F(MenuScope, TheFlushOfEveryRefreshLeavesTheLastError)
 {
     EXPECT_EQ(sm_menu_get_int(MNL_APPLIC, "app", "bar", MN_TITLE), -1);
-    EXPECT_EQ(menu_flush(), 0);
+    menu_flush();
     EXPECT_EQ(sm_menu_bar_error(), MNERR_DATA);
 }
 

@@ -302,6 +302,21 @@ TEST_F(DataEntry, OnlyReturnRoutedKeysLeaveTheLoop)
     EXPECT_EQ(text(f), "z  ");
 }
 
+/* A handled key repaints what it changed, not the whole window. */
+TEST_F(DataEntry, TypedCharacterMarksItsFieldNotTheWholeScreen)
+{
+    ScreenBuilder b;
+    WIDGET_REC *f = b.widget(1, 0, 3, "f1");
+    b.widget(2, 0, 3, "f2");
+    SCREEN_REC *s = use(b);
+    sm_gofield(1);
+    input({});
+    s->flags &= ~uint32_t{SF_FULL_REFRESH};
+    input({'z', RARR, BKSP});
+    EXPECT_EQ(text(f), "z  ");
+    EXPECT_EQ(s->flags & SF_FULL_REFRESH, 0u);
+}
+
 TEST_F(DataEntry, FullFieldTabsToTheNextOne)
 {
     ScreenBuilder b;

@@ -29,7 +29,7 @@
 
 namespace {
 
-enum : uint32_t { SF_SUBMENU_WINDOW = 4, SF_ZOOM_VIEW = 8, SF_NO_EDIT_CURSOR = 0x800 };
+enum : uint32_t { SF_SUBMENU_WINDOW = 4, SF_ZOOM_VIEW = 8, SF_NO_EDIT_CURSOR = 0x800, SF_CURSOR_RECOMPUTE = 0x400000 };
 enum { MODE_MASK = 0x3FFF, WS_KEY_FILTER = 256 };
 enum { MENU_REQUEST_ASK = 0, MENU_REQUEST_MENU = 1, MENU_REQUEST_FIELDS = 2, MENU_REQUEST_TOGGLE = 3 };
 enum { ANSWER_MENU = 1, ANSWER_FIELDS = 2 };
@@ -563,9 +563,11 @@ int input_key_dispatch(int mode)
         }
         if (result == KH_DROP)
             continue;
+        /* What a handler changed marked itself; only the cursor's place is
+           recomputed, so a key sends no more than it changed. */
         if (result == KH_HANDLED)
             if ((s = current()))
-                s->flags |= SF_FULL_REFRESH;
+                s->flags |= uint32_t{SF_FIELDS_CHANGED} | uint32_t{SF_CURSOR_RECOMPUTE};
         if (route & RETURN)
             break;
     }

@@ -13,9 +13,12 @@
  *   colourflags       foreground and background colours, when it has them
  *   fixed <items>     the items as they stand, in the video writer's syntax
  * Key map lines: "<logical key> <cap> [<label>]"; a cap written "^X" is
- * that control character itself (keys every terminal sends the same way).
+ * that control character itself ("^?" is DEL), one beginning "\E" is that
+ * sequence as it stands (what terminals of many kinds send besides their
+ * terminfo string).
  */
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "binsrc.h"
@@ -104,6 +107,15 @@ std::string video_line(std::istringstream &words, const std::string &how, const 
     }
     binsrc::fail(tool, where + ": unknown kind " + how);
 }
+/* The sequence a key map's cap stands for. */
+std::string key_sequence(const std::string &cap)
+{
+    if (cap.size() == 2 && cap[0] == '^')
+        return std::string(1, cap[1] == '?' ? '\x7f' : static_cast<char>(cap[1] & 0x1f));
+    if (cap.rfind("\\E", 0) == 0)
+        return "\x1b" + cap.substr(2);
+    return string_cap(cap);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,6 +152,7 @@ int main(int argc, char **argv)
         binsrc::fail(tool, std::string("cannot read ") + argv[3]);
     std::ostringstream keys;
     keys << "# key source of " << argv[1] << ", made from terminfo\nlist " << argv[1] << '\n';
+    std::set<std::string> seen;
     for (int line_no = 1; std::getline(kmap, line); ++line_no) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -148,10 +161,10 @@ int main(int argc, char **argv)
         if (!(words >> logical >> cap))
             binsrc::fail(tool, std::string(argv[3]) + ":" + std::to_string(line_no) + ": expected <key> <cap>");
         words >> label;
-        std::string seq = cap.size() == 2 && cap[0] == '^' ? std::string(1, static_cast<char>(cap[1] & 0x1f))
-                                                          : string_cap(cap);
-        /* A key file holds sequences of at most six characters. */
-        if (seq.empty() || seq.size() > 6)
+        std::string seq = key_sequence(cap);
+        /* A key file holds sequences of at most six characters; the first
+           key given a sequence keeps it. */
+        if (seq.empty() || seq.size() > 6 || !seen.insert(seq).second)
             continue;
         keys << "key " << logical << ' ' << binsrc::quote(seq);
         if (!label.empty())

@@ -15,7 +15,42 @@ class KeySequences : public KeysTest {
         key_sequence_wait_set(5);
     }
     KEY_LIST *vt = nullptr;
+    /* Bells rung through the driver. */
+    int bells() const
+    {
+        int n = 0;
+        for (const auto &c : driver.calls)
+            n += c.operation == 7 && c.value == 61;
+        return n;
+    }
 };
+
+/* The wait a lone Esc costs when nobody set one: a sequence's rest within
+   it is the sequence, later it is keys of their own. */
+class DefaultSequenceWait : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        add_key_list("vt", {{"\x1b", EXIT}, {"\x1b[A", UARR}});
+    }
+};
+
+TEST_F(DefaultSequenceWait, RestWithinTheWaitIsTheSequence)
+{
+    driver.type("\x1b");
+    driver.bytes_at_ms(20, "[A");
+    EXPECT_EQ(sm_getkey(), UARR);
+}
+
+TEST_F(DefaultSequenceWait, LoneEscapeWithin25Milliseconds)
+{
+    driver.type("\x1b");
+    driver.bytes_at_ms(200, "x");
+    EXPECT_EQ(sm_getkey(), EXIT);
+    EXPECT_LE(driver.now_ms(), 25);
+    EXPECT_EQ(sm_getkey(), 'x');
+}
 
 TEST_F(KeySequences, ArrowSequenceGivesItsKey)
 {
@@ -26,32 +61,69 @@ TEST_F(KeySequences, ArrowSequenceGivesItsKey)
 
 TEST_F(KeySequences, LoneEscapeAfterTheSequenceWait)
 {
+    add_key_list("esc", {{"\x1b", EXIT}});
     driver.type("\x1b");
     driver.bytes_at(30, "x");
-    EXPECT_EQ(sm_getkey(), 0x1b);
+    EXPECT_EQ(sm_getkey(), EXIT);
     EXPECT_EQ(driver.now(), 5);
     EXPECT_EQ(sm_getkey(), 'x');
 }
 
-TEST_F(KeySequences, BrokenSequenceIsReplayedInOrder)
+TEST_F(KeySequences, LoneEscapeThatIsNoKeyIsDropped)
 {
-    driver.type("\x1b[x");
-    EXPECT_EQ(read(3), (std::vector<int>{0x1b, '[', 'x'}));
+    driver.type("\x1b");
+    driver.bytes_at(30, "x");
+    EXPECT_EQ(sm_getkey(), 'x');
+    EXPECT_EQ(bells(), 1);
 }
 
-TEST_F(KeySequences, BrokenAfterThreeKeys)
+/* Sequences no key list knows, each followed by a plain key: only the plain
+   key arrives, and the bell rings once for each. */
+TEST_F(KeySequences, UnknownSequencesAreDroppedWithTheBell)
+{
+    add_key_list("esc", {{"\x1b", EXIT}, {"\x1b[15~", PF(5)}, {"\x1b[1;2P", SPF(1)}});
+    const char *unknown[] = {"\x1b[x", "\x1b[1;5D", "\x1b[15;2~", "\x1bx", "\x1bOz", "\x1b[1x", "\x1b[1;22;333;4444~"};
+    for (const char *seq : unknown) {
+        SCOPED_TRACE(seq);
+        int before = bells();
+        driver.type(std::string(seq) + "a");
+        EXPECT_EQ(sm_getkey(), 'a');
+        EXPECT_EQ(bells(), before + 1);
+        EXPECT_EQ(driver.pending(), 0);
+    }
+}
+
+TEST_F(KeySequences, UnknownSequenceBeforeAKnownOne)
 {
     driver.type("\x1b[1x\x1b[B");
-    EXPECT_EQ(read(5), (std::vector<int>{0x1b, '[', '1', 'x', DARR}));
+    EXPECT_EQ(sm_getkey(), DARR);
+    EXPECT_EQ(bells(), 1);
 }
 
-TEST_F(KeySequences, StalledSequenceGivesItsKeysBackAfterTheWait)
+TEST_F(KeySequences, UnknownSequenceArrivingInPiecesIsReadToItsEnd)
+{
+    driver.type("\x1b[1;");
+    driver.bytes_at_ms(10, "5");
+    driver.bytes_at_ms(20, "D");
+    driver.bytes_at_ms(30, "q");
+    EXPECT_EQ(sm_getkey(), 'q');
+    EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(KeySequences, StalledSequenceIsDroppedAfterTheWait)
 {
     driver.type("\x1b[");
     driver.bytes_at(40, "y");
-    EXPECT_EQ(read(2), (std::vector<int>{0x1b, '['}));
-    EXPECT_EQ(driver.now(), 5);
     EXPECT_EQ(sm_getkey(), 'y');
+    EXPECT_EQ(bells(), 1);
+}
+
+TEST_F(KeySequences, HomeAndEndOfTheKeyList)
+{
+    add_key_list("tmux", {{"\x1b[1~", HOME}, {"\x1b[4~", EMOH}});
+    driver.type("\x1b[1~4\x1b[4~2");
+    EXPECT_EQ(read(4), (std::vector<int>{HOME, '4', EMOH, '2'}));
+    EXPECT_EQ(bells(), 0);
 }
 
 TEST_F(KeySequences, ShorterKeyWhenTheRestComesLate)
@@ -79,11 +151,32 @@ TEST_F(KeySequences, PrintableIsNeverHeldBack)
     EXPECT_EQ(driver.pending(), 1);
 }
 
-TEST_F(KeySequences, ControlCharacterStartingNoSequence)
+TEST_F(KeySequences, ControlCharacterThatIsNoKeyIsDropped)
 {
-    driver.type("\x01");
-    EXPECT_EQ(sm_getkey(), 1);
+    for (int c : {0x01, 0x03, 0x1a, 0x1c, 0x7f, 0x85}) {
+        SCOPED_TRACE(c);
+        int before = bells();
+        driver.raw_at_ms(driver.now_ms(), c);
+        driver.type("z");
+        EXPECT_EQ(sm_getkey(), 'z');
+        EXPECT_EQ(bells(), before + 1);
+    }
     EXPECT_EQ(driver.now(), 0);
+}
+
+TEST_F(KeySequences, ControlCharacterOfTheKeyListIsItsKey)
+{
+    add_key_list("ctl", {{"\x0c", REFR}, {"\x05", EXIT}});
+    driver.type("\x05");
+    EXPECT_EQ(sm_getkey(), EXIT);
+    EXPECT_EQ(bells(), 0);
+}
+
+TEST_F(KeySequences, WithoutKeyListsControlCharactersPass)
+{
+    key_lists_free();
+    driver.type("\x03");
+    EXPECT_EQ(sm_getkey(), 3);
 }
 
 TEST_F(KeySequences, DisabledTablesPassEverything)
@@ -96,8 +189,10 @@ TEST_F(KeySequences, DisabledTablesPassEverything)
 
 TEST_F(KeySequences, ReplayedEscapeStartsANewSequence)
 {
+    add_key_list("esc", {{"\x1b", EXIT}});
     driver.type("\x1b\x1b[A");
-    EXPECT_EQ(read(2), (std::vector<int>{0x1b, UARR}));
+    EXPECT_EQ(read(2), (std::vector<int>{EXIT, UARR}));
+    EXPECT_EQ(bells(), 0);
 }
 
 TEST_F(KeySequences, UnsortedRowsStillMatch)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "file_fixtures.h"
+#include "korv/executive/keycodes.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
@@ -379,6 +381,16 @@ TEST(TerminalFiles, EveryTerminalLoads)
         const KEY_TRANS *up = find_key(l, 283);
         ASSERT_NE(up, nullptr) << t;
         EXPECT_EQ(up->sequence[0], 0x1B) << t;
+        /* Keys every terminal has the same way: Esc, the refresh key, both
+           backspace codes, and Home and End as multiplexers send them. */
+        std::map<std::string, int> by_sequence;
+        for (int i = 0; i < l->count; ++i)
+            by_sequence.emplace(seq(&l->trans[i]), l->trans[i].key);
+        const std::pair<const char *, int> same[] = {
+            {"\x1b", EXIT}, {"\x0c", REFR}, {"\x7f", BKSP}, {"\x08", BKSP}, {"\x05", EXIT},
+            {"\x1b[1~", HOME}, {"\x1b[4~", EMOH}, {"\x1b[A", UARR}, {"\x1bOA", UARR}};
+        for (auto [sequence, key] : same)
+            EXPECT_EQ(by_sequence[sequence], key) << t << ": " << sequence + 1;
         /* Not every terminal describes its function keys. */
         if (const KEY_TRANS *f1 = find_key(l, 24833))
             EXPECT_STREQ(f1->label, "F1") << t;

@@ -11,8 +11,11 @@
 
 namespace {
 ScriptedDriver *active = nullptr;
-enum { OP_READ = 4, OP_WAIT = 5, OP_DISPLAY = 7, OP_READ_INPUT = 8, OP_DROP = 9, OP_COMMAND = 10, OP_SLEEP = 11 };
-enum { VC_CURSOR = 12, MS_PER_TENTH = 100, TENTHS_PER_SECOND = 10 };
+enum {
+    OP_READ = 4, OP_WAIT = 5, OP_DISPLAY = 7, OP_READ_INPUT = 8, OP_DROP = 9, OP_COMMAND = 10, OP_SLEEP = 11,
+    OP_WAIT_MS = 12
+};
+enum { VC_CURSOR = 12, MS_PER_TENTH = 100, MS_PER_SECOND = 1000 };
 } // namespace
 
 ScriptedDriver::ScriptedDriver()
@@ -31,20 +34,20 @@ ScriptedDriver::~ScriptedDriver()
     active = nullptr;
 }
 
-void ScriptedDriver::bytes_at(int at, const std::string &bytes)
+void ScriptedDriver::bytes_at_ms(int at, const std::string &bytes)
 {
     for (unsigned char c : bytes)
-        raw_at(at, c);
+        raw_at_ms(at, c);
 }
 
-void ScriptedDriver::raw_at(int at, int code)
+void ScriptedDriver::raw_at_ms(int at, int code)
 {
     auto pos = std::upper_bound(input_.begin(), input_.end(), at,
                                 [](int t, const Input &i) { return t < i.at; });
     input_.insert(pos, Input{at, code});
 }
 
-unsigned ScriptedDriver::tick() { return active ? static_cast<unsigned>(active->now_) * MS_PER_TENTH : 0; }
+unsigned ScriptedDriver::tick() { return active ? static_cast<unsigned>(active->now_ms_) : 0; }
 
 int ScriptedDriver::entry(int operation, int value, void *data)
 {
@@ -60,21 +63,24 @@ int ScriptedDriver::operation(int op, int value, void *data)
             throw ScriptExhausted();
         Input in = input_.front();
         input_.pop_front();
-        now_ = std::max(now_, in.at);
+        now_ms_ = std::max(now_ms_, in.at);
         ++reads;
         return in.code;
     }
     case OP_WAIT:
-        if (!input_.empty() && (value < 0 || input_.front().at <= now_ + value)) {
-            now_ = std::max(now_, input_.front().at);
+    case OP_WAIT_MS: {
+        int ms = value < 0 ? -1 : op == OP_WAIT ? value * MS_PER_TENTH : value;
+        if (!input_.empty() && (ms < 0 || input_.front().at <= now_ms_ + ms)) {
+            now_ms_ = std::max(now_ms_, input_.front().at);
             return 1;
         }
-        if (value < 0)
+        if (ms < 0)
             throw ScriptExhausted();
-        now_ += value;
+        now_ms_ += ms;
         return 0;
+    }
     case OP_DROP:
-        while (!input_.empty() && input_.front().at <= now_)
+        while (!input_.empty() && input_.front().at <= now_ms_)
             input_.pop_front();
         return 0;
     case OP_DISPLAY: {
@@ -91,7 +97,7 @@ int ScriptedDriver::operation(int op, int value, void *data)
         return command_result_;
     case OP_SLEEP:
         calls.push_back(Call{op, value, {}, {}});
-        now_ += value * TENTHS_PER_SECOND;
+        now_ms_ += value * MS_PER_SECOND;
         return 0;
     default: return 0;
     }

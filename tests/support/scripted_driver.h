@@ -1,7 +1,8 @@
 /*
  * scripted_driver.h - a device driver for tests: raw bytes arrive at
- * scripted times on a fake clock counted in tenths of a second; waits
- * advance the clock instead of sleeping; display controls, commands and
+ * scripted times on a fake clock (tenths of a second, or milliseconds for
+ * the short waits of key sequences); waits advance the clock instead of
+ * sleeping; display controls, commands and
  * sleeps are recorded. While one lives it is the installed driver and the
  * timer pool's clock.
  */
@@ -34,13 +35,18 @@ class ScriptedDriver {
     ScriptedDriver &operator=(const ScriptedDriver &) = delete;
 
     /* Bytes that arrive at time `at` (tenths of a second from the start). */
-    void bytes_at(int at, const std::string &bytes);
+    void bytes_at(int at, const std::string &bytes) { bytes_at_ms(at * 100, bytes); }
+    /* The same at `ms` milliseconds from the start. */
+    void bytes_at_ms(int ms, const std::string &bytes);
     /* Bytes that arrive now. */
-    void type(const std::string &bytes) { bytes_at(now_, bytes); }
+    void type(const std::string &bytes) { bytes_at_ms(now_ms_, bytes); }
     /* One raw code (above 255 for keys a platform delivers whole). */
-    void raw_at(int at, int code);
+    void raw_at(int at, int code) { raw_at_ms(at * 100, code); }
+    void raw_at_ms(int ms, int code);
 
-    int now() const { return now_; }
+    /* The clock in tenths (rounded down) and in milliseconds. */
+    int now() const { return now_ms_ / 100; }
+    int now_ms() const { return now_ms_; }
     int pending() const { return static_cast<int>(input_.size()); }
     /* Answer of operation 10 (run a command). */
     void command_result(int result) { command_result_ = result; }
@@ -50,7 +56,7 @@ class ScriptedDriver {
 
   private:
     struct Input {
-        int at;
+        int at; /* milliseconds */
         int code;
     };
     static int entry(int operation, int value, void *data);
@@ -58,7 +64,7 @@ class ScriptedDriver {
     static unsigned tick();
 
     std::deque<Input> input_;
-    int now_ = 0;
+    int now_ms_ = 0;
     int command_result_ = 0;
     void *previous_driver_;
     void *previous_tick_;

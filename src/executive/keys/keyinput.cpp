@@ -75,6 +75,32 @@ int raw_read(int for_input)
     return raw;
 }
 
+/* The next raw key of a started sequence arrives within the sequence wait,
+   which is finer than the tenths of the other waits. */
+bool sequence_next_ready()
+{
+    int ms = seq_wait_ms();
+    if (ms == 0 || seq_replaying())
+        return true;
+    if (auto mouse = key_cells().mouse) {
+        int r = mouse(MOUSE_POLL, (ms + MS_PER_TENTH - 1) / MS_PER_TENTH);
+        if (r == MOUSE_NOTHING)
+            return false;
+        if (r == MOUSE_READY)
+            return true;
+    }
+    return device(DEV_WAIT_KEY_MS, ms) > 0;
+}
+
+/* A translated key, unless it is a control character that is no key. */
+int checked_key(int key)
+{
+    if (!seq_stray_control(key))
+        return key;
+    seq_bell();
+    return -1;
+}
+
 /* One logical key from the keyboard through sequence translation; -1 when
    nothing is delivered. */
 int keyboard_key(int for_input)
@@ -85,22 +111,21 @@ int keyboard_key(int for_input)
             return -1;
         int r = key_sequence_translate(raw);
         if (r == SEQ_PUSHED)
-            return key_stack_pop();
-        int wait = seq_state().wait;
+            return checked_key(key_stack_pop());
         if (r == SEQ_PROVISIONAL) {
-            if (wait == 0 || raw_ready(wait)) {
+            if (sequence_next_ready()) {
                 key_stack_pop();
                 continue;
             }
             seq_abandon();
-            return key_stack_pop();
+            return checked_key(key_stack_pop());
         }
         if (!seq_matching())
             return -1;
         /* A started sequence waits only the sequence wait for each raw key. */
-        if (wait == 0 || raw_ready(wait))
+        if (sequence_next_ready())
             continue;
-        return seq_break() ? key_stack_pop() : -1;
+        return seq_break() ? checked_key(key_stack_pop()) : -1;
     }
 }
 

@@ -10,8 +10,52 @@
 #include <cstring>
 
 #include "keystack.h"
+#include "korv/devops.h"
+#include "korv/foundation/termout.h"
+#include "korv/foundation/video.h"
 
 namespace {
+
+/* No terminal sends a longer escape sequence; a longer run is not one. */
+enum { ESCAPE_MAX = 32 };
+
+void bell()
+{
+    if (device_driver_fn driver = term_out_state().driver)
+        driver(DEV_CONTROL, VC_BELL, nullptr);
+}
+
+/* An escape sequence ends with its final byte: Esc and one character, Esc O
+   and one character, or Esc [ with parameter and intermediate bytes (0x20 to
+   0x3f) up to any other byte. */
+bool escape_complete(const SeqState &s, int raw)
+{
+    if (s.escape_length >= ESCAPE_MAX)
+        return true;
+    if (s.escape_length < 2)
+        return false;
+    if (s.escape_intro == '[')
+        return s.escape_length >= 3 && (raw < 0x20 || raw > 0x3f);
+    if (s.escape_intro == 'O')
+        return s.escape_length >= 3;
+    return true;
+}
+
+/* Counts a raw key of the current escape sequence. */
+void escape_count(SeqState &s, int raw)
+{
+    if (++s.escape_length == 2)
+        s.escape_intro = raw;
+}
+
+void sequence_end(SeqState &s)
+{
+    s.position = 0;
+    s.first_raw = 0;
+    s.escape_intro = 0;
+    s.escape_length = 0;
+    s.discarding = false;
+}
 
 bool seq_less(const KEY_TRANS &a, const KEY_TRANS &b)
 {
@@ -79,6 +123,63 @@ void drop_consumed(SeqState &s)
 
 void start_replay(SeqState &s) { s.replay = s.buffered ? 0 : -1; }
 
+/* The raw key just read is handed out again, first. */
+void replay_current(SeqState &s, int raw)
+{
+    if (s.replay > 0) {
+        --s.replay;
+        drop_consumed(s);
+        return;
+    }
+    s.buffer[0] = raw;
+    s.buffered = 1;
+    s.replay = 0;
+}
+
+/* An escape sequence no key list knows is never data: it is read to its end
+   and dropped with the bell. An Esc that breaks it starts the next one; a
+   lone Esc before it still gives its key. */
+int escape_break(SeqState &s, int raw)
+{
+    if (raw == RAW_ESC) {
+        bool lone = s.escape_length == 2 && s.has_provisional;
+        replay_current(s, raw);
+        sequence_end(s);
+        if (lone) {
+            push(s.provisional);
+            s.has_provisional = false;
+            return SEQ_PUSHED;
+        }
+        s.has_provisional = false;
+        bell();
+        return SEQ_NOTHING;
+    }
+    s.has_provisional = false;
+    drop_consumed(s);
+    if (s.replay < 0)
+        s.buffered = 0;
+    if (escape_complete(s, raw)) {
+        sequence_end(s);
+        bell();
+        return SEQ_NOTHING;
+    }
+    /* The rest of the sequence is still to come. */
+    s.discarding = true;
+    s.position = 1;
+    return SEQ_NOTHING;
+}
+
+/* A raw key of an unknown escape sequence being read to its end. */
+int escape_discard(SeqState &s, int raw)
+{
+    escape_count(s, raw);
+    if (escape_complete(s, raw)) {
+        sequence_end(s);
+        bell();
+    }
+    return SEQ_NOTHING;
+}
+
 } // namespace
 
 SeqState &seq_state()
@@ -90,10 +191,27 @@ SeqState &seq_state()
 void seq_reset()
 {
     SeqState &s = seq_state();
-    int wait = s.wait;
+    int wait = s.wait_ms;
     s = SeqState{};
-    s.wait = wait;
+    s.wait_ms = wait;
 }
+
+int seq_wait_ms() { return seq_state().wait_ms; }
+
+bool seq_tables_enabled()
+{
+    for (KEY_LIST *l = key_lists(); l; l = l->next)
+        if ((l->flags & KL_ENABLED) && l->count > 0)
+            return true;
+    return false;
+}
+
+bool seq_stray_control(int key)
+{
+    return key > 0 && key < 255 && key_char_class(key) == 0 && seq_tables_enabled();
+}
+
+void seq_bell() { bell(); }
 
 int key_char_class(int code)
 {
@@ -113,11 +231,20 @@ int key_sequence_translate(int raw)
         push(raw);
         return SEQ_PUSHED;
     }
+    if (s.discarding) {
+        if (raw != RAW_ESC)
+            return escape_discard(s, raw);
+        sequence_end(s);
+        bell();
+    }
     if (s.position == 0) {
         if (key_char_class(raw) != 0) {
             push(raw);
             return SEQ_PUSHED;
         }
+        s.first_raw = raw;
+        s.escape_intro = 0;
+        s.escape_length = 0;
         tables_refresh(s);
         for (SEQ_TABLE &t : s.tables) {
             t.first = 0;
@@ -125,6 +252,8 @@ int key_sequence_translate(int raw)
             t.matched = 0;
         }
     }
+    if (s.first_raw == RAW_ESC)
+        escape_count(s, raw);
     int candidate = 0;
     bool found = false, longer = false;
     for (SEQ_TABLE &t : s.tables) {
@@ -156,7 +285,7 @@ int key_sequence_translate(int raw)
             s.has_provisional = true;
             return SEQ_PROVISIONAL;
         }
-        s.position = 0;
+        sequence_end(s);
         s.has_provisional = false;
         return SEQ_PUSHED;
     }
@@ -166,13 +295,25 @@ int key_sequence_translate(int raw)
         ++s.position;
         return SEQ_NOTHING;
     }
+    if (s.first_raw == RAW_ESC)
+        return escape_break(s, raw);
     return seq_break() ? SEQ_PUSHED : SEQ_NOTHING;
 }
 
 bool seq_break()
 {
     SeqState &s = seq_state();
-    s.position = 0;
+    if (s.first_raw == RAW_ESC || s.discarding) {
+        /* A part of an escape sequence that stopped coming. */
+        sequence_end(s);
+        s.has_provisional = false;
+        drop_consumed(s);
+        if (s.replay < 0)
+            s.buffered = 0;
+        bell();
+        return false;
+    }
+    sequence_end(s);
     if (!s.has_provisional) {
         s.buffered = 0;
         s.replay = -1;
@@ -187,7 +328,7 @@ bool seq_break()
 void seq_abandon()
 {
     SeqState &s = seq_state();
-    s.position = 0;
+    sequence_end(s);
     s.has_provisional = false;
 }
 
@@ -217,8 +358,8 @@ bool seq_matching() { return seq_state().position > 0; }
 int key_sequence_wait_set(int tenths)
 {
     SeqState &s = seq_state();
-    int old = s.wait;
+    int old = (s.wait_ms + MS_PER_TENTH - 1) / MS_PER_TENTH;
     if (tenths >= 0)
-        s.wait = tenths;
+        s.wait_ms = tenths * MS_PER_TENTH;
     return old;
 }

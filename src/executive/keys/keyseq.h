@@ -12,7 +12,13 @@
 /* Answers of key_sequence_translate. */
 enum { SEQ_NOTHING = 0, SEQ_PUSHED = 1, SEQ_PROVISIONAL = 2 };
 
-enum { SEQ_WAIT_DEFAULT = 5 };
+/* A started sequence waits this long for its next raw key: long enough for
+   the rest of a sequence a terminal sends at once, short enough that a lone
+   Esc is not felt to lag. */
+enum { SEQ_WAIT_DEFAULT_MS = 25, MS_PER_TENTH = 100 };
+
+/* The escape character: sequences it starts are the terminal's own. */
+enum { RAW_ESC = 0x1b };
 
 /* One key list as the matcher sees it. */
 struct SEQ_TABLE {
@@ -31,7 +37,11 @@ struct SeqState {
     int replay = -1;                /* next buffered key to hand out; -1 not replaying */
     int provisional = 0;            /* key pushed while a longer sequence may follow */
     bool has_provisional = false;   /* whether that key is remembered */
-    int wait = SEQ_WAIT_DEFAULT;    /* tenths of a second for the next raw key; 0 no limit */
+    int wait_ms = SEQ_WAIT_DEFAULT_MS; /* milliseconds for the next raw key; 0 no limit */
+    int first_raw = 0;              /* raw key that started the current sequence */
+    int escape_intro = 0;           /* raw key after Esc in the current sequence; 0 none yet */
+    int escape_length = 0;          /* raw keys of the current escape sequence read */
+    bool discarding = false;        /* an unknown escape sequence is read to its end */
     std::vector<SEQ_TABLE> tables;  /* the lists, in chain order */
 };
 
@@ -50,5 +60,12 @@ bool seq_matching();
 bool seq_break();
 /* The provisional key was delivered after the wait ran out. */
 void seq_abandon();
+/* The wait for the next raw key of a sequence, in milliseconds; 0 no limit. */
+int seq_wait_ms();
+/* A control character that no enabled key list makes a key: never data. */
+bool seq_stray_control(int key);
+bool seq_tables_enabled();
+/* Rings the terminal's bell for a dropped key. */
+void seq_bell();
 
 #endif

@@ -328,6 +328,8 @@ int tty_device_driver(int operation, int value, void *data)
         int tenths = data ? *static_cast<int *>(data) : value;
         return wait_input(tenths < 0 ? -1 : tenths * TENTH_MS);
     }
+    case DEV_WAIT_KEY_MS:
+        return wait_input(value < 0 ? -1 : value);
     case DEV_PREPARE:
         s.prepared = os_term_setup(nullptr) == 0;
         return s.prepared ? 0 : -1;

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -330,6 +331,41 @@ TEST_F(Startup, UnreadableMessageFileIsFatalNamingTheFile)
     ExitTrap trap;
     EXPECT_THROW(sm_jinitcrt(""), ExitCalled);
     EXPECT_EQ(fatal_name, dir / "absent.bin");
+}
+
+/* A video or key file that is not there is named, not taken for a missing
+   variable; one that is there but damaged is a bad format. */
+void expect_terminal_file_fatal(const char *variable, const std::string &file, const char *text)
+{
+    setenv("SMMSGS", KORV_MSGFILE, 1);
+    setenv("SMVIDEO", KORV_TESTDATA "/video_plain.vid", 1);
+    setenv("SMKEY", KORV_TESTDATA "/keys_two.key", 1);
+    setenv(variable, file.c_str(), 1);
+    fatal_message_hook_set([](const char *t, const char *name) {
+        fatal_text = t ? t : "";
+        fatal_name = name ? name : "";
+    });
+    ExitTrap trap;
+    EXPECT_THROW(sm_jinitcrt(""), ExitCalled);
+    EXPECT_EQ(fatal_name, file);
+    EXPECT_NE(fatal_text.find(text), std::string::npos) << fatal_text;
+    EXPECT_NE(fatal_text.find(file), std::string::npos) << fatal_text;
+}
+
+TEST_F(Startup, MissingVideoFileIsNamed)
+{
+    expect_terminal_file_fatal("SMVIDEO", dir / "absent.vid", "Cannot find file");
+}
+
+TEST_F(Startup, MissingKeyFileIsNamed)
+{
+    expect_terminal_file_fatal("SMKEY", dir / "absent.key", "Cannot find file");
+}
+
+TEST_F(Startup, DamagedVideoFileIsABadFormat)
+{
+    std::ofstream(dir / "bad.vid") << "not a video file";
+    expect_terminal_file_fatal("SMVIDEO", dir / "bad.vid", "Bad file format");
 }
 
 TEST_F(Startup, NoDeviceDriverIsFatal)

@@ -5,6 +5,8 @@
  */
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fname.h"
+#include "korv/foundation/objopen.h"
+#include "korv/foundation/records.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
@@ -56,6 +58,21 @@ void class_load(QFILE *shared, const char *code, int msg_class, const char *file
         vofile_close(stream, 0);
 }
 
+/* The start-up error of a terminal file that did not load: a file that is
+ * not there is named as missing, not as a variable. */
+int terminal_file_error(int result, const char *name, int kind)
+{
+    if (result != -1)
+        return result;
+    QFILE *f = vodisk_open(name, 0);
+    if (!f)
+        f = object_file_open(name, kind, 0);
+    if (!f)
+        return START_ERR_NOFILE;
+    vofile_close(f, 0);
+    return START_ERR_FORMAT;
+}
+
 void video_load()
 {
     const char *name = setup_file_name(SI_VIDEO, 1);
@@ -70,7 +87,7 @@ void video_load()
         missing_name("SMVIDEO");
     int r = sm_n_vinit(name);
     if (r)
-        fatal_error(r, name);
+        fatal_error(terminal_file_error(r, name, KIND_VIDEO), name);
 }
 
 void key_load()
@@ -88,7 +105,7 @@ void key_load()
         missing_name("SMKEY");
     int r = sm_n_keyinit(name);
     if (r)
-        fatal_error(r, name);
+        fatal_error(terminal_file_error(r, name, KIND_KEYS), name);
 }
 
 /* What the loading holds, given back on every path, the fatal one too (tests

@@ -762,6 +762,53 @@ TEST_F(MessageWindow, AMessageHasOnlyItsOkButton)
     message_cells().close_window();
 }
 
+/* Lines laid out wider than the text field the display leaves the window
+   go on over further lines: every word arrives, none is cut at the field's
+   edge. */
+TEST_F(MessageWindow, LongLinesGoOnOverFurtherLines)
+{
+    add_plain("base");
+    add_message_screen();
+    ASSERT_EQ(sm_r_form("base"), 0);
+    window_cells().display_size = [](int *lines, int *columns) {
+        *lines = 24;
+        *columns = 64;
+    };
+    std::string words;
+    for (int i = 0; words.size() < 150; ++i)
+        words += (i ? " word" : "word") + std::to_string(i);
+    size_t split = words.rfind(' ', 78);
+    std::string first = words.substr(0, split), second = words.substr(split + 1);
+    std::string unbroken(70, 'x');
+    const char *lines[] = {first.c_str(), second.c_str(), unbroken.c_str()};
+    MSGWIN_REQ req{nullptr, lines, 3, 78, 78, 0, 0, 2, nullptr};
+    ASSERT_EQ(message_cells().window_open(&req), 0);
+    window_cells().display_size = nullptr;
+    WIDGET_REC *text = model().current_screen->fields[sm_n_fldno("message") - 1]->widget;
+    size_t width = text->elem_length;
+    ASSERT_LT(width, 78u);
+    std::string shown;
+    char buffer[256];
+    for (int k = 1; k <= text->elem_count; ++k) {
+        sm_o_getfield(buffer, 1, k);
+        EXPECT_LE(std::strlen(buffer), width);
+        shown += std::string(buffer) + "|";
+    }
+    std::string joined = " ";
+    for (char c : shown)
+        joined += c == '|' ? ' ' : c;
+    for (size_t at = 0; at < words.size();) {
+        size_t end = words.find(' ', at);
+        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        EXPECT_NE(joined.find(" " + word + " "), std::string::npos) << word << " in " << shown;
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    EXPECT_NE(shown.find(std::string(width, 'x') + "|" + std::string(70 - width, 'x') + "|"), std::string::npos) << shown;
+    message_cells().close_window();
+}
+
 TEST_F(MessageWindow, WithoutTheScreenTheWindowFails)
 {
     const char *lines[] = {"text"};

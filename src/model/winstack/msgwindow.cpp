@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
@@ -105,6 +106,23 @@ void window_fit(SCREEN_REC *s, int kind, int line_count, int widest)
     s->columns = static_cast<uint8_t>(width);
 }
 
+/* A line the window's text field is too narrow for goes on over further
+   lines, broken after a word where one ends in time: nothing is cut. */
+void fit_line(std::string line, int width, std::vector<std::string> &out)
+{
+    while (width > 0 && static_cast<int>(line.size()) > width) {
+        size_t cut = line.rfind(' ', static_cast<size_t>(width));
+        size_t next = cut;
+        if (cut == std::string::npos || cut == 0)
+            cut = next = static_cast<size_t>(width);
+        else
+            ++next;
+        out.push_back(line.substr(0, cut));
+        line.erase(0, next);
+    }
+    out.push_back(line);
+}
+
 int message_window_open(const MSGWIN_REQ *r)
 {
     int rc = sm_r_window(MESSAGE_SCREEN, r->line < 0 ? 0 : r->line, r->column < 0 ? 0 : r->column);
@@ -125,6 +143,18 @@ int message_window_open(const MSGWIN_REQ *r)
     for (int i = 0; i < r->line_count; ++i)
         widest = std::max(widest, r->lines[i] ? static_cast<int>(std::strlen(r->lines[i])) : 0);
     window_fit(s, r->kind, r->line_count, widest);
+    /* Lines wider than the text field the display allows go on over further
+       lines; the window is fitted again to hold them. */
+    WIDGET_REC *text_field = widget_named(s, "message");
+    std::vector<std::string> shown;
+    for (int i = 0; i < r->line_count; ++i)
+        fit_line(r->lines[i] ? r->lines[i] : "", text_field ? text_field->elem_length : 0, shown);
+    if (static_cast<int>(shown.size()) != r->line_count) {
+        int fitted = 0;
+        for (const std::string &line : shown)
+            fitted = std::max(fitted, static_cast<int>(line.size()));
+        window_fit(s, r->kind, static_cast<int>(shown.size()), fitted);
+    }
     if (r->kind != KIND_WINDOW) {
         WindowCells &c = window_cells();
         int lines = 0, columns = 0;
@@ -135,8 +165,8 @@ int message_window_open(const MSGWIN_REQ *r)
                        columns > s->columns ? (columns - s->columns) / 2 : 0, s->lines, s->columns, 0, 0);
     }
     int field = screen_fldno_by_name("message", s);
-    for (int i = 0; field > 0 && i < r->line_count; ++i)
-        sm_o_putfield(field, i + 1, r->lines[i] && *r->lines[i] ? r->lines[i] : " ");
+    for (size_t i = 0; field > 0 && i < shown.size(); ++i)
+        sm_o_putfield(field, static_cast<int>(i) + 1, shown[i].empty() ? " " : shown[i].c_str());
     return 0;
 }
 

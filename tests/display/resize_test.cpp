@@ -54,6 +54,34 @@ TEST_F(Resize, ContentExtentCountsElementsRegionsAndBoxesButNotFullWidthBoxes)
     EXPECT_EQ(s->columns, 35);
 }
 
+/* A terminal made smaller and then larger again shows the whole form once
+   more; a viewport the application chose smaller keeps its size. */
+TEST_F(Resize, ViewportCutByASmallerDisplayGrowsBackWithIt)
+{
+    ScreenBuilder b(20, 72);
+    b.widget(18, 60, 10, "last");
+    SCREEN_REC *s = b.screen();
+    s->cursor_line = 255;
+    push(s);
+    sm_viewport(0, 0, 0, 0, 0, 0);
+    ScreenBuilder small(10, 30);
+    SCREEN_REC *w = small.screen();
+    w->cursor_line = 255;
+    push(w, 2, 2);
+    sm_viewport(2, 2, 5, 20, 0, 0);
+    display_cells().viewport_reapply = viewport_reapply;
+    auto rows = [](SCREEN_REC *x) { return x->vp_bottom - x->vp_top + 1; };
+    auto columns = [](SCREEN_REC *x) { return x->vp_right - x->vp_left + 1; };
+    ASSERT_EQ(sm_resize(15, 60), 0);
+    EXPECT_EQ(rows(s), 14);
+    EXPECT_EQ(columns(s), 60);
+    ASSERT_EQ(sm_resize(24, 80), 0);
+    EXPECT_EQ(rows(s), 20);
+    EXPECT_EQ(columns(s), 72);
+    EXPECT_EQ(rows(w), 5);
+    EXPECT_EQ(columns(w), 20);
+}
+
 TEST_F(Resize, ResizeFunctionSeesTheLargerSizeAndTheViewportFollows)
 {
     ScreenBuilder b(10, 40);

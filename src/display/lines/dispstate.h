@@ -33,6 +33,8 @@ struct DisplayGeometry {
     int columns = 0;         /* N: logical columns, at most 254 */
     int phys_columns = 0;    /* equal to N */
     int separate_status = 0; /* the terminal has a separate status line */
+    int resized_from_lines = 0;   /* while a resize re-applies viewports: L before it */
+    int resized_from_columns = 0; /* and N before it; 0 otherwise */
 };
 
 struct DISPLAY_LINES {

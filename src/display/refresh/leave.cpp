@@ -112,7 +112,7 @@ extern "C" int sm_resize(int lines, int columns)
     if (lines < 1 || lines > MAX_SIZE || columns < 1 || columns > MAX_SIZE)
         return -1;
     DisplayGeometry &g = dgeo();
-    int old_L = g.status_line;
+    int old_L = g.status_line, old_columns = g.columns;
     g.phys_lines = lines;
     int L = lines;
     const unsigned char *reserved = video_entry(VC_RESERVED);
@@ -134,8 +134,11 @@ extern "C" int sm_resize(int lines, int columns)
     if (auto reapply = display_cells().viewport_reapply) {
         SCREEN_REC *stack[STACK_MAX];
         int n = stack_bottom_up(stack, STACK_MAX);
+        g.resized_from_lines = old_L;
+        g.resized_from_columns = old_columns;
         for (int i = 0; i < n; ++i)
             reapply(stack[i]);
+        g.resized_from_lines = g.resized_from_columns = 0;
     }
     for (int line = 0; line < lines; ++line)
         sm_line_clean(line);

@@ -62,8 +62,18 @@ void view_again(SCREEN_REC *s, int rows, int columns)
 
 void viewport_reapply(SCREEN_REC *s)
 {
-    if (s && s->vp_top != NO_VIEWPORT)
-        view_again(s, s->vp_bottom - s->vp_top + 1, s->vp_right - s->vp_left + 1);
+    if (!s || s->vp_top == NO_VIEWPORT)
+        return;
+    int rows = s->vp_bottom - s->vp_top + 1, columns = s->vp_right - s->vp_left + 1;
+    /* A viewport the display was too small for grows again with the display,
+       up to the screen's own size. */
+    const DisplayGeometry &g = dgeo();
+    if (g.resized_from_lines && rows < s->lines && s->vp_top + s->origin_line + rows >= g.resized_from_lines)
+        rows = s->lines;
+    if (g.resized_from_columns && columns < s->columns &&
+        s->vp_left + s->origin_column + columns >= g.resized_from_columns)
+        columns = s->columns;
+    view_again(s, rows, columns);
 }
 
 ContentExtent screen_content_extent(SCREEN_REC *s)

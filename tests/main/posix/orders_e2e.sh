@@ -219,4 +219,75 @@ wait_for "Leave the application?"
 keys y
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+
+# Third run: keys no key stands for are never data. Control keys, Ctrl-Left,
+# Shift-F5 and Alt-x are dropped (with the bell); Home and End (the first
+# and the last field) are keys, not digits.
+start
+keys 4 C-c C-z 'C-\' M-x
+keys -l $'\e[1;5D'
+keys -l $'\e[15;2~'
+keys 2 Home Tab
+wait_for "New customer 42"
+# Save without a name: the long message shows every word, none cut where
+# its lines break. Space acknowledges it; Home goes back to the number.
+keys End BTab BTab Enter
+wait_for "choose Save"
+screen=$(screen_text)
+for word in customer needs number name: type press "Tab," "name," then choose Save again.; do
+  grep -qF -- "$word" <<<"$screen" || fail "\"$word\" of the long message is missing"
+done
+keys Space
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "choose Save" && break
+  sleep 0.1
+done
+keys Home Tab
+keys Zoe C-c C-z 'C-\' M-x
+keys -l $'\e[1;5D'
+keys -l $'\e[15;2~'
+keys " Ray" Tab Rome
+wait_for "Rome"
+screen=$(screen_text)
+name_line=$(grep -F "Zoe Ray" <<<"$screen") || fail "the name is not \"Zoe Ray\""
+city_line=$(grep -F "Rome" <<<"$screen")
+[ "${#name_line}" = "${#city_line}" ] || fail "the right border moved on the name's line"
+# Ctrl-L repaints the whole screen: what was written behind the engine's back
+# goes, and the repaint from scratch shows what the changes sent so far did.
+painted=$(screen_text)
+tty=$(tmx display-message -p -t "$pane" '#{pane_tty}')
+printf '\033[5;20HXXXXGARBAGEXXXX' > "$tty"
+wait_for "GARBAGE"
+keys C-l
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF GARBAGE && break
+  sleep 0.1
+done
+! screen_text | grep -qF GARBAGE || fail "Ctrl-L did not repaint the screen"
+[ "$(screen_text)" = "$painted" ] || fail "the screen painted change by change differs from a full repaint"
+# A resize down and up shows the whole form again.
+tmx resize-window -t "$pane" -x 60 -y 15
+wait_for "Customer no."
+tmx resize-window -t "$pane" -x 80 -y 24
+wait_for "Enter on a button: run it"
+screen=$(screen_text)
+for text in "Order entry - Customers" "Qty" " Save" " Exit" "Zoe Ray" "Rome"; do
+  grep -qF "$text" <<<"$screen" || fail "\"$text\" missing after the resize"
+done
+[ "$(grep -F "Zoe Ray" <<<"$screen")" = "$name_line" ] || fail "the name's line changed in the resize"
+# End goes to the last field (Exit); Save is two fields back from it. What
+# is stored has no junk in it.
+keys End
+for ((i = 0; i < tries; i++)); do
+  [ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 14 ] && break
+  sleep 0.1
+done
+[ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 14 ] || fail "End did not go to the buttons"
+keys BTab BTab Enter
+wait_for "Customer 42 saved"
+grep -aqF "Zoe Ray" "$work/orders.db" || fail "the name was not stored as typed"
+# Esc is the EXIT key: with nothing unsaved it leaves at once.
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

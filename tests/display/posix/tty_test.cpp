@@ -2,10 +2,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
 
 #include "korv/display/display.h"
+#include "korv/display/paint.h"
 #include "korv/display/ttydrv.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
@@ -101,9 +103,70 @@ TEST(Tty, SmallScreenReachesTheTerminal)
     size_t start = out.find("START");
     ASSERT_NE(start, std::string::npos);
     std::string painted = out.substr(start);
-    /* Row 1 of the window: display line 5, column 10 (1-based 6 and 11). */
-    EXPECT_NE(painted.find("\x1b[6;11H  Hello     "), std::string::npos) << painted;
+    /* Row 1 of the window: display line 5, column 10 (1-based 6 and 11);
+       the blanks before the text are already blank after the clear. */
+    EXPECT_NE(painted.find("\x1b[6;13HHello"), std::string::npos) << painted;
     EXPECT_EQ(child.wait() & 0x7f, 0);
+}
+
+/* After a key only what changed reaches the terminal: one character of a
+   long field, not the field; a span that changed nothing sends nothing, and
+   no cursor is hidden and shown around a small change. A control character
+   in a field is never written as it stands. */
+TEST(Tty, OnlyChangedCellsAreSent)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal();
+        paint_install();
+        display_lines_reset();
+        ScreenBuilder b(4, 40);
+        WIDGET_REC *w = b.widget(1, 2, 30, "name");
+        SCREEN_REC *s = b.screen();
+        s->origin_line = s->origin_column = 0;
+        s->cursor_line = 255;
+        model().current_screen = s;
+        FIELD_REC *e = &w->elements[0];
+        std::memcpy(e->text, "abcdefghijklmnopqrstuvwxyz0123", 30);
+        s->flags |= SF_FULL_REFRESH;
+        sm_flush();
+        display_device(DEV_WAIT_KEY, 0, nullptr);
+        pty_say("<ONE>");
+        e->text[0] = 'Z';
+        field_mark_changed(e);
+        sm_flush();
+        display_device(DEV_WAIT_KEY, 0, nullptr);
+        pty_say("<SAME>");
+        field_mark_changed(e);
+        sm_flush();
+        display_device(DEV_WAIT_KEY, 0, nullptr);
+        pty_say("<CONTROL>");
+        e->text[5] = '\x1b';
+        e->text[6] = '\x07';
+        field_mark_changed(e);
+        sm_flush();
+        display_device(DEV_WAIT_KEY, 0, nullptr);
+        pty_say("<END>");
+        model().current_screen = nullptr;
+        display_device(DEV_CLOSE, 0, nullptr);
+    }));
+    ASSERT_TRUE(child.read_until("<END>"));
+    const std::string &out = child.output();
+    auto between = [&](const std::string &a, const std::string &b) {
+        size_t from = out.find(a), to = out.find(b);
+        return from == std::string::npos || to == std::string::npos ? std::string("?") : out.substr(from + a.size(), to - from - a.size());
+    };
+    std::string one = between("<ONE>", "<SAME>");
+    EXPECT_NE(one.find('Z'), std::string::npos) << one;
+    EXPECT_EQ(one.find("bcdef"), std::string::npos) << one;
+    EXPECT_EQ(one.find("\x1b[?25l"), std::string::npos) << "no cursor hidden for one cell: " << one;
+    EXPECT_LE(one.size(), 20u) << one;
+    std::string same = between("<SAME>", "<CONTROL>");
+    EXPECT_EQ(same.find_first_not_of("\r\n"), std::string::npos) << "an unchanged span sends nothing: " << same;
+    std::string control = between("<CONTROL>", "<END>");
+    EXPECT_EQ(control.find('\x07'), std::string::npos) << control;
+    EXPECT_NE(control.find("??"), std::string::npos) << control;
+    child.wait();
 }
 
 TEST(Tty, WindowSizeChangeResizesTheDisplay)

@@ -5,10 +5,16 @@
  * single-byte text is written as UTF-8 and line-drawing characters as box
  * characters when the locale is UTF-8. Input is read by the byte, with
  * UTF-8 turned back into single bytes.
+ *
+ * The driver remembers what each cell of the terminal shows, so that of a
+ * line span only the cells that differ go out, and a cursor hidden for a
+ * long span is hidden only when such a span is really written.
  */
 #include "korv/display/ttydrv.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "dispstate.h"
 #include "korv/display/display.h"
@@ -19,6 +25,17 @@
 
 namespace {
 enum { MAX_SIZE = 254, TENTH_MS = 100, READ_CHUNK = 64, QUEUE = 256 };
+/* Unchanged cells between two changed ones are rewritten rather than moved
+   over when there are at most this many (a cursor move costs about as
+   much); a run longer than LONG_RUN hides the cursor while it is written. */
+enum { GAP_REWRITE = 5, LONG_RUN = 40, NORMAL_ATTR = 7 };
+
+/* What one terminal cell shows. */
+struct Cell {
+    uint32_t attr;
+    unsigned char ch;
+    bool known; /* false: the terminal's content is not known */
+};
 enum { SLOT_ALTCHAR = 8, SLOT_FOREGROUND = 9, SLOT_BACKGROUND = 10 };
 
 struct TtyState {
@@ -31,6 +48,10 @@ struct TtyState {
     Utf8Decoder decoder;     /* input: UTF-8 back to single bytes */
     unsigned char queue[QUEUE]; /* decoded input bytes */
     int q_head = 0, q_tail = 0;
+    std::vector<Cell> cells;  /* what the terminal shows, DISPLAY_CELLS per line */
+    Cell fill{0, 0, false};   /* what a line not yet in cells shows */
+    bool cursor_hidden = false; /* the terminal's cursor is hidden */
+    bool hide_pending = false;  /* a cursor-off asked for and not sent yet */
 };
 
 TtyState &ts()
@@ -114,13 +135,57 @@ void move_to(int line, int col)
         consider(param(os_term_cap("vpa"), {line}));
         if (line > s.line)
             consider(param(os_term_cap("cud"), {line - s.line}));
+    } else if (col == 0 && s.line >= 0 && line > s.line) {
+        /* Raw output: a line feed moves down without going back. */
+        if (const char *down = line == s.line + 1 ? os_term_cap("cud1") : param(os_term_cap("cud"), {line - s.line}))
+            consider(down, "\r");
     }
+    if (line == 0 && col == 0)
+        consider(os_term_cap("home"));
+    /* An ANSI cursor address may leave out a first column. */
+    if (col == 0 && cup && std::strcmp(cup, "\x1b[%i%p1%d;%p2%dH") == 0)
+        consider(("\x1b[" + std::to_string(line + 1) + "H").c_str());
     emit_cap(best.c_str());
     s.line = line;
     s.col = col;
 }
 
 bool has_colours(unsigned bits) { return (video_geometry().lmask & bits) != 0; }
+
+/* Nothing of what the terminal shows is known any more. */
+void cells_forget()
+{
+    TtyState &s = ts();
+    s.fill = Cell{0, 0, false};
+    s.cells.assign(s.cells.size(), s.fill);
+}
+
+/* After a clear every cell is a blank in the normal attribute. */
+void cells_cleared()
+{
+    TtyState &s = ts();
+    s.fill = Cell{NORMAL_ATTR, ' ', true};
+    s.cells.assign(s.cells.size(), s.fill);
+}
+
+Cell *cells_of_line(int line)
+{
+    TtyState &s = ts();
+    size_t need = static_cast<size_t>(line + 1) * DISPLAY_CELLS;
+    if (s.cells.size() < need)
+        s.cells.resize(need, s.fill);
+    return s.cells.data() + static_cast<size_t>(line) * DISPLAY_CELLS;
+}
+
+void cursor_hide_now()
+{
+    TtyState &s = ts();
+    if (s.hide_pending) {
+        emit_cap(video_text(DC_CURSOR_OFF));
+        s.cursor_hidden = true;
+        s.hide_pending = false;
+    }
+}
 
 void set_attributes(const int32_t *v)
 {
@@ -149,12 +214,15 @@ void set_attributes(const int32_t *v)
     s.vector_sent = true;
 }
 
-/* One cell's character as the terminal takes it. */
+/* One cell's character as the terminal takes it. A control character is
+   never written as it stands: it would move the cursor or change modes. */
 void put_char(unsigned char c, uint32_t attr)
 {
     const unsigned char *table = video_entry(VC_LINEDRAW);
     if (table && video_entry_size(VC_LINEDRAW) >= 512 && (table[2 * c] & 0x0F))
         c = table[2 * c + 1] ? table[2 * c + 1] : ' ';
+    if (!(attr & A_ALTCHAR) && (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)))
+        c = '?';
     std::string &o = ts().out;
     if (!os_term_utf8()) {
         o += static_cast<char>(c);
@@ -165,21 +233,48 @@ void put_char(unsigned char c, uint32_t attr)
     }
 }
 
-void write_line(const DC_LINE_REC *r)
+/* Writes the cells first..end-1 of the compose line. */
+void write_run(int line, int first, int end, const unsigned char *chars, const uint32_t *attrs, Cell *shown)
 {
     TtyState &s = ts();
-    if (!r || r->first < 0 || r->count <= 0 || r->first + r->count > DISPLAY_CELLS)
+    if (end - first > LONG_RUN)
+        cursor_hide_now();
+    move_to(line, first);
+    for (int c = first; c < end; ++c) {
+        sm_cur_attr_set(attrs[c]);
+        put_char(chars[c], attrs[c]);
+        shown[c] = Cell{attrs[c], chars[c], true};
+    }
+    s.col += end - first;
+    if (s.col >= display_columns())
+        s.line = s.col = -1; /* the margin may have wrapped */
+}
+
+/* Of the span, only the runs of cells that differ from what the terminal
+   shows are written; short stretches of equal cells between them are
+   written too, which costs less than moving over them. */
+void write_line(const DC_LINE_REC *r)
+{
+    if (!r || r->line < 0 || r->line >= DISPLAY_CELLS || r->first < 0 || r->count <= 0 ||
+        r->first + r->count > DISPLAY_CELLS)
         return;
     const unsigned char *chars = display_compose_chars();
     const uint32_t *attrs = display_compose_attrs();
-    move_to(r->line, r->first);
-    for (int c = r->first; c < r->first + r->count; ++c) {
-        sm_cur_attr_set(attrs[c]);
-        put_char(chars[c], attrs[c]);
+    Cell *shown = cells_of_line(r->line);
+    auto differs = [&](int c) { return !shown[c].known || shown[c].ch != chars[c] || shown[c].attr != attrs[c]; };
+    int end = r->first + r->count;
+    for (int c = r->first; c < end;) {
+        if (!differs(c)) {
+            ++c;
+            continue;
+        }
+        int last = c;
+        for (int k = c + 1; k < end && k - last <= GAP_REWRITE; ++k)
+            if (differs(k))
+                last = k;
+        write_run(r->line, c, last + 1, chars, attrs, shown);
+        c = last + 1;
     }
-    s.col += r->count;
-    if (s.col >= display_columns())
-        s.line = s.col = -1; /* the margin may have wrapped */
 }
 
 int control(int number, void *data)
@@ -202,12 +297,35 @@ int control(int number, void *data)
     case DC_CLEAR:
         emit_cap(video_text(number));
         s.line = s.col = 0;
+        cells_cleared();
+        return 0;
+    case DC_CLEAR_EOL:
+        emit_cap(video_text(number));
+        if (s.line >= 0 && s.col >= 0 && s.line < DISPLAY_CELLS) {
+            Cell *shown = cells_of_line(s.line);
+            for (int c = s.col; c < DISPLAY_CELLS; ++c)
+                shown[c].known = false;
+        }
         return 0;
     case DC_INIT:
     case DC_RESET:
         emit_cap(video_text(number));
         s.line = s.col = -1;
         s.vector_sent = false;
+        cells_forget();
+        return 0;
+    case DC_CURSOR_OFF:
+        /* Sent when a long span is written or before the next wait. */
+        if (!s.cursor_hidden)
+            s.hide_pending = true;
+        return 0;
+    case DC_CURSOR_ON:
+    case DC_INSERT_CURSOR:
+        s.hide_pending = false;
+        if (number == DC_CURSOR_ON && !s.cursor_hidden)
+            return 0;
+        emit_cap(video_text(number));
+        s.cursor_hidden = false;
         return 0;
     default:
         emit_cap(video_text(number));
@@ -221,6 +339,7 @@ void after_resize()
     if (os_term_size(&lines, &cols) != 0)
         return;
     ts().line = ts().col = -1;
+    cells_forget();
     if (sm_resize(lines > MAX_SIZE ? MAX_SIZE : lines, cols > MAX_SIZE ? MAX_SIZE : cols) == 0)
         sm_flush();
     flush_out();
@@ -249,6 +368,10 @@ bool fill_queue()
 /* Waits at most ms (-1 without limit); non-zero when a byte is ready. */
 int wait_input(int ms)
 {
+    /* A cursor-off still pending is a wish to wait without a cursor; a poll
+       for type-ahead during a refresh is not a wait. */
+    if (ms != 0)
+        cursor_hide_now();
     flush_out();
     for (;;) {
         if (!queue_empty())
@@ -294,6 +417,8 @@ int run_command(int active, const char *text)
         flush_out();
         s.line = s.col = -1;
         s.vector_sent = false;
+        s.cursor_hidden = s.hide_pending = false;
+        cells_forget();
     }
     return r;
 }
@@ -309,6 +434,8 @@ int tty_device_driver(int operation, int value, void *data)
         s.open = os_term_raw(video_text(DC_RESET)) == 0;
         s.line = s.col = -1;
         s.vector_sent = false;
+        s.cursor_hidden = s.hide_pending = false;
+        cells_forget();
         return s.open ? 0 : -1;
     case DEV_CLOSE:
         flush_out();
@@ -316,7 +443,10 @@ int tty_device_driver(int operation, int value, void *data)
         s.open = false;
         return 0;
     case DEV_PUTC:
+        /* Output the display did not compose: where it went is not known. */
         s.out += static_cast<char>(value);
+        s.line = s.col = -1;
+        cells_forget();
         return 0;
     case DEV_OUTPUT_FLUSH:
         flush_out();

@@ -50,17 +50,15 @@ if [ -z "${TERM:-}" ]; then
   echo "korv: TERM is not set; set it to your terminal's type (one of: $known)" >&2
   exit 1
 fi
-if ! tput -T "$TERM" cup 0 0 >/dev/null 2>&1; then
-  if infocmp "$TERM" >/dev/null 2>&1; then
-    echo "korv: the terminal \"$TERM\" cannot move the cursor, which the forms need; run it in a terminal such as xterm, tmux or screen" >&2
-  else
-    echo "korv: the terminal type \"$TERM\" is unknown here (no terminfo description); set TERM to one of: $known" >&2
-  fi
-  exit 1
-fi
 term=$(terminal_file "$TERM")
 if [ -z "$term" ] || [ ! -f "$generated/terminals/$term.vid" ]; then
-  echo "korv: no key and video files for the terminal type \"$TERM\"; set TERM to one of: $known" >&2
+  if ! infocmp "$TERM" >/dev/null 2>&1; then
+    echo "korv: the terminal type \"$TERM\" is unknown here (no terminfo description); set TERM to one of: $known" >&2
+  elif ! tput -T "$TERM" cup 0 0 >/dev/null 2>&1; then
+    echo "korv: the terminal \"$TERM\" cannot move the cursor, which the forms need; run korv in a terminal such as xterm, tmux or screen" >&2
+  else
+    echo "korv: no key and video files for the terminal type \"$TERM\"; set TERM to the nearest of: $known" >&2
+  fi
   exit 1
 fi
 data=$build/orders-data

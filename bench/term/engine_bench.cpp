@@ -341,6 +341,11 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--peer") == 0)
         return peer_main(argv[2]);
     std::string build = argc > 1 ? argv[1] : KORV_BUILD_DIR;
+    /* The engine runs in a work directory of its own. */
+    if (char *full = realpath(build.c_str(), nullptr)) {
+        build = full;
+        std::free(full);
+    }
     int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     std::string korv = build + "/src/main/korv", generated = build + "/generated",
                 library = build + "/examples/orders/orders.lib";

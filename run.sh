@@ -25,42 +25,12 @@ build=$root/build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${KORV_JOBS:-$(nproc)}" >/dev/null
 
-# Key and video files exist for the common terminal families; a TERM of a
-# family without its own files takes the family's. Anything else is refused
-# with a word on what to do, never run with another terminal's sequences.
+# The key and video files of the terminal's family; a TERM that has none
+# is refused with a word on what to do, never run with another terminal's
+# sequences.
 generated=$build/generated
-terminal_file() {
-  local t=$1 colours=""
-  [ -f "$generated/terminals/$t.vid" ] && { echo "$t"; return; }
-  case $t in *256color*) colours=-256color ;; esac
-  case $t in
-    xterm*|*-xterm*) echo "xterm$colours" ;;
-    screen*) echo "screen$colours" ;;
-    tmux*) echo "tmux$colours" ;;
-    rxvt-unicode*|urxvt*) echo "rxvt-unicode$colours" ;;
-    rxvt*) echo rxvt ;;
-    linux*) echo linux ;;
-    vt100*|vt102*) echo vt100 ;;
-    vt2*|vt3*|vt4*|vt5*) echo vt220 ;;
-    ansi*) echo ansi ;;
-  esac
-}
-known=$(sed -n 's/\.vid$//p' < <(ls "$generated/terminals") | tr '\n' ' ')
-if [ -z "${TERM:-}" ]; then
-  echo "korv: TERM is not set; set it to your terminal's type (one of: $known)" >&2
-  exit 1
-fi
-term=$(terminal_file "$TERM")
-if [ -z "$term" ] || [ ! -f "$generated/terminals/$term.vid" ]; then
-  if ! infocmp "$TERM" >/dev/null 2>&1; then
-    echo "korv: the terminal type \"$TERM\" is unknown here (no terminfo description); set TERM to one of: $known" >&2
-  elif ! tput -T "$TERM" cup 0 0 >/dev/null 2>&1; then
-    echo "korv: the terminal \"$TERM\" cannot move the cursor, which the forms need; run korv in a terminal such as xterm, tmux or screen" >&2
-  else
-    echo "korv: no key and video files for the terminal type \"$TERM\"; set TERM to the nearest of: $known" >&2
-  fi
-  exit 1
-fi
+source "$root/tools/terminal-family.sh"
+term=$(terminal_family "${TERM:-}" "$generated/terminals") || exit 1
 data=$build/orders-data
 mkdir -p "$data"
 cd "$data"

@@ -41,6 +41,9 @@ int os_term_wait(int ms);
 int os_term_read(unsigned char *buffer, size_t n);
 /* Drops type-ahead. */
 void os_term_drop_input();
+/* The terminal's input has ended for good (it was hung up or closed): the
+ * process ends as on a hang-up, the terminal given back on the way. */
+[[noreturn]] void os_term_input_ended();
 /* The window size; 0, or -1 when unknown. */
 int os_term_size(int *lines, int *columns);
 /* Non-zero once after the window size changed (the change signal came). */

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "korv/display/display.h"
 #include "korv/display/paint.h"
@@ -167,6 +169,24 @@ TEST(Tty, OnlyChangedCellsAreSent)
     EXPECT_EQ(control.find('\x07'), std::string::npos) << control;
     EXPECT_NE(control.find("??"), std::string::npos) << control;
     child.wait();
+}
+
+/* Input that has ended (a closed terminal, input from an empty file) ends
+   the engine as a hang-up does, instead of reading nothing for ever. */
+TEST(Tty, EndOfInputEndsTheProcessAsAHangUp)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, 0);
+        tty_driver_install();
+        display_device(DEV_READ_KEY, 0, nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status;
 }
 
 TEST(Tty, WindowSizeChangeResizesTheDisplay)

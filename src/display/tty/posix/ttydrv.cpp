@@ -394,8 +394,10 @@ int wait_input(int ms)
 int read_key()
 {
     TtyState &s = ts();
+    /* Without a time limit only the end of input comes back empty: asking
+       again would never end. */
     if (!wait_input(-1))
-        return -1;
+        os_term_input_ended();
     int c = s.queue[s.q_head];
     s.q_head = (s.q_head + 1) % QUEUE;
     return c;

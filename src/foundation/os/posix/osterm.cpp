@@ -219,6 +219,14 @@ int os_term_read(unsigned char *buffer, size_t n)
 
 void os_term_drop_input() { tcflush(IN_FD, TCIFLUSH); }
 
+void os_term_input_ended()
+{
+    raise(SIGHUP);
+    /* A hang-up that was ignored or blocked still ends the process. */
+    give_back(true);
+    _exit(128 + SIGHUP);
+}
+
 int os_term_size(int *rows, int *cols)
 {
     struct winsize w {};

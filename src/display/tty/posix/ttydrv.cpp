@@ -104,7 +104,36 @@ void flush_out()
     }
 }
 
-/* The cheapest way to the cell among the motions the terminal has. */
+/* The ways a cursor may take along one axis: absolute, relative by n, or by
+   one; empty when it need not move. */
+void axis_moves(std::vector<std::string> &out, int from, int to, const char *absolute, const char *plus,
+                const char *plus1, const char *minus, const char *minus1)
+{
+    auto add = [&out](const char *text) {
+        if (text)
+            out.emplace_back(text);
+    };
+    if (from == to) {
+        out.emplace_back();
+        return;
+    }
+    add(param(os_term_cap(absolute), {to}));
+    if (from < 0)
+        return;
+    if (to > from) {
+        add(param(os_term_cap(plus), {to - from}));
+        if (to == from + 1)
+            add(os_term_cap(plus1));
+    } else {
+        add(param(os_term_cap(minus), {from - to}));
+        if (to == from - 1)
+            add(os_term_cap(minus1));
+    }
+}
+
+/* The cheapest way to the cell among the motions the terminal has: the
+   cursor address, or a vertical and a horizontal motion together. Output is
+   raw, so a line feed moves down without going back. */
 void move_to(int line, int col)
 {
     TtyState &s = ts();
@@ -116,35 +145,24 @@ void move_to(int line, int col)
     std::string best;
     if (const char *p = param(cup, {line, col}))
         best = p;
-    auto consider = [&](const char *text, const char *prefix = "") {
-        if (text) {
-            std::string c = std::string(prefix) + text;
-            if (best.empty() || c.size() < best.size())
-                best = c;
-        }
+    auto consider = [&](const std::string &c) {
+        if (!c.empty() && (best.empty() || c.size() < best.size()))
+            best = c;
     };
-    if (s.line == line && s.col >= 0) {
-        consider(param(os_term_cap("hpa"), {col}));
-        if (col > s.col)
-            consider(param(os_term_cap("cuf"), {col - s.col}));
-        else if (col < s.col)
-            consider(param(os_term_cap("cub"), {s.col - col}));
-        if (col == 0)
-            consider("\r");
-    } else if (s.col == col && s.line >= 0) {
-        consider(param(os_term_cap("vpa"), {line}));
-        if (line > s.line)
-            consider(param(os_term_cap("cud"), {line - s.line}));
-    } else if (col == 0 && s.line >= 0 && line > s.line) {
-        /* Raw output: a line feed moves down without going back. */
-        if (const char *down = line == s.line + 1 ? os_term_cap("cud1") : param(os_term_cap("cud"), {line - s.line}))
-            consider(down, "\r");
-    }
+    std::vector<std::string> vertical, horizontal;
+    axis_moves(vertical, s.line, line, "vpa", "cud", "cud1", "cuu", "cuu1");
+    axis_moves(horizontal, s.col, col, "hpa", "cuf", "cuf1", "cub", "cub1");
+    if (col == 0)
+        horizontal.emplace_back("\r");
+    for (const std::string &v : vertical)
+        for (const std::string &h : horizontal)
+            consider(v + h);
     if (line == 0 && col == 0)
-        consider(os_term_cap("home"));
+        if (const char *home = os_term_cap("home"))
+            consider(home);
     /* An ANSI cursor address may leave out a first column. */
     if (col == 0 && cup && std::strcmp(cup, "\x1b[%i%p1%d;%p2%dH") == 0)
-        consider(("\x1b[" + std::to_string(line + 1) + "H").c_str());
+        consider("\x1b[" + std::to_string(line + 1) + "H");
     emit_cap(best.c_str());
     s.line = line;
     s.col = col;

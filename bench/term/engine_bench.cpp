@@ -49,8 +49,8 @@ const std::vector<Step> steps = {
     {"one typed character", {}, "4"},
     {"Tab to another field", {}, "\t"},
     {"a key that changes nothing", {}, "\x1b[24~"},
-    {"one-row scroll", {"\t", "\t", "1", "\x1bOB", "2", "\x1bOB", "3", "\x1bOB", "4", "\x1bOB", "5"}, "\x1bOB"},
-    {"one-page scroll", {}, "\x1b[6~"},
+    {"one-row scroll", {"\t", "\t", "1", "\r", "2", "\r", "3", "\r", "4", "\r", "5"}, "\r"},
+    {"one-page scroll", {"6", "\r", "7", "\r", "8", "\r", "9", "\r", "10"}, "\x1b[5~"},
 };
 
 /* ---------------- the ncurses side ---------------- */
@@ -126,13 +126,13 @@ struct Peer {
         if (occurrence - offset >= pf.elements)
             scroll_to(occurrence - pf.elements + 1);
     }
-    void page_down()
+    void page(int direction)
     {
         const PeerField &pf = fields[current];
         if (pf.elements <= 1)
             return;
         int row = occurrence - offset;
-        scroll_to(offset + pf.elements);
+        scroll_to(offset + direction * pf.elements);
         occurrence = offset + row;
     }
     void type(int c)
@@ -196,10 +196,12 @@ int peer_main(const char *description)
             break;
         if (c == '\t')
             p.next();
-        else if (c == KEY_DOWN)
+        else if (c == KEY_DOWN || c == '\r')
             p.down();
         else if (c == KEY_NPAGE)
-            p.page_down();
+            p.page(1);
+        else if (c == KEY_PPAGE)
+            p.page(-1);
         else if (c >= ' ' && c < 127)
             p.type(c);
         p.place();

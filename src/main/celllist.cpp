@@ -4,38 +4,76 @@
  */
 #include "celllist.h"
 
+#include <cstring>
+
 #include "joins.h"
+#include "korv/bundle.h"
+#include "korv/datetime.h"
 #include "korv/display.h"
 #include "korv/display/dispcells.h"
+#include "korv/display/display.h"
 #include "korv/display/display_install.h"
+#include "korv/display/dispstart.h"
+#include "korv/display/msgbox.h"
+#include "korv/display/status.h"
+#include "korv/display/window.h"
+#include "korv/dm.h"
+#include "korv/dm/dmcells.h"
+#include "korv/emsg.h"
+#include "korv/executive.h"
 #include "korv/executive/cursortake.h"
+#include "korv/executive/datetext.h"
+#include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
-#include "korv/foundation/timer.h"
-#include "korv/model.h"
 #include "korv/executive/menus.h"
+#include "korv/foundation/appfuncs.h"
+#include "korv/foundation/libcells.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
+#include "korv/foundation/timer.h"
+#include "korv/ldb.h"
+#include "korv/model.h"
 #include "korv/model/inquiry.h"
+#include "korv/model/ldb.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
+#include "korv/props/cells.h"
+#include "korv/qpl.h"
+#include "korv/qpl/qplhooks.h"
+#include "qpljoin.h"
 
 void cell_list_fill()
 {
 #define CELL(boundary, slot, provider) slot = provider;
+#define DOWN(boundary, slot, provider) slot = provider;
 #define ABSENT(boundary, slot, reason)
 #include "cells.def"
 #undef CELL
+#undef DOWN
 #undef ABSENT
 }
 
 namespace {
 const CELL_ROW k_rows[] = {
-#define CELL(boundary, slot, provider) {boundary, #slot, #provider, true, [] { return slot == provider; }},
-#define ABSENT(boundary, slot, reason) {boundary, #slot, reason, false, [] { return slot == nullptr; }},
+#define CELL(boundary, slot, provider)                                                                         \
+    {boundary, #slot, #provider, true, false, [] { return slot == provider; }, [] { slot = provider; }},
+#define DOWN(boundary, slot, provider)                                                                         \
+    {boundary, #slot, #provider, true, true, [] { return slot == provider; }, [] { slot = provider; }},
+#define ABSENT(boundary, slot, reason) {boundary, #slot, reason, false, false, [] { return slot == nullptr; }, [] {}},
 #include "cells.def"
 #undef CELL
+#undef DOWN
 #undef ABSENT
-    {nullptr, nullptr, nullptr, false, nullptr},
+    {nullptr, nullptr, nullptr, false, false, nullptr, nullptr},
 };
 } // namespace
 
 const CELL_ROW *cell_list() { return k_rows; }
+
+void cell_list_fill(const char *record)
+{
+    size_t n = std::strlen(record);
+    for (const CELL_ROW *row = k_rows; row->boundary; ++row)
+        if (std::strncmp(row->slot, record, n) == 0)
+            row->fill();
+}

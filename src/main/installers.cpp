@@ -14,6 +14,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
 #include "korv/model/fieldset.h"
+#include "korv/model/ldb.h"
 #include "korv/model/modelinstall.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
@@ -25,13 +26,7 @@
 #include "korv/qpl/qplscreen.h"
 #include "korv/qdb.h"
 #include "celllist.h"
-#include "ldbjoin.h"
 #include "menujoin.h"
-#include "msgjoin.h"
-#include "qpljoin.h"
-#include "servicejoin.h"
-#include "startcells.h"
-#include "wincells.h"
 
 namespace {
 
@@ -74,10 +69,6 @@ const LAYER_INSTALLER installers[] = {
     /* After key input: the display fills the key wait's refresh cells. */
     {"display", display_install},
     {"executive", exec_layer_install},
-    /* Messages on the status line, acknowledged by keys. */
-    {"message display", message_display_join},
-    /* QPL's message, query and shell statements on the display. */
-    {"QPL display services", qpl_display_join},
     {"data entry", data_entry_install},
     {"validation", validation_layer_install},
     {"validation bridge", validation_bridge_install},
@@ -88,22 +79,16 @@ const LAYER_INSTALLER installers[] = {
     {"tab cards", entry_cards_join},
     /* Typing and editing keys in word-wrapped fields. */
     {"word wrap entry", entry_wrap_join},
-    /* Message boxes and quiet messages for the layers below the display. */
-    {"message boxes", services_join},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},
-    /* After the display and the executive: the window stack joined to them. */
-    {"window cells", window_cells_fill},
-    /* Local data blocks: their handles from the property system, dates
-       from the executive, transfer on the window stack. */
-    {"local data blocks", ldb_layer_install},
+    /* Local data blocks: transfer on the window stack. */
+    {"local data blocks", ldb_install},
     /* After the executive, key input and the window stack: their menu cells. */
     {"menus", menus_join},
-    /* The upward cells of cells.def. */
+    /* Last: the upward cells of cells.def, among them what start-up and
+       close-down call of the layers above. */
     {"cell list", cell_list_fill},
-    /* Last: what start-up and close-down call of the layers above. */
-    {"start-up cells", startup_cells_fill},
     {nullptr, nullptr},
 };
 

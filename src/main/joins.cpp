@@ -1,9 +1,47 @@
 /*
- * joins.cpp - the adapters of joins.h.
+ * joins.cpp - the adapters of joins.h: each fits one function of a higher
+ * layer to the shape of a lower layer's cell.
  */
 #include "joins.h"
 
+#include "korv/display.h"
+#include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/display/msgbox.h"
+#include "korv/display/status.h"
+#include "korv/display/window.h"
+#include "korv/datetime.h"
+#include "korv/emsg.h"
+#include "korv/executive.h"
+#include "korv/executive/datetext.h"
+#include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
+#include "korv/foundation/startup.h"
+#include "korv/model.h"
+#include "korv/model/fieldset.h"
+#include "korv/model/inquiry.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
+#include "korv/props.h"
+#include "korv/props/cells.h"
+#include "korv/props/objid.h"
+#include "korv/qdb.h"
+#include "korv/qpl/fnbridge.h"
+#include "korv/scroll.h"
+#include "korv/startup.h"
+
+namespace {
+/* The application's second compatibility word, and its qor70_scrolling_merge bit. */
+enum { BEHAVIOUR_WORD = 2, SCROLLING_MERGE = 0x1 };
+constexpr int PR_IN_WEB = 166;
+enum { WHOLE_SECTION = 256, MESSAGE_ATTR = 7 };
+
+/* The engines built into the engine: only the SQL engine "qdb". */
+const ENGINE_LIST_ROW k_engines[] = {
+    {"qdb", qdb_driver, 0, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+} // namespace
 
 namespace join {
 const char *key_label(const char *name, int *key)
@@ -16,4 +54,154 @@ const char *key_label(const char *name, int *key)
     const char *label = key_label_lookup(k);
     return label ? label : name;
 }
+
+int current_screen_present() { return model().current_screen != nullptr; }
+
+int memory_scroll(void *array, int operation) { return sm_mbscroll(static_cast<SCROLL_REQ *>(array), operation); }
+
+const ENGINE_LIST_ROW *engine_list() { return k_engines; }
+
+const char *prop_text(const char *spec, int prop)
+{
+    int id = sm_prop_id(spec);
+    return id > 0 ? sm_prop_get_str(id, prop) : nullptr;
+}
+
+void pending_get(PENDING_OPEN *p)
+{
+    *p = PENDING_OPEN{};
+    p->sibling = wopen_opts_sibling_get();
+    p->post_back = wopen_opts_flag_get();
+    if (const WOPEN_OPTS *o = wopen_opts_get()) {
+        p->viewport_pending = o->viewport_pending;
+        p->viewport[0] = o->line;
+        p->viewport[1] = o->column;
+        p->viewport[2] = o->rows;
+        p->viewport[3] = o->columns;
+        p->viewport[4] = o->offset_line;
+        p->viewport[5] = o->offset_column;
+        p->defer_entry = o->defer_entry;
+    }
+}
+
+void pending_set(const PENDING_OPEN *p)
+{
+    if (p->sibling)
+        sm_setsibling();
+    else
+        wopen_opts_clear_sibling();
+    if (p->post_back)
+        wopen_opts_set_flag();
+    else
+        wopen_opts_clear_flag();
+    if (p->viewport_pending)
+        wopen_opts_set_viewport(p->viewport[0], p->viewport[1], p->viewport[2], p->viewport[3], p->viewport[4],
+                                p->viewport[5]);
+    else
+        wopen_opts_clear_viewport();
+    if (p->defer_entry)
+        wopen_opts_set_defer();
+    else
+        wopen_opts_clear_defer();
+}
+
+void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column)
+{
+    sm_viewport(line, column, lines, columns, offset_line, offset_column);
+}
+
+void viewport_follow(SCREEN_REC *s) { sm_viewport_follow_cursor(s); }
+
+void display_size(int *lines, int *columns)
+{
+    *lines = display_lines();
+    *columns = display_columns();
+}
+
+int char_menu_active()
+{
+    auto active = display_cells().char_menu_active;
+    return active ? active() : 0;
+}
+
+int window_open(const char *name, int line, int column)
+{
+    return line < 0 ? sm_r_at_cur(name) : sm_r_window(name, line, column);
+}
+
+void window_close() { sm_close_window(); }
+
+int messages_suppressed() { return sm_inquire(I_NOMSG); }
+
+/* The model changes the count; the count it now has is the answer. */
+int widget_elements_set(WIDGET_REC *widget, int count)
+{
+    widget_field_modify(widget, FD_ASIZE, count);
+    return widget->elem_count;
+}
+
+void java_event(int operation, SCREEN_REC *s, int flags)
+{
+    if (auto hook = exec_cells().java_event)
+        hook(operation, s, flags);
+}
+
+void next_as_sibling() { sm_setsibling(); }
+
+int message_box(const char *text, const char *title, int options)
+{
+    return sm_message_box(text, title, options, nullptr);
+}
+
+void status_message(int msgno) { sm_fqui_msg(msgno, nullptr); }
+
+void runtime_reset() { sm_jresetcrt(); }
+
+/* The cells count columns inside the message section. */
+int compose(const char *text, int start, int end, int attribute)
+{
+    return msg_line_put_range(text, start, end, attribute, 1);
+}
+void section_flush() { msg_line_flush_range(0, WHOLE_SECTION); }
+void section_clear()
+{
+    msg_line_put_range("", 0, WHOLE_SECTION, 0, 1);
+    msg_line_flush_range(0, WHOLE_SECTION);
+}
+int screen_lines() { return display_status_line() + 1; }
+void delay_cursor(int how) { sm_delay_cursor(how); }
+void ungetkey(int key) { sm_ungetkey(key); }
+void message_drop() { sm_d_msg_line("", MESSAGE_ATTR); }
+
+/* "^name args" of a control string: the bridge finds an installed control
+   function or runs the QPL procedure of that name. */
+int control_call(const char *text)
+{
+    FNC_ENTRY *row = installed_func_lookup(CT_CONTROL, text);
+    if (!row)
+        return -1;
+    return static_cast<int>(installed_func_call(CT_CONTROL, row, 0, const_cast<char *>(text)));
+}
+
+/* The database manager's handlers and hooks are installed functions,
+   called like control functions: the call text is colon-expanded on the
+   way, which is why the manager doubles the statement's own colons. */
+const FNC_ENTRY *dm_func_lookup(int list, const char *name) { return installed_func_lookup(list, name); }
+
+int dm_func_call(const FNC_ENTRY *entry, const char *text)
+{
+    if (!entry || !entry->func || !text)
+        return -1;
+    FNC_ENTRY row = *entry;
+    row.name = const_cast<char *>(text);
+    return static_cast<int>(installed_func_call(CT_CONTROL, &row, 0, nullptr));
+}
+
+/* Whether the engine runs for the web: the program launcher does not wait. */
+int in_web() { return sm_prop_get_int(PR_APPLICATION, PR_IN_WEB); }
+
+int screen_objid(SCREEN_REC *s) { return sm_prop_objid_make(PROP_SPACE_API, OBJ_SCREEN, s); }
+int record_days() { return date_to_days(&date_record()); }
+const char *record_format(const char *format) { return sm_udtime(&date_record(), format); }
+int scrolling_merge() { return (app_compat_word(BEHAVIOUR_WORD) & SCROLLING_MERGE) ? 1 : 0; }
 } // namespace join

@@ -5,10 +5,60 @@
 #ifndef KORV_MAIN_JOINS_H
 #define KORV_MAIN_JOINS_H
 
+struct ENGINE_LIST_ROW;
+struct FNC_ENTRY;
+struct PENDING_OPEN;
+struct SCREEN_REC;
+struct WIDGET_REC;
+
 namespace join {
-/* The label text of a key name (the name itself when the key has no
-   label) and its logical key; null when the name names no key. */
+/* Key labels: the label text of a key name (the name itself when the key
+   has no label) and its logical key; null when the name names no key. */
 const char *key_label(const char *name, int *key);
+
+/* Start-up and close-down. */
+const ENGINE_LIST_ROW *engine_list();
+int current_screen_present();
+int memory_scroll(void *array, int operation);
+const char *prop_text(const char *spec, int prop);
+void window_close();
+
+/* The window stack's calls of the display and the executive. */
+void pending_get(PENDING_OPEN *pending);
+void pending_set(const PENDING_OPEN *pending);
+void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column);
+void viewport_follow(SCREEN_REC *screen);
+void display_size(int *lines, int *columns);
+int char_menu_active();
+void java_event(int operation, SCREEN_REC *screen, int flags);
+void next_as_sibling();
+int window_open(const char *name, int line, int column);
+int messages_suppressed();
+int widget_elements_set(WIDGET_REC *widget, int count);
+
+/* Message boxes and messages. */
+int message_box(const char *text, const char *title, int options);
+void status_message(int msgno);
+void runtime_reset();
+int compose(const char *text, int start, int end, int attribute);
+void section_flush();
+void section_clear();
+int screen_lines();
+void delay_cursor(int how);
+void ungetkey(int key);
+void message_drop();
+
+/* QPL, control strings and the database manager's handlers. */
+int control_call(const char *text);
+const FNC_ENTRY *dm_func_lookup(int list, const char *name);
+int dm_func_call(const FNC_ENTRY *entry, const char *text);
+int in_web();
+
+/* Local data blocks. */
+int screen_objid(SCREEN_REC *screen);
+int record_days();
+const char *record_format(const char *format);
+int scrolling_merge();
 } // namespace join
 
 #endif

@@ -1,10 +1,8 @@
 /*
- * qpljoin.h - start-up joins QPL's statements to the display's services.
+ * qpljoin.h - QPL's bound SQL statements run by the database manager.
  */
 #ifndef KORV_MAIN_QPLJOIN_H
 #define KORV_MAIN_QPLJOIN_H
-
-void qpl_display_join();
 
 /* Runs a statement with bind markers through the database manager (kind
    QPL_BOUND_SQL or QPL_BOUND_DBMS), the values in marker order; the

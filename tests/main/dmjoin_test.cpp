@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "qpljoin.h"
+#include "celllist.h"
 #include "korv/dm.h"
 #include "korv/dm/dmcells.h"
 #include "korv/foundation/installed.h"
@@ -31,7 +31,7 @@ char event_name[] = "on_db_event(i)";
 
 TEST(DmJoin, InstalledHandlersAreFoundAndCalledWithTheirText)
 {
-    qpl_display_join();
+    cell_list_fill("dm_cells()");
     FNC_ENTRY rows[] = {
         {error_name, reinterpret_cast<sm_func_t>(on_db_error), 0, 0x08, 0, 0},
         {event_name, reinterpret_cast<sm_func_t>(on_db_event), 0, 0x08, 0, 0},

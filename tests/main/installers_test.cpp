@@ -45,7 +45,7 @@ TEST(Installers, FoundationFirstStartupCellsLastEachOnce)
         EXPECT_TRUE(seen.insert(r->layer).second) << r->layer;
         last = r;
     }
-    EXPECT_STREQ(last->layer, "start-up cells");
+    EXPECT_STREQ(last->layer, "cell list");
 }
 
 TEST(Installers, RunningThemFillsTheLayersCells)

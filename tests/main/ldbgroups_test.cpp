@@ -17,7 +17,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/setup.h"
-#include "ldbjoin.h"
+#include "celllist.h"
 #include "screen_builder.h"
 
 namespace {
@@ -31,7 +31,8 @@ class LdbGroups : public ::testing::Test {
         window_stack_install();
         qpl_reference_reader_install();
         validation_layer_install();
-        ldb_layer_install();
+        ldb_install();
+        cell_list_fill("ldb_cells()");
         add("blk");
         add("form");
         int h = sm_ldb_load("blk");

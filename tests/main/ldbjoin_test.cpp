@@ -23,7 +23,7 @@
 #include "korv/props/objid.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/setup.h"
-#include "ldbjoin.h"
+#include "celllist.h"
 #include "screen_builder.h"
 
 namespace {
@@ -38,7 +38,8 @@ class LdbJoin : public ::testing::Test {
         model_reset();
         window_stack_install();
         qpl_reference_reader_install();
-        ldb_layer_install();
+        ldb_install();
+        cell_list_fill("ldb_cells()");
     }
     void TearDown() override
     {

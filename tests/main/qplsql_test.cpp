@@ -82,6 +82,17 @@ TEST(QplBoundSql, AValueNeverChangesTheStatement)
     EXPECT_EQ(global_text("@dmrowcount"), "1");
     EXPECT_EQ(bound("SELECT n FROM t", {}), 0);
     EXPECT_EQ(global_text("@dmrowcount"), "3");
+    /* Quotes, backslashes, commas, joins and markers in a value reach the
+       table as they are; a decimal is a number. */
+    const char *odd = "a'b\"c\\d, ##e :f 'g";
+    EXPECT_EQ(bound("INSERT INTO t VALUES (:v, :k)", {odd, "9"}), 0);
+    EXPECT_EQ(bound("SELECT n FROM t WHERE name = :v AND n = :k", {odd, "9.0"}), 0);
+    EXPECT_EQ(global_text("@dmrowcount"), "1");
+    EXPECT_EQ(bound("DELETE FROM t WHERE n = :k", {"9"}), 0);
+    EXPECT_EQ(bound("SELECT n FROM t", {}), 0);
+    EXPECT_EQ(global_text("@dmrowcount"), "3");
+    /* A count of values that differs from the markers is refused. */
+    EXPECT_NE(bound("SELECT n FROM t WHERE n = :a AND name = :b", {"1"}), 0);
 
 
     /* Behind a selection prefix the values go to the named connection's

@@ -777,6 +777,35 @@ int dm_execute_using(const char *text)
     return rc;
 }
 
+int dm_execute_values(const DM_BIND *values, int count)
+{
+    DM_ENGINE *e = dm_current();
+    DM_CURSOR *cursor = e->cur_cursor;
+    if (count != cursor->bind_count)
+        return DM_BIND_COUNT;
+    if (count == 0)
+        return 0;
+    int i = 0;
+    for (DM_BIND *b = cursor->binds; b && i < count; b = b->next, ++i) {
+        e->arg_index = i + 1;
+        b->value.kind = DM_DEST_NONE;
+        b->value.ref = nullptr;
+        b->occurrence = 0;
+        b->numeric = values[i].numeric;
+        b->literal = sm_strdup(values[i].literal ? values[i].literal : "");
+        int rc = b->literal ? value_prepare(b, BI_NONE) : int{DM_SM_MALLOC};
+        if (rc) {
+            dm_bind_values_reset(cursor);
+            return rc;
+        }
+        b->assigned = 1;
+    }
+    int rc = binds_send(cursor);
+    if (rc)
+        dm_bind_values_reset(cursor);
+    return rc;
+}
+
 extern "C" int dm_convert_empty(int on)
 {
     int previous = dm_core().convert_empty;

@@ -138,7 +138,9 @@ int dm_stmt_declare_cursor(int, const char *rest)
     return rc;
 }
 
-int dm_cursor_execute(const char *using_text)
+namespace {
+/* The current cursor made ready for values, then given them by assign. */
+int execute_with(int (*assign)(const void *how, int count), const void *how, int count)
 {
     DM_ENGINE *e = dm_current();
     DM_CURSOR *cursor = e->cur_cursor;
@@ -147,7 +149,7 @@ int dm_cursor_execute(const char *using_text)
     /* A new execution fetches afresh: its first fetch empties the rows it
        fills, so no row of the last execution stays behind. */
     cursor->flags &= ~static_cast<unsigned>(DM_CUR_NO_MORE_ROWS | DM_CUR_FETCHED);
-    int rc = dm_execute_using(using_text);
+    int rc = assign(how, count);
     if (rc)
         return rc;
     int result = 0;
@@ -192,6 +194,20 @@ int dm_cursor_execute(const char *using_text)
     if (result == 0 && e->autocommit && !(e->features & DM_FEAT_AUTOCOMMIT))
         return dm_driver_request(DM_REQ_AUTOCOMMIT_COMMIT);
     return result;
+}
+} // namespace
+
+int dm_cursor_execute(const char *using_text)
+{
+    return execute_with([](const void *how, int) { return dm_execute_using(static_cast<const char *>(how)); },
+                        using_text, 0);
+}
+
+int dm_cursor_execute_values(const DM_BIND *values, int count)
+{
+    return execute_with(
+        [](const void *how, int n) { return dm_execute_values(static_cast<const DM_BIND *>(how), n); }, values,
+        count);
 }
 
 int dm_stmt_execute(int, const char *rest)

@@ -183,7 +183,7 @@ int dm_statement_run_noexp(int kind, const char *text)
 }
 
 namespace {
-int run_using(int kind, const char *text, const char *using_text)
+int run_bound(int kind, const char *text, const DM_BIND *values, int count)
 {
     DmStmt &st = g_stmt;
     /* A prefix read ahead by hook kind 4 selected its engine already: go
@@ -192,21 +192,26 @@ int run_using(int kind, const char *text, const char *using_text)
         dm_core().current = st.start_engine;
     st.prefix_read = false;
     st.pending = PENDING_NONE;
-    st.using_text = using_text ? using_text : "";
+    /* The values wait here while the path reads the prefix and runs the
+       hooks; the SQL step takes them. */
+    static const DM_BIND none{};
+    st.bound_values = values ? values : &none;
+    st.bound_count = values ? count : 0;
     int answer = dm_statement_run_noexp(kind, text);
-    st.using_text = nullptr;
+    st.bound_values = nullptr;
+    st.bound_count = 0;
     return answer;
 }
 } // namespace
 
-int dm_dbms_using(const char *text, const char *using_text)
+int dm_dbms_bound(const char *text, const DM_BIND *values, int count)
 {
-    return run_using(DM_HOOK_DBMS, text, using_text);
+    return run_bound(DM_HOOK_DBMS, text, values, count);
 }
 
-int dm_sql_using(const char *text, const char *using_text)
+int dm_sql_bound(const char *text, const DM_BIND *values, int count)
 {
-    return run_using(DM_HOOK_SQL, text, using_text);
+    return run_bound(DM_HOOK_SQL, text, values, count);
 }
 
 extern "C" int dm_dbms(const char *text) { return dm_statement_run(DM_HOOK_DBMS, text); }

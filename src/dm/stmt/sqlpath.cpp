@@ -30,12 +30,15 @@ int dm_sql_execute(bool immediate, const char *text)
         return DM_NOTLOGGEDON;
     int rc;
     /* Bind values need a prepared statement: never run immediately. */
-    const char *using_text = dm_stmt().using_text;
-    dm_stmt().using_text = nullptr; /* taken once: handlers run statements of their own */
-    if (using_text) {
+    const DM_BIND *values = dm_stmt().bound_values;
+    int count = dm_stmt().bound_count;
+    /* taken once: handlers run statements of their own */
+    dm_stmt().bound_values = nullptr;
+    dm_stmt().bound_count = 0;
+    if (values) {
         rc = dm_cursor_declare("", text);
         if (rc == 0)
-            rc = dm_cursor_execute(using_text);
+            rc = dm_cursor_execute_values(values, count);
     } else if (immediate && (e->features & DM_FEAT_EXEC_IMMEDIATE)) {
         if (!c->default_cursor) {
             rc = dm_default_cursor_create();

@@ -29,7 +29,8 @@ struct DmStmt {
     int pending = PENDING_NONE;   /* prefix outcome remembered by hook kind 4 */
     int pending_result = 0;       /* the remembered outcome */
     bool prefix_read = false;     /* hook kind 4 read the prefix of the text that follows */
-    const char *using_text = nullptr; /* bind values of a bound SQL text while it runs, or null */
+    const DM_BIND *bound_values = nullptr; /* values of a bound SQL text while it runs, or null */
+    int bound_count = 0;          /* how many bound_values there are */
     std::string declared_name;    /* name read by DECLARE (at most 30 characters) */
     std::string shown;            /* the masked copy dm_getdbitext hands out */
 };
@@ -89,9 +90,12 @@ int dm_cursor_redeclare_prep();
 /* Cursor declaration and execution, binds. */
 int dm_cursor_declare(const char *name, const char *text);
 int dm_cursor_execute(const char *using_text);
+/* The same with the values given as records, in marker order. */
+int dm_cursor_execute_values(const DM_BIND *values, int count);
 void dm_cursor_statement_free(DM_CURSOR *cursor);
 int dm_bind_markers_scan(std::string &text);
 int dm_execute_using(const char *text);
+int dm_execute_values(const DM_BIND *values, int count);
 void dm_bind_values_reset(DM_CURSOR *cursor);
 void dm_bind_list_free(DM_CURSOR *cursor);
 size_t dm_quoted_skip(const char *text, char escape);

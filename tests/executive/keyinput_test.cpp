@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "exit_trap.h"
 #include "keys_fixture.h"
 #include "keystack.h"
 
@@ -25,6 +26,26 @@ TEST_F(KeyInput, EleventhKeyGrowsTheStack)
         expected.push_back('a' + i);
     EXPECT_EQ(read(11), expected);
 }
+
+#ifdef KORV_INVARIANTS
+/* A count the stack's storage cannot hold is caught before a key is read
+   from outside it. */
+TEST_F(KeyInput, ABrokenStackEndsTheProcessInTheCheckedBuild)
+{
+    sm_ungetkey('a');
+    KeyStackState &s = key_stack();
+    s.count = s.capacity + 1;
+    ExitTrap trap;
+    int status = 0;
+    try {
+        key_stack_pop();
+    } catch (const ExitCalled &e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 70);
+    s.count = 0;
+}
+#endif
 
 TEST_F(KeyInput, AbortIsDroppedWhileDisabled)
 {

@@ -9,6 +9,7 @@
 #include "korv/model/colon.h"
 #include "korv/model/datacells.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/invariant.h"
 #include "korv/model/dataref.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
@@ -288,6 +289,8 @@ int dataref_commit(DATA_REF *ref, int changed)
     if (wrap && w->array_info) {
         std::memcpy(w->elements[0].flags, ref->field_flags, 4);
     } else if (kind == DR_ELEMENT || kind == DR_SHOWN) {
+        /* the value fits the element it is committed to */
+        KORV_INVARIANT(ref->text && ref->length >= 0 && ref->length <= widget_data_length(w));
         if (ref->text != e->text)
             std::memcpy(e->text, ref->text, ref->length);
         std::memcpy(e->flags, ref->field_flags, 4);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "korv/foundation/invariant.h"
 #include "qdbcode.h"
 #include "qdbmem.h"
 #include "qdbjournal.h"
@@ -317,6 +318,9 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
             return -1;
         position = page + QDB_PAGE_DATA;
     }
+    /* the row goes into a whole slot of its page */
+    KORV_INVARIANT(position >= page + QDB_PAGE_DATA && position - page + length <= qdb_page_extent(page) &&
+                   (position - page - QDB_PAGE_DATA) % length == 0);
     const unsigned char *image = qdb_store().row_buffer;
     ++db->changes;
     if (qdb_journal_record(db, 'I', position, length, nullptr, image) != 0)

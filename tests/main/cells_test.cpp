@@ -20,6 +20,9 @@
 #include "screen_builder.h"
 #include "scripted_driver.h"
 #include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/display/status.h"
+#include "korv/foundation/video.h"
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
@@ -108,6 +111,39 @@ TEST(Cells, InsThenATypedCharacterInsertsInAWordWrappedField)
     EXPECT_EQ(sm_iset(I_INSMODE, 0), 1);
     input({'Z'});
     EXPECT_EQ(text(), "YZbc") << "overstrike again";
+    after_start_up_reset();
+}
+
+/* The status bar's overlay section follows INS: "OVR" while overstriking,
+ * nothing while inserting. */
+TEST(Cells, InsChangesTheStatusBarsOverlaySection)
+{
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    line_draw_init();
+    display_init();
+    sb_layout_create();
+    int section = sm_sb_insert(0, SBS_OVERLAY, 0);
+    ASSERT_GE(section, 0);
+    auto shown = [section] {
+        const char *text = sm_sb_gettext(section);
+        return std::string(text ? text : "");
+    };
+    EXPECT_NE(shown().find("OVR"), std::string::npos);
+    ScreenBuilder b;
+    b.widget(2, 0, 10, "f");
+    model().current_screen = b.screen();
+    sm_gofield(1);
+    sm_ungetkey(KEY_QUIT);
+    sm_ungetkey(INS);
+    while (sm_input(IN_AUTO) != KEY_QUIT) {
+    }
+    EXPECT_EQ(sm_inquire(I_INSMODE), 1);
+    EXPECT_EQ(shown().find("OVR"), std::string::npos);
+    status_reset();
+    display_reset();
+    video_reset();
     after_start_up_reset();
 }
 

@@ -52,6 +52,9 @@ int sb_type_index(int type);
 
 /* The clock and elapsed-time sections written again (the status-bar timer). */
 void sb_time_sections_refresh();
+/* The section of a type that shows a mode (SBS_OVERLAY: insert or
+   overstrike) written again after the mode changed. */
+void sb_section_refresh(int type);
 /* Where the time sections read the time (the system clock unless a test
    gives its own). */
 struct StatusClockCells {

@@ -319,6 +319,16 @@ extern "C" int sm_sb_pop(void)
     return 0;
 }
 
+void sb_section_refresh(int type)
+{
+    SB_LAYOUT *l = sb().current;
+    if (!l || type != SBS_OVERLAY || l->type_index[SBS_OVERLAY] < 0)
+        return;
+    overlay_text(*l);
+    int i = l->type_index[SBS_OVERLAY];
+    sb_section_put(i, 0, DISPLAY_CELLS, l->sections[static_cast<size_t>(i)].text.c_str());
+}
+
 void sb_time_sections_refresh()
 {
     SB_LAYOUT *l = sb().current;

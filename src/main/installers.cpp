@@ -23,6 +23,7 @@
 #include "korv/qpl/calc.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/props/fio.h"
 #include "korv/qpl/qplscreen.h"
 #include "korv/qdb.h"
 #include "celllist.h"
@@ -34,6 +35,7 @@ void props_layer_install()
 {
     props_install();
     obj_builtins_install();
+    fio_builtins_install();
 }
 /* The application-wide key bindings of SMINICTRL replace the defaults later,
  * once the setup has been read. */

@@ -53,6 +53,10 @@ void os_term_sleep(int ms);
 /* Runs a command line through the shell (the user's command is the
  * feature) and answers its exit status, -1 when it could not run. */
 int os_term_shell(const char *command);
+/* Runs a program with its arguments (argv ends with a null) without a
+ * shell, so no argument can start another command; its exit status, -1
+ * when it could not run. */
+int os_term_program(const char *const *argv);
 /* Makes a value one word of such a command line, whatever it holds:
  * single-quoted, with its own single quotes escaped. */
 void os_shell_quote(std::string &value);

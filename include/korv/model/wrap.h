@@ -74,12 +74,13 @@ int ww_char_put(int character, int first);
    line feed in *key), else handled. flags: the field's protection bits. */
 int ww_key(int *key, int flags);
 
+/* The engine-wide tab width of text files and wrapped text: the previous
+   width; n > 0 sets it. 8 until set. */
+int fio_tab_width(int n);
+
 /* Services of data entry the engine reaches; an empty cell is that
    service absent. */
 struct WrapCells {
-    /* File layer: the engine-wide tab width (0 or less: tabs take no
-       columns). Empty: 8. */
-    int (*tab_width)() = nullptr;
     /* The cursor to a display offset of a field (0 done). */
     int (*off_gofield)(int field_number, int offset) = nullptr;
     /* A field whose next edit replaces its content is cleared first. */

@@ -148,3 +148,12 @@ void ww_fields_attach(SCREEN_REC *s)
         }
     }
 }
+
+int fio_tab_width(int n)
+{
+    int &width = wrap_state().tab_width;
+    int previous = width;
+    if (n > 0)
+        width = n;
+    return previous;
+}

@@ -8,7 +8,6 @@
 #include "wwstate.h"
 
 namespace {
-constexpr int TAB_WIDTH_DEFAULT = 8;
 constexpr int CHUNK = 256;
 
 /* Characters of the text read ahead from one position. */
@@ -34,11 +33,7 @@ struct Reader {
     }
 };
 
-int tab_width()
-{
-    auto cell = wrap_cells().tab_width;
-    return cell ? cell() : TAB_WIDTH_DEFAULT;
-}
+int tab_width() { return fio_tab_width(0); }
 
 void columns_clear(WW_LAYOUT &l, int from, int to, uint8_t cls)
 {

@@ -57,6 +57,7 @@ struct WrapState {
     WrapCells cells;
     WW_LAYOUT layout;   /* the shared layout buffer; layouts never nest */
     int quiet = 0;      /* non-zero while a screen's initial text is written: no MDT */
+    int tab_width = 8;  /* columns a tab advances to a multiple of */
 };
 WrapState &wrap_state();
 

@@ -8,6 +8,7 @@
 
 #include "korv/foundation.h"
 #include "korv/props/cells.h"
+#include "korv/props/fio.h"
 
 FamilyState &family_state()
 {
@@ -43,4 +44,5 @@ void props_reset()
     prop_cells() = PropCells{};
     app_prop_state_reset();
     font_state_reset();
+    fio_reset();
 }

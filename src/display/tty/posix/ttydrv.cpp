@@ -421,7 +421,8 @@ int read_key()
     return c;
 }
 
-int run_command(int active, const char *text)
+/* A command through the shell (text) or a program by its arguments. */
+int run_command(int active, const char *text, const char *const *argv = nullptr)
 {
     TtyState &s = ts();
     bool was_open = s.open && active;
@@ -430,7 +431,7 @@ int run_command(int active, const char *text)
         flush_out();
         os_term_restore();
     }
-    int r = os_term_shell(text);
+    int r = argv ? os_term_program(argv) : os_term_shell(text);
     if (was_open) {
         os_term_raw(video_text(DC_RESET));
         emit_cap(video_text(DC_INIT));
@@ -492,6 +493,8 @@ int tty_device_driver(int operation, int value, void *data)
         return 0;
     case DEV_RUN_COMMAND:
         return run_command(value, static_cast<const char *>(data));
+    case DEV_RUN_PROGRAM:
+        return run_command(value, nullptr, static_cast<const char *const *>(data));
     case DEV_SLEEP:
         flush_out();
         if (value > 0)

@@ -260,6 +260,8 @@ int os_term_shell(const char *command)
     return os_run_wait(argv);
 }
 
+int os_term_program(const char *const *argv) { return argv && argv[0] ? os_run_wait(argv) : -1; }
+
 void os_shell_quote(std::string &value)
 {
     std::string quoted = "'";

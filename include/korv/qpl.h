@@ -24,6 +24,13 @@ double sm_dqplcall(const char *text);
  * it was inside before, 0 when outside or without a frame. */
 int sm_set_inqpl(int inside);
 
+/* A method call on an external object: "(id, ...)", optionally after the
+ * function's own name. The owner's result, or 0 after an error (shown). */
+int sm_obj_call(const char *text);
+/* Sets the error handler of external objects (NULL clears it); the previous
+ * name in a scratch text, or NULL when there was none. */
+char *sm_obj_onerror(const char *name);
+
 /* Modules by name lists: load (kept, not public), make public and run
  * their top-level code, unload. sm_qplload and sm_qplunload answer 0 or a
  * message number, sm_qplpublic 0 or -1. */

@@ -11,6 +11,7 @@
 #include "korv/model/numbers.h"
 #include "korv/qpl/calc.h"
 #include "korv/qpl/calccells.h"
+#include "korv/qpl/extobj.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpllinks.h"
 #include "qplfast.h"
@@ -66,6 +67,7 @@ void qpl_install()
     calc_init(1);
     qpl_reference_reader_install();
     fnbridge_install();
+    extobj_builtins_install();
     qpl_core_install();
 }
 
@@ -74,6 +76,7 @@ void qpl_reset()
     qpl_core_reset();
     calc_state_reset();
     fnbridge_reset();
+    extobj_call_reset();
     calc_cells() = CalcCells{};
     qpl_links() = QplLinks{};
 }

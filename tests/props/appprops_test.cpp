@@ -11,6 +11,7 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/osenv.h"
 #include "korv/model.h"
+#include "korv/model/extobj.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
 #include "props_fixture.h"
@@ -125,18 +126,12 @@ TEST_F(AppPropsTest, PlainRunAnswersNoServerAndStandalone)
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_IN_WEB), 1);
     EXPECT_EQ(web_mode_set(-1), 1);
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_IN_WEB), 1);
-    /* no component layer: the property is absent */
-    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM), PR_E_PROP);
-    static int system;
-    system = 0;
-    prop_cells().component_system_get = [] { return system; };
-    prop_cells().component_system_set = [](int n) {
-        if (n != 2)
-            return static_cast<int>(PR_E_RANGE);
-        system = n;
-        return 0;
-    };
-    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM, 5), PR_E_RANGE);
+    /* component systems: only a registered one can be chosen */
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM), 0);
+    static SERVICE_OPS com{};
+    ASSERT_EQ(object_system_register(2, &com), 2);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM, 3), PR_E_RANGE);
+    EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM, 1), PR_E_RANGE); /* below the highest, empty */
     EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM, 2), 0);
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM), 2);
 }

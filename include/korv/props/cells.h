@@ -56,10 +56,6 @@ struct PropCells {
     int (*zoom_open)() = nullptr;
     /* Windows layer: non-zero when its frame-event hook is installed. */
     int (*frame_event_hook)() = nullptr;
-    /* Component systems: the current system, and a new one chosen (0, or
-       PR_E_RANGE for a number without a registered system). */
-    int (*component_system_get)() = nullptr;
-    int (*component_system_set)(int number) = nullptr;
     /* Window layer: a screen resized (its resize function runs); 0 or
        non-zero when it failed. */
     int (*window_resize)(SCREEN_REC *screen, int lines, int columns) = nullptr;

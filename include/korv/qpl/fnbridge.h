@@ -51,9 +51,6 @@ double installed_func_call_real(int call_type, FNC_ENTRY *entry, intptr_t value,
 FNC_ENTRY *installed_func_lookup(int list_type, const char *name);
 intptr_t installed_func_proto_call(FNC_ENTRY *entry, const char *text, int offset);
 int installed_func_value_call(FNC_ENTRY *entry, QPL_VALUE *result, QPL_VALUE *args, int count);
-int object_system_register(int number, void **operations);
-/* The operations table of an object system, or null. */
-void **object_system_table(int number);
 
 /* The name of the last call (31 characters at most). */
 const char *installed_func_name();

@@ -10,6 +10,7 @@
 #include "cursor.h"
 #include "korv/model/containers.h"
 #include "korv/model/datacells.h"
+#include "korv/model/extobj.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/ldb.h"
@@ -35,4 +36,5 @@ void model_reset()
     fieldset_state_reset();
     wrap_state_reset();
     containers_reset();
+    extobj_state_reset();
 }

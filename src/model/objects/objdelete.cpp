@@ -6,6 +6,7 @@
 #include "build.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/containers.h"
+#include "korv/model/extobj.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/model/regions.h"
@@ -37,8 +38,8 @@ int obj_delete_by_kind(int kind, void *object)
             hook(SPLIT_EVENT_DELETE, object);
         return 0;
     default:
-        /* external objects belong to a component system, none of which
-           is built in */
+        /* an external object: its component system frees it */
+        obj_component_destroy(kind, object);
         return 0;
     }
 }

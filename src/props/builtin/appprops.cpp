@@ -18,6 +18,7 @@
 #include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/extobj.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
 #include "korv/props/cells.h"
@@ -223,16 +224,11 @@ int32_t prop_message_set(PROP_REQUEST *r)
     return sm_msg_set(r->element, r->text_value) == 0 ? 0 : PR_E_MALLOC;
 }
 
-int32_t prop_component_system_get(PROP_REQUEST *r)
-{
-    auto get = prop_cells().component_system_get;
-    return get ? prop_answer(r, get()) : PR_E_PROP;
-}
+int32_t prop_component_system_get(PROP_REQUEST *r) { return prop_answer(r, component_system_current()); }
 
 int32_t prop_component_system_set(PROP_REQUEST *r)
 {
-    auto set = prop_cells().component_system_set;
-    return set ? set(r->int_value) : PR_E_PROP;
+    return component_system_choose(r->int_value) == 0 ? 0 : PR_E_RANGE;
 }
 
 int32_t prop_compat1_get(PROP_REQUEST *r) { return compat_get(r, 0); }

@@ -4,9 +4,9 @@
  */
 #include <cstdio>
 
+#include "korv/extobj.h"
 #include "korv/foundation/installed.h"
 #include "korv/install.h"
-#include "korv/model/screen.h"
 #include "korv/model/screen.h"
 #include "korv/props.h"
 #include "korv/props/objops.h"
@@ -31,6 +31,12 @@ const Builtin builtins[] = {
     {"sm_list_objects_end(i)", fn(sm_list_objects_end), CALL_PROTO | CALL_NONE},
     {"sm_obj_sort(i,i)", fn(sm_obj_sort), CALL_PROTO},
     {"sm_obj_sort_auto(i)", fn(sm_obj_sort_auto), CALL_PROTO},
+    {"sm_obj_get_property(i,s)", fn(sm_obj_get_property), CALL_PROTO | CALL_TEXT},
+    {"sm_obj_set_property(i,s,s)", fn(sm_obj_set_property), CALL_PROTO},
+    {"sm_receive_args(s)", fn(sm_receive_args), CALL_PROTO},
+    {"sm_return_args(s)", fn(sm_return_args), CALL_PROTO},
+    {"sm_log(s)", fn(sm_log), CALL_PROTO},
+    {"sm_raise_exception(i,s)", fn(sm_raise_exception), CALL_PROTO},
 };
 constexpr int BUILTIN_COUNT = static_cast<int>(sizeof builtins / sizeof builtins[0]);
 constexpr int PROTOTYPE_MAX = 40;

@@ -5,7 +5,6 @@
 #define KORV_BRIDGEINT_H
 
 #include <cstdint>
-#include <vector>
 
 #include "korv/foundation/installed.h"
 #include "korv/qpl/fnbridge.h"
@@ -17,7 +16,6 @@ struct BridgeState {
     char name[FUNC_NAME_MAX + 1] = {};      /* name part of the last call text */
     const char *string_result = nullptr;    /* text of the last string-result function */
     double real_result = 0;                 /* value of the last real-result function */
-    std::vector<void **> object_systems;    /* operation tables by system number - 1 */
     qpl_debugger_hook_fn debugger = nullptr; /* the QPL debugger hook */
 };
 BridgeState &bridge_state();

@@ -217,29 +217,6 @@ double installed_func_call_real(int call_type, FNC_ENTRY *entry, intptr_t value,
     return none ? 0.0 : d;
 }
 
-int object_system_register(int number, void **operations)
-{
-    if (number < 1)
-        return -1;
-    std::vector<void **> &table = bridge_state().object_systems;
-    try {
-        if (table.size() < static_cast<size_t>(number))
-            table.resize(static_cast<size_t>(number), nullptr);
-    } catch (...) {
-        return -1;
-    }
-    table[static_cast<size_t>(number - 1)] = operations;
-    return number;
-}
-
-void **object_system_table(int number)
-{
-    std::vector<void **> &table = bridge_state().object_systems;
-    if (number < 1 || static_cast<size_t>(number) > table.size())
-        return nullptr;
-    return table[static_cast<size_t>(number - 1)];
-}
-
 void fnbridge_install()
 {
     installed_call_cell() = cell_caller;

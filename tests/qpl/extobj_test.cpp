@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "korv/fio.h"
 #include "korv/install.h"
 #include "korv/model/extobj.h"
+#include "korv/props/fio.h"
 #include "korv/qpl/extobj.h"
 #include "qpl_fixture.h"
 
 /* The property system's id of an object (its header clashes with the
    calculator's names). */
 int sm_prop_objid_of(int flags, void *object);
+void obj_builtins_install();
 
 namespace {
 
@@ -162,5 +165,39 @@ TEST_F(ExtObjTest, AFailingQplHandlerIsDropped)
     EXPECT_EQ(sm_obj_onerror("no_such_proc"), nullptr);
     EXPECT_EQ(obj_onerror_call(1, 2, "x"), 1);
     EXPECT_EQ(sm_obj_onerror(nullptr), nullptr); /* cleared by the failure */
+}
+} // namespace
+
+namespace {
+TEST_F(ExtObjTest, ScriptsReachFilesAndObjects)
+{
+    fio_builtins_install();
+    obj_builtins_install();
+    ASSERT_EQ(object_system_register(SYSTEM, &ops), SYSTEM);
+    std::string file = ::testing::TempDir() + "korv_qpl_fio.txt";
+    module("proc w(name)\n"
+           "vars h = sm_fio_open(name, \"w\")\n"
+           "call sm_fio_puts(\"one line\", h)\n"
+           "call sm_fio_close(h)\n"
+           "return h\n"
+           "string proc r(name)\n"
+           "vars h = sm_fio_open(name, \"r\")\n"
+           "vars t = sm_fio_gets(h, 3)\n"
+           "call sm_fio_close(h)\n"
+           "return t\n"
+           "proc e(name)\n"
+           "vars h = sm_fio_open(name, \"r\")\n"
+           "vars t = sm_fio_gets(h, 3)\n"
+           "return sm_fio_error() - SMFIO_LINE_BREAK\n"
+           "string proc p(id)\n"
+           "return sm_obj_get_property(id, \"Caption\")\n");
+    EXPECT_EQ(sm_qplcall(("w(\"" + file + "\")").c_str()), 0);
+    EXPECT_EQ(squery(("r(\"" + file + "\")").c_str()), "one");
+    EXPECT_EQ(sm_qplcall(("e(\"" + file + "\")").c_str()), 0); /* the constant is the code */
+    EXPECT_EQ(sm_fio_error(), SMFIO_LINE_BREAK);
+    int id = control_id();
+    EXPECT_EQ(squery(("p " + std::to_string(id)).c_str()), "value of Caption");
+    fio_reset();
+    std::remove(file.c_str());
 }
 } // namespace

@@ -31,6 +31,13 @@
 
 namespace {
 
+/* The foundation, and its helpers that QPL calls. */
+void foundation_layer_install()
+{
+    foundation_install();
+    file_builtins_install();
+}
+
 void props_layer_install()
 {
     props_install();
@@ -54,7 +61,7 @@ void validation_bridge_install()
 void data_entry_display() { data_entry_bell_set(sm_bel); }
 
 const LAYER_INSTALLER installers[] = {
-    {"foundation", foundation_install},
+    {"foundation", foundation_layer_install},
     /* The settings file's start-up keys, before the setup is read. */
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},

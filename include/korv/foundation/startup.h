@@ -128,6 +128,8 @@ StartupCells &startup_cells();
 
 /* The foundation's installer: the message layer's cells, the library drivers. */
 void foundation_install();
+/* Makes the file, process and character-class helpers callable from QPL. */
+void file_builtins_install();
 
 /* The process's main sequence; 0 after a run, 2 when start-up failed. */
 int app_main(int argc, char **argv);

@@ -15,8 +15,9 @@
  * string). "sync_groups" lists synchronised-scrolling groups, each a "name"
  * and its "members" (names of scrolling arrays with the same number of
  * elements), which then scroll as the rows of one table. "border": true
- * draws a border round the screen when it is a window. The screen's QPL
- * text is "qpl" (a text or a list of lines) or
+ * draws a border round the screen when it is a window. "keys" binds logical
+ * keys by name to control strings on the screen (its key table: {"EXIT":
+ * "^leave"}). The screen's QPL text is "qpl" (a text or a list of lines) or
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
@@ -43,11 +44,13 @@
 
 #include "build.h"
 #include "korv/executive/menus.h"
+#include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "scrfile.h"
@@ -230,9 +233,80 @@ std::string qpl_text(const json &d, const std::string &source)
     return text;
 }
 
+/* The named logical keys from 256 on, in code order; 304 has no name. */
+const char *const key_names[] = {
+    "CLWIN", "SYSMN", "CLAPP", "EXIT",  "XMIT",  "HELP",  "FHLP",  "CSHLP", "BKSP",  "TAB",   "NL",    "BACK",
+    "HOME",  "NCARD", "DELE",  "INS",   "LP",    "FERA",  "CLR",   "SPGU",  "SPGD",  "PCARD", "LSHF",  "RSHF",
+    "LARR",  "RARR",  "DARR",  "UARR",  "LWRD",  "RWRD",  "REFR",  "EMOH",  "INSL",  "DELL",  "ZOOM",  "SFTS",
+    "MTGL",  "VWPT",  "MOUS",  "MNBR",  "CYCL",  "DBUG",  "WMODE", "WTAB",  "WNL",   "ITSEL", "BOLN",  "EOLN",
+    "",      "MDBL",  "OPTDN", "BOFD",  "EOFD",  "ADDM",  "EXT",   "EXTD",  "EXTU",  "EXTL",  "EXTR",  "EXTWL",
+    "EXTWR", "EXTLB", "EXTLE", "EXTPU", "EXTPD", "EXTFB", "EXTFE", "SLWRD", "SLALL"};
+enum { FIRST_NAMED_KEY = 256, KEY_TABLE_RECORD = 32, SERVICE_WRITE_KEYS = 1 };
+
+int key_code(const std::string &name)
+{
+    for (size_t i = 0; i < std::size(key_names); ++i)
+        if (*key_names[i] && name == key_names[i])
+            return FIRST_NAMED_KEY + static_cast<int>(i);
+    fail("unknown key " + name);
+    return 0;
+}
+
+/* The key tables of the screens being written: keys and control strings. */
+std::map<SCREEN_REC *, std::vector<std::pair<int, std::string>>> &key_tables()
+{
+    static std::map<SCREEN_REC *, std::vector<std::pair<int, std::string>>> tables;
+    return tables;
+}
+
+/* The screen file's key table (record 32): the keys, big-endian 16 bits
+   each, then for each a length byte counting itself and the control string
+   with its NUL. The engine's executive reads it when the screen opens. */
+int key_table_write(int operation, void *data)
+{
+    auto *req = static_cast<SECTION_REQ *>(data);
+    auto found = key_tables().find(req->screen);
+    if (operation != SERVICE_WRITE_KEYS || found == key_tables().end() || found->second.empty())
+        return 0;
+    std::vector<unsigned char> bytes;
+    for (const auto &[key, text] : found->second) {
+        bytes.push_back(static_cast<unsigned char>(key >> 8));
+        bytes.push_back(static_cast<unsigned char>(key & 0xFF));
+    }
+    for (const auto &[key, text] : found->second) {
+        bytes.push_back(static_cast<unsigned char>(text.size() + 2));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+    }
+    REC_HEADER h{};
+    h.type = KEY_TABLE_RECORD;
+    h.short_form = 1;
+    h.count = static_cast<uint16_t>(found->second.size());
+    int32_t n = static_cast<int32_t>(bytes.size());
+    if (record_begin(req->stream, &h) != 0 || vofile_write(req->stream, bytes.data(), n) != n)
+        return -1;
+    return record_end(req->stream, &h) == 0 ? 0 : -1;
+}
+
+void add_keys(SCREEN_REC *screen, const json &keys)
+{
+    auto &table = key_tables()[screen];
+    for (const auto &[name, control] : keys.items()) {
+        std::string text = control.get<std::string>();
+        if (text.empty() || text.size() > 250)
+            fail("control string of " + name);
+        table.emplace_back(key_code(name), text);
+    }
+}
+
 struct ScreenGuard {
     SCREEN_REC *screen;
-    ~ScreenGuard() { screen_free(screen); }
+    ~ScreenGuard()
+    {
+        if (screen)
+            key_tables().erase(screen);
+        screen_free(screen);
+    }
 };
 
 SCREEN_REC *build(const json &d, const std::string &source)
@@ -264,6 +338,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
         add_sync_group(screen, g, widgets);
     if (std::string text = qpl_text(d, source); !text.empty())
         put_qpl(screen, text);
+    if (d.contains("keys"))
+        add_keys(screen, d.at("keys"));
     screen_name_index_build(screen);
     guard.screen = nullptr;
     return screen;
@@ -378,6 +454,7 @@ void store(QLIB *lib, const std::string &source)
     if (!memory)
         fail("cfile_memory_create");
     int written = screen_file_write(screen, memory, 0);
+    key_tables().erase(screen);
     screen_free(screen);
     if (written != 0 || vofile_seek(memory, 0, 0) != 0 || volib_member_store(lib, name.c_str(), memory) != 0) {
         vofile_close(memory, 1);
@@ -398,6 +475,8 @@ int main(int argc, char **argv)
     volib8_install();
     /* Scrolling arrays and their property texts go into the screen file. */
     model_arrays_install();
+    /* Key tables are the executive's section of a screen file. */
+    model().exec_service_hook = key_table_write;
     volib_state().user_name = [] { return static_cast<const char *>("korv"); };
     LIB_ERROR error{};
     QLIB *lib = volib_open(argv[1], VOM_WRITE | VOM_CREATE, &error);

@@ -134,7 +134,7 @@ TEST(ExampleLibrary, CustomerScreenKeepsItsQplArraysAndButtons)
 
     struct Button {
         const char *name, *control;
-    } buttons[] = {{"save", "^save_customer"}, {"find", "^find_again"}, {"exit", "^qm_appclose"}};
+    } buttons[] = {{"save", "^save_customer"}, {"find", "^find_again"}, {"exit", "^(1=^qm_appclose)leave(1)"}};
     for (const Button &b : buttons) {
         WIDGET_REC *w = screen_widget_by_name(b.name, screen);
         ASSERT_NE(w, nullptr) << b.name;

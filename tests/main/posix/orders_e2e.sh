@@ -84,6 +84,10 @@ for ((i = 0; i < tries; i++)); do
 done
 styled | grep -qE $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit' || fail "the button under the cursor does not stand out"
 keys Tab
+# Find with no number says why it did nothing.
+keys BTab BTab Enter
+wait_for "Type a customer number to find"
+keys Tab Tab
 keys 17 Tab
 wait_for "New customer 17"
 # Quotes and the percent sign are text like any other.
@@ -142,6 +146,12 @@ item_beside 6 pear || fail "the item is not beside No. 6"
 keys PPage
 expect_numbers "2 3 4 5 6" "Page Up over the three columns"
 item_beside 6 pear || fail "the item left No. 6 when the rows scrolled"
+# The EXIT key asks before it throws the changes away; no keeps them.
+keys C-e
+wait_for "has changes that are not saved"
+keys n
+wait_for "New customer 18"
+item_beside 6 pear || fail "the changes went when the user kept them"
 tabs 6
 keys Enter
 wait_for "Customer 18 saved"
@@ -152,6 +162,14 @@ expect_numbers "1 2 3 4 5" "a new lookup"
 keys NPage
 expect_numbers "5 6 7 8 9" "Page Down from the buttons"
 item_beside 6 pear || fail "the item was not found again beside No. 6"
+# A change and then Find: asked first; yes shows the customer as saved.
+keys Tab Tab Tab Dave
+wait_for Dave
+keys BTab BTab BTab BTab Enter
+wait_for "has changes that are not saved"
+keys y
+wait_for "Customer 18 found"
+! screen_text | grep -qF Dave || fail "Find kept a change it was allowed to discard"
 keys Tab
 leave "Customer 18 found"
 

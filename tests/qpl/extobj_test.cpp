@@ -174,7 +174,8 @@ TEST_F(ExtObjTest, ScriptsReachFilesAndObjects)
     fio_builtins_install();
     obj_builtins_install();
     ASSERT_EQ(object_system_register(SYSTEM, &ops), SYSTEM);
-    std::string file = ::testing::TempDir() + "korv_qpl_fio.txt";
+    /* A relative name: a drive's colon or a "\\" would be read by QPL. */
+    std::string file = "korv_qpl_fio.txt";
     module("proc w(name)\n"
            "vars h = sm_fio_open(name, \"w\")\n"
            "call sm_fio_puts(\"one line\", h)\n"

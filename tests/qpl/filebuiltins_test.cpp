@@ -13,8 +13,9 @@ namespace {
 TEST_F(QplTest, FileHelpersAndCharacterClassesAreCalledFromQpl)
 {
     file_builtins_install();
-    std::string from = ::testing::TempDir() + "korv_qpl_copy_from.txt";
-    std::string to = ::testing::TempDir() + "korv_qpl_copy_to.txt";
+    /* Relative names: a drive's colon or a "\\" would be read by QPL. */
+    std::string from = "korv_qpl_copy_from.txt";
+    std::string to = "korv_qpl_copy_to.txt";
     std::ofstream(from) << "abc\n";
     std::remove(to.c_str());
     module("proc copy(a, b)\n"

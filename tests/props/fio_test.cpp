@@ -223,9 +223,6 @@ int fake_editor(int operation, int, void *data)
 
 TEST_F(FioTest, EditorGetsTheFileNameAsOneArgumentWithoutAShell)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the recorded argument keeps the platform's separators there";
-#endif
     array(10, 2, 10);
     ASSERT_EQ(sm_i_putfield("lines", 1, "before"), 0);
     term_out_state().driver = fake_editor;
@@ -254,7 +251,9 @@ TEST_F(FioTest, EditorGetsTheFileNameAsOneArgumentWithoutAShell)
     EXPECT_EQ(sm_fio_editor("lines"), 0);
     ASSERT_EQ(editor_argv().size(), 3u);
     EXPECT_EQ(editor_argv()[0], "my editor");
-    EXPECT_EQ(editor_argv()[1].rfind("--file=" + odd.string(), 0), 0u);
+    ASSERT_EQ(editor_argv()[1].rfind("--file=", 0), 0u);
+    /* Compared as paths: Windows may spell the separators either way. */
+    EXPECT_EQ(fs::path(editor_argv()[1].substr(7)).parent_path(), odd);
     EXPECT_EQ(editor_argv()[2], "-x");
 
     editor = "";

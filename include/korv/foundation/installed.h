@@ -45,6 +45,22 @@ struct InstallCells {
 };
 InstallCells &install_cells();
 
+/* One function QPL may call: its prototype ("name(s,i)"), the function and
+ * its call flags. Subsystems keep a constant table of these and install it
+ * at start-up with builtins_install. */
+struct BuiltinRow {
+    const char *prototype;
+    sm_func_t function;
+    unsigned char flags;
+};
+template <class F> sm_func_t builtin_fn(F *f) { return reinterpret_cast<sm_func_t>(f); }
+
+/* Installs the rows into the prototyped list. The list keeps the name
+ * pointers, so the names are copied once into storage that lives as long
+ * as the program. */
+void builtins_install(const BuiltinRow *rows, int count);
+template <std::size_t N> void builtins_install(const BuiltinRow (&rows)[N]) { builtins_install(rows, static_cast<int>(N)); }
+
 /* Row array of a list (count through *count), null outside 15-30. */
 FNC_ENTRY *install_list(int number, int *count);
 /* Row of a single-hook slot, null when empty. */

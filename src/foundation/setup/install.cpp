@@ -5,7 +5,9 @@
 #include "installint.h"
 
 #include <cstring>
+#include <deque>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "korv/foundation/fcells.h"
@@ -328,4 +330,19 @@ void install_reset()
         row = nullptr;
     s.previous = FNC_ENTRY{};
     s.cells = InstallCells{};
+}
+
+void builtins_install(const BuiltinRow *rows, int count)
+{
+    /* Never freed: installed rows point into it for the program's life, and
+     * a deque keeps each name where it is as more come. */
+    static auto *names = new std::deque<std::string>;
+    std::vector<FNC_ENTRY> entries;
+    entries.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string &name = names->emplace_back(rows[i].prototype);
+        entries.push_back(FNC_ENTRY{name.data(), rows[i].function, 0, rows[i].flags, 0, 0});
+    }
+    int n = count;
+    sm_install(LIST_PROTO, entries.data(), &n);
 }

@@ -2,7 +2,6 @@
  * wwinstall.cpp - joins the word-wrap engine to the array and data-reference
  * layers below it, and makes its text functions callable from QPL.
  */
-#include <cstdio>
 
 #include "arraystate.h"
 #include "korv/foundation/installed.h"
@@ -51,22 +50,12 @@ int replace(WIDGET_REC *w, const char *text, int length)
 
 int text_read(DATA_REF *ref, char *buffer, int size) { return dataref_scroll_read(ref, buffer, size, 0); }
 
-template <class F> sm_func_t fn(F *f) { return reinterpret_cast<sm_func_t>(f); }
-
-struct Builtin {
-    const char *prototype;
-    sm_func_t function;
+const BuiltinRow builtins[] = {
+    {"sm_ww_length(i)", builtin_fn(sm_ww_length), CALL_PROTO},
+    {"sm_n_ww_length(s)", builtin_fn(sm_n_ww_length), CALL_PROTO},
+    {"sm_ww_write(i,s,i)", builtin_fn(sm_ww_write), CALL_PROTO},
+    {"sm_n_ww_write(s,s,i)", builtin_fn(sm_n_ww_write), CALL_PROTO},
 };
-const Builtin builtins[] = {
-    {"sm_ww_length(i)", fn(sm_ww_length)},
-    {"sm_n_ww_length(s)", fn(sm_n_ww_length)},
-    {"sm_ww_write(i,s,i)", fn(sm_ww_write)},
-    {"sm_n_ww_write(s,s,i)", fn(sm_n_ww_write)},
-};
-constexpr int BUILTIN_COUNT = static_cast<int>(sizeof builtins / sizeof builtins[0]);
-constexpr int PROTOTYPE_MAX = 24;
-/* The installed rows keep the name pointers: the prototypes live here. */
-char prototypes[BUILTIN_COUNT][PROTOTYPE_MAX];
 } // namespace
 
 void model_wrap_install()
@@ -80,11 +69,5 @@ void model_wrap_install()
     a.wrap_replace = replace;
     data_cells().wrap_text_read = text_read;
     fieldset_cells().wrap_text_write = piece_write;
-    FNC_ENTRY rows[BUILTIN_COUNT];
-    for (int i = 0; i < BUILTIN_COUNT; ++i) {
-        std::snprintf(prototypes[i], PROTOTYPE_MAX, "%s", builtins[i].prototype);
-        rows[i] = FNC_ENTRY{prototypes[i], builtins[i].function, 0, CALL_PROTO, 0, 0};
-    }
-    int count = BUILTIN_COUNT;
-    sm_install(LIST_PROTO, rows, &count);
+    builtins_install(builtins);
 }

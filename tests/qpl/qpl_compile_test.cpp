@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qplfast.h"
 #include "qplrec.h"
 
 namespace {
@@ -184,4 +185,56 @@ TEST(QplCompile, EveryKeywordIsFound)
         Compiled r = compile(text.c_str());
         EXPECT_NE(r.rc, SM_EQUALS) << name;
     }
+}
+
+/* Each statement a compiled form runs has its form, for its own use, as
+   soon as its module is read; one with colons (expanded at each run), one
+   the form cannot take and one of a kind no form runs are marked or left
+   alone for the statement loop. */
+TEST(QplCompile, FormsAreMadeAsTheModuleIsRead)
+{
+    const char *text = "proc p(a, b)\n"
+                       "vars i, s(20)\n"
+                       "i = a + 1\n"
+                       "math %.2 i = i / 3\n"
+                       "cat s \"x\" s\n"
+                       "if i > 2\n"
+                       "  i = 1\n"
+                       "else if i < 0\n"
+                       "  i = 2\n"
+                       "while i < 3\n"
+                       "  i = i + 1\n"
+                       "i = :fld\n"
+                       "i = a ^ 2\n"
+                       "msg emsg \"hi\"\n"
+                       "return i\n"
+                       "return\n";
+    enum : uint8_t { UNSEEN = 0, MADE = 1, NONE = 2 };
+    struct Expect {
+        int kind;
+        uint8_t state;
+        uint8_t use;
+    } expected[] = {
+        {K_DEREF, MADE, FAST_PARAMS},   {K_VARS, MADE, FAST_VARS},        {K_MATH, MADE, FAST_ASSIGN},
+        {K_MATH, MADE, FAST_ASSIGN},    {K_CAT, MADE, FAST_CAT},          {K_IF, MADE, FAST_CONDITION},
+        {K_MATH, MADE, FAST_ASSIGN},  {K_ELSEIF, MADE, FAST_CONDITION}, {K_MATH, MADE, FAST_ASSIGN},
+        {K_WHILE, MADE, FAST_CONDITION}, {K_MATH, MADE, FAST_ASSIGN},   {K_MATH, NONE, FAST_ASSIGN},
+        {K_MATH, NONE, FAST_ASSIGN},  {K_EMSG, UNSEEN, 0},               {K_RETURN, MADE, FAST_RETURN},
+        {K_RETURN, UNSEEN, 0},
+    };
+    QPL_PROC *procs = nullptr;
+    char error_text[COMPILE_ERROR_TEXT] = {};
+    int line = 0;
+    ASSERT_EQ(qpl_compile_text(&procs, text, &line, error_text), 0) << error_text;
+    std::vector<std::string> got, want;
+    for (const Expect &e : expected)
+        want.push_back(std::to_string(e.kind) + " " + std::to_string(e.state) + " " + std::to_string(e.use));
+    for (QPL_PROC *p = procs; p; p = p->next)
+        for (QPL_STMT *s = p->first; s; s = s->next) {
+            got.push_back(std::to_string(s->kind) + " " + std::to_string(s->fast_state) + " " +
+                          std::to_string(s->fast_use));
+            EXPECT_EQ(s->fast != nullptr, s->fast_state == MADE) << s->text;
+        }
+    EXPECT_EQ(got, want);
+    qpl_procs_free(procs);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "exit_trap.h"
 #include "korv/foundation/osstack.h"
 #include "qpl_fixture.h"
 #include "qplfast.h"
@@ -209,3 +210,43 @@ TEST_F(QplPureDepth, TheDepthLimitIsTheSameOnEveryPath)
         }
     }
 }
+
+#ifdef KORV_INVARIANTS
+/* A pop the stack's count or its module's references cannot account for
+   ends the process in the checked build before it frees what another frame
+   still uses. */
+TEST_F(QplPureDepth, APopWithoutItsPushEndsTheProcessInTheCheckedBuild)
+{
+    enum Broken { DEPTH_LOST, MODULE_REFERENCE_LOST };
+    for (Broken broken : {DEPTH_LOST, MODULE_REFERENCE_LOST}) {
+        QplState &s = qpl_state();
+        QPL_MODULE held{};
+        ProcFound found;
+        found.module = &held;
+        ASSERT_EQ(qpl_frame_push_found(found), 0);
+        ASSERT_EQ(s.depth, 1);
+        ASSERT_EQ(held.refs & MOD_COUNT_MASK, 1);
+        if (broken == DEPTH_LOST)
+            s.depth = 0;
+        else
+            held.refs = MOD_KEPT;
+        int status = 0;
+        {
+            ExitTrap trap;
+            try {
+                qpl_frame_pop();
+            } catch (const ExitCalled &e) {
+                status = e.status;
+            }
+        }
+        EXPECT_EQ(status, 70) << broken;
+        /* Put right, the frame goes as usual; a kept module stays. */
+        s.depth = 1;
+        held.refs = MOD_KEPT | 1;
+        qpl_frame_pop();
+        EXPECT_EQ(s.frame, nullptr);
+        EXPECT_EQ(s.depth, 0);
+        EXPECT_EQ(held.refs, MOD_KEPT);
+    }
+}
+#endif

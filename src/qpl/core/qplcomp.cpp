@@ -568,6 +568,7 @@ int qpl_compile(QPL_PROC **out, int *line, line_reader_fn reader, void *data, ch
         }
         return rc;
     }
+    qpl_fast_forms_make(c.procs);
     *out = c.procs;
     c.procs = nullptr;
     return 0;

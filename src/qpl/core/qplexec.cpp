@@ -230,7 +230,8 @@ FastOutcome fast_run(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result, int *rc)
    else. */
 bool declares_only(QPL_STMT *st)
 {
-    return st->kind == K_VARS && !st->colons && st->fast_state == 1 && st->fast_use == FAST_VARS;
+    return st->kind == K_VARS && !st->colons && st->fast_state == 1 && st->fast_use == FAST_VARS &&
+           qpl_fast_state().enabled;
 }
 
 bool bookkeeping(int kind)

@@ -1937,6 +1937,40 @@ FastForm *qpl_fast_form_find(QPL_STMT *st, int use)
 
 void qpl_fast_free(FastForm *form) { delete form; }
 
+namespace {
+/* What the statement loop runs a statement of that kind by: its form's
+   use, or 0 for a kind no form runs. */
+int use_of(const QPL_STMT *st)
+{
+    switch (st->kind) {
+    case K_MATH:
+    case K_ASSIGN: return FAST_ASSIGN;
+    case K_CAT: return FAST_CAT;
+    case K_RETURN: return *st->text ? FAST_RETURN : 0;
+    case K_IF:
+    case K_ELSEIF:
+    case K_WHILE: return FAST_CONDITION;
+    case K_VARS: return FAST_VARS;
+    case K_DEREF: return FAST_PARAMS;
+    default: return 0;
+    }
+}
+} // namespace
+
+void qpl_fast_forms_make(QPL_PROC *procs)
+{
+    for (QPL_PROC *p = procs; p; p = p->next)
+        for (QPL_STMT *st = p->first; st; st = st->next) {
+            int use = use_of(st);
+            if (st->fast_state != FORM_UNSEEN || !use)
+                continue;
+            /* A statement with colons is expanded each time it runs. */
+            st->fast = st->colons ? nullptr : form_make(st->text, use);
+            st->fast_state = st->fast ? FORM_MADE : FORM_NONE;
+            st->fast_use = static_cast<uint8_t>(use);
+        }
+}
+
 bool qpl_fast_replay(QPL_VALUE *result)
 {
     FastState &fs = qpl_fast_state();

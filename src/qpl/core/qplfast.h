@@ -33,6 +33,9 @@ enum { FAST_CALLS_KEPT = 8, FAST_CALL_ARGS = 8 };
    statement has no form (or has colons to expand). */
 FastForm *qpl_fast_form_find(QPL_STMT *st, int use);
 void qpl_fast_free(FastForm *form);
+/* Makes the form of every statement of the procedures that a form runs,
+   once, as their module is read. */
+void qpl_fast_forms_make(QPL_PROC *procs);
 
 /* Each answers true when it did the whole work, false when the calculator
    must run the statement instead (nothing was changed). */

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "korv/foundation/records.h"
+#include "qplfast.h"
 #include "qplrec.h"
 
 namespace {
@@ -227,6 +228,7 @@ int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::s
         }
     }
     *out = list.release();
+    qpl_fast_forms_make(*out);
     return 0;
 }
 
@@ -302,6 +304,7 @@ int qpl_library_module_read(QFILE *f, QPL_PROC **out, int *kind)
             if (s->kind == K_DEREF)
                 p->flags |= PF_PARAMS;
     *out = list.release();
+    qpl_fast_forms_make(*out);
     return 0;
 }
 

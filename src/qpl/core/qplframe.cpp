@@ -184,7 +184,9 @@ int frame_push(const char *name, size_t length, const FrameOf &l)
         frame_delete(f);
         return SM_MALLOC;
     }
-    f->prev = s.frame;
+    QPL_FRAME *below = s.frame;
+    int depth_before = s.depth;
+    f->prev = below;
     f->context = CONTEXT_DEFAULT;
     f->call_kind = static_cast<uint8_t>(l.call_kind);
     f->procs = l.procs;
@@ -194,6 +196,7 @@ int frame_push(const char *name, size_t length, const FrameOf &l)
     s.frame = f;
     ++s.depth;
     ++s.var_generation;
+    qpl_frame_pushed_check(s, f, below, depth_before);
     return 0;
 }
 } // namespace
@@ -251,10 +254,15 @@ void qpl_frame_pop()
     QPL_FRAME *f = s.frame;
     if (!f)
         return;
+    /* Every frame on the stack was counted by its push and holds its
+       module; a pop without its push would free what another frame uses. */
+    KORV_INVARIANT(s.depth >= 1 && s.depth <= QPL_DEPTH_MAX && f->lazy_given <= FRAME_PARAMS_MAX);
+    KORV_INVARIANT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
     while (f->blocks)
         qpl_block_pop(f);
     s.frame = f->prev;
     --s.depth;
+    KORV_INVARIANT(s.depth > 0 || !s.frame);
     ++s.var_generation;
     if (reinterpret_cast<char *>(f->args) != f->args_room)
         sm_ffree(f->args);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/osstack.h"
 #include "qplrec.h"
 
@@ -26,6 +27,20 @@ constexpr int QPL_DEPTH_MAX = 1000;
 [[gnu::always_inline]] inline bool qpl_frame_refused(const QplState &s)
 {
     return s.depth >= QPL_DEPTH_MAX || os_stack_short(QPL_STACK_KEPT);
+}
+
+/* What every push leaves: the new frame, not one already on the stack, on
+   top of the one that was, counted once within the limit, holding a
+   module reference, and nothing of an earlier call left in it (a pooled
+   frame comes back emptied by the pop). */
+[[gnu::always_inline]] inline void qpl_frame_pushed_check(const QplState &s, const QPL_FRAME *f,
+                                                          const QPL_FRAME *below, int depth_before)
+{
+    KORV_INVARIANT(s.frame == f && f != below && f->prev == below && s.depth == depth_before + 1 &&
+                   s.depth <= QPL_DEPTH_MAX);
+    KORV_INVARIANT(!f->blocks && !f->locals.list && !f->own.list && !f->lazy && f->braces == 0);
+    KORV_INVARIANT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
+    (void)s, (void)f, (void)below, (void)depth_before;
 }
 
 /* A frame out of the pool's reach (rare, kept out of the push); null when
@@ -105,7 +120,9 @@ bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
     }
     if (!qpl_same_text(f->name, caller->name.data(), caller->name.size()) && !qpl_frame_name_set(f, caller->name))
         return nullptr;
-    f->prev = s.frame;
+    QPL_FRAME *below = s.frame;
+    int depth_before = s.depth;
+    f->prev = below;
     f->field_number = caller->field_number;
     f->occurrence = caller->occurrence;
     f->context = caller->context;
@@ -121,6 +138,7 @@ bool qpl_frame_name_set(QPL_FRAME *f, const std::string &name);
     s.frame = f;
     ++s.depth;
     ++s.var_generation;
+    qpl_frame_pushed_check(s, f, below, depth_before);
     return f;
 }
 

@@ -1,5 +1,6 @@
 /* Numeric values of fields and currency-edited amounts. */
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,6 +91,32 @@ TEST_F(Numbers, DoublesAreWrittenByPrecisionAndFormat)
         EXPECT_EQ(sm_dtofield(1, c.value, c.format), 0) << c.name;
         EXPECT_EQ(text(1), c.stored) << c.name;
     }
+}
+
+/* A "%.Nf" format is written without printf: the same digits as printf
+   writes, halves and carries rounded alike, the engine's decimal character
+   in place of the point. */
+TEST_F(Numbers, FixedFormatsWriteWhatPrintfWrites)
+{
+    const double values[] = {0.125, 0.375, 2.675, 1.005, -0.0, -0.004, 0.5, 1.5, 2.5, 123456.785, 9.995,
+                             1e15 + 0.5, 4503599627370497.5, 1e22, 5e-324, -1234.5678, 0.1 + 0.2};
+    const char *formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.10f", "%.12f"};
+    for (char decimal : {'.', ','}) {
+        number_state().decimal_override = decimal == ',' ? ',' : 0;
+        for (const char *format : formats)
+            for (double value : values) {
+                ScreenBuilder sb;
+                sb.widget(1, 0, 60, "d", 1);
+                model().current_screen = sb.screen();
+                char expected[64];
+                std::snprintf(expected, sizeof expected, format, value);
+                if (char *point = std::strchr(expected, '.'))
+                    *point = decimal;
+                ASSERT_EQ(sm_dtofield(1, value, format), 0) << format << " " << value;
+                EXPECT_EQ(text(1), expected) << format << " " << value;
+            }
+    }
+    number_state().decimal_override = 0;
 }
 
 TEST_F(Numbers, AFormatThatIsNotOneDoubleIsRefused)

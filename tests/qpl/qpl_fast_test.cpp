@@ -152,6 +152,14 @@ const FastCase cases[] = {
     {"cat then written elsewhere",
      "vars s(10), n\ncat s \"abcdef\"\nn = @length(s)\ncat s(8,2) \"XY\"\nn = n * 100 + @length(s)\nreturn n", nullptr,
      true},
+    {"decimal texts read to the last bit",
+     "vars a, b, c, d, e, x, y, z, u, v\na = \"0.1\"\nb = \"-2.675\"\nc = \"123456.789012345\"\n"
+     "d = \"0.000000000000000000001\"\ne = \"9.87654321098765\"\nmath %.20 x = a * 1\nmath %.20 y = b * 1\n"
+     "math %.20 z = c * 1\nmath %.30 u = d * 1\nmath %.20 v = e * 1\n"
+     "return x ## \"/\" ## y ## \"/\" ## z ## \"/\" ## u ## \"/\" ## v",
+     "0.10000000000000000555/-2.67499999999999982236/123456.78901234500517603010/"
+     "0.000000000000000000001000000000/9.87654321098765031195",
+     true},
     {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
 };
 

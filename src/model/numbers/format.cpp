@@ -59,6 +59,20 @@ bool one_double_format(const char *format)
     return conversions == 1;
 }
 
+/* The precision of a "%.Nf" format alone, or -1 for any other: the
+   commonest result format, written without printf (to_chars gives the
+   same digits, rounded as printf rounds). */
+int fixed_places(const char *format)
+{
+    if (format[0] != '%' || format[1] != '.' || !digit(format[2]))
+        return -1;
+    int places = format[2] - '0';
+    const char *p = format + 3;
+    if (digit(*p))
+        places = places * 10 + (*p++ - '0');
+    return p[0] == 'f' && !p[1] ? places : -1;
+}
+
 char *buffer()
 {
     NumberState &s = number_state();
@@ -67,16 +81,19 @@ char *buffer()
     return s.format_buffer;
 }
 
-const char *finish(const std::string &text)
+const char *finish(const char *text, size_t n)
 {
     char *out = buffer();
     if (!out)
         return nullptr;
-    size_t n = text.size() < FORMAT_BUFFER_SIZE - 1 ? text.size() : FORMAT_BUFFER_SIZE - 1;
-    std::memcpy(out, text.data(), n);
+    if (n > FORMAT_BUFFER_SIZE - 1)
+        n = FORMAT_BUFFER_SIZE - 1;
+    std::memcpy(out, text, n);
     out[n] = 0;
     return out;
 }
+
+const char *finish(const std::string &text) { return finish(text.data(), text.size()); }
 
 /* Plain digits of a general-form number: the exponent expanded. */
 std::string plain_digits(double value)
@@ -197,9 +214,17 @@ const char *double_format_core(double value, const char *format, int precision, 
 {
     char engine = static_cast<char>(engine_decimal_char());
     if (format && *format && std::strncmp(format, "%t", 2) != 0) {
+        char raw[FORMAT_BUFFER_SIZE];
+        if (int places = fixed_places(format); places >= 0 && std::isfinite(value)) {
+            auto r = std::to_chars(raw, raw + sizeof raw - 1, value, std::chars_format::fixed, places);
+            if (r.ec == std::errc{}) {
+                if (char *point = static_cast<char *>(std::memchr(raw, '.', static_cast<size_t>(r.ptr - raw))))
+                    *point = engine;
+                return finish(raw, static_cast<size_t>(r.ptr - raw));
+            }
+        }
         if (!one_double_format(format))
             return nullptr;
-        char raw[FORMAT_BUFFER_SIZE];
         std::snprintf(raw, sizeof raw, format, value);
         if (char *point = std::strchr(raw, library_decimal()))
             *point = engine;

@@ -729,6 +729,11 @@ const char *text_of(Val &v)
     return v.s;
 }
 
+/* Powers of ten a double holds exactly. */
+constexpr int POWERS_EXACT = 23;
+constexpr double powers_of_ten[POWERS_EXACT] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 /* The calculator's number reading for the plain forms: an optional sign,
    digits with an optional "." and digits, nothing else. */
 int text_kind(const char *s, int n, int32_t &integer, double &real)
@@ -777,6 +782,19 @@ int text_kind(const char *s, int n, int32_t &integer, double &real)
         for (int q = significant; q < whole_end; ++q)
             u = u * 10u + static_cast<uint64_t>(s[q] - '0');
         real = negative ? -static_cast<double>(u) : static_cast<double>(u);
+        return K_DECIMAL;
+    }
+    int places = k - whole_end - 1;
+    if (point && count + places <= EXACT_DIGITS_MAX && places < POWERS_EXACT) {
+        /* All the digits as one whole number over a power of ten, both
+           exact: the one rounding of the division is the reading's. */
+        uint64_t u = 0;
+        for (int q = significant; q < whole_end; ++q)
+            u = u * 10u + static_cast<uint64_t>(s[q] - '0');
+        for (int q = whole_end + 1; q < k; ++q)
+            u = u * 10u + static_cast<uint64_t>(s[q] - '0');
+        double d = static_cast<double>(u) / powers_of_ten[places];
+        real = negative ? -d : d;
         return K_DECIMAL;
     }
     double d = 0;
@@ -2431,14 +2449,15 @@ bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool l
     return store_value(v, value, local);
 }
 
+bool qpl_frame_param_named(const QPL_FRAME *f, const char *name, uint16_t hash)
+{
+    return f->lazy && param_index(f->lazy, name, hash) >= 0;
+}
+
 QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
 {
-    if (f->lazy) {
-        if (param_index(f->lazy, name, hash) < 0)
-            return nullptr; /* the locals hold nothing else yet */
-        if (!qpl_frame_params_make(f))
-            return nullptr;
-    }
+    if (f->lazy && param_index(f->lazy, name, hash) >= 0 && !qpl_frame_params_make(f))
+        return nullptr;
     return qpl_scope_find(f->locals, name, hash);
 }
 

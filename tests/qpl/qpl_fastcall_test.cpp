@@ -433,6 +433,19 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = fibl(10)\nreturn a\nproc fibl(n)\nvars r\nif n < 2\n  return n\n"
      "r = fibl(n - 1) + fibl(n - 2)\nreturn r\n",
      "55", true},
+    /* Locals declared beside parameters still waiting. */
+    {"a parameter declared again beside a local",
+     "string proc t()\nvars a(20)\na = p(4, 5)\nreturn a\nstring proc p(n, m)\nvars r(20)\nvars n\n"
+     "cat r \"[\" n \"]\" m\nreturn r\n",
+     "[]5", true},
+    {"a local beside parameters shadows a module variable",
+     "vars r\nr = 9\nstring proc t()\nvars a\na = p(4)\nreturn a ## \"/\" ## r\nproc p(n)\nvars r\nr = n * 2\n"
+     "return r + n\n",
+     "12/9", true},
+    {"a parameter read by colon beside a local",
+     "string proc t()\nvars a(20)\na = p(7, \"x\")\nreturn a\nstring proc p(n, m)\nvars r(20)\nr = \"v:n\"\n"
+     "return r ## m ## n\n",
+     "v7x7", true},
     {"a short local assigned by a plan",
      "string proc t()\nvars a\na = p(1)\nreturn a\nproc p(n)\nvars r(3)\nr = n * 1000 + 5\nreturn r\n", "100", true},
     {"a module variable assigned in a plan",

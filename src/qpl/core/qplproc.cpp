@@ -312,7 +312,9 @@ struct Runner {
     /* A local of the frame by the plan's name index, or null. */
     QPL_VAR *local_find(int index)
     {
-        if (f->lazy)
+        /* A waiting parameter is read as one; other names may be locals
+           declared beside them. */
+        if (f->lazy && plan.param_of[static_cast<size_t>(index)] >= 0)
             return nullptr;
         bool kept = plan.declares && index < LOCALS_KEPT;
         auto bit = static_cast<uint8_t>(kept ? 1u << index : 0u);

@@ -202,9 +202,9 @@ struct QPL_FRAME {
     alignas(char *) char args_room[FRAME_ARGS_ROOM];
     /* Parameters a call from a compiled form bound without making their
        variables: the procedure's parameter-list form, or null when none
-       wait. While set, the locals hold nothing else; whatever looks into
-       the locals for a parameter's name makes them all first
-       (qpl_frame_params_make). */
+       wait. While set, the locals hold only variables of other names
+       (declared since); whatever looks into the locals for a parameter's
+       name, or declares one, makes them all first (qpl_frame_params_make). */
     const FastForm *lazy;
     uint8_t lazy_given;                   /* arguments given for them */
     FRAME_PARAM params[FRAME_PARAMS_MAX]; /* the first lazy_given */
@@ -349,6 +349,8 @@ QPL_VAR *qpl_local_find(QPL_FRAME *frame, const char *name, uint16_t hash);
 /* Makes a frame's waiting parameters its local variables; false when
    memory ran out (they still wait then). */
 bool qpl_frame_params_make(QPL_FRAME *frame);
+/* Whether the name is one of the frame's waiting parameters. */
+bool qpl_frame_param_named(const QPL_FRAME *frame, const char *name, uint16_t hash);
 /* Writes the argument texts a plan's call left pending. */
 void qpl_frame_args_write(QPL_FRAME *frame);
 /* The frame's argument texts, written first when pending. */

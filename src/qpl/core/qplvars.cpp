@@ -331,7 +331,9 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
             return SM_NONAME;
         }
         QPL_SCOPE &scope = (f->call_kind & CK_OWN_SCOPE) && f->module_scope ? *f->module_scope : f->locals;
-        if (&scope == &f->locals && f->lazy && !qpl_frame_params_make(f)) {
+        /* Waiting parameters stay so beside a local of another name. */
+        if (&scope == &f->locals && f->lazy && qpl_frame_param_named(f, v->name, v->hash) &&
+            !qpl_frame_params_make(f)) {
             qpl_var_free(v);
             return SM_MALLOC;
         }

@@ -446,6 +446,16 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a(20)\na = p(7, \"x\")\nreturn a\nstring proc p(n, m)\nvars r(20)\nr = \"v:n\"\n"
      "return r ## m ## n\n",
      "v7x7", true},
+    /* A caller's names found once stay found across calls whose frames
+       make and free variables, of the same names too. */
+    {"a callee's local of the caller's name",
+     "string proc t()\nvars r, i, n\nn = 0\nfor i = 0 while i < 3\n{\n  r = p(i)\n  n = n * 10 + r\n}\n"
+     "return n ## \"/\" ## r\nproc p(k)\nvars r\nr = k + 1\nreturn r * 2\n",
+     "246/6", true},
+    {"a caller's local declared again between calls",
+     "vars r\nr = 100\nstring proc t()\nvars i, n\nn = 0\nfor i = 0 while i < 3\n{\n  n = n + r + p(i)\n"
+     "  vars r\n  r = i\n}\nreturn n ## \"/\" ## r\nproc p(k)\nvars q\nq = k\nreturn q\n",
+     "104/2", true},
     {"a short local assigned by a plan",
      "string proc t()\nvars a\na = p(1)\nreturn a\nproc p(n)\nvars r(3)\nr = n * 1000 + 5\nreturn r\n", "100", true},
     {"a module variable assigned in a plan",

@@ -62,13 +62,18 @@ struct Node {
 } // namespace
 
 /* A variable named in a form, with the frame and generation it was last
-   resolved for: the pointer is used only while both still match, so a
-   variable freed or shadowed since is looked up again. */
+   resolved for, and the stamps of that frame's locals and module scope
+   then: the pointer is used only while the generation or the stamps still
+   match, so a variable freed or shadowed since is looked up again, while a
+   callee's frames and variables coming and going change nothing. */
 struct VarSlot {
     char name[QPL_NAME_MAX + 1] = {};
     uint16_t hash = 0;
     const QPL_FRAME *frame = nullptr;
     uint32_t generation = 0;
+    uint64_t locals_generation = 0;
+    const QPL_SCOPE *module_scope = nullptr;
+    uint64_t module_generation = 0;
     QPL_VAR *var = nullptr;
     bool local = false; /* found among the frame's locals */
     /* The parameter list this name was last looked for in, and which
@@ -656,17 +661,37 @@ QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = n
     return v && v->desc.count >= 1 ? v : nullptr;
 }
 
+/* Whether a lookup in frame f now finds what it found under these stamps:
+   neither the frame's locals (nonzero stamps are never shared, and empty
+   locals find nothing) nor its module scope changed since. */
+inline bool scopes_same(const QPL_FRAME *f, uint64_t locals_generation, const QPL_SCOPE *module_scope,
+                        uint64_t module_generation)
+{
+    const QPL_SCOPE *m = f->module_scope;
+    return locals_generation == f->locals.generation && module_scope == m &&
+           module_generation == (m ? m->generation : 0);
+}
+
 inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
 {
     uint32_t generation = qpl_state().var_generation;
-    if (slot.frame == f && slot.generation == generation && model().current_screen && !(f->call_kind & CK_OUTSIDE))
-        return slot.var;
+    if (slot.frame == f && model().current_screen && !(f->call_kind & CK_OUTSIDE)) {
+        if (slot.generation == generation)
+            return slot.var;
+        if (scopes_same(f, slot.locals_generation, slot.module_scope, slot.module_generation)) {
+            slot.generation = generation;
+            return slot.var;
+        }
+    }
     bool local = false;
     QPL_VAR *v = var_find(slot.name, slot.hash, f, &local);
     if (!v)
         return nullptr;
     slot.frame = f;
     slot.generation = generation;
+    slot.locals_generation = f->locals.generation;
+    slot.module_scope = f->module_scope;
+    slot.module_generation = f->module_scope ? f->module_scope->generation : 0;
     slot.var = v;
     slot.local = local;
     return v;
@@ -2234,17 +2259,22 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
         return false;
     uint32_t generation = qpl_state().var_generation;
     QPL_VAR *v = node->var;
-    if (!(v && node->var_frame == frame && node->var_generation == generation && model().current_screen &&
-          !(frame->call_kind & CK_OUTSIDE))) {
+    if (!(v && node->var_frame == frame && model().current_screen && !(frame->call_kind & CK_OUTSIDE) &&
+          (node->var_generation == generation ||
+           scopes_same(frame, node->var_locals_generation, node->var_module_scope, node->var_module_generation)))) {
         bool local = false;
         v = var_find(node->target, qpl_global_hash(node->target), frame, &local);
         if (!v)
             return false;
         node->var = v;
         node->var_frame = frame;
-        node->var_generation = generation;
         node->var_local = local;
+        node->var_locals_generation = frame->locals.generation;
+        node->var_module_scope = frame->module_scope;
+        node->var_module_generation = frame->module_scope ? frame->module_scope->generation : 0;
     }
+    /* Found under the current generation, for the loop runner's check. */
+    node->var_generation = generation;
     /* The value as read for a real: whole numbers of plain digits only. */
     double value = 0;
     if (v->number.trusted && v->number.kind == K_INTEGER) {

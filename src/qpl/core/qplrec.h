@@ -117,6 +117,10 @@ struct QPL_VAR {
 struct QPL_SCOPE {
     uint8_t bitmap[SCOPE_BITMAP]; /* one bit per hash value (folded); clear: no such name */
     QPL_VAR *list;
+    /* The stamp of its last change (QplState::scope_stamp): no two changes
+       of any scopes share one, so a scope whose stamp is the one a name
+       was found under still finds it there. 0: never changed (empty). */
+    uint64_t generation;
 };
 
 /* The code and module variables of a public or screen module. */
@@ -160,6 +164,10 @@ struct BLOCK_NODE {
     bool var_local;           /* that variable is a local of the frame */
     const QPL_FRAME *var_frame;
     uint32_t var_generation;
+    /* Or while the frame's locals and module scope are as when it was found. */
+    uint64_t var_locals_generation;
+    const QPL_SCOPE *var_module_scope;
+    uint64_t var_module_generation;
 };
 
 enum { CONTEXT_DEFAULT = 4, FRAME_ARGS_ROOM = 64, FRAME_PARAMS_MAX = 8 };
@@ -267,6 +275,8 @@ struct QplState {
     /* Changes whenever a variable is made or freed or a frame comes or
        goes: a variable pointer kept with an older value is looked up again. */
     uint32_t var_generation = 0;
+    /* Stamps of scope changes (QPL_SCOPE::generation), never reused. */
+    uint64_t scope_stamp = 0;
     /* Changes whenever a statement runs outside the compiled forms, QPL is
        entered from outside or a module's code is freed: what a call from a
        compiled form found its name to be is then looked up again. */
@@ -333,6 +343,8 @@ inline QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash
     return qpl_scope_find_listed(scope, name, hash);
 }
 void qpl_scope_free(QPL_SCOPE &scope);
+/* Gives a scope whose variables change a new stamp. */
+inline void qpl_scope_changed(QPL_SCOPE &scope) { scope.generation = ++qpl_state().scope_stamp; }
 DATA_REF *qpl_var_find(DATA_REF *ref, const char *name, int occurrence, int choice);
 DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int occurrence, int choice,
                           bool first_only);

@@ -65,6 +65,7 @@ QPL_VAR *qpl_scope_find_listed(QPL_SCOPE &scope, const char *name, uint16_t hash
 
 void qpl_scope_free(QPL_SCOPE &scope)
 {
+    qpl_scope_changed(scope);
     while (QPL_VAR *v = scope.list) {
         scope.list = v->next;
         qpl_var_free(v);
@@ -295,6 +296,7 @@ void qpl_scope_add(QPL_SCOPE &scope, QPL_VAR *v)
     }
     qpl_var_link(&scope.list, v);
     scope_bit_set(scope, v->hash);
+    qpl_scope_changed(scope);
 }
 
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences)
@@ -344,6 +346,7 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
         }
         qpl_var_link(&scope.list, v);
         scope_bit_set(scope, v->hash);
+        qpl_scope_changed(scope);
     }
     if (ctx.cursor && *skip_blanks(ctx.cursor) == '=')
         return initialise(ctx, v);

@@ -11,9 +11,10 @@
  * and REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
  * "maximum" (a scrolling
  * array of that many occurrences), "validation" (the name of its validation
- * function or QPL procedure) and "control" (a push button's control
- * string). "sync_groups" lists synchronised-scrolling groups, each a "name"
- * and its "members" (names of scrolling arrays with the same number of
+ * function or QPL procedure), "help" (the help screen the HELP key opens
+ * there) and "control" (a push button's control string); a screen's own
+ * "help" is opened where its field has none. "sync_groups" lists
+ * synchronised-scrolling groups, each a "name" and its "members" (names of scrolling arrays with the same number of
  * elements), which then scroll as the rows of one table. "border": true
  * draws a border round the screen when it is a window. "keys" binds logical
  * keys by name to control strings on the screen (its key table: {"EXIT":
@@ -158,6 +159,8 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     if (w.contains("validation") &&
         edit_put_text(obj_ext_chain(widget), FIELD_FUNCTION, w.at("validation").get<std::string>().c_str()) != 0)
         fail("validation function");
+    if (w.contains("help") && edit_put_text(obj_ext_chain(widget), HELPSCR, w.at("help").get<std::string>().c_str()) != 0)
+        fail("help screen");
     if (w.contains("maximum")) {
         int maximum = number(w, "maximum");
         /* The page keys move by a page less the row kept in view. */
@@ -340,6 +343,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
         put_qpl(screen, text);
     if (d.contains("keys"))
         add_keys(screen, d.at("keys"));
+    if (d.contains("help") && edit_put_text(obj_ext_chain(screen), HELPSCR, d.at("help").get<std::string>().c_str()) != 0)
+        fail("help screen");
     screen_name_index_build(screen);
     guard.screen = nullptr;
     return screen;

@@ -76,6 +76,18 @@ int sm_n_validate(const char *name);
 int sm_n_gval(const char *group_name);
 int sm_ckdigit(int field_number, const char *text, int occurrence, int type, int minimum);
 
+/* Yes/no values: 1 when the field's value begins with the yes (no) character. */
+int sm_is_yes(int field_number);
+int sm_o_is_yes(int field_number, int occurrence);
+int sm_n_is_yes(const char *name);
+int sm_e_is_yes(const char *name, int element);
+int sm_i_is_yes(const char *name, int occurrence);
+int sm_is_no(int field_number);
+int sm_o_is_no(int field_number, int occurrence);
+int sm_n_is_no(const char *name);
+int sm_e_is_no(const char *name, int element);
+int sm_i_is_no(const char *name, int occurrence);
+
 #ifdef __cplusplus
 }
 #endif

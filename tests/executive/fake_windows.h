@@ -6,6 +6,7 @@
 #ifndef KORV_TEST_FAKE_WINDOWS_H
 #define KORV_TEST_FAKE_WINDOWS_H
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
 #include "korv/model/screen.h"
 #include "screen_builder.h"
 
@@ -24,6 +26,8 @@ class FakeWindows {
   public:
     /* Bindings of a screen, set when it opens. */
     std::map<std::string, std::map<int, std::string>> known;
+    /* Screens built by a test's own function instead of one field "f1". */
+    std::map<std::string, std::function<void(ScreenBuilder &)>> layouts;
     std::vector<std::string> log;
     int next_id = 1;
 
@@ -83,7 +87,9 @@ class FakeWindows {
                 close();
         log.push_back((mode == WOPEN_FORM ? "form " : "window ") + name);
         auto b = std::make_unique<ScreenBuilder>();
-        b->widget(1, 1, 10, "f1");
+        auto layout = layouts.find(name);
+        if (layout == layouts.end())
+            b->widget(1, 1, 10, "f1");
         SCREEN_REC *s = b->screen();
         s->name = sm_strdup(name.c_str());
         s->flags |= SF_NEW | (mode == WOPEN_FORM ? uint32_t{SF_FORM} : 0u) | (sibling_next ? 0x10u : 0u);
@@ -95,6 +101,10 @@ class FakeWindows {
         for (const auto &[key, string] : it->second)
             screen_ctrl_string_put(s, key, string.c_str());
         builders.push_back(std::move(b));
+        if (layout != layouts.end()) {
+            layout->second(*builders.back());
+            screen_name_index_build(s);
+        }
         return 0;
     }
     int close()

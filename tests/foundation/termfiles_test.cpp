@@ -391,9 +391,15 @@ TEST(TerminalFiles, EveryTerminalLoads)
             {"\x1b[1~", HOME}, {"\x1b[4~", EMOH}, {"\x1b[A", UARR}, {"\x1bOA", UARR}};
         for (auto [sequence, key] : same)
             EXPECT_EQ(by_sequence[sequence], key) << t << ": " << sequence + 1;
-        /* Not every terminal describes its function keys. */
-        if (const KEY_TRANS *f1 = find_key(l, 24833))
-            EXPECT_STREQ(f1->label, "F1") << t;
+        /* Not every terminal describes its function keys; F1 and F2 are
+           the help and zoom keys. */
+        if (const KEY_TRANS *f3 = find_key(l, 25345)) {
+            EXPECT_STREQ(f3->label, "F3") << t;
+            const KEY_TRANS *help = find_key(l, HELP), *zoom = find_key(l, ZOOM);
+            ASSERT_TRUE(help && zoom) << t;
+            EXPECT_STREQ(help->label, "F1") << t;
+            EXPECT_STREQ(zoom->label, "F2") << t;
+        }
         else
             EXPECT_EQ(t, "ansi");
     }

@@ -60,15 +60,12 @@ struct ExecCells {
     void (*status_text)(const char *text) = nullptr;
     /* Dialogs and services: message box, keyboard window sizing, the
        shell (command, display active), a status message, QPL public
-       modules, the help state saved and restored around a nested
-       executive, the Java event hook, the run-time reset. */
+       modules, the Java event hook, the run-time reset. */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
     int (*winsize)() = nullptr;
     int (*shell)(const char *command, int display_active) = nullptr;
     void (*status_message)(int msgno) = nullptr;
     int (*qpl_public)(const char *module) = nullptr;
-    int (*help_save)() = nullptr;
-    void (*help_restore)(int saved) = nullptr;
     void (*java_event)(int request, SCREEN_REC *screen, int key) = nullptr;
     void (*runtime_reset)() = nullptr;
     /* Calls a control function by name with the whole text (the installed

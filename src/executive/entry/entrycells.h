@@ -57,8 +57,6 @@ struct ActionCells {
     int (*field_start_pending)(int flags) = nullptr;
     /* The system menu. */
     int (*system_menu)() = nullptr;
-    /* Help or item selection for a key: 1 when a value was copied back. */
-    int (*help_key_run)(int key) = nullptr;
 };
 
 /* Services of the layers around data entry. */

@@ -10,6 +10,7 @@
 #include "korv/bitop.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
@@ -229,7 +230,7 @@ int input_key_default(KEY_EVENT *ev)
     case CSHLP:
     case ITSEL:
     case HARD_HELP:
-    case HARD_ITSEL: return act(actions().help_key_run, key);
+    case HARD_ITSEL: return act(help_key_run, key);
     case TAB: sm_tab(); return KH_HANDLED;
     case NL: sm_nl(); return KH_HANDLED;
     case BACK: return act(actions().backtab);

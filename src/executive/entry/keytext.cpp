@@ -14,6 +14,7 @@
 #include "inputloop.h"
 #include "keyedit.h"
 #include "korv/executive.h"
+#include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
@@ -407,8 +408,7 @@ int key_text_field(KEY_EVENT *ev)
         if (int r = ws(WS_KEY_OTHER, key, e))
             return r;
     if (is_help_key(key)) {
-        auto help = entry_cells().actions.help_key_run;
-        if (!help || !help(key))
+        if (!help_key_run(key))
             return KH_HANDLED;
         if ((key != HARD_HELP && key != HARD_ITSEL && (ev->routing & RETURN)) || (e->flags[1] & FB1_NOTAB))
             return KH_HANDLED;

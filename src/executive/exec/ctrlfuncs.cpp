@@ -7,6 +7,7 @@
 #include <string>
 
 #include "execstate.h"
+#include "korv/executive/help.h"
 #include "entrycells.h"
 #include "menukeys.h"
 #include "valstate.h"
@@ -381,4 +382,5 @@ void exec_reset()
     validation_state_reset();
     menu_key_state_reset();
     menu_state_reset();
+    help_reset();
 }

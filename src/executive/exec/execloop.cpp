@@ -9,6 +9,7 @@
 #include "execstate.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
+#include "korv/executive/help.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -388,13 +389,11 @@ int exec_service(int operation, void *data)
         int saved_level = e.return_level;
         SCREEN_REC *s = current();
         e.return_level = s ? s->screen_id + 1 : 0;
-        auto save = exec_cells().help_save;
-        int help = save ? save() : 0;
+        int help = help_state_save();
         if (data)
             run_copy(static_cast<const char *>(data));
         exec_main_loop();
-        if (auto restore = exec_cells().help_restore)
-            restore(help);
+        help_state_restore(help);
         e.return_level = saved_level;
         return 0;
     }

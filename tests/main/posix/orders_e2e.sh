@@ -308,4 +308,40 @@ grep -aqF "Zoe Ray" "$work/orders.db" || fail "the name was not stored as typed"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+
+# Fourth run: F1 is the help key. On the customer number it shows the
+# number's help screen; Esc goes back with the cursor where it was, so the
+# number typed on after it is one number.
+cursor_at() { tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}'; }
+gone() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    ! screen_text | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "\"$1\" did not go"
+}
+start
+keys 1
+for ((i = 0; i < tries; i++)); do
+  [ "$(cursor_at)" = "3 19" ] && break
+  sleep 0.1
+done
+before=$(cursor_at)
+keys F1
+wait_for "Help - Customer number"
+wait_for "a number not stored yet starts a new customer."
+keys Escape
+gone "Help - Customer number"
+[ "$(cursor_at)" = "$before" ] || fail "the cursor moved from $before to $(cursor_at) over the help"
+keys 7 Tab
+wait_for "Customer 17 found"
+# The order rows have a help screen of their own.
+keys Tab Tab F1
+wait_for "Help - Order rows"
+keys Escape
+gone "Help - Order rows"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

@@ -1,0 +1,217 @@
+#include <string>
+#include <vector>
+
+#include "entrycells.h"
+#include "fake_windows.h"
+#include "keys_fixture.h"
+#include "korv/executive.h"
+#include "korv/qpl/qplinstall.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/help.h"
+#include "korv/executive/keycodes.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/edits.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
+
+namespace {
+
+std::vector<int> &messages()
+{
+    static std::vector<int> m;
+    return m;
+}
+
+class Help : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        exec_install(nullptr);
+        model_arrays_install();
+        data_entry_install();
+        qpl_reference_reader_install();
+        messages().clear();
+        exec_cells().status_message = [](int msgno) { messages().push_back(msgno); };
+        windows = std::make_unique<FakeWindows>();
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+    static void keys(std::initializer_list<int> k)
+    {
+        std::vector<int> v(k);
+        for (auto it = v.rbegin(); it != v.rend(); ++it)
+            sm_ungetkey(*it);
+    }
+    /* Opens the calling screen: fields "fld1" and "fld2", the cursor in fld1. */
+    SCREEN_REC *caller(const char *help = nullptr)
+    {
+        windows->known["caller"] = {};
+        windows->layouts["caller"] = [help](ScreenBuilder &b) {
+            WIDGET_REC *w = b.widget(1, 1, 10, "fld1");
+            b.widget(2, 1, 10, "fld2");
+            if (help)
+                b.edit(w, HELPSCR, help);
+        };
+        EXPECT_EQ(exec_service(EXEC_WINDOW_OPEN, const_cast<char *>("caller")), 0);
+        SCREEN_REC *s = model().current_screen;
+        sm_gofield(1);
+        return s;
+    }
+    /* A help screen that shows a text in a field no one can enter. */
+    void display_only(const char *name, const char *text)
+    {
+        windows->known[name] = {};
+        windows->layouts[name] = [text](ScreenBuilder &b) {
+            WIDGET_REC *w = b.widget(1, 1, 10, "shown");
+            w->elements[0].flags[2] |= 1;
+            SCREEN_REC *s = b.screen();
+            sm_putfield(1, text);
+            s->cur_field = &w->elements[0];
+        };
+    }
+    static std::string field(const char *name)
+    {
+        char buffer[64] = {};
+        sm_n_getfield(buffer, name);
+        return buffer;
+    }
+    std::unique_ptr<FakeWindows> windows;
+};
+
+TEST_F(Help, ACharacterKeyOnADisplayOnlyHelpCopiesItsFieldBack)
+{
+    SCREEN_REC *s = caller();
+    display_only("shown", "ABC");
+    keys({'x'});
+    EXPECT_EQ(help_display("shown", 0, s->cur_field), 1);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(field("fld1"), "ABC");
+    EXPECT_EQ(windows->log.back(), "close shown");
+    EXPECT_EQ(help_level(), 0);
+}
+
+TEST_F(Help, ExitOnADisplayOnlyHelpCopiesNothing)
+{
+    SCREEN_REC *s = caller();
+    sm_n_putfield("fld1", "old");
+    display_only("shown", "ABC");
+    keys({EXIT});
+    EXPECT_EQ(help_display("shown", 0, s->cur_field), 0);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(field("fld1"), "old");
+}
+
+TEST_F(Help, TheSixthNestedHelpShowsMaxHelp)
+{
+    SCREEN_REC *s = caller();
+    display_only("deep", "");
+    windows->layouts["deep"] = [inner = windows->layouts["deep"]](ScreenBuilder &b) {
+        inner(b);
+        b.edit(b.screen(), HELPSCR, "deep");
+    };
+    keys({HELP, HELP, HELP, HELP, HELP, EXIT, EXIT, EXIT, EXIT, EXIT});
+    EXPECT_EQ(help_display("deep", 0, s->cur_field), 0);
+    int opened = 0;
+    for (const std::string &line : windows->log)
+        opened += line == "window deep";
+    EXPECT_EQ(opened, 5);
+    EXPECT_EQ(messages(), std::vector<int>{SM_MAXHELP});
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(help_level(), 0);
+}
+
+TEST_F(Help, AnItemSelectionCopiesEveryTransferPairOnXmit)
+{
+    SCREEN_REC *s = caller();
+    windows->known["items"] = {};
+    windows->layouts["items"] = [](ScreenBuilder &b) {
+        b.widget(1, 1, 10, "name1");
+        b.widget(2, 1, 10, "name2");
+        screen_name_index_build(b.screen());
+        sm_n_putfield("name1", "first");
+        sm_n_putfield("name2", "second");
+        EXPECT_EQ(sm_transfer("name1 fld1, name2 fld2"), 0);
+    };
+    keys({XMIT});
+    EXPECT_EQ(help_display("items", 1, s->cur_field), 1);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(field("fld1"), "first");
+    EXPECT_EQ(field("fld2"), "second");
+}
+
+TEST_F(Help, AnItemSelectionWithoutPairsCopiesTheCurrentField)
+{
+    SCREEN_REC *s = caller();
+    sm_n_putfield("fld1", "pear");
+    windows->known["fruit"] = {};
+    windows->layouts["fruit"] = [](ScreenBuilder &b) {
+        WIDGET_REC *w = b.widget(1, 1, 10, "fruit", 3);
+        (void)w;
+        sm_putfield(1, "apple");
+        sm_putfield(2, "pear");
+        sm_putfield(3, "plum");
+    };
+    /* The cursor starts on the row matching the calling field. */
+    keys({XMIT});
+    EXPECT_EQ(help_display("fruit", 1, s->cur_field), 1);
+    EXPECT_EQ(field("fld1"), "pear");
+}
+
+TEST_F(Help, TransferListsAreCheckedAndTheCallersTextKept)
+{
+    struct Case {
+        const char *pairs;
+        int answer;
+    };
+    for (Case c : {Case{"a b", 0}, Case{"a b, c d", 0}, Case{"#+0 #+1", 0}, Case{"a b c", -2}, Case{"a (b", -2},
+                   Case{"a", -2}, Case{"", 0}}) {
+        std::string buffer(c.pairs);
+        EXPECT_EQ(sm_transfer(buffer.data()), c.answer) << c.pairs;
+        EXPECT_EQ(buffer, c.pairs) << "the caller's text is never changed";
+    }
+    std::string long_name(64, 'n');
+    EXPECT_EQ(sm_transfer((long_name + " b").c_str()), -2);
+}
+
+TEST_F(Help, TheHelpKeyOpensTheFieldsHelpAndComesBackToTheField)
+{
+    SCREEN_REC *s = caller("shown");
+    display_only("shown", "");
+    sm_gofield(2);
+    sm_gofield(1);
+    keys({HELP, EXIT, KEY_QUIT});
+    while (sm_input(0) != KEY_QUIT) {
+    }
+    EXPECT_EQ(windows->log, (std::vector<std::string>{"window caller", "window shown", "close shown"}));
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(s->cur_field->field_no, 1);
+}
+
+TEST_F(Help, AHelpKeyWithoutHelpSaysSo)
+{
+    caller();
+    EXPECT_EQ(help_key_run(HELP), 0);
+    EXPECT_EQ(help_key_run(FHLP), 0);
+    EXPECT_EQ(messages(), (std::vector<int>{SM_NOHELP, SM_FRMHELP}));
+}
+
+TEST_F(Help, AHelpScreenThatDoesNotOpenLeavesTheCallerAlone)
+{
+    SCREEN_REC *s = caller();
+    EXPECT_EQ(sm_hlp_by_name("missing"), -1);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(help_level(), 0);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "korv/executive.h"
+#include "korv/qpl/qplinstall.h"
+#include "korv/foundation/messages.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "screen_builder.h"
+
+extern "C" int sm_msg_set(int number, const char *text);
+
+namespace {
+
+class YesNo : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        model_reset();
+        messages_reset();
+        qpl_reference_reader_install();
+        w = b.widget(1, 1, 5, "answer", 3);
+        b.widget(5, 1, 5, "other");
+        model().current_screen = b.screen();
+        screen_name_index_build(b.screen());
+    }
+    void TearDown() override
+    {
+        model().current_screen = nullptr;
+        messages_reset();
+        model_reset();
+    }
+    void put(int element, const char *text)
+    {
+        std::string t(text);
+        t.resize(5, ' ');
+        std::memcpy(w->elements[element].text, t.data(), 5);
+    }
+    ScreenBuilder b;
+    WIDGET_REC *w = nullptr;
+};
+
+TEST_F(YesNo, EitherCaseOfTheYesOrNoCharacterAnswers)
+{
+    struct Case {
+        const char *text;
+        int yes, no;
+    };
+    for (Case c : {Case{"Yes", 1, 0}, Case{"yes", 1, 0}, Case{"N", 0, 1}, Case{"no", 0, 1}, Case{"", 0, 0},
+                   Case{" y", 0, 0}, Case{"x", 0, 0}}) {
+        put(0, c.text);
+        EXPECT_EQ(sm_is_yes(1), c.yes) << c.text;
+        EXPECT_EQ(sm_n_is_yes("answer"), c.yes) << c.text;
+        EXPECT_EQ(sm_is_no(1), c.no) << c.text;
+        EXPECT_EQ(sm_n_is_no("answer"), c.no) << c.text;
+    }
+}
+
+TEST_F(YesNo, EveryFormFindsItsOccurrence)
+{
+    put(0, "n");
+    put(1, "Y");
+    put(2, "n");
+    EXPECT_EQ(sm_o_is_yes(1, 2), 1);
+    EXPECT_EQ(sm_e_is_yes("answer", 2), 1);
+    EXPECT_EQ(sm_i_is_yes("answer", 2), 1);
+    EXPECT_EQ(sm_is_yes(2), 1);
+    EXPECT_EQ(sm_o_is_no(1, 3), 1);
+    EXPECT_EQ(sm_e_is_no("answer", 3), 1);
+    EXPECT_EQ(sm_i_is_no("answer", 1), 1);
+    EXPECT_EQ(sm_is_no(3), 1);
+}
+
+TEST_F(YesNo, AFieldThatDoesNotExistAnswersNeither)
+{
+    EXPECT_EQ(sm_n_is_yes("nowhere"), 0);
+    EXPECT_EQ(sm_n_is_no("nowhere"), 0);
+    EXPECT_EQ(sm_is_yes(99), 0);
+    EXPECT_EQ(sm_o_is_no(1, 9), 0);
+    EXPECT_EQ(sm_n_is_yes(nullptr), 0);
+}
+
+TEST_F(YesNo, TheCharactersComeFromTheMessages)
+{
+    ASSERT_EQ(sm_msg_set(SM_YES_MSG, "oui"), 0);
+    ASSERT_EQ(sm_msg_set(SM_NO_MSG, "Non"), 0);
+    put(0, "Oui");
+    put(1, "yes");
+    put(2, "non");
+    EXPECT_EQ(sm_is_yes(1), 1) << "a lower-case yes letter answers in both cases";
+    EXPECT_EQ(sm_is_yes(2), 0) << "y is no longer the yes character";
+    EXPECT_EQ(sm_is_no(3), 0) << "an upper-case no letter is not lowered";
+    put(2, "Nein");
+    EXPECT_EQ(sm_is_no(3), 1);
+}
+
+} // namespace

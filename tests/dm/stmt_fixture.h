@@ -75,7 +75,6 @@ class StmtTest : public DmTest {
             return seen().call_answer;
         };
         c.error_show = [](const char *, const char *text) { seen().errors.push_back(text); };
-        c.print_command = [](const char *file) { seen().printed.push_back(file); };
         ASSERT_EQ(engine("e1", 0), 0);
         ASSERT_NE(logged_on("c1"), nullptr);
         ASSERT_EQ(engine("e2", 1), 0);

@@ -7,8 +7,13 @@
 #include "korv/qpl/qplscreen.h"
 #include "screen_builder.h"
 #include "stmt_fixture.h"
+#include "korv/setup.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
+enum { SO_LPRINT_OPTION = 1 };
 using StmtPath = StmtTest;
 
 TEST_F(StmtPath, WithEngineRunsThereAndRestoresTheEngine)
@@ -113,13 +118,33 @@ TEST_F(StmtPath, CapabilityClearedRefusesTheStatement)
 TEST_F(StmtPath, PrintAndBinaryNeedNoEngine)
 {
     dm_reset("");
-    EXPECT_EQ(dm_dbms_interpret("PRINT out.txt"), 0);
-    ASSERT_EQ(seen().printed.size(), 1u);
-    EXPECT_EQ(seen().printed[0], "out.txt");
+    sm_soption(SO_LPRINT_OPTION, "");
+    EXPECT_EQ(dm_dbms_interpret("PRINT out.txt"), 32848);
     EXPECT_NE(dm_dbms_interpret("BINARY b1"), DM_NODATABASE);
     EXPECT_EQ(dm_dbms_interpret("COMMIT"), DM_NODATABASE);
     EXPECT_EQ(dm_dbms("COMMIT"), -1);
     EXPECT_EQ(retcode(), "53249");
+}
+
+/* The print command runs as a program with the file as one argument: a
+ * name with blanks and a semicolon reaches it whole, and a failing command
+ * is reported. */
+TEST_F(StmtPath, PrintRunsTheCommandWithoutAShellAndReportsItsFailure)
+{
+    std::string dir = ::testing::TempDir() + "dmprint";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string file = dir + "/a b;touch pwned";
+    { std::ofstream(file) << "report\n"; }
+    sm_soption(SO_LPRINT_OPTION, ("cp %s " + dir + "/copy").c_str());
+    EXPECT_EQ(dm_dbms_interpret(("PRINT " + file).c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/copy"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    sm_soption(SO_LPRINT_OPTION, "false %s");
+    EXPECT_EQ(dm_dbms_interpret(("PRINT " + file).c_str()), DM_ABORTED);
+    EXPECT_EQ(dm_dbms_interpret("PRINT"), DM_ARGS_NEEDED);
+    sm_soption(SO_LPRINT_OPTION, "");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(StmtPath, HookPrefixKeepsTheEngineAndReplaysAFailure)

@@ -42,8 +42,6 @@ struct DmCells {
     /* Told after a handler function returned (clears the frame's handler
      * bit). Empty: nothing. */
     void (*handler_done)() = nullptr;
-    /* Hands a file to the print command. Empty: nothing is printed. */
-    void (*print_command)(const char *file) = nullptr;
     /* Shows an error text in the quiet form with a label for that one
      * message. Empty: the quiet error form with its usual label. */
     void (*error_show)(const char *label, const char *text) = nullptr;

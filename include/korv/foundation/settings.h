@@ -6,6 +6,7 @@
 #define KORV_SETTINGS_H
 
 #include <string>
+#include <vector>
 
 /* Database hook: request, integer, pointer. */
 using dbi_hook_fn = int (*)(int request, int value, void *data);
@@ -30,6 +31,13 @@ int print_command_run(const char *file);
 /* The command for a file: the first "%s" of the setting replaced by the
  * single-quoted name. */
 std::string print_command_text(const char *setting, const char *file);
+/* The words of the setting as a program's arguments, without a shell: the
+ * first word holding "%s" gets the file name there ("%%" is "%"), else the
+ * name is the last argument. */
+std::vector<std::string> print_command_argv(const char *setting, const char *file);
+/* Runs the print command on a file and waits for it: 0, -2 when no print
+ * command is set, -1 when it could not start or its exit status. */
+int print_command_program(const char *file);
 
 void main_args_store(void *address);
 void *main_args_get();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fetch.h"
+#include "shapelists.h"
 #include "stmtstate.h"
 
 namespace {
@@ -69,11 +70,16 @@ int dm_columns_describe(DM_CURSOR *cursor, int mode)
         return 0;
     }
     dm_columns_free(cursor);
-    e->arg_index = INT_MAX;
-    int rc = dm_driver_request(DM_REQ_COLUMN_COUNT);
-    if (rc)
-        return rc;
-    int count = e->arg_index < COLUMNS_MAX ? e->arg_index : COLUMNS_MAX;
+    int count = dm_describe_count(cursor);
+    if (count < 0) {
+        e->arg_index = INT_MAX;
+        int rc = dm_driver_request(DM_REQ_COLUMN_COUNT);
+        if (rc)
+            return rc;
+        count = e->arg_index;
+    }
+    count = count < COLUMNS_MAX ? count : COLUMNS_MAX;
+    int rc = 0;
     DM_RESULT_COLUMN **tail = &cursor->columns;
     char *work = dm_work_buffer();
     for (int n = 1; n <= count; ++n) {
@@ -83,7 +89,15 @@ int dm_columns_describe(DM_CURSOR *cursor, int mode)
         e->arg_ptr = nullptr;
         e->arg_type = 0;
         e->arg_flags = 0;
-        rc = dm_driver_request(DM_REQ_DESCRIBE);
+        if (!dm_describe_next(cursor, n)) {
+            e->arg_index = n;
+            e->arg_int = DM_KEYWORD_MAX;
+            e->arg_text = work;
+            e->arg_ptr = nullptr;
+            e->arg_type = 0;
+            e->arg_flags = 0;
+            rc = dm_driver_request(DM_REQ_DESCRIBE);
+        }
         if (rc) {
             dm_columns_free(cursor);
             return rc;
@@ -128,6 +142,12 @@ int setup(DM_CURSOR *cursor, int mode)
     cursor->rows_wanted = 0;
     if (!cursor->columns)
         return 0;
+    for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
+        c->col_flags &= ~1u;
+        if (dm_unique_wanted(cursor, c))
+            c->col_flags |= 1u;
+    }
+    dm_column_names_store(cursor);
     dm_fetch_rows_wanted(cursor);
     if (cursor->rows_wanted <= 0)
         return 0;

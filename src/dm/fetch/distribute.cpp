@@ -450,9 +450,13 @@ int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows)
     int n = 0;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
         ++n;
-        e->arg_ptr = c;
-        e->arg_index = n;
-        int rc = dm_driver_request(DM_REQ_COLUMN_DATA);
+        /* a replayed row is the store file's: the driver has nothing to do */
+        int rc = 0;
+        if (!(cursor->flags & DM_CUR_REPLAYING)) {
+            e->arg_ptr = c;
+            e->arg_index = n;
+            rc = dm_driver_request(DM_REQ_COLUMN_DATA);
+        }
         if (rc)
             return rc;
         if (c->dest.kind != DM_DEST_NONE) {

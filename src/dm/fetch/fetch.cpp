@@ -4,6 +4,7 @@
  */
 #include "fetch.h"
 #include "stmtstate.h"
+#include "storefile.h"
 
 int dm_fetch_rows(int rows, DM_CURSOR *cursor, int *got)
 {
@@ -27,9 +28,12 @@ int dm_fetch_rows(int rows, DM_CURSOR *cursor, int *got)
         *got = 0;
     if (*got > ask)
         *got = ask; /* never more rows than the buffers hold */
-    cursor->store_pos += *got;
-    if (cursor->store_pos > cursor->store_count)
-        cursor->store_count = cursor->store_pos;
+    /* with a store file the positions are the file's */
+    if (!cursor->store_file) {
+        cursor->store_pos += *got;
+        if (cursor->store_pos > cursor->store_count)
+            cursor->store_count = cursor->store_pos;
+    }
     if (*got == 0 && rc == 0)
         return DM_NO_MORE_ROWS;
     return rc;
@@ -54,9 +58,38 @@ int dm_fetch(DM_CURSOR *cursor)
             skip -= got;
         }
     }
+    while (rc == 0 && cursor->rows_wanted > 0 && (cursor->flags & DM_CUR_REPLAYING)) {
+        rc = dm_store_read(cursor, 0);
+        if (rc == DM_NO_MORE_ROWS) {
+            /* the file is replayed: the engine goes on where it stopped */
+            cursor->flags &= ~static_cast<unsigned>(DM_CUR_REPLAYING);
+            if (cursor->flags & DM_CUR_ALL_READ)
+                break;
+            cursor->store_aux[0] = cursor->store_aux[1];
+            cursor->flags |= DM_CUR_STORING;
+            rc = 0;
+            break;
+        }
+        if (rc)
+            break;
+        int stored = dm_fetch_distribute(cursor, cursor->first_occ, 1);
+        dm_store_read(cursor, 1);
+        ++delivered;
+        ++cursor->first_occ;
+        --cursor->rows_wanted;
+        if (stored)
+            rc = stored;
+    }
     while (rc == 0 && cursor->rows_wanted > 0) {
         int got = 0;
         rc = dm_fetch_rows(cursor->rows_wanted, cursor, &got);
+        for (int row = 0; row < got && cursor->store_file; ++row) {
+            int written = dm_store_write(cursor, row);
+            if (written) {
+                rc = written;
+                got = 0;
+            }
+        }
         if (got > 0) {
             int stored = dm_fetch_distribute(cursor, cursor->first_occ, got);
             delivered += got;

@@ -3,6 +3,8 @@
  * number and by column name, and the lookups of the row distribution.
  */
 #include "namelists.h"
+#include "shapelists.h"
+#include "storefile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -131,4 +133,6 @@ void dm_cursor_settings_free(DM_CURSOR *cursor)
     dm_name_list_free(&cursor->alias_list);
     dm_name_list_free(&cursor->format_list);
     dm_output_close(cursor);
+    dm_shape_lists_free(cursor);
+    dm_store_close(cursor);
 }

@@ -185,10 +185,12 @@ std::string dm_row_text(DM_CURSOR *cursor, int row, const char *separator)
         std::string sep = first ? "" : separator;
         if (line.size() + sep.size() + static_cast<size_t>(c->dest_len) > ROW_LINE_MAX)
             break;
-        e->arg_ptr = c;
-        e->arg_index = c->number;
-        if (dm_driver_request(DM_REQ_COLUMN_DATA) != 0)
-            break;
+        if (!(cursor->flags & DM_CUR_REPLAYING)) {
+            e->arg_ptr = c;
+            e->arg_index = c->number;
+            if (dm_driver_request(DM_REQ_COLUMN_DATA) != 0)
+                break;
+        }
         line += sep;
         line += c->data ? stretch_text(c, row, c->dest_len, entry_format(cursor, c))
                         : std::string(static_cast<size_t>(c->dest_len), ' ');
@@ -223,7 +225,8 @@ bool dm_output_rows_wanted(DM_CURSOR *cursor, int first, int *rows)
 bool dm_output_prepare(DM_CURSOR *cursor)
 {
     if (file_of(cursor)) {
-        if (heading(cursor)) {
+        /* one heading per execution, not one per CONTINUE */
+        if (heading(cursor) && !(cursor->flags & DM_CUR_FETCHED)) {
             write_line(cursor, dm_heading_line(cursor, false, separator_of(cursor)));
             write_line(cursor, dm_heading_line(cursor, true, separator_of(cursor)));
         }

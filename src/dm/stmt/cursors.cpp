@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "stmtstate.h"
+#include "storefile.h"
 #include "korv/foundation/smmem.h"
 
 namespace {
@@ -92,6 +93,7 @@ int dm_cursor_reset(DM_CURSOR *cursor)
     cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
     sm_ffree(cursor->text);
     cursor->text = nullptr;
+    dm_store_rewind(cursor);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "dmtext.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
+#include "storefile.h"
 
 namespace {
 const DM_WORD k_for[] = {{"FOR", 0}};
@@ -145,6 +146,8 @@ int execute_with(int (*assign)(const void *how, int count), const void *how, int
     DM_ENGINE *e = dm_current();
     DM_CURSOR *cursor = e->cur_cursor;
     dm_bind_values_reset(cursor);
+    /* the rows of the last execution leave the store */
+    dm_store_rewind(cursor);
     cursor->first_occ = cursor->rows_wanted = cursor->rows_per_fetch = cursor->rows_fetched = 0;
     /* A new execution fetches afresh: its first fetch empties the rows it
        fills, so no row of the last execution stays behind. */

@@ -3,6 +3,7 @@
  * small handlers that live with the connection and cursor records.
  */
 #include "binary.h"
+#include "shapestmt.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
@@ -25,13 +26,6 @@ int close_cursor(int, const char *rest)
     return dm_cursor_close(name.c_str());
 }
 
-int print_file(int, const char *rest)
-{
-    if (dm_cells().print_command)
-        dm_cells().print_command(skip_blanks(rest));
-    return 0;
-}
-
 int transaction_control(int code, const char *rest) { return dm_stmt_transaction_control(code, rest); }
 
 struct HandlerRow {
@@ -42,7 +36,33 @@ const HandlerRow k_handlers[] = {
     {KW_CLOSE_CONNECTION, close_connection},
     {KW_CLOSE_ALL_CONNECTIONS, close_all_connections},
     {KW_CLOSE_CURSOR, close_cursor},
-    {KW_PRINT, print_file},
+    {KW_PRINT, dm_stmt_print},
+    {KW_ALIAS, dm_stmt_alias},
+    {KW_SELECT_ALIASES, dm_stmt_alias},
+    {KW_FORMAT, dm_stmt_format},
+    {KW_COLUMN_NAMES, dm_stmt_column_names},
+    {KW_UNIQUE, dm_stmt_unique},
+    {KW_SUPREPS, dm_stmt_unique},
+    {KW_TYPE, dm_stmt_type},
+    {KW_DESCRIBE, dm_stmt_describe},
+    {KW_CATQUERY, dm_stmt_catquery},
+    {KW_REDIRECT, dm_stmt_redirect},
+    {KW_CONTINUE, dm_stmt_continue},
+    {KW_CONTINUE_DOWN, dm_stmt_continue},
+    {KW_CONTINUE_UP, dm_stmt_continue},
+    {KW_CONTINUE_TOP, dm_stmt_continue},
+    {KW_CONTINUE_BOTTOM, dm_stmt_continue},
+    {KW_CONTINUE_BOT, dm_stmt_continue},
+    {KW_STORE, dm_stmt_store},
+    {KW_CANCEL, dm_stmt_cancel_flush},
+    {KW_FLUSH, dm_stmt_cancel_flush},
+    {KW_SET, dm_stmt_set},
+    {KW_SET_BUFFER, dm_stmt_set_buffer},
+    {KW_BUFFER_DEFAULT, dm_stmt_buffer_default},
+    {KW_START, dm_stmt_start},
+    {KW_OCCUR, dm_stmt_occur},
+    {KW_BROWSE, dm_stmt_browse_update},
+    {KW_UPDATE, dm_stmt_browse_update},
     {KW_BEGIN, transaction_control},
     {KW_COMMIT, transaction_control},
     {KW_SAVE, transaction_control},

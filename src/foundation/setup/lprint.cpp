@@ -12,6 +12,7 @@
 #include <string>
 
 #include "korv/emsg.h"
+#include "osrun.h"
 #include "korv/foundation/osterm.h"
 #include "korv/foundation/termout.h"
 #include "korv/messages.h"
@@ -73,4 +74,49 @@ int print_command_run(const char *file)
     if (!driver)
         return -1;
     return driver(DEV_RUN_COMMAND, 1, const_cast<char *>(command.c_str()));
+}
+
+std::vector<std::string> print_command_argv(const char *setting, const char *file)
+{
+    std::vector<std::string> argv;
+    bool named = false;
+    const char *p = setting;
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p)
+            break;
+        std::string word;
+        for (; *p && *p != ' ' && *p != '\t'; ++p) {
+            if (p[0] == '%' && p[1] == '%') {
+                word += '%';
+                ++p;
+            } else if (p[0] == '%' && p[1] == 's' && !named) {
+                word += file;
+                named = true;
+                ++p;
+            } else {
+                word += *p;
+            }
+        }
+        argv.push_back(word);
+    }
+    if (!named && !argv.empty())
+        argv.push_back(file);
+    return argv;
+}
+
+int print_command_program(const char *file)
+{
+    const char *setting = soption_get(SO_LPRINT);
+    if (!file || !setting || !*setting)
+        return -2;
+    std::vector<std::string> words = print_command_argv(setting, file);
+    if (words.empty())
+        return -2;
+    std::vector<const char *> argv;
+    for (const std::string &w : words)
+        argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    return os_run_wait(argv.data());
 }

@@ -12,54 +12,11 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/messages.h"
 #include "korv/model/extobj.h"
+#include "recording_component.h"
 #include "korv/model/runtime.h"
 #include "props_fixture.h"
 
 namespace {
-
-/* What the test system was asked, one line a call. */
-std::vector<std::string> &asked()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-SERVICE_OPS test_system()
-{
-    SERVICE_OPS ops{};
-    ops.call = [](const char *text) {
-        asked().push_back(std::string("call ") + text);
-        return 7;
-    };
-    ops.create = [](const char *text) {
-        asked().push_back(std::string("create ") + text);
-        return 42;
-    };
-    ops.destroy = [](void *) {
-        asked().push_back("destroy");
-        return 0;
-    };
-    ops.log = [](const char *text) {
-        asked().push_back(std::string("log ") + text);
-        return 0;
-    };
-    ops.get_property = [](int id, const char *name) -> char * {
-        static std::string value;
-        asked().push_back("get " + std::to_string(id) + " " + name);
-        value = std::string("value of ") + name;
-        return &value[0];
-    };
-    ops.set_property = [](int id, const char *name, const char *value) {
-        asked().push_back("set " + std::to_string(id) + " " + name + " " + value);
-        return 3;
-    };
-    ops.raise_exception = [](int code, const char *text) {
-        asked().push_back("raise " + std::to_string(code) + " " + text);
-        return 5;
-    };
-    return ops;
-}
-
 
 enum { SYSTEM = COMPONENT_COM, P_CURRENT_COMPONENT_SYSTEM = 369, XA_IN_SERVER = 24 };
 enum { SM_PR_CURRENT_COMPONENT = 33153, MESSAGE_FUNCTION_SLOT = 12 };
@@ -76,9 +33,9 @@ class ExtObjTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        asked().clear();
+        component_asked().clear();
         shown().clear();
-        ops = test_system();
+        ops = recording_component_system();
         sm_msg_set(SM_PR_CURRENT_COMPONENT, "no component system");
         /* Messages reach the message function through the bridge. */
         fnbridge_install();
@@ -108,14 +65,14 @@ TEST_F(ExtObjTest, CreateNeedsACurrentRegisteredSystem)
     EXPECT_EQ(sm_obj_create("sm_obj_create Excel.Application"), -1);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0], "no component system");
-    EXPECT_TRUE(asked().empty());
+    EXPECT_TRUE(component_asked().empty());
 
     ASSERT_EQ(object_system_register(SYSTEM, &ops), SYSTEM);
     EXPECT_EQ(sm_prop_set_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM, 3), PR_E_RANGE);
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, P_CURRENT_COMPONENT_SYSTEM, SYSTEM), 0);
     EXPECT_EQ(sm_obj_create("  sm_obj_create   Excel.Application"), 42);
     EXPECT_EQ(sm_obj_create("Word.Document"), 42);
-    EXPECT_EQ(asked(), (std::vector<std::string>{"create Excel.Application", "create Word.Document"}));
+    EXPECT_EQ(component_asked(), (std::vector<std::string>{"create Excel.Application", "create Word.Document"}));
 }
 
 TEST_F(ExtObjTest, GetAndSetReachTheOwnerWithTheirTexts)
@@ -125,14 +82,14 @@ TEST_F(ExtObjTest, GetAndSetReachTheOwnerWithTheirTexts)
     ASSERT_GT(id, 0);
     EXPECT_STREQ(sm_obj_get_property(id, "Caption"), "value of Caption");
     EXPECT_EQ(sm_obj_set_property(id, "Caption", "Sales"), 3);
-    EXPECT_EQ(asked(), (std::vector<std::string>{"get " + std::to_string(id) + " Caption",
+    EXPECT_EQ(component_asked(), (std::vector<std::string>{"get " + std::to_string(id) + " Caption",
                                                  "set " + std::to_string(id) + " Caption Sales"}));
 
     int plain = id_of(builder->widget(6, 1, 10, "plain"));
     EXPECT_EQ(sm_obj_get_property(plain, "Caption"), nullptr);
     EXPECT_EQ(sm_obj_set_property(plain, "Caption", "x"), PR_E_OBJ_TYPE);
     EXPECT_EQ(sm_obj_set_property(987654, "Caption", "x"), PR_E_OBJ_TYPE);
-    EXPECT_EQ(asked().size(), 2u);
+    EXPECT_EQ(component_asked().size(), 2u);
 }
 
 TEST_F(ExtObjTest, DeletingAnExternalObjectAsksItsSystem)
@@ -141,7 +98,7 @@ TEST_F(ExtObjTest, DeletingAnExternalObjectAsksItsSystem)
     int com_object = 0;
     EXPECT_EQ(obj_delete_by_kind(OBJ_COM, &com_object), 0);
     EXPECT_EQ(obj_component_destroy(OBJ_JAVA, &com_object), EXTOBJ_NO_OWNER); /* no system 8 */
-    EXPECT_EQ(asked(), (std::vector<std::string>{"destroy"}));
+    EXPECT_EQ(component_asked(), (std::vector<std::string>{"destroy"}));
 }
 
 TEST_F(ExtObjTest, ServiceContainerOperationsGoToTheInServerSystem)
@@ -153,7 +110,7 @@ TEST_F(ExtObjTest, ServiceContainerOperationsGoToTheInServerSystem)
     EXPECT_EQ(sm_log("order 17 booked"), 0);
     EXPECT_EQ(sm_raise_exception(9, "boom"), 5);
     EXPECT_EQ(sm_receive_args("a b"), -1); /* the system leaves this slot empty */
-    EXPECT_EQ(asked(), (std::vector<std::string>{"log order 17 booked", "raise 9 boom"}));
+    EXPECT_EQ(component_asked(), (std::vector<std::string>{"log order 17 booked", "raise 9 boom"}));
     hook_cells().xa_hook = [](int, void *) { return 12; }; /* above every registered number */
     EXPECT_EQ(sm_log("x"), -1);
 }

@@ -8,6 +8,7 @@
 #include "korv/fio.h"
 #include "korv/install.h"
 #include "korv/model/extobj.h"
+#include "recording_component.h"
 #include "korv/props/fio.h"
 #include "korv/qpl/extobj.h"
 #include "qpl_fixture.h"
@@ -19,50 +20,6 @@ void obj_builtins_install();
 
 namespace {
 
-/* What the test system was asked, one line a call. */
-std::vector<std::string> &asked()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-SERVICE_OPS test_system()
-{
-    SERVICE_OPS ops{};
-    ops.call = [](const char *text) {
-        asked().push_back(std::string("call ") + text);
-        return 7;
-    };
-    ops.create = [](const char *text) {
-        asked().push_back(std::string("create ") + text);
-        return 42;
-    };
-    ops.destroy = [](void *) {
-        asked().push_back("destroy");
-        return 0;
-    };
-    ops.log = [](const char *text) {
-        asked().push_back(std::string("log ") + text);
-        return 0;
-    };
-    ops.get_property = [](int id, const char *name) -> char * {
-        static std::string value;
-        asked().push_back("get " + std::to_string(id) + " " + name);
-        value = std::string("value of ") + name;
-        return &value[0];
-    };
-    ops.set_property = [](int id, const char *name, const char *value) {
-        asked().push_back("set " + std::to_string(id) + " " + name + " " + value);
-        return 3;
-    };
-    ops.raise_exception = [](int code, const char *text) {
-        asked().push_back("raise " + std::to_string(code) + " " + text);
-        return 5;
-    };
-    return ops;
-}
-
-
 enum { SYSTEM = COMPONENT_COM, SM_MISSOBJECT = 33144, SM_PR_OBJ_TYPE = 33090 };
 
 class ExtObjTest : public QplTest {
@@ -70,8 +27,8 @@ class ExtObjTest : public QplTest {
     void SetUp() override
     {
         QplTest::SetUp();
-        asked().clear();
-        ops = test_system();
+        component_asked().clear();
+        ops = recording_component_system();
     }
     /* The fixture's field made an ActiveX control: an object the test
        system owns. */
@@ -100,7 +57,7 @@ TEST_F(ExtObjTest, CallReachesTheOwnerWithItsText)
     std::string bare = "(" + std::to_string(id) + " , \"Close\")";
     EXPECT_EQ(sm_obj_call(by_name.c_str()), 7);
     EXPECT_EQ(sm_obj_call(bare.c_str()), 7);
-    EXPECT_EQ(asked(), (std::vector<std::string>{"call (" + std::to_string(id) + ", \"Open\", \"a.xls\")", "call " + bare}));
+    EXPECT_EQ(component_asked(), (std::vector<std::string>{"call (" + std::to_string(id) + ", \"Open\", \"a.xls\")", "call " + bare}));
 }
 
 TEST_F(ExtObjTest, CallsOnObjectsWithoutAnOwnerAreReported)
@@ -113,7 +70,7 @@ TEST_F(ExtObjTest, CallsOnObjectsWithoutAnOwnerAreReported)
     shown().clear();
     EXPECT_EQ(sm_obj_call("(1 +, 1)"), 0);
     EXPECT_TRUE(shown_message(SM_MISSOBJECT));
-    EXPECT_TRUE(asked().empty());
+    EXPECT_TRUE(component_asked().empty());
 }
 
 /* What the handler got. */

@@ -44,6 +44,11 @@ int msg_decimal_char();
 const char *msg_error_label();
 const char *msg_null_edit(); /* flag character, then the SM_NULLEDIT text */
 
+/* Puts a label on quiet messages for a while: answers the label in force
+ * before (null for the default), which message_label_restore takes back. */
+char *message_label_replace(const char *label);
+void message_label_restore(char *previous);
+
 /* Test support: unloads every class and forgets overrides and the cache. */
 void messages_reset();
 

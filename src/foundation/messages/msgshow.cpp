@@ -264,6 +264,21 @@ void message_label_set(const char *label)
     s.label = label ? sm_strdup(label) : nullptr;
 }
 
+char *message_label_replace(const char *label)
+{
+    MessageState &s = message_state();
+    char *previous = s.label;
+    s.label = label ? sm_strdup(label) : nullptr;
+    return previous;
+}
+
+void message_label_restore(char *previous)
+{
+    MessageState &s = message_state();
+    sm_ffree(s.label);
+    s.label = previous;
+}
+
 const char *message_label()
 {
     if (message_state().label)

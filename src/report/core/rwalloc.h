@@ -1,0 +1,21 @@
+/*
+ * rwalloc.h - the report writer's allocator: zeroed blocks from the engine's
+ * allocator; a failure reports "Insufficient memory available." itself.
+ */
+#ifndef KORV_REPORT_RWALLOC_H
+#define KORV_REPORT_RWALLOC_H
+
+#include <cstddef>
+
+void *sm_rw_alloc(size_t size);
+/* A copy of text (null for null); null after reporting when memory is out. */
+char *sm_rw_strdup(const char *text);
+char *sm_rw_strndup(const char *text, size_t length);
+void sm_rw_free(void *block);
+
+template <class T> T *rw_new() { return static_cast<T *>(sm_rw_alloc(sizeof(T))); }
+
+/* Resets every state record of the report writer and frees what they hold. */
+void sm_rw_state_reset();
+
+#endif

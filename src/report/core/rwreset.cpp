@@ -1,0 +1,13 @@
+#include "rwalloc.h"
+
+#include "rwhandle.h"
+#include "rwmsg.h"
+
+void sm_rw_state_reset()
+{
+
+    sm_rw_handles_reset();
+    sm_rw_messages_reset();
+    sm_rw_set_last_message(nullptr);
+    sm_rw_message_title_set(nullptr);
+}

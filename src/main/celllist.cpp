@@ -26,6 +26,7 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/zoom.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"

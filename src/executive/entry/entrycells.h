@@ -76,13 +76,11 @@ struct ServiceCells {
     int (*cards_activate)(WIDGET_REC *card) = nullptr;
     /* Group boxes of the screen told of a context. */
     int (*group_box_events)(SCREEN_REC *screen, int context) = nullptr;
-    /* Zoom views: suspend (answers whether it was), resume, leave the
-       innermost level, update after an edit, open on a field. */
+    /* Zoom views that share the arrays' storage: suspend (answers whether
+       it was), resume, update after an edit. */
     int (*zoom_suspend)() = nullptr;
     void (*zoom_resume)() = nullptr;
-    void (*zoom_leave)() = nullptr;
     void (*zoom_update)() = nullptr;
-    int (*zoom_field)(int field, int occurrence) = nullptr;
     /* Mouse service, operation 15 on a routed key. */
     int (*mouse_key)(KEY_EVENT *event) = nullptr;
     /* Menus: the submenu-open flag, open the current item's submenu

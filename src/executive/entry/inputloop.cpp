@@ -14,6 +14,7 @@
 #include "keyedit.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
+#include "korv/executive/zoom.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
@@ -602,8 +603,8 @@ extern "C" int sm_input(int mode)
         key = input_key_dispatch(mode);
         SCREEN_REC *s = current();
         bool leaves = key == CLWIN || key == EXIT || key == XMIT || key == KEY_QUIT;
-        if (leaves && s && (s->flags & SF_ZOOM_VIEW) && services().zoom_leave) {
-            services().zoom_leave();
+        if (leaves && s && (s->flags & SF_ZOOM_VIEW) && zoom_levels() > 0) {
+            zoom_leave();
             continue;
         }
         break;

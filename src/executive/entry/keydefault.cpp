@@ -11,6 +11,7 @@
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
+#include "korv/executive/zoom.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
@@ -264,8 +265,7 @@ int input_key_default(KEY_EVENT *ev)
     case EMOH: return act(actions().last);
     case ZOOM: {
         FIELD_REC *e = cursor_element();
-        auto zoom = services().zoom_field;
-        return e && zoom && zoom(e->field_no, element_occurrence(e)) > 0 ? KH_HANDLED : KH_REFUSE;
+        return e && zoom_field(e->field_no, element_occurrence(e)) > 0 ? KH_HANDLED : KH_REFUSE;
     }
     case MTGL:
         if (option_value(AUTO_TOGGLE))

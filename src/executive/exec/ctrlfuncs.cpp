@@ -8,6 +8,7 @@
 
 #include "execstate.h"
 #include "korv/executive/help.h"
+#include "korv/executive/zoom.h"
 #include "entrycells.h"
 #include "menukeys.h"
 #include "valstate.h"
@@ -383,4 +384,5 @@ void exec_reset()
     menu_key_state_reset();
     menu_state_reset();
     help_reset();
+    zoom_reset();
 }

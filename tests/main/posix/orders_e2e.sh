@@ -344,4 +344,22 @@ gone "Help - Order rows"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+# Fifth run: F2 zooms into the order rows: all twelve rows of customer 18
+# show at once in a window of their own, with the item beside its number;
+# Esc closes it and the form is as it was, nothing changed.
+start
+keys 18 Tab
+wait_for "Customer 18 found"
+keys Tab Tab Tab F2
+wait_for "Close"
+for n in 6 7 8 9 10 11 12; do
+  screen_text | grep -qE "(^|[ |])$n +" || fail "row $n is not in the zoom window"
+done
+screen_text | grep -qE "(^|[ |])6 +pear" || fail "the item is not beside No. 6 in the zoom window"
+keys Escape
+gone "Close"
+expect_numbers "1 2 3 4 5" "the form after the zoom"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

@@ -1,0 +1,37 @@
+/*
+ * zoom.h - the zoom view: a field's array, with the arrays that scroll
+ * with it, shown in a window of its own with every occurrence it has room
+ * for and every column as wide as its data; zoom levels stacked and left
+ * one at a time.
+ */
+#ifndef KORV_EXECUTIVE_ZOOM_H
+#define KORV_EXECUTIVE_ZOOM_H
+
+/* The ZOOM key on a field: -1 (SM_FNUM shown) for a bad field or
+   occurrence, 0 when nothing can be zoomed, 1 when a zoom view is open. */
+int zoom_field(int field, int occurrence);
+/* Closes the top zoom level, its data written back below it. */
+void zoom_leave();
+/* Closes every zoom level, the zoomed arrays brought up to date; 1 when
+   one was open. */
+int zoom_close();
+void zoom_close_all();
+/* Zoom levels open now. */
+int zoom_levels();
+
+/* Layout of a new zoom view on the display, for the zoomed element. */
+struct ZoomLayout {
+    int kind;          /* bits: 1 widened to the data length, 8 more occurrences, 16 the ring shown */
+    int lines;         /* window height */
+    int width;         /* window width, widened */
+    int rows;          /* rows per column */
+    int first_line;    /* line of the first row */
+    int button_line;   /* line of the Close button */
+};
+struct FIELD_REC;
+ZoomLayout zoom_layout(FIELD_REC *element, int available_lines, int available_columns);
+
+/* Test support. */
+void zoom_reset();
+
+#endif

@@ -1,0 +1,207 @@
+#include <string>
+#include <vector>
+
+#include "fake_windows.h"
+#include "keys_fixture.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/zoom.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/fieldset.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/screenstack.h"
+#include "korv/model/syncgroups.h"
+#include "korv/qpl/qplinstall.h"
+
+namespace {
+
+std::vector<int> &messages()
+{
+    static std::vector<int> m;
+    return m;
+}
+
+/* An array of `maximum` occurrences shown in `elements` elements. */
+WIDGET_REC *array(ScreenBuilder &b, int row, int column, int length, const char *name, int elements, int maximum)
+{
+    WIDGET_REC *w = b.widget(row, column, length, name, elements);
+    ARRAY_INFO *info = array_info_attach(w, maximum, 0, static_cast<uint8_t>(elements - 1));
+    EXPECT_TRUE(info && array_scroll_init(info) == 0);
+    return w;
+}
+
+class Zoom : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        exec_install(nullptr);
+        model_arrays_install();
+        data_entry_install();
+        qpl_reference_reader_install();
+        messages().clear();
+        exec_cells().status_message = [](int msgno) { messages().push_back(msgno); };
+        window_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
+        windows = std::make_unique<FakeWindows>();
+        windows->known["zoomform"] = {};
+        windows->layouts["zoomform"] = [](ScreenBuilder &b) {
+            WIDGET_REC *close = b.widget(1, 1, 7, "clbutton");
+            close->widget_type = WT_PUSH_BUTTON;
+        };
+    }
+    void TearDown() override
+    {
+        zoom_reset();
+        windows.reset();
+        window_cells().display_size = nullptr;
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+    /* Opens the screen "form" laid out by the function. */
+    SCREEN_REC *form(std::function<void(ScreenBuilder &)> layout)
+    {
+        windows->known["form"] = {};
+        windows->layouts["form"] = std::move(layout);
+        EXPECT_EQ(exec_service(EXEC_WINDOW_OPEN, const_cast<char *>("form")), 0);
+        return model().current_screen;
+    }
+    static void keys_then_quit(std::initializer_list<int> keys)
+    {
+        std::vector<int> k(keys);
+        sm_ungetkey(KEY_QUIT);
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
+        while (sm_input(0) != KEY_QUIT) {
+        }
+    }
+    static std::string text(int field, int occurrence)
+    {
+        char buffer[256] = {};
+        sm_o_getfield(buffer, field, occurrence);
+        return buffer;
+    }
+    std::unique_ptr<FakeWindows> windows;
+};
+
+TEST_F(Zoom, TheWindowFitsTheOccurrencesOrTheDisplay)
+{
+    struct Case {
+        int maximum;
+        int lines, rows, first_line, button_line;
+    };
+    for (Case c : {Case{10, 14, 10, 1, 12}, Case{100, 23, 18, 2, 21}, Case{19, 23, 19, 1, 21}, Case{20, 23, 18, 2, 21}}) {
+        ScreenBuilder b;
+        WIDGET_REC *w = array(b, 1, 1, 6, "rows", 3, c.maximum);
+        model().current_screen = b.screen();
+        ZoomLayout l = zoom_layout(&w->elements[0], 23, 80);
+        EXPECT_EQ(l.kind & 8, 8) << c.maximum;
+        EXPECT_EQ(l.lines, c.lines) << c.maximum;
+        EXPECT_EQ(l.rows, c.rows) << c.maximum;
+        EXPECT_EQ(l.first_line, c.first_line) << c.maximum;
+        EXPECT_EQ(l.button_line, c.button_line) << c.maximum;
+        model().current_screen = nullptr;
+    }
+}
+
+TEST_F(Zoom, AZoomShowsEveryOccurrenceAndWritesBackOnExit)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) { array(b, 1, 1, 6, "rows", 3, 10); });
+    for (int o = 1; o <= 10; ++o)
+        sm_o_putfield(1, o, std::to_string(o * 11).c_str());
+    sm_gofield(1);
+    ASSERT_EQ(zoom_field(1, 2), 1);
+    SCREEN_REC *z = model().current_screen;
+    ASSERT_NE(z, s);
+    EXPECT_EQ(z->lines, 14);
+    EXPECT_EQ(z->field_count, 11) << "ten rows and the Close button";
+    EXPECT_EQ(z->fields[10]->row, 12);
+    EXPECT_TRUE(z->flags & SF_ZOOM);
+    EXPECT_TRUE(s->flags & SF_ZOOM_OVER);
+    for (int o = 1; o <= 10; ++o)
+        EXPECT_EQ(text(o, 0), std::to_string(o * 11)) << "row " << o;
+    EXPECT_EQ(sm_getcurno(), 2) << "the cursor stays on the occurrence";
+    sm_o_putfield(10, 0, "new");
+    zoom_leave();
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(zoom_levels(), 0);
+    EXPECT_FALSE(s->flags & SF_ZOOM_OVER);
+    EXPECT_EQ(text(1, 10), "new");
+    EXPECT_EQ(text(1, 9), "99");
+}
+
+TEST_F(Zoom, ArraysThatScrollTogetherFillEachRowFirst)
+{
+    form([](ScreenBuilder &b) {
+        WIDGET_REC *a = array(b, 1, 1, 6, "a", 3, 10);
+        WIDGET_REC *c = array(b, 1, 10, 8, "c", 3, 10);
+        SYNC_REC *g = sync_group_new_named(b.screen(), "rows");
+        ASSERT_TRUE(g && sync_group_add_array(g, a) == 0 && sync_group_add_array(g, c) == 0);
+    });
+    sm_o_putfield(1, 1, "a1");
+    sm_o_putfield(4, 1, "c1");
+    sm_o_putfield(1, 2, "a2");
+    sm_gofield(4);
+    ASSERT_EQ(zoom_field(4, 1), 1);
+    EXPECT_EQ(text(1, 0), "a1");
+    EXPECT_EQ(text(2, 0), "c1");
+    EXPECT_EQ(text(3, 0), "a2");
+    EXPECT_EQ(sm_getcurno(), 2) << "the cursor on the zoomed array's column";
+}
+
+TEST_F(Zoom, NothingToShowOpensNothing)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) {
+        array(b, 1, 1, 6, "full", 3, 3);
+        b.widget(5, 1, 6, "plain");
+    });
+    EXPECT_EQ(zoom_field(1, 1), 0);
+    EXPECT_EQ(zoom_field(4, 0), 0);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(zoom_field(9, 0), -1);
+    EXPECT_EQ(zoom_field(1, -1), -1);
+    EXPECT_EQ(messages(), (std::vector<int>{32776, 32776}));
+}
+
+TEST_F(Zoom, ExitInASecondLevelReturnsToTheFirst)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) {
+        WIDGET_REC *a = array(b, 1, 1, 6, "a", 3, 10);
+        WIDGET_REC *c = array(b, 1, 10, 8, "c", 3, 10);
+        /* Too wide to widen both: only the zoomed column grows. */
+        widget_field_modify(a, FD_SHLENG, 200);
+        widget_field_modify(c, FD_SHLENG, 200);
+        SYNC_REC *g = sync_group_new_named(b.screen(), "rows");
+        ASSERT_TRUE(g && sync_group_add_array(g, a) == 0 && sync_group_add_array(g, c) == 0);
+    });
+    sm_gofield(1);
+    ASSERT_EQ(zoom_field(1, 1), 1);
+    SCREEN_REC *first = model().current_screen;
+    sm_gofield(2);
+    ASSERT_EQ(zoom_field(2, 1), 1) << "the narrow column zooms on its own";
+    ASSERT_EQ(zoom_levels(), 2);
+    zoom_leave();
+    EXPECT_EQ(zoom_levels(), 1);
+    EXPECT_EQ(model().current_screen, first);
+    zoom_leave();
+    EXPECT_EQ(model().current_screen, s);
+}
+
+TEST_F(Zoom, TheZoomKeyOpensTheViewAndExitLeavesIt)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) { array(b, 1, 1, 6, "rows", 3, 10); });
+    sm_gofield(1);
+    keys_then_quit({ZOOM, 'x', EXIT});
+    EXPECT_EQ(windows->log.back(), "close zoomform");
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(text(1, 1), "x");
+}
+
+} // namespace

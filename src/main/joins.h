@@ -16,6 +16,11 @@ namespace join {
    has no label) and its logical key; null when the name names no key. */
 const char *key_label(const char *name, int *key);
 
+/* The mouse layer: started with the terminal's own driver in character
+   mode, and its hook's operations 0 and 1. */
+void mouse_start();
+int mouse_control(int operation, int value);
+
 /* Start-up and close-down. */
 const ENGINE_LIST_ROW *engine_list();
 int current_screen_present();

@@ -81,8 +81,6 @@ struct ServiceCells {
     int (*zoom_suspend)() = nullptr;
     void (*zoom_resume)() = nullptr;
     void (*zoom_update)() = nullptr;
-    /* Mouse service, operation 15 on a routed key. */
-    int (*mouse_key)(KEY_EVENT *event) = nullptr;
     /* Menus: the submenu-open flag, open the current item's submenu
        (1 opened), close the open submenus. */
     int (*submenu_open_flag)() = nullptr;
@@ -105,9 +103,6 @@ struct ServiceCells {
     int (*card_siblings)(WIDGET_REC *card, WIDGET_REC **cards, int max) = nullptr;
     void (*card_raise)(WIDGET_REC *card) = nullptr;
     WIDGET_REC *(*first_card)(SCREEN_REC *screen) = nullptr;
-    /* Scales: the value with its limits and page step (0 read), and a new value. */
-    int (*scale_read)(FIELD_REC *element, int *value, int *low, int *high, int *step) = nullptr;
-    int (*scale_set)(FIELD_REC *element, int value) = nullptr;
     /* A window's add-in property that forbids closing it. */
     int (*close_forbidden)(SCREEN_REC *screen) = nullptr;
     /* The message line brought up to date when a message is pending. */

@@ -14,6 +14,7 @@
 #include "keyedit.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
+#include "korv/executive/mouse.h"
 #include "korv/executive/zoom.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
@@ -530,8 +531,8 @@ int input_key_dispatch(int mode)
             continue;
         }
         KEY_EVENT event{key, route, key, KH_NOT_HANDLED};
-        if (services().mouse_key) {
-            int m = services().mouse_key(&event);
+        {
+            int m = mouse_hook(MH_ACT, &event);
             if (m == 0) {
                 if (route & RETURN)
                     break;
@@ -540,7 +541,7 @@ int input_key_dispatch(int mode)
             if (m == 1)
                 continue;
             if (m == 2) {
-                sm_ungetkey(key);
+                sm_ungetkey(event.key);
                 continue;
             }
         }

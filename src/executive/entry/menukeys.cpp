@@ -18,6 +18,7 @@
 #include "keyedit.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/scale.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/options.h"
@@ -336,9 +337,8 @@ int key_scale(KEY_EVENT *ev)
         return KH_HANDLED;
     }
     bool horizontal = e->widget->widget_type == WT_SCALE_H;
-    int value = 0, low = 0, high = 0, step = 1;
-    if (!services().scale_read || services().scale_read(e, &value, &low, &high, &step) != 0)
-        return KH_NOT_HANDLED;
+    WIDGET_REC *w = e->widget;
+    int value = scale_value_read(e), low = scale_low(w), high = scale_high(w), step = scale_page_step(w);
     int target;
     if (key == BOLN)
         target = low;
@@ -352,8 +352,7 @@ int key_scale(KEY_EVENT *ev)
         return KH_NOT_HANDLED;
     if (input_state().protection & EPROTECT)
         return KH_REFUSE;
-    if (services().scale_set)
-        services().scale_set(e, std::clamp(target, std::min(low, high), std::max(low, high)));
+    scale_value_set(e, std::clamp(target, std::min(low, high), std::max(low, high)));
     return KH_HANDLED;
 }
 

@@ -8,6 +8,7 @@
 
 #include "execstate.h"
 #include "korv/executive/help.h"
+#include "korv/executive/mouse.h"
 #include "korv/executive/zoom.h"
 #include "entrycells.h"
 #include "menukeys.h"
@@ -385,4 +386,5 @@ void exec_reset()
     menu_state_reset();
     help_reset();
     zoom_reset();
+    mouse_reset();
 }

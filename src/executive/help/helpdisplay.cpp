@@ -73,11 +73,11 @@ bool has_selection_list(WIDGET_REC *w) { return ext_block_find(w->h.extensions, 
 void copy_edits(WIDGET_REC *from, WIDGET_REC *to, int type)
 {
     int len = 0;
-    for (int n = 0;; ++n) {
+    for (int n = 1;; ++n) {
         edit_item *item = edit_find_nth(obj_ext_chain(from), type, n, &len);
-        if (!item || len < 2)
+        if (!item || len < 0)
             return;
-        edit_put_nth(obj_ext_chain(to), type, n, item + 2, static_cast<size_t>(len - 2));
+        edit_put_nth(obj_ext_chain(to), type, n, item, static_cast<size_t>(len));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
+#include "korv/executive/mouse.h"
 #include "korv/foundation/installed.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
@@ -71,6 +72,9 @@ int help_show(int hard, int key)
     if (!s)
         return no_help(key);
     FIELD_REC *e = s->cur_field;
+    if (key == CSHLP)
+        if (const MOUSE_STATE *m = mouse_state(); m && m->screen == s && m->element)
+            e = m->element;
     const char *name = nullptr;
     bool item = false;
     if (e && (key == HELP || key == CSHLP)) {

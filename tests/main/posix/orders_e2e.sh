@@ -362,4 +362,35 @@ expect_numbers "1 2 3 4 5" "the form after the zoom"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+# Sixth run: the mouse. The engine turns the terminal's mouse reports on
+# (SGR form); a click on the city field puts the cursor there, a click on
+# Save saves; after the run the terminal reports the mouse no more.
+tmx set -g mouse on
+# Presses, drags (button-event mode) and the SGR form.
+flags() { tmx display-message -p -t "$pane" '#{mouse_button_flag}#{mouse_sgr_flag}'; }
+start
+for ((i = 0; i < tries; i++)); do
+  [ "$(flags)" = 11 ] && break
+  sleep 0.1
+done
+[ "$(flags)" = 11 ] || fail "mouse reporting is not on ($(flags))"
+# A press and a release at a cell (line and column counted from 1).
+click() {
+  keys -l $'\e[<0;'"$2;$1M"
+  keys -l $'\e[<0;'"$2;$1m"
+}
+keys 19 Tab
+wait_for "New customer 19"
+keys Ida
+click 6 18
+keys Lund
+wait_for Lund
+screen_text | sed -n 6p | grep -qF "City          Lund" || fail "the click did not put the cursor on the city field"
+screen_text | sed -n 5p | grep -qF "Ida " || fail "the name changed"
+click 15 20
+wait_for "Customer 19 saved"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+[ "$(flags)" = 00 ] || fail "the terminal still reports the mouse after the run ($(flags))"
 echo "passed"

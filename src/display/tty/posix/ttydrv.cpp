@@ -38,6 +38,13 @@ struct Cell {
 };
 enum { SLOT_ALTCHAR = 8, SLOT_FOREGROUND = 9, SLOT_BACKGROUND = 10 };
 
+/* Mouse reporting: presses, releases and drags, in the SGR form where the
+   terminal has it (the older form otherwise), for terminals whose
+   description says they report the mouse. */
+const char MOUSE_ON[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+const char MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+
 struct TtyState {
     bool prepared = false;   /* terminfo read */
     bool open = false;       /* raw mode set by operation 0 */
@@ -52,6 +59,7 @@ struct TtyState {
     Cell fill{0, 0, false};   /* what a line not yet in cells shows */
     bool cursor_hidden = false; /* the terminal's cursor is hidden */
     bool hide_pending = false;  /* a cursor-off asked for and not sent yet */
+    bool mouse = false;         /* the terminal reports the mouse: reporting is on while open */
 };
 
 TtyState &ts()
@@ -327,7 +335,11 @@ int control(int number, void *data)
         return 0;
     case DC_INIT:
     case DC_RESET:
+        if (number == DC_RESET && s.mouse)
+            emit_cap(MOUSE_OFF);
         emit_cap(video_text(number));
+        if (number == DC_INIT && s.mouse)
+            emit_cap(MOUSE_ON);
         s.line = s.col = -1;
         s.vector_sent = false;
         cells_forget();
@@ -421,20 +433,30 @@ int read_key()
     return c;
 }
 
+/* The text that gives the terminal back, on every way out. */
+std::string reset_text()
+{
+    const char *reset = video_text(DC_RESET);
+    std::string text = ts().mouse ? MOUSE_OFF : "";
+    return text + (reset ? reset : "");
+}
+
 /* A command through the shell (text) or a program by its arguments. */
 int run_command(int active, const char *text, const char *const *argv = nullptr)
 {
     TtyState &s = ts();
     bool was_open = s.open && active;
     if (was_open) {
-        emit_cap(video_text(DC_RESET));
+        emit_cap(reset_text().c_str());
         flush_out();
         os_term_restore();
     }
     int r = argv ? os_term_program(argv) : os_term_shell(text);
     if (was_open) {
-        os_term_raw(video_text(DC_RESET));
+        os_term_raw(reset_text().c_str());
         emit_cap(video_text(DC_INIT));
+        if (s.mouse)
+            emit_cap(MOUSE_ON);
         flush_out();
         s.line = s.col = -1;
         s.vector_sent = false;
@@ -452,7 +474,8 @@ int tty_device_driver(int operation, int value, void *data)
     case DEV_OPEN:
         if (!s.prepared)
             s.prepared = os_term_setup(nullptr) == 0;
-        s.open = os_term_raw(video_text(DC_RESET)) == 0;
+        s.mouse = os_term_cap("kmous") != nullptr;
+        s.open = os_term_raw(reset_text().c_str()) == 0;
         s.line = s.col = -1;
         s.vector_sent = false;
         s.cursor_hidden = s.hide_pending = false;
@@ -495,6 +518,10 @@ int tty_device_driver(int operation, int value, void *data)
         return run_command(value, static_cast<const char *>(data));
     case DEV_RUN_PROGRAM:
         return run_command(value, nullptr, static_cast<const char *const *>(data));
+    case DEV_MOUSE:
+        if (!s.prepared)
+            s.prepared = os_term_setup(nullptr) == 0;
+        return os_term_cap("kmous") ? 1 : 0;
     case DEV_SLEEP:
         flush_out();
         if (value > 0)

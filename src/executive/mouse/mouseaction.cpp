@@ -1,0 +1,333 @@
+/*
+ * mouseaction.cpp - what a routed MOUS or MDBL key does: the cursor goes
+ * to the clicked field and character, a released click on a button
+ * presses it, scroll arrows and bars scroll, shift indicators and bars
+ * shift, a click on a yes/no field turns its answer round and one on a
+ * scale moves its value.
+ */
+#include <algorithm>
+
+#include "actions.h"
+#include "entrycells.h"
+#include "inputstate.h"
+#include "korv/bitop.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/executive/mouse.h"
+#include "korv/executive/scale.h"
+#include "korv/foundation/messages.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/edits.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
+#include "mousestate.h"
+
+namespace {
+/* Answers of the action: handled outside the key handlers, dropped,
+   replaced (the new key pushed back), not a mouse key. */
+enum { ACT_PASS = 0, ACT_DROP = 1, ACT_REPLACED = 2, ACT_NOT_MOUSE = 3 };
+enum { WT_PLAIN = 0, WT_LABEL = 1, WT_TEXT = 2, WT_MULTI = 3, WT_PUSH = 4, WT_RADIO_LAST = 7, WT_LIST = 9,
+       WT_COMBO = 12, WT_SPECIAL = 13, WT_ACTIVEX = 20 };
+enum { YES_NO_KIND = 2, CHAR_KIND_BITS = 0x0f, FB0_FIRST_EMPTY = 0x80, FB2_RIGHT = 0x40, FB2_ENTRY_PROTECT = 0x01 };
+enum : uint32_t { SF_OUTSIDE_CLOSE = 0x1000, SF_SIBLING_WINDOW = 0x10, SF_MENU = 0x02 };
+enum { DOUBLE_CLICK_EDIT = 101 };
+
+MouseLayer &st() { return mouse_layer(); }
+SCREEN_REC *current() { return model().current_screen; }
+bool press() { return st().pressed[0] || st().pressed[1]; }
+bool held() { return st().down[0] || st().down[1]; }
+
+int replace(KEY_EVENT *ev, int key)
+{
+    ev->key = key;
+    return ACT_REPLACED;
+}
+
+GROUP_REC *group_of(WIDGET_REC *w)
+{
+    EXT_BLOCK *b = ext_block_find(w->h.extensions, EXT_GROUP_MEMBER);
+    return b ? ext_data<GROUP_MEMBER>(b)->group : nullptr;
+}
+
+/* Screen-relative position of the mouse. */
+int mouse_line(SCREEN_REC *s) { return st().published.line - s->origin_line; }
+int mouse_column(SCREEN_REC *s) { return st().published.column - s->origin_column; }
+
+/* The key a click on a yes/no field types: its answer turned round. */
+int yes_no_key(FIELD_REC *e)
+{
+    int at = (e->flags[2] & FB2_RIGHT) ? std::max(e->widget->elem_length - 1, 0) : 0;
+    int c = e->text ? static_cast<unsigned char>(e->text[at]) : ' ';
+    bool yes = c == msg_yes_char() || c == msg_yes_upper();
+    int typed = yes ? msg_no_char() : msg_yes_char();
+    if (insert_mode()) {
+        sm_ungetkey(typed);
+        return DELE;
+    }
+    return typed;
+}
+
+/* A click on a scale: arrows at its ends, pages beside the thumb, the
+   value following a drag. */
+int scale_click(FIELD_REC *e)
+{
+    WIDGET_REC *w = e->widget;
+    bool vertical = w->widget_type == WT_SCALE_VERTICAL;
+    int n = scale_track_length(w);
+    int p = vertical ? (e->row + n - 1) - mouse_line(e->widget->h.owner) : mouse_column(w->h.owner) - e->column;
+    int thumb = scale_thumb_pos(e);
+    if (vertical)
+        thumb = n - 1 - thumb;
+    if (p == thumb || p < 0 || p >= n)
+        return 0;
+    bool end = p == 0 || p == n - 1;
+    int toward_low = vertical ? SPGU : LSHF, toward_high = vertical ? SPGD : RSHF;
+    if (press() && end)
+        return p == 0 ? (vertical ? DARR : LARR) : (vertical ? UARR : RARR);
+    if (press() || end)
+        return p < thumb ? toward_low : toward_high;
+    scale_value_set(e, scale_value_at(w, p));
+    return 0;
+}
+
+int field_click(KEY_EVENT *)
+{
+    MouseLayer &m = st();
+    SCREEN_REC *s = current();
+    FIELD_REC *e = m.published.element;
+    WIDGET_REC *w = e->widget;
+    int type = w->widget_type;
+    if (m.released[0] && s->cur_field == e) {
+        if (type == WT_LIST && group_of(w))
+            return 0;
+        if (type == WT_PLAIN || type == WT_LIST || (type >= WT_PUSH && type <= WT_RADIO_LAST) || type == WT_ACTIVEX)
+            return ACTIVATE;
+        if (type == WT_SPECIAL)
+            return NL;
+    }
+    if (!held())
+        return 0;
+    bool was_current = s->cur_field == e;
+    int offset = mouse_column(s) - e->column;
+    if (!was_current) {
+        if (e->flags[2] & FB2_ENTRY_PROTECT)
+            return 0;
+    }
+    SHIFT_INFO *sh = widget_shift(w);
+    int shift = sh ? sh->offset : 0;
+    if (!(e->flags[0] & FB0_FIRST_EMPTY) || was_current || sm_dlength(e->field_no) > 0)
+        sm_off_gofield(e->field_no, std::clamp(offset, 0, std::max(w->elem_length - 1, 0)) + shift);
+    else
+        sm_gofield(e->field_no);
+    if (s->flags & SF_MENU)
+        return 0;
+    if ((e->flags[0] & CHAR_KIND_BITS) == YES_NO_KIND && !group_of(w)) {
+        if (!was_current) {
+            sm_ungetkey(MOUSE_CLICK);
+            return 0;
+        }
+        return press() ? yes_no_key(e) : 0;
+    }
+    if (type == WT_SCALE_HORIZONTAL || type == WT_SCALE_VERTICAL) {
+        if (!was_current) {
+            sm_ungetkey(MOUSE_CLICK);
+            return 0;
+        }
+        return scale_click(e);
+    }
+    return 0;
+}
+
+/* Reads mouse keys while a bar is dragged, until a button is released;
+   other keys read meanwhile are dropped. */
+template <class Step> void drag_loop(FIELD_REC *bar, Step step)
+{
+    MouseLayer &m = st();
+    m.drag = true;
+    while (held()) {
+        int key = sm_getkey();
+        if (key != MOUS)
+            continue;
+        if (!held())
+            break;
+        if (m.published.element != bar)
+            continue;
+        step();
+    }
+    m.drag = false;
+}
+
+/* The scroll bar beside an array: its ends step by one, the track pages,
+   the thumb follows the mouse. A track of no cells has no proportional
+   part (three elements or fewer). */
+void scroll_bar_drag(FIELD_REC *e)
+{
+    WIDGET_REC *w = e->widget;
+    ARRAY_INFO *info = widget_array(w);
+    if (!info)
+        return;
+    int index = static_cast<int>(e - w->elements);
+    int field = w->elements[0].field_no;
+    if (index == w->elem_count - 1) {
+        sm_rscroll(field, 1);
+        return;
+    }
+    if (index == 0) {
+        sm_rscroll(field, -1);
+        return;
+    }
+    int track = w->elem_count - 3;
+    if (track <= 0)
+        return;
+    int cell = index - 1;
+    int thumb = info->thumb == 255 ? -1 : info->thumb;
+    if (cell > thumb && thumb >= 0) {
+        sm_rscroll(field, track);
+        return;
+    }
+    if (cell < thumb) {
+        sm_rscroll(field, -track);
+        return;
+    }
+    drag_loop(e, [&] {
+        FIELD_REC *at = st().published.element;
+        int i = static_cast<int>(at - w->elements) - 1;
+        if (i < 0 || i > track)
+            return;
+        int count = widget_num_occurs(w);
+        int first = (i * std::max(count - w->elem_count, 0) + track / 2) / track + 1;
+        sm_rscroll(field, first - info->first_shown);
+    });
+}
+
+/* The shift bar below a shiftable element, the same way across. */
+void shift_bar_drag(FIELD_REC *e)
+{
+    WIDGET_REC *w = e->widget;
+    SHIFT_INFO *sh = widget_shift(w);
+    if (!sh)
+        return;
+    SCREEN_REC *s = w->h.owner;
+    int length = w->elem_length;
+    int cell = mouse_column(s) - e->column;
+    auto shift = [&](int key) {
+        if (auto act = entry_cells().actions.shift)
+            act(key);
+    };
+    if (cell == length - 1) {
+        shift(RSHF);
+        return;
+    }
+    if (cell == 0) {
+        shift(LSHF);
+        return;
+    }
+    int track = length - 3;
+    if (track <= 0)
+        return;
+    drag_loop(e, [&] {
+        int c = mouse_column(s) - e->column - 1;
+        if (c < 0 || c > track)
+            return;
+        int wanted = (c * std::max(sh->full_length - length, 0) + track / 2) / track;
+        sm_oshift(e->field_no, wanted - sh->offset);
+    });
+}
+
+int help_click()
+{
+    MouseLayer &m = st();
+    if (!m.released[0])
+        return ACT_DROP;
+    if (m.published.screen && m.published.screen == current())
+        sm_ungetkey(CSHLP);
+    help_mode_set(0);
+    return ACT_DROP;
+}
+
+int double_click(KEY_EVENT *ev)
+{
+    MouseLayer &m = st();
+    FIELD_REC *e = m.published.element;
+    SCREEN_REC *s = current();
+    if (!e || !s)
+        return ACT_PASS;
+    SCREEN_REC *at = s;
+    while (at && at != m.published.screen && (at->flags & SF_SIBLING_WINDOW))
+        at = at->below;
+    if (at != m.published.screen)
+        return ACT_PASS;
+    if (sm_o_bitop(e->field_no, 0, BIT_TST, N_TPROTECT) == 1)
+        return ACT_PASS;
+    mouse_hook(MH_RESET, nullptr);
+    int type = e->widget->widget_type;
+    bool kinds = type == WT_LABEL || type == WT_TEXT || type == WT_MULTI || type == WT_LIST || type == WT_COMBO ||
+                 type == WT_SPECIAL || type == WT_ACTIVEX;
+    edit_item *item = kinds ? edit_find(obj_ext_chain(e->widget), DOUBLE_CLICK_EDIT) : nullptr;
+    if (!item)
+        return ACT_PASS;
+    exec_service(EXEC_BIND_QCTL, item + 2);
+    return replace(ev, QCTL);
+}
+} // namespace
+
+int mouse_key_action(KEY_EVENT *ev)
+{
+    MouseLayer &m = st();
+    int key = ev->key;
+    if (key == MDBL)
+        return double_click(ev);
+    if (key != MOUS)
+        return ACT_NOT_MOUSE;
+    if (!(held() || m.released[0] || m.released[1]))
+        return ACT_PASS;
+    if (m.help)
+        return help_click();
+    SCREEN_REC *s = current();
+    const MOUSE_STATE &p = m.published;
+    if (s && p.screen == s) {
+        FIELD_REC *e = p.element;
+        if (!e)
+            return ACT_PASS;
+        switch (m.hit) {
+        case HIT_DATA:
+        case HIT_MARK:
+            if (int k = field_click(ev))
+                return replace(ev, k);
+            return ACT_PASS;
+        default: break;
+        }
+        if (!press())
+            return ACT_PASS;
+        ARRAY_INFO *info = widget_array(e->widget);
+        switch (m.hit) {
+        case HIT_ARROW_UP:
+        case HIT_ARROW_DOWN: {
+            int page = info ? std::max<int>(info->scroll_increment, 1) : 1;
+            sm_rscroll(e->widget->elements[0].field_no, m.hit == HIT_ARROW_UP ? -page : page);
+            break;
+        }
+        case HIT_SHIFT_LEFT:
+        case HIT_SHIFT_RIGHT:
+            if (auto act = entry_cells().actions.shift)
+                act(m.hit == HIT_SHIFT_LEFT ? RSHF : LSHF);
+            break;
+        case HIT_SCROLL_BAR: scroll_bar_drag(e); break;
+        case HIT_SHIFT_BAR: shift_bar_drag(e); break;
+        case HIT_OPTION_MENU:
+            if (s->cur_field != e)
+                sm_gofield(e->field_no);
+            if (m.pressed[0])
+                return replace(ev, OPTDN);
+            break;
+        default: break;
+        }
+        return ACT_PASS;
+    }
+    if (s && p.screen && p.screen != s && (s->flags & SF_OUTSIDE_CLOSE) && press())
+        return replace(ev, EXIT);
+    return ACT_PASS;
+}

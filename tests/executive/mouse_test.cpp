@@ -1,0 +1,303 @@
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "entrycells.h"
+#include "inputstate.h"
+#include "keys_fixture.h"
+#include "korv/devops.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/mouse.h"
+#include "korv/foundation/installed.h"
+#include "korv/foundation/options.h"
+#include "korv/foundation/termout.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/fieldset.h"
+#include "korv/model/nameindex.h"
+#include "korv/qpl/qplinstall.h"
+#include "screen_builder.h"
+
+namespace {
+
+/* The scripted mouse device: each report taken is the next of the script. */
+std::deque<MOUSE_REPORT> &script()
+{
+    static std::deque<MOUSE_REPORT> s;
+    return s;
+}
+
+int scripted_driver(int operation, void *data)
+{
+    switch (operation) {
+    case MD_CAPABILITIES: return MC_IN_KEYS;
+    case MD_LEAD_IN: std::memcpy(data, "\x1c\0", 3); return 0;
+    case MD_REPORT:
+        if (!script().empty()) {
+            *static_cast<MOUSE_REPORT *>(data) = script().front();
+            script().pop_front();
+        }
+        return 0;
+    case MD_POLL:
+    case MD_READ: return -1;
+    default: return 0;
+    }
+}
+
+/* A report at a display cell (one unit a cell) with button 1 up or down. */
+MOUSE_REPORT at(int line, int column, bool down, uint32_t time = 1000, bool shift = false)
+{
+    MOUSE_REPORT r{};
+    r.vertical = line;
+    r.horizontal = column;
+    r.buttons[0] = down;
+    r.modifiers[0] = shift;
+    r.time = time;
+    return r;
+}
+
+class Mouse : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        mouse_reset();
+        exec_install(nullptr);
+        model_arrays_install();
+        data_entry_install();
+        qpl_reference_reader_install();
+        script().clear();
+        FNC_ENTRY row{};
+        row.name = const_cast<char *>("PI");
+        row.func = reinterpret_cast<sm_func_t>(&scripted_driver);
+        int n = 1;
+        sm_install(LIST_MOUSE, &row, &n);
+        ASSERT_EQ(sm_mouse_init(), 0);
+        ASSERT_EQ(sm_mouse_divisors(1, 1), 0);
+        add_key_list("quit", {{"\x1d", KEY_QUIT}});
+    }
+    void TearDown() override
+    {
+        mouse_reset();
+        model().current_screen = nullptr;
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+    SCREEN_REC *use(ScreenBuilder &b)
+    {
+        SCREEN_REC *s = b.screen();
+        s->origin_line = s->origin_column = 0;
+        s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+        s->screen_id = 3;
+        model().current_screen = s;
+        screen_name_index_build(s);
+        return s;
+    }
+    /* The keys the translation gives for reports, one MOUS each. */
+    std::vector<int> keys_for(std::initializer_list<MOUSE_REPORT> reports)
+    {
+        std::vector<int> keys;
+        for (const MOUSE_REPORT &r : reports) {
+            script().push_back(r);
+            keys.push_back(mouse_key_hook(MH_TRANSLATE, MOUS));
+        }
+        return keys;
+    }
+    /* Bytes typed into the data-entry loop ("M" a mouse report), then the
+       quit key that ends it. */
+    void input(const std::string &typed)
+    {
+        std::string bytes;
+        for (char c : typed)
+            bytes += c == 'M' ? '\x1c' : c;
+        driver.type(bytes + "\x1d");
+        while (sm_input(0) != KEY_QUIT) {
+        }
+    }
+};
+
+TEST_F(Mouse, PressesCloserThanTheIntervalAreADoubleClick)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 10, "f");
+    use(b);
+    EXPECT_EQ(keys_for({at(1, 2, true, 1000), at(1, 2, false, 1100), at(1, 2, true, 1249)}),
+              (std::vector<int>{MOUS, MOUS, MDBL}));
+    EXPECT_EQ(keys_for({at(1, 2, false, 1300)}), std::vector<int>{0}) << "the release after a double click";
+    EXPECT_EQ(keys_for({at(1, 2, true, 5000), at(1, 2, false, 5100), at(1, 2, true, 5250)}),
+              (std::vector<int>{MOUS, MOUS, MOUS}))
+        << "250 ms apart is too slow";
+    EXPECT_EQ(keys_for({at(1, 2, false, 5300), at(1, 2, true, 5350, true), at(1, 2, false, 5360),
+                        at(1, 2, true, 5370, true)}),
+              (std::vector<int>{MOUS, MOUS, MOUS, MOUS}))
+        << "never with shift held";
+}
+
+TEST_F(Mouse, AMouseThatDoesNotMoveWithAButtonHeldGivesNoMoreKeys)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 10, "f");
+    use(b);
+    EXPECT_EQ(keys_for({at(1, 2, true), at(1, 2, true), at(1, 2, true), at(1, 2, true)}),
+              (std::vector<int>{MOUS, MOUS, 0, 0}))
+        << "the press, the end of the press, then nothing";
+    EXPECT_EQ(keys_for({at(1, 3, true)}), std::vector<int>{MOUS}) << "a drag step";
+}
+
+TEST_F(Mouse, SoftKeysOfTheLabelLine)
+{
+    for (int c = 0; c <= 7; ++c)
+        EXPECT_EQ(mouse_soft_key(c, 80, 8, 8), 24837) << c;
+    EXPECT_EQ(mouse_soft_key(8, 80, 8, 8), MOUS);
+    EXPECT_EQ(mouse_soft_key(9, 80, 8, 8), 24837 + 256);
+    EXPECT_EQ(mouse_soft_key(35, 80, 8, 8), MOUS);
+    EXPECT_EQ(mouse_soft_key(36, 80, 8, 8), 24837 + 3 * 256);
+    EXPECT_EQ(mouse_soft_key(7, 100, 10, 8), 24837) << "other displays: cells of columns / labels";
+    EXPECT_EQ(mouse_soft_key(8, 100, 10, 8), MOUS);
+    EXPECT_EQ(mouse_soft_key(12, 100, 10, 8), 24837 + 256);
+}
+
+TEST_F(Mouse, HitKindsAroundAnArray)
+{
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(3, 5, 6, "rows", 3);
+    ARRAY_INFO *info = array_info_attach(w, 10, 0, 2);
+    ASSERT_TRUE(info && array_scroll_init(info) == 0);
+    WIDGET_REC *shifted = b.widget(10, 5, 6, "long");
+    SCREEN_REC *s = use(b);
+    ASSERT_EQ(widget_field_modify(shifted, FD_SHLENG, 40), 0);
+    array_cells(info)[2] = 1 | 2;
+    int kind = 0;
+    EXPECT_EQ(mouse_hit_test(s, 2, 7, &kind), &w->elements[0]);
+    EXPECT_EQ(kind, HIT_ARROW_UP);
+    EXPECT_EQ(mouse_hit_test(s, 6, 7, &kind), &w->elements[2]);
+    EXPECT_EQ(kind, HIT_ARROW_DOWN);
+    mouse_hit_test(s, 2, 8, &kind);
+    EXPECT_EQ(kind, HIT_NONE) << "no arrow in that column";
+    EXPECT_EQ(mouse_hit_test(s, 4, 9, &kind), &w->elements[1]);
+    EXPECT_EQ(kind, HIT_DATA);
+    info->flags |= AF_VSCROLL_BAR;
+    EXPECT_EQ(mouse_hit_test(s, 4, 11, &kind), &w->elements[1]);
+    EXPECT_EQ(kind, HIT_SCROLL_BAR);
+    widget_shift(shifted)->options |= 1;
+    EXPECT_EQ(mouse_hit_test(s, 11, 6, &kind), &shifted->elements[0]);
+    EXPECT_EQ(kind, HIT_SHIFT_BAR);
+}
+
+TEST_F(Mouse, AScrollBarOfThreeElementsHasNoTrackToDrag)
+{
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(3, 5, 6, "rows", 3);
+    ARRAY_INFO *info = array_info_attach(w, 10, AF_VSCROLL_BAR, 2);
+    ASSERT_TRUE(info && array_scroll_init(info) == 0);
+    use(b);
+    for (int o = 1; o <= 10; ++o)
+        sm_o_putfield(1, o, "x");
+    sm_gofield(1);
+    script().push_back(at(4, 11, true));
+    script().push_back(at(4, 11, false));
+    input("MM");
+    EXPECT_EQ(info->first_shown, 1);
+    script().push_back(at(5, 11, true));
+    script().push_back(at(5, 11, false));
+    input("MM");
+    EXPECT_EQ(info->first_shown, 2) << "the last cell still steps";
+}
+
+TEST_F(Mouse, AClickMovesTheCursorAndAReleaseOnAButtonPressesIt)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 10, "first");
+    b.widget(2, 1, 10, "second");
+    WIDGET_REC *button = b.widget(4, 1, 6, "go");
+    button->widget_type = WT_PUSH_BUTTON;
+    SCREEN_REC *s = use(b);
+    sm_gofield(1);
+    script().push_back(at(2, 5, true));
+    script().push_back(at(2, 5, false));
+    input("MMz");
+    EXPECT_EQ(s->cur_field->field_no, 2);
+    char text[16] = {};
+    sm_getfield(text, 2);
+    EXPECT_STREQ(text, "z") << "typed into the field clicked";
+    sm_getfield(text, 1);
+    EXPECT_STREQ(text, "");
+    static int activated;
+    activated = 0;
+    entry_cells().actions.default_button = [](KEY_EVENT *ev) {
+        if (ev->key == ACTIVATE)
+            ++activated;
+        return int{KH_NOT_HANDLED};
+    };
+    script().push_back(at(4, 2, true));
+    script().push_back(at(4, 2, false));
+    input("MM");
+    EXPECT_EQ(s->cur_field->field_no, 3);
+    EXPECT_EQ(activated, 1);
+}
+
+TEST_F(Mouse, AClickOnAYesNoFieldTurnsTheAnswerRound)
+{
+    ScreenBuilder b;
+    WIDGET_REC *yn = b.widget(1, 1, 1, "yn");
+    yn->elements[0].flags[0] = 2;
+    SCREEN_REC *s = use(b);
+    sm_gofield(1);
+    sm_putfield(1, "y");
+    script().push_back(at(1, 1, true));
+    script().push_back(at(1, 1, false));
+    input("MM");
+    char text[4] = {};
+    sm_getfield(text, 1);
+    EXPECT_STREQ(text, "n");
+    EXPECT_EQ(s->cur_field->field_no, 1);
+}
+
+/* The terminal's driver reading reports that follow their lead-in. */
+std::string &pending_bytes()
+{
+    static std::string b;
+    return b;
+}
+
+TEST_F(Mouse, TheTerminalDriverReadsBothReportForms)
+{
+    device_driver_fn saved = term_out_state().driver;
+    term_out_state().driver = [](int operation, int, void *) -> int {
+        if (operation != DEV_READ_KEY || pending_bytes().empty())
+            return -1;
+        int c = static_cast<unsigned char>(pending_bytes()[0]);
+        pending_bytes().erase(0, 1);
+        return c;
+    };
+    struct Case {
+        const char *bytes;
+        int line, column, button1;
+    };
+    tty_mouse_driver(MD_START, nullptr);
+    for (Case c : {Case{"0;18;4M", 3, 17, 1}, Case{"32;20;4M", 3, 19, 1}, Case{"0;20;4m", 3, 19, 0},
+                   Case{" !!", 0, 0, 1}, Case{"#%!", 0, 4, 0}}) {
+        pending_bytes() = c.bytes;
+        MOUSE_REPORT r{};
+        tty_mouse_driver(MD_REPORT, &r);
+        EXPECT_EQ(r.vertical, c.line) << c.bytes;
+        EXPECT_EQ(r.horizontal, c.column) << c.bytes;
+        EXPECT_EQ(r.buttons[0], c.button1) << c.bytes;
+        EXPECT_TRUE(pending_bytes().empty()) << c.bytes;
+    }
+    pending_bytes() = "0;1;";
+    MOUSE_REPORT r{};
+    r.vertical = 7;
+    tty_mouse_driver(MD_REPORT, &r);
+    EXPECT_EQ(r.vertical, 7) << "a cut report changes no position";
+    term_out_state().driver = saved;
+}
+
+} // namespace

@@ -269,6 +269,23 @@ TEST_F(RwStructure, SharedGroupsAndFormatVariants)
     EXPECT_EQ(f1->details->groups->owner, f1->details);
 }
 
+TEST_F(RwStructure, ReferencesIntoDroppedListsAreForgotten)
+{
+    const int group_field = static_cast<int>(RW_ATTR(RW_NODE_GROUP, RW_ATTR_TEXT, 0));
+    const int statement_text = static_cast<int>(RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0));
+    /* a shared Group, then a Detail whose unnamed Format drops the shared
+     * list: the Group attribute that follows has no Group left */
+    std::vector<unsigned char> s = records({{1, 0, 0, 'r'}, {10, 0, 0}, {5, 4, 0}, {8, 0, group_field, 'x'}});
+    ASSERT_EQ(sm_rw_stream_read(s.data(), s.size(), &included, &back), 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->formats->details->groups, nullptr);
+    sm_rw_tree_free(&back);
+    /* a list selected again is emptied; its statements are gone */
+    s = records({{1, 0, 0, 'r'}, {3, 2, 0}, {6, 0, 0}, {7, 20, 0}, {6, 0, 0}, {8, 0, statement_text, 'y'}});
+    ASSERT_EQ(sm_rw_stream_read(s.data(), s.size(), &included, &back), 0);
+    EXPECT_EQ(back->formats->page_header, nullptr);
+}
+
 TEST_F(RwStructure, WalkOrderAndIterativeLongLists)
 {
     tree = sample();

@@ -127,6 +127,7 @@ int write_visitor(RW_NODE **link, int event, void *context)
 /* Applies decoded records to a tree in the making. */
 class Reader {
   public:
+    explicit Reader(bool inclusions = false) : inclusions_(inclusions) {}
     ~Reader()
     {
         sm_rw_tree_free(&root_);
@@ -146,6 +147,8 @@ class Reader {
 
   private:
     RW_NODE *make(const RW_STRUCT_RECORD &r, int type);
+    /* Frees a list after forgetting every reference the reader keeps into it. */
+    void drop(RW_NODE **list);
     void hand_out_shared();
     void top_append(RW_NODE *node) { append(&root_, node); }
     static void append(RW_NODE **head, RW_NODE *node)
@@ -161,6 +164,7 @@ class Reader {
         return head;
     }
 
+    bool inclusions_;            /* reading the inclusion list: name nodes stand alone */
     RW_NODE *root_ = nullptr;
     RW_NODE *shared_ = nullptr;  /* shared Groups of the current Format */
     RW_NODE *orphans_ = nullptr; /* statements whose list is missing */
@@ -187,6 +191,27 @@ RW_NODE *Reader::make(const RW_STRUCT_RECORD &r, int type)
     return node;
 }
 
+void Reader::drop(RW_NODE **list)
+{
+    RW_NODE **refs[] = {&report_, &format_, &group_, &name_, &detail_, &first_detail_, &statement_, &node_,
+                        &last_typed_[1], &last_typed_[2], &last_typed_[3], &last_typed_[4], &last_typed_[5],
+                        &last_typed_[6]};
+    struct Forget {
+        RW_NODE ***refs;
+        size_t count;
+    } forget{refs, sizeof refs / sizeof refs[0]};
+    sm_rw_structure_walk(list, [](RW_NODE **link, int event, void *context) {
+        if (event == RW_WALK_ENTRY) {
+            Forget *f = static_cast<Forget *>(context);
+            for (size_t i = 0; i < f->count; ++i)
+                if (*f->refs[i] == *link)
+                    *f->refs[i] = nullptr;
+        }
+        return 0;
+    }, &forget);
+    sm_rw_tree_free(list);
+}
+
 void Reader::hand_out_shared()
 {
     if (shared_ && format_) {
@@ -194,7 +219,7 @@ void Reader::hand_out_shared()
         for (; d; d = d->next) {
             if (!d->ints || d->ints[0] != RW_DETAIL_FETCHES)
                 continue;
-            sm_rw_tree_free(&d->groups);
+            drop(&d->groups);
             d->groups = sm_rw_tree_copy(shared_);
             RW_NODE *prev = nullptr;
             for (RW_NODE *g = d->groups; g; g = g->next) {
@@ -212,7 +237,7 @@ bool Reader::apply(const RW_STRUCT_RECORD &r)
     case 0: return true;
     case RW_REC_REPORT: {
         hand_out_shared();
-        sm_rw_tree_free(&shared_);
+        drop(&shared_);
         format_ = group_ = name_ = detail_ = statement_ = nullptr;
         list_ = nullptr;
         list_selected_ = false;
@@ -224,8 +249,8 @@ bool Reader::apply(const RW_STRUCT_RECORD &r)
         return true;
     }
     case RW_REC_NAME: {
-        bool inclusion = root_ && root_->type == RW_NODE_NAME;
-        if (!report_ && root_ && !inclusion)
+        /* outside the inclusion list a name node is a Report's parameter */
+        if (!report_ && !inclusions_)
             return false;
         RW_NODE *node = make(r, RW_NODE_NAME);
         if (!node)
@@ -240,7 +265,7 @@ bool Reader::apply(const RW_STRUCT_RECORD &r)
     case RW_REC_FORMAT: {
         hand_out_shared();
         if (r.value == 0 || r.value == 1) {
-            sm_rw_tree_free(&shared_);
+            drop(&shared_);
             group_ = nullptr;
         }
         statement_ = nullptr;
@@ -331,7 +356,7 @@ bool Reader::apply(const RW_STRUCT_RECORD &r)
         default: return false;
         }
         if (selected)
-            sm_rw_tree_free(selected);
+            drop(selected);
         list_ = selected;
         list_selected_ = true;
         statement_ = nullptr;
@@ -401,8 +426,8 @@ bool Reader::finish()
         root_ = shared_;
         shared_ = nullptr;
     }
-    sm_rw_tree_free(&shared_);
-    sm_rw_tree_free(&orphans_);
+    drop(&shared_);
+    drop(&orphans_);
     return true;
 }
 
@@ -467,7 +492,7 @@ int sm_rw_stream_read(const unsigned char *bytes, size_t size, RW_NODE **inclusi
     *tree = nullptr;
     size_t at = 0;
     RW_STRUCT_RECORD r{};
-    Reader included;
+    Reader included(true);
     int rc;
     size_t before = 0;
     for (;;) {

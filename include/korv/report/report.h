@@ -10,6 +10,8 @@ extern "C" {
 
 /* The text of the last report message shown, or null. */
 char *sm_rw_error_message(void);
+/* Prints or copies a report output file to another device. */
+int sm_rw_play_metafile(const char *run_text);
 
 #ifdef __cplusplus
 }

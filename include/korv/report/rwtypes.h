@@ -95,6 +95,28 @@ struct RW_ITEM_BOX {
     int32_t widget_kind;
 };
 
+/* A decoded picture: colour table of 4-byte entries, rows of row_bytes. */
+struct RW_PICTURE {
+    int32_t kind; /* bit 0: held as a GUI bitmap */
+    int32_t row_bytes;
+    int32_t width;
+    int32_t height;
+    int32_t colours;
+    int32_t bits;
+    unsigned char *palette;
+    unsigned char *pixels;
+};
+
+struct RW_ITEM_PICTURE {
+    char *name;
+    RW_PICTURE *picture; /* null when it has no pixels */
+    void *screen;        /* the report screen whose picture cache holds it */
+};
+
+struct RW_ITEM_CHART {
+    char *file; /* a chart file written for the item; its consumer removes it */
+};
+
 struct RW_ITEM {
     int32_t flags;
     int32_t placement;

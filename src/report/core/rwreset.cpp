@@ -1,4 +1,6 @@
 #include "rwalloc.h"
+#include "rwdriver.h"
+#include "runtext.h"
 
 #include "rwhandle.h"
 #include "rwmsg.h"

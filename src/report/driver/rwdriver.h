@@ -23,6 +23,11 @@ RW_DRIVER_FN sm_rw_driver_get(const char *name);
 /* The registry in order, for tests and listings. */
 RW_DRIVER_ENTRY *sm_rw_drivers_first();
 
+/* Driver options records, made and changed by the named driver. */
+RW_DRIVER_OPTIONS *sm_rw_driver_options_new(const char *driver);
+void sm_rw_driver_options_set(RW_DRIVER_OPTIONS *options, int key, int value);
+void sm_rw_driver_options_free(RW_DRIVER_OPTIONS *options);
+
 int sm_rw_text_driver(RW_HANDLE device, int32_t operation, void *record);
 
 #endif

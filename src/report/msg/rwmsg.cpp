@@ -302,5 +302,6 @@ void sm_rw_set_last_message(const char *text)
 }
 
 void sm_rw_message_title_set(const char *title) { replace_copy(&state().title, title); }
+const char *sm_rw_message_title() { return state().title; }
 
 extern "C" char *sm_rw_error_message(void) { return state().last; }

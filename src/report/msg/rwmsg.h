@@ -74,6 +74,7 @@ void sm_rw_report_output(const char *file_name);
 void sm_rw_abnormal_check();
 void sm_rw_set_last_message(const char *text);
 void sm_rw_message_title_set(const char *title);
+const char *sm_rw_message_title();
 /* The catalogue text of a number, "Internal error!" when unknown. */
 const char *sm_rw_catalogue_text(int number);
 

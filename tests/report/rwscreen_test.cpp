@@ -91,4 +91,72 @@ TEST_F(RwScreens, CorruptItemsLoadNothing)
     EXPECT_EQ(sm_rw_report_ext(a.screen()), nullptr);
 }
 
+TEST_F(RwScreens, RemovingNodesRelinksTheirLists)
+{
+    ScreenBuilder a;
+    RW_NODE *tree = report_named("r", 2);
+    RW_NODE *detail = tree->formats->details;
+    RW_NODE *groups[3];
+    for (int i = 0; i < 3; ++i) {
+        groups[i] = sm_rw_node_new(RW_NODE_GROUP);
+        groups[i]->prev_group = i ? groups[i - 1] : nullptr;
+        if (i)
+            groups[i - 1]->next = groups[i];
+    }
+    detail->groups = groups[0];
+    RW_NODE *t1 = sm_rw_node_new(RW_NODE_STATEMENT), *t2 = sm_rw_node_new(RW_NODE_STATEMENT);
+    t1->next = t2;
+    groups[2]->group_trailer = t1;
+    ASSERT_EQ(sm_rw_structure_save(a.screen(), tree), 0);
+    /* the first statement of a trailer list: the head moves on */
+    EXPECT_EQ(sm_rw_node_remove(t1), 0);
+    EXPECT_EQ(groups[2]->group_trailer, t2);
+    /* a Group in the middle: the next one's back link skips it */
+    EXPECT_EQ(sm_rw_node_remove(groups[1]), 0);
+    EXPECT_EQ(groups[0]->next, groups[2]);
+    EXPECT_EQ(groups[2]->prev_group, groups[0]);
+    /* the first statement of the Detail */
+    RW_NODE *second = detail->statements->next;
+    EXPECT_EQ(sm_rw_node_remove(detail->statements), 0);
+    EXPECT_EQ(detail->statements, second);
+    int visited = 0;
+    EXPECT_EQ(sm_rw_node_visit(a.screen(), [](int kind, RW_NODE *, void *n) {
+        EXPECT_EQ(kind, RW_OBJ_NODE);
+        ++*static_cast<int *>(n);
+        return 0;
+    }, &visited), 0);
+    /* Report, Format, Detail, one statement, two Groups, one trailer statement */
+    EXPECT_EQ(visited, 7);
+    /* the copy of one node holds its subtree but not its siblings */
+    ScreenBuilder b;
+    RW_NODE *copy = sm_rw_node_copy_to_screen(b.screen(), groups[0]);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->next, nullptr);
+    EXPECT_EQ(sm_rw_structure_get(b.screen()), copy);
+    sm_rw_structure_free(a.screen());
+    sm_rw_structure_free(b.screen());
+}
+
+TEST_F(RwScreens, CopiedValueLists)
+{
+    RW_VLIST *list = nullptr;
+    int values[] = {1, 2, 3};
+    for (int v : values)
+        list = sm_rw_list_push(list, &v, sizeof v);
+    EXPECT_EQ(sm_rw_list_push(list, nullptr, 4), list);
+    list = sm_rw_list_reverse(list);
+    int out = 0;
+    RW_VLIST *rest = sm_rw_list_next(list, &out, sizeof out);
+    EXPECT_EQ(out, 1);
+    char small[2] = {9, 9};
+    list = sm_rw_list_pop(list, small, sizeof small); /* too small: left as it was */
+    EXPECT_EQ(list, rest);
+    EXPECT_EQ(small[0], 9);
+    list = sm_rw_list_pop(list, &out, sizeof out);
+    EXPECT_EQ(out, 2);
+    list = sm_rw_list_pop(list, &out, sizeof out);
+    EXPECT_EQ(out, 3);
+    EXPECT_EQ(list, nullptr);
+}
+
 } // namespace

@@ -113,4 +113,23 @@ std::vector<unsigned char> sm_rw_items_to_stream(const unsigned char *edit_list)
 
 enum { RW_EDIT_STRUCTURE = 61, RW_PIECE = 252 };
 
+/* Editing. */
+int sm_rw_node_remove(RW_NODE *node);
+void sm_rw_list_append(RW_NODE *node, RW_NODE *list);
+RW_NODE *sm_rw_node_copy_to_screen(SCREEN_REC *screen, RW_NODE *node);
+/* Calls fn(9, node, data) on entry of every node but name nodes, of a
+ * screen's structure or of the list at a node; the first non-zero answer. */
+int sm_rw_node_visit(void *object, int (*fn)(int, RW_NODE *, void *), void *data);
+
+/* Copied-value lists. */
+struct RW_VLIST {
+    size_t length;
+    void *value; /* owned copy */
+    RW_VLIST *next;
+};
+RW_VLIST *sm_rw_list_push(RW_VLIST *list, const void *value, size_t length);
+RW_VLIST *sm_rw_list_pop(RW_VLIST *list, void *buffer, size_t size);
+RW_VLIST *sm_rw_list_next(RW_VLIST *list, void *buffer, size_t size);
+RW_VLIST *sm_rw_list_reverse(RW_VLIST *list);
+
 #endif

@@ -1,0 +1,381 @@
+/*
+ * layout.cpp - laying out a character-mode report-format screen: fields,
+ * labels and boxes become elements in hundredths of a column and of a
+ * line, clipped at the area markers, and elements become output items.
+ */
+#include "layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "korv/foundation/bigendian.h"
+#include "korv/model/edits.h"
+#include "korv/model/objects.h"
+#include "lineblock.h"
+#include "rwalloc.h"
+
+namespace {
+
+enum { CELL = 100, SETTINGS_EDIT = 61, CONTEXT_UNSET = 9999 };
+
+struct Collect {
+    std::vector<RW_ELEMENT> elements;
+    std::vector<int32_t> markers; /* marker lines in hundredths, ascending */
+};
+
+bool horizontal_piece(const RW_ELEMENT &e) { return e.type == RW_BOX_HLINE; }
+
+/* Cuts an element at every marker line; false when nothing is left. */
+bool clip(RW_ELEMENT *e, const std::vector<int32_t> &markers)
+{
+    for (int32_t m : markers) {
+        int32_t end = m + CELL;
+        if (e->y < m && e->y + e->h > m) {
+            e->h = m - e->y;
+        } else if (e->y >= m && e->y < end) {
+            e->h -= end - e->y;
+            e->y = end;
+        }
+    }
+    return e->h > 0 || (e->h == 0 && horizontal_piece(*e));
+}
+
+void add(Collect *c, RW_ELEMENT e)
+{
+    if (clip(&e, c->markers))
+        c->elements.push_back(e);
+}
+
+RW_ELEMENT element(int type, int32_t x, int32_t y, int32_t w, int32_t h, void *object, void *onscreen)
+{
+    RW_ELEMENT e{};
+    e.type = static_cast<int16_t>(type);
+    e.x = x;
+    e.y = y;
+    e.w = w;
+    e.h = h;
+    e.object = object;
+    e.onscreen = onscreen;
+    return e;
+}
+
+/* The pieces of a box or line, corners at the middle of their cells. */
+void box_pieces(Collect *c, BOX_REC *b)
+{
+    int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
+    int32_t T = b->top * CELL + CELL / 2, B = b->bottom * CELL + CELL / 2;
+    bool is_box = b->box_flags & BX_BOX;
+    bool vertical = !is_box && (b->box_flags & BX_VERTICAL);
+    if (!is_box && !vertical) {
+        B = T;
+        int32_t f = (L / CELL + 1) * CELL, l = (R / CELL) * CELL;
+        if (l >= f) {
+            add(c, element(RW_BOX_HLINE, L, T, f - L, 0, b, b));
+            if (f < l)
+                add(c, element(RW_BOX_HLINE, f, T, l - f, 0, b, b));
+            add(c, element(RW_BOX_HLINE, l, T, R - l, 0, b, b));
+        } else {
+            add(c, element(RW_BOX_HLINE, L, T, R - L, 0, b, b));
+        }
+        return;
+    }
+    if (vertical)
+        R = L;
+    int32_t f = (L / CELL + 1) * CELL, l = (R / CELL) * CELL;
+    int32_t t = (T / CELL + 1) * CELL, bl = (B / CELL) * CELL;
+    int32_t left_w = l < f ? R - L : f - L;
+    int32_t top_h = bl < t ? B - T : t - T;
+    add(c, element(vertical ? RW_BOX_VLINE2 : RW_BOX_TOP_LEFT, L, T, left_w, top_h, b, b));
+    if (is_box) {
+        add(c, element(RW_BOX_TOP_RIGHT, l, T, l < f ? 0 : R - l, top_h, b, b));
+        if (f < l)
+            add(c, element(RW_BOX_HLINE, f, T, l - f, 0, b, b));
+    }
+    int32_t bottom_h = bl < t ? 0 : B - bl;
+    add(c, element(vertical ? RW_BOX_VLINE3 : RW_BOX_BOTTOM_LEFT, L, bl, left_w, bottom_h, b, b));
+    if (is_box) {
+        add(c, element(RW_BOX_BOTTOM_RIGHT, l, bl, l < f ? 0 : R - l, bottom_h, b, b));
+        if (f < l)
+            add(c, element(RW_BOX_HLINE, f, B, l - f, 0, b, b));
+    }
+    for (int32_t y = t; y < bl; y += CELL) {
+        add(c, element(RW_BOX_VLINE, L, y, 0, CELL, b, b));
+        if (is_box)
+            add(c, element(RW_BOX_VLINE, R, y, 0, CELL, b, b));
+    }
+}
+
+int collect(int kind, void *object, void *user)
+{
+    Collect *c = static_cast<Collect *>(user);
+    if (kind == OBJ_WIDGET) {
+        WIDGET_REC *w = static_cast<WIDGET_REC *>(object);
+        int t = w->widget_type;
+        if (t > 3 && t != 9 && t != 12)
+            return 0;
+        for (int i = 0; i < w->elem_count; ++i) {
+            FIELD_REC *e = &w->elements[i];
+            add(c, element(RW_ELEM_FIELD, e->column * CELL, e->row * CELL, w->elem_length * CELL, CELL, w, e));
+        }
+    } else if (kind == OBJ_REGION) {
+        REGION_REC *r = static_cast<REGION_REC *>(object);
+        add(c, element(RW_ELEM_LABEL, r->column * CELL, r->row * CELL, r->length * CELL, CELL, r, r));
+    } else if (kind == OBJ_BOX) {
+        BOX_REC *b = static_cast<BOX_REC *>(object);
+        /* markers only divide; pictures and charts are not laid out here */
+        if (!(b->box_flags & (BX_LAYOUT | BX_CHART | BX_GRID | BX_CONTAINER)) && b->line_style <= 20)
+            box_pieces(c, b);
+    }
+    return 0;
+}
+
+bool by_line_then_column(const RW_ELEMENT &a, const RW_ELEMENT &b)
+{
+    if (a.y / CELL != b.y / CELL)
+        return a.y / CELL < b.y / CELL;
+    return a.x / CELL < b.x / CELL;
+}
+
+/* Continuation copies for the lower lines of tall elements. */
+void split_tall(std::vector<RW_ELEMENT> *elements)
+{
+    size_t n = elements->size();
+    for (size_t i = 0; i < n; ++i) {
+        RW_ELEMENT e = (*elements)[i];
+        int32_t line_end = (e.y / CELL + 1) * CELL;
+        if (e.y + e.h <= line_end)
+            continue;
+        RW_ELEMENT copy = e;
+        copy.flags |= RW_ELEMENT_CONTINUATION;
+        copy.h = e.y + e.h - line_end;
+        copy.y = line_end;
+        for (;;) {
+            elements->push_back(copy);
+            if (copy.h <= CELL)
+                break;
+            copy.y += CELL;
+            copy.h -= CELL;
+        }
+    }
+}
+
+std::string element_text(const RW_ELEMENT &e)
+{
+    if (e.type == RW_ELEM_FIELD) {
+        const FIELD_REC *f = static_cast<const FIELD_REC *>(e.onscreen);
+        const WIDGET_REC *w = static_cast<const WIDGET_REC *>(e.object);
+        return f->text ? std::string(f->text, strnlen(f->text, w->elem_length)) : std::string();
+    }
+    if (e.type == RW_ELEM_LABEL) {
+        const REGION_REC *r = static_cast<const REGION_REC *>(e.object);
+        return r->text ? std::string(r->text, strnlen(r->text, r->length)) : std::string();
+    }
+    return std::string();
+}
+
+EXT_BLOCK **settings_chain(const RW_ELEMENT &e)
+{
+    if (e.type == RW_ELEM_FIELD || e.type == RW_ELEM_LABEL)
+        return obj_ext_chain(e.object);
+    return nullptr;
+}
+
+RW_ITEM *blank_item()
+{
+    RW_ITEM *item = sm_rw_text_item_new("", nullptr, RW_STYLE_BLANK | RW_STYLE_NO_SLACK, 0);
+    if (item)
+        item->length = 1;
+    return item;
+}
+
+void copy_text(char *out, const unsigned char *p, size_t left)
+{
+    size_t n = strnlen(reinterpret_cast<const char *>(p), std::min<size_t>(left, 255));
+    std::memcpy(out, p, n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+void sm_rw_widget_settings_read(EXT_BLOCK **chain, RW_WIDGET_SETTINGS *out)
+{
+    *out = RW_WIDGET_SETTINGS{};
+    out->context = CONTEXT_UNSET;
+    int length = 0;
+    const edit_item *p = chain ? edit_find_len(chain, SETTINGS_EDIT, &length) : nullptr;
+    /* placement, value kind, context, then three texts with their 0 bytes */
+    if (!p || length < 6)
+        return;
+    out->placement = be_get16(p, 0);
+    out->value_kind = be_get16(p, 2);
+    out->context = be_get16(p, 4);
+    size_t at = 6, n = static_cast<size_t>(length);
+    char *texts[] = {out->source, out->init_in, out->update_in};
+    for (char *t : texts) {
+        if (at >= n)
+            break;
+        copy_text(t, p + at, n - at);
+        at += std::strlen(t) + 1;
+    }
+}
+
+RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count)
+{
+    *count = 0;
+    if (!screen)
+        return nullptr;
+    Collect c;
+    for (BOX_REC *m = sm_rw_area_marker_first(screen); m; m = sm_rw_area_marker_next(m))
+        c.markers.push_back(m->top * CELL);
+    std::sort(c.markers.begin(), c.markers.end());
+    screen_visit_objects(screen, collect, &c);
+    std::stable_sort(c.elements.begin(), c.elements.end(), by_line_then_column);
+    split_tall(&c.elements);
+    std::stable_sort(c.elements.begin(), c.elements.end(), by_line_then_column);
+    if (c.elements.empty())
+        return nullptr;
+    RW_ELEMENT *out = static_cast<RW_ELEMENT *>(sm_rw_alloc(sizeof(RW_ELEMENT) * c.elements.size()));
+    if (!out)
+        return nullptr;
+    std::copy(c.elements.begin(), c.elements.end(), out);
+    *count = static_cast<int>(c.elements.size());
+    return out;
+}
+
+int32_t sm_rw_element_query(const RW_ELEMENT *elements, int index, int code, void *out)
+{
+    const RW_ELEMENT &e = elements[index];
+    RW_WIDGET_SETTINGS settings;
+    switch (code) {
+    case RW_EQ_COLUMN: return e.x / CELL;
+    case RW_EQ_LINE: return e.y / CELL;
+    case RW_EQ_LENGTH:
+        if (e.type == RW_ELEM_FIELD)
+            return static_cast<const WIDGET_REC *>(e.object)->elem_length;
+        if (e.type == RW_ELEM_LABEL)
+            return static_cast<const REGION_REC *>(e.object)->length;
+        {
+            const BOX_REC *b = static_cast<const BOX_REC *>(e.object);
+            return b ? b->right - b->left + 1 : 0;
+        }
+    case RW_EQ_TEXT: {
+        static std::string text;
+        text = element_text(e);
+        if (out)
+            *static_cast<const char **>(out) = text.c_str();
+        return 0;
+    }
+    case RW_EQ_HIDDEN:
+        if (e.type == RW_ELEM_FIELD)
+            return (static_cast<const FIELD_REC *>(e.onscreen)->flags[0] & 0x08) ? 1 : 0;
+        return 0;
+    case RW_EQ_FIELD:
+        return e.type == RW_ELEM_FIELD && !(e.flags & RW_ELEMENT_CONTINUATION)
+                   ? static_cast<const FIELD_REC *>(e.onscreen)->field_no
+                   : 0;
+    case RW_EQ_BOTTOM: {
+        int32_t bottom = e.flags & RW_ELEMENT_CONTINUATION ? 0 : e.y % CELL + e.h;
+        if (out)
+            *static_cast<int32_t *>(out) = bottom;
+        return 0;
+    }
+    case RW_EQ_PLACEMENT:
+        sm_rw_widget_settings_read(settings_chain(e), &settings);
+        return settings.placement;
+    case RW_EQ_VALUE:
+        sm_rw_widget_settings_read(settings_chain(e), &settings);
+        return settings.value_kind;
+    case RW_EQ_CONTEXT:
+        sm_rw_widget_settings_read(settings_chain(e), &settings);
+        return settings.context;
+    default: return 0;
+    }
+}
+
+RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t right_limit)
+{
+    const RW_ELEMENT &e = elements[index];
+    if (sm_rw_element_query(elements, index, RW_EQ_HIDDEN, nullptr))
+        return nullptr;
+    if (e.type == RW_ELEM_FIELD) {
+        const WIDGET_REC *w = static_cast<const WIDGET_REC *>(e.object);
+        if (w->widget_flags & (HIDDEN | HIDDEN_SECOND))
+            return nullptr;
+    }
+    bool continuation = e.flags & RW_ELEMENT_CONTINUATION;
+    RW_ITEM *item = nullptr;
+    if (e.type == RW_ELEM_FIELD || e.type == RW_ELEM_LABEL) {
+        int32_t column = e.x / CELL;
+        std::string text = element_text(e);
+        int32_t length = static_cast<int32_t>(text.size());
+        if (right_limit > 0)
+            length = std::min(length, right_limit - column);
+        if (column < 0) {
+            int32_t skip = std::min<int32_t>(-column, static_cast<int32_t>(text.size()));
+            text.erase(0, static_cast<size_t>(skip));
+            length -= skip;
+        }
+        if (length <= 0)
+            return nullptr;
+        text.resize(static_cast<size_t>(std::min<int32_t>(length, static_cast<int32_t>(text.size()))));
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
+        int32_t placement = sm_rw_element_query(elements, index, RW_EQ_PLACEMENT, nullptr);
+        int32_t lead = 0;
+        if (placement != 0) {
+            while (static_cast<size_t>(lead) < text.size() && (text[lead] == ' ' || text[lead] == '\t'))
+                ++lead;
+            text.erase(0, static_cast<size_t>(lead));
+        }
+        item = sm_rw_text_item_new(text.c_str(), nullptr, continuation ? RW_STYLE_BLANK : 0, 0);
+        if (!item)
+            return nullptr;
+        item->placement = placement;
+        item->lead = lead;
+    } else if (e.type >= RW_BOX_HLINE && e.type <= RW_BOX_VLINE3) {
+        if (e.x + e.w < 0)
+            return nullptr;
+        if (continuation)
+            return blank_item();
+        const BOX_REC *b = static_cast<const BOX_REC *>(e.object);
+        item = sm_rw_box_item_new(e.type, b ? b->line_style : 0);
+        if (!item)
+            return nullptr;
+        item->width = std::max(1, e.w / CELL);
+        item->length = item->width;
+    } else {
+        return nullptr;
+    }
+    item->x = e.x;
+    item->y = e.y;
+    item->w = e.w;
+    item->h = e.h;
+    if (item->x < 0) {
+        item->w += item->x;
+        item->x = 0;
+    }
+    item->column = item->x / CELL;
+    if (item->flags & RW_ITEM_TEXT_KIND)
+        item->width = item->w / CELL;
+    return item;
+}
+
+BOX_REC *sm_rw_area_marker_first(SCREEN_REC *screen)
+{
+    BOX_REC *b = screen ? screen->boxes : nullptr;
+    while (b && !(b->box_flags & BX_LAYOUT))
+        b = b->next;
+    return b;
+}
+
+BOX_REC *sm_rw_area_marker_next(BOX_REC *marker)
+{
+    BOX_REC *b = marker ? marker->next : nullptr;
+    while (b && !(b->box_flags & BX_LAYOUT))
+        b = b->next;
+    return b;
+}
+
+const char *sm_rw_area_marker_name(BOX_REC *marker) { return marker ? obj_name(marker) : nullptr; }

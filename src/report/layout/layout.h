@@ -1,0 +1,81 @@
+/*
+ * layout.h - the report-format screen laid out as elements (rectangles in
+ * hundredths of a column and of a line), the output items made from them,
+ * and the screen's areas.
+ */
+#ifndef KORV_REPORT_LAYOUT_H
+#define KORV_REPORT_LAYOUT_H
+
+#include <cstdint>
+
+#include "korv/model/screen.h"
+#include "korv/report/rwtypes.h"
+
+enum { RW_ELEMENT_CONTINUATION = 1 };
+enum { RW_ELEM_FIELD = 1, RW_ELEM_LABEL = 2, RW_ELEM_PICTURE = 12, RW_ELEM_CHART = 13 };
+
+struct RW_ELEMENT {
+    int16_t flags;
+    int16_t type; /* 1 field, 2 label, 3-11 box pieces, 12 picture, 13 chart */
+    int32_t x, y, w, h;
+    void *object;   /* the widget, label or box */
+    void *onscreen; /* the field's onscreen element, the label, the box */
+};
+
+/* Element queries. */
+enum { RW_EQ_COLUMN = 1, RW_EQ_LINE = 2, RW_EQ_LENGTH = 3, RW_EQ_TEXT = 5, RW_EQ_HIDDEN = 6, RW_EQ_FIELD = 9,
+       RW_EQ_BOTTOM = 12, RW_EQ_PLACEMENT = 2049, RW_EQ_VALUE = 2050, RW_EQ_CONTEXT = 2054 };
+
+/* A widget's report settings: its edit of type 61. */
+struct RW_WIDGET_SETTINGS {
+    int32_t placement;
+    int32_t value_kind;
+    int32_t context; /* 9999: not set */
+    char source[256];
+    char init_in[256];
+    char update_in[256];
+};
+void sm_rw_widget_settings_read(EXT_BLOCK **chain, RW_WIDGET_SETTINGS *out);
+
+/* Lays out a character-mode screen: the sorted elements (sm_rw_free) and
+ * their count; null with count 0 when there are none. */
+RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count);
+int32_t sm_rw_element_query(const RW_ELEMENT *elements, int index, int code, void *out);
+RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t right_limit);
+
+BOX_REC *sm_rw_area_marker_first(SCREEN_REC *screen);
+BOX_REC *sm_rw_area_marker_next(BOX_REC *marker);
+const char *sm_rw_area_marker_name(BOX_REC *marker);
+
+/* Areas. */
+struct RW_AREA_LINE {
+    int32_t line;
+    int32_t content; /* 0 blank, 255 a line with elements, else the right limit column */
+    RW_AREA_LINE *next;
+};
+
+struct RW_AREA {
+    char *name;
+    int32_t space_before; /* hundredths of a line */
+    int32_t space_after;
+    int32_t height; /* hundredths of a line, spaces included */
+    RW_AREA_LINE *lines;
+    RW_AREA *next;
+};
+
+struct RW_AREA_TABLE {
+    int32_t count;
+    RW_ELEMENT *elements;
+    int32_t lines;
+    int32_t *first; /* first element index of each line, -1 for none */
+    int32_t *last;
+    SCREEN_REC *screen;
+};
+
+RW_AREA_TABLE *sm_rw_area_table_new(SCREEN_REC *screen);
+void sm_rw_area_table_free(RW_AREA_TABLE *table);
+int sm_rw_area_list_build(RW_AREA_TABLE *table, RW_AREA **out);
+void sm_rw_area_list_free(RW_AREA *list);
+RW_AREA *sm_rw_area_find(RW_AREA *list, const char *name);
+
+#endif

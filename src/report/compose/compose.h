@@ -1,0 +1,91 @@
+/*
+ * compose.h - page composition: the output context of a run, the report
+ * instances whose Formats govern its pages, and the printing of areas.
+ */
+#ifndef KORV_REPORT_COMPOSE_H
+#define KORV_REPORT_COMPOSE_H
+
+#include <cstdint>
+
+#include "korv/report/rwtypes.h"
+#include "layout.h"
+#include "rwnode.h"
+
+struct RW_RUN_OPTIONS;
+struct RW_OUTPUT_FLAGS;
+
+/* The part of a report instance that page composition reads. */
+struct RW_INSTANCE {
+    RW_NODE *report;
+    RW_NODE *format;
+    RW_GEOMETRY geometry; /* -1: not given */
+    int32_t mode;
+    int32_t flags; /* 1 use the caller's layout */
+    int32_t wrote;
+    int32_t reserved; /* twips left; -1 none */
+    int32_t indent;   /* twips */
+    RW_HANDLE parent;
+    RW_HANDLE output;
+    RW_HANDLE data_source;
+    RW_AREA_TABLE *table; /* the report-format screen laid out */
+    RW_AREA *areas;
+};
+
+enum { RW_INSTANCE_CALLER_LAYOUT = 1 };
+enum { RW_STATE_BODY = 0, RW_STATE_PAGE_TOP = 1, RW_STATE_PAGE_BOTTOM = 2 };
+
+struct RW_OUTPUT {
+    RW_HANDLE instance;
+    RW_HANDLE device;
+    RW_HANDLE line;
+    RW_HANDLE page_instance;
+    RW_GEOMETRY geometry; /* twips */
+    RW_OUTPUT_FLAGS *flags;
+    int32_t keep_start; /* -1 while the keep block holds nothing */
+    int32_t keep_trailing;
+    RW_HANDLE keep_block;
+    int32_t barrier;
+    int32_t barriers[32]; /* earlier barrier levels */
+    int32_t barrier_depth;
+    RW_NODE *page_format;
+    int32_t state;
+    int32_t uses;
+    int32_t keep_depth;
+    int32_t marker_pending;
+    int32_t running_header;
+    int32_t page_begun;
+    int32_t overflow_reported;
+    int32_t trailing; /* blank space printed since the last item, twips */
+    int32_t page_top_end;
+};
+
+RW_HANDLE sm_rw_instance_new(SCREEN_REC *screen, RW_NODE *report);
+void sm_rw_instance_free(RW_HANDLE instance);
+RW_INSTANCE *sm_rw_instance(RW_HANDLE instance);
+void sm_rw_instance_format_set(RW_HANDLE instance, RW_NODE *format);
+
+RW_HANDLE sm_rw_output_open(RW_HANDLE output, RW_RUN_OPTIONS *options);
+void sm_rw_output_close(RW_HANDLE output);
+RW_OUTPUT *sm_rw_output(RW_HANDLE output);
+int sm_rw_output_instance(RW_HANDLE output, RW_HANDLE instance);
+void sm_rw_output_geometry(RW_HANDLE output);
+int sm_rw_page_break(RW_HANDLE output, int only_if_begun);
+int sm_rw_keep_level(RW_HANDLE output, int enter);
+int sm_rw_keep_barrier(RW_HANDLE output, int enter);
+int sm_rw_area_begin(RW_HANDLE output, RW_NODE *statement, int32_t space_before);
+int sm_rw_area_end(RW_HANDLE output, RW_NODE *statement, int32_t space_after);
+int sm_rw_area_room(RW_HANDLE output, int32_t height);
+int sm_rw_item_add(RW_HANDLE output, RW_ITEM *item);
+int sm_rw_line_finish(RW_HANDLE output, RW_NODE *statement, int32_t height);
+int sm_rw_output_space(RW_HANDLE output, int32_t length, int merge);
+int32_t sm_rw_output_length(RW_HANDLE output, const char *text, int vertical);
+
+/* Statements of page lists; answers 0 to go on. */
+int sm_rw_statement_execute(RW_HANDLE instance, RW_NODE *statement);
+/* The Print statement. */
+int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name);
+int32_t sm_rw_area_height(RW_HANDLE instance, RW_NODE *statement, const char *name, int32_t *before,
+                          int32_t *after);
+void sm_rw_page_numbers(RW_AREA_TABLE *table);
+
+#endif

@@ -1,0 +1,196 @@
+/*
+ * print.cpp - report instances as page composition sees them, the Print
+ * and End Page statements, and the page numbers of a report-format screen.
+ */
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "compose.h"
+#include "korv/model.h"
+#include "korv/model/modelstate.h"
+#include "rwalloc.h"
+#include "rwdevice.h"
+#include "rwgeom.h"
+#include "rwhandle.h"
+#include "rwmsg.h"
+
+namespace {
+
+enum { CELL = 100, CONTENT_ELEMENTS = 255, VALUE_PAGE_NUMBER = 1 };
+
+RW_AREA *area_named(RW_INSTANCE *in, RW_NODE *statement, const char *name)
+{
+    if (!name)
+        name = sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0));
+    return name && *name ? sm_rw_area_find(in->areas, name) : nullptr;
+}
+
+/* Makes the definition's screen current for field access, and back. */
+class CurrentScreen {
+  public:
+    explicit CurrentScreen(SCREEN_REC *screen) : saved_(model().current_screen)
+    {
+        if (screen)
+            model().current_screen = screen;
+    }
+    ~CurrentScreen() { model().current_screen = saved_; }
+    CurrentScreen(const CurrentScreen &) = delete;
+    CurrentScreen &operator=(const CurrentScreen &) = delete;
+
+  private:
+    SCREEN_REC *saved_;
+};
+
+} // namespace
+
+RW_INSTANCE *sm_rw_instance(RW_HANDLE h) { return rw_handle_object<RW_INSTANCE>(RW_CLASS_INSTANCE, h); }
+
+RW_HANDLE sm_rw_instance_new(SCREEN_REC *screen, RW_NODE *report)
+{
+    RW_HANDLE h = sm_rw_handle_new(RW_CLASS_INSTANCE, sizeof(RW_INSTANCE));
+    RW_INSTANCE *in = sm_rw_instance(h);
+    if (!in)
+        return 0;
+    in->report = report;
+    in->reserved = -1;
+    sm_rw_geometry_unset(&in->geometry);
+    in->table = sm_rw_area_table_new(screen);
+    if (!in->table || sm_rw_area_list_build(in->table, &in->areas) != 0) {
+        sm_rw_instance_free(h);
+        return 0;
+    }
+    return h;
+}
+
+void sm_rw_instance_free(RW_HANDLE h)
+{
+    RW_INSTANCE *in = sm_rw_instance(h);
+    if (!in)
+        return;
+    sm_rw_area_list_free(in->areas);
+    sm_rw_area_table_free(in->table);
+    sm_rw_handle_free(h);
+}
+
+void sm_rw_instance_format_set(RW_HANDLE h, RW_NODE *format)
+{
+    RW_INSTANCE *in = sm_rw_instance(h);
+    if (!in)
+        return;
+    in->format = format;
+    RW_GEOMETRY &g = in->geometry;
+    int32_t cw = g.cell_width, ch = g.cell_height;
+    sm_rw_geometry_unset(&g);
+    g.cell_width = cw;
+    g.cell_height = ch;
+    const char *lines = sm_rw_attr_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0));
+    const char *columns = sm_rw_attr_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 1));
+    if (lines && *lines) {
+        g.height = std::atoi(lines) * 1000;
+        g.units |= RW_UNIT_CELLS << RW_UNIT_SHIFT_HEIGHT;
+        g.bottom = 0;
+    }
+    if (columns && *columns) {
+        g.width = std::atoi(columns) * 1000;
+        g.units |= RW_UNIT_CELLS << RW_UNIT_SHIFT_WIDTH;
+    }
+    int orientation = sm_rw_attr_int(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_INT, 1));
+    sm_rw_geometry_parse(&g, orientation == 1 ? 1 : -1, sm_rw_attr_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 4)),
+                         sm_rw_attr_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 2)), nullptr, nullptr, nullptr);
+    if (in->output)
+        sm_rw_output_geometry(in->output);
+}
+
+int32_t sm_rw_area_height(RW_HANDLE instance, RW_NODE *statement, const char *name, int32_t *before, int32_t *after)
+{
+    RW_INSTANCE *in = sm_rw_instance(instance);
+    RW_AREA *a = in ? area_named(in, statement, name) : nullptr;
+    if (!a) {
+        *before = *after = 0;
+        return 0;
+    }
+    *before = a->space_before;
+    *after = a->space_after;
+    return a->height;
+}
+
+int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
+{
+    RW_INSTANCE *in = sm_rw_instance(instance);
+    if (!in)
+        return 1;
+    const char *wanted = name ? name : sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0));
+    if (!wanted || !*wanted)
+        return 0;
+    RW_AREA *a = sm_rw_area_find(in->areas, wanted);
+    if (!a) {
+        sm_rw_set_context(RW_CTX_NODE, statement);
+        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_NODE, RW_MSG_AREA_NOT_FOUND));
+        return 0;
+    }
+    RW_HANDLE out = in->output;
+    RW_OUTPUT *o = sm_rw_output(out);
+    if (!o)
+        return 1;
+    int rc = sm_rw_area_begin(out, statement, a->space_before);
+    int32_t content = a->height - a->space_before - a->space_after;
+    bool whole = sm_rw_device_query(o->device, RW_Q_CAP_WHOLE_LINES, nullptr) == 1;
+    CurrentScreen current(in->table ? in->table->screen : nullptr);
+    for (RW_AREA_LINE *l = a->lines; l && rc == 0; l = l->next) {
+        int32_t h = whole ? CELL : std::min<int32_t>(CELL, content);
+        content -= CELL;
+        int32_t deepest = 0;
+        RW_AREA_TABLE *t = in->table;
+        bool has = t && l->line < t->lines && t->first[l->line] >= 0;
+        for (int32_t i = has ? t->first[l->line] : 0; has && i <= t->last[l->line]; ++i) {
+            int32_t bottom = 0;
+            sm_rw_element_query(t->elements, i, RW_EQ_BOTTOM, &bottom);
+            deepest = std::max(deepest, bottom);
+        }
+        rc = sm_rw_area_room(out, deepest);
+        int32_t limit = l->content == CONTENT_ELEMENTS ? 0 : l->content;
+        for (int32_t i = has ? t->first[l->line] : 0; has && rc == 0 && i <= t->last[l->line]; ++i) {
+            RW_ITEM *item = sm_rw_layout_widget(t->elements, i, limit);
+            if (item)
+                rc = sm_rw_item_add(out, item);
+        }
+        if (rc == 0)
+            rc = sm_rw_line_finish(out, statement, h);
+    }
+    rc |= sm_rw_area_end(out, statement, a->space_after);
+    return rc ? 1 : 0;
+}
+
+int sm_rw_statement_execute(RW_HANDLE instance, RW_NODE *statement)
+{
+    RW_INSTANCE *in = sm_rw_instance(instance);
+    if (!in || !statement)
+        return 0;
+    switch (statement->ints ? statement->ints[0] : 0) {
+    case RW_ACT_PRINT: return sm_rw_print_area(instance, statement, nullptr) ? -1 : 0;
+    case RW_ACT_END_PAGE: return sm_rw_page_break(in->output, 0) ? -1 : 0;
+    default:
+        /* sub-reports and calls run with the report run, not built yet */
+        sm_rw_set_context(RW_CTX_NODE, statement);
+        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_NODE, RW_MSG_NO_FUNCTION));
+        return -1;
+    }
+}
+
+void sm_rw_page_numbers(RW_AREA_TABLE *t)
+{
+    if (!t)
+        return;
+    CurrentScreen current(t->screen);
+    for (int32_t i = 0; i < t->count; ++i) {
+        int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+        if (field <= 0 || sm_rw_element_query(t->elements, i, RW_EQ_VALUE, nullptr) != VALUE_PAGE_NUMBER)
+            continue;
+        char text[64] = {};
+        sm_getfield(text, field);
+        std::snprintf(text, sizeof text, "%d", std::atoi(text) + 1);
+        sm_putfield(field, text);
+    }
+}

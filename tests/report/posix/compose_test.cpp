@@ -1,0 +1,214 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../rw_fixture.h"
+#include "compose.h"
+#include "korv/model.h"
+#include "korv/model/modelstate.h"
+#include "runtext.h"
+#include "rwdriver.h"
+#include "screen_builder.h"
+
+namespace {
+
+std::string slurp(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/* A report-format screen with areas, a Format with page lists, an output
+ * context on the text driver into a file. */
+class RwCompose : public RwTest {
+  protected:
+    void SetUp() override
+    {
+        RwTest::SetUp();
+        sm_rw_drivers_register();
+        char templ[] = "/tmp/rwcmpXXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        format = sm_rw_node_new(RW_NODE_FORMAT);
+    }
+    void TearDown() override
+    {
+        sm_rw_tree_free(&format);
+        sm_rw_tree_free(&statements);
+        model().current_screen = nullptr;
+        (void)!std::system(("rm -rf '" + dir + "'").c_str());
+        RwTest::TearDown();
+    }
+    void marker(int line, const char *name)
+    {
+        BOX_REC *m = screen.box(line, 0, line, 60);
+        m->box_flags |= BX_LAYOUT;
+        screen.edit(m, 1, name);
+    }
+    RW_NODE *print(const char *area, const char *indent = nullptr, bool keep = false)
+    {
+        RW_NODE *s = sm_rw_node_new(RW_NODE_STATEMENT);
+        s->ints[0] = RW_ACT_PRINT;
+        sm_rw_attr_set_str(s, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), area);
+        if (indent)
+            sm_rw_attr_set_str(s, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 1), indent);
+        if (keep)
+            sm_rw_attr_set_int(s, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 16), 1);
+        return s;
+    }
+    /* Keeps body statements owned by the fixture. */
+    RW_NODE *body(const char *area, const char *indent = nullptr, bool keep = false)
+    {
+        RW_NODE *s = print(area, indent, keep);
+        s->next = statements;
+        statements = s;
+        return s;
+    }
+    void start(const char *lines, const std::string &options = "")
+    {
+        if (lines)
+            sm_rw_attr_set_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), lines);
+        std::string text = "r.lib driver=text output=" + dir + "/out.txt" + options;
+        ASSERT_EQ(sm_rw_run_text_read(text.c_str(), 0, &options_, 0), 0);
+        out = sm_rw_output_open(0, &options_);
+        ASSERT_NE(out, 0u);
+        inst = sm_rw_instance_new(screen.screen(), nullptr);
+        ASSERT_NE(inst, 0u);
+        sm_rw_output_instance(out, inst);
+        sm_rw_instance_format_set(inst, format);
+    }
+    std::string finish()
+    {
+        sm_rw_page_break(out, 1);
+        sm_rw_output_close(out);
+        sm_rw_instance_free(inst);
+        sm_rw_run_options_free(&options_);
+        return slurp(dir + "/out.txt");
+    }
+    ScreenBuilder screen;
+    RW_NODE *format = nullptr;
+    RW_NODE *statements = nullptr;
+    RW_RUN_OPTIONS options_{};
+    RW_HANDLE out = 0, inst = 0;
+    std::string dir;
+};
+
+TEST_F(RwCompose, PageHeaderAndTrailer)
+{
+    screen.region(0, 0, "HEADER");
+    marker(1, "head");
+    screen.region(2, 0, "row");
+    marker(3, "body");
+    screen.region(4, 0, "FOOTER");
+    marker(5, "foot");
+    format->page_header = print("head");
+    format->page_trailer = print("foot");
+    start("6");
+    RW_NODE *row = body("body");
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(sm_rw_print_area(inst, row, nullptr), 0);
+    EXPECT_EQ(finish(), "HEADER\nrow\nrow\nrow\nrow\nFOOTER\n\f"
+                        "HEADER\nrow\nrow\nrow\n\nFOOTER\n");
+}
+
+TEST_F(RwCompose, FloatingFooterFollowsTheLastLine)
+{
+    screen.region(0, 0, "HEADER");
+    marker(1, "head");
+    screen.region(2, 0, "row");
+    marker(3, "body");
+    screen.region(4, 0, "FOOTER");
+    marker(5, "foot");
+    format->page_header = print("head");
+    format->page_trailer = print("foot");
+    sm_rw_attr_set_int(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_BOOL, 0), 1);
+    start("6");
+    RW_NODE *row = body("body");
+    for (int i = 0; i < 2; ++i)
+        sm_rw_print_area(inst, row, nullptr);
+    EXPECT_EQ(finish(), "HEADER\nrow\nrow\nFOOTER\n");
+}
+
+TEST_F(RwCompose, SpaceAfterAndBeforeMerge)
+{
+    screen.region(0, 0, "A");
+    marker(3, "a");
+    screen.region(5, 0, "B");
+    marker(6, "b");
+    start(nullptr, " lines=0");
+    sm_rw_print_area(inst, body("a"), nullptr);
+    sm_rw_print_area(inst, body("b"), nullptr);
+    /* two lines after A and one before B: two blank lines, not three */
+    EXPECT_EQ(finish(), "A\n\n\nB\n");
+}
+
+TEST_F(RwCompose, IndentAndMissingArea)
+{
+    screen.region(0, 0, "x");
+    marker(1, "a");
+    start(nullptr, " lines=0");
+    EXPECT_EQ(sm_rw_print_area(inst, body("a", "720"), nullptr), 0);
+    EXPECT_EQ(sm_rw_print_area(inst, body("a", "0.5in"), nullptr), 0);
+    EXPECT_EQ(sm_rw_print_area(inst, body("nosuch"), nullptr), 0);
+    EXPECT_NE(shown().back().find("Area not found in report-format screen."), std::string::npos);
+    /* a plain number is in cells: 720 columns, cut at the right margin */
+    std::string text = finish();
+    EXPECT_NE(text.find("\n     x\n"), std::string::npos) << text;
+}
+
+TEST_F(RwCompose, KeptAreaMovesToTheNextPage)
+{
+    screen.region(0, 0, "one");
+    marker(1, "line");
+    screen.region(2, 0, "k1");
+    screen.region(3, 0, "k2");
+    screen.region(4, 0, "k3");
+    marker(5, "kept");
+    start("4");
+    RW_NODE *line = body("line");
+    RW_NODE *kept = body("kept", nullptr, true);
+    sm_rw_print_area(inst, line, nullptr);
+    sm_rw_print_area(inst, line, nullptr);
+    /* three kept lines do not fit below two: they start the next page */
+    sm_rw_print_area(inst, kept, nullptr);
+    sm_rw_print_area(inst, line, nullptr);
+    EXPECT_EQ(finish(), "one\none\n\fk1\nk2\nk3\none\n");
+}
+
+TEST_F(RwCompose, PageNumbersCountUp)
+{
+    WIDGET_REC *w = screen.widget(0, 0, 4, "pageno");
+    unsigned char settings[] = {0, 0, 0, 1, 0, 0, 0, 0, 0};
+    screen.edit_bytes(w, 61, std::vector<unsigned char>(settings, settings + sizeof settings));
+    marker(1, "head");
+    screen.region(2, 0, "row");
+    marker(3, "body");
+    format->page_header = print("head");
+    start("3");
+    RW_NODE *row = body("body");
+    for (int i = 0; i < 5; ++i)
+        sm_rw_print_area(inst, row, nullptr);
+    EXPECT_EQ(finish(), "1\nrow\nrow\n\f2\nrow\nrow\n\f3\nrow\n");
+}
+
+TEST_F(RwCompose, KeptAreaTallerThanAPageLosesNoLine)
+{
+    screen.region(0, 0, "one");
+    marker(1, "line");
+    for (int i = 0; i < 5; ++i)
+        screen.region(2 + i, 0, ("k" + std::to_string(i + 1)).c_str());
+    marker(7, "kept");
+    start("4");
+    RW_NODE *line = body("line");
+    RW_NODE *kept = body("kept", nullptr, true);
+    sm_rw_print_area(inst, line, nullptr);
+    sm_rw_print_area(inst, kept, nullptr);
+    sm_rw_print_area(inst, line, nullptr);
+    EXPECT_EQ(finish(), "one\n\fk1\nk2\nk3\nk4\n\fk5\none\n");
+}
+
+} // namespace

@@ -442,6 +442,10 @@ const CallCase call_cases[] = {
      "vars r\nr = 9\nstring proc t()\nvars a\na = p(4)\nreturn a ## \"/\" ## r\nproc p(n)\nvars r\nr = n * 2\n"
      "return r + n\n",
      "12/9", true},
+    {"a local beside parameters named as a procedure",
+     "string proc t()\nvars a\na = q(1) * 1000 + q(2)\nreturn a\nproc q(k)\nif k > 1\n{\n  vars s(9)\n"
+     "  s = \"12345\"\n}\nreturn s(k, 1) + k\nproc s(x, y)\nreturn 100\n",
+     "101004", true},
     {"a parameter read by colon beside a local",
      "string proc t()\nvars a(20)\na = p(7, \"x\")\nreturn a\nstring proc p(n, m)\nvars r(20)\nr = \"v:n\"\n"
      "return r ## m ## n\n",

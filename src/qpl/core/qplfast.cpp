@@ -1537,7 +1537,8 @@ bool site_find(CallSite &c, QPL_FRAME *f)
     }
     if (!c.callable)
         return false;
-    /* A variable of this frame by that name makes the call a substring. */
+    /* A variable of this frame by that name makes the call a substring:
+       a waiting parameter, or a local (declared beside them too). */
     uint16_t h = c.hash;
     if (f->lazy) {
         if (c.param_form != f->lazy) {
@@ -1546,9 +1547,9 @@ bool site_find(CallSite &c, QPL_FRAME *f)
         }
         if (c.is_param)
             return false;
-    } else if (qpl_scope_find(f->locals, c.name, h)) {
-        return false;
     }
+    if (qpl_scope_find(f->locals, c.name, h))
+        return false;
     return !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
 }
 

@@ -300,6 +300,28 @@ TEST_F(QplFastCalls, ARecursionPassingItsParametersOnRunsPure)
     EXPECT_EQ(planned.plans, planned.calls);
 }
 
+/* A recursion with a local it declares first and assigns whole numbers
+   runs pure too, the local kept as a number; the counters are the plans'. */
+TEST_F(QplFastCalls, ARecursionWithALocalRunsPure)
+{
+    const std::string text = "string proc t()\nvars a\na = fibl(12) * 1000 + fibl(1)\nreturn a\n"
+                             "proc fibl(n)\nvars r, s(20)\nif n < 2\n  return n\nr = fibl(n - 1) * 1\n"
+                             "s = r + fibl(n - 2)\nreturn s\n";
+    pure_ = false;
+    FormsOutcome planned = run_forms(text, "t", true);
+    pure_ = true;
+    FormsOutcome pure = run_forms(text, "t", true);
+    EXPECT_EQ(planned.result, "144001");
+    EXPECT_EQ(pure.result, planned.result);
+    EXPECT_EQ(planned.pure, 0);
+    /* Both calls the form makes. */
+    EXPECT_EQ(pure.pure, 2);
+    EXPECT_EQ(pure.calls, planned.calls);
+    EXPECT_EQ(pure.plans, planned.plans);
+    EXPECT_EQ(pure.runs, planned.runs);
+    EXPECT_TRUE(pure.shown.empty());
+}
+
 /* A plan's assignment stores its number as the form would, through the
    formatter when decimal places are set. */
 TEST_F(QplFastCalls, APlannedAssignmentStoresAsTheFormDoes)
@@ -744,6 +766,33 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = s(2, 0, 0, 7)\nreturn a\nproc s(n, a, b, c)\nif n < 1\n"
      "  return a + b + c\nreturn s(n - 1, a + 1000000000, b - 1000000000, c - 1000000000)\n",
      "-1999999993", true},
+    /* Locals in pure runs: each row runs pure or gives up somewhere. */
+    {"pure: a local read before it is assigned",
+     "string proc t()\nvars a\na = f(3)\nreturn a\nproc f(n)\nvars r\nif n < 1\n  return r + 1\n"
+     "r = f(n - 1) + 1\nreturn r\n",
+     nullptr, true},
+    {"pure: a fraction stored in a local",
+     "string proc t()\nvars a\na = f(4)\nreturn a\nproc f(n)\nvars r\nif n < 1\n  return 0\n"
+     "r = n / 3\nreturn f(n - 1) + r * 3\n",
+     nullptr, true},
+    {"pure: a local too large to be stored as digits",
+     "string proc t()\nvars a\na = f(2)\nreturn a\ndouble proc f(n)\nvars r\nif n < 1\n  return 1\n"
+     "r = n * 1000000000 * 1000000\nreturn f(n - 1) + r / 1000000000000000\n",
+     "4", true},
+    {"pure: a local named as a called procedure",
+     "string proc t()\nvars a\na = f(2)\nreturn a\nproc f(n)\nvars g\ng = n * 11\nif n < 1\n  return 0\n"
+     "return f(n - 1) + g(1, 1)\nproc g(x, y)\nreturn 1000\n",
+     "3", true},
+    {"pure: a local of a parameter's name",
+     "string proc t()\nvars a\na = f(2)\nreturn a\nproc f(n)\nvars n\nn = 5\nreturn n\n", "5", true},
+    {"pure: a negative zero stored in a local",
+     "string proc t()\nvars a\na = z(1)\nreturn a\ndouble proc z(x)\nvars r\nif x < 1\n  return 7\n"
+     "r = x * 0 * -1\nreturn (z(x - 1) + r) * -1\n",
+     nullptr, true},
+    {"pure: locals in a caller and its callee",
+     "string proc t()\nvars a\na = f(3)\nreturn a\nproc f(n)\nvars r\nif n < 1\n  return 0\n"
+     "r = n * 10\nreturn g(n) + f(n - 1) + r\nproc g(k)\nvars q\nq = k + 100\nreturn q\n",
+     "366", true},
     {"pure: a procedure ending without a return",
      "string proc t()\nvars a\na = e(3)\nreturn a\nproc e(n)\nif n > 0\n  return e(n - 1) + 5\n", "15", true},
 };

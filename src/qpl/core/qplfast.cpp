@@ -2660,6 +2660,26 @@ void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count)
         fs.replay[k] = values[k];
 }
 
+int qpl_fast_vars_count(const FastForm *form)
+{
+    return form && form->use == FAST_VARS ? static_cast<int>(form->slots.size()) : 0;
+}
+
+const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *occurrences)
+{
+    auto at = static_cast<size_t>(k);
+    *length = form->lengths[at];
+    *occurrences = form->occurrences[at];
+    return form->slots[at].name;
+}
+
+const char *qpl_fast_site_name(const FastForm *form, int call) { return form->calls[static_cast<size_t>(call)].name; }
+
+bool qpl_fast_param_named(const FastForm *params, const char *name)
+{
+    return param_index(params, name, qpl_global_hash(name)) >= 0;
+}
+
 QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, const FastForm *params)
 {
     if (!form || call < 0 || static_cast<size_t>(call) >= form->calls.size() || !f->lazy || !params)

@@ -154,6 +154,15 @@ int qpl_fast_digits_of(long long whole);
    the calculator must store it. */
 bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);
 
+/* A vars form's declarations: how many, and the k-th name with its length
+   and occurrence count (0: the default). */
+int qpl_fast_vars_count(const FastForm *form);
+const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *occurrences);
+/* The name a form's call site calls (or takes a substring of). */
+const char *qpl_fast_site_name(const FastForm *form, int call);
+/* Whether the name is one of a parameter-list form's names. */
+bool qpl_fast_param_named(const FastForm *params, const char *name);
+
 /* For a pure run: the procedure a plan's call of the form's call site
    (argc arguments) would run from frame f, when it is found in f's own code
    and keeps f's call kind, so that the callee's frame looks up names as f

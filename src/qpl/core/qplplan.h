@@ -197,6 +197,11 @@ struct ProcPlan {
        that call, and none of its levels tries again until it ends. */
     bool pure_given_up = false;
     bool name_args = false; /* a call's argument is a name (NAME_ARG) */
+    /* Locals a pure run keeps as numbers: declared by the first units of
+       top (before pure_first), each name's slot or -1. */
+    size_t pure_first = 0;
+    std::vector<int8_t> local_of;
+    std::vector<std::string> local_names;
     bool declares = false;  /* it has a declaration unit (U_VARS) */
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };

@@ -43,19 +43,77 @@ constexpr int PURE_DEPTH_MIN = 8;
    digits in the frame. */
 constexpr int ARGS_ALWAYS_FIT = 3;
 constexpr double INT32_SPAN = 2147483648.0;
+/* Locals a pure run keeps, read by leaves as parameters past the last. */
+constexpr int PURE_LOCALS_MAX = 8;
+constexpr int LOCAL_BASE = FRAME_PARAMS_MAX;
+static_assert(LOCAL_BASE + PURE_LOCALS_MAX <= INT8_MAX);
+/* A local of this length or more holds any whole number's digits below
+   10^15 with its sign. */
+constexpr int LOCAL_ROOMY = 16;
+constexpr double EXACT_WHOLE_LIMIT = 1e15;
 
 /* ---- which plans can run pure ---- */
 
-/* Whether a leaf is a literal or one of the procedure's parameters (kept
-   in param). */
+/* Whether a leaf is a literal, one of the procedure's parameters or one of
+   its pure locals (kept in param, locals from LOCAL_BASE on). */
 bool leaf_pure(const ProcPlan &p, uint8_t op, int index, int8_t &param)
 {
     if (op == FLAT_NUM)
         return true;
-    int k = op == FLAT_VAR ? p.param_of[static_cast<size_t>(index)] : -1;
-    if (k < 0 || k > INT8_MAX)
+    if (op != FLAT_VAR)
         return false;
+    auto at = static_cast<size_t>(index);
+    int k = p.param_of[at];
+    /* A parameter past those a call can give never reads as a number. */
+    if (k >= LOCAL_BASE)
+        return false;
+    if (k < 0) {
+        if (at >= p.local_of.size() || p.local_of[at] < 0)
+            return false;
+        k = LOCAL_BASE + p.local_of[at];
+    }
     param = static_cast<int8_t>(k);
+    return true;
+}
+
+/* The locals declared by the first units of top: plain names, none a
+   parameter, each with room for a whole number's digits; read and written
+   only by the units after them, so that every name the plan reads is
+   found as the run keeps it. False when the plan cannot run pure so. */
+bool locals_shape(ProcPlan &p)
+{
+    p.pure_first = 0;
+    p.local_of.assign(p.names.size(), -1);
+    p.local_names.clear();
+    int count = 0;
+    while (p.pure_first < p.top.size()) {
+        const Unit &u = p.units[static_cast<size_t>(p.top[p.pure_first])];
+        if (u.kind != U_VARS)
+            break;
+        const FastForm *form = qpl_fast_form(u.st, FAST_VARS);
+        int n = qpl_fast_vars_count(form);
+        if (!n)
+            return false;
+        for (int k = 0; k < n; ++k) {
+            int length = 0, occurrences = 0;
+            const char *name = qpl_fast_vars_decl(form, k, &length, &occurrences);
+            if (occurrences > 1 || (length && length < LOCAL_ROOMY) || qpl_fast_param_named(p.params, name))
+                return false;
+            bool known = false;
+            for (const std::string &seen : p.local_names)
+                known = known || seen == name;
+            if (known)
+                continue;
+            if (count == PURE_LOCALS_MAX)
+                return false;
+            p.local_names.emplace_back(name);
+            for (size_t at = 0; at < p.names.size(); ++at)
+                if (p.names[at] == name)
+                    p.local_of[at] = static_cast<int8_t>(count);
+            ++count;
+        }
+        ++p.pure_first;
+    }
     return true;
 }
 
@@ -89,6 +147,10 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
             continue;
         if (argc > FRAME_PARAMS_MAX || argc > FAST_CALL_ARGS || ++calls > FAST_CALLS_KEPT)
             return false;
+        /* A local of the name would make it a substring. */
+        for (const std::string &local : p.local_names)
+            if (local == qpl_fast_site_name(e.form, call))
+                return false;
         op.site = static_cast<int>(p.pure_sites.size());
         p.pure_sites.push_back(PureSite{e.form, call, argc, nullptr});
     }
@@ -102,6 +164,10 @@ bool unit_pure(ProcPlan &p, int index, int open)
     Unit &u = p.units[static_cast<size_t>(index)];
     switch (u.kind) {
     case U_RETURN: return expr_pure(p, u.expr);
+    case U_ASSIGN: {
+        auto at = static_cast<size_t>(u.target);
+        return at < p.local_of.size() && p.local_of[at] >= 0 && expr_pure(p, u.expr);
+    }
     case U_CHAIN:
         if (open >= OPEN_MAX - 1)
             return false;
@@ -125,8 +191,10 @@ void shape(ProcPlan &p)
     if (!p.params)
         return;
     try {
-        for (int index : p.top)
-            if (!unit_pure(p, index, 0)) {
+        if (!locals_shape(p))
+            return;
+        for (size_t k = p.pure_first; k < p.top.size(); ++k)
+            if (!unit_pure(p, p.top[k], 0)) {
                 p.pure_sites.clear();
                 return;
             }
@@ -147,6 +215,14 @@ struct Pure {
     int depth = 0;
     int depth_max = 0;
 
+    /* Whole numbers the run's assignments store are written as digits. */
+    bool digits_direct = false;
+
+    /* The locals of the level running, those whose bit is set in assigned;
+       a level with locals sets them for its run and puts them back after. */
+    double *locals = nullptr;
+    unsigned assigned = 0;
+
     /* A procedure's run over its parameters: the first given are set. */
     struct Level {
         const ProcPlan &plan;
@@ -154,16 +230,17 @@ struct Pure {
         int given;
     };
 
-    static bool leaf(const Level &l, uint8_t op, int param, double number, double &d)
+    bool leaf(const Level &l, uint8_t op, int param, double number, double &d)
     {
         if (op == FLAT_NUM) {
             d = number;
             return true;
         }
-        if (param >= l.given)
-            return false;
-        d = l.params[param];
-        return true;
+        if (param < l.given) {
+            d = l.params[param];
+            return true;
+        }
+        return local(param, d);
     }
 
     /* Whether an argument is a whole number a plan's call writes as its
@@ -201,7 +278,7 @@ struct Pure {
         ++depth;
         ++calls;
         double value = 0;
-        Flow flow = body(Level{callee, args, argc < callee.param_count ? argc : callee.param_count}, value);
+        Flow flow = body(callee, args, argc < callee.param_count ? argc : callee.param_count, value);
         --depth;
         if (flow == FLOW_GIVE_UP)
             return false;
@@ -275,18 +352,68 @@ struct Pure {
                     return flow;
             }
             return FLOW_ON;
-        default: return FLOW_GIVE_UP;
+        default: return u.kind == U_ASSIGN ? assign(l, u) : FLOW_GIVE_UP;
         }
     }
 
-    Flow body(const Level &l, double &value)
+    /* Stored as the plan's assignment stores a whole number (its digits,
+       read back as the same number); anything else the plan would store
+       otherwise. */
+    [[gnu::noinline]] Flow assign(const Level &l, const Unit &u)
     {
-        for (int index : l.plan.top) {
-            Flow flow = run(l, index, value);
+        double stored = 0;
+        int compare = -1;
+        if (!digits_direct || !walk(l, u.expr, stored, &compare) || stored != std::trunc(stored) ||
+            !(std::fabs(stored) < EXACT_WHOLE_LIMIT))
+            return FLOW_GIVE_UP;
+        int slot = l.plan.local_of[static_cast<size_t>(u.target)];
+        locals[slot] = static_cast<double>(static_cast<long long>(stored));
+        assigned |= 1u << slot;
+        ++runs;
+        return FLOW_ON;
+    }
+
+    /* A local never assigned reads as no number, as does a parameter not
+       given. */
+    [[gnu::noinline]] bool local(int param, double &d)
+    {
+        int slot = param - LOCAL_BASE;
+        if (slot < 0 || !(assigned & (1u << slot)))
+            return false;
+        d = locals[slot];
+        return true;
+    }
+
+    Flow steps(const Level &l, size_t first, double &value)
+    {
+        const int *end = l.plan.top.data() + l.plan.top.size();
+        for (const int *k = l.plan.top.data() + first; k != end; ++k) {
+            Flow flow = run(l, *k, value);
             if (flow != FLOW_ON)
                 return flow;
         }
         return FLOW_ON;
+    }
+
+    /* The declarations before pure_first make the locals, empty. */
+    [[gnu::noinline]] Flow body_with_locals(const ProcPlan &plan, const double *params, int given, double &value)
+    {
+        double own[PURE_LOCALS_MAX];
+        double *outer = locals;
+        unsigned outer_assigned = assigned;
+        locals = own;
+        assigned = 0;
+        Flow flow = steps(Level{plan, params, given}, plan.pure_first, value);
+        locals = outer;
+        assigned = outer_assigned;
+        return flow;
+    }
+
+    Flow body(const ProcPlan &plan, const double *params, int given, double &value)
+    {
+        if (plan.pure_first) [[unlikely]]
+            return body_with_locals(plan, params, given, value);
+        return steps(Level{plan, params, given}, 0, value);
     }
 };
 
@@ -369,6 +496,7 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
         params[k] = p.real;
     }
     Pure pure;
+    pure.digits_direct = qpl_fast_digits_direct();
     /* Each level stands for a frame the plans would push. */
     pure.depth_max = std::min(depth_allowed(), QPL_DEPTH_MAX - qpl_state().depth);
     if (pure.depth_max < PURE_DEPTH_MIN)
@@ -382,7 +510,7 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
         return false;
     }
     double value = 0;
-    Flow flow = pure.body(Pure::Level{plan, params, given}, value);
+    Flow flow = pure.body(plan, params, given, value);
     if (flow == FLOW_GIVE_UP) {
         /* Every level of the plan's run would try again. */
         plan.pure_given_up = true;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "joins.h"
+#include "pijoin.h"
 #include "korv/bundle.h"
 #include "korv/datetime.h"
 #include "korv/display.h"
@@ -30,6 +31,7 @@
 #include "korv/executive/mouse.h"
 #include "korv/executive/zoom.h"
 #include "korv/foundation/appfuncs.h"
+#include "korv/foundation/fcells.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"

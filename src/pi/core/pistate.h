@@ -1,0 +1,115 @@
+/*
+ * pistate.h - PI_STATE, the one state record of the platform interface
+ * core, and its sub-records: the input queue, the paste state, the
+ * pending-event record, the platform options, the focus state's modal
+ * count, the menu state's record pools, the colour names.
+ */
+#ifndef KORV_PI_PISTATE_H
+#define KORV_PI_PISTATE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "korv/install.h"
+#include "korv/pi/pi.h"
+
+struct PI_POOL;
+struct KEY_LIST;
+
+/* The ring between the window system and the screen manager. */
+struct INPUT_QUEUE {
+    int16_t *words = nullptr; /* the ring; null until the first push */
+    int32_t capacity = 0;     /* words in the ring; grows by 256 */
+    int32_t write = 0;        /* index of the last word written */
+    int32_t read = 0;         /* index of the last word read */
+};
+
+/* Bits of the paste state's flags. */
+enum {
+    PASTE_OPEN = 1,
+    PASTE_STARTED = 2,
+    PASTE_INSERT_OFF_AT_END = 4,
+    PASTE_INSERT_ON_AT_END = 8,
+    PASTE_NO_ACTIVATION = 16,
+};
+
+struct PASTE_STATE {
+    int32_t flags = 0;       /* PASTE_ bits */
+    int32_t screen_id = 0;   /* screen where the bracketed input began */
+    int32_t field_no = 0;    /* field where it began (advanced by line breaks) */
+    int32_t occurrence = 0;  /* occurrence where it began (advanced by line breaks) */
+};
+
+/* Code and parameters of the internal event last read. Texts (the fourth
+   parameter of 4134, the first of 4137) are owned by the record. */
+struct PENDING_EVENT {
+    int32_t code = 0;      /* 0: none */
+    intptr_t args[4] = {}; /* screen ids, numbers, or an owned text */
+};
+
+/* Bits of the platform options' flags word. */
+enum { PIO_STATUS_PER_WINDOW = 1, PIO_STACKED_DIALOGS = 4, PIO_HIDE_HIDDEN = 8 };
+enum { PI_HELP_PATH_MAX = 260 };
+
+/* Filled by the platform at start-up (platform operation 10). */
+struct PI_OPTIONS {
+    int32_t flags;                      /* PIO_ bits */
+    int32_t move_threshold;             /* pixels */
+    char help_path[PI_HELP_PATH_MAX];   /* the editor's help path */
+};
+
+/* The part of the focus state the dialogs touch. */
+struct PI_FOCUS {
+    int32_t modal_count = 0; /* modal dialogs of the platform up */
+};
+
+/* Menu-state flags read at start-up. */
+enum { MENU_TOOLBARS_SHOWN = 2, MENU_TOOLBARS_WANTED = 4 };
+enum { MENU_POOL_RECORDS = 25 };
+
+struct PI_MENU_STATE {
+    PI_POOL *menus = nullptr;    /* menu records */
+    PI_POOL *items = nullptr;    /* menu item records */
+    PI_POOL *submenus = nullptr; /* submenu records */
+    int32_t current = -1;        /* index of the current menu record */
+    int32_t flags = 0;           /* MENU_ bits */
+};
+
+/* The help viewer's set-up while it is up. */
+struct PI_HELP {
+    bool installed = false;    /* the platform's help hook sits in the help slot */
+    bool kept_present = false; /* the help slot held a row before */
+    FNC_ENTRY kept = {};       /* that row */
+    int busy = 0;              /* busy state before the viewer started */
+};
+
+enum { PI_BASIC_COLOURS = 16 };
+
+struct PI_STATE {
+    INPUT_QUEUE queue;
+    PASTE_STATE paste;
+    PI_OPTIONS options = {};
+    PENDING_EVENT pending;
+    PI_FOCUS focus;
+    PI_MENU_STATE menu;
+    PI_HELP help;
+    const char *colour_names[PI_BASIC_COLOURS] = {}; /* the platform's names of the basic colours, its own */
+    pi_call_fn callback = nullptr;             /* the platform dispatcher */
+    void *platform = nullptr;                  /* the platform layer's own state record */
+    /* Every block of the core comes from here; null: malloc. */
+    void *(*alloc)(size_t) = nullptr;
+};
+
+PI_STATE &pi_state();
+/* Frees what the core holds and starts over; the hook and driver cells
+   are the foundation's and stay as they are. */
+void pi_state_reset();
+
+void *pi_alloc(size_t size);
+void pi_free(void *block);
+char *pi_strdup(const char *text);
+
+/* The platform callback with (operation, integer, pointer); 0 without one. */
+int pi_platform(int operation, int value, void *data);
+
+#endif

@@ -1,0 +1,129 @@
+/*
+ * wshook.cpp - the core's window-system hook: one selection on the request
+ * code. Requests the core only passes on go to the platform as a platform
+ * operation with the same integer and pointer; a set of requests answers 0
+ * whatever their handler or the platform said.
+ */
+#include <algorithm>
+#include <iterator>
+
+#include "korv/platformops.h"
+#include "korv/wsrequests.h"
+#include "pievents.h"
+#include "pistate.h"
+
+namespace {
+
+/* A request the hook hands to the platform unchanged. */
+struct FORWARD {
+    int request;
+    int operation;
+};
+
+constexpr FORWARD k_forwards[] = {
+    {WSR_CLOSE_DOWN, PO_END},
+    {WSR_HELP_CURSOR, PO_HELP_CURSOR},
+    {WSR_TOOLTIP_STYLE, PO_TOOLTIP_STYLE_GET},
+    {WSR_TOOLTIPS, PO_TOOLTIP_STYLE_SET},
+    {WSR_STATUS_PANES, PO_STATUS_PANES},
+    {WSR_TOOLBAR_MODE, PO_TOOLBAR_MODE},
+    {WSR_MESSAGE_OTHER, PO_MESSAGE_OTHER},
+    {WSR_FONT_ENUM, PO_FONT_ENUM},
+    {WSR_CHARTS_REDRAW, PO_CHARTS_REDRAW},
+    {WSR_PLATFORM_3085, PO_PASS_3085},
+    {WSR_FONT_PARTS, PO_FONT_PARTS},
+    {WSR_WRAP_LINE_BOUNDS, PO_WRAP_LINE_BOUNDS},
+    {WSR_WRAP_LINE_MOVE, PO_WRAP_LINE_MOVE},
+    {WSR_CLOSE_CHECK, PO_CLOSE_CHECK},
+    {WSR_COLOUR_ENTRIES, PO_COLOUR_ENTRIES},
+    {WSR_CHART_EXPORT, PO_CHART_EXPORT},
+    {WSR_GRID_GROUP, PO_GRID_GROUP},
+    {WSR_CONTAINER, PO_CONTAINER},
+};
+
+/* Requests answered 0 whatever was done for them. */
+bool answers_zero(int code)
+{
+    switch (code) {
+    case WSR_PRESS_FIELD:
+    case WSR_CLOSE_DOWN:
+    case WSR_FLUSH:
+    case WSR_LIBRARY_OPEN:
+    case WSR_HELP_CURSOR:
+    case WSR_KEYMAPS:
+    case WSR_SCREEN_CLOSE:
+    case WSR_BLOCK_FREE:
+    case WSR_GEOMETRY_REREAD:
+    case WSR_FOCUS_RESYNC:
+    case WSR_GEOMETRY_PENDING:
+    case WSR_MENU_NOTHING:
+    case WSR_MENU_UNLINKED:
+    case WSR_MENU_ITEM_HIDE:
+    case WSR_MENU_DESTROY:
+    case WSR_MENU_OPENER_GONE:
+    case WSR_TOOLBAR_DISPLAY:
+    case WSR_SCROLL_BRACKET:
+    case WSR_SHIFT_BRACKET:
+    case WSR_ACTIVATION_QUEUED:
+    case WSR_HELP_VIEWER:
+    case WSR_LABEL_TEXT:
+    case WSR_LABEL_SIZE:
+    case WSR_LABEL_ATTRIBUTE:
+    case WSR_CHARTS_REDRAW:
+    case WSR_OBJECT_MOVED: return true;
+    default:
+        return (code >= WSR_STATUS_CHANGED && code <= WSR_STATUS_PANES) || (code >= WSR_CUT && code <= WSR_REPLACE);
+    }
+}
+
+/* The platform's answer to a toolbar property request, as the property
+   system reads it. */
+int toolbar_answer(int answer)
+{
+    switch (answer) {
+    case PI_TOOLBAR_PROP: return 0;
+    case -1: return PI_NO_RECORD;
+    case 0: return PI_NO_WINDOW;
+    default: return -1;
+    }
+}
+
+/* A platform dialog: the focus state knows a modal dialog is up. */
+int modal(int operation, int value, void *data)
+{
+    PI_FOCUS &f = pi_state().focus;
+    ++f.modal_count;
+    int answer = pi_platform(operation, value, data);
+    --f.modal_count;
+    return answer;
+}
+
+int dispatch(int code, int value, void *data)
+{
+    auto row = std::find_if(std::begin(k_forwards), std::end(k_forwards),
+                            [code](const FORWARD &f) { return f.request == code; });
+    if (row != std::end(k_forwards))
+        return pi_platform(row->operation, value, data);
+    switch (code) {
+    case WSR_KEY: return sm_pi_internal_event(value);
+    case WSR_DRAIN: return sm_pi_events_drain();
+    case WSR_FLUSH: sm_pi_pump_frame(); return 0;
+    case WSR_KEYMAPS: sm_pi_keymaps_load(); return 0;
+    case WSR_HELP_VIEWER: sm_pi_help_setup(value); return 0;
+    case WSR_TOOLBAR_PROP_GET: return toolbar_answer(pi_platform(PO_TOOLBAR_PROP_GET, value, data));
+    case WSR_TOOLBAR_PROP_SET: return toolbar_answer(pi_platform(PO_TOOLBAR_PROP_SET, value, data));
+    case WSR_FILE_DIALOG: return modal(PO_FILE_DIALOG, value, data);
+    case WSR_FOLDER_DIALOG: return modal(PO_FOLDER_DIALOG, value, data);
+    case WSR_PLATFORM_NUMBER: return pi_platform(PO_PLATFORM_NUMBER, 0, nullptr);
+    case WSR_IS_GOTO_EVENT: return value == PI_EV_GOTO ? 1 : 0;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+extern "C" int sm_pi_window_system_hook(int code, int value, void *data)
+{
+    int answer = dispatch(code, value, data);
+    return answers_zero(code) ? 0 : answer;
+}

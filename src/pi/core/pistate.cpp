@@ -37,6 +37,7 @@ char *pi_strdup(const char *text)
 void pi_state_reset()
 {
     PI_STATE &s = pi_state();
+    pi_work_free_all();
     pi_free(s.queue.words);
     sm_pi_event_clear();
     sm_pi_pool_free(s.menu.menus);

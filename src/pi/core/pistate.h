@@ -12,6 +12,7 @@
 
 #include "korv/install.h"
 #include "korv/pi/pi.h"
+#include "workq.h"
 
 struct PI_POOL;
 struct KEY_LIST;
@@ -90,9 +91,12 @@ struct PI_STATE {
     PASTE_STATE paste;
     PI_OPTIONS options = {};
     PENDING_EVENT pending;
+    PI_WORKQ work;
     PI_FOCUS focus;
     PI_MENU_STATE menu;
     PI_HELP help;
+    bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
+    bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */
     const char *colour_names[PI_BASIC_COLOURS] = {}; /* the platform's names of the basic colours, its own */
     pi_call_fn callback = nullptr;             /* the platform dispatcher */
     void *platform = nullptr;                  /* the platform layer's own state record */

@@ -10,6 +10,7 @@
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
+#include "piscreen.h"
 #include "pistate.h"
 
 namespace {
@@ -116,6 +117,23 @@ int dispatch(int code, int value, void *data)
     case WSR_FOLDER_DIALOG: return modal(PO_FOLDER_DIALOG, value, data);
     case WSR_PLATFORM_NUMBER: return pi_platform(PO_PLATFORM_NUMBER, 0, nullptr);
     case WSR_IS_GOTO_EVENT: return value == PI_EV_GOTO ? 1 : 0;
+    case WSR_SCREEN_OPEN: return sm_pi_screen_open(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_CLOSE: return sm_pi_screen_close(static_cast<SCREEN_REC *>(data), value);
+    case WSR_SCREEN_HAS_WINDOW:
+    case WSR_SCREEN_WINDOW: return sm_pi_screen_is_shown(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_REPAINT: return sm_pi_screen_repaint_request(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_HIDDEN: return sm_pi_screen_hide_request(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_SHOWN: return sm_pi_screen_show_request(static_cast<SCREEN_REC *>(data));
+    case WSR_OPEN_INACTIVE: return sm_pi_one_shot_flag(value, data);
+    case WSR_AT_CURSOR: return sm_pi_one_shot_flag2();
+    case WSR_KEEP_HIDDEN: return sm_pi_screen_keep_hidden(static_cast<SCREEN_REC *>(data), value);
+    case WSR_WIDGET_NEW: return sm_pi_widget_realize_request(static_cast<WIDGET_REC *>(data));
+    case WSR_WIDGET_REBUILD: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), value);
+    case WSR_WIDGET_RECREATE: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), 1);
+    case WSR_WIDGET_MOVE:
+    case WSR_LABEL_MOVE:
+    case WSR_GROUP_MOVE:
+    case WSR_GROUP_RESIZE: return sm_pi_screen_mark_dirty(data);
     default: return 0;
     }
 }

@@ -10,6 +10,7 @@
 #include "korv/platformops.h"
 #include "pievents.h"
 #include "pistate.h"
+#include "workq.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int sm_pi_wait_input(int, int tenths)
             answer = 1;
             break;
         }
+        sm_pi_flush();
         int handled = pi_platform(PO_PUMP, 0, nullptr);
         if (block && !handled)
             pi_platform(PO_PUMP, 1, nullptr);
@@ -79,16 +81,19 @@ void sm_pi_sleep(int milliseconds)
 
 void sm_pi_pump_all(void)
 {
-    while (pi_platform(PO_PUMP, 0, nullptr) != 0) {
-    }
+    do
+        sm_pi_flush();
+    while (pi_platform(PO_PUMP, 0, nullptr) != 0);
 }
 
 void sm_pi_pump_frame(void)
 {
-    /* No screen record of the core exists yet to name the frame's screen. */
+    sm_pi_flush();
+    /* The frame's screen is the first of the display list, which the core
+       does not follow yet. */
     pi_platform(PO_FRAME_UPDATE, 0, nullptr);
-    while (pi_platform(PO_PUMP, 0, nullptr) != 0) {
-    }
+    while (pi_platform(PO_PUMP, 0, nullptr) != 0)
+        sm_pi_flush();
 }
 
 int sm_pi_device_driver(int operation, int value, void *data)
@@ -119,6 +124,7 @@ int sm_pi_device_driver(int operation, int value, void *data)
         sm_pi_queue_clear();
         return 0;
     case DEV_RUN_COMMAND:
+        sm_pi_flush();
         return pi_platform(PO_RUN_PROGRAM, value, data);
     case DEV_SLEEP:
         sm_pi_sleep(data ? *static_cast<int *>(data) : value * MS_PER_SECOND);

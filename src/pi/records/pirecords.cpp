@@ -1,0 +1,253 @@
+/*
+ * pirecords.cpp - the attachment chain and the lifecycle of PI_WIDGET and
+ * its PI_ELEMENTs. A shared kind (list box, multi-line text, grid column)
+ * shows every element in the window of its first; only that element asks
+ * the platform for a window.
+ */
+#include "pirecords.h"
+
+#include <cstring>
+
+#include "korv/model/addin.h"
+#include "korv/model/arrays.h"
+#include "korv/model/objects.h"
+#include "korv/platformops.h"
+#include "pistate.h"
+
+namespace {
+
+enum { HIDDEN_INACTIVE = 2, HIDDEN_READ = -1, ADDIN_CUSTOMER_DRAWN = 152 };
+enum : uint32_t { SCREEN_DESIGN = 0x8000 };
+
+/* Widget types of the screen model. */
+enum {
+    WT_DYNAMIC_LABEL = 1,
+    WT_SINGLE_LINE = 2,
+    WT_MULTI_LINE = 3,
+    WT_BUTTON = 4,
+    WT_TOGGLE = 5,
+    WT_RADIO = 6,
+    WT_CHECK = 7,
+    WT_OPTION = 8,
+    WT_LIST = 9,
+    WT_HSCALE = 10,
+    WT_VSCALE = 11,
+    WT_COMBO = 12,
+    WT_TAB_CARD = 15,
+    WT_ACTIVEX = 20,
+    WT_EDITOR_ONLY = 21,
+};
+
+bool in_design(const WIDGET_REC *w) { return w->h.owner && (w->h.owner->flags & SCREEN_DESIGN); }
+
+bool customer_drawn(WIDGET_REC *w)
+{
+    int flag = 0;
+    addin_prop_get(&w->h.extensions, ADDIN_CUSTOMER_DRAWN, &flag);
+    return flag != 0;
+}
+
+int element_number(const FIELD_REC *field)
+{
+    const WIDGET_REC *w = field->widget;
+    return w ? static_cast<int>(field - w->elements) + 1 : 0;
+}
+
+bool is_shared_kind(int kind) { return kind == PK_LIST_BOX || kind == PK_MULTI_LINE || kind == PK_GRID_COLUMN; }
+
+} // namespace
+
+void pi_chain_insert(EXT_BLOCK **head, EXT_BLOCK *record)
+{
+    record->next = *head;
+    *head = record;
+}
+
+void pi_chain_unlink(EXT_BLOCK **head, EXT_BLOCK *record)
+{
+    for (EXT_BLOCK **p = head; *p; p = &(*p)->next)
+        if (*p == record) {
+            *p = record->next;
+            record->next = nullptr;
+            return;
+        }
+}
+
+EXT_BLOCK *pi_chain_find(EXT_BLOCK *head, int tag)
+{
+    for (EXT_BLOCK *b = head; b; b = b->next)
+        if (b->tag == tag)
+            return b;
+    return nullptr;
+}
+
+void *sm_pi_record_of(int kind, void *object)
+{
+    if (!object)
+        return nullptr;
+    if (kind == PI_OBJ_ELEMENT)
+        return static_cast<PI_ELEMENT *>(object)->widget;
+    if (kind == PI_OBJ_WIDGET)
+        return sm_pi_widget_of(static_cast<WIDGET_REC *>(object));
+    return nullptr;
+}
+
+PI_WIDGET *sm_pi_widget_of(WIDGET_REC *widget)
+{
+    return widget ? reinterpret_cast<PI_WIDGET *>(pi_chain_find(widget->h.extensions, EXT_PLATFORM)) : nullptr;
+}
+
+int sm_pi_widget_platform_kind(WIDGET_REC *w)
+{
+    if (!w)
+        return PK_NONE;
+    if (obj_hidden_state_set(w, HIDDEN_READ) == HIDDEN_INACTIVE && !in_design(w))
+        return PK_NO_WINDOW;
+    if (pi_chain_find(w->h.extensions, EXT_GRID_COLUMN))
+        return PK_GRID_COLUMN;
+    switch (w->widget_type) {
+    case WT_DYNAMIC_LABEL: return customer_drawn(w) ? PK_PICTURE_LABEL : PK_STATIC_TEXT;
+    case WT_SINGLE_LINE: return PK_SINGLE_LINE;
+    case WT_MULTI_LINE: return PK_MULTI_LINE;
+    case WT_BUTTON: return customer_drawn(w) ? PK_PICTURE_BUTTON : PK_PUSH_BUTTON;
+    case WT_TOGGLE: return customer_drawn(w) ? PK_PICTURE_BUTTON : PK_TOGGLE_BUTTON;
+    case WT_RADIO: return PK_RADIO_BUTTON;
+    case WT_CHECK: return PK_CHECK_BOX;
+    case WT_OPTION: return PK_OPTION_MENU;
+    case WT_LIST: return PK_LIST_BOX;
+    case WT_HSCALE:
+    case WT_VSCALE: return PK_SLIDER;
+    case WT_COMBO: return PK_COMBO_BOX;
+    case WT_TAB_CARD: return PK_NO_WINDOW;
+    case WT_ACTIVEX: return PK_ACTIVEX;
+    case WT_EDITOR_ONLY: return in_design(w) ? PK_STATIC_TEXT : PK_NO_WINDOW;
+    default: return PK_NONE;
+    }
+}
+
+PI_WIDGET *sm_pi_widget_new(PI_SCREEN *screen, WIDGET_REC *widget, int created_with_screen)
+{
+    if (!widget)
+        return nullptr;
+    auto *pw = static_cast<PI_WIDGET *>(pi_alloc(sizeof(PI_WIDGET)));
+    size_t count = widget->elem_count ? widget->elem_count : 1;
+    auto *elements = static_cast<PI_ELEMENT *>(pi_alloc(sizeof(PI_ELEMENT) * count));
+    if (!pw || !elements) {
+        pi_free(pw);
+        pi_free(elements);
+        return nullptr;
+    }
+    std::memset(pw, 0, sizeof *pw);
+    std::memset(elements, 0, sizeof(PI_ELEMENT) * count);
+    for (size_t i = 0; i < count; ++i)
+        elements[i].widget = pw;
+    pw->head.tag = EXT_PLATFORM;
+    pw->widget = widget;
+    pw->elements = elements;
+    pw->screen = screen;
+    pw->kind = sm_pi_widget_platform_kind(widget);
+    if (created_with_screen)
+        pw->flags |= PW_CREATED_WITH_SCREEN;
+    pi_chain_insert(&widget->h.extensions, &pw->head);
+    return pw;
+}
+
+void sm_pi_widget_free(PI_WIDGET *pw)
+{
+    if (!pw)
+        return;
+    if (pw->widget) {
+        for (int i = 0; i < pw->widget->elem_count; ++i)
+            sm_pi_element_destroy(&pw->widget->elements[i]);
+        pi_chain_unlink(&pw->widget->h.extensions, &pw->head);
+    }
+    pi_free(pw->elements);
+    pi_free(pw);
+}
+
+PI_ELEMENT *sm_pi_element_of_field(FIELD_REC *field)
+{
+    if (!field || !field->widget)
+        return nullptr;
+    PI_WIDGET *pw = sm_pi_widget_of(field->widget);
+    int n = element_number(field);
+    return pw && n >= 1 && n <= field->widget->elem_count ? &pw->elements[n - 1] : nullptr;
+}
+
+int sm_pi_element_is_shared(PI_ELEMENT *element) { return element && is_shared_kind(element->kind) ? 1 : 0; }
+
+int sm_pi_element_needs_window(PI_ELEMENT *element, int number)
+{
+    if (!element || element->kind == PK_NO_WINDOW)
+        return 0;
+    return sm_pi_element_is_shared(element) && number != 1 ? 0 : 1;
+}
+
+void sm_pi_element_set_platform_rec(PI_ELEMENT *element, void *record)
+{
+    if (element)
+        element->platform = record;
+}
+
+int sm_pi_element_fieldno(PI_ELEMENT *element) { return element && element->field ? element->field->field_no : 0; }
+
+PI_ELEMENT *sm_pi_element_create(PI_ELEMENT *element, FIELD_REC *field)
+{
+    if (!element || !field)
+        return nullptr;
+    element->field = field;
+    element->kind = element->widget && element->widget->kind ? element->widget->kind
+                                                               : sm_pi_widget_platform_kind(field->widget);
+    if (!sm_pi_element_needs_window(element, element_number(field))) {
+        element->kind = PK_NO_WINDOW;
+        return element;
+    }
+    if (pi_platform(PO_ELEMENT_RECORD, 0, element) != 0) {
+        element->field = nullptr;
+        return nullptr;
+    }
+    return element;
+}
+
+int sm_pi_element_open(FIELD_REC *field)
+{
+    PI_ELEMENT *element = sm_pi_element_of_field(field);
+    if (!element)
+        return -1;
+    bool fresh = element->field == nullptr;
+    if (fresh && !sm_pi_element_create(element, field))
+        return -1;
+    if (!sm_pi_element_needs_window(element, element_number(field)))
+        return 0;
+    if (pi_platform(PO_ELEMENT_WINDOW, element->kind, element) != 0) {
+        if (fresh)
+            sm_pi_element_destroy(field);
+        return -1;
+    }
+    ARRAY_INFO *array = widget_array(field->widget);
+    if (sm_pi_element_is_shared(element) && array && array->first_shown != 1)
+        pi_platform(PO_SCROLL_TO, array->first_shown - 1, element);
+    return 0;
+}
+
+void sm_pi_element_close(FIELD_REC *field, int keep_updates)
+{
+    PI_ELEMENT *element = sm_pi_element_of_field(field);
+    if (!element || !element->field)
+        return;
+    if (element->kind != PK_NO_WINDOW)
+        pi_platform(PO_ELEMENT_WINDOW_DESTROY, keep_updates, element);
+    sm_pi_element_destroy(field);
+}
+
+void sm_pi_element_destroy(FIELD_REC *field)
+{
+    PI_ELEMENT *element = sm_pi_element_of_field(field);
+    if (!element)
+        return;
+    if (element->platform)
+        pi_platform(PO_ELEMENT_RECORD_FREE, 0, element);
+    PI_WIDGET *owner = element->widget;
+    *element = PI_ELEMENT{};
+    element->widget = owner;
+}

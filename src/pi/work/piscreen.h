@@ -1,0 +1,86 @@
+/*
+ * piscreen.h - PI_SCREEN, the platform record of an open screen: its
+ * window through the platform's record, its cell size, its change marks
+ * and the widgets still to be created; and the screen requests of the
+ * window-system hook.
+ */
+#ifndef KORV_PI_PISCREEN_H
+#define KORV_PI_PISCREEN_H
+
+#include <cstdint>
+
+#include "korv/model/screen.h"
+
+/* A singly linked list of objects waiting for work. */
+struct PI_LIST_NODE {
+    void *object;
+    PI_LIST_NODE *next;
+};
+
+/* Flags of a PI_SCREEN. */
+enum {
+    PS_CLOSED = 1,
+    PS_WINDOW = 2,
+    PS_KEPT = 4,
+    PS_SYNCING = 32,
+    PS_BUSY = 128,
+    PS_OPENED_INACTIVE = 256,
+    PS_LAID_OUT = 512,
+    PS_SECOND_ONE_SHOT = 16384,
+    PS_KEEP_HIDDEN = 65536,
+};
+
+/* Marks: changes to send at the next sync. */
+enum { PSM_REPAINT = 2, PSM_SIZE_PENDING = 32, PSM_BUILT = 64 };
+
+struct PI_SCREEN {
+    EXT_BLOCK head;            /* tag 4 in the screen's chain */
+    void *platform;            /* the platform's window record */
+    SCREEN_REC *screen;        /* null once the screen is closed */
+    int32_t flags;             /* PS_ bits */
+    int16_t cell_width;        /* pixels of one grid cell, at least 1 */
+    int16_t cell_height;
+    PI_LIST_NODE *widgets_to_create; /* widget objects */
+    int32_t marks;             /* PSM_ bits */
+    int16_t canvas_width;      /* -1 until measured again */
+    int16_t canvas_height;
+    int16_t min_width;         /* -1: unset */
+    int16_t min_height;
+};
+
+/* What platform 776 fills: the font's cell. */
+struct PI_XY_REQ {
+    void *object;
+    int16_t x;
+    int16_t y;
+};
+
+PI_SCREEN *sm_pi_screen_new(SCREEN_REC *screen);
+void sm_pi_screen_free(PI_SCREEN *ps);
+PI_SCREEN *sm_pi_screen_of_screen(SCREEN_REC *screen);
+int pi_list_push(PI_LIST_NODE **head, void *object);
+bool pi_list_contains(PI_LIST_NODE *head, void *object);
+void pi_list_remove(PI_LIST_NODE **head, void *object);
+void *pi_list_pop(PI_LIST_NODE **head);
+
+/* Requests of the window-system hook about screens. */
+int sm_pi_screen_open(SCREEN_REC *screen);
+int sm_pi_screen_close(SCREEN_REC *screen, int keep);
+int sm_pi_screen_is_shown(SCREEN_REC *screen);
+int sm_pi_screen_hide_request(SCREEN_REC *screen);
+int sm_pi_screen_show_request(SCREEN_REC *screen);
+int sm_pi_screen_keep_hidden(SCREEN_REC *screen, int keep);
+int sm_pi_screen_repaint_request(SCREEN_REC *screen);
+int sm_pi_screen_mark_dirty(void *object);
+int sm_pi_one_shot_flag(int value, void *screen);
+int sm_pi_one_shot_flag2();
+
+/* Work of the flush. */
+void sm_pi_screen_realize(PI_SCREEN *ps);
+void sm_pi_screen_sync(PI_SCREEN *ps);
+int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_screen);
+void sm_pi_widget_destroy(struct PI_WIDGET *pw, int keep_updates);
+int sm_pi_widget_realize_request(WIDGET_REC *widget);
+int sm_pi_widget_rebuild_request(WIDGET_REC *widget, int rebuild);
+
+#endif

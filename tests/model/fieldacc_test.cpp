@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data_fixture.h"
+#include "korv/model/arrays.h"
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
@@ -55,7 +56,7 @@ TEST_F(Stores, ChangeMarkAndNoticesOnlyOnARealChange)
     model().current_screen = sb.screen();
     record_hooks();
     EXPECT_EQ(sm_putfield(1, "ab"), 0);
-    EXPECT_EQ(notices(), (std::vector<std::string>{"dc 1 4 1 1", "ws 1792 -1"}));
+    EXPECT_EQ(notices(), (std::vector<std::string>{"dc 1 4 1 1", "ws 1792 0"}));
     EXPECT_TRUE(w->elements[0].flags[0] & FB0_MDT);
     EXPECT_FALSE(w->elements[0].flags[0] & FB0_VALIDED);
     EXPECT_TRUE(w->widget_flags & 256);
@@ -80,7 +81,7 @@ TEST_F(Stores, WindowSystemHookComesBeforeTheTextChanges)
     sb.widget(1, 0, 4, "f");
     model().current_screen = sb.screen();
     foundation_cells().ws_hook = [](int, int, void *data) {
-        notices().push_back(std::string("ws sees ") + static_cast<FIELD_REC *>(data)->text);
+        notices().push_back(std::string("ws sees ") + static_cast<WS_ELEM_VALUE *>(data)->element->text);
         return 0;
     };
     data_cells().data_change = [](int, int, int, int, FIELD_REC *e) {

@@ -102,7 +102,7 @@ void store_char(FIELD_REC *e, int position, int c)
     text[static_cast<size_t>(position)] = static_cast<char>(c);
     if (ws_hook_fn ws = foundation_cells().ws_hook) {
         WS_ELEM_VALUE change{e, position, position};
-        ws(WS_FIELD_CHANGE, e->field_no, &change);
+        ws(WS_FIELD_CHANGE, 0, &change);
     }
     if (auto event = services().field_event)
         event(FIELD_EVENT_CHANGE, c, e->field_no, position, e);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
@@ -46,8 +47,10 @@ int view_length(WIDGET_REC *w)
 
 void field_change_notice(FIELD_REC *e)
 {
-    if (auto hook = foundation_cells().ws_hook)
-        hook(WS_FIELD_CHANGE, -1, e);
+    if (auto hook = foundation_cells().ws_hook) {
+        WS_ELEM_VALUE change{e, -1, -1}; /* the whole element */
+        hook(WS_FIELD_CHANGE, 0, &change);
+    }
 }
 } // namespace
 

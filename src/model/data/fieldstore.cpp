@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
@@ -35,8 +36,10 @@ bool field_alnum_kind(const uint8_t *flags)
 
 void ws_field_change(FIELD_REC *e)
 {
-    if (auto hook = foundation_cells().ws_hook)
-        hook(WS_FIELD_CHANGE, -1, e);
+    if (auto hook = foundation_cells().ws_hook) {
+        WS_ELEM_VALUE change{e, -1, -1}; /* the whole element */
+        hook(WS_FIELD_CHANGE, 0, &change);
+    }
 }
 } // namespace
 

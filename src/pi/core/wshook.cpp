@@ -12,6 +12,7 @@
 #include "pievents.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "updates.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ constexpr FORWARD k_forwards[] = {
     {WSR_CHART_EXPORT, PO_CHART_EXPORT},
     {WSR_GRID_GROUP, PO_GRID_GROUP},
     {WSR_CONTAINER, PO_CONTAINER},
+};
+
+/* What request 1792 carries: the element and the range about to change
+   (first -1: all of it). */
+struct FIELD_CHANGE {
+    FIELD_REC *field;
+    int32_t first;
+    int32_t last;
 };
 
 /* Requests answered 0 whatever was done for them. */
@@ -117,6 +126,12 @@ int dispatch(int code, int value, void *data)
     case WSR_FOLDER_DIALOG: return modal(PO_FOLDER_DIALOG, value, data);
     case WSR_PLATFORM_NUMBER: return pi_platform(PO_PLATFORM_NUMBER, 0, nullptr);
     case WSR_IS_GOTO_EVENT: return value == PI_EV_GOTO ? 1 : 0;
+    case WSR_FIELD_TEXT: {
+        auto *change = static_cast<FIELD_CHANGE *>(data);
+        return change ? sm_pi_update_queue_text(change->field, value, change->first, change->last) : 0;
+    }
+    case WSR_SCROLL_BRACKET: sm_pi_updates_suspend(US_ARRAY_SCROLL, value); return 0;
+    case WSR_SHIFT_BRACKET: sm_pi_updates_suspend(US_OCC_SHIFT, value); return 0;
     case WSR_SCREEN_OPEN: return sm_pi_screen_open(static_cast<SCREEN_REC *>(data));
     case WSR_SCREEN_CLOSE: return sm_pi_screen_close(static_cast<SCREEN_REC *>(data), value);
     case WSR_SCREEN_HAS_WINDOW:

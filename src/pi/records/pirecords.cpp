@@ -13,6 +13,7 @@
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
 #include "pistate.h"
+#include "updates.h"
 
 namespace {
 
@@ -174,7 +175,15 @@ PI_ELEMENT *sm_pi_element_of_field(FIELD_REC *field)
     return pw && n >= 1 && n <= field->widget->elem_count ? &pw->elements[n - 1] : nullptr;
 }
 
-int sm_pi_element_is_shared(PI_ELEMENT *element) { return element && is_shared_kind(element->kind) ? 1 : 0; }
+/* Shared by the widget's kind: elements after the first of a shared
+   widget have no window of their own. */
+int sm_pi_element_is_shared(PI_ELEMENT *element)
+{
+    if (!element)
+        return 0;
+    int kind = element->widget && element->widget->kind ? element->widget->kind : element->kind;
+    return is_shared_kind(kind) ? 1 : 0;
+}
 
 int sm_pi_element_needs_window(PI_ELEMENT *element, int number)
 {
@@ -245,6 +254,7 @@ void sm_pi_element_destroy(FIELD_REC *field)
     PI_ELEMENT *element = sm_pi_element_of_field(field);
     if (!element)
         return;
+    sm_pi_updates_drop(element, -1);
     if (element->platform)
         pi_platform(PO_ELEMENT_RECORD_FREE, 0, element);
     PI_WIDGET *owner = element->widget;

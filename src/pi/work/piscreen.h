@@ -41,6 +41,7 @@ struct PI_SCREEN {
     int16_t cell_width;        /* pixels of one grid cell, at least 1 */
     int16_t cell_height;
     PI_LIST_NODE *widgets_to_create; /* widget objects */
+    struct PI_UPDATE_NODE *updates;  /* pending field updates, per element */
     int32_t marks;             /* PSM_ bits */
     int16_t canvas_width;      /* -1 until measured again */
     int16_t canvas_height;

@@ -10,6 +10,7 @@
 #include "piscreen.h"
 #include "pirecords.h"
 #include "pistate.h"
+#include "updates.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ void sm_pi_screen_free(PI_SCREEN *ps)
     if (!ps)
         return;
     sm_pi_screen_drop_work(ps);
+    sm_pi_updates_free(ps);
     if (ps->screen)
         pi_chain_unlink(&ps->screen->h.extensions, &ps->head);
     while (pi_list_pop(&ps->widgets_to_create)) {
@@ -287,6 +289,7 @@ void sm_pi_screen_sync(PI_SCREEN *ps)
 {
     pi_platform(PO_BATCH, 1, ps);
     ps->flags |= PS_SYNCING;
+    sm_pi_updates_flush(ps);
     if (queued_widgets_create(ps))
         ps->marks |= PSM_REPAINT;
     ps->marks &= ~PSM_REPAINT;

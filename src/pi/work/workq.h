@@ -41,6 +41,7 @@ struct PI_WORKQ {
     PI_WORK_LIST lists[WORK_KINDS];
     PI_WORK_LIST deferred[WORK_KINDS]; /* put aside during a flush, run first by the next */
     int depth = 0;                     /* flushes under way (a flush re-enters through pumps) */
+    int suspended = 0;                 /* US_ bits of the field updates */
 };
 
 /* 0, or -1 out of memory. At most one item per screen and kind. */

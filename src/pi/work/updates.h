@@ -1,0 +1,80 @@
+/*
+ * updates.h - pending field updates: changes of a field's data or state
+ * queued per screen and element, merged while they wait, and sent to the
+ * platform as few operations as what changed on the screen needs.
+ */
+#ifndef KORV_PI_UPDATES_H
+#define KORV_PI_UPDATES_H
+
+#include <cstdint>
+
+struct PI_SCREEN;
+struct PI_ELEMENT;
+struct FIELD_REC;
+
+/* Update kinds. */
+enum {
+    UK_TEXT = 0,
+    UK_CHECK = 1,
+    UK_WRAP_EDIT = 2,
+    UK_OCC_SHIFT = 131,
+    UK_SHIFT_BIT = 0x80,
+};
+enum { EDIT_INSERT = 1, EDIT_DELETE = 2 };
+/* Suspension bits of the field updates. */
+enum { US_ARRAY_SCROLL = 1, US_OCC_SHIFT = 2 };
+
+struct PI_UPDATE {
+    uint32_t kind;
+    int32_t occurrence; /* from 1 on a shared element; 0: the element itself */
+    intptr_t value;     /* kind 0: owned snapshot; 2: character count; 131: signed count */
+    int32_t first;      /* kind 0: first offset; 2: position */
+    int32_t second;     /* kind 0: last offset; 2: EDIT_INSERT or EDIT_DELETE */
+    int32_t whole;      /* kind 0: send the whole range without comparing */
+    PI_UPDATE *next;
+};
+
+struct PI_UPDATE_NODE {
+    PI_ELEMENT *element;
+    PI_UPDATE *first;
+    PI_UPDATE *last;
+    PI_UPDATE_NODE *next;
+};
+
+/* Platform 1038's record. */
+struct PI_TEXT_REQ {
+    PI_ELEMENT *element;
+    const char *text;
+    int32_t first;
+    int32_t last;
+    int32_t occurrence;
+};
+/* Platform 1030's record. */
+struct PI_OCC_REQ {
+    PI_ELEMENT *element;
+    int32_t occurrence;
+    const char *text;
+};
+/* Platform 1060's record: characters start..end-1 become the text. */
+struct PI_WRAP_REQ {
+    PI_ELEMENT *element;
+    const char *text;
+    int32_t start;
+    int32_t end;
+    int32_t inserted;
+};
+
+/* Queueing: 0, -1 out of memory, -2 no PI_ELEMENT, -17 no platform record
+   of the widget's first element. */
+int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int last);
+int sm_pi_update_queue_occ_insert(FIELD_REC *field, int occurrence, int count);
+int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inserted);
+void sm_pi_updates_suspend(int bit, int on);
+
+void sm_pi_updates_flush(PI_SCREEN *screen);
+void sm_pi_updates_drop(PI_ELEMENT *element, int kind);
+void sm_pi_updates_free(PI_SCREEN *screen);
+/* The node of an element on its screen (tests and the flush). */
+PI_UPDATE_NODE *pi_update_node(PI_SCREEN *screen, PI_ELEMENT *element);
+
+#endif

@@ -118,10 +118,12 @@ TEST_F(Screens, BuildingMakesTheWindowAndItsWidgetsInOneBatch)
     EXPECT_EQ(ps->cell_width, 8);
     EXPECT_EQ(ps->cell_height, 16);
     EXPECT_EQ(platform->operations(),
-              (std::vector<int>{PO_SCREEN_WINDOW, PO_SCREEN_CELL, PO_BATCH, PO_WIDGET_RECORD, PO_ELEMENT_RECORD,
-                                PO_ELEMENT_WINDOW, PO_WIDGET_RECORD, PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_BATCH,
+              (std::vector<int>{PO_SCREEN_WINDOW, PO_SCREEN_CELL, PO_BATCH, PO_WIDGET_RECORD, PO_LENGTH_TO_PIXELS,
+                                PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_WIDGET_RECORD, PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_BATCH,
                                 PO_TAB_ORDER, PO_SCREEN_SHOW}));
     EXPECT_EQ(platform->values(PO_BATCH), (std::vector<int>{1, 0}));
+    EXPECT_EQ(platform->values(PO_LENGTH_TO_PIXELS), std::vector<int>{AXIS_VERTICAL})
+        << "the list's elements stand on consecutive lines: no lines between them, in characters";
     EXPECT_EQ(hook(WSR_SCREEN_HAS_WINDOW, 0, s), 1);
     EXPECT_NE(sm_pi_widget_of(list), nullptr);
     platform->clear();

@@ -10,6 +10,7 @@
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
+#include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
 #include "updates.h"
@@ -144,6 +145,8 @@ int dispatch(int code, int value, void *data)
     case WSR_KEEP_HIDDEN: return sm_pi_screen_keep_hidden(static_cast<SCREEN_REC *>(data), value);
     case WSR_WIDGET_NEW: return sm_pi_widget_realize_request(static_cast<WIDGET_REC *>(data));
     case WSR_WIDGET_REBUILD: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), value);
+    case WSR_FIT_ROWS: return sm_pi_widget_fit_rows(static_cast<WIDGET_REC *>(data), value);
+    case WSR_FIT_COLUMNS: return sm_pi_widget_fit_columns(static_cast<WIDGET_REC *>(data), value);
     case WSR_WIDGET_RECREATE: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), 1);
     case WSR_WIDGET_MOVE:
     case WSR_LABEL_MOVE:

@@ -6,12 +6,16 @@
  */
 #include "pirecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "korv/model/addin.h"
 #include "korv/model/arrays.h"
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
+#include "length.h"
+#include "piattrs.h"
+#include "piscreen.h"
 #include "pistate.h"
 #include "updates.h"
 
@@ -157,6 +161,8 @@ void sm_pi_widget_free(PI_WIDGET *pw)
 {
     if (!pw)
         return;
+    for (char *t : pw->texts)
+        pi_free(t);
     if (pw->widget) {
         for (int i = 0; i < pw->widget->elem_count; ++i)
             sm_pi_element_destroy(&pw->widget->elements[i]);
@@ -260,4 +266,92 @@ void sm_pi_element_destroy(FIELD_REC *field)
     PI_WIDGET *owner = element->widget;
     *element = PI_ELEMENT{};
     element->widget = owner;
+}
+
+namespace {
+
+int pixels_or(PI_WIDGET *pw, PI_LENGTH length, int axis, int otherwise)
+{
+    int px = 0;
+    return sm_pi_length_to_pixels(pw->screen, pw, nullptr, length, axis, &px) == 0 ? px : otherwise;
+}
+
+int cell(const PI_WIDGET *pw, int axis)
+{
+    if (!pw->screen)
+        return 1;
+    return axis == AXIS_HORIZONTAL ? pw->screen->cell_width : pw->screen->cell_height;
+}
+
+} // namespace
+
+void pi_widget_measure(PI_WIDGET *pw, const PI_ATTRS *a)
+{
+    WIDGET_REC *w = pw->widget;
+    pw->width = static_cast<int16_t>(pixels_or(pw, a->width, AXIS_HORIZONTAL, 0));
+    pw->height = static_cast<int16_t>(pixels_or(pw, a->height, AXIS_VERTICAL, 0));
+    pw->committed_width = a->width_pixels != -1 ? a->width_pixels : pw->width;
+    pw->committed_height = a->height_pixels != -1 ? a->height_pixels : pw->height;
+    pw->min_width = static_cast<int16_t>(pixels_or(pw, a->min_width, AXIS_HORIZONTAL, cell(pw, AXIS_HORIZONTAL)));
+    pw->min_height = static_cast<int16_t>(pixels_or(pw, a->min_height, AXIS_VERTICAL, cell(pw, AXIS_VERTICAL)));
+    pw->max_width = static_cast<int16_t>(pixels_or(pw, a->max_width, AXIS_HORIZONTAL, PI_PIXELS_MAX));
+    pw->max_height = static_cast<int16_t>(pixels_or(pw, a->max_height, AXIS_VERTICAL, PI_PIXELS_MAX));
+    pw->horizontal_anchor = a->horizontal_anchor;
+    pw->vertical_anchor = a->vertical_anchor;
+    const FIELD_REC &first = w->elements[0];
+    pw->x = static_cast<int16_t>(
+        pixels_or(pw, a->start_column, AXIS_HORIZONTAL, cell(pw, AXIS_HORIZONTAL) * first.column));
+    pw->y = static_cast<int16_t>(pixels_or(pw, a->start_row, AXIS_VERTICAL, cell(pw, AXIS_VERTICAL) * first.row));
+    pw->committed_x = a->committed_x != -1 ? a->committed_x : pw->x;
+    pw->committed_y = a->committed_y != -1 ? a->committed_y : pw->y;
+    pw->spacing = 0;
+    if (w->elem_count > 1) {
+        const FIELD_REC &second = w->elements[1];
+        bool lines = second.row != first.row;
+        int axis = lines ? AXIS_VERTICAL : AXIS_HORIZONTAL;
+        int px = 0;
+        if (sm_pi_length_to_pixels(pw->screen, pw, nullptr, a->spacing, axis, &px) == 0) {
+            pw->spacing = px;
+        } else {
+            int count = lines ? second.row - first.row - 1 : second.column - first.column - w->elem_length;
+            PI_LENGTH characters{static_cast<float>(count), LU_CHARACTERS};
+            pw->spacing = sm_pi_length_to_pixels(pw->screen, pw, nullptr, characters, axis, &px) == 0 ? px : 0;
+        }
+    }
+    pw->committed_spacing = static_cast<int16_t>(pw->spacing);
+}
+
+int sm_pi_widget_fit_rows(WIDGET_REC *widget, int n)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(widget);
+    if (!pw)
+        return PI_NO_RECORD;
+    PI_ELEMENT *first = &pw->elements[0];
+    if (pw->kind == PK_OPTION_MENU || pw->kind == PK_COMBO_BOX)
+        return 0;
+    if (pw->kind == PK_NO_WINDOW)
+        return n;
+    int height = 0;
+    if (sm_pi_element_is_shared(first)) {
+        height = pi_platform(PO_LINE_HEIGHT, pw->kind, first);
+    } else {
+        PI_SIZE_REQ req{first, 0, 0};
+        if (pi_platform(PO_ELEMENT_SIZE, 0, &req) == 0)
+            height = req.height + (pw->spacing >= 0 ? pw->spacing : 0);
+    }
+    if (height <= 0)
+        return n;
+    return std::min(n, n * cell(pw, AXIS_VERTICAL) / height);
+}
+
+int sm_pi_widget_fit_columns(WIDGET_REC *widget, int n)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(widget);
+    if (!pw || pw->kind == PK_NO_WINDOW)
+        return n;
+    int width = 0;
+    if (sm_pi_length_to_pixels(pw->screen, pw, nullptr, PI_LENGTH{1, LU_CHARACTERS}, AXIS_HORIZONTAL, &width) != 0 ||
+        width <= 0)
+        return n;
+    return std::min(n, n * cell(pw, AXIS_HORIZONTAL) / width);
 }

@@ -67,6 +67,20 @@ struct PI_WIDGET {
     int32_t kind;         /* platform kind of the widget; PK_NO_WINDOW: none */
     void *platform;       /* the platform's record of the widget */
     int32_t first_visible, visible_count; /* valid with PW_VISIBLE_RANGE */
+    int16_t width, height;                /* pixels, from the attribute lengths */
+    int16_t x, y;                         /* pixels, position of the first element */
+    int32_t spacing;                      /* pixels between occurrences; 0 for one element */
+    float horizontal_anchor, vertical_anchor;
+    char *texts[4];                       /* attribute texts of query codes 10, 6, 7, 16 */
+    int16_t committed_width, committed_height, committed_spacing, committed_x, committed_y;
+    int16_t min_width, min_height, max_width, max_height;
+};
+
+/* Natural size records of platform 1032 and 1036. */
+struct PI_SIZE_REQ {
+    PI_ELEMENT *element;
+    int16_t width;
+    int16_t height;
 };
 
 /* The attachment chain: a record is an EXT_BLOCK head and what follows. */
@@ -90,5 +104,13 @@ void sm_pi_element_set_platform_rec(PI_ELEMENT *element, void *record);
 int sm_pi_element_fieldno(PI_ELEMENT *element);
 int sm_pi_element_is_shared(PI_ELEMENT *element);
 int sm_pi_element_needs_window(PI_ELEMENT *element, int element_number);
+
+struct PI_ATTRS;
+/* Sizes and position of a widget from its attribute record. */
+void pi_widget_measure(PI_WIDGET *widget, const PI_ATTRS *attrs);
+/* How many of n occurrences fit the widget's height (request 3334), and
+   how many of n columns its width (3335). */
+int sm_pi_widget_fit_rows(WIDGET_REC *widget, int n);
+int sm_pi_widget_fit_columns(WIDGET_REC *widget, int n);
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
+#include "piattrs.h"
 #include "piscreen.h"
 #include "pirecords.h"
 #include "pistate.h"
@@ -300,15 +301,29 @@ void sm_pi_screen_sync(PI_SCREEN *ps)
 int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_screen)
 {
     PI_WIDGET *pw = sm_pi_widget_new(ps, widget, created_with_screen);
-    if (!pw)
+    PI_ATTRS *attrs = sm_pi_attrs_new();
+    if (!pw || !attrs) {
+        sm_pi_widget_free(pw);
+        sm_pi_attrs_free(attrs);
         return PI_NOMEM;
+    }
+    sm_pi_attrs_fill(attrs, &widget->h.extensions);
+    /* The widget keeps the texts of the attribute queries 10, 6, 7, 16. */
+    constexpr int kept[4] = {1, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        pw->texts[i] = attrs->strings[kept[i]];
+        attrs->strings[kept[i]] = nullptr;
+    }
     if (pw->kind != PK_NO_WINDOW) {
         int answer = pi_platform(PO_WIDGET_RECORD, 0, pw);
         if (answer != 0) {
+            sm_pi_attrs_free(attrs);
             sm_pi_widget_free(pw);
             return answer;
         }
     }
+    pi_widget_measure(pw, attrs);
+    sm_pi_attrs_free(attrs);
     for (int i = 0; i < widget->elem_count; ++i)
         sm_pi_element_open(&widget->elements[i]);
     if (pw->kind == PK_GRID_COLUMN)

@@ -103,6 +103,10 @@ int sm_pi_input_take_internal(void);
 int sm_pi_internal_event(int word);
 int sm_pi_events_drain(void);
 
+/* The pixel position of a grid position of the current screen: 0, or -1
+   without a current screen with a platform record or outside the screen. */
+int sm_translatecoords(int column, int row, int *x, int *y);
+
 /* Device-driver companions. */
 int sm_pi_read_key(int mode);
 int sm_pi_wait_input(int mode, int tenths);

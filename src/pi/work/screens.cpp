@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
 #include "piattrs.h"
@@ -364,4 +365,17 @@ int sm_pi_widget_rebuild_request(WIDGET_REC *widget, int rebuild)
         sm_pi_widget_destroy(pw, 0);
     ps->marks |= PSM_REPAINT;
     return rebuild ? sm_pi_widget_realize_request(widget) : 0;
+}
+
+extern "C" int sm_translatecoords(int column, int row, int *x, int *y)
+{
+    SCREEN_REC *s = model().current_screen;
+    PI_SCREEN *ps = sm_pi_screen_of_screen(s);
+    if (!ps || column < 0 || row < 0 || column > s->columns || row > s->lines)
+        return -1;
+    if (x)
+        *x = column * ps->cell_width;
+    if (y)
+        *y = row * ps->cell_height;
+    return 0;
 }

@@ -116,3 +116,45 @@ TEST_F(Translate, GridPositionsBecomePixels)
 }
 
 } // namespace
+
+#include "nametable.h"
+
+namespace {
+
+using NameTable = PiTest;
+
+TEST_F(NameTable, RowsAreReadSortedAndFound)
+{
+    static const char *names[] = {"red", "blue", "green"};
+    int next = 0;
+    platform->on(PO_NAME_TABLE_NEXT, [&next](int, void *data) {
+        if (next == 3)
+            return 1;
+        auto *req = static_cast<PI_KEY_LIST_REQ *>(data);
+        req->row = PI_NAME_ROW{names[next], 100 + next};
+        ++next;
+        return 0;
+    });
+    PI_NAME_TABLE *t = sm_pi_key_tables_read(0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->count, 3);
+    EXPECT_STREQ(t->rows[0].name, "blue");
+    EXPECT_STREQ(t->rows[2].name, "red");
+    EXPECT_EQ(sm_pi_key_table_find("green", t), 102);
+    const char *other = "purple";
+    EXPECT_EQ(sm_pi_key_table_find(other, t), reinterpret_cast<intptr_t>(other)) << "an unknown name is itself";
+    EXPECT_EQ(platform->count(PO_NAME_TABLE_CLOSE), 1);
+    sm_pi_key_table_free(t);
+    EXPECT_EQ(platform->count(PO_NAME_ROW_FREE), 3) << "the platform releases every row";
+}
+
+TEST_F(NameTable, NoTableOrAnEmptyOneGivesNull)
+{
+    platform->answer(PO_NAME_TABLE_OPEN, -1);
+    EXPECT_EQ(sm_pi_key_tables_read(1), nullptr);
+    platform->always(PO_NAME_TABLE_NEXT, 1);
+    EXPECT_EQ(sm_pi_key_tables_read(1), nullptr);
+    EXPECT_EQ(platform->count(PO_NAME_TABLE_CLOSE), 1);
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -336,6 +337,47 @@ TEST_F(WrapEdits, NothingToEditQueuesNothing)
 {
     EXPECT_EQ(sm_pi_update_queue_text_edit(&text->elements[0], 4, 4, 0), 0);
     EXPECT_EQ(ps->updates, nullptr);
+}
+
+} // namespace
+
+#include "displaytext.h"
+#include "korv/model/edits.h"
+
+namespace {
+
+using DisplayText = Updates;
+
+TEST_F(DisplayText, HiddenTextShowsPasswordCharactersOrBlanks)
+{
+    sm_putfield(text_field(), "secret");
+    text->elements[0].attr_override = 7 | ATTR_BLANK;
+    uint32_t attribute = 0;
+    EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, &attribute), "      ");
+    EXPECT_TRUE(attribute & ATTR_BLANK) << "no password character: blanks, still hidden";
+    ASSERT_EQ(edit_put_text(&text->h.extensions, PWDCHAR, "*"), 0);
+    sm_putfield(text_field(), "abc");
+    text->elements[0].attr_override = 7 | ATTR_BLANK;
+    EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, &attribute), "***   ");
+    EXPECT_FALSE(attribute & ATTR_BLANK);
+    text->elements[0].flags[2] |= FB2_RTJUST;
+    std::memcpy(text->elements[0].text, "   abc", 6);
+    EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, nullptr), "   ***") << "masked from the first non-blank";
+}
+
+TEST_F(DisplayText, AHiddenFieldSendsBlanksOfItsFullLength)
+{
+    sm_putfield(text_field(), "shown");
+    platform->clear();
+    ASSERT_EQ(sm_pi_update_queue_text(&text->elements[0], 0, -1, -1), 0);
+    text->elements[0].attr_override = 7 | ATTR_BLANK;
+    std::string sent;
+    platform->on(PO_SET_TEXT, [&](int, void *data) {
+        sent = static_cast<PI_TEXT_REQ *>(data)->text;
+        return 0;
+    });
+    sm_pi_flush();
+    EXPECT_EQ(sent, "      ");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "korv/model/reftypes.h"
 #include "korv/model/wrap.h"
 #include "korv/platformops.h"
+#include "displaytext.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -41,25 +42,14 @@ int first_shown(WIDGET_REC *w)
     return a ? a->first_shown : 1;
 }
 
-/* The display text of an occurrence of the element's field, its full
-   display length. */
+/* What the platform shows of an occurrence of the element's field (0:
+   the element's own), hidden text masked. */
 std::string occurrence_text(PI_ELEMENT *e, int occurrence)
 {
     FIELD_REC *f = e->field;
-    size_t length = f && f->widget ? f->widget->elem_length : 0;
-    std::string text(length, ' ');
-    if (!f)
-        return text;
-    if (occurrence <= 0) {
-        std::memcpy(text.data(), f->text, length);
-        return text;
-    }
-    DATA_REF ref;
-    dataref_init(&ref);
-    if (dataref_of_element(&ref, &f->widget->elements[0], occurrence, DR_READ) && ref.text)
-        std::memcpy(text.data(), ref.text, std::min<size_t>(length, ref.length));
-    dataref_release(&ref, 0);
-    return text;
+    if (!f || !f->widget)
+        return std::string();
+    return pi_occ_display_text(occurrence > 0 ? &f->widget->elements[0] : f, occurrence, nullptr);
 }
 
 void update_free(PI_UPDATE *u)

@@ -65,7 +65,8 @@ bool uses_buffer(const DM_ENGINE *e, const DM_CURSOR *c, unsigned feature)
 }
 
 /* Requests 63 then 62: the engine's lowest row, raised to the start row
- * and to at least the row asked, becomes the next one fetched. */
+ * and to at least the row asked, becomes the next one fetched; the engine
+ * row (the last one delivered) is the one before it. */
 int position_at(DM_CURSOR *c, int at_least)
 {
     DM_ENGINE *e = dm_current();
@@ -80,7 +81,7 @@ int position_at(DM_CURSOR *c, int at_least)
     rc = dm_driver_request(DM_REQ_FETCH_ROW);
     if (rc)
         return rc;
-    c->store_pos = e->arg_row;
+    c->store_pos = e->arg_row - 1;
     c->flags &= ~static_cast<unsigned>(DM_CUR_NO_MORE_ROWS);
     c->flags |= DM_CUR_POSITIONED;
     return 0;
@@ -115,16 +116,16 @@ int dm_continue_up(DM_CURSOR *c)
     if (rc)
         return rc;
     int lowest = e->arg_row < c->start_row ? c->start_row : e->arg_row;
-    int distance = c->store_pos - lowest;
-    if (distance < c->store_aux[2])
+    /* the rows shown begin just above the lowest row: nothing before them */
+    if (c->store_pos - c->store_aux[2] < lowest)
         return DM_NO_MORE_ROWS;
-    e->arg_row = distance >= back - 1 ? c->store_pos - back : lowest;
+    e->arg_row = c->store_pos - back + 1;
     if (e->arg_row < lowest)
         e->arg_row = lowest;
     rc = dm_driver_request(DM_REQ_FETCH_ROW);
     if (rc)
         return rc;
-    c->store_pos = e->arg_row;
+    c->store_pos = e->arg_row - 1;
     c->flags &= ~static_cast<unsigned>(DM_CUR_NO_MORE_ROWS);
     c->flags |= DM_CUR_POSITIONED;
     return dm_fetch(c);
@@ -357,6 +358,8 @@ int dm_occur_parse(const char *text, int *start, int *maximum)
     *start = 1;
     *maximum = INT_MAX;
     const char *p = dm_skip_space(text);
+    if (!*p)
+        return 0;
     bool negative = false;
     if (*p == '+')
         ++p;
@@ -453,7 +456,14 @@ int dm_stmt_browse_update(int code, const char *rest)
         if (owned)
             sm_ffree(statement);
         e->arg_text = nullptr;
+        /* the driver's statement runs on the connection, whatever cursor
+           the prefix chose */
+        DmStmt &st = dm_stmt();
+        int sel_flags = st.sel_flags;
+        st.sel_flags &= ~SEL_CURSOR;
         rc = dm_stmt_sql(KW_SQL, copy.c_str());
+        st.sel_flags = sel_flags;
+        e->cur_cursor = c;
         if (rc == DM_END_OF_PROC)
             rc = 0;
     }

@@ -444,6 +444,26 @@ enum {
     DM_COL_BINARY = 20, DM_COL_BLOB = 21, DM_COL_TYPE_MASK = 0x1f, DM_COL_INDICATORS = 0x20, DM_COL_TERMINATE = 0x80,
 };
 
+/* An outer join as written in the portable escape, handed to the driver
+ * with each piece request (87 to 94). kind: 1 LEFT, 2 RIGHT, 3 FULL. */
+typedef struct DM_OJ_DESC {
+    const char *first_table;
+    const char *second_table;
+    const char *first_alias;  /* null: none */
+    const char *second_alias; /* null: none */
+    const char *left_column;  /* the condition's two sides as written */
+    const char *right_column;
+    int kind;
+} DM_OJ_DESC;
+
+/* An engine's outer-join template (oj_left, oj_right, oj_full): t0 opening,
+ * t1 join words, t2 after the second table, t3 closing, t4 comparison in
+ * the join clause, t5 comparison in the WHERE clause, t6 after a WHERE
+ * condition. t4 and t5 are present, empty when unused. */
+typedef struct DM_OJ_TEMPLATE {
+    const char *text[7];
+} DM_OJ_TEMPLATE;
+
 /* The in-out record of a value's conversion into a literal. */
 typedef struct DM_VALUE_DESC {
     char *out;          /* the literal */

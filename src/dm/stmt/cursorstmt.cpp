@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fetch.h"
+#include "outerjoin.h"
 #include "dmtext.h"
 #include "stmthandlers.h"
 #include "stmtstate.h"
@@ -98,6 +99,11 @@ int dm_cursor_declare(const char *name, const char *text)
         cursor->flags &= ~static_cast<unsigned>(DM_CUR_SELECT);
     }
     cursor->flags3 &= ~FLAGS3_DRIVER_BIT;
+    if (copy.find(":{") != std::string::npos) {
+        rc = dm_outer_join_rewrite(&copy);
+        if (rc)
+            return rc;
+    }
     e->arg_index = cursor->number;
     e->arg_ptr = copy.data();
     rc = dm_driver_request(DM_REQ_PREPARE);

@@ -15,10 +15,6 @@ struct DmCells {
     /* Transaction manager's notification hook: event and four arguments.
      * Empty: nobody is told. */
     int (*tm_notify)(int event, int a, int b, int c, int d) = nullptr;
-    /* Loads the driver and model libraries named in the settings file and
-     * selects the default engine; answers the engine chosen or 0. Empty: no
-     * libraries are loaded and no default is chosen. */
-    int (*libraries_load)() = nullptr;
     /* The transaction manager's property query behind hook kinds 25 and 26:
      * kind and data. Empty: -1. */
     int (*tm_property_query)(int kind, void *data) = nullptr;

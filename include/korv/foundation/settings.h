@@ -24,6 +24,9 @@ const char *settings_file_path();
 /* Stores the keys of "Korvimund Options" as start-up settings rows; a key that
  * cannot be stored goes into the environment instead. */
 void settings_startup_read();
+/* A value of the settings file, by the platform's profile-string rules:
+ * the default when the key is missing; at most size - 1 characters. */
+std::string settings_value(const char *section, const char *key, const char *dflt, int size);
 
 /* Hands a file to the print command of SMLPRINT through the device driver;
  * without one, says where the file is. The driver's answer, or -1. */

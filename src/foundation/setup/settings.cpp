@@ -83,6 +83,14 @@ void settings_startup_read()
     }
 }
 
+std::string settings_value(const char *section, const char *key, const char *dflt, int size)
+{
+    std::string buffer(static_cast<size_t>(size > 1 ? size : 1), '\0');
+    int n = os_profile_string(section, key, dflt ? dflt : "", buffer.data(), size, settings_file_path());
+    buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return buffer;
+}
+
 void main_args_store(void *address) { state().main_args = address; }
 void *main_args_get() { return state().main_args; }
 void mdi_client_store(void *address) { state().mdi_client = address; }

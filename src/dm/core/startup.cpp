@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "binary.h"
+#include "dbbuiltins.h"
+#include "dmlibs.h"
 #include "dmstate.h"
 #include "statusvars.h"
 #include "stmtstate.h"
@@ -89,6 +91,8 @@ void dm_state_reset()
     dm_outcome_reset();
     dm_pool_reset();
     dm_binary_reset();
+    dm_libraries_reset();
+    dm_qpl_files_reset();
     dm_mlt_filter_reset();
     dm_core_reset();
     g_cells = DmCells{};
@@ -113,7 +117,9 @@ extern "C" int dm_dbi_init(void)
 extern "C" int dm_dbi_init_2(void)
 {
     dm_status_vars_create();
-    return g_cells.libraries_load ? g_cells.libraries_load() : 0;
+    dm_libraries_load();
+    dm_conndlg_install();
+    return 0;
 }
 
 extern "C" int dm_get_trace_import(void) { return g_core.trace_import; }

@@ -130,10 +130,10 @@ int dm_output_close_prefix(const char **p, DM_CURSOR **out, bool *done)
         std::string name = dm_name_read(&q, DM_STMT_NAME_MAX);
         if (!dm_cursor_select(name.c_str()))
             return DM_NO_CURSOR;
-        if (*q && dm_keyword_lookup(&q, k_to, 1) < 0)
-            return DM_KEYWORD;
         if (!*q)
             *done = true;
+        else if (dm_keyword_lookup(&q, k_to, 1) < 0)
+            return DM_KEYWORD;
     } else if (!*q) {
         *done = true;
     }

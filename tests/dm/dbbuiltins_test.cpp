@@ -80,4 +80,20 @@ TEST_F(DbBuiltins, TheTraceShowsTheStatementWithoutItsPassword)
     EXPECT_EQ(seen().all().find("se cr"), std::string::npos) << seen().all();
 }
 
+TEST_F(DbBuiltins, WithOneConnectionOpenClosingNeedsNoDialog)
+{
+    /* two open: which one would need the dialog */
+    EXPECT_EQ(dm_handle_connect(2), -1);
+    EXPECT_NE(dm_connection_lookup("c1"), nullptr);
+    ASSERT_EQ(dm_dbms("WITH ENGINE e2 CLOSE_ALL_CONNECTIONS"), 0) << retcode();
+    EXPECT_EQ(dm_handle_connect(4), 0);
+    EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+    EXPECT_EQ(dm_handle_connect(2), 0);
+    EXPECT_EQ(dm_connection_lookup("c1"), nullptr);
+    /* nothing left to close */
+    EXPECT_EQ(dm_handle_connect(2), 0);
+    EXPECT_EQ(dm_handle_connect(3), -1);
+    EXPECT_EQ(dm_handle_connect(1), -1);
+}
+
 } // namespace

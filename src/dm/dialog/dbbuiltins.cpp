@@ -72,6 +72,7 @@ FNC_ENTRY g_rows[] = {
     {const_cast<char *>("dm_qpl_fclose(i)"), reinterpret_cast<fn>(dm_qpl_fclose), 0, CALL_INT, 0, 0},
     {const_cast<char *>("dm_qpl_fgetline(i)"), reinterpret_cast<fn>(dm_qpl_fgetline), 0, CALL_TEXT, 0, 0},
     {const_cast<char *>("dm_qpl_fputs(i,s)"), reinterpret_cast<fn>(dm_qpl_fputs), 0, CALL_INT, 0, 0},
+    {const_cast<char *>("dm_handle_connect(i)"), reinterpret_cast<fn>(dm_handle_connect), 0, CALL_INT, 0, 0},
 };
 } // namespace
 
@@ -185,4 +186,61 @@ void dm_qpl_files_reset()
             std::fclose(f);
         f = nullptr;
     }
+}
+
+namespace {
+/* A name put into a statement must stay one word. */
+bool one_word(const char *name)
+{
+    if (!name || !*name)
+        return false;
+    for (const char *p = name; *p; ++p)
+        if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\'' || *p == '"' || *p == '`')
+            return false;
+    return true;
+}
+
+int send(const std::string &statement) { return dm_dbms_noexp(statement.c_str()); }
+
+/* Command 2 closes, 3 and 4 make the engine and connection current. */
+int act(int command, DM_ENGINE *engine, DM_CONNECTION *conn)
+{
+    if (!one_word(engine->name) || !conn || !one_word(conn->name))
+        return -1;
+    int rc;
+    if (command == 2) {
+        rc = send(std::string("with engine ") + engine->name + " close_all_connections");
+        dm_db_menu_update(10);
+    } else {
+        rc = send(std::string("engine ") + engine->name);
+        if (rc == 0)
+            rc = send(std::string("connection ") + conn->name);
+    }
+    return rc ? -1 : 0;
+}
+} // namespace
+
+extern "C" int dm_handle_connect(int command)
+{
+    if (command < 2 || command > 4)
+        return -1; /* connecting needs the dialogs, which are not built */
+    DM_ENGINE *with = nullptr;
+    int open = 0;
+    for (DM_ENGINE *e = dm_core().engines; e; e = e->next)
+        for (DM_CONNECTION *c = e->conn_list; c; c = c->next)
+            if (c->flags & DM_CONN_LOGGED_ON) {
+                ++open;
+                if (!with)
+                    with = e;
+            }
+    if (open == 0)
+        return command == 2 ? 0 : -1;
+    /* one connection: nothing to choose, act at once; choosing among
+       several needs the dialog, which is not built */
+    if (open > 1)
+        return -1;
+    DM_CONNECTION *conn = with->conn_list;
+    while (conn && !(conn->flags & DM_CONN_LOGGED_ON))
+        conn = conn->next;
+    return act(command, with, conn);
 }

@@ -22,6 +22,10 @@ int sm_tm_trace(int flag);
  * connections closed. */
 int dm_db_menu_update(int occasion);
 int dm_conndlg_install(void);
+/* Menu commands 2 close, 3 import, 4 default connection: with one
+ * connection open they act at once; -1 when a choice would need the
+ * dialog. */
+int dm_handle_connect(int command);
 }
 
 /* Test support: closes every file slot. */

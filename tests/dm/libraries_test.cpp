@@ -35,7 +35,11 @@ class Libraries : public StmtTest {
         std::filesystem::create_directories(dir);
         ini = dir + "/korv.ini";
         settings_file_name_set(ini.c_str());
+#if defined(_WIN32)
+        _putenv("KORV_FAKEDRV_UNLOADED=");
+#else
         unsetenv("KORV_FAKEDRV_UNLOADED");
+#endif
         shown().clear();
         install_single_hook(SLOT_MESSAGE, reinterpret_cast<sm_func_t>(+[](int, MSG_PAIR *pair) {
                                 shown().push_back(pair->text);

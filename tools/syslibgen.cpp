@@ -23,6 +23,12 @@
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
  *
+ * Table views and links: "table_views" lists table views, each a "name",
+ * its "members" (widget names) and "properties"; a widget of "type": "link"
+ * joins two table views. The screen, a table view and a widget may carry
+ * "properties": the transaction manager's stored properties by name, each
+ * a text or a list of texts ({"table": "orders", "primary_key": ["id"]}).
+ *
  * A description with "menus" is a menu script instead: each menu has a
  * "name", a "title" and "items"; an item has a "name", a "type" ("action",
  * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
@@ -54,6 +60,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
+#include "korv/tm/tmpropnames.h"
 #include "scrfile.h"
 #include "menustate.h"
 #include "volib.h"
@@ -74,6 +81,9 @@ enum { FILTER_DIGITS = 1 };
 enum { PROTECT_ENTRY_TAB = 0x03 };
 /* Border style of a screen: a border is drawn. */
 enum { BORDER_ON = 0x80 };
+/* Widget type of a link between table views; the longest value text of a
+   stored transaction-manager property (its item length is one byte). */
+enum { WT_LINK = 21, TM_ITEM_TEXT_LIMIT = 251 };
 /* An edit item holds at most 255 bytes with its two-byte head: QPL text
    goes in pieces well below that. */
 enum { EDIT_HEAD = 2, QPL_PIECE = 200 };
@@ -147,6 +157,8 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         fail("widget_enter_fields");
     if (w.value("type", "") == "button")
         widget->widget_type = WT_PUSH_BUTTON;
+    if (w.value("type", "") == "link")
+        widget->widget_type = WT_LINK;
     if (w.contains("text")) {
         /* The label is the element's initial text, blank-padded as built. */
         std::string label = w.at("text").get<std::string>();
@@ -177,6 +189,55 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
             fail("control string");
     }
     return widget;
+}
+
+/* The transaction manager's stored properties as '<' items, appended to
+   the object's edit list in the order given. */
+void add_tm_properties(EXT_BLOCK **chain, const json &props, const std::string &owner)
+{
+    for (auto it = props.begin(); it != props.end(); ++it) {
+        int number = tm_stored_number(it.key().c_str());
+        if (number < 0)
+            fail(owner + ": no stored property " + it.key());
+        std::vector<std::string> values;
+        if (it.value().is_array())
+            for (const json &v : it.value())
+                values.push_back(v.get<std::string>());
+        else
+            values.push_back(it.value().get<std::string>());
+        for (const std::string &v : values) {
+            if (v.empty() || v.size() > TM_ITEM_TEXT_LIMIT)
+                fail(owner + ": property " + it.key() + " must hold 1 to 251 characters");
+            const edit_item *old = edits_list_find(chain);
+            size_t size = edits_list_size(old);
+            std::vector<edit_item> list(old, old + size - 1);
+            list.push_back(static_cast<edit_item>(v.size() + 4));
+            list.push_back('<');
+            list.push_back(static_cast<edit_item>(number));
+            list.insert(list.end(), v.begin(), v.end());
+            list.push_back(0);
+            list.push_back(0);
+            if (edit_list_set(chain, list.data(), list.size()) != 0)
+                fail(owner + ": out of memory");
+        }
+    }
+}
+
+void add_table_view(SCREEN_REC *screen, const json &t, const std::map<std::string, WIDGET_REC *> &widgets)
+{
+    std::string name = t.at("name").get<std::string>();
+    std::vector<WIDGET_REC *> members;
+    for (const json &m : t.at("members")) {
+        auto found = widgets.find(m.get<std::string>());
+        if (found == widgets.end())
+            fail("table view " + name + ": no widget " + m.get<std::string>());
+        members.push_back(found->second);
+    }
+    TVIEW_REC *tv = tview_create(screen, members.data(), static_cast<int>(members.size()));
+    if (!tv || edit_put_text(obj_ext_chain(tv), NAMED, name.c_str()) != 0)
+        fail("table view " + name);
+    if (t.contains("properties"))
+        add_tm_properties(obj_ext_chain(tv), t.at("properties"), "table view " + name);
 }
 
 void add_sync_group(SCREEN_REC *screen, const json &g, const std::map<std::string, WIDGET_REC *> &widgets)
@@ -339,6 +400,14 @@ SCREEN_REC *build(const json &d, const std::string &source)
     }
     for (const json &g : d.value("sync_groups", json::array()))
         add_sync_group(screen, g, widgets);
+    for (const json &w : d.value("widgets", json::array()))
+        if (w.contains("properties"))
+            add_tm_properties(obj_ext_chain(widgets.at(w.at("name").get<std::string>())), w.at("properties"),
+                              "widget " + w.at("name").get<std::string>());
+    for (const json &t : d.value("table_views", json::array()))
+        add_table_view(screen, t, widgets);
+    if (d.contains("properties"))
+        add_tm_properties(obj_ext_chain(screen), d.at("properties"), "screen");
     if (std::string text = qpl_text(d, source); !text.empty())
         put_qpl(screen, text);
     if (d.contains("keys"))

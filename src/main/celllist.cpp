@@ -46,7 +46,10 @@
 #include "korv/props/cells.h"
 #include "korv/qpl.h"
 #include "korv/qpl/qplhooks.h"
+#include "korv/qdb/qdbcells.h"
+#include "korv/tm/tm.h"
 #include "qpljoin.h"
+#include "tmjoin.h"
 
 void cell_list_fill()
 {

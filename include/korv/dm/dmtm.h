@@ -1,0 +1,18 @@
+/*
+ * dmtm.h - what the transaction manager reads and sets of the database
+ * manager beyond its statements: the current engine's family, which names
+ * the transaction model that serves it, and the transaction manager's own
+ * status variables ("@tm_occ" and the others).
+ */
+#ifndef KORV_DM_DMTM_H
+#define KORV_DM_DMTM_H
+
+/* The current engine's family, or null without an engine or family. */
+const char *dm_current_family();
+
+/* Sets a status variable by name to an integer or a text: 0, or -1 for a
+   name that is no status variable, or a message number. */
+int dm_status_set_int(const char *name, long value);
+int dm_status_set_text(const char *name, const char *text);
+
+#endif

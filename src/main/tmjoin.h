@@ -1,0 +1,14 @@
+/*
+ * tmjoin.h - adapters that fit the transaction manager's calls to the
+ * shape of the cells through which the built-in SQL engine's transaction
+ * model reaches it.
+ */
+#ifndef KORV_MAIN_TMJOIN_H
+#define KORV_MAIN_TMJOIN_H
+
+namespace join {
+const char *tm_pinquire(int attribute);
+int tm_msg_count_error(const char *tag, int message, int number);
+} // namespace join
+
+#endif

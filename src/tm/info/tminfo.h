@@ -1,0 +1,52 @@
+/*
+ * tminfo.h - the non-select information of a table view (its table and
+ * five column lists), the relations of its link, and the lookups from
+ * screen objects to their working records.
+ */
+#ifndef KORV_TMINFO_H
+#define KORV_TMINFO_H
+
+#include <string>
+
+#include "tmrec.h"
+
+/* Builds the table name and the five lists of a table view from the
+   screen: 0 or a DM_TM_ERR_ code, with none of the new lists kept. */
+int rd_nonselect_info(const char *name, TM_TV_INFO *info, WIDGET_REC *link);
+TM_COLUMN *get_relation_cols(TM_TV_INFO *info, TM_COLUMN *select_cols, TM_COLUMN *key_cols, int *result);
+
+/* One relation item: value side, child column and operator; 0, or -1
+   for a malformed item. */
+int tm_relation_parse(const char *item, std::string &value, std::string &column, std::string &op);
+
+/* What supplies a column through a link. */
+struct TmLinkValue {
+    enum Kind { NONE, FIELD, CONSTANT } kind = NONE;
+    std::string text;         /* the field name, or the constant with its quotes */
+    bool has_copied = false;  /* the parent gets the field through its own link */
+    std::string copied;       /* the parent's copied value */
+    TM_TV_INFO *holder = nullptr; /* record of the table view holding the field */
+};
+/* The value side of the link's first "join" relation on a child column. */
+TmLinkValue tm_relation_value(WIDGET_REC *link, const char *column);
+/* The same, with the record holding the field. */
+TmLinkValue tm_key_via_link(const char *column, WIDGET_REC *link);
+/* The field of a table view supplying a column. */
+TmLinkValue tm_tv_column_value(TVIEW_REC *tv, const char *column);
+/* Texts of a version column: kind 0 initial, 1 increment; 0, -24 or -26. */
+int tm_vcv_text(WIDGET_REC *widget, int kind, std::string &text);
+
+/* Column lists. mode 0 searches `column`, 1 `value`. */
+TM_COLUMN *tm_column_find(int mode, const char *name, TM_COLUMN *list);
+TM_COLUMN *tm_column_new(int spare);
+void tm_column_list_free(TM_COLUMN *list);
+void tm_tv_info_clear(TM_TV_INFO *info);
+
+/* Lookups from the screen to the records. */
+TM_TV_INFO *tm_tv_info_of(TVIEW_REC *tv);
+TM_TV_INFO *tm_tv_info_get(TVIEW_REC *tv);
+TM_TV_INFO *tm_tv_info_find(TVIEW_REC *tv);
+TM_TV_INFO *tm_tv_info_of_field(const char *name);
+TM_TV_INFO *tm_cur_tv_info();
+
+#endif

@@ -1,0 +1,106 @@
+/*
+ * tmcore.h - what the parts of the transaction manager call of each other:
+ * transactions and table-view records, message texts, the stored property
+ * items and the object lookups on the screen.
+ */
+#ifndef KORV_TMCORE_H
+#define KORV_TMCORE_H
+
+#include <string>
+
+#include "korv/qpl/fnbridge.h"
+#include "tmrec.h"
+
+/* ---- errors (tmerror.cpp) ---- */
+const char *tm_message_text(int number);
+extern "C" const char *tm_error_code_text(int code);
+void tm_debugger_text(int event, const std::string &text);
+void tm_error_log_reset();
+
+/* ---- transactions (tmsubs.cpp) ---- */
+extern "C" TM_TRANSACTION *sm_tm_get_transaction(const char *text);
+extern "C" TM_TRANSACTION *sm_tm_find_transaction(const char *name);
+void tm_transaction_free(int *status, int *message, char **message_text);
+extern "C" void sm_tm_rm_tvlist(void);
+int tm_screen_has_transaction(SCREEN_REC *screen);
+extern "C" int sm_tm_get_model(void);
+void tm_set_default_model(const char *name);
+TM_TV_INFO *get_tv(const char *name);
+TM_TV_INFO *tm_find_tv(const char *name);
+TM_TV_INFO *tm_link_parent_tv(WIDGET_REC *link);
+WIDGET_REC *sm_tm_set_cur_link(WIDGET_REC *link);
+TVIEW_REC *tm_cur_tv_widget();
+WIDGET_REC *tm_cur_link();
+int tm_tv_bi_state(int value);
+int tm_cur_mode();
+const char *tm_find_root();
+/* Context attributes of the current transaction as the layer itself
+   stores and reads them (internal numbers included). */
+int tm_attr_store_int(int attribute, int value);
+int tm_attr_get_int(int attribute, int *value);
+int tm_attr_store_text(int attribute, const char *text);
+int tm_attr_get_text(int attribute, std::string &text);
+
+/* ---- events (tmevents.cpp) ---- */
+void hook_call(int kind, int event);
+/* Reports through sm_tm_error at severity with a "%s %d" text. */
+void tm_report_number(const char *tag, int message, int number, int severity);
+int tm_fetch_directions();
+/* Resolves an installed prototyped function of that name, or null. */
+tm_model_fn tm_resolve_function(const char *name);
+
+/* ---- stored property items (tmitems.cpp) ---- */
+/* Text of item n of a number, null when absent. */
+const char *tm_item_text(EXT_BLOCK **chain, int number, int n);
+int tm_item_count(EXT_BLOCK **chain, int number);
+/* The index the new item got, or -1 (empty or over-long text, memory). */
+int tm_item_append(EXT_BLOCK **chain, int number, const char *text);
+/* 0, or -1 (n beyond the count, over-long text, memory). */
+int tm_item_set(EXT_BLOCK **chain, int number, int n, const char *text);
+/* Longest value text an item holds. */
+enum { TM_ITEM_TEXT_MAX = 251 };
+
+/* Value lists of stored properties. */
+enum TmValueList {
+    TMV_YES_NO,
+    TMV_ORDER,
+    TMV_OPERATORS,
+    TMV_YES_NO_DEFAULT,
+    TMV_LINK_TYPES,
+    TMV_JOIN_TYPES,
+    TMV_FETCH_DIRECTIONS,
+    TMV_HANDLING,
+};
+int tm_value_of(TmValueList list, const char *text);
+const char *tm_value_text(TmValueList list, int value);
+
+/* Object lookups on a screen (null: the current screen). */
+TVIEW_REC *tm_tv_find_on(const char *name, SCREEN_REC *screen);
+TVIEW_REC *tm_tv_find(const char *name);
+TVIEW_REC *tm_tv_first_on(SCREEN_REC *screen);
+TVIEW_REC *tm_tv_next(TVIEW_REC *tv);
+WIDGET_REC *tm_tv_first_member(TVIEW_REC *tv);
+WIDGET_REC *tm_tv_next_member(WIDGET_REC *widget);
+const char *tm_tv_name(TVIEW_REC *tv);
+const char *tm_tv_prop_text(TVIEW_REC *tv, int number, int n);
+int tm_tv_prop_count(TVIEW_REC *tv, int number);
+WIDGET_REC *tm_link_first_on(SCREEN_REC *screen);
+WIDGET_REC *tm_link_next(WIDGET_REC *link);
+WIDGET_REC *tm_link_find_on(const char *name, SCREEN_REC *screen);
+WIDGET_REC *tm_link_find(const char *name);
+const char *tm_link_name(WIDGET_REC *link);
+const char *tm_link_prop_text(WIDGET_REC *link, int number, int n);
+int tm_obj_prop_count(void *object, int number);
+const char *tm_widget_label(WIDGET_REC *widget);
+int tm_field_number(const char *name);
+int tm_field_is_link(int field_number);
+/* The table view a widget belongs to, or null. */
+TVIEW_REC *tm_widget_tview(WIDGET_REC *widget);
+/* Whether a stored yes/no item reads as yes ("Y"). */
+bool tm_yes(EXT_BLOCK **chain, int number);
+bool tm_prop_settable(int number, int kind, void *object);
+
+/* Widget type of a link. */
+enum { WT_LINK = 21 };
+
+#endif

@@ -41,6 +41,9 @@ int tm_attr_get_int(int attribute, int *value);
 int tm_attr_store_text(int attribute, const char *text);
 int tm_attr_get_text(int attribute, std::string &text);
 
+/* ---- commands (tmcmd.cpp) ---- */
+void tm_command_reset();
+
 /* ---- events (tmevents.cpp) ---- */
 void hook_call(int kind, int event);
 /* Reports through sm_tm_error at severity with a "%s %d" text. */

@@ -27,6 +27,13 @@ enum {
     DM_TM_CANNOT_EXEC_SQL = 53392,
     DM_TM_OJ_ILLEGAL = 53426,
     DM_TM_ALREADY = 53620,
+    DM_TM_BAD_CLOSE_ACTION = 53621,
+    DM_TM_CLOSE_ERROR = 53629,
+    DM_TM_CMD_MODE = 53630,
+    DM_TM_INITIAL_MODE = 53652,
+    DM_TM_NO_SUCH_CMD = 53661,
+    DM_TM_NO_SUCH_SCOPE = 53662,
+    DM_TM_NO_SUCH_TV = 53663,
     DM_TM_BAD_LINK = 53623,
     DM_TM_CALL_TYPE = 53626,
     DM_TM_CALL_TYPE2 = 53627,
@@ -206,6 +213,8 @@ struct TmState {
     int update_pkey = 0;
     char default_model[TM_NAME_SIZE] = {};
     int cancel_on_discard = 1;             /* TM_CANCEL_ON_DISCARD */
+    int clear_no_select = 1;               /* clear the selected members when a select finds nothing */
+    int clear_fast = 9999;                 /* dm_set_tm_clear_fast: 0, 1, or 9999 as 0 */
     int (*listing_hook)(int kind, const char *text) = nullptr;
     TmErrorLog log;
 };

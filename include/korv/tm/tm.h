@@ -95,6 +95,12 @@ enum {
     TM_SV_SEL_COUNT = 54,
 };
 
+/* Scopes of a command. */
+enum {
+    TM_TV_ONLY = 1, TM_TV_AND_BELOW = 2, TM_BELOW_TV = 3, TM_FETCH_SIMPLE = 4,
+    TM_FETCH_SPECIAL = 5, TM_VALIDATE_TV = 6, TM_SV_ONLY = 7,
+};
+
 /* Severities of a report, and the debugger-hook events of this layer. */
 enum { TM_WARNING = 200, TM_ERROR = 300, TM_EMSG = 400 };
 enum { TM_DBG_CLASS = 11, TM_DBG_ENTER = 1, TM_DBG_ERROR = 2, TM_DBG_EXIT = 3, TM_DBG_WARNING = 4 };
@@ -144,6 +150,12 @@ int sm_tm_prop_set(int field_number, int number, const char *text);
 int sm_tm_prop_set_m(int field_number, int number, int n, const char *text);
 int sm_n_tm_prop_set(const char *name, int number, const char *text);
 int sm_n_tm_prop_set_m(const char *name, int number, int n, const char *text);
+
+/* Commands. */
+int sm_tm_command(const char *text);
+int sm_tm_clear(int how);
+int sm_tm_clear_no_select(int flag);
+int dm_set_tm_clear_fast(int mode);
 
 /* Context attributes of the current transaction. */
 int sm_tm_inquire(int attribute);

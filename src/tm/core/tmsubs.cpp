@@ -88,6 +88,7 @@ void tm_reset()
         tm_transaction_free(nullptr, nullptr, nullptr);
     }
     tm_error_log_reset();
+    tm_command_reset();
     g_state = TmState{};
 }
 
@@ -314,7 +315,7 @@ WIDGET_REC *sm_tm_set_cur_link(WIDGET_REC *link)
         if (!type)
             sm_tm_msg_error("tmsubs: sm_tm_set_cur_link", DM_TM_BAD_LINK);
         else
-            v->link_kind = nocase_compare(type, "srv", 0);
+            v->link_kind = nocase_compare(type, "srv", -1);
     }
     return link;
 }

@@ -1,0 +1,248 @@
+/*
+ * command_test.cpp - transaction commands over a tree of table views:
+ * the events each command raises and their order, scopes, the mode
+ * checks, the depth limit and the refusal of a nested command.
+ */
+#include <map>
+#include <string>
+#include <vector>
+
+#include "korv/foundation/installed.h"
+#include "tm_fixture.h"
+
+namespace {
+struct Log {
+    std::vector<std::string> events;      /* "EVENT tv" of the hook */
+    std::map<std::string, int> rows;      /* rows a SELECT finds per table view */
+    std::string nested;                   /* a command the hook runs inside SELECT */
+    int nested_result = 0;
+};
+Log &log()
+{
+    static Log l;
+    return l;
+}
+
+std::string short_name(int event)
+{
+    std::string n = sm_tm_event_name(event);
+    return n.rfind("TM_", 0) == 0 ? n.substr(3) : n;
+}
+
+int hook(int event)
+{
+    std::string tv = sm_tm_pinquire(TM_TV_NAME);
+    log().events.push_back(short_name(event) + " " + tv);
+    if (event == TM_SELECT) {
+        auto it = log().rows.find(tv);
+        sm_tm_iset(TM_OCC_COUNT, it == log().rows.end() ? 1 : it->second);
+        if (!log().nested.empty())
+            log().nested_result = sm_tm_command(log().nested.c_str());
+    }
+    return TM_OK;
+}
+int quiet(int) { return TM_OK; }
+
+FNC_ENTRY g_rows[] = {
+    {const_cast<char *>("cmd_hook(i)"), reinterpret_cast<sm_func_t>(hook), 0, CALL_PROTO, 0, 0},
+    {const_cast<char *>("cmd_model(i)"), reinterpret_cast<sm_func_t>(quiet), 0, CALL_PROTO, 0, 0},
+    {const_cast<char *>("dm_common_model(i)"), reinterpret_cast<sm_func_t>(quiet), 0, CALL_PROTO, 0, 0},
+};
+
+using Events = std::vector<std::string>;
+
+/* The events of one table view, or of one kind, in order. */
+Events only(const Events &all, const std::string &prefix)
+{
+    Events out;
+    for (const std::string &e : all)
+        if (e.rfind(prefix + " ", 0) == 0)
+            out.push_back(e);
+    return out;
+}
+} // namespace
+
+class TmCommand : public TmTest {
+  protected:
+    /* customer -seq-> orders -seq-> items, and customer -srv-> notes. */
+    void SetUp() override
+    {
+        TmTest::SetUp();
+        log() = Log{};
+        int count = 3;
+        sm_install(LIST_PROTO, g_rows, &count);
+        for (const char *name : {"customer", "notes", "orders", "items"}) {
+            TVIEW_REC *tv = b_.tview(name, {b_.widget(row_++, 1, 5, (std::string(name) + "_f").c_str())});
+            prop(tv, DM_HOOK_FN, "cmd_hook");
+        }
+        prop(link(b_, row_++, "l_notes", "customer", "notes"), DM_LTYPE, "srv");
+        WIDGET_REC *o = link(b_, row_++, "l_orders", "customer", "orders");
+        prop(o, DM_LTYPE, "seq");
+        prop(o, DM_DELPFIRST, "N");
+        WIDGET_REC *i = link(b_, row_++, "l_items", "orders", "items");
+        prop(i, DM_LTYPE, "seq");
+        prop(i, DM_DELPFIRST, "N");
+        prop(b_.screen(), DM_TRAN_MODEL, "cmd_model");
+        use(b_);
+    }
+    int cmd(const char *text)
+    {
+        log().events.clear();
+        return sm_tm_command(text);
+    }
+    Scene b_;
+    int row_ = 1;
+};
+
+TEST_F(TmCommand, StartVisitsEveryTableViewServerViewsAfterTheirHead)
+{
+    EXPECT_EQ(cmd("START t1"), 0);
+    EXPECT_EQ(log().events, (Events{"START customer", "START notes", "START orders", "START items"}));
+    EXPECT_STREQ(sm_tm_pinquire(TM_ROOT_NAME), "customer");
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+}
+
+TEST_F(TmCommand, SelectRaisesPreMainAndPostForEveryTableView)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    EXPECT_EQ(cmd("SELECT"), 0);
+    const Events tvs = {"customer", "notes", "orders", "items"};
+    Events want;
+    for (const char *phase : {"PRE_SELECT", "SELECT", "POST_SELECT"})
+        for (const std::string &tv : tvs)
+            want.push_back(std::string(phase) + " " + tv);
+    EXPECT_EQ(log().events, want);
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+}
+
+TEST_F(TmCommand, SaveWalksDeletesChildrenFirstAndTheRestParentsFirst)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    ASSERT_EQ(cmd("SELECT"), 0);
+    EXPECT_EQ(cmd("SAVE"), 0);
+    EXPECT_EQ(only(log().events, "DELETE"), (Events{"DELETE items", "DELETE orders", "DELETE customer", "DELETE notes"}));
+    EXPECT_EQ(only(log().events, "UPDATE"), (Events{"UPDATE customer", "UPDATE notes", "UPDATE orders", "UPDATE items"}));
+    EXPECT_EQ(only(log().events, "INSERT"), (Events{"INSERT customer", "INSERT notes", "INSERT orders", "INSERT items"}));
+    Events kinds;
+    for (const std::string &e : log().events) {
+        std::string k = e.substr(0, e.find(' '));
+        if (kinds.empty() || kinds.back() != k)
+            kinds.push_back(k);
+    }
+    EXPECT_EQ(kinds, (Events{"PRE_SAVE", "SAVE", "DELETE", "UPDATE", "INSERT", "SAVE_ENDING", "POST_SAVE"}));
+}
+
+TEST_F(TmCommand, AnEmptySelectClearsTheDeeperLevelsButNotItsServerViews)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    log().rows["customer"] = 0;
+    EXPECT_EQ(cmd("SELECT"), 0);
+    Events main;
+    for (const std::string &e : log().events)
+        if (e.rfind("PRE_", 0) != 0 && e.rfind("POST_", 0) != 0)
+            main.push_back(e);
+    EXPECT_EQ(main, (Events{"SELECT customer", "SELECT notes", "CLEAR orders", "CLEAR items"}));
+
+    log().rows["customer"] = 2;
+    log().rows["orders"] = 0;
+    EXPECT_EQ(cmd("SELECT"), 0);
+    main.clear();
+    for (const std::string &e : log().events)
+        if (e.rfind("SELECT ", 0) == 0 || e.rfind("CLEAR ", 0) == 0)
+            main.push_back(e);
+    EXPECT_EQ(main, (Events{"SELECT customer", "SELECT notes", "SELECT orders", "CLEAR items"}));
+}
+
+TEST_F(TmCommand, ScopesLimitTheWalk)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    ASSERT_EQ(cmd("SELECT"), 0);
+    EXPECT_EQ(cmd("WALK_SELECT customer TV_ONLY"), 0);
+    EXPECT_EQ(log().events, (Events{"WALK_SELECT customer"}));
+    EXPECT_EQ(cmd("WALK_SELECT customer SV_ONLY"), 0);
+    EXPECT_EQ(log().events, (Events{"WALK_SELECT customer", "WALK_SELECT notes"}));
+    EXPECT_EQ(cmd("WALK_SELECT customer BELOW_TV"), 0);
+    EXPECT_EQ(log().events, (Events{"WALK_SELECT orders", "WALK_SELECT items"}));
+    EXPECT_EQ(cmd("WALK_SELECT orders"), 0);
+    EXPECT_EQ(log().events, (Events{"WALK_SELECT orders", "WALK_SELECT items"}));
+}
+
+TEST_F(TmCommand, CloseInViewModeRaisesNothing)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    ASSERT_EQ(cmd("VIEW"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_VIEW_MODE);
+    EXPECT_EQ(cmd("CLOSE"), 0);
+    EXPECT_EQ(log().events, Events{});
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+    ASSERT_EQ(cmd("SELECT"), 0);
+    EXPECT_EQ(cmd("CLOSE"), 0);
+    EXPECT_EQ(only(log().events, "PRE_CLOSE").size(), 4u) << "in update mode the close runs";
+}
+
+TEST_F(TmCommand, ChecksRefuseBadCommandsBeforeAnyEvent)
+{
+    EXPECT_EQ(cmd("SELECT"), -1) << "no transaction";
+    ASSERT_EQ(cmd("START t1"), 0);
+    struct Case {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"JUMP", "No such transaction command."},
+        {"SAVE", "INITIAL_MODE The command is not allowed in this mode."},
+        {"SELECT nowhere", "No such table view."},
+        {"SELECT orders SIDEWAYS", "No such scope."},
+        {"COPY_FOR_UPDATE orders", "No such transaction command."},
+        {"FETCH", "INITIAL_MODE The command is not allowed in this mode."},
+    };
+    for (const Case &c : cases) {
+        shown().clear();
+        EXPECT_EQ(cmd(c.text), -1) << c.text;
+        EXPECT_EQ(log().events, Events{}) << c.text;
+        EXPECT_TRUE(was_shown(c.shown)) << c.text;
+        EXPECT_TRUE(was_shown(c.text)) << c.text;
+    }
+}
+
+TEST_F(TmCommand, ACommandInsideACommandIsRefused)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    log().nested = "SELECT";
+    EXPECT_EQ(cmd("SELECT"), -1);
+    EXPECT_EQ(log().nested_result, -1);
+    EXPECT_EQ(sm_tm_inquire(TM_STATUS), -1);
+    log().nested.clear();
+    EXPECT_EQ(cmd("CLOSE"), 0) << "the running command's end cleared its flag";
+}
+
+TEST_F(TmCommand, FinishFreesTheTransaction)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    EXPECT_EQ(cmd("FINISH"), 0);
+    EXPECT_EQ(only(log().events, "FINISH").size(), 4u);
+    EXPECT_EQ(sm_tm_find_transaction("t1"), nullptr);
+    EXPECT_EQ(tm_state().current, nullptr);
+}
+
+TEST_F(TmCommand, ALinkTreeDeeperThanEightyLevelsFailsBeforeAnyEvent)
+{
+    Scene deep;
+    for (int i = 0; i <= 81; ++i) {
+        std::string name = "tv" + std::to_string(i);
+        TVIEW_REC *tv = deep.tview(name.c_str(), {deep.widget(1, 1, 1, ("f" + name).c_str())});
+        prop(tv, DM_HOOK_FN, "cmd_hook");
+    }
+    for (int i = 0; i < 81; ++i) {
+        WIDGET_REC *l = deep.widget(2, 1, 1, ("l" + std::to_string(i)).c_str());
+        l->widget_type = WT_LINK;
+        prop(l, DM_PTABLE, ("tv" + std::to_string(i)).c_str());
+        prop(l, DM_CHTABLE, ("tv" + std::to_string(i + 1)).c_str());
+        prop(l, DM_LTYPE, "seq");
+    }
+    prop(deep.screen(), DM_ROOT, "tv0");
+    prop(deep.screen(), DM_TRAN_MODEL, "cmd_model");
+    use(deep);
+    EXPECT_EQ(cmd("START t1"), -1);
+    EXPECT_EQ(log().events, Events{});
+    EXPECT_TRUE(was_shown(tm_error_code_text(DM_TM_ERR_MAX_DEPTH)));
+}

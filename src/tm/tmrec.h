@@ -106,6 +106,38 @@ struct TM_COLUMN {
 
 using tm_model_fn = int (*)(int event);
 
+/* Before-image statuses. */
+enum {
+    BI_UNDETERMINED = -1,
+    BI_UNCHANGED = 0,
+    BI_UPDATED = 1,
+    BI_INSERTED = 2,
+    BI_DELETED = 3,
+    BI_KEY_CHANGED = 4,
+    BI_KEY_NULLED = 5,
+};
+
+struct TM_BI_VALUE {
+    TM_BI_VALUE *next;
+    char *text; /* owned */
+};
+
+/* What an occurrence held when it came from the database or was first
+   changed: the values of the key and select columns. */
+struct TM_BI_IMAGE {
+    TM_BI_IMAGE *next, *prev;
+    int32_t status;            /* BI_ */
+    int32_t occ;               /* occurrence; deletion number of a BI_DELETED image */
+    TM_BI_VALUE *key_values;
+    TM_BI_VALUE *select_values;
+};
+
+/* Occurrences holding rows read from or written to the database. */
+struct TM_BI_RANGE {
+    TM_BI_RANGE *next;
+    int32_t first, last;
+};
+
 struct TM_TV_INFO {
     TM_TV_INFO *next;
     char name[TM_NAME_SIZE];
@@ -130,8 +162,8 @@ struct TM_TV_INFO {
     int32_t deleted_images;
     char *update_where_extra;
     char *delete_where_extra;
-    void *copied_ranges;          /* before-image ranges; not built yet */
-    void *images_first, *images_last;
+    TM_BI_RANGE *copied_ranges;   /* sorted by first, without overlaps */
+    TM_BI_IMAGE *images_first, *images_last;
     void *sql_info;
     TM_TV_INFO *sv_head;          /* head of its server view */
     int32_t link_kind;            /* 0 server link, else sequential */

@@ -74,6 +74,7 @@ class TmCommand : public TmTest {
         for (const char *name : {"customer", "notes", "orders", "items"}) {
             TVIEW_REC *tv = b_.tview(name, {b_.widget(row_++, 1, 5, (std::string(name) + "_f").c_str())});
             prop(tv, DM_HOOK_FN, "cmd_hook");
+            prop(tv, DM_TBLNAME, name);
         }
         prop(link(b_, row_++, "l_notes", "customer", "notes"), DM_LTYPE, "srv");
         WIDGET_REC *o = link(b_, row_++, "l_orders", "customer", "orders");
@@ -231,6 +232,7 @@ TEST_F(TmCommand, ALinkTreeDeeperThanEightyLevelsFailsBeforeAnyEvent)
         std::string name = "tv" + std::to_string(i);
         TVIEW_REC *tv = deep.tview(name.c_str(), {deep.widget(1, 1, 1, ("f" + name).c_str())});
         prop(tv, DM_HOOK_FN, "cmd_hook");
+        prop(tv, DM_TBLNAME, name.c_str());
     }
     for (int i = 0; i < 81; ++i) {
         WIDGET_REC *l = deep.widget(2, 1, 1, ("l" + std::to_string(i)).c_str());
@@ -245,4 +247,24 @@ TEST_F(TmCommand, ALinkTreeDeeperThanEightyLevelsFailsBeforeAnyEvent)
     EXPECT_EQ(cmd("START t1"), -1);
     EXPECT_EQ(log().events, Events{});
     EXPECT_TRUE(was_shown(tm_error_code_text(DM_TM_ERR_MAX_DEPTH)));
+}
+
+TEST_F(TmCommand, SelectInUpdateModeRecordsTheFetchedRowsAsCopied)
+{
+    TVIEW_REC *customer = tm_tv_find("customer");
+    WIDGET_REC *id = customer->first_member;
+    prop(id, DM_COLUMN, "id");
+    prop(id, DM_INSELECT, "Y");
+    prop(customer, DM_PKEY, "id");
+    prop(customer, DM_UPDATABLE, "Y");
+    ASSERT_EQ(cmd("START t1"), 0);
+    log().rows["customer"] = 1;
+    ASSERT_EQ(cmd("SELECT"), 0);
+    TM_TV_INFO *info = tm_find_tv("customer");
+    ASSERT_NE(info->copied_ranges, nullptr);
+    EXPECT_EQ(info->copied_ranges->first, 1);
+    EXPECT_EQ(info->copied_ranges->last, 1);
+    EXPECT_EQ(tm_find_tv("orders")->copied_ranges, nullptr) << "not updatable: nothing recorded";
+    EXPECT_EQ(cmd("CLOSE"), 0);
+    EXPECT_EQ(info->images_first, nullptr);
 }

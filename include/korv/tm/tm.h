@@ -182,6 +182,18 @@ int sm_tm_update_pkey(void);
 int tm_set_update_pkey(int flag);
 int sm_tm_dbms(const char *text);
 
+/* Before-images. */
+int sm_bi_initialize(void);
+int sm_bi_reinitialize(void);
+int sm_bi_copy(void);
+int sm_bi_compare(void);
+char *sm_bi_getval(const char *text);
+char *sm_i_get_bi_data(const char *field_name, int occ);
+char *sm_o_get_bi_data(int field_number, int occ);
+char *sm_i_get_tv_bi_data(const char *field_name, int occ, const char *tv_name);
+char *sm_o_get_tv_bi_data(int field_number, int occ, const char *tv_name);
+int sm_tm_old_bi_context(int flag);
+
 /* Errors and the error log. */
 void sm_tm_error(const char *tag, const char *text, const char *user_text, int severity);
 void sm_tm_msg_error(const char *tag, int message);

@@ -275,6 +275,8 @@ int walk(int event, int kind, worker_fn worker, bool request, const std::string 
             if (event == TM_POST_SELECT || event == TM_POST_VIEW)
                 tm_tv_bi_state(-2);
             sm_tm_trans_model(event);
+            if ((event == TM_POST_SAVE || event == TM_POST_CLOSE) && attr(TM_STATUS) == 0 && !g_cmd.cancel)
+                tm_bi_images_clear();
         } else if (attr(TM_STATUS) == 0 && worker) {
             result = worker(event, kind, head_level >= 0 ? head_level : e.level);
         }
@@ -326,6 +328,57 @@ int clear_server_view()
     return 0;
 }
 
+/* Copies the images of the rows just fetched: only in update mode. */
+int copy_images(int first, int count)
+{
+    if (tm_cur_mode() != TM_UPDATE_MODE)
+        return 0;
+    tm_attr_store_int(TM_OCC, first);
+    tm_attr_store_int(TM_OCC_COUNT, count);
+    return sm_bi_copy();
+}
+
+/* The before-images of a table view after its main event. */
+int images_for(int event, int raised, int kind, int rows)
+{
+    if (raised == TM_CLEAR && event != TM_CLEAR) {
+        if (event == TM_VIEW) {
+            int rc = tm_bi_view_init();
+            return rc ? rc : sm_tm_clear(1);
+        }
+        int rc = sm_bi_initialize();
+        return rc ? rc : sm_tm_clear(1);
+    }
+    switch (event) {
+    case TM_SELECT:
+    case TM_COPY_FOR_UPDATE: {
+        int first = 1;
+        if (g_cmd.validate && text_attr(TM_SV_NAME) == g_cmd.target)
+            first = attr(TM_PARENT_OCC);
+        else if (int rc = sm_bi_initialize())
+            return rc;
+        int count = event == TM_SELECT ? rows : tm_tv_data_count(tm_cur_tv_info());
+        return copy_images(first, count);
+    }
+    case TM_VIEW:
+    case TM_COPY_FOR_VIEW: {
+        int rc = tm_bi_view_reset();
+        return rc ? rc : tm_bi_view_init();
+    }
+    case TM_NEW: {
+        int rc = sm_bi_initialize();
+        return rc ? rc : sm_tm_clear(1);
+    }
+    case TM_COPY:
+        return tm_bi_copy_init();
+    case TM_CLEAR:
+        (void)kind;
+        return sm_tm_clear(tm_state().clear_fast == 1 ? -1 : 0);
+    default:
+        return 0;
+    }
+}
+
 int do_images(int event, int kind, int level)
 {
     static const char tag[] = "tm: do_images";
@@ -358,12 +411,8 @@ int do_images(int event, int kind, int level)
         if (tm_state().clear_no_select)
             rc = clear_server_view();
     }
-    if (rc == 0 && raised == TM_CLEAR && event != TM_CLEAR)
-        rc = sm_tm_clear(1);
-    else if (rc == 0 && event == TM_NEW)
-        rc = sm_tm_clear(1);
-    else if (rc == 0 && event == TM_CLEAR)
-        rc = sm_tm_clear(tm_state().clear_fast == 1 ? -1 : 0);
+    if (rc == 0)
+        rc = images_for(event, raised, kind, rows);
     if (rc) {
         sm_tm_command_errset(tag, rc);
         return rc;

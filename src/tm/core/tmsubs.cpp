@@ -89,6 +89,7 @@ void tm_reset()
     }
     tm_error_log_reset();
     tm_command_reset();
+    tm_bi_reset();
     g_state = TmState{};
 }
 

@@ -208,8 +208,7 @@ void tm_tv_info_clear(TM_TV_INFO *info)
     std::free(info->update_where_extra);
     std::free(info->delete_where_extra);
     info->update_where_extra = info->delete_where_extra = nullptr;
-    info->copied_ranges = nullptr;
-    info->images_first = info->images_last = nullptr;
+    tm_bi_drop(info, true);
     info->special_cols = 0;
 }
 

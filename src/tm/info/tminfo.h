@@ -42,6 +42,34 @@ TM_COLUMN *tm_column_new(int spare);
 void tm_column_list_free(TM_COLUMN *list);
 void tm_tv_info_clear(TM_TV_INFO *info);
 
+/* ---- before-images (tmbi.cpp) ---- */
+/* The values of a column list at an occurrence (empty texts with empty);
+   null with *result a DM_TM_ERR_ code on failure, or for an empty list. */
+TM_BI_VALUE *save_bi(TM_COLUMN *list, int occ, TM_TV_INFO *info, bool empty, int *result);
+TM_BI_IMAGE *tm_bi_find(bool deleted, int occ, TM_TV_INFO *info);
+/* The image of an occurrence, made from its current values when it has
+   none (empty: with empty values); null on failure (reported). */
+TM_BI_IMAGE *tm_bi_make(TM_TV_INFO *info, int occ, bool empty);
+/* The saved value of a field in the image of occ (negative: deleted
+   image -occ), or null. */
+const char *tm_bi_saved_value(const TM_TV_INFO *info, const char *field, int occ);
+TM_BI_RANGE *tm_bi_range_find(int occ, TM_TV_INFO *info);
+int tm_bi_status(TM_TV_INFO *info, TM_BI_IMAGE *image);
+/* Drops the images and the deleted count, and with ranges_too the ranges. */
+void tm_bi_drop(TM_TV_INFO *info, bool ranges_too);
+void tm_bi_copied_merge(TM_TV_INFO *info);
+int set_status(TM_TV_INFO *info, int occ);
+int tm_tv_data_count(TM_TV_INFO *info);
+int tm_bi_view_reset();
+int tm_bi_view_init();
+int tm_bi_copy_init();
+int tm_bi_deleted_count();
+void tm_bi_images_clear();
+std::string tm_bi_delta_open();
+int tm_bi_delta_next(const std::string &name);
+void tm_bi_delta_close(const std::string &name);
+void tm_bi_reset();
+
 /* Lookups from the screen to the records. */
 TM_TV_INFO *tm_tv_info_of(TVIEW_REC *tv);
 TM_TV_INFO *tm_tv_info_get(TVIEW_REC *tv);

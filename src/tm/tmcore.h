@@ -44,6 +44,23 @@ int tm_attr_get_text(int attribute, std::string &text);
 /* ---- commands (tmcmd.cpp) ---- */
 void tm_command_reset();
 
+/* ---- styles (tmstyles.cpp) ---- */
+/* Reads a style file from bytes or from a path; 0 (an unknown form or a
+   missing file changes nothing). */
+int tm_styles_read_bytes(const unsigned char *bytes, size_t size);
+int tm_styles_read(const char *path);
+std::string tm_widget_class(WIDGET_REC *w);
+int tm_widget_style_save(WIDGET_REC *w);
+/* 0, DM_TM_BAD_MODE, or the result of a style's function. */
+int tm_widget_style_apply(int mode, WIDGET_REC *w, int occ, int count);
+int tm_styles_save_screen();
+int tm_styles_apply_screen(int mode);
+int tm_styles_apply_tv(int mode, TVIEW_REC *tv, int occ, int count);
+/* Styles of the current mode on the screen, and in update mode those of
+   the copied ranges; the first message number, or 0. */
+int tm_restyle_all();
+void tm_styles_reset();
+
 /* ---- events (tmevents.cpp) ---- */
 void hook_call(int kind, int event);
 /* Reports through sm_tm_error at severity with a "%s %d" text. */

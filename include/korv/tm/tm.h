@@ -182,6 +182,11 @@ int sm_tm_update_pkey(void);
 int tm_set_update_pkey(int flag);
 int sm_tm_dbms(const char *text);
 
+/* Styles. */
+int dm_enable_styles(void);
+int dm_disable_styles(void);
+int dm_set_tm_protect_elements(int flag);
+
 /* Before-images. */
 int sm_bi_initialize(void);
 int sm_bi_reinitialize(void);

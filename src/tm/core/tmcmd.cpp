@@ -335,7 +335,13 @@ int copy_images(int first, int count)
         return 0;
     tm_attr_store_int(TM_OCC, first);
     tm_attr_store_int(TM_OCC_COUNT, count);
-    return sm_bi_copy();
+    if (int rc = sm_bi_copy())
+        return rc;
+    TVIEW_REC *tv = tm_cur_tv_widget();
+    int rc = tm_styles_apply_tv(TM_UPDATE_MODE, tv, 0, 0);
+    if (rc == 0 && count > 0)
+        rc = tm_styles_apply_tv(TM_UPDATE_OLD_OCC_MODE, tv, first, count);
+    return sm_tm_modalities_check(rc);
 }
 
 /* The before-images of a table view after its main event. */
@@ -630,7 +636,10 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
             g_cmd.save_in_progress = false;
         }
         int value = attr(TM_VALUE);
-        if (value != -1 && !attr(TM_SUPPRESS_MODE_CHANGE)) {
+        if (value == -1 || attr(TM_SUPPRESS_MODE_CHANGE)) {
+            if (!target)
+                tm_restyle_all();
+        } else {
             o.mode_rc = sm_tm_set_mode(value);
             o.mode_changed = o.mode_rc == 0;
         }
@@ -669,6 +678,10 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         sm_tm_errorlog(TM_ERR_KEEP, 0, nullptr);
         return 0;
     case TM_START: {
+        if (int rc = tm_styles_save_screen()) {
+            o.check = rc == SM_MALLOC ? DM_TM_ERR_MALLOC : DM_TM_ERR_GENERAL;
+            return 0;
+        }
         std::string rest_text = skip_blanks(rest);
         if (rest_text.empty()) {
             o.check = DM_TM_ERR_ARGS;
@@ -681,7 +694,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         }
         tm_state().current = t;
         reset_reporting(text.c_str());
-        sm_tm_set_mode_defer(TM_INITIAL_MODE);
+        sm_tm_set_mode(TM_INITIAL_MODE);
         int model = sm_tm_get_model();
         set_root_current();
         tm_attr_store_text(TM_COMMAND_ROOT, text_attr(TM_ROOT_NAME).c_str());
@@ -698,8 +711,10 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         }
         tm_state().current = t;
         tm_attr_store_text(TM_COMMAND_ROOT, t->root_name);
-        return 0;
+        return sm_tm_modalities_check(tm_restyle_all());
     }
+    case TM_REFRESH:
+        return sm_tm_modalities_check(tm_restyle_all());
     case TM_VAL_LINK: {
         g_cmd.parent_values = true;
         tm_tv_bi_state(-1);
@@ -728,8 +743,8 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         return 0;
     }
     default:
-        /* REFRESH and the CONTINUE commands apply styles and before-images,
-           which this build does not have yet. */
+        /* The CONTINUE commands fetch more rows of a select cursor, which
+           the common model does not keep yet. */
         o.check = DM_TM_ERR_CMD;
         return 0;
     }

@@ -90,6 +90,7 @@ void tm_reset()
     tm_error_log_reset();
     tm_command_reset();
     tm_bi_reset();
+    tm_styles_reset();
     g_state = TmState{};
 }
 
@@ -719,5 +720,23 @@ extern "C" int sm_tm_set_mode(int mode)
     }
     if (cur() && cur()->mode == mode)
         return 0;
-    return sm_tm_set_mode_defer(mode);
+    if (int rc = sm_tm_set_mode_defer(mode))
+        return rc;
+    return sm_tm_modalities_check(tm_styles_apply_screen(mode));
+}
+
+int tm_restyle_all()
+{
+    int mode = tm_cur_mode();
+    int first = tm_styles_apply_screen(mode);
+    TM_TRANSACTION *t = cur();
+    if (mode == TM_UPDATE_MODE && t)
+        for (TM_TV_INFO *v = t->tv_list; v; v = v->next) {
+            int rc = tm_styles_apply_tv(TM_UPDATE_MODE, v->tv_object, 0, 0);
+            for (TM_BI_RANGE *r = v->copied_ranges; r && !rc; r = r->next)
+                rc = tm_styles_apply_tv(TM_UPDATE_OLD_OCC_MODE, v->tv_object, r->first, r->last - r->first + 1);
+            if (rc && !first)
+                first = rc;
+        }
+    return first;
 }

@@ -33,7 +33,8 @@
  * "name", a "title" and "items"; an item has a "name", a "type" ("action",
  * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
  * (index into the label), an "accel" ("PF1".."PF24", "SPF1".."SPF24" or a
- * key number), a "control" string, a "submenu" name and "active": false.
+ * key number), a "control" string, a "submenu" name, a "status" line
+ * text, "active": false and "help": true (the help item of a menu bar).
  * The script is built through the engine's own menu calls and written with
  * its menu script writer.
  */
@@ -483,9 +484,11 @@ void add_menu(const char *script, const json &m)
         text("label", MNI_LABEL);
         text("control", MNI_CONTROL);
         text("submenu", MNI_SUBMENU);
+        text("status", MNI_STAT_TEXT);
         integer("mnemonic", MNI_MNEMONIC, i.value("mnemonic", -1));
         integer("accel", MNI_ACCEL, i.contains("accel") ? accel_key(i.at("accel")) : 0);
         integer("active", MNI_ACTIVE, i.value("active", true) ? 1 : 0);
+        integer("help", MNI_IS_HELP, i.value("help", false) ? 1 : 0);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "korv/dm/dmcells.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive/cursortake.h"
 #include "korv/executive/datetext.h"
 #include "korv/executive/exec.h"

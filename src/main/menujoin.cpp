@@ -6,6 +6,7 @@
  */
 #include "menujoin.h"
 
+#include "korv/executive/charmenu.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
@@ -21,6 +22,9 @@ void menus_join()
     KeyCells &k = key_cells();
     k.menu_accelerator = menu_key_translate;
     k.menu_dispatch = key_menu_request;
+    k.char_menu = char_menu_request;
+    k.menu_bar_present = char_menu_bar_present;
+    k.menu_bar_busy = char_menu_open;
 
     ExecCells &e = exec_cells();
     e.menus_start = menu_system_start;

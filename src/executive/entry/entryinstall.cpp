@@ -10,6 +10,7 @@
 #include "inputstate.h"
 #include "menukeys.h"
 #include "navigate.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -71,6 +72,8 @@ void actions_install()
     ServiceCells &sv = entry_cells().services;
     sv.submenu_open_flag = [] { return menu_key_state().submenu_flag; };
     sv.submenu_open = submenu_open;
+    sv.submenu_window_open = char_submenu_open;
+    sv.submenus_close = char_submenus_close;
 }
 
 void data_entry_bell_set(void (*bell)()) { entry_cells().services.bell = bell; }

@@ -9,6 +9,7 @@
 
 #include "menuops.h"
 
+#include "korv/executive/charmenu.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keycodes.h"
@@ -406,8 +407,10 @@ int menu_key_translate(int key)
     bool fkey = (split & QK_FKEY) != 0;
     int alt = fkey ? QK_ALT_2 : QK_ALT_1;
     int strip = split & ~(fkey ? (QK_ALT_2 | QK_SHFT_2) : (QK_ALT_1 | QK_SHFT_1));
+    /* An alt-held letter that is no mnemonic stays the key it was: never
+       the plain letter, which would be typed as data. */
     if ((split & alt) && strip >= 0 && strip <= 255 && st.cells.char_menu_key)
-        return st.cells.char_menu_key(strip);
+        return st.cells.char_menu_key(strip) == MNBR ? static_cast<int>(MNBR) : key;
     if (key != 0 && st.dispatcher) {
         MENU_ITEM *item = menu_accel_find(key);
         if (item && item->control && exec_service(EXEC_BIND_QCTL, item->control) == 0)
@@ -436,6 +439,7 @@ const char SYSTEM_MENU[] = "sm_main_menu";
 
 void menu_system_start()
 {
+    char_menu_install();
     if (sm_mnscript_load(MNL_APPLIC, "smoptmen") == 0 && menu_ws_present())
         sm_n_mnitem_delete(MNL_APPLIC, "smoptmen", "sm_options_menu", "sm_opt_sys");
     sm_menu_install(MNS_SYSTEM, MNL_APPLIC, SYSTEM_SCRIPT, SYSTEM_MENU);

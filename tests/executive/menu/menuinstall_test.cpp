@@ -228,7 +228,8 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
     };
     EXPECT_EQ(menu_key_translate('a' | QK_ALT_1), MNBR);
     EXPECT_EQ(asked, 'a');
-    EXPECT_EQ(menu_key_translate('Q' | QK_ALT_1), 'q') << "shift is stripped, and no mnemonic comes back as the key";
+    EXPECT_EQ(menu_key_translate('Q' | QK_ALT_1), 'Q' | QK_ALT_1) << "no mnemonic: the alt-held key, never a typed letter";
+    EXPECT_EQ(asked, 'q') << "shift is stripped for the lookup";
 }
 
 TEST_F(MenuInstall, TheMnemonicTableFollowsTheShownBar)

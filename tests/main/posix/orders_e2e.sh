@@ -111,7 +111,7 @@ leave "Customer 17 saved"
 # Down on the last row shows the next one.
 # The No. column of the five order rows shown, one row a line ("-" blank).
 order_numbers() {
-  screen_text | sed -n 9,13p | cut -c18-23 | sed 's/ *$//; s/^$/-/' | paste -sd' '
+  screen_text | sed -n 10,14p | cut -c18-23 | sed 's/ *$//; s/^$/-/' | paste -sd' '
 }
 expect_numbers() {
   local i
@@ -138,7 +138,7 @@ expect_numbers "6 7 8 9 10" "Down past the last row shown"
 # The three columns are one table: an item typed beside No. 6 stays beside
 # it as the rows scroll, is saved with it, and comes back beside it.
 item_beside() {
-  screen_text | sed -n 9,13p | grep -qE "^\|  +$1 +$2 "
+  screen_text | sed -n 10,14p | grep -qE "^\|  +$1 +$2 "
 }
 keys Tab pear
 wait_for pear
@@ -297,13 +297,54 @@ done
 # is stored has no junk in it.
 keys End
 for ((i = 0; i < tries; i++)); do
-  [ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 14 ] && break
+  [ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 15 ] && break
   sleep 0.1
 done
-[ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 14 ] || fail "End did not go to the buttons"
+[ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 15 ] || fail "End did not go to the buttons"
 keys BTab BTab Enter
 wait_for "Customer 42 saved"
 grep -aqF "Zoe Ray" "$work/orders.db" || fail "the name was not stored as typed"
+# The menu bar on the top line, the form below it. F10 puts the cursor on
+# the bar; Right and Down open the Customer pull-down; Enter runs Find.
+cursor_at() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "the cursor is not at $1 ($2)"
+}
+screen_text | head -1 | grep -qE '^==  Customer +Help$' || fail "no menu bar on the top line"
+screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the form is not below the bar"
+keys F10
+cursor_at "0 0" "F10 goes to the bar"
+! screen_text | grep -qF "| Find" || fail "a pull-down opened before it was asked for"
+keys Right Down
+wait_for "| Find"
+for item in New Save Exit; do screen_text | grep -qF "| $item" || fail "the pull-down has no $item"; done
+keys Down Enter
+wait_for "Customer 42 found"
+! screen_text | grep -qF "| Save " || fail "the pull-down stayed after its item ran"
+# Alt and a mnemonic opens its pull-down at once; Esc closes the menu and
+# leaves the form as it was, the cursor back where it stood.
+keys Home Tab
+cursor_at "5 17" "Home and Tab to the name"
+keys M-c
+wait_for "| Save"
+keys Escape
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "| Save" && break
+  sleep 0.1
+done
+! screen_text | grep -qF "| Save" || fail "Esc did not close the pull-down"
+cursor_at "5 17" "Esc back to the form"
+! screen_text | grep -qF "korv ended" || fail "Esc in the menu left the application"
+# The help item stands at the right edge; Alt-h opens it, Enter runs About.
+keys M-h
+wait_for "About"
+keys Enter
+wait_for "Order entry example: customers and their orders"
+cursor_at "5 17" "back in the name after About"
 # Esc is the EXIT key: with nothing unsaved it leaves at once.
 keys Escape
 wait_for "korv ended: 0"

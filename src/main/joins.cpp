@@ -61,6 +61,8 @@ int memory_scroll(void *array, int operation) { return sm_mbscroll(static_cast<S
 
 const ENGINE_LIST_ROW *engine_list() { return k_engines; }
 
+int widget_objid(WIDGET_REC *widget) { return widget ? sm_prop_objid_of(0, widget) : 0; }
+
 const char *prop_text(const char *spec, int prop)
 {
     int id = sm_prop_id(spec);

@@ -40,6 +40,8 @@ void next_as_sibling();
 int window_open(const char *name, int line, int column);
 int messages_suppressed();
 int widget_elements_set(WIDGET_REC *widget, int count);
+/* The object id of a widget (id space 0). */
+int widget_objid(WIDGET_REC *widget);
 
 /* Message boxes and messages. */
 int message_box(const char *text, const char *title, int options);

@@ -1,0 +1,245 @@
+/*
+ * optkey.cpp - the keys of an option menu or combo box: stepping through
+ * the items in place, and the list popup opened under the field, where
+ * the user picks an item with the arrows and Enter.
+ */
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmimage.h"
+#include "optkey.h"
+
+#include "korv/executive.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/executive/optmenu.h"
+#include "korv/foundation/appfuncs.h"
+#include "korv/model.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
+
+namespace {
+
+enum { WT_OPTION_MENU = 8, FB1_NOTAB = 0x20, MIN_ROWS = 5, SMALL_DISPLAY = 6, PAGE_WHEN_UNSET = 10 };
+enum { EXT_EDITS_INHERITED = 0x4000, ATTR_UNDERLINE = 0x20 };
+
+void bell()
+{
+    if (auto ring = app_func_cells().bell)
+        ring();
+}
+
+FIELD_REC *cursor_field()
+{
+    SCREEN_REC *s = model().current_screen;
+    return s ? s->cur_field : nullptr;
+}
+
+/* Shows item n in the field: a list of the widget's own occurrences
+   scrolls to it, any other list puts its text into the field. */
+void item_show(FIELD_REC *field, const OPTMENU_LIST *list, int n)
+{
+    if (list->kind == OPT_SOURCE_OCCURRENCES) {
+        sm_ascroll(field->field_no, n);
+        return;
+    }
+    const char *text = optmenu_item_text(list, n);
+    sm_putfield(field->field_no, text ? text : "");
+}
+
+int letter_step(const OPTMENU_LIST *list, int position, int key)
+{
+    for (int k = 1; k <= list->count; ++k) {
+        int n = (position + k - 1) % list->count + 1;
+        const char *text = optmenu_item_text(list, n);
+        while (text && *text == ' ')
+            ++text;
+        if (text && *text && std::tolower(static_cast<unsigned char>(*text)) == std::tolower(key))
+            return n;
+    }
+    return 0;
+}
+
+/* One step from position; the new position, 0 when the step failed. */
+int step_target(const OPTMENU_LIST *list, int position, int key)
+{
+    int count = list->count;
+    int page = list->rows == 0 ? PAGE_WHEN_UNSET : std::max(list->rows - 1, 1);
+    int target;
+    switch (key) {
+    case DARR: target = position >= count ? 1 : position + 1; break;
+    case UARR: target = position <= 1 ? count : position - 1; break;
+    case SPGU: target = std::min(position + page, count); break;
+    case SPGD: target = std::max(position - page, 1); break;
+    default:
+        if (key >= 1 && key <= 255)
+            return letter_step(list, position, key);
+        return 0;
+    }
+    return std::clamp(target, 1, count);
+}
+
+int optmenu_step(FIELD_REC *field, OPTMENU_LIST *list, int key, int position)
+{
+    int target = step_target(list, position, key);
+    if (target == 0) {
+        bell();
+        return KH_REFUSE;
+    }
+    item_show(field, list, target);
+    return KH_HANDLED;
+}
+
+/* The list popup: a bordered column of the items just below the field. */
+struct Popup {
+    SCREEN_REC *screen = nullptr;
+    int rows = 0;
+};
+
+Popup popup_open(FIELD_REC *field, const OPTMENU_LIST *list)
+{
+    Popup p;
+    SCREEN_REC *owner = model().current_screen;
+    if (!owner)
+        return p;
+    int lines = 0, columns = 0;
+    if (auto size = key_cells().display_size)
+        size(&lines, &columns);
+    int status_line = lines > 0 ? lines - 1 : 24;
+    int line = owner->origin_line + field->row + 1;
+    int column = std::max(owner->origin_column + field->column - 1, 0);
+    int rows = list->rows == 0 || list->rows > list->count ? list->count : list->rows;
+    int below = status_line - line - 2;
+    if (rows > below) {
+        if (lines <= SMALL_DISPLAY)
+            rows = std::max(lines - 2, 1);
+        else
+            rows = std::max(below, std::min(rows, static_cast<int>(MIN_ROWS)));
+    }
+    rows = std::max(rows, 1);
+    int width = field->widget->elem_length;
+    for (const OPTMENU_ITEM *i = list->items; i; i = i->next)
+        width = std::max(width, static_cast<int>(std::strlen(i->text)));
+    width = std::min(width, widget_data_length(field->widget));
+    if (columns > 0)
+        width = std::min(width, columns - column - 2);
+    width = std::max(width, 1);
+
+    std::vector<CmItem> items;
+    for (int n = 1; n <= std::min(rows, list->count); ++n) {
+        CmItem c;
+        c.type = 3;
+        c.label = optmenu_item_text(list, n);
+        c.flags = 0x100;
+        items.push_back(c);
+    }
+    CmLook look;
+    look.gap = 0;
+    look.display_width = columns > 0 ? columns : 80;
+    look.menu_attr = static_cast<int>(owner->attribute & ~uint32_t{EXT_EDITS_INHERITED}) & 0xFFFF;
+    look.item_attr = static_cast<int>(field->attribute & ~uint32_t{EXT_EDITS_INHERITED | ATTR_UNDERLINE}) & 0xFFFF;
+    for (CmItem &c : items)
+        c.label.resize(static_cast<size_t>(width), ' ');
+    std::vector<unsigned char> image = cm_image_build(items, true, look, CmMenuEdits{});
+    if (sm_d_window(reinterpret_cast<const char *>(image.data()), line, column) != 0 ||
+        model().current_screen == owner)
+        return p;
+    p.screen = model().current_screen;
+    p.screen->flags |= uint32_t{SF_MENU_MODE};
+    p.rows = static_cast<int>(items.size());
+    return p;
+}
+
+struct RouteSaved {
+    int key, routing;
+};
+
+/* Runs the popup; the answer, and the key the event keeps. */
+int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
+{
+    SCREEN_REC *owner = model().current_screen;
+    Popup p = popup_open(field, list);
+    if (!p.screen)
+        return KH_NOT_HANDLED;
+    sm_gofield(std::clamp(position, 1, p.rows));
+    std::vector<RouteSaved> routes;
+    for (int key : {TAB, BACK, NL, XMIT})
+        routes.push_back({key, sm_keyoption(key, KEY_ROUTING, RETURN)});
+    int answer = KH_HANDLED, chosen = 0;
+    for (;;) {
+        int key = sm_input(IN_AUTO);
+        if (model().current_screen != p.screen) {
+            answer = KH_DROP;
+            break;
+        }
+        if (key > 324 && key != ACTIVATE && key != KEY_QUIT) {
+            sm_ungetkey(key);
+            break;
+        }
+        if (key == CLWIN || key == EXIT) {
+            answer = KH_DROP;
+            break;
+        }
+        if (key == CLAPP || key == KEY_QUIT) {
+            answer = KH_RETURN;
+            ev->key = key;
+            break;
+        }
+        if (key == XMIT || key == NL || key == ACTIVATE || (key >= 1 && key <= 255)) {
+            FIELD_REC *at = cursor_field();
+            chosen = at ? at->field_no : 0;
+            ev->key = 0;
+            break;
+        }
+        if (key == TAB || key == BACK) {
+            answer = KH_NOT_HANDLED;
+            break;
+        }
+    }
+    for (const RouteSaved &r : routes)
+        sm_keyoption(r.key, KEY_ROUTING, r.routing);
+    if (model().current_screen == p.screen)
+        sm_close_window();
+    if (model().current_screen == owner && chosen >= 1 && chosen <= list->count)
+        item_show(field, list, chosen);
+    if (answer == KH_HANDLED && ev->key == 0 && !(field->flags[1] & FB1_NOTAB)) {
+        ev->key = TAB;
+        answer = KH_NOT_HANDLED;
+    }
+    return answer;
+}
+
+} // namespace
+
+int optmenu_key(KEY_EVENT *ev, int whole_selected)
+{
+    (void)whole_selected;
+    FIELD_REC *field = cursor_field();
+    if (!field)
+        return KH_NOT_HANDLED;
+    WIDGET_REC *w = field->widget;
+    bool option = w->widget_type == WT_OPTION_MENU;
+    int key = ev->key;
+    if (key == ACTIVATE)
+        return KH_HANDLED;
+    if (key == DELE && option) {
+        bell();
+        return KH_DROP;
+    }
+    bool popup = key == ZOOM || key == OPTDN;
+    bool step = option && (key == DARR || key == UARR || (key >= 1 && key <= 255));
+    if (!popup && !step)
+        return KH_NOT_HANDLED;
+    OPTMENU_LIST *list = optmenu_build_list(w, 0);
+    if (!list || list->count == 0)
+        return KH_NOT_HANDLED;
+    int position = optmenu_value_index(field);
+    if (position == 0 && key > 255 && key != DARR)
+        position = 1;
+    int answer = step ? optmenu_step(field, list, key, position) : popup_run(field, list, std::max(position, 1), ev);
+    optmenu_list_reset(w, 0);
+    return answer;
+}

@@ -1,0 +1,194 @@
+/*
+ * optmenu_test.cpp - the item lists of option menus and combo boxes: built
+ * from item edits or from the widget's own occurrences, marked stale and
+ * freed, the value found in them, and the keys that step through them.
+ */
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "inputstate.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/optmenu.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
+#include "optkey.h"
+#include "screen_builder.h"
+
+namespace {
+
+enum { WT_OPTION = 8, WT_COMBO = 12, ED_ITEMS = 26, ED_DROP_DOWN = 87 };
+
+class OptionMenus : public ::testing::Test {
+  protected:
+    void SetUp() override { model_reset(); }
+    void TearDown() override
+    {
+        if (builder_)
+            optmenu_lists_free(builder_->screen());
+        model().current_screen = nullptr;
+        builder_.reset();
+        model_reset();
+    }
+    /* An option menu (or another type) whose items are its item edits. */
+    WIDGET_REC *with_items(const std::vector<std::string> &items, int type = WT_OPTION, int elements = 1)
+    {
+        builder_ = std::make_unique<ScreenBuilder>();
+        WIDGET_REC *w = builder_->widget(2, 10, 8, "terms", elements);
+        w->widget_type = static_cast<uint8_t>(type);
+        const char source[] = {OPT_SOURCE_ITEMS, 0, 0};
+        EXPECT_EQ(edit_put(obj_ext_chain(w), ED_DROP_DOWN, source, sizeof source), 0);
+        int n = 1;
+        for (const std::string &item : items)
+            EXPECT_EQ(edit_put_nth(obj_ext_chain(w), ED_ITEMS, n++, item.c_str(), item.size() + 1), 0);
+        model().current_screen = builder_->screen();
+        builder_->screen()->cur_field = &w->elements[0];
+        return w;
+    }
+    std::vector<std::string> texts(const OPTMENU_LIST *l)
+    {
+        std::vector<std::string> v;
+        for (const OPTMENU_ITEM *i = l ? l->items : nullptr; i; i = i->next)
+            v.push_back(i->text);
+        return v;
+    }
+    std::string value(WIDGET_REC *w)
+    {
+        std::string s = sm_fptr(w->elements[0].field_no);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    int key(int k)
+    {
+        KEY_EVENT ev{k, 0, 0, 0};
+        return optmenu_key(&ev, 0);
+    }
+    std::unique_ptr<ScreenBuilder> builder_;
+};
+
+TEST_F(OptionMenus, ItemEditsBecomeTheListInOrder)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days", "60 days"});
+    OPTMENU_LIST *l = optmenu_build_list(w, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->kind, OPT_SOURCE_ITEMS);
+    EXPECT_EQ(l->count, 3);
+    EXPECT_EQ(texts(l), (std::vector<std::string>{"Cash", "30 days", "60 days"}));
+    EXPECT_EQ(optmenu_build_list(w, 0), l) << "a list that is not stale is kept";
+    EXPECT_EQ(optmenu_build_list(w, 1), l) << "the list is already built";
+    EXPECT_EQ(optmenu_is_plain(w), 0);
+}
+
+TEST_F(OptionMenus, OnlyOptionMenusAndComboBoxesHaveLists)
+{
+    WIDGET_REC *w = with_items({"a"}, 0);
+    EXPECT_EQ(optmenu_build_list(w, 0), nullptr);
+    EXPECT_EQ(optmenu_list_count(w), -1);
+    w->widget_type = WT_COMBO;
+    EXPECT_EQ(optmenu_list_count(w), 1);
+}
+
+TEST_F(OptionMenus, AtOpenOnlyScreenSourcesAreBuilt)
+{
+    WIDGET_REC *w = with_items({"a", "b"});
+    EXPECT_EQ(optmenu_build_list(w, 1), nullptr) << "item edits are read on first use";
+    EXPECT_EQ(ext_block_find(w->h.extensions, EXT_OPTMENU_LIST), nullptr);
+}
+
+TEST_F(OptionMenus, AnEmptySourceGivesOneEmptyItem)
+{
+    WIDGET_REC *w = with_items({});
+    OPTMENU_LIST *l = optmenu_build_list(w, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(texts(l), (std::vector<std::string>{""}));
+}
+
+TEST_F(OptionMenus, WithoutASourceTheWidgetsOwnOccurrencesAreTheItems)
+{
+    builder_ = std::make_unique<ScreenBuilder>();
+    WIDGET_REC *w = builder_->widget(2, 10, 5, "list", 3);
+    w->widget_type = WT_OPTION;
+    model().current_screen = builder_->screen();
+    for (int n = 1; n <= 3; ++n)
+        sm_putfield(w->elements[n - 1].field_no, std::string(1, static_cast<char>('a' + n - 1)).c_str());
+    EXPECT_EQ(optmenu_is_plain(w), 1);
+    OPTMENU_LIST *l = optmenu_build_list(w, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->kind, OPT_SOURCE_OCCURRENCES);
+    ASSERT_EQ(l->count, 3);
+    EXPECT_EQ(std::string(optmenu_item_text(l, 2)).substr(0, 1), "b");
+}
+
+TEST_F(OptionMenus, StaleListsAreBuiltAgainAndFreedOnRequest)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days"});
+    OPTMENU_LIST *l = optmenu_build_list(w, 0);
+    ASSERT_NE(l, nullptr);
+    optmenu_list_reset(w, 0);
+    EXPECT_EQ(l->stale, 1);
+    std::string more = "60 days";
+    ASSERT_EQ(edit_put_nth(obj_ext_chain(w), ED_ITEMS, 3, more.c_str(), more.size() + 1), 0);
+    l = optmenu_build_list(w, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->count, 3) << "the stale list was read again";
+    optmenu_list_reset(w, 1);
+    EXPECT_EQ(ext_block_find(w->h.extensions, EXT_OPTMENU_LIST), nullptr);
+    optmenu_list_reset(w, 1);
+}
+
+TEST_F(OptionMenus, TheValueIsFoundAmongTheItems)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days", "60 days"});
+    ASSERT_NE(optmenu_build_list(w, 0), nullptr);
+    FIELD_REC *e = &w->elements[0];
+    struct Case {
+        const char *value;
+        int index;
+    } cases[] = {{"30 days", 2}, {"Cash", 1}, {"", 0}, {"90 days", 0}};
+    for (const Case &c : cases) {
+        sm_putfield(e->field_no, c.value);
+        EXPECT_EQ(optmenu_value_index(e), c.index) << c.value;
+    }
+}
+
+TEST_F(OptionMenus, KeysStepThroughTheItemsAndWrap)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days", "60 days"});
+    struct Case {
+        const char *from;
+        int key;
+        int answer;
+        const char *to;
+    } cases[] = {
+        {"", DARR, KH_HANDLED, "Cash"},
+        {"Cash", DARR, KH_HANDLED, "30 days"},
+        {"60 days", DARR, KH_HANDLED, "Cash"},
+        {"Cash", UARR, KH_HANDLED, "60 days"},
+        {"30 days", UARR, KH_HANDLED, "Cash"},
+        {"Cash", '6', KH_HANDLED, "60 days"},
+        {"60 days", 'c', KH_HANDLED, "Cash"},
+        {"Cash", 'x', KH_REFUSE, "Cash"},
+        {"30 days", DELE, KH_DROP, "30 days"},
+        {"Cash", TAB, KH_NOT_HANDLED, "Cash"},
+    };
+    for (const Case &c : cases) {
+        sm_putfield(w->elements[0].field_no, c.from);
+        EXPECT_EQ(key(c.key), c.answer) << c.from << " key " << c.key;
+        EXPECT_EQ(value(w), c.to) << c.from << " key " << c.key;
+    }
+}
+
+TEST_F(OptionMenus, AComboBoxLeavesArrowsAndLettersToItsText)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days"}, WT_COMBO);
+    sm_putfield(w->elements[0].field_no, "Cash");
+    EXPECT_EQ(key(DARR), KH_NOT_HANDLED);
+    EXPECT_EQ(key('3'), KH_NOT_HANDLED);
+    EXPECT_EQ(key(DELE), KH_NOT_HANDLED) << "Delete edits a combo box's text";
+    EXPECT_EQ(value(w), "Cash");
+}
+
+} // namespace

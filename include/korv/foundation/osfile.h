@@ -65,6 +65,8 @@ int os_file_identity(FILE *stream, uint64_t *device, uint64_t *inode);
 
 /* Current directory in a new 257-byte block, or null. */
 char *current_dir_dup();
+/* Makes a directory current: 0, or -1 when it cannot be. */
+int current_dir_set(const char *directory);
 
 /* One directory listing in progress. */
 struct DIR_SEARCH {

@@ -177,6 +177,13 @@ char *current_dir_dup()
     return block;
 }
 
+int current_dir_set(const char *directory)
+{
+    if (!directory || !*directory)
+        return -1;
+    return ::chdir(os_native_name(directory).c_str()) == 0 ? 0 : -1;
+}
+
 uint32_t tick_count()
 {
     struct timespec ts;

@@ -276,6 +276,13 @@ char *current_dir_dup()
     return block;
 }
 
+int current_dir_set(const char *directory)
+{
+    if (!directory || !*directory)
+        return -1;
+    return SetCurrentDirectoryA(os_native_name(directory).c_str()) ? 0 : -1;
+}
+
 /* Milliseconds from the performance counter: GetTickCount moves in steps of
  * a scheduler tick, too coarse for short timers. */
 uint32_t tick_count()

@@ -1,0 +1,343 @@
+/*
+ * fbrun.cpp - the file box run: the native dialog through the
+ * window-system hook, else the built-in screen run by the data-entry
+ * loop, which lists the directories and the files matching the pattern.
+ * The process is always left in the directory where the box started.
+ */
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fbpath.h"
+
+#include "korv/emsg.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/filebox.h"
+#include "korv/executive/keycodes.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/messages.h"
+#include "korv/foundation/osfile.h"
+#include "korv/foundation/smmem.h"
+#include "korv/foundation/startup.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
+
+namespace {
+
+enum { SM_OPENDIR = 33030, SM_CHDIR = 33032, SM_GETCWD = 33033 };
+enum { EDIT_TITLE = 36, JFILEBOX_BUFFER = 256, LIST_MAX = 2000 };
+
+std::string cwd()
+{
+    char *dir = current_dir_dup();
+    std::string s = dir ? dir : "";
+    sm_ffree(dir);
+    return s;
+}
+
+void message(int number, const std::string &detail = "")
+{
+    const char *text = sm_msg_get(number);
+    std::string m = text ? text : "";
+    if (!detail.empty())
+        m += " (" + detail + ")";
+    sm_emsg(m.c_str());
+}
+
+/* One character box: where it started, its options and pattern. */
+struct Box {
+    std::string start;      /* the directory to go back to */
+    int options = 0;
+    std::string pattern = "*";
+    bool directories_only = false;
+    SCREEN_REC *screen = nullptr;
+    std::string shown;      /* the directory as the field shows it (it may be cut) */
+};
+
+std::string field_text(const char *name)
+{
+    const char *p = sm_n_fptr(name);
+    std::string s = p ? p : "";
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
+    return s;
+}
+
+bool change_dir(Box &box, const std::string &dir)
+{
+    if (dir.empty())
+        return true;
+    if (current_dir_set(dir.c_str()) != 0) {
+        message(SM_CHDIR, dir);
+        return false;
+    }
+    std::string now = cwd();
+    if (now.empty()) {
+        message(SM_GETCWD);
+        return false;
+    }
+    sm_n_putfield("directory", now.c_str());
+    box.shown = field_text("directory");
+    return true;
+}
+
+
+void list_put(const char *field, const std::vector<std::string> &items)
+{
+    int number = sm_n_fldno(field);
+    if (number <= 0)
+        return;
+    int occurrences = std::max(sm_num_occurs(number), static_cast<int>(items.size()));
+    for (int n = 1; n <= occurrences; ++n)
+        sm_o_putfield(number, n, n <= static_cast<int>(items.size()) ? items[static_cast<size_t>(n) - 1].c_str() : "");
+}
+
+/* The directory's subdirectories and the files matching the pattern. */
+void lists_rebuild(Box &box)
+{
+    std::string dir = cwd();
+    DIR_SEARCH *search = dir_search_open(dir.empty() ? "." : dir.c_str());
+    if (!search) {
+        message(SM_OPENDIR, dir);
+        return;
+    }
+    std::vector<std::string> dirs, files;
+    while (dir_search_next(search) && dirs.size() + files.size() < LIST_MAX) {
+        std::string name = search->name ? search->name : "";
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        if (search->is_directory)
+            dirs.push_back(name);
+        else if (!box.directories_only && fb_match(name.c_str(), box.pattern.c_str()))
+            files.push_back(name);
+    }
+    dir_search_close(search);
+    std::sort(dirs.begin(), dirs.end());
+    std::sort(files.begin(), files.end());
+    dirs.insert(dirs.begin(), "..");
+    list_put("dirlist", dirs);
+    list_put("filelist", files);
+    sm_n_putfield("wild", box.pattern.c_str());
+}
+
+/* What the "wild" field holds: a directory part is gone to, the file part
+   becomes the pattern when it has a wildcard. */
+void wild_apply(Box &box, const std::string &text)
+{
+    std::string dir, file;
+    fb_split(text, &dir, &file);
+    if (!dir.empty())
+        change_dir(box, dir);
+    box.pattern = file.empty() ? "*" : file;
+    lists_rebuild(box);
+}
+
+enum Act { STAY, COMPLETE };
+
+Act act_on_field(Box &box)
+{
+    SCREEN_REC *s = model().current_screen;
+    FIELD_REC *e = s ? s->cur_field : nullptr;
+    const char *name = e ? obj_name(e->widget) : nullptr;
+    if (!name)
+        return COMPLETE;
+    std::string field = name;
+    if (field == "dirlist") {
+        const char *p = sm_fptr(e->field_no);
+        std::string dir = p ? p : "";
+        dir.erase(dir.find_last_not_of(' ') + 1);
+        if (!dir.empty() && change_dir(box, dir))
+            lists_rebuild(box);
+        return STAY;
+    }
+    if (field == "directory") {
+        std::string dir = field_text("directory");
+        if (dir != box.shown) {
+            if (change_dir(box, dir))
+                lists_rebuild(box);
+            return STAY;
+        }
+        return COMPLETE;
+    }
+    if (field == "filelist") {
+        const char *p = sm_fptr(e->field_no);
+        std::string file = p ? p : "";
+        file.erase(file.find_last_not_of(' ') + 1);
+        if (!(box.options & FB_NEW) && !file.empty())
+            sm_n_putfield("wild", file.c_str());
+        return COMPLETE;
+    }
+    return COMPLETE;
+}
+
+bool readable(const std::string &path)
+{
+    FILE *f = file_open_path(path.c_str(), FOPEN_RB);
+    if (!f)
+        return false;
+    file_close(f);
+    return true;
+}
+
+/* Runs the box on the screen opened; the chosen path, empty for none. */
+std::string box_loop(Box &box)
+{
+    for (;;) {
+        int key = sm_input(IN_AUTO);
+        if (model().current_screen != box.screen)
+            return {};
+        switch (key) {
+        case QCTL: exec_service(EXEC_KEY_RUN, nullptr); continue;
+        case KEY_QUIT:
+        case CLWIN:
+        case CLAPP:
+        case EXIT: return {};
+        case NL:
+        case XMIT: break;
+        default: continue;
+        }
+        if (act_on_field(box) == STAY)
+            continue;
+        std::string directory = cwd();
+        if (box.directories_only)
+            return directory;
+        std::string wild = field_text("wild");
+        if (wild.empty())
+            continue;
+        if (fb_has_wildcard(wild)) {
+            wild_apply(box, wild);
+            sm_n_gofield("wild");
+            continue;
+        }
+        std::string path = fb_path(wild, directory, box.start, box.start);
+        std::string full = fb_path(wild, directory, "", "");
+        if (!(box.options & (FB_SAVE | FB_NEW)) && !readable(full)) {
+            message(SM_NOFILE, wild);
+            continue;
+        }
+        filebox_pattern_remember(box.pattern.c_str(), directory.c_str());
+        filebox_recent_add(directory.c_str());
+        return path;
+    }
+}
+
+/* The character box on screen "qmfilebx" or "qmdirbx". */
+int char_box(const char *screen_name, std::string *chosen, const char *directory, const char *pattern,
+             const char *title, int options, bool directories_only)
+{
+    Box box;
+    box.options = options;
+    box.directories_only = directories_only;
+    box.start = cwd();
+    if (box.start.empty()) {
+        message(SM_GETCWD);
+        return -1;
+    }
+    SCREEN_REC *before = model().current_screen;
+    if (sm_r_at_cur(screen_name) != 0 || model().current_screen == before)
+        return -1;
+    box.screen = model().current_screen;
+    if (title && *title)
+        edit_put_text(obj_ext_chain(box.screen), EDIT_TITLE, title);
+    filebox_recent_add(box.start.c_str());
+    std::string dir = directory && *directory ? directory : "";
+    if (dir.empty())
+        if (const char *remembered = filebox_pattern_directory(pattern ? pattern : ""))
+            dir = remembered;
+    if (dir.empty() || current_dir_set(dir.c_str()) != 0)
+        dir = box.start;
+    std::string text = pattern && *pattern ? pattern : "*";
+    if (change_dir(box, dir))
+        wild_apply(box, text);
+    /* Enter acts on the field it is pressed in: the loop sees it. */
+    int nl_route = sm_keyoption(NL, KEY_ROUTING, RETURN);
+    int xmit_route = sm_keyoption(XMIT, KEY_ROUTING, RETURN);
+    *chosen = box_loop(box);
+    sm_keyoption(NL, KEY_ROUTING, nl_route);
+    sm_keyoption(XMIT, KEY_ROUTING, xmit_route);
+    if (current_dir_set(box.start.c_str()) != 0)
+        message(SM_CHDIR, box.start);
+    if (model().current_screen == box.screen)
+        sm_close_window();
+    return chosen->empty() ? 0 : 1;
+}
+
+/* The native dialog: 1 chosen, 0 not, -2 not handled. */
+int native_box(int request, std::string *chosen, const char *directory, const char *pattern, const char *title,
+               int *options)
+{
+    ws_hook_fn ws = foundation_cells().ws_hook;
+    if (!ws)
+        return -2;
+    std::string start = directory && *directory ? directory : "";
+    if (start.empty()) {
+        bool wild = pattern && fb_has_wildcard(pattern);
+        const char *remembered = filebox_pattern_directory(wild ? pattern : "");
+        start = remembered ? remembered : cwd();
+        if (start.empty()) {
+            message(SM_GETCWD);
+            return 0;
+        }
+    }
+    FILEBOX_REQUEST r{nullptr, nullptr, start.c_str(), pattern ? pattern : "", title ? title : "", 0};
+    int answer = ws(request, options ? *options : 0, &r);
+    if (request == WS_DIRBOX && answer == 0)
+        return -2;
+    if (r.end_directory) {
+        filebox_pattern_remember(pattern ? pattern : "", r.end_directory);
+        filebox_recent_add(r.end_directory);
+    }
+    if (options)
+        *options = r.button_bits;
+    *chosen = r.result ? r.result : "";
+    return chosen->empty() ? 0 : 1;
+}
+
+} // namespace
+
+extern "C" int sm_filebox(char *buffer, int size, const char *directory, const char *pattern, const char *title,
+                          int options)
+{
+    std::string chosen;
+    int bits = options;
+    int r = native_box(WS_FILEBOX, &chosen, directory, pattern, title, &bits);
+    if (r == -2) {
+        bits = 0;
+        r = char_box("qmfilebx", &chosen, directory, pattern, title, options, false);
+    }
+    if (r <= 0) {
+        if (buffer && size > 0)
+            buffer[0] = '\0';
+        return r;
+    }
+    int copied = fb_copy_result(buffer, size, chosen);
+    if (copied < 0)
+        return -1;
+    return 1 | (bits & (FB_BUTTON1 | FB_BUTTON2));
+}
+
+extern "C" int sm_jfilebox(const char *target, const char *directory, const char *pattern, const char *title,
+                           int options)
+{
+    if (!target || !*target || sm_n_fldno(target) <= 0)
+        return -1;
+    char path[JFILEBOX_BUFFER] = {};
+    int r = sm_filebox(path, JFILEBOX_BUFFER, directory, pattern, title, options);
+    if ((r & 1) == 1 && r > 0 && sm_n_putfield(target, path) != 0)
+        return -1;
+    return r;
+}
+
+const char *dirbox_run(const char *directory, const char *pattern, const char *title)
+{
+    static std::string chosen;
+    chosen.clear();
+    int r = native_box(WS_DIRBOX, &chosen, directory, pattern, title, nullptr);
+    if (r == -2)
+        r = char_box("qmdirbx", &chosen, directory, pattern, title, FB_OPEN, true);
+    return r == 1 ? chosen.c_str() : nullptr;
+}

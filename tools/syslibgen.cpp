@@ -5,7 +5,8 @@
  *
  * Each description names the screen, its size, and its boxes, text regions
  * and widgets (name, row, column, length, elements; "type": "button" and a
- * label for push buttons). A widget may also have "digits" (only digits may
+ * label for push buttons; "type": "option" and "items", a list of texts,
+ * for an option menu). A widget may also have "digits" (only digits may
  * be typed), "protected" (shown only: the cursor never goes there),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
  * and REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
@@ -123,6 +124,10 @@ int number(const json &j, const char *key, int dflt = -1)
     return j.at(key).get<int>();
 }
 
+/* Option menus: their type, the drop-down source edit (kind 2: the item
+   edits) and the item edits. */
+enum { WT_OPTION_MENU = 8, DROP_DOWN_EDIT = 87, DROP_DOWN_ITEMS = 2, ITEM_EDIT = 26 };
+
 WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
 {
     WIDGET_SPEC spec{};
@@ -160,6 +165,19 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         widget->widget_type = WT_PUSH_BUTTON;
     if (w.value("type", "") == "link")
         widget->widget_type = WT_LINK;
+    if (w.value("type", "") == "option") {
+        /* An option menu whose items are its own item edits. */
+        widget->widget_type = WT_OPTION_MENU;
+        const char source[] = {DROP_DOWN_ITEMS, 0, 0};
+        if (edit_put(obj_ext_chain(widget), DROP_DOWN_EDIT, source, sizeof source) != 0)
+            fail("drop-down source");
+        int n = 1;
+        for (const json &item : w.value("items", json::array())) {
+            std::string text = item.get<std::string>();
+            if (edit_put_nth(obj_ext_chain(widget), ITEM_EDIT, n++, text.c_str(), text.size() + 1) != 0)
+                fail("option item " + text);
+        }
+    }
     if (w.contains("text")) {
         /* The label is the element's initial text, blank-padded as built. */
         std::string label = w.at("text").get<std::string>();

@@ -27,6 +27,7 @@
 #include "korv/executive/datetext.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/optmenu.h"
 #include "korv/executive/menus.h"
 #include "korv/executive/groupmarks.h"
 #include "korv/executive/mouse.h"

@@ -10,6 +10,7 @@
 #include "inputstate.h"
 #include "menukeys.h"
 #include "navigate.h"
+#include "optkey.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -74,6 +75,7 @@ void actions_install()
     sv.submenu_open = submenu_open;
     sv.submenu_window_open = char_submenu_open;
     sv.submenus_close = char_submenus_close;
+    sv.combo_key = optmenu_key;
 }
 
 void data_entry_bell_set(void (*bell)()) { entry_cells().services.bell = bell; }

@@ -4,6 +4,8 @@
  */
 #include "menustate.h"
 
+#include "korv/executive/filebox.h"
+#include "korv/executive/optmenu.h"
 #include "korv/foundation/installed.h"
 #include "korv/install.h"
 
@@ -46,6 +48,8 @@ char k_names[][48] = {
     "sm_inst_script(i)",
     "sm_menu_bar_error()",
     "sm_popup_at_cur()",
+    "sm_optmnu_id()",
+    "sm_jfilebox(s,s,s,s,i)",
 };
 
 template <class F> sm_func_t fn(F f) { return reinterpret_cast<sm_func_t>(f); }
@@ -91,6 +95,8 @@ void menu_builtins_install()
         {k_names[32], fn(sm_inst_script), 0, text, 0, 0},
         {k_names[33], fn(sm_menu_bar_error), 0, CALL_PROTO, 0, 0},
         {k_names[34], fn(sm_popup_at_cur), 0, CALL_PROTO, 0, 0},
+        {k_names[35], fn(sm_optmnu_id), 0, CALL_PROTO, 0, 0},
+        {k_names[36], fn(sm_jfilebox), 0, CALL_PROTO, 0, 0},
     };
     int count = static_cast<int>(sizeof rows / sizeof rows[0]);
     sm_install(LIST_PROTO, rows, &count);

@@ -92,8 +92,52 @@ keys 17 Tab
 wait_for "New customer 17"
 # Quotes and the percent sign are text like any other.
 keys "Ann O'Brien" Tab '"Oslo" 50%' Tab
+# Terms is an option menu: Down shows its first item, Down again the next,
+# Down on the last wraps to the first, Up on the first to the last; a
+# letter goes to the next item beginning with it; Delete only rings.
+terms() { screen_text | sed -n 7p | cut -c48-55 | sed 's/ *$//'; }
+expect_terms() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    [ "$(terms)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "Terms shows \"$(terms)\", not \"$1\" ($2)"
+}
+keys Down
+expect_terms "Cash" "Down on an empty option menu"
+keys Down
+expect_terms "30 days" "Down"
+keys Down Down
+expect_terms "Cash" "Down on the last item"
+keys Up
+expect_terms "60 days" "Up on the first item"
+keys 3 DC
+expect_terms "30 days" "a letter"
+# Alt-Down drops the list down under the field; Enter takes the item under
+# the cursor and goes on to the next field.
+keys M-Down
+wait_for "|60 days |"
+screen_text | sed -n 8p | grep -qE '^\|.{45}\+-{8}\+' || fail "the list is not just below the field"
+keys Up Enter
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "|60 days |" && break
+  sleep 0.1
+done
+expect_terms "Cash" "chosen in the list"
+[ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] || fail "the cursor did not go on after the list"
+# Esc in the list keeps the value.
+keys BTab M-Down
+wait_for "|60 days |"
+keys Down Escape
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "|60 days |" && break
+  sleep 0.1
+done
+expect_terms "Cash" "the list cancelled"
+keys Tab
 # Back through the number and on again: what was typed stays.
-keys BTab BTab BTab Tab Tab Tab
+keys BTab BTab BTab BTab Tab Tab Tab Tab
 wait_for '"Oslo" 50%'
 screen_text | grep -qF "Ann O'Brien" || fail "the name was lost passing the number field"
 # Tab walks down each column of the orders (five rows) before the next.
@@ -124,7 +168,7 @@ expect_numbers() {
 start
 keys 18 Tab
 wait_for "New customer 18"
-keys "Bo Ek" Tab Bergen Tab
+keys "Bo Ek" Tab Bergen Tab Tab
 for i in $(seq 1 12); do keys "$i" Enter; done
 expect_numbers "9 10 11 12 -" "Enter past the last row"
 keys PPage
@@ -181,6 +225,7 @@ screen=$(screen_text)
 for text in "Ann O'Brien" '"Oslo" 50%' Bread; do
   grep -qF "$text" <<<"$screen" || fail "\"$text\" not found again"
 done
+screen_text | sed -n 7p | grep -qF "Terms Cash" || fail "the terms were not found again"
 # A second instance on the same database says why it cannot use it (the
 # lines of the message joined, the box's borders left out), then ends.
 sed '/stty/d' "$work/korv.sh" > "$work/korv2.sh"
@@ -345,6 +390,40 @@ wait_for "About"
 keys Enter
 wait_for "Order entry example: customers and their orders"
 cursor_at "5 17" "back in the name after About"
+# Customer / Export opens the file box in the application's directory
+# with the pattern *.txt: a new pattern keeps it open and lists only what
+# matches; a new file name is taken (the box saves), and the customer is
+# written there.
+: > "$work/notes.txt"
+: > "$work/data.dat"
+mkdir -p "$work/old"
+keys M-c
+wait_for "| Export..."
+keys Down Down Down Enter
+wait_for "Export the customer"
+wait_for "notes.txt"
+for text in "File name  *.txt" ".." "old"; do screen_text | grep -qF -- "$text" || fail "the file box has no \"$text\""; done
+! screen_text | grep -qF "data.dat" || fail "the file box lists what the pattern leaves out"
+keys '*.dat' Enter
+wait_for "data.dat"
+! screen_text | grep -qF "notes.txt" || fail "the new pattern still lists notes.txt"
+screen_text | grep -qF "Export the customer" || fail "a pattern closed the box"
+keys zoe.txt Enter
+wait_for "Customer 42 exported to zoe.txt"
+! screen_text | grep -qF "Export the customer" || fail "the file box stayed"
+[ "$(cat "$work/zoe.txt")" = "42;Zoe Ray;Rome;" ] || fail "the export holds \"$(cat "$work/zoe.txt")\""
+# Esc in the box chooses nothing.
+keys M-c
+wait_for "| Export..."
+keys Down Down Down Enter
+wait_for "Export the customer"
+keys Escape
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "Export the customer" && break
+  sleep 0.1
+done
+! screen_text | grep -qF "Export the customer" || fail "Esc did not close the file box"
+! screen_text | grep -qF "korv ended" || fail "Esc in the file box left the application"
 # Esc is the EXIT key: with nothing unsaved it leaves at once.
 keys Escape
 wait_for "korv ended: 0"

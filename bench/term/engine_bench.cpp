@@ -1,8 +1,9 @@
 /*
  * engine_bench.cpp - the order-entry example as a user meets it: the real
  * engine on a pseudo-terminal beside a small ncurses program that draws the
- * same screen (read from the same screen description) and answers the same
- * keys the same way. For each step it counts the bytes each side writes and
+ * same screen (read from the same screen description, below the same menu
+ * bar) and answers the same keys the same way, the Customer pull-down
+ * included. For each step it counts the bytes each side writes and
  * times the first paint and a lone Esc; it also reports peak memory. Runs
  * alternate between the two sides and the medians are printed. A benchmark,
  * not a test: it asserts nothing.
@@ -49,9 +50,16 @@ const std::vector<Step> steps = {
     {"one typed character", {}, "4"},
     {"Tab to another field", {}, "\t"},
     {"a key that changes nothing", {}, "\x1b[24~"},
-    {"one-row scroll", {"\t", "\t", "1", "\r", "2", "\r", "3", "\r", "4", "\r", "5"}, "\r"},
+    {"one-row scroll", {"\t", "\t", "\t", "1", "\r", "2", "\r", "3", "\r", "4", "\r", "5"}, "\r"},
     {"one-page scroll", {"6", "\r", "7", "\r", "8", "\r", "9", "\r", "10"}, "\x1b[5~"},
+    {"open a pull-down", {"\x1b[21~"}, "\x1bOB"},
+    {"close the pull-down", {}, "\x1b[21~"},
 };
+
+/* The menu bar and the Customer pull-down the engine shows for the example. */
+const char *const bar_text = "==  Customer";
+const char *const bar_help = "Help";
+const std::vector<std::string> pull_down = {"New", "Find", "Save", "Export...", "-----", "Exit"};
 
 /* ---------------- the ncurses side ---------------- */
 
@@ -62,6 +70,8 @@ struct PeerField {
 };
 
 struct Peer {
+    WINDOW *menu = nullptr; /* the open pull-down */
+    bool on_bar = false;    /* the cursor is on the bar */
     std::vector<PeerField> fields;
     std::vector<std::vector<std::string>> values; /* per field, per occurrence (50 for arrays) */
     int current = 0, occurrence = 0, offset = 0, position = 0;
@@ -77,8 +87,33 @@ struct Peer {
         v.resize(static_cast<size_t>(pf.length), ' ');
         mvaddstr(pf.row + shown, pf.column, v.c_str());
     }
+    void menu_key()
+    {
+        if (menu) {
+            delwin(menu);
+            menu = nullptr;
+            touchwin(stdscr);
+            on_bar = false;
+        } else {
+            on_bar = !on_bar;
+        }
+    }
+    void menu_open()
+    {
+        menu = newwin(static_cast<int>(pull_down.size()) + 2, 11, 1, 4);
+        box(menu, 0, 0);
+        for (size_t i = 0; i < pull_down.size(); ++i)
+            mvwaddstr(menu, static_cast<int>(i) + 1, 2, pull_down[i].c_str());
+        wmove(menu, 1, 2);
+        wnoutrefresh(stdscr);
+        wrefresh(menu);
+    }
     void place()
     {
+        if (on_bar) {
+            move(0, menu ? 5 : 0);
+            return;
+        }
         const PeerField &pf = fields[current];
         int shown = pf.elements > 1 ? occurrence - offset : 0;
         move(pf.row + shown, pf.column + position);
@@ -165,8 +200,10 @@ int peer_main(const char *description)
     nonl();
     keypad(stdscr, TRUE);
     Peer p;
+    mvaddstr(0, 0, bar_text);
+    mvaddstr(0, COLUMNS_ - static_cast<int>(std::strlen(bar_help)), bar_help);
     for (const auto &b : screen.value("boxes", nlohmann::json::array())) {
-        int top = b["top"], left = b["left"], bottom = b["bottom"], right = b["right"];
+        int top = 1 + b["top"].get<int>(), left = b["left"], bottom = 1 + b["bottom"].get<int>(), right = b["right"];
         mvaddch(top, left, ACS_ULCORNER);
         mvhline(top, left + 1, ACS_HLINE, right - left - 1);
         mvaddch(top, right, ACS_URCORNER);
@@ -177,9 +214,9 @@ int peer_main(const char *description)
         mvaddch(bottom, right, ACS_LRCORNER);
     }
     for (const auto &r : screen.value("regions", nlohmann::json::array()))
-        mvaddstr(r["row"], r["column"], r["text"].get<std::string>().c_str());
+        mvaddstr(1 + r["row"].get<int>(), r["column"], r["text"].get<std::string>().c_str());
     for (const auto &w : screen["widgets"]) {
-        PeerField f{w["row"], w["column"], w["length"], w.value("elements", 1), w.value("digits", false),
+        PeerField f{1 + w["row"].get<int>(), w["column"], w["length"], w.value("elements", 1), w.value("digits", false),
                     w.value("type", std::string()) == "button", w.value("text", std::string())};
         if (f.button)
             mvaddstr(f.row, f.column, f.text.c_str());
@@ -194,7 +231,13 @@ int peer_main(const char *description)
         int c = getch();
         if (c == 27 || c == ERR)
             break;
-        if (c == '\t')
+        if (c == KEY_F(10))
+            p.menu_key();
+        else if (p.on_bar && c == KEY_DOWN && !p.menu)
+            p.menu_open();
+        else if (p.on_bar)
+            ;
+        else if (c == '\t')
             p.next();
         else if (c == KEY_DOWN || c == '\r')
             p.down();
@@ -205,7 +248,10 @@ int peer_main(const char *description)
         else if (c >= ' ' && c < 127)
             p.type(c);
         p.place();
-        refresh();
+        if (p.menu)
+            wrefresh(p.menu);
+        else
+            refresh();
     }
     endwin();
     return 0;

@@ -10,6 +10,7 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/wsmode.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void menus_join()
     ExecCells &e = exec_cells();
     e.menus_start = menu_system_start;
     e.system_item = menu_system_item;
+    e.winsize = sm_winsize;
 
     menu_builtins_install();
 }

@@ -390,6 +390,39 @@ wait_for "About"
 keys Enter
 wait_for "Order entry example: customers and their orders"
 cursor_at "5 17" "back in the name after About"
+# The system item's Resize window: the arrows move the window, the bar
+# shows the window-size menu with Move marked meanwhile, and Enter leaves
+# the window where it was put.
+keys F10
+cursor_at "0 0" "F10 on the system item"
+keys Down
+wait_for "| Resize window"
+keys Enter
+wait_for "X Move"
+keys Right Right Down
+for ((i = 0; i < tries; i++)); do
+  screen_text | sed -n 3p | grep -qE '^  \+-+\+$' && break
+  sleep 0.1
+done
+screen_text | sed -n 3p | grep -qE '^  \+-+\+$' || fail "the window did not move two columns right and a line down"
+keys Enter
+for ((i = 0; i < tries; i++)); do
+  screen_text | head -1 | grep -qE '^==  Customer' && break
+  sleep 0.1
+done
+screen_text | head -1 | grep -qE '^==  Customer' || fail "the menu bar did not come back after the move"
+screen_text | sed -n 3p | grep -qE '^  \+-+\+$' || fail "the window did not stay where it was put"
+keys F10 Down
+wait_for "| Resize window"
+keys Enter
+wait_for "X Move"
+keys Left Left Up Enter
+for ((i = 0; i < tries; i++)); do
+  screen_text | sed -n 2p | grep -qE '^\+-+\+$' && break
+  sleep 0.1
+done
+screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the window did not move back"
+cursor_at "5 17" "the cursor stays in its field"
 # Customer / Export opens the file box in the application's directory
 # with the pattern *.txt: a new pattern keeps it open and lists only what
 # matches; a new file name is taken (the box saves), and the customer is

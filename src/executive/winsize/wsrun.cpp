@@ -1,0 +1,157 @@
+/*
+ * wsrun.cpp - the window-size mode: the current window moved, resized or
+ * scrolled by the keys until EXIT, XMIT or NL, with the window-size menu
+ * showing the mode. The window follows every key.
+ */
+#include <algorithm>
+
+#include "winsize.h"
+
+#include "korv/executive.h"
+#include "korv/executive/charmenu.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
+#include "korv/executive/wsmode.h"
+#include "korv/foundation/appfuncs.h"
+#include "korv/foundation/fcells.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
+
+namespace {
+
+enum { SM_WMSMOVE = 36553, SM_WMSOFF = 36554, SM_WMSSIZE = 1 };
+enum : uint32_t { SF_WS_NEW = 0x100, SF_SYSTEM_MENU_WINDOW = 0x1000, SF_FIXED_SIZE = 0x10000 };
+enum { SCOPE_OVERRIDE = 4, BORDER_ON_BIT = 0x80, NO_VIEWPORT_VALUE = 255 };
+const char k_script[] = "smsysmen", k_menu[] = "sm_win_size_menu";
+
+bool g_running = false;
+
+void bell()
+{
+    if (auto ring = app_func_cells().bell)
+        ring();
+}
+
+bool resizable(const SCREEN_REC *s) { return !(s->flags & SF_FIXED_SIZE) || (s->flags & SF_DESIGN_MODE); }
+
+WS_GEOMETRY geometry_of(const SCREEN_REC *s)
+{
+    int lines = 24, columns = 80;
+    if (auto size = key_cells().display_size)
+        size(&lines, &columns);
+    bool none = s->vp_top == NO_VIEWPORT_VALUE;
+    WS_GEOMETRY g{};
+    g.lines = {s->origin_line + (none ? 0 : s->vp_top), s->origin_line + (none ? s->lines - 1 : s->vp_bottom),
+               s->origin_line, lines - 2, s->lines - 1};
+    g.columns = {s->origin_column + (none ? 0 : s->vp_left),
+                 s->origin_column + (none ? s->columns - 1 : s->vp_right), s->origin_column, columns - 1,
+                 s->columns - 1};
+    return g;
+}
+
+void apply(const SCREEN_REC *s, const WS_GEOMETRY &g)
+{
+    auto viewport = window_cells().viewport;
+    if (!viewport)
+        return;
+    int b = (s->border_style & BORDER_ON_BIT) ? 1 : 0;
+    viewport(g.lines.first, g.columns.first, g.lines.last - g.lines.first + 1, g.columns.last - g.columns.first + 1,
+             g.lines.first - g.lines.origin + b, g.columns.first - g.columns.origin + b);
+}
+
+void indicators(int mode, bool menu)
+{
+    if (!menu) {
+        if (auto say = exec_cells().status_message)
+            say(mode == WS_MOVE ? SM_WMSMOVE : mode == WS_RESIZE ? SM_WMSSIZE : SM_WMSOFF);
+        return;
+    }
+    const char *items[] = {"sm_wsz_move", "sm_wsz_resize", "sm_wsz_offset"};
+    for (int k = 0; k < 3; ++k)
+        sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, items[k], MNI_INDICATOR, std::min(mode, 2) == k ? 1 : 0,
+                           nullptr);
+}
+
+/* The mode's surroundings: the window-size menu on the bar. */
+bool surroundings_enter(SCREEN_REC *s)
+{
+    sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, "sm_wsz_resize", MNI_ACTIVE, resizable(s) ? 1 : 0, nullptr);
+    sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, "sm_wsz_next", MNI_ACTIVE, 0, nullptr);
+    return sm_menu_install(SCOPE_OVERRIDE, MNL_APPLIC, k_script, k_menu) == 0;
+}
+
+void surroundings_leave(bool menu)
+{
+    if (menu)
+        sm_menu_remove(SCOPE_OVERRIDE);
+    menu_flush();
+}
+
+} // namespace
+
+extern "C" int sm_winsize(void)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s || foundation_cells().ws_hook || char_menu_open() || g_running || key_modal_state())
+        return -1;
+    if (s->flags & SF_SYSTEM_MENU_WINDOW)
+        return -1;
+    g_running = true;
+    bool menu = surroundings_enter(s);
+    WS_GEOMETRY g = geometry_of(s);
+    int mode = WS_MOVE;
+    indicators(mode, menu);
+    int lines_page = 2, columns_page = 2;
+    {
+        int display_lines = g.lines.limit + 2, display_columns = g.columns.limit + 1;
+        lines_page = std::clamp(display_lines / 3, 2, std::max(g.lines.last - g.lines.first + 1, 2));
+        columns_page = std::clamp(display_columns / 10, 2, std::max(g.columns.last - g.columns.first + 1, 2));
+    }
+    for (bool done = false; !done;) {
+        int key = sm_getkey();
+        if (model().current_screen != s)
+            break;
+        int next_mode = mode;
+        switch (key) {
+        case EXIT:
+        case XMIT:
+        case NL: done = true; break;
+        case TAB: winsize_step(&g, RARR, mode, columns_page); break;
+        case BACK: winsize_step(&g, LARR, mode, columns_page); break;
+        case SPGU: winsize_step(&g, DARR, mode, lines_page); break;
+        case SPGD: winsize_step(&g, UARR, mode, lines_page); break;
+        case ZOOM:
+            winsize_step(&g, EMOH, WS_RESIZE, 1);
+            winsize_step(&g, HOME, WS_RESIZE, 1);
+            break;
+        case VWPT:
+            if (mode >= WS_OFFSET)
+                done = true;
+            else
+                next_mode = mode == WS_MOVE && resizable(s) ? WS_RESIZE : WS_OFFSET;
+            break;
+        case PF(2): next_mode = WS_MOVE; break;
+        case PF(3): next_mode = resizable(s) ? WS_RESIZE : WS_MOVE; break;
+        case PF(4): next_mode = WS_OFFSET; break;
+        case QCTL: exec_service(EXEC_KEY_RUN, nullptr); break;
+        default:
+            if (winsize_step(&g, key, mode, 1) != 0)
+                bell();
+            break;
+        }
+        if (next_mode != mode) {
+            mode = next_mode;
+            indicators(mode, menu);
+        }
+        apply(s, g);
+    }
+    if (model().current_screen == s) {
+        apply(s, g);
+        s->flags &= ~SF_WS_NEW;
+    }
+    surroundings_leave(menu);
+    g_running = false;
+    return 0;
+}

@@ -351,7 +351,7 @@ wait_for "Customer 42 saved"
 grep -aqF "Zoe Ray" "$work/orders.db" || fail "the name was not stored as typed"
 # The menu bar on the top line, the form below it. F10 puts the cursor on
 # the bar; Right and Down open the Customer pull-down; Enter runs Find.
-cursor_at() {
+cursor_wait() {
   local i
   for ((i = 0; i < tries; i++)); do
     [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "$1" ] && return 0
@@ -362,7 +362,7 @@ cursor_at() {
 screen_text | head -1 | grep -qE '^==  Customer +Help$' || fail "no menu bar on the top line"
 screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the form is not below the bar"
 keys F10
-cursor_at "0 0" "F10 goes to the bar"
+cursor_wait "0 0" "F10 goes to the bar"
 ! screen_text | grep -qF "| Find" || fail "a pull-down opened before it was asked for"
 keys Right Down
 wait_for "| Find"
@@ -373,7 +373,7 @@ wait_for "Customer 42 found"
 # Alt and a mnemonic opens its pull-down at once; Esc closes the menu and
 # leaves the form as it was, the cursor back where it stood.
 keys Home Tab
-cursor_at "5 17" "Home and Tab to the name"
+cursor_wait "5 17" "Home and Tab to the name"
 keys M-c
 wait_for "| Save"
 keys Escape
@@ -382,19 +382,19 @@ for ((i = 0; i < tries; i++)); do
   sleep 0.1
 done
 ! screen_text | grep -qF "| Save" || fail "Esc did not close the pull-down"
-cursor_at "5 17" "Esc back to the form"
+cursor_wait "5 17" "Esc back to the form"
 ! screen_text | grep -qF "korv ended" || fail "Esc in the menu left the application"
 # The help item stands at the right edge; Alt-h opens it, Enter runs About.
 keys M-h
 wait_for "About"
 keys Enter
 wait_for "Order entry example: customers and their orders"
-cursor_at "5 17" "back in the name after About"
+cursor_wait "5 17" "back in the name after About"
 # The system item's Resize window: the arrows move the window, the bar
 # shows the window-size menu with Move marked meanwhile, and Enter leaves
 # the window where it was put.
 keys F10
-cursor_at "0 0" "F10 on the system item"
+cursor_wait "0 0" "F10 on the system item"
 keys Down
 wait_for "| Resize window"
 keys Enter
@@ -422,7 +422,7 @@ for ((i = 0; i < tries; i++)); do
   sleep 0.1
 done
 screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the window did not move back"
-cursor_at "5 17" "the cursor stays in its field"
+cursor_wait "5 17" "the cursor stays in its field"
 # Customer / Export opens the file box in the application's directory
 # with the pattern *.txt: a new pattern keeps it open and lists only what
 # matches; a new file name is taken (the box saves), and the customer is
@@ -477,7 +477,7 @@ gone() {
 start
 keys 1
 for ((i = 0; i < tries; i++)); do
-  [ "$(cursor_at)" = "3 19" ] && break
+  [ "$(cursor_at)" = "4 19" ] && break
   sleep 0.1
 done
 before=$(cursor_at)
@@ -489,8 +489,8 @@ gone "Help - Customer number"
 [ "$(cursor_at)" = "$before" ] || fail "the cursor moved from $before to $(cursor_at) over the help"
 keys 7 Tab
 wait_for "Customer 17 found"
-# The order rows have a help screen of their own.
-keys Tab Tab F1
+# The order rows have a help screen of their own (past City and Terms).
+keys Tab Tab Tab F1
 wait_for "Help - Order rows"
 keys Escape
 gone "Help - Order rows"

@@ -17,6 +17,7 @@ dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
 [ -f /usr/include/sql.h ] || need+=(unixodbc-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v tmux >/dev/null || need+=(tmux)
+dpkg -s openjdk-17-jdk-headless >/dev/null 2>&1 || need+=(openjdk-17-jdk-headless)
 command -v clang++ >/dev/null || need+=(clang)
 dpkg -s libclang-rt-dev >/dev/null 2>&1 || need+=(libclang-rt-dev)
 if [ ${#need[@]} -gt 0 ]; then

@@ -12,6 +12,7 @@
 
 #include "exit_trap.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
 #include "osini.h"
 #include "korv/foundation/settings.h"
@@ -62,6 +63,18 @@ TEST_F(Setup, StringOptions)
     EXPECT_EQ(std::string(sm_soption(22, nullptr)), std::string(255, 'a'));
     EXPECT_STREQ(soption_var_name(SO_STARTSCREEN), nullptr);
     EXPECT_STREQ(soption_var_name(SO_TPINIT), "SMTPINIT");
+}
+
+TEST_F(Setup, LayersAboveReadTheSettingsByName)
+{
+    /* What sm_fio_editor, the search path and the Java bridge read. */
+    ASSERT_EQ(hook_cells().setup_value, nullptr);
+    EXPECT_EQ(setup_value("SMEDITOR"), nullptr);
+    sm_soption(SO_EDITOR, "vi -n");
+    EXPECT_STREQ(setup_value("SMEDITOR"), "vi -n");
+    setenv("SMBASE", "/opt/app", 1);
+    EXPECT_STREQ(setup_value("SMBASE"), "/opt/app");
+    EXPECT_EQ(setup_value("NOSUCHSETTING"), nullptr);
 }
 
 TEST_F(Setup, StartupRowsAndTargets)

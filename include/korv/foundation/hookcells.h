@@ -41,7 +41,8 @@ struct MW_FILE_OPEN_REC {
     QFILE **stream;
 };
 
-/* The setup value through the cell; null when unset or the cell is empty. */
+/* A setup variable or string option by its name (the cell, when a test
+ * fills it, stands in); null when unset. */
 const char *setup_value(const char *variable);
 
 #endif

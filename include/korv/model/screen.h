@@ -64,6 +64,7 @@ enum {
     EXT_WATCHERS = 21,
     EXT_CONTAINER_DATA = 22,
     EXT_OCC_PROPS = 25,
+    EXT_JAVA = 27,
     EXT_TP_SERVICE = 28,
     EXT_SPLITTER = 30,
     EXT_SHIFT = 256,

@@ -1,0 +1,8 @@
+package com.korvimund.jni;
+
+/** The Java side of an engine object of this kind. */
+public class Field extends EngineObject {
+    public Field(int id) {
+        super(id);
+    }
+}

@@ -22,6 +22,8 @@ enum {
     JV_NEW_OBJECT = 33234,
     JV_NO_ASSIGN = 33235,
     JV_NO_OBJECT = 33236,
+    JV_NO_TAG = 33237,
+    JV_REGISTER = 33238,
 };
 
 /* The application's class loader: com.korvimund.jni.Loader and its methods. */
@@ -92,6 +94,15 @@ struct JavaMessageArg {
 void java_message(int number, std::initializer_list<JavaMessageArg> args = {});
 /* The message text with its "%s" and "%d" filled in, cut to 4095 bytes. */
 std::string java_message_format(const char *format, std::initializer_list<JavaMessageArg> args);
+
+/* The Java hook and handler calls. */
+struct WIDGET_REC;
+int java_event_dispatch(int event, ...);
+jmethodID java_handler_call(void *object, int event);
+jmethodID java_field_handler_call(WIDGET_REC *widget, int event);
+jmethodID java_handler_object(void *object, const char *factory_method, const char *factory_signature,
+                              const char *method, const char *signature);
+int java_natives_register_class(const char *name, jclass cls, const JNINativeMethod *table, int count);
 
 /* Texts: one byte per character on the engine side. */
 char *java_string_to_text(JNIEnv *env, jstring string);

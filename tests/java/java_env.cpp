@@ -16,7 +16,7 @@ struct JavaTestEnvironment {
     {
         setenv("JAVA_HOME", KORV_JAVA_HOME, 1);
         setenv("SMBASE", KORV_BUILD_DIR, 1);
-        setenv("CLASSPATH", "", 1);
+        setenv("CLASSPATH", KORV_TEST_JAR, 1);
     }
 } environment;
 } // namespace

@@ -1,7 +1,7 @@
 package com.korvimund.jni;
 
 /** The Java side of an engine object of this kind. */
-public class Widget extends EngineObject {
+public class Widget extends EngineObject implements FieldInterface {
     public Widget(int id) {
         super(id);
     }

@@ -1,0 +1,202 @@
+/*
+ * java_events_test.cpp - the Java hook against the test handlers of
+ * kor4test.jar: handlers found by Java tag through the class-tag factory,
+ * screen, field and grid events, the answers handlers give, the text
+ * conversions of the native methods and the registration event.
+ */
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "javabridge.h"
+#include "korv/foundation.h"
+#include "korv/java.h"
+#include "korv/messages.h"
+#include "korv/model/edits.h"
+#include "korv/model/objects.h"
+#include "korv/model/reftypes.h"
+#include "korv/props.h"
+#include "korv/props/objid.h"
+#include "screen_builder.h"
+
+namespace {
+
+enum { JAVA_TAG = 109 };
+constexpr const char *SCREEN_HANDLER = "com.korvimund.test.RecordingScreenHandler";
+constexpr const char *FIELD_HANDLER = "com.korvimund.test.RecordingFieldHandler";
+
+std::string one_line(std::string text)
+{
+    for (char &c : text)
+        if (c == '\n')
+            c = ' ';
+    return text;
+}
+
+class JavaEvents : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_EQ(sm_msgread("SM", 8, 3, KORV_MSGFILE), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(sm_java_init(), 0);
+        env = java_state().env;
+        builder = std::make_unique<ScreenBuilder>();
+        taken();
+    }
+    /* The recorder's lines since the last call. */
+    std::string taken()
+    {
+        jclass recorder = env->FindClass("com/korvimund/test/Recorder");
+        EXPECT_NE(recorder, nullptr);
+        jmethodID take = env->GetStaticMethodID(recorder, "take", "()Ljava/lang/String;");
+        auto text = static_cast<jstring>(env->CallStaticObjectMethod(recorder, take));
+        char *bytes = java_string_to_text(env, text);
+        std::string lines = bytes ? bytes : "";
+        sm_ffree(bytes);
+        return lines;
+    }
+    int handlers_made()
+    {
+        jclass recorder = env->FindClass("com/korvimund/test/Recorder");
+        jmethodID made = env->GetStaticMethodID(recorder, "handlersMade", "()I");
+        return env->CallStaticIntMethod(recorder, made);
+    }
+    WIDGET_REC *tagged_widget(int type, const char *tag)
+    {
+        WIDGET_REC *w = builder->widget(next_row++, 1, 8);
+        w->widget_type = static_cast<uint8_t>(type);
+        if (tag)
+            builder->edit(w, JAVA_TAG, tag);
+        return w;
+    }
+    int id_of(void *object, int kind) { return sm_prop_objid_make(PROP_SPACE_API, kind, object); }
+
+    JNIEnv *env = nullptr;
+    std::unique_ptr<ScreenBuilder> builder;
+    int next_row = 1;
+};
+
+TEST_F(JavaEvents, AScreenWithoutATagCallsNoJava)
+{
+    SCREEN_REC *s = builder->screen();
+    testing::internal::CaptureStderr();
+    for (int event : {0, 1, 19})
+        EXPECT_EQ(java_event_dispatch(event, s, 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(taken(), "");
+}
+
+TEST_F(JavaEvents, ATaggedScreenAsksTheFactoryOnceAndKeepsItsHandler)
+{
+    SCREEN_REC *s = builder->screen();
+    builder->edit(s, JAVA_TAG, SCREEN_HANDLER);
+    int made = handlers_made();
+    EXPECT_EQ(java_event_dispatch(0, s, 5), 0);
+    EXPECT_EQ(java_event_dispatch(19, s, 0x7fff), 0);
+    EXPECT_EQ(java_event_dispatch(1, s, 2), 0);
+    EXPECT_EQ(handlers_made(), made + 1);
+    int id = sm_prop_objid_of(0, s);
+    std::string sid = std::to_string(id);
+    EXPECT_EQ(taken(), "screenEntry " + sid + " 5\nscreenKey " + sid + " 32767\nscreenExit " + sid + " 2");
+}
+
+TEST_F(JavaEvents, FieldEventsGoToTheHandlerOfTheWidgetsKind)
+{
+    WIDGET_REC *text = tagged_widget(2, FIELD_HANDLER);
+    WIDGET_REC *button = tagged_widget(4, FIELD_HANDLER);
+    WIDGET_REC *card = tagged_widget(15, FIELD_HANDLER);
+    WIDGET_REC *other = tagged_widget(13, FIELD_HANDLER);
+    int text_id = id_of(text, OBJ_WIDGET), button_id = id_of(button, OBJ_WIDGET), card_id = id_of(card, OBJ_WIDGET);
+
+    EXPECT_EQ(java_event_dispatch(2, &text->elements[0], 4), 7);
+    DATA_REF ref{};
+    ref.kind = 0;
+    ref.object = &text->elements[0];
+    ref.occurrence = 1;
+    /* A validation answer comes back as it is, negative too. */
+    EXPECT_EQ(java_event_dispatch(4, &ref, 0), -3);
+    EXPECT_EQ(java_event_dispatch(13, &button->elements[0], 0x2000, 0), 0x2000);
+    EXPECT_EQ(java_event_dispatch(2, &card->elements[0], 0), 1);
+    /* A widget type without a handler kind never calls Java. */
+    EXPECT_EQ(java_event_dispatch(13, &other->elements[0], 5, 0), 0);
+    EXPECT_EQ(taken(), "textEntry " + std::to_string(text_id) + " 1 4\n" + "textValidate " + std::to_string(text_id) +
+                           " 1 0\n" + "buttonActivate " + std::to_string(button_id) + " 8192\n" + "cardTabEntry " +
+                           std::to_string(card_id) + " 1 0");
+}
+
+TEST_F(JavaEvents, ATagTheFactoryKnowsNothingOfSaysSo)
+{
+    SCREEN_REC *s = builder->screen();
+    builder->edit(s, JAVA_TAG, "com.korvimund.test.NoSuchHandler");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(java_event_dispatch(0, s, 0), 0);
+    EXPECT_NE(one_line(testing::internal::GetCapturedStderr())
+                  .find("The Java factory's getScreenHandler gives no handler for the tag com.korvimund.test.NoSuchHandler."),
+              std::string::npos);
+}
+
+TEST_F(JavaEvents, AHandlersExceptionIsShownAfterTheEvent)
+{
+    SCREEN_REC *s = builder->screen();
+    builder->edit(s, JAVA_TAG, "com.korvimund.test.ThrowingScreenHandler");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(java_event_dispatch(0, s, 0), 0);
+    std::string shown = one_line(testing::internal::GetCapturedStderr());
+    EXPECT_NE(shown.find("java.lang.IllegalStateException: handler failed on entry"), std::string::npos) << shown;
+    EXPECT_FALSE(env->ExceptionCheck());
+}
+
+TEST_F(JavaEvents, UnknownEventsDoNothing)
+{
+    for (int event : {26, 1003, 1004, 2000, -1})
+        EXPECT_EQ(java_event_dispatch(event, nullptr, 0), 0) << event;
+}
+
+TEST_F(JavaEvents, TheNativeMethodsConvertTextsThroughTheHook)
+{
+    jstring made = nullptr;
+    EXPECT_EQ(java_event_dispatch(23, &made, env, "Ab\xE9"), 0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(env->GetStringLength(made), 3);
+    char *back = nullptr;
+    EXPECT_EQ(java_event_dispatch(25, &back, env, made), 0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back, "Ab\xE9");
+    EXPECT_EQ(java_event_dispatch(24, back), 0);
+    JNIEnv *given = nullptr;
+    EXPECT_EQ(java_event_dispatch(22, &given), 0);
+    EXPECT_EQ(given, env);
+}
+
+TEST_F(JavaEvents, RegisteringTheNativesOfAMissingClassFails)
+{
+    JNINativeMethod none[1] = {{const_cast<char *>("x"), const_cast<char *>("()V"), nullptr}};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(java_event_dispatch(1002, "com.korvimund.jni.NoFunctions", none, 1), -1);
+    EXPECT_NE(one_line(testing::internal::GetCapturedStderr()).find("Java class com.korvimund.jni.NoFunctions not found."),
+              std::string::npos);
+    /* A class without that native method: RegisterNatives refuses it. */
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(java_event_dispatch(1002, "com.korvimund.jni.Screen", none, 1), -1);
+    EXPECT_NE(one_line(testing::internal::GetCapturedStderr())
+                  .find("The native methods of Java class com.korvimund.jni.Screen cannot be registered."),
+              std::string::npos);
+}
+
+TEST(JavaEventsStopped, EveryEventAnswersMinusOneWhileTheBridgeIsStopped)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    /* In a process of its own: the bridge has not started there. */
+    EXPECT_EXIT(
+        {
+            int wrong = java_state().env != nullptr;
+            for (int event : {0, 2, 19, 1000, 2000})
+                wrong += java_event_dispatch(event, nullptr, 0) != -1;
+            std::exit(wrong);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -57,9 +57,21 @@ struct JavaBridgeState {
     JAVA_LOADER_REC *loader = nullptr;              /* the application loader */
     JAVA_FACTORY_REC *factory = nullptr;            /* the handler factory */
     jobject application = nullptr;                  /* global ref: the Application wrapper, monitor of every native */
+    jobject functions[4] = {};                      /* global refs: WLEServer, WS, Com, TP function objects */
     bool natives_registered = false;                /* set once, kept across sm_java_end */
 };
 JavaBridgeState &java_state();
+/* The environment of the calling thread: a native method's own while it
+ * runs (a Java thread may call it), else the engine thread's. */
+JNIEnv *java_env();
+/* Set by a native method for its duration; see java_env. */
+struct JavaCallingEnv {
+    explicit JavaCallingEnv(JNIEnv *env);
+    ~JavaCallingEnv();
+    JavaCallingEnv(const JavaCallingEnv &) = delete;
+    JavaCallingEnv &operator=(const JavaCallingEnv &) = delete;
+    JNIEnv *previous;
+};
 
 /* Start-up. */
 int java_vm_library_load();
@@ -103,6 +115,23 @@ jmethodID java_field_handler_call(WIDGET_REC *widget, int event);
 jmethodID java_handler_object(void *object, const char *factory_method, const char *factory_signature,
                               const char *method, const char *signature);
 int java_natives_register_class(const char *name, jclass cls, const JNINativeMethod *table, int count);
+
+/* Native-method registration: one row per class of the generated table. */
+struct JNI_CLASS_ROW {
+    const char *name;               /* dotted class name */
+    const JNINativeMethod *methods; /* JNI's own rows */
+    int count;
+};
+/* What the database and transaction managers, the middleware, the XA
+ * layer and the report writer are handed when the natives are registered. */
+struct JAVA_BRIDGE_INFO {
+    int (*hook)(int event, ...); /* java_event_dispatch */
+    jobject application;         /* the Application wrapper */
+};
+int java_natives_register_all();
+/* The cached function objects of the natives and event 1005. */
+jobject java_function_object(int which);
+enum { JF_WLE_SERVER, JF_WS, JF_COM, JF_TP, JF_COUNT };
 
 /* Texts: one byte per character on the engine side. */
 char *java_string_to_text(JNIEnv *env, jstring string);

@@ -119,6 +119,15 @@ JavaBridgeState &java_state()
     return s;
 }
 
+namespace {
+thread_local JNIEnv *calling_env = nullptr;
+}
+
+JNIEnv *java_env() { return calling_env ? calling_env : java_state().env; }
+
+JavaCallingEnv::JavaCallingEnv(JNIEnv *env) : previous(calling_env) { calling_env = env; }
+JavaCallingEnv::~JavaCallingEnv() { calling_env = previous; }
+
 const char *java_vm_library_name(int *configured)
 {
     JavaBridgeState &s = java_state();
@@ -288,6 +297,11 @@ int java_vm_start()
         return fail_start();
     s.env->CallVoidMethod(s.loader->loader, s.loader->set_loader, nullptr);
     java_exception_show();
+    if (!s.natives_registered) {
+        if (java_natives_register_all() < 0)
+            return fail_start();
+        s.natives_registered = true;
+    }
     return 0;
 }
 
@@ -316,6 +330,9 @@ extern "C" int sm_java_end(void)
         }
         if (s.application)
             env->DeleteGlobalRef(s.application);
+        for (jobject f : s.functions)
+            if (f)
+                env->DeleteGlobalRef(f);
         java_wrapper_classes_forget();
         /* Only a VM the bridge made is destroyed; one it joined keeps running
          * for whoever made it. */

@@ -40,7 +40,7 @@ JAVA_WRAPPER_CLASS_ROW wrapper_classes[15] = {
 jobject object_new(JAVA_LOADER_REC *loader, jclass cls, const char *name, const char *signature,
                    const char *description, jobject argument, bool with_argument)
 {
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     bool found_here = false;
     if (!cls) {
         cls = java_class_find(loader, name);
@@ -73,7 +73,7 @@ bool wrapper_class_ready(JAVA_WRAPPER_CLASS_ROW &row)
 {
     if (row.cls)
         return true;
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     jclass cls = java_class_find(nullptr, row.name);
     if (!cls)
         return false;
@@ -92,7 +92,7 @@ bool wrapper_class_ready(JAVA_WRAPPER_CLASS_ROW &row)
 
 jobject wrapper_new(JAVA_WRAPPER_CLASS_ROW &row, int object_id)
 {
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     if (!wrapper_class_ready(row))
         return nullptr;
     jobject made = env->NewObject(row.cls, row.ctor, static_cast<jint>(object_id));
@@ -111,7 +111,7 @@ void wrapper_release(const WATCH_EVENT *event, void *)
     if (!block)
         return;
     auto *ext = ext_data<JAVA_OBJ_EXT>(block);
-    if (JNIEnv *env = java_state().env) {
+    if (JNIEnv *env = java_env()) {
         if (ext->wrapper)
             env->DeleteGlobalRef(ext->wrapper);
         if (ext->handler)
@@ -135,7 +135,7 @@ char *java_name_char_replace(const char *text, char from, char to)
 
 jclass java_class_find(JAVA_LOADER_REC *loader, const char *name)
 {
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     jclass found = nullptr;
     if (!loader) {
         char *slashed = java_name_char_replace(name, '.', '/');
@@ -169,7 +169,7 @@ jobject java_object_new_with_app(JAVA_LOADER_REC *loader, jclass cls, const char
 jobject java_wrapper_get(int object_id)
 {
     JavaBridgeState &s = java_state();
-    JNIEnv *env = s.env;
+    JNIEnv *env = java_env();
     if (!env)
         return nullptr;
     /* The application is only an id: its wrapper lives in the bridge state. */
@@ -212,7 +212,7 @@ jobject java_wrapper_get(int object_id)
 
 int java_object_id(jobject wrapper)
 {
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     jclass cls = env->GetObjectClass(wrapper);
     jfieldID field = env->GetFieldID(cls, "id", "I");
     int id = 0;
@@ -226,7 +226,7 @@ int java_object_id(jobject wrapper)
 
 void java_wrapper_classes_forget()
 {
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     for (JAVA_WRAPPER_CLASS_ROW &row : wrapper_classes) {
         if (row.cls && env)
             env->DeleteGlobalRef(row.cls);

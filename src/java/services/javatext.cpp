@@ -80,7 +80,7 @@ void java_message(int number, std::initializer_list<JavaMessageArg> args)
 int java_exception_text(char **text)
 {
     *text = nullptr;
-    JNIEnv *env = java_state().env;
+    JNIEnv *env = java_env();
     jthrowable pending = env->ExceptionOccurred();
     if (!pending)
         return 0;

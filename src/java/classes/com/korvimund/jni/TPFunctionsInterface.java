@@ -1,0 +1,5 @@
+package com.korvimund.jni;
+
+/** The engine's TPFunctions object as Java code sees it. */
+public interface TPFunctionsInterface {
+}

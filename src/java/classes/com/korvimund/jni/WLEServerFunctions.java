@@ -1,0 +1,5 @@
+package com.korvimund.jni;
+
+/** Made once by the engine and handed to Java code. */
+public class WLEServerFunctions implements WLEServerFunctionsInterface {
+}

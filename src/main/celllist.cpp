@@ -38,6 +38,9 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/foundation/timer.h"
+#ifdef KORV_JAVA
+#include "korv/java/events.h"
+#endif
 #include "korv/ldb.h"
 #include "korv/model.h"
 #include "korv/model/inquiry.h"

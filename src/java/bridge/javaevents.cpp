@@ -15,6 +15,7 @@
 
 #include "javabridge.h"
 #include "korv/foundation.h"
+#include "korv/java/events.h"
 #include "korv/model/edits.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
@@ -371,4 +372,10 @@ int java_natives_register_class(const char *name, jclass cls, const JNINativeMet
         sm_ffree(dotted);
     }
     return result;
+}
+
+void java_screen_event(int event, SCREEN_REC *screen, int value)
+{
+    if (java_state().env)
+        java_event_dispatch(event, screen, value);
 }

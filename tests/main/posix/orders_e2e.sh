@@ -532,15 +532,21 @@ click() {
   keys -l $'\e[<0;'"$2;$1M"
   keys -l $'\e[<0;'"$2;$1m"
 }
+# Where a text first stands on the screen: its line and column, from 1
+# (the menu bar, when there is one, moves the form down).
+where() { screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i; exit } }'; }
 keys 19 Tab
 wait_for "New customer 19"
 keys Ida
-click 6 18
+read -r city_line city_column < <(where "City ")
+read -r name_line _ < <(where "Name ")
+click "$city_line" $((city_column + 14))
 keys Lund
 wait_for Lund
-screen_text | sed -n 6p | grep -qF "City          Lund" || fail "the click did not put the cursor on the city field"
-screen_text | sed -n 5p | grep -qF "Ida " || fail "the name changed"
-click 15 20
+screen_text | sed -n "${city_line}p" | grep -qF "City          Lund" || fail "the click did not put the cursor on the city field"
+screen_text | sed -n "${name_line}p" | grep -qF "Ida " || fail "the name changed"
+read -r save_line save_column < <(where "Save")
+click "$save_line" $((save_column + 1))
 wait_for "Customer 19 saved"
 keys Escape
 wait_for "korv ended: 0"

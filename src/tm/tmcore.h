@@ -61,6 +61,12 @@ int tm_styles_apply_tv(int mode, TVIEW_REC *tv, int occ, int count);
 int tm_restyle_all();
 void tm_styles_reset();
 
+/* ---- SQL generation (gen/) ---- */
+/* Frees a table view's select description. */
+void gen_info_forget(TM_TV_INFO *v);
+void gen_prepared_reset();
+void gensql_reset();
+
 /* ---- events (tmevents.cpp) ---- */
 void hook_call(int kind, int event);
 /* Reports through sm_tm_error at severity with a "%s %d" text. */

@@ -86,7 +86,7 @@ TEST_F(TmInfo, MembersFillTheListsAndAKeyComesThroughTheLink)
     EXPECT_EQ(o->updatable, 1);
     EXPECT_EQ(dump(o->select_cols), (List{"order_no:1:order_no", "qty:1:qty"}));
     EXPECT_EQ(dump(o->key_cols), (List{"cust_no:5:cust_no:0:17", "order_no:1:order_no"}));
-    EXPECT_EQ(dump(o->insert_cols), (List{"cust_no:1:cust_no", "order_no:1:order_no", "qty:1:qty"}));
+    EXPECT_EQ(dump(o->insert_cols), (List{"cust_no:5:cust_no:0:17", "order_no:1:order_no", "qty:1:qty"}));
     EXPECT_EQ(dump(o->update_cols), (List{"order_no:1:order_no", "qty:1:qty"}));
     EXPECT_EQ(o->delete_cols, nullptr);
     EXPECT_EQ(o->key_cols->joined_tv, tm_find_tv("customer"));
@@ -101,7 +101,7 @@ TEST_F(TmInfo, AConstantRelationKeepsItsQuotes)
     TM_TV_INFO *o = orders_info();
     ASSERT_EQ(rd_nonselect_info("orders", o, link_), 0);
     EXPECT_EQ(dump(o->key_cols)[2], "region:6:'EU':2:'EU'");
-    EXPECT_EQ(dump(o->insert_cols).front(), "region:2:'EU'") << "the key copy leads the insert list";
+    EXPECT_EQ(dump(o->insert_cols).front(), "region:6:'EU':2:'EU'") << "the key copy leads the insert list";
 }
 
 TEST_F(TmInfo, AFieldOfNoTableViewIsBoundByItsContents)

@@ -198,6 +198,32 @@ char *sm_o_get_bi_data(int field_number, int occ);
 char *sm_i_get_tv_bi_data(const char *field_name, int occ, const char *tv_name);
 char *sm_o_get_tv_bi_data(int field_number, int occ, const char *tv_name);
 int sm_tm_old_bi_context(int flag);
+/* For the database manager's "@bi(" references: the before-image text of
+   a field occurrence, else its current text; a deleted row's value. Null
+   without a transaction. */
+const char *tm_bi_value_or_text(const char *field, int occ);
+const char *tm_bi_deleted_value(const char *field, int n);
+
+/* SQL generation. */
+int dm_gen_sql_info(int kind, const char *cursor);
+int dm_exec_sql(int kind, const char *cursor);
+int dm_free_sql_info(int kind);
+int dm_gen_change_select_list(const char *cursor, const char *column, const char *target, int mode);
+int dm_gen_change_select_where(const char *cursor, const char *text, int mode);
+int dm_gen_change_select_group_by(const char *cursor, const char *text, int mode);
+int dm_gen_change_select_having(const char *cursor, const char *text, int mode);
+int dm_gen_change_select_order_by(const char *cursor, const char *field, int order, int mode);
+int dm_gen_change_execute_using(const char *cursor, const char *bind, const char *value, int occ, int kind,
+                                int mode);
+int dm_gen_change_select_suffix(const char *cursor, const char *text);
+char *dm_gen_get_tv_alias(const char *name);
+int dm_set_regenerate_sql(int flag);
+int dm_set_selective_insert(int flag);
+int dm_set_selective_update(int flag);
+int dm_set_empty_is_null(int flag);
+int sm_tm_set_max_bind_name_len(int length);
+int tm_regen_insert_default(int flag);
+int tm_regen_update_default(int flag);
 
 /* Errors and the error log. */
 void sm_tm_error(const char *tag, const char *text, const char *user_text, int severity);

@@ -525,5 +525,21 @@ extern "C" int sm_tm_dbms(const char *text)
     TmState &s = tm_state();
     if (s.listing_hook)
         return s.listing_hook(2, text);
-    return dm_dbms(text);
+    /* The generated texts write bind markers as "::name". Colon expansion
+       would reduce them, but it would also paste the contents of any field
+       a property text names with one colon into the statement; so the
+       markers are reduced here and the text runs unexpanded. */
+    std::string reduced;
+    char quote = 0;
+    for (const char *p = text ? text : ""; *p; ++p) {
+        if (quote) {
+            quote = *p == quote ? 0 : quote;
+        } else if (*p == '\'' || *p == '"') {
+            quote = *p;
+        } else if (p[0] == ':' && p[1] == ':') {
+            ++p;
+        }
+        reduced += *p;
+    }
+    return dm_dbms_noexp(reduced.c_str());
 }

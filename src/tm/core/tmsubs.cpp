@@ -91,6 +91,8 @@ void tm_reset()
     tm_command_reset();
     tm_bi_reset();
     tm_styles_reset();
+    gensql_reset();
+    gen_prepared_reset();
     g_state = TmState{};
 }
 
@@ -176,6 +178,7 @@ extern "C" void sm_tm_rm_tvlist(void)
             dm_dbms(text.c_str());
         }
         std::free(v->select_cursor);
+        gen_info_forget(v);
         tm_tv_info_clear(v);
         if (v->tv_object) {
             EXT_BLOCK *b = ext_block_find(v->tv_object->h.extensions, EXT_TM_TV_INFO);

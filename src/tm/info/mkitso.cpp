@@ -511,8 +511,14 @@ int rd_nonselect_info(const char *name, TM_TV_INFO *info, WIDGET_REC *link)
             }
             append(lists.key, key);
             if (!tm_column_find(0, column, lists.insert)) {
-                TM_COLUMN *copy = entry(key->column, key->col_flags & ~TMC_LINKED, key->value, key->widget);
+                /* The copy keeps where its value comes from, so an insert
+                   binds the supplying field at its own occurrence. */
+                TM_COLUMN *copy = entry(key->column, key->col_flags, key->value, key->widget,
+                                        key->col_flags & TMC_LINKED ? 12 : 0);
                 copy->join_kind = key->join_kind;
+                copy->joined_tv = key->joined_tv;
+                if (key->col_flags & TMC_LINKED)
+                    copy->link_value = dup(key->link_value);
                 push_front(lists.insert, copy);
             }
         }

@@ -601,3 +601,41 @@ extern "C" char *sm_bi_getval(const char *text)
     }
     return sm_i_get_bi_data(name.c_str(), occ);
 }
+
+/* ---- the database manager's before-image references ---- */
+
+extern "C" const char *tm_bi_value_or_text(const char *field, int occ)
+{
+    if (!tm_state().current || occ <= 0 || !field)
+        return nullptr;
+    /* While a command runs the current table view's images answer, and a
+       field it gets through its link gives the value copied from there. */
+    const char *saved = nullptr;
+    if (TM_TV_INFO *cur = tm_cur_tv_info()) {
+        saved = tm_bi_saved_value(cur, field, occ);
+        for (TM_COLUMN *list : {cur->key_cols, cur->insert_cols})
+            for (TM_COLUMN *c = list; c && !saved; c = c->next)
+                if ((c->col_flags & (TMC_FIELD | TMC_LINKED)) == (TMC_FIELD | TMC_LINKED) &&
+                    c->join_kind != TMJ_SAME_SV && c->value && std::strcmp(c->value, field) == 0)
+                    saved = c->link_value;
+    }
+    if (!saved)
+        if (TM_TV_INFO *own = tm_tv_info_of_field(field))
+            saved = tm_bi_saved_value(own, field, occ);
+    char *out = scratch_buffer();
+    std::snprintf(out, SCRATCH_SIZE, "%s", saved ? saved : field_text(field, occ).c_str());
+    return out;
+}
+
+extern "C" const char *tm_bi_deleted_value(const char *field, int n)
+{
+    if (!tm_state().current || !field)
+        return nullptr;
+    TM_TV_INFO *info = tm_tv_info_of_field(field);
+    const char *saved = info ? tm_bi_saved_value(info, field, n < 0 ? n : -n) : nullptr;
+    if (!saved)
+        return nullptr;
+    char *out = scratch_buffer();
+    std::snprintf(out, SCRATCH_SIZE, "%s", saved);
+    return out;
+}

@@ -131,6 +131,9 @@ TEST_F(StmtPath, PrintAndBinaryNeedNoEngine)
  * is reported. */
 TEST_F(StmtPath, PrintRunsTheCommandWithoutAShellAndReportsItsFailure)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the print commands of this test (cp, false) are POSIX programs";
+#endif
     std::string dir = ::testing::TempDir() + "dmprint";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -47,6 +47,9 @@ TEST(Options, ToolbarOptionsReachWindowSystemHook)
 
 class Slib : public ::testing::Test {
   protected:
+    /* Another test of the same process may have left libraries loaded
+       (start-up loads the system's on Windows). */
+    void SetUp() override { slib_unload_all(); }
     void TearDown() override
     {
         slib_unload_all();

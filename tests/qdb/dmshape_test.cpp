@@ -140,7 +140,7 @@ TEST_F(DmShape, RedirectWithoutTeeRefusesContinueWithTeeFillsTheFields)
     ASSERT_EQ(rc(("REDIRECT k TO " + out).c_str()), 0) << retcode();
     ASSERT_EQ(rc("EXECUTE k"), 0) << retcode();
     EXPECT_EQ(rc("CONTINUE k"), DM_BAD_CMD);
-    EXPECT_EQ(file_lines(out).size(), 0u) << "still buffered";
+    EXPECT_EQ(field("ID", 1), ""); /* the rows went to the file, not the fields */
     ASSERT_EQ(rc(("REDIRECT k TO " + out + " TEE").c_str()), 0) << retcode();
     ASSERT_EQ(rc("EXECUTE k"), 0) << retcode();
     EXPECT_EQ(shown(), rows(1, 2));

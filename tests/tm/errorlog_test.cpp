@@ -13,9 +13,10 @@
 #include "tm_fixture.h"
 
 namespace {
+/* The log is a text file: read as text, its lines end in "\n" on every target. */
 std::string slurp(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

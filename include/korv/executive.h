@@ -50,6 +50,7 @@ void qm_appclose(void);
 /* Data entry: the input loop and its mode, and the cursor calls. */
 enum { IN_AUTO = 0, IN_MENU = 1, IN_DATA = 2, IN_TOGL = 3, IN_FORM_CHANGE = 0x4000, IN_FORM_GONE = 0x8000 };
 int sm_input(int mode);
+int sm_input_mode2(void);
 int sm_mnutogl(int request);
 int sm_off_gofield(int field_number, int offset);
 int sm_n_off_gofield(const char *name, int offset);

@@ -15,7 +15,7 @@
 #include "korv/display/display.h"
 #include "korv/display/display_install.h"
 #include "korv/display/dispstart.h"
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/dm.h"

@@ -7,7 +7,7 @@
 #include "korv/display.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/datetime.h"
@@ -133,15 +133,6 @@ int window_open(const char *name, int line, int column)
 
 void window_close() { sm_close_window(); }
 
-int messages_suppressed() { return sm_inquire(I_NOMSG); }
-
-/* The model changes the count; the count it now has is the answer. */
-int widget_elements_set(WIDGET_REC *widget, int count)
-{
-    widget_field_modify(widget, FD_ASIZE, count);
-    return widget->elem_count;
-}
-
 void java_event(int operation, SCREEN_REC *s, int flags)
 {
     if (auto hook = exec_cells().java_event)
@@ -150,14 +141,13 @@ void java_event(int operation, SCREEN_REC *s, int flags)
 
 void next_as_sibling() { sm_setsibling(); }
 
+/* sm_wselect answers the position; the executive wants 0 or -1. */
+int window_select(int index) { return sm_wselect(index) < 0 ? -1 : 0; }
+
 int message_box(const char *text, const char *title, int options)
 {
     return sm_message_box(text, title, options, nullptr);
 }
-
-void status_message(int msgno) { sm_fqui_msg(msgno, nullptr); }
-
-void runtime_reset() { sm_jresetcrt(); }
 
 /* The cells count columns inside the message section. */
 int compose(const char *text, int start, int end, int attribute)

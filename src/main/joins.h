@@ -37,16 +37,13 @@ void display_size(int *lines, int *columns);
 int char_menu_active();
 void java_event(int operation, SCREEN_REC *screen, int flags);
 void next_as_sibling();
+int window_select(int index);
 int window_open(const char *name, int line, int column);
-int messages_suppressed();
-int widget_elements_set(WIDGET_REC *widget, int count);
 /* The object id of a widget (id space 0). */
 int widget_objid(WIDGET_REC *widget);
 
 /* Message boxes and messages. */
 int message_box(const char *text, const char *title, int options);
-void status_message(int msgno);
-void runtime_reset();
 int compose(const char *text, int start, int end, int attribute);
 void section_flush();
 void section_clear();

@@ -1,7 +1,8 @@
 /*
  * menujoin.cpp - the menu system reached by the executive's own key reader
  * and start of the loop through their cells (the same layer: they could
- * call it directly), and the menu functions made QPL builtins. The cells
+ * call it directly, as the accelerators are), and the menu functions made
+ * QPL builtins. The cells
  * of the layers below are in cells.def.
  */
 #include "menujoin.h"
@@ -21,7 +22,6 @@ int key_menu_request(int operation) { return menu_request(operation, 0, nullptr)
 void menus_join()
 {
     KeyCells &k = key_cells();
-    k.menu_accelerator = menu_key_translate;
     k.menu_dispatch = key_menu_request;
     k.char_menu = char_menu_request;
     k.menu_bar_present = char_menu_bar_present;

@@ -169,8 +169,6 @@ TEST_F(Resize, GrowingAShiftableWidgetMovesWhatLiesRightOfIt)
     EXPECT_EQ(s->default_button, 3); /* still the widget on the right */
 }
 
-int counted = 0;
-
 TEST_F(Resize, GrowingAnArrayAsksForElementsAndMovesWhatLiesBelow)
 {
     ScreenBuilder b(12, 40);
@@ -180,17 +178,12 @@ TEST_F(Resize, GrowingAnArrayAsksForElementsAndMovesWhatLiesBelow)
     SCREEN_REC *s = b.screen();
     s->cursor_line = 255;
     push(s);
-    counted = 0;
-    display_cells().widget_elements_set = [](WIDGET_REC *, int count) {
-        counted = count;
-        return count;
-    };
     EXPECT_EQ(widget_grow(1, 3, 5, 5, 5), 0);
-    EXPECT_EQ(counted, 5);
+    EXPECT_EQ(arr->elem_count, 5);
     EXPECT_EQ(under->elements[0].row, 8);
     EXPECT_EQ(widget_array(arr)->scroll_increment, 4);
     EXPECT_EQ(widget_grow(1, 3, 5, 30, 5), 0);
-    EXPECT_EQ(counted, 8); /* at most the maximum occurrences */
+    EXPECT_EQ(arr->elem_count, 8); /* at most the maximum occurrences */
 }
 
 TEST_F(Resize, SiblingMarkNeverOnTheBaseOrACentredWindow)

@@ -1,5 +1,7 @@
 #include "display_fixture.h"
 
+#include <cstdio>
+
 #include "korv/display/status.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/installed.h"
@@ -142,6 +144,24 @@ namespace {
 OS_LOCAL_TIME fixed_time{9, 5, 14, 3, 11, 126, 4, 336, 0};
 int64_t fixed_now = 1000;
 
+/* The executive's date formatting, as far as these formats go: a format with
+   a day gives days+hours, an elapsed time (no month) hours:minutes:seconds,
+   the 'n' flag a 24-hour clock, else a 12-hour clock. */
+char *fake_time_format(const TM_FIELDS *tm, const char *format)
+{
+    static char out[32];
+    std::string f = format;
+    if (f.find("%d") != std::string::npos)
+        std::snprintf(out, sizeof out, "%d+%02d", tm->tm_mday, tm->tm_hour);
+    else if (tm->tm_mon == -2)
+        std::snprintf(out, sizeof out, "%02d:%02d:%02d", tm->tm_hour, tm->tm_min, tm->tm_sec);
+    else if (f[0] == 'n')
+        std::snprintf(out, sizeof out, "%d.%02d.%02d", tm->tm_hour, tm->tm_min, tm->tm_sec);
+    else
+        std::snprintf(out, sizeof out, "%d:%02d pm", tm->tm_hour % 12, tm->tm_min);
+    return out;
+}
+
 class StatusTimer : public Status {
   protected:
     void SetUp() override
@@ -152,6 +172,7 @@ class StatusTimer : public Status {
             return 0;
         };
         status_clock_cells().now_seconds = [] { return fixed_now; };
+        display_cells().time_format = fake_time_format;
         fixed_now = 1000;
     }
     /* The rows of timer list 21 that tick the status bar. */

@@ -76,10 +76,6 @@ TEST_F(Window, PositionListsBeforeTheName)
         opened.push_back({name, line, column});
         return std::string(name) == "popup" || std::string(name) == "name" ? 0 : -5;
     };
-    display_cells().field_integer = [](const char *name, int *value) {
-        *value = 7;
-        return std::string(name) == "known" ? 1 : 0;
-    };
     EXPECT_EQ(sm_window_open_spec("(+2,+5)popup", WOPEN_WINDOW), 0);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].name, "popup");
@@ -93,60 +89,14 @@ TEST_F(Window, PositionListsBeforeTheName)
     EXPECT_EQ(o->rows, 5);
     EXPECT_EQ(o->columns, 20);
     wopen_opts_clear_viewport();
-    EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
-    EXPECT_EQ(opened[2].line, 6);
     /* A list naming no field is part of the name; the open fails and
-       leaves nothing pending. */
+       leaves nothing pending. (A field that resolves: tests/main.) */
     sm_setsibling();
     EXPECT_EQ(sm_window_open_spec("(nofield,2)name", WOPEN_WINDOW), -5);
-    EXPECT_EQ(opened[3].name, "(nofield,2)name");
-    EXPECT_EQ(opened[3].line, -1);
+    EXPECT_EQ(opened[2].name, "(nofield,2)name");
+    EXPECT_EQ(opened[2].line, -1);
     EXPECT_EQ(wopen_opts_sibling_get(), 0);
     EXPECT_EQ(wopen_opts_get(), nullptr);
     EXPECT_EQ(sm_window_open_spec("  ", WOPEN_WINDOW), -1);
-}
-} // namespace
-
-#include "korv/executive/exec.h"
-
-namespace {
-int closes = 0, menu_mode_seen = -1;
-
-TEST_F(Window, PopupAtTheCursorFinishesBackAtTheField)
-{
-    ScreenBuilder base(10, 40), popup(3, 10);
-    WIDGET_REC *menu = base.widget(0, 0, 4, "item");
-    WIDGET_REC *f = base.widget(1, 5, 10, "target");
-    menu->elements[0].flags[1] |= 0x01; /* a menu item */
-    SCREEN_REC *s = base.screen(), *p = popup.screen();
-    s->cursor_line = p->cursor_line = 255;
-    push(s, 0, 2);
-    push(p, 4, 20);
-    p->flags |= 0x04;
-    closes = 0;
-    menu_mode_seen = -1;
-    exec_cells().window_close = [] {
-        ++closes;
-        model().current_screen = model().current_screen->below;
-        return 0;
-    };
-    display_cells().menu_mode_set = [](int on) { menu_mode_seen = on; };
-    display_cells().can_take_cursor = [](FIELD_REC *, int) { return 1; };
-    popup_at_cur_record(s, 2, 12);
-    popup_at_cur_finish();
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(menu_mode_seen, 0);
-    EXPECT_EQ(s->cur_field, &f->elements[0]);
-    EXPECT_EQ(f->cursor_offset, 5); /* 12 - origin 2 - field column 5 */
-    popup_at_cur_finish();          /* nothing pending */
-    EXPECT_EQ(closes, 1);
-    /* The marked field of a menu: its popup stays, the first item is current. */
-    push(p, 4, 20);
-    display_cells().marked_field = [](SCREEN_REC *) { return 2; };
-    popup_at_cur_record(s, 2, 12);
-    popup_at_cur_finish();
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(menu_mode_seen, 1);
-    exec_cells().window_close = nullptr;
 }
 } // namespace

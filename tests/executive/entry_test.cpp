@@ -17,6 +17,7 @@
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "navigate.h"
@@ -263,7 +264,7 @@ TEST_F(DataEntry, ScreenWithoutFieldsLeavesMenuModeForTheDefaultHandler)
     s->flags |= SF_MENU_MODE;
     EXPECT_EQ(input({}), KEY_QUIT);
     EXPECT_FALSE(s->flags & SF_MENU_MODE);
-    EXPECT_EQ(input_state().handler, &input_key_default);
+    EXPECT_EQ(input_state().handler, WidgetKeys::defaults);
 }
 
 TEST_F(DataEntry, ScreenWithoutEnterableFieldsRunsWithoutAField)
@@ -277,7 +278,7 @@ TEST_F(DataEntry, ScreenWithoutEnterableFieldsRunsWithoutAField)
     EXPECT_EQ(input({'x'}), KEY_QUIT);
     EXPECT_EQ(s->cur_field, nullptr);
     EXPECT_FALSE(s->flags & SF_MENU_MODE);
-    EXPECT_EQ(input_state().handler, &input_key_default);
+    EXPECT_EQ(input_state().handler, WidgetKeys::defaults);
     EXPECT_EQ(bells(), 1) << "a letter with no field to go to is refused";
 }
 
@@ -429,7 +430,7 @@ TEST_F(DataEntry, InsertModeRefusesAFullField)
     use(b);
     element_putfield(&a->elements[0], "abc");
     sm_off_gofield(1, 1);
-    key_input_state().insert_mode = 1;
+    *inquiry_int(I_INSMODE) = 1;
     input({'x'});
     EXPECT_EQ(text(a), "abc");
     EXPECT_EQ(bells(), 1);

@@ -8,6 +8,9 @@
 #include "korv/foundation/hookcells.h"
 #include "keys_fixture.h"
 #include "korv/executive/exec.h"
+#include "korv/foundation/startup.h"
+#include "korv/messages.h"
+#include "message_catch.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/nameindex.h"
@@ -27,11 +30,7 @@ int &check_code()
 }
 int check(char *) { return check_code(); }
 
-std::vector<int> &messages()
-{
-    static std::vector<int> m;
-    return m;
-}
+const std::vector<int> &messages() { return message_numbers_caught(); }
 
 class Exec : public KeysTest {
   protected:
@@ -40,8 +39,9 @@ class Exec : public KeysTest {
         KeysTest::SetUp();
         exec_reset();
         exec_install(nullptr);
-        messages().clear();
-        exec_cells().status_message = [](int msgno) { messages().push_back(msgno); };
+        for (int msgno : {int{SM_MALLOC}, int{SM_PR_TOO_BIG}, int{QM_NOJWIN}})
+            sm_msg_set(msgno, "shown");
+        message_catch_start();
         windows = std::make_unique<FakeWindows>();
         static FNC_ENTRY extra[] = {
             {const_cast<char *>("check"), reinterpret_cast<sm_func_t>(check), 0, CALL_CONTROL, 0, 0}};
@@ -57,6 +57,8 @@ class Exec : public KeysTest {
     {
         windows.reset();
         exec_reset();
+        for (int msgno : {int{SM_MALLOC}, int{SM_PR_TOO_BIG}, int{QM_NOJWIN}})
+            sm_msg_set(msgno, nullptr);
         KeysTest::TearDown();
     }
     /* Keys the loop reads, in order, then the quit key. */
@@ -419,9 +421,9 @@ namespace {
 
 TEST_F(Exec, CancelEndsWithFailureStatus)
 {
-    static bool reset = false;
-    reset = false;
-    exec_cells().runtime_reset = [] { reset = true; };
+    static std::vector<int> told; /* the run-time reset tells the report writer it closes down */
+    told.clear();
+    hook_cells().report_writer_hook = [](int request, int, void *) { return told.push_back(request), 0; };
     ExitTrap trap;
     int status = -1;
     try {
@@ -430,7 +432,8 @@ TEST_F(Exec, CancelEndsWithFailureStatus)
         status = e.status;
     }
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(reset);
+    hook_cells().report_writer_hook = nullptr;
+    EXPECT_EQ(told, std::vector<int>{RW_CLOSE_DOWN});
 }
 
 TEST_F(Exec, InitialPublicModulesOnce)

@@ -272,7 +272,7 @@ TEST_F(FieldEdits, AMaskChangeReexpressesEveryOccurrence)
     static int *counter;
     counter = &notices;
     foundation_cells().ws_hook = [](int request, int, void *) {
-        if (request == WS_FIELD_CHANGE)
+        if (request == WSR_FIELD_TEXT)
             ++*counter;
         return 0;
     };

@@ -16,14 +16,13 @@
 #include "korv/model/edits.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/messages.h"
+#include "message_catch.h"
 
 namespace {
 
-std::vector<int> &messages()
-{
-    static std::vector<int> m;
-    return m;
-}
+const std::vector<int> &messages() { return message_numbers_caught(); }
+const int shown_messages[] = {SM_MAXHELP, SM_NOHELP, SM_FRMHELP};
 
 class Help : public KeysTest {
   protected:
@@ -36,8 +35,9 @@ class Help : public KeysTest {
         model_arrays_install();
         data_entry_install();
         qpl_reference_reader_install();
-        messages().clear();
-        exec_cells().status_message = [](int msgno) { messages().push_back(msgno); };
+        for (int msgno : shown_messages)
+            sm_msg_set(msgno, "shown");
+        message_catch_start();
         windows = std::make_unique<FakeWindows>();
     }
     void TearDown() override
@@ -45,6 +45,8 @@ class Help : public KeysTest {
         windows.reset();
         exec_reset();
         options_reset();
+        for (int msgno : shown_messages)
+            sm_msg_set(msgno, nullptr);
         KeysTest::TearDown();
     }
     static void keys(std::initializer_list<int> k)

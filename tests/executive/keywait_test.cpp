@@ -1,6 +1,8 @@
 #include <vector>
 
+#include "dispstate.h"
 #include "keys_fixture.h"
+#include "korv/display/display.h"
 #include "keytimers.h"
 #include "korv/foundation/timer.h"
 #include "korv/model/fieldacc.h"
@@ -169,7 +171,8 @@ TEST_F(KeyWaits, FieldTimerOutsideTheScreenDoesNothing)
 
 TEST_F(KeyWaits, CursorPlacedWithinTheDisplay)
 {
-    key_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
+    dgeo().status_line = 23; /* a display of 24 lines by 80 columns */
+    dgeo().columns = 80;
     key_cells().cursor_target = [](int *line, int *column) { return *line = 30, *column = 100, 0; };
     driver.type("k");
     cursor_show();
@@ -178,6 +181,7 @@ TEST_F(KeyWaits, CursorPlacedWithinTheDisplay)
     size_t placed = driver.calls.size();
     cursor_place(23, 79);
     EXPECT_EQ(driver.calls.size(), placed);
+    display_reset();
 }
 
 } // namespace

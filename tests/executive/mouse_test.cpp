@@ -229,18 +229,15 @@ TEST_F(Mouse, AClickMovesTheCursorAndAReleaseOnAButtonPressesIt)
     EXPECT_STREQ(text, "z") << "typed into the field clicked";
     sm_getfield(text, 1);
     EXPECT_STREQ(text, "");
-    static int activated;
-    activated = 0;
-    entry_cells().actions.default_button = [](KEY_EVENT *ev) {
-        if (ev->key == ACTIVATE)
-            ++activated;
-        return int{KH_NOT_HANDLED};
-    };
+    ASSERT_EQ(sm_putfield(3, "Go"), 0);
     script().push_back(at(4, 2, true));
     script().push_back(at(4, 2, false));
-    input("MM");
+    driver.type("\x1c\x1c\x1d");
+    std::vector<int> returned; /* an activated button ends the loop with its label's letter */
+    for (int key; (key = sm_input(0)) != KEY_QUIT;)
+        returned.push_back(key);
     EXPECT_EQ(s->cur_field->field_no, 3);
-    EXPECT_EQ(activated, 1);
+    EXPECT_EQ(returned, std::vector<int>{'G'});
 }
 
 TEST_F(Mouse, AClickOnAYesNoFieldTurnsTheAnswerRound)

@@ -16,14 +16,13 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/syncgroups.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/messages.h"
+#include "message_catch.h"
 
 namespace {
 
-std::vector<int> &messages()
-{
-    static std::vector<int> m;
-    return m;
-}
+const std::vector<int> &messages() { return message_numbers_caught(); }
+enum { SHOWN_MESSAGE = 32776 };
 
 /* An array of `maximum` occurrences shown in `elements` elements. */
 WIDGET_REC *array(ScreenBuilder &b, int row, int column, int length, const char *name, int elements, int maximum)
@@ -45,8 +44,8 @@ class Zoom : public KeysTest {
         model_arrays_install();
         data_entry_install();
         qpl_reference_reader_install();
-        messages().clear();
-        exec_cells().status_message = [](int msgno) { messages().push_back(msgno); };
+        sm_msg_set(SHOWN_MESSAGE, "shown");
+        message_catch_start();
         window_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
         windows = std::make_unique<FakeWindows>();
         windows->known["zoomform"] = {};
@@ -60,6 +59,7 @@ class Zoom : public KeysTest {
         zoom_reset();
         windows.reset();
         window_cells().display_size = nullptr;
+        sm_msg_set(SHOWN_MESSAGE, nullptr);
         exec_reset();
         options_reset();
         KeysTest::TearDown();
@@ -167,7 +167,7 @@ TEST_F(Zoom, NothingToShowOpensNothing)
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(zoom_field(9, 0), -1);
     EXPECT_EQ(zoom_field(1, -1), -1);
-    EXPECT_EQ(messages(), (std::vector<int>{32776, 32776}));
+    EXPECT_EQ(messages(), (std::vector<int>{SHOWN_MESSAGE, SHOWN_MESSAGE}));
 }
 
 TEST_F(Zoom, ExitInASecondLevelReturnsToTheFirst)

@@ -421,7 +421,7 @@ TEST_F(MessageShow, PlatformMessageBox)
     static std::vector<std::string> requests;
     requests.clear();
     foundation_cells().ws_hook = [](int request, int, void *data) {
-        if (request == WS_MSGBOX) {
+        if (request == WSR_MESSAGE_SHOW) {
             auto *r = static_cast<MSGBOX_REC *>(data);
             requests.push_back("box " + std::to_string(r->kind_char) + " " + r->text);
         } else {

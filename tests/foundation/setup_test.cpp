@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exit_trap.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
@@ -271,7 +272,7 @@ TEST_F(Setup, CloseCheck)
     EXPECT_EQ(pi_close_check(), 0);
     sm_option(CLOSELAST_OPT, 1);
     EXPECT_EQ(pi_close_check(), 1);
-    foundation_cells().ws_hook = [](int req, int, void *) { return req == WS_CLOSE_QUERY ? 1 : 0; };
+    foundation_cells().ws_hook = [](int req, int, void *) { return req == WSR_CLOSE_CHECK ? 1 : 0; };
     EXPECT_EQ(pi_close_check(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "exit_trap.h"
 #include "file_fixtures.h"
 #include "installint.h"
+#include "korv/foundation/appfuncs.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
@@ -65,8 +66,12 @@ void fill_cells()
     c.menu_script_unload = [](int, const char *) { rec("menu unload"); return 0; };
     c.mouse_init = [] { rec("mouse init"); };
     c.report_writer_start = [] { rec("report writer"); };
-    c.app_functions_install = [] { rec("app functions"); };
-    c.ldb_init = [] { rec("ldb"); return 0; };
+    c.ldb_init = [] {
+        int functions = 0;
+        install_list(LIST_PROTO, &functions);
+        rec(functions ? "ldb after app functions" : "ldb");
+        return 0;
+    };
     c.dm_dbi_init_2 = [] { rec("dm_dbi_init_2"); return 0; };
     c.dm_dbi6_init = [] { rec("tm"); return 0; };
     c.web_property_hook = [] { rec("web hook"); };
@@ -148,6 +153,7 @@ class Startup : public ::testing::Test {
         volib_reset();
         object_search_reset();
         install_reset();
+        app_functions_reset();
         options_reset();
         term_out_state() = TermOutState{};
         foundation_cells() = FoundationCells{};
@@ -206,7 +212,7 @@ TEST_F(Startup, StagesRunInOrder)
     std::vector<std::string> want = {"web family", "platform", "dm_dbi_init", "engine list", "menus", "record 32"};
     append(want, runtime_start_steps());
     append(want, {"control strings", "qm functions", "menu load smsysmen", "mouse init", "engine list",
-                  "dm_init qdb", "report writer", "app functions", "ldb", "dm_dbi_init_2", "tm", "web hook",
+                  "dm_init qdb", "report writer", "ldb after app functions", "dm_dbi_init_2", "tm", "web hook",
                   "init qpl", "jtop start_screen"});
     append(want, reset_steps());
     EXPECT_EQ(trail(), want);
@@ -254,7 +260,7 @@ TEST_F(Startup, UnitsGoToThePlatformAndAnUnresolvedPathIsUnset)
     setenv("SMUNITS", "cm", 1);
     setenv("SMPATH", "(noterm)/nowhere", 1);
     foundation_cells().ws_hook = [](int request, int, void *data) {
-        if (request == WS_UNITS)
+        if (request == WSR_LIBRARY_OPEN)
             rec(std::string("units ") + static_cast<const char *>(data));
         return 0;
     };

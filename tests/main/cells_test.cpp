@@ -22,6 +22,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
+#include "korv/display/window.h"
 #include "korv/foundation/video.h"
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
@@ -31,6 +32,8 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/modelstate.h"
+#include "korv/foundation/smmem.h"
+#include "korv/model/dataref.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/scrollkeys.h"
 
@@ -49,7 +52,6 @@ void after_start_up_reset()
 TEST(Cells, TheMenuSystemIsJoined)
 {
     installers_run();
-    EXPECT_NE(key_cells().menu_accelerator, nullptr);
     EXPECT_NE(key_cells().menu_dispatch, nullptr);
     EXPECT_NE(exec_cells().menus_start, nullptr);
     EXPECT_NE(exec_cells().system_item, nullptr);
@@ -147,4 +149,60 @@ TEST(Cells, InsChangesTheStatusBarsOverlaySection)
     after_start_up_reset();
 }
 
+/* A window's position may name a field: its value is the line (the field
+ * reference reader is QPL's, so only the joined engine resolves it). */
+TEST(Cells, AWindowPositionNamesAField)
+{
+    installers_run();
+    ScreenBuilder b(10, 40);
+    b.widget(8, 0, 3, "known");
+    model().current_screen = b.screen();
+    ASSERT_EQ(sm_n_putfield("known", "7"), 0);
+    static std::vector<int> opened_at;
+    opened_at.clear();
+    display_cells().window_open = [](const char *, int line, int column) {
+        opened_at = {line, column};
+        return 0;
+    };
+    EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
+    EXPECT_EQ(opened_at, (std::vector<int>{6, 1}));
+    ASSERT_EQ(sm_n_putfield("known", "x"), 0);
+    EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
+    EXPECT_EQ(opened_at, (std::vector<int>{0, 1})); /* not a number: the top line */
+    wopen_opts_clear_viewport();
+    after_start_up_reset();
+}
+/* "&&name" brings an open sibling window of that name to the top instead
+ * of opening it again (the window select cell was empty: a copy opened). */
+TEST(Cells, AnOpenSiblingWindowIsSelectedByName)
+{
+    ScriptedDriver driver;
+    installers_run();
+    std::vector<std::vector<unsigned char>> images;
+    for (int i = 0; i < 3; ++i) {
+        ScreenBuilder b(5, 20);
+        b.widget(1, 1, 5, "f");
+        images.push_back(screen_file_bytes(b.screen()));
+    }
+    const char *names[] = {"base", "one", "two"};
+    ASSERT_EQ(sm_d_form(reinterpret_cast<const char *>(images[0].data())), 0);
+    for (int i = 1; i < 3; ++i)
+        ASSERT_EQ(sm_d_window(reinterpret_cast<const char *>(images[static_cast<size_t>(i)].data()), i, i), 0);
+    int i = 2;
+    for (SCREEN_REC *s = model().current_screen; s; s = s->below, --i) {
+        sm_ffree(s->name);
+        s->name = sm_strdup(names[i]);
+        if (i > 0)
+            s->flags |= SF_SIBLING;
+    }
+    int windows = sm_wcount();
+    EXPECT_EQ(sm_jwindow("&&one"), 0);
+
+    ASSERT_NE(model().current_screen, nullptr);
+    EXPECT_STREQ(model().current_screen->name, "one");
+    EXPECT_EQ(sm_wcount(), windows) << "selected, not opened again";
+    while (model().current_screen && sm_close_window() == 0) {
+    }
+    after_start_up_reset();
+}
 } // namespace

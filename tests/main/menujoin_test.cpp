@@ -30,7 +30,7 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
         const char *control;
     } rows[] = {{SPF(1), "^qm_gotop"}, {SPF(2), "^qm_system"}, {SPF(3), "^qm_goform"}, {SPF(9), "^qm_winsize"}};
     for (const auto &row : rows) {
-        EXPECT_EQ(key_cells().menu_accelerator(row.key), QCTL) << row.control;
+        EXPECT_EQ(menu_key_translate(row.key), QCTL) << row.control;
         EXPECT_STREQ(ctrl_string_for_key(QCTL), row.control);
     }
     EXPECT_EQ(exec_cells().system_item("sm_database", 1), 0);
@@ -38,7 +38,7 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
     EXPECT_EQ(exec_cells().system_item("absent", 1), -1);
     model().cells.vp_resize_menu(0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
-    EXPECT_EQ(key_cells().menu_accelerator(SPF(9)), SPF(9)) << "an inactive item has no accelerator";
+    EXPECT_EQ(menu_key_translate(SPF(9)), SPF(9)) << "an inactive item has no accelerator";
     sm_l_close_all();
     exec_reset();
     model_reset();

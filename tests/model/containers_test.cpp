@@ -52,7 +52,7 @@ class Containers : public ModelTest {
     void listen()
     {
         foundation_cells().ws_hook = [](int request, int value, void *data) {
-            if (request != WS_CARD_NOTICE)
+            if (request != WSR_CONTAINER)
                 return 0;
             if (value == CARD_DECK_CHANGED)
                 notices().push_back({value, -1, data});

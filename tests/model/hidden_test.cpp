@@ -4,6 +4,7 @@
  */
 #include <vector>
 
+#include "korv/wsrequests.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-enum { WS_HIDDEN_CHANGE = 3338, WS_BOX_HIDDEN = 3849, WS_CARD = 5376 };
 constexpr uint8_t WT_CARD = 15;
 
 struct Notice {
@@ -49,7 +49,7 @@ TEST_F(HiddenState, StatesReadsAndNotices)
     EXPECT_EQ(obj_hidden_state_set(w, 1), 2);
     EXPECT_EQ(obj_hidden_state_set(w, 1), 1); /* no change, no notice */
     ASSERT_EQ(notices().size(), 2u);
-    EXPECT_EQ(notices()[0].request, WS_HIDDEN_CHANGE);
+    EXPECT_EQ(notices()[0].request, WSR_WIDGET_HIDDEN);
     EXPECT_EQ(notices()[0].value, 0);
     EXPECT_EQ(notices()[1].value, 1);
     EXPECT_NE(b.screen()->flags & SF_FIELDS_CHANGED, 0u);
@@ -78,7 +78,7 @@ TEST_F(HiddenState, CardsNeedTheirCardFormAndLayTheirDeckOut)
     EXPECT_NE(card->ext_bits & HIDDEN, 0);
     EXPECT_EQ(layouts, 1);
     ASSERT_EQ(notices().size(), 1u);
-    EXPECT_EQ(notices()[0].request, WS_CARD);
+    EXPECT_EQ(notices()[0].request, WSR_CONTAINER);
 }
 
 TEST_F(HiddenState, GroupWidgetsKeepTheStateInTheirFlags)
@@ -93,7 +93,7 @@ TEST_F(HiddenState, GroupWidgetsKeepTheStateInTheirFlags)
     EXPECT_EQ(box_hidden_state_set(box, 2), 1);
     EXPECT_EQ(box_hidden_state_set(box, 2), 2); /* no change, no notice */
     ASSERT_EQ(notices().size(), 2u);
-    EXPECT_EQ(notices()[0].request, WS_BOX_HIDDEN);
+    EXPECT_EQ(notices()[0].request, WSR_GROUP_ATTR_16);
     EXPECT_EQ(box_hidden_state_set(box, 0), 2);
     EXPECT_EQ(box->box_flags, uint32_t{BX_CHART});
 }

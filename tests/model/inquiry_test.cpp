@@ -50,10 +50,10 @@ TEST_F(Inquiry, SettableIntegersAndTheUnansweredCodes)
 
 TEST_F(Inquiry, InsertModeChangesOnlyByItsLowBit)
 {
-    static int mode = 0, toggles = 0;
-    mode = toggles = 0;
-    inquiry_cells().insert_mode = [] { return mode; };
-    inquiry_cells().insert_toggle = [] {
+    static int toggles = 0;
+    toggles = 0;
+    inquiry_cells().insert_toggle = [] { /* as data entry toggles it */
+        int &mode = *inquiry_int(I_INSMODE);
         mode ^= 1;
         ++toggles;
         return mode;

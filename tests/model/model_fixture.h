@@ -11,6 +11,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/foundation/smmem.h"
+#include "installint.h"
 
 class ModelTest : public ::testing::Test {
   protected:
@@ -19,6 +20,7 @@ class ModelTest : public ::testing::Test {
     {
         model_reset();
         smmem_reset();
+        install_reset(); /* a message function some tests catch messages with */
         foundation_cells() = FoundationCells{};
         hook_cells() = HookCells{};
     }

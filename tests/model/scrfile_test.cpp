@@ -7,6 +7,7 @@
 #include "korv/foundation/hookcells.h"
 #include "model_fixture.h"
 #include "korv/model/nameindex.h"
+#include "message_catch.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/records.h"
 #include "screen_builder.h"
@@ -368,14 +369,12 @@ TEST_F(ScreenFile, NewerMajorVersionAsksFirst)
 
 TEST_F(ScreenFile, ReportKindNeedsTheReportWriter)
 {
-    static int messages;
-    messages = 0;
-    foundation_cells().quiet_msg = [](int n) { messages += n == SM_FRMDATA; };
+    message_catch_start();
     Bytes file = RawFile(1871, 13).header().end().b;
     int result = 0;
     EXPECT_EQ(read(file, &result), nullptr);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(messages_caught(), std::vector<std::string>{std::to_string(SM_FRMDATA)}); /* no message file */
     hook_cells().report_writer_hook = [](int, int, void *) { return 0; };
     SCREEN_REC *s = read(file, &result);
     ASSERT_NE(s, nullptr);
@@ -537,14 +536,13 @@ TEST_F(ScreenFile, UnknownRecordsGoToTheHookOrAreSkipped)
 
 TEST_F(ScreenFile, ErrorReportNamesMessageAndScreen)
 {
-    static std::string shown;
+    message_catch_start();
     foundation_cells().msg_text = [](int n) -> const char * { return n == SM_FRMDATA ? "bad screen" : nullptr; };
-    model().cells.quiet_text = [](const char *text) { shown = text; };
     Bytes file = RawFile(1871).header().rec(10, 0, {0}).end().b;
     int result = 0;
     EXPECT_EQ(read(file, &result), nullptr);
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(shown, "bad screen");
+    EXPECT_EQ(messages_caught(), std::vector<std::string>{"bad screen"});
     EXPECT_EQ(screen_open_error(-6), -5);
     EXPECT_EQ(screen_open_error(-2), -2);
 }

@@ -15,6 +15,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
+#include "message_catch.h"
 #include "model_fixture.h"
 #include "saved.h"
 #include "screen_builder.h"
@@ -23,11 +24,7 @@
 namespace {
 enum { IMAGE_SIZE = 65520, CPROG = 7, FE_CPROG = 37, TITLE = 36 };
 
-std::string &last_message()
-{
-    static std::string text;
-    return text;
-}
+std::string last_message() { return messages_caught().empty() ? "" : messages_caught().back(); }
 
 std::vector<std::string> &calls()
 {
@@ -41,9 +38,8 @@ class WindowStack : public ModelTest {
     {
         ModelTest::SetUp();
         window_stack_install();
-        last_message().clear();
         calls().clear();
-        model().cells.quiet_text = [](const char *text) { last_message() = text; };
+        message_catch_start();
     }
     void TearDown() override
     {

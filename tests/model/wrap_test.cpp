@@ -328,7 +328,7 @@ TEST_F(Wrap, ChangesMarkTheTextAndTellTheHooks)
     static std::vector<WS_WRAP_CHANGE> changes;
     changes.clear();
     foundation_cells().ws_hook = [](int request, int, void *data) {
-        if (request == WS_WRAP_TEXT)
+        if (request == WSR_WRAP_TEXT)
             changes.push_back(*static_cast<WS_WRAP_CHANGE *>(data));
         return 0;
     };

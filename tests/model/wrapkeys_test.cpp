@@ -174,7 +174,7 @@ TEST_F(WrapKeys, TabAndNewLineKeysBecomeCharactersAndThePlatformMayTakeKeys)
     k = WNL;
     EXPECT_EQ(ww_key(&k, 0), 0);
     EXPECT_EQ(k, '\n');
-    foundation_cells().ws_hook = [](int request, int value, void *) { return request == WS_WRAP_KEY && value == DELE ? 7 : 0; };
+    foundation_cells().ws_hook = [](int request, int value, void *) { return request == WSR_WRAP_KEYS && value == DELE ? 7 : 0; };
     EXPECT_EQ(key(DELE), 7);
     EXPECT_EQ(text(1), "ab");
     EXPECT_EQ(key(BACK), 0) << "no back-tab handling";

@@ -127,7 +127,7 @@ TEST_F(DeckPropsTest, CardNumberMovesTheCardAndTheTopmostFollows)
     static std::vector<std::pair<int, void *>> told;
     told.clear();
     foundation_cells().ws_hook = [](int request, int value, void *data) {
-        if (request == WS_CARD_NOTICE && value == CARD_TAB_RETOLD)
+        if (request == WSR_CONTAINER && value == CARD_TAB_RETOLD)
             told.push_back({value, static_cast<CARD_TAB_NOTICE *>(data)->card});
         return 0;
     };

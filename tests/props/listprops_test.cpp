@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/wsrequests.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
@@ -31,7 +32,6 @@ enum {
     P_LISTBOX_TYPE = 358,
 };
 enum { ED_STATUS = 6, ED_ITEMS = 26, ED_DROP_DOWN = 87, ED_CLICK_FUNC = 110, ED_ARROW_SHOWN = 111, ED_SORT = 114, ED_SORT_FUNC = 115 };
-enum { WS_HEADING = 3340 };
 constexpr int WT_PLAIN = 0, WT_DYNAMIC_LABEL = 1, WT_SINGLE_LINE = 2, WT_MULTILINE = 3, WT_OPTION_MENU = 8,
               WT_LIST_BOX = 9, WT_COMBO_BOX = 12;
 
@@ -56,7 +56,7 @@ class ListPropsTest : public PropsTest {
         PropsTest::SetUp();
         heading_notices() = 0;
         foundation_cells().ws_hook = [](int request, int, void *) {
-            if (request == WS_HEADING)
+            if (request == WSR_COLUMN_HEADING)
                 ++heading_notices();
             return 0;
         };

@@ -4,6 +4,7 @@
  */
 #include <vector>
 
+#include "korv/wsrequests.h"
 #include "korv/bitop.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
@@ -12,7 +13,6 @@
 namespace {
 
 enum { P_HIDDEN = 123, P_SELECTED = 125 };
-enum { WS_HIDDEN_CHANGE = 3338, WS_BOX_HIDDEN = 3849 };
 constexpr int WT_PUSH = 4, WT_TOGGLE = 5, WT_RADIO = 6, WT_CHECK = 7, WT_LINK = 21;
 
 struct Notice {
@@ -48,7 +48,7 @@ TEST_F(StatePropsTest, HiddenStatesAndTheDesignersSecondState)
     EXPECT_EQ(w->ext_bits & (HIDDEN | HIDDEN_SECOND), HIDDEN);
     EXPECT_NE(builder->screen()->flags & SF_FIELDS_CHANGED, 0u);
     ASSERT_EQ(notices().size(), 1u);
-    EXPECT_EQ(notices()[0].request, WS_HIDDEN_CHANGE);
+    EXPECT_EQ(notices()[0].request, WSR_WIDGET_HIDDEN);
     EXPECT_EQ(notices()[0].value, 0); /* it was shown */
     EXPECT_EQ(notices()[0].object, w);
 
@@ -81,7 +81,7 @@ TEST_F(StatePropsTest, HiddenStatesOfGroupWidgets)
     EXPECT_EQ(box->box_flags & (HIDDEN | HIDDEN_SECOND), uint32_t{HIDDEN});
     EXPECT_EQ(box->box_flags & BX_BOX, uint32_t{BX_BOX});
     ASSERT_EQ(notices().size(), 1u);
-    EXPECT_EQ(notices()[0].request, WS_BOX_HIDDEN);
+    EXPECT_EQ(notices()[0].request, WSR_GROUP_ATTR_16);
     EXPECT_EQ(notices()[0].object, box);
     ASSERT_EQ(sm_prop_set_int(bid, P_HIDDEN, 2), 0);
     EXPECT_EQ(sm_prop_set_int(bid, P_HIDDEN, 0), PR_E_PROP_VAL);

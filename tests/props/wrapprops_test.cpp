@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/wsrequests.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
@@ -14,7 +15,6 @@
 namespace {
 
 enum { P_JUSTIFICATION = 300, P_WORD_WRAP = 354 };
-enum { WS_JUSTIFICATION = 3339, WS_REBUILD = 3329 };
 enum { RW_WORD_WRAP_APPLIES = 31 };
 constexpr int WT_PLAIN = 0, WT_SINGLE_LINE = 2, WT_MULTILINE = 3, WT_PUSH = 4;
 constexpr uint8_t RIGHT = 0x40, WRAP = 0x40;
@@ -38,7 +38,7 @@ class WrapPropsTest : public PropsTest {
         model_arrays_install();
         notices().clear();
         foundation_cells().ws_hook = [](int request, int value, void *object) {
-            if (request == WS_JUSTIFICATION || request == WS_REBUILD)
+            if (request == WSR_JUSTIFY || request == WSR_WIDGET_REBUILD)
                 notices().push_back({request, value, object});
             return 0;
         };
@@ -68,7 +68,7 @@ TEST_F(WrapPropsTest, JustificationMovesTheTextsOfEveryOccurrence)
     ASSERT_GE(sm_o_getfield(buffer, field, 3), 0);
     EXPECT_EQ(std::string(buffer), "xyz");
     ASSERT_EQ(notices().size(), 1u);
-    EXPECT_EQ(notices()[0].request, WS_JUSTIFICATION);
+    EXPECT_EQ(notices()[0].request, WSR_JUSTIFY);
     EXPECT_EQ(notices()[0].value, 2);
     EXPECT_EQ(sm_prop_get_int(wid, P_JUSTIFICATION), 2);
 
@@ -140,7 +140,7 @@ TEST_F(WrapPropsTest, WordWrapOnDropsWhatWrappedTextCannotKeep)
     EXPECT_NE(info->flags & AF_VSCROLL_BAR, 0);
     EXPECT_EQ(sm_prop_get_int(wid, P_WORD_WRAP), 1);
     ASSERT_FALSE(notices().empty());
-    EXPECT_EQ(notices().back().request, WS_REBUILD);
+    EXPECT_EQ(notices().back().request, WSR_WIDGET_REBUILD);
     EXPECT_EQ(notices().back().value, 1);
 
     /* off: the bit goes, and a plain array gives its information back */

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "korv/tmfields.h"
 
 /* Operations of the mouse hook that the display sends. */
 enum {
@@ -56,8 +57,6 @@ struct DisplayCells {
     int (*scale_thumb)(WIDGET_REC *widget) = nullptr;
     /* Track length of a vertical scale. */
     int (*scale_track)(WIDGET_REC *widget) = nullptr;
-    /* Insert mode of the data-entry loop. */
-    int (*insert_mode)() = nullptr;
     /* Non-zero when the design grid is to be painted. */
     int (*design_grid)() = nullptr;
     /* The box of a group container widget, or null. */
@@ -96,10 +95,6 @@ struct DisplayCells {
     int (*form_open)(const char *name) = nullptr;
     /* Closes the current window. */
     void (*window_close)() = nullptr;
-    /* Non-zero while messages are suppressed (I_NOMSG). */
-    int (*messages_suppressed)() = nullptr;
-    /* The integer value of a field reference; non-zero when it resolves. */
-    int (*field_integer)(const char *name, int *value) = nullptr;
     /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
     int (*engine_inhibit)() = nullptr;
     /* Occurrences of a widget holding data (the maximum over its
@@ -122,12 +117,12 @@ struct DisplayCells {
     /* The application manager asked (phase 0: non-zero refuses) and told
        (phase 1) about a resize of the current window. */
     int (*appmgr_resize)(int phase, SCREEN_REC *screen, int lines, int columns) = nullptr;
-    /* Sets a widget's element count (the screen model's element storage);
-       answers the count it now has. */
-    int (*widget_elements_set)(WIDGET_REC *widget, int count) = nullptr;
     /* Opens the message window of a yes/no question (the message display's
        query window); line and column -1 for its default place; 0 when open. */
     int (*query_window_open)(const char *text, int line, int column) = nullptr;
+    /* The date formatting of the status line's clock and elapsed-time
+       sections (sm_udtime). Empty: the sections stay blank. */
+    char *(*time_format)(const TM_FIELDS *tm, const char *format) = nullptr;
     /* Group marks of a screen drawn again; its answer is shrink's. */
     int (*group_marks_refresh)(SCREEN_REC *screen) = nullptr;
 };

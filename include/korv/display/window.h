@@ -20,7 +20,6 @@ void sm_sibling(int on);
 int sm_window_resize(SCREEN_REC *screen, int lines, int columns);
 int sm_window_resize_current(int lines, int columns);
 int sm_window_open_hooked(const char *text);
-int sm_input_mode2(void);
 }
 
 /* Answer bits of the resizers: the lines or the columns had to be raised to
@@ -86,13 +85,8 @@ void wopen_opts_clear_defer();
    form; 0 on success, -1 for an empty name, else the opener's error. */
 int sm_window_open_spec(const char *text, int mode);
 
-/* A popup asked for at the cursor: the screen, field (0 none) and display
-   column recorded when it opens, and its completion. */
-void popup_at_cur_record(SCREEN_REC *screen, int field, int column);
-void popup_at_cur_finish();
 
 /* Test support. */
 void window_opts_reset();
-void popup_at_cur_reset();
 
 #endif

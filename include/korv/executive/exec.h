@@ -11,16 +11,7 @@
 
 struct SCREEN_REC;
 
-/* Operations of exec_service. */
-enum {
-    EXEC_CTRL_READ = 0,    /* read a screen's key table (reader request), or free the current one */
-    EXEC_SECTION = 1,      /* write a screen's key table (writer request), or fill "qor_name" */
-    EXEC_KEY_RUN = 2,      /* run a key's control string */
-    EXEC_NESTED_RUN = 3,   /* run a control string in a nested executive */
-    EXEC_WINDOW_OPEN = 4,  /* open a window and run its AUTO string */
-    EXEC_CTRL_FREE = 5,    /* free a screen's key table */
-    EXEC_BIND_QCTL = 6,    /* bind a control string to QCTL */
-};
+#include "korv/model/modelstate.h" /* the operations of exec_service */
 
 
 /* One row of a key-to-control-string table; key 0 ends a table. The string
@@ -50,7 +41,6 @@ struct ExecCells {
     void (*mark_sibling)() = nullptr;
     void (*viewport_for_next)(const unsigned char viewport[6]) = nullptr;
     int (*gofield)(int field) = nullptr;
-    int (*submenu_close)() = nullptr;
     int (*open_internal)(const char *name) = nullptr;
     /* Menus: load the option and system menus at start; enable (1) or
        disable (0) a system-menu item, answering the previous state (-1 when
@@ -59,15 +49,13 @@ struct ExecCells {
     int (*system_item)(const char *item, int enable) = nullptr;
     void (*status_text)(const char *text) = nullptr;
     /* Dialogs and services: message box, keyboard window sizing, the
-       shell (command, display active), a status message, QPL public
-       modules, the Java event hook, the run-time reset. */
+       shell (command, display active), QPL public modules, the Java event
+       hook. */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
     int (*winsize)() = nullptr;
     int (*shell)(const char *command, int display_active) = nullptr;
-    void (*status_message)(int msgno) = nullptr;
     int (*qpl_public)(const char *module) = nullptr;
     void (*java_event)(int request, SCREEN_REC *screen, int key) = nullptr;
-    void (*runtime_reset)() = nullptr;
     /* Calls a control function by name with the whole text (the installed
        function bridge). Empty: installed list 20 is searched by name. */
     int (*ctrl_call)(const char *text) = nullptr;

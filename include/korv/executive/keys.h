@@ -7,6 +7,7 @@
 #ifndef KORV_EXECUTIVE_KEYS_H
 #define KORV_EXECUTIVE_KEYS_H
 
+#include "korv/wsrequests.h"
 #include <cstdint>
 
 #include "korv/executive.h"
@@ -24,8 +25,6 @@ enum { MOUSE_NOTHING = 0, MOUSE_READY = 1 };
 enum { CHAR_MENU_BAR = 1, CHAR_MENU_POPUP = 8 };
 /* Menu-dispatcher request: the soft-key set was switched. */
 enum { MENU_SOFTKEYS_SWITCHED = 14 };
-/* Window-system hook request: show the popup menu. */
-enum { WS_POPUP_SHOW = 1290 };
 
 /* QPL debugger events of key input. */
 enum { DBG_KEYS = 6, DBG_KEY_BREAK = -3 };
@@ -33,9 +32,6 @@ enum { DBG_KEY_READ = 0, DBG_KEY_PUSHED = 1, DBG_KEY_CHANGED = 2 };
 
 /* Busy-state operations. */
 enum { BUSY_QUERY = 0, BUSY_TO_WAITING = 1, BUSY_RESTORE = 2 };
-
-/* Status-bar section that shows the insert mode. */
-enum { STATUS_SECTION_INSERT = 5 };
 
 /* Field-event hook request after the soft keys switched. */
 enum { FIELD_EVENT_SOFTKEYS = 11 };
@@ -52,11 +48,8 @@ struct KeyCells {
     /* QPL debugger hook: event, code, two values. */
     void (*debugger)(int event, int code, intptr_t value1, intptr_t value2) = nullptr;
 
-    /* Menu system: accelerators (answers the key, QCTL after it bound an
-       item's control string, 0 to drop), the character-mode menu handler
-       (answers the key), whether a menu bar and that handler exist, whether
+    /* Menu system: the character-mode menu handler (answers the key), whether a menu bar and that handler exist, whether
        the character-mode menu bar is busy, and the menu dispatcher. */
-    int (*menu_accelerator)(int key) = nullptr;
     int (*char_menu)(int request) = nullptr;
     int (*menu_bar_present)() = nullptr;
     int (*menu_bar_busy)() = nullptr;
@@ -64,19 +57,12 @@ struct KeyCells {
     /* Field-event hook of the transaction manager: request only. */
     int (*field_event)(int request) = nullptr;
 
-    /* Display: brings the display up to date while waiting (answers non-zero
-       when a ready key interrupted it), repaints everything, prints the
-       screen, refreshes one status-bar section, the busy state by
-       operation, the wait cursor of a window system, the logical display
-       size, and the cursor target: the current window's cursor (or the free
-       cursor) as a physical display position, after ringing a pending bell. */
-    int (*wait_refresh)() = nullptr;
-    void (*rescreen)() = nullptr;
-    void (*print_screen)() = nullptr;
-    void (*status_section)(int section) = nullptr;
+    /* Display: the busy state by operation, the wait cursor of a window
+       system, and the cursor target: the current window's cursor (or the
+       free cursor) as a physical display position, after ringing a pending
+       bell. */
     int (*busy_state)(int operation) = nullptr;
     void (*delay_cursor)(int how) = nullptr;
-    void (*display_size)(int *lines, int *columns) = nullptr;
     int (*cursor_target)(int *line, int *column) = nullptr;
 
     /* The last key the data-entry loop read. */

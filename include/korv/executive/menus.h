@@ -8,6 +8,7 @@
 #ifndef KORV_EXECUTIVE_MENUS_H
 #define KORV_EXECUTIVE_MENUS_H
 
+#include "korv/wsrequests.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -66,17 +67,6 @@ enum {
 };
 using menu_dispatch_fn = int (*)(int operation, int value, void *data);
 
-/* Notices to the window-system hook. */
-enum {
-    WS_MENU_CHANGED = 1282,
-    WS_MENU_INSTALLED = 1283,
-    WS_MENU_BAR_SHOWN = 1284,
-    WS_MENU_NODE_FREED = 1285,
-    WS_MENU_ITEM_REMOVED = 1286,
-    WS_MENU_ITEM_CHANGED = 1287,
-    WS_MENU_ITEM_ADDED = 1289,
-    WS_MENU_ROOT_FREED = 1291,
-};
 /* Where an added or removed item goes: the menu, the toolbar; 4 the item is deleted. */
 enum { MENU_PLACE_MENU = 1, MENU_PLACE_TOOLBAR = 2, MENU_PLACE_DELETED = 4, MENU_PLACE_NEW = 7 };
 /* The pointer of most notices: (menu, item), (screen, root instance). */

@@ -6,6 +6,8 @@
 #ifndef KORV_FCELLS_H
 #define KORV_FCELLS_H
 
+#include "korv/wsrequests.h"
+
 /* Message text by number; empty: no message file is loaded. */
 using msg_text_fn = const char *(*)(int msgno);
 /* Error output of the engine (without a display: the error stream). */
@@ -30,8 +32,5 @@ const char *msg_text_or(int msgno, const char *builtin);
 
 /* Message numbers the lowest layer uses. */
 enum { SM_MALLOC = 32769 };
-
-/* Window-system hook requests sent from here. */
-enum { WS_TOOLBAR_DISPLAY = 1292, WS_TOOLTIP_DISPLAY = 1293 };
 
 #endif

@@ -8,6 +8,7 @@
 #ifndef KORV_FOUNDATION_STARTUP_H
 #define KORV_FOUNDATION_STARTUP_H
 
+#include "korv/wsrequests.h"
 #include "korv/devops.h"
 #include "korv/dmdriver.h"
 #include "korv/startup.h"
@@ -45,10 +46,6 @@ enum {
     MW_CLOSE_DOWN = 102,       /* middleware hook */
     DBI_CLOSE_DOWN = 6,        /* database hook */
     SVC_CLOSE_DOWN = 8,        /* component service callback */
-    WS_CLOSE_DOWN = 512,       /* window-system hook */
-    WS_STARTED = 513,
-    WS_UNITS = 515,            /* the SMUNITS value, once the setup is loaded */
-    WS_KEYS_WANTED = 518,
     CHART_CLOSE_DOWN = 0,      /* chart library hook */
     DEBUG_EVENT_NONE = 0,
 };
@@ -88,7 +85,6 @@ struct StartupCells {
     int (*menu_script_unload)(int, const char *) = nullptr; /* sm_mnscript_unload */
     void (*mouse_init)() = nullptr;                          /* sm_mouse_init */
     void (*report_writer_start)() = nullptr;                 /* windowing services and own start */
-    void (*app_functions_install)() = nullptr;               /* the application's function lists */
     int (*ldb_init)() = nullptr;                             /* sm_ldb_init */
     int (*dm_dbi_init_2)() = nullptr;                        /* status variables and driver libraries */
     int (*dm_dbi6_init)() = nullptr;                         /* the transaction manager */

@@ -6,6 +6,7 @@
 #ifndef KORV_ARRAYS_H
 #define KORV_ARRAYS_H
 
+#include "korv/wsrequests.h"
 #include <cstdint>
 
 #include "korv/model/dataref.h"
@@ -14,19 +15,6 @@
 
 /* Maximum occurrences of an array without a limit. */
 constexpr int32_t OCCUR_NO_LIMIT = 2147483647;
-
-/* Window-system notices about arrays and shifting. */
-enum {
-    WS_OCC_CHANGE = 1792,     /* an occurrence is about to change: {element, -1} */
-    WS_ARRAY_SCROLL = 1793,   /* 1 before the window moves, 0 after */
-    WS_HELD_COUNT = 1794,     /* the held count changes: the blank text */
-    WS_OCC_SELECTED = 1795,   /* a shown occurrence's selection: {element, 0, selected} */
-    WS_OCC_INSERT = 1796,     /* occurrences inserted (negative: deleted): the blank text */
-    WS_INSERT_DELETE = 1797,  /* 1 before an insertion or deletion, 0 after */
-    WS_SHIFT = 1798,          /* {element, new shift offset} */
-    WS_FIRST_SHOWN = 1799,    /* {first element, new first shown} */
-    WS_OCC_ATTRIBUTE = 1800,  /* {element, attribute, 1} */
-};
 
 /* Pointer payload of the element notices. */
 struct WS_ELEM_VALUE {

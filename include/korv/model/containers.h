@@ -7,6 +7,7 @@
 #ifndef KORV_CONTAINERS_H
 #define KORV_CONTAINERS_H
 
+#include "korv/wsrequests.h"
 #include <cstdint>
 #include <vector>
 
@@ -45,7 +46,6 @@ enum : uint32_t { SF_NESTED_DECKS = 0x40000000, SF_DEFER_LAYOUT = 0x400 };
 enum : uint32_t { BX_HIDDEN = 0x8000 };
 
 /* Platform notices of cards: request and codes, with the record below. */
-enum { WS_CARD_NOTICE = 5376 };
 enum { CARD_TAB_NEW = 0, CARD_TAB_GONE = 1, CARD_DECK_CHANGED = 2, CARD_TAB_RETOLD = 3 };
 struct CARD_TAB_NOTICE {
     int32_t position;

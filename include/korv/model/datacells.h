@@ -9,14 +9,13 @@
 #ifndef KORV_DATACELLS_H
 #define KORV_DATACELLS_H
 
+#include "korv/wsrequests.h"
 #include <cstdint>
 
 #include "korv/model/reftypes.h"
 
 /* Data-change hook operations. */
 enum { DCH_STORE = 1, DCH_INSERT = 4 };
-/* Window-system hook request before an element's text changes. */
-enum { WS_FIELD_CHANGE = 1792 };
 
 /* Offscreen occurrence fetch answers. */
 enum { OCC_HAS_DATA = 0, OCC_NO_DATA = 1 };

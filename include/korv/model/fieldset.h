@@ -8,6 +8,7 @@
 #ifndef KORV_FIELDSET_H
 #define KORV_FIELDSET_H
 
+#include "korv/wsrequests.h"
 #include "korv/model/screen.h"
 
 /* Setting codes. */
@@ -41,13 +42,6 @@ enum { FSET_OK = 0, FSET_REFUSED = -1 };
 
 /* Window-system notices about reshaping: {0 or 1, widget}, or the old
    element count / data length with the widget. */
-enum {
-    WS_WIDGET_TYPE = 3329,
-    WS_WIDGET_MOVE = 3330,
-    WS_WIDGET_LENGTH = 3331,
-    WS_WIDGET_TEXTS = 3332,
-    WS_WIDGET_ELEMENTS = 3333,
-};
 
 /* Edit codes of field_edit_set: ED_ forms of the edit types. */
 enum { BEDMODS = 768, NEDMODS = 828 };

@@ -58,11 +58,10 @@ struct ACTIVE_CALL {
 };
 
 struct InquiryCells {
-    /* Data-entry loop: insert and add mode, read and toggled (a toggle
-       answers the new mode). */
-    int (*insert_mode)() = nullptr;
+    /* Data-entry loop: insert and add mode toggled (a toggle answers the
+       new mode). The modes themselves are the I_INSMODE and I_ADDMODE
+       integers. */
     int (*insert_toggle)() = nullptr;
-    int (*add_mode)() = nullptr;
     int (*add_toggle)() = nullptr;
     /* Executive: non-zero while a zoom window is open. */
     int (*zoom_open)() = nullptr;

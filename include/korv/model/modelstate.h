@@ -7,6 +7,7 @@
 #ifndef KORV_MODELSTATE_H
 #define KORV_MODELSTATE_H
 
+#include "korv/wsrequests.h"
 #include <cstdint>
 
 #include "korv/model/screen.h"
@@ -26,9 +27,6 @@ enum {
     TP_OP_READ = 12,       /* transaction-processing hook: read record 40 */
     TP_OP_WRITE = 15,      /* write record 40 */
 };
-
-/* Window-system hook request: a screen is about to be written. */
-enum { WS_SCREEN_WRITE = 3082 };
 
 /* Record {screen, visitor, user, result} of the report-writer visit. */
 using obj_visitor_fn = int (*)(int kind, void *object, void *user);
@@ -64,6 +62,17 @@ enum {
 };
 
 using hook_fn = int (*)(int operation, void *data);
+
+/* Operations of exec_service (the executive's service hook). */
+enum {
+    EXEC_CTRL_READ = 0,    /* read a screen's key table (reader request), or free the current one */
+    EXEC_SECTION = 1,      /* write a screen's key table (writer request), or fill "qor_name" */
+    EXEC_KEY_RUN = 2,      /* run a key's control string */
+    EXEC_NESTED_RUN = 3,   /* run a control string in a nested executive */
+    EXEC_WINDOW_OPEN = 4,  /* open a window and run its AUTO string */
+    EXEC_CTRL_FREE = 5,    /* free a screen's key table */
+    EXEC_BIND_QCTL = 6,    /* bind a control string to QCTL */
+};
 using record_reader_fn = int (*)(int type, RECORD_REQ *request);
 using section_writer_fn = int (*)(SECTION_REQ *request);
 using unknown_record_fn = int (*)(QFILE *stream, const REC_HEADER *record);
@@ -75,8 +84,6 @@ struct ModelCells {
     int (*window_close)() = nullptr;
     /* Message box: answers the button chosen (1 OK). */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
-    /* Quiet message with a composed text. */
-    void (*quiet_text)(const char *text) = nullptr;
     /* Colon expansion of a text; null when nothing was expanded. */
     const char *(*colon_expand)(const char *text) = nullptr;
     /* Destroy watchers of an object are told before it is freed. */

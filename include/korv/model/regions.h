@@ -6,10 +6,9 @@
 #ifndef KORV_REGIONS_H
 #define KORV_REGIONS_H
 
+#include "korv/wsrequests.h"
 #include "korv/model/screen.h"
 
-/* Window-system requests about regions. */
-enum { WS_REGION_RESIZE = 3587, WS_REGION_WRITE = 3588, WS_REGION_MOVE = 3589 };
 /* generated value of an overlay region made over a field. */
 enum { REGION_OVERLAY = 3 };
 

@@ -7,10 +7,8 @@
 #ifndef KORV_RUNTIME_H
 #define KORV_RUNTIME_H
 
+#include "korv/wsrequests.h"
 #include "korv/model/screen.h"
-
-/* Window-system requests about widgets made and freed. */
-enum { WS_WIDGET_NEW = 3328, WS_WIDGET_FREE = 3329 };
 
 /* A copy of source (a widget of any screen) on screen, its elements at the
    end of the field table; null on failure, nothing left behind. */

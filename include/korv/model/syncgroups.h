@@ -6,6 +6,7 @@
 #ifndef KORV_SYNCGROUPS_H
 #define KORV_SYNCGROUPS_H
 
+#include "korv/wsrequests.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 
@@ -16,8 +17,6 @@ enum { SYNC_SET_ROWS = 1, SYNC_SET_MAXIMUM = 2, SYNC_SET_INCREMENT = 3, SYNC_SET
 enum { SYNC_REFUSED = -1, SYNC_NO_ROOM = -2 };
 /* Group flag: circular scrolling. */
 enum : uint32_t { SYNC_FLAG_CIRCULAR = 0x20 };
-/* Window-system notice: an array leaves its group {0, widget}. */
-enum { WS_SYNC_LEAVE = 3336 };
 
 SYNC_REC *screen_sync_groups(SCREEN_REC *screen);
 SYNC_REC *sync_group_alloc(SCREEN_REC *screen);

@@ -9,14 +9,13 @@
 
 #include <cstdint>
 
+#include "korv/wsrequests.h"
 #include "korv/model/reftypes.h"
 
 struct WW_STATE;
 struct SCROLL_REQ;
 
-/* Platform-layer requests of word-wrapped fields. */
-enum { WS_WRAP_TEXT = 1806, WS_WRAP_KEY = 2564 };
-/* Payload of WS_WRAP_TEXT: the text between start and end changed, count
+/* Payload of WSR_WRAP_TEXT: the text between start and end changed, count
    characters were inserted (0 for a deletion). */
 struct WS_WRAP_CHANGE {
     FIELD_REC *element;

@@ -3,6 +3,7 @@
  * rectangles in reading order, and the innermost group box around an
  * object.
  */
+#include "korv/wsrequests.h"
 #include "korv/display/rect.h"
 
 #include "korv/display/dispcells.h"
@@ -12,7 +13,7 @@
 #include "winstack.h"
 
 namespace {
-enum { WS_OBJECT_RECT = 5121, BOX_AFTER = 0x01, KINDS_CONTAINER_ONLY = 0x150 };
+enum { BOX_AFTER = 0x01, KINDS_CONTAINER_ONLY = 0x150 };
 
 int16_t cell(int v) { return static_cast<int16_t>(v); }
 
@@ -73,7 +74,7 @@ int widget_rect_get(void *object, WIDGET_RECT *rect)
         return 0;
     }
     if (ws_hook_on())
-        rect->platform_valid = ws_request(WS_OBJECT_RECT, 0, rect) == 0 ? 1 : 0;
+        rect->platform_valid = ws_request(WSR_OBJECT_RECT, 0, rect) == 0 ? 1 : 0;
     return 1;
 }
 

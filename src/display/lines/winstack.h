@@ -5,6 +5,7 @@
 #ifndef KORV_WINSTACK_H
 #define KORV_WINSTACK_H
 
+#include "korv/display/winops.h"
 #include "korv/model/screen.h"
 
 enum { NO_VIEWPORT = 255 };
@@ -18,7 +19,6 @@ ViewRect screen_view(const SCREEN_REC *s);
 /* The viewport shifted onto the display. */
 ViewRect screen_display_rect(const SCREEN_REC *s);
 
-SCREEN_REC *stack_top();
 /* Fills the windows bottom first; answers their count (at most max). */
 int stack_bottom_up(SCREEN_REC **out, int max);
 enum { STACK_MAX = 256 };
@@ -27,9 +27,6 @@ enum { STACK_MAX = 256 };
    first, into the compose line (the display itself is not touched). */
 void display_line_compose(int line);
 
-/* The window-system hook is installed (the platform draws the windows). */
-bool ws_hook_on();
-int ws_request(int request, int value, void *data);
 int mouse_tell(int operation, void *data);
 bool mouse_hook_on();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dispstate.h"
+#include "korv/wsrequests.h"
 #include "korv/display.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
@@ -23,7 +24,7 @@
 
 namespace {
 enum : uint8_t { UNTOUCHED = 0, FREED = 1, IN_USE = 2 };
-enum { MAP = 256, WS_SIZE_CHANGED = 773, WS_WIDGET_COUNT = 3329, WS_OBJECT_GONE = 3843, WS_REGION_GONE = 3589 };
+enum { MAP = 256 };
 
 /* Record of the size-change request to a window system. */
 struct SIZE_CHANGE {
@@ -227,7 +228,7 @@ void fields_rebuild(Shrink &k)
         } else {
             w->elem_count = static_cast<uint8_t>(k.keep[j]);
             if (ws_hook_on())
-                ws_request(WS_WIDGET_COUNT, 0, w);
+                ws_request(WSR_WIDGET_REBUILD, 0, w);
             if (SYNC_REC *g = sync_of(w))
                 g->rows = k.keep[j];
         }
@@ -262,13 +263,13 @@ void removed_rows_tell(Shrink &k)
             continue;
         for (BOX_REC *b = s->boxes; b; b = b->next)
             if (b->top == r || b->bottom == r)
-                ws_request(WS_OBJECT_GONE, 0, b);
+                ws_request(WSR_GROUP_MOVE, 0, b);
         for (REGION_REC *g = s->regions; g; g = g->next)
             if (g->row == r)
-                ws_request(WS_REGION_GONE, 0, g);
+                ws_request(WSR_LABEL_MOVE, 0, g);
         for (int i = 0; i < s->field_count; ++i)
             if (s->fields[i]->row == r)
-                ws_request(WS_OBJECT_GONE, 0, s->fields[i]);
+                ws_request(WSR_GROUP_MOVE, 0, s->fields[i]);
     }
 }
 
@@ -419,7 +420,7 @@ extern "C" int sm_shrink_to_fit(void)
     if (ws_hook_on()) {
         platform_props_clear(s);
         SIZE_CHANGE record{s, old_lines, old_columns, s->lines, s->columns};
-        answer = ws_request(WS_SIZE_CHANGED, 0, &record);
+        answer = ws_request(WSR_SCREEN_REPAINT, 0, &record);
     }
     return answer;
 }

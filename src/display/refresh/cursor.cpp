@@ -4,13 +4,16 @@
  */
 #include "dispstate.h"
 
+#include "korv/wsrequests.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/video.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "winstack.h"
 
 namespace {
-enum { WS_CURSOR_VISIBLE = 2048, WS_CURSOR_SHAPE = 2049, NO_CURSOR_LINE = 255 };
+enum { NO_CURSOR_LINE = 255 };
 
 bool cap_present(int i)
 {
@@ -20,8 +23,7 @@ bool cap_present(int i)
 
 int insert_mode()
 {
-    auto f = display_cells().insert_mode;
-    return f ? f() : 0;
+    return sm_inquire(I_INSMODE);
 }
 } // namespace
 
@@ -59,7 +61,7 @@ void cursor_visibility_update()
     if (cap_present(DC_OVERSTRIKE_CURSOR)) {
         if (insert != t.last_shape) {
             display_device(DEV_CONTROL, insert ? DC_INSERT_CURSOR : DC_OVERSTRIKE_CURSOR, nullptr);
-            ws_request(WS_CURSOR_SHAPE, insert, nullptr);
+            ws_request(WSR_CARET_MODE, insert, nullptr);
         }
         if (wanted != t.cursor_shown)
             control = wanted ? DC_CURSOR_ON : DC_CURSOR_OFF;
@@ -73,8 +75,8 @@ void cursor_visibility_update()
     t.cursor_shown = wanted;
     if (control >= 0) {
         display_device(DEV_CONTROL, control, nullptr);
-        ws_request(WS_CURSOR_VISIBLE, wanted, nullptr);
-        ws_request(WS_CURSOR_SHAPE, insert, nullptr);
+        ws_request(WSR_CARET_VISIBLE, wanted, nullptr);
+        ws_request(WSR_CARET_MODE, insert, nullptr);
     }
 }
 

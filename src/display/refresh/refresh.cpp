@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "korv/wsrequests.h"
 #include "korv/display/compose.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
@@ -19,7 +20,6 @@
 
 namespace {
 enum { SLOT_STATUS_FUNCTION = 14, CURSOR_OFF_SPAN = 5 };
-enum { WS_DISPLAY_DONE = 513, WS_STATUS_CHANGED = 1024, WS_STATUS_SHOW = 1025 };
 
 /* Asks the status-line function; non-zero when it handled the line. */
 int status_function()
@@ -165,8 +165,8 @@ void sm_line_refresh(int line)
         }
         if (ws_hook_on()) {
             if (has_status_function())
-                ws_request(WS_STATUS_CHANGED, 0, nullptr);
-            ws_request(WS_STATUS_SHOW, 0, nullptr);
+                ws_request(WSR_STATUS_CHANGED, 0, nullptr);
+            ws_request(WSR_STATUS_SHOW, 0, nullptr);
             sm_line_clean(line);
             return;
         }
@@ -193,7 +193,7 @@ extern "C" void sm_flush(void)
             sm_line_refresh(line);
     cursor_place_current();
     if (ws_hook_on())
-        ws_request(WS_DISPLAY_DONE, 0, nullptr);
+        ws_request(WSR_FLUSH, 0, nullptr);
 }
 
 extern "C" void sm_m_flush(void)

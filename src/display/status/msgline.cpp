@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dispstate.h"
+#include "korv/wsrequests.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
@@ -30,7 +31,6 @@ enum {
     KIND_FLUSHED = 7,
 };
 enum { WAIT_ATTR = 0x8047, VC_STATUS_MASK_ENTRY = 40, BK_MAX = 255, BORROW_COMPOSE = 0x04 };
-enum { WS_STATUS_CHANGED = 1024, WS_BUSY = 4352 };
 /* The wait and ready indicators; their message numbers are not known. */
 const char *const WAIT_TEXT = "Working...";
 const char *const READY_TEXT = "Ready";
@@ -170,7 +170,7 @@ void status_range_flush(int from, int to)
     std::memcpy(l.status_chars + from, l.compose_chars + from, n);
     std::memcpy(l.status_attrs + from, l.compose_attrs + from, n * sizeof(uint32_t));
     if (ws_hook_on()) {
-        ws_request(WS_STATUS_CHANGED, m.force, nullptr);
+        ws_request(WSR_STATUS_CHANGED, m.force, nullptr);
     } else if (dgeo().separate_status) {
         sm_inval_span(dgeo().status_line, 0, dgeo().columns);
     } else {
@@ -352,7 +352,7 @@ extern "C" int sm_delay_cursor(int state)
     if (state != 2)
         m.last_delay_state = state;
     if (ws_hook_on())
-        ws_request(WS_BUSY, passed, nullptr);
+        ws_request(WSR_DELAY_CURSOR, passed, nullptr);
     return previous;
 }
 

@@ -10,17 +10,19 @@
 #include <vector>
 
 #include "dispstate.h"
+#include "korv/wsrequests.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
-#include "korv/datetime.h"
 #include "korv/display/status.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "msgstate.h"
 #include "winstack.h"
 
 namespace {
-enum { SECTIONS_MAX = 255, FIXED_WIDTH = 3, WS_WIDTH = 255, WS_LAYOUT = 1027 };
+enum { SECTIONS_MAX = 255, FIXED_WIDTH = 3, WS_WIDTH = 255 };
 const char *const TIME_FORMAT = "y%h:%0M%p";
 const char *const ELAPSED_FORMAT = "n%0h:%0M:%0s";
 
@@ -77,7 +79,7 @@ void recompute(SB_LAYOUT &l)
         a -= s.width;
     }
     if (ws_hook_on())
-        ws_request(WS_LAYOUT, 0, &l);
+        ws_request(WSR_STATUS_PANES, 0, &l);
 }
 
 void overlay_text(SB_LAYOUT &l)
@@ -85,8 +87,7 @@ void overlay_text(SB_LAYOUT &l)
     int i = l.type_index[SBS_OVERLAY];
     if (i < 0)
         return;
-    auto insert = display_cells().insert_mode;
-    l.sections[i].text = insert && insert() ? "" : "OVR";
+    l.sections[i].text = sm_inquire(I_INSMODE) ? "" : "OVR";
 }
 
 void redisplay()
@@ -124,6 +125,13 @@ void timer_start()
     sm_install(LIST_TIMER, &row, &one);
 }
 
+std::string formatted(const TM_FIELDS &tm, const char *format)
+{
+    auto format_fn = display_cells().time_format;
+    const char *text = format_fn ? format_fn(&tm, format) : nullptr;
+    return text ? text : "";
+}
+
 std::string clock_text(const std::string &format)
 {
     OS_LOCAL_TIME now{};
@@ -131,7 +139,7 @@ std::string clock_text(const std::string &format)
     if (!local || local(&now) != 0)
         return "";
     TM_FIELDS tm{now.second, now.minute, now.hour, now.day, now.month, now.year, now.weekday, now.yearday, now.dst};
-    return sm_udtime(&tm, format.c_str());
+    return formatted(tm, format.c_str());
 }
 
 int64_t now_seconds()
@@ -151,7 +159,7 @@ std::string elapsed_text(const SB_SECTION &s)
     tm.tm_mday = static_cast<int>(d / SECONDS_PER_DAY);
     tm.tm_mon = tm.tm_wday = tm.tm_yday = TM_UNSET;
     tm.tm_year = TM_YEAR_UNSET;
-    return sm_udtime(&tm, s.format.c_str());
+    return formatted(tm, s.format.c_str());
 }
 
 SB_LAYOUT *layout_new()

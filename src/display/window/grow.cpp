@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv/display/dispcells.h"
+#include "korv/model/fieldset.h"
 #include "korv/display/display.h"
 #include "korv/display/rect.h"
 #include "korv/foundation.h"
@@ -39,10 +40,8 @@ void element_count_change(WIDGET_REC *w, int dl)
     int count = std::clamp(w->elem_count + dl, 1, std::max(widget_max_occurrences(w), 1));
     if (count == w->elem_count)
         return;
-    auto set = display_cells().widget_elements_set;
-    if (!set)
-        return;
-    count = set(w, count);
+    widget_field_modify(w, FD_ASIZE, count);
+    count = w->elem_count;
     int step = info->scroll_increment + dl;
     if (dl < 0)
         step = std::min(step, count - 1);

@@ -1,19 +1,17 @@
 /*
- * hooked.cpp - siblings, and what the display hands to the executive: a
- * window opened with its AUTO string, a key's control string, a control
- * string run in a nested loop, and the data-entry loop of the command prompt.
+ * hooked.cpp - siblings, and what the display hands to the executive's
+ * service hook: a window opened with its AUTO string, a key's control
+ * string, a control string run in a nested loop.
  */
 #include "korv/display/window.h"
 
 #include "korv/display/display.h"
-#include "korv/executive/exec.h"
-#include "korv/executive/keys.h"
 #include "korv/model/modelstate.h"
 #include "winstack.h"
 
 namespace {
 enum : uint32_t { SF_SIBLING = 0x10, SF_CENTRED = 0x20000 };
-enum { INPUT_COMMAND_PROMPT = 2, NO_HOOK = -1 };
+enum { NO_HOOK = -1 };
 } // namespace
 
 extern "C" void sm_sibling(int on)
@@ -48,9 +46,3 @@ int input_hook_call(void *string)
     return hook ? hook(EXEC_NESTED_RUN, string) : NO_HOOK;
 }
 
-extern "C" int sm_input_mode2(void)
-{
-    if (auto input = exec_cells().input)
-        return input(INPUT_COMMAND_PROMPT);
-    return sm_getkey();
-}

@@ -3,6 +3,7 @@
  * size that never cuts them, and resizing a window with the screen's resize
  * function and the application manager's consent.
  */
+#include "korv/wsrequests.h"
 #include "korv/display/window.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 
 namespace {
 enum { SIZE_MAX_CELLS = 254, KIND_LABEL_AREA = 5, BOX_FULL_WIDTH = 0x20, RESIZE_FUNC_EDIT = 8 };
-enum { WS_PROP_CLEAR = 782, WS_SIZE_CHANGED = 773 };
 const int platform_props[] = {14, 24, 13, 25};
 
 struct SIZE_CHANGE {
@@ -134,7 +134,7 @@ int screen_size_set(SCREEN_REC *s, int lines, int columns)
     s->lines = static_cast<uint8_t>(lines);
     s->columns = static_cast<uint8_t>(columns);
     if (ws_hook_on()) {
-        ws_request(WS_SIZE_CHANGED, 0, &change);
+        ws_request(WSR_SCREEN_REPAINT, 0, &change);
     } else {
         area_repaint(s);
         display_stack_changed();
@@ -160,7 +160,7 @@ void platform_props_clear(SCREEN_REC *s)
     if (!ws_hook_on())
         return;
     for (int p : platform_props)
-        ws_request(WS_PROP_CLEAR, p, s);
+        ws_request(WSR_SCREEN_PROPERTY, p, s);
 }
 
 extern "C" int sm_window_resize(SCREEN_REC *s, int lines, int columns)

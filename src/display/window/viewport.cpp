@@ -3,6 +3,7 @@
  * a viewport within its limits, moving the cursor into it, and scrolling it
  * after a cursor that left it.
  */
+#include "korv/wsrequests.h"
 #include "korv/display/window.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 #include "winstack.h"
 
 namespace {
-enum { PLATFORM_SIZE = 254, WS_VIEWPORT = 770, WS_FOLLOW = 2816 };
+enum { PLATFORM_SIZE = 254 };
 constexpr int UP_SHARE = 89, DOWN_SHARE = 55, SHARE_BASE = 144;
 
 int bordered(const SCREEN_REC *s) { return (s->border_style & BORDER_ON) && !ws_hook_on() ? 1 : 0; }
@@ -93,7 +94,7 @@ void viewport_set(SCREEN_REC *s, int line, int column, int rows, int columns, in
     s->origin_column = static_cast<int16_t>(origin_column);
     display_stack_changed();
     if (ws_hook_on()) {
-        ws_request(WS_VIEWPORT, 0, &change);
+        ws_request(WSR_GEOMETRY, 0, &change);
     } else {
         ViewRect r = screen_display_rect(s);
         sm_inval_rect(r.top, r.left, r.bottom, r.right);
@@ -176,7 +177,7 @@ int sm_viewport_follow_cursor(SCREEN_REC *s)
         return 0;
     if (ws_hook_on()) {
         ViewportChange old{s, s->vp_top, s->vp_bottom, s->vp_left, s->vp_right};
-        return ws_request(WS_FOLLOW, 0, &old);
+        return ws_request(WSR_FOLLOW_CURSOR, 0, &old);
     }
     viewport_set(s, s->vp_top + s->origin_line, s->vp_left + s->origin_column, rows, cols, s->vp_top + dy + b,
                  s->vp_left + dx + b);

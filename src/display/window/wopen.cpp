@@ -16,6 +16,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/options.h"
+#include "korv/model.h"
 #include "winstack.h"
 
 namespace {
@@ -75,9 +76,9 @@ bool parse_list(const char *&p, Item items[ITEMS])
             std::string ref;
             while (*p && *p != ',' && *p != ')' && *p != ' ' && ref.size() < REF_MAX)
                 ref += *p++;
-            auto value_of = display_cells().field_integer;
-            if (ref.empty() || !value_of || !value_of(ref.c_str(), &it.value))
+            if (ref.empty() || !sm_i_fptr(ref.c_str(), 0))
                 return false;
+            it.value = sm_n_intval(ref.c_str());
         }
         it.present = true;
         p = skip(p);

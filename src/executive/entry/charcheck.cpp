@@ -11,6 +11,7 @@
 
 #include "edchars.h"
 #include "editmask.h"
+#include "korv/wsrequests.h"
 #include "korv/emsg.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
@@ -28,7 +29,6 @@ namespace {
 
 enum { KIND_BITS = 0x0f, FB1_UPPER = 2, FB1_LOWER = 4, FB2_RIGHT = 0x40 };
 enum { CHAR_VAL_OPT = 69, OPTION_READ = 0xffff, CHAR_MSG = 1 };
-enum { WS_SELECTION = 2561 };
 enum {
     SM_YES = 32838,
     SM_NO = 32839,
@@ -198,7 +198,7 @@ int field_char_check(int key, int whole)
         ws_hook_fn ws = foundation_cells().ws_hook;
         if (!whole && ws) {
             int start = position;
-            selected = ws(WS_SELECTION, e->field_no, &start);
+            selected = ws(WSR_SELECTION_SPAN, e->field_no, &start);
         }
         size_t at = static_cast<size_t>(position);
         if (selected > 1) {

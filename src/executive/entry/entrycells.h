@@ -34,12 +34,6 @@ struct ProcessCells {
 /* Logical-key actions and widget handlers. Actions answer as their
    exported forms do; handlers answer handler results. */
 struct ActionCells {
-    key_handler_fn default_button = nullptr;
-    key_handler_fn cancel_button = nullptr;
-    key_handler_fn card_keys = nullptr;
-    key_handler_fn key_menu_mode = nullptr;
-    key_handler_fn key_toggle_list = nullptr;
-    key_handler_fn key_scale = nullptr;
     int (*backtab)() = nullptr;
     int (*last)() = nullptr;
     int (*backtab_core)(int flags) = nullptr;
@@ -86,11 +80,6 @@ struct ServiceCells {
     int (*submenu_open_flag)() = nullptr;
     int (*submenu_open)() = nullptr;
     void (*submenus_close)() = nullptr;
-    /* Word wrap: a key (with the protection bits), a typed character, and a
-       data offset mapped onto its line (answers 0 or -1). */
-    int (*wordwrap_key)(KEY_EVENT *event, int protection) = nullptr;
-    int (*wordwrap_char)(KEY_EVENT *event) = nullptr;
-    int (*wordwrap_locate)(FIELD_REC *element, int offset) = nullptr;
     /* Option menus and combo boxes. */
     int (*combo_key)(KEY_EVENT *event, int whole_selected) = nullptr;
     /* Windows: rotate siblings. */

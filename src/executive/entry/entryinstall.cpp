@@ -52,12 +52,6 @@ void data_entry_install()
 void actions_install()
 {
     ActionCells &a = entry_cells().actions;
-    a.default_button = key_default_button;
-    a.cancel_button = key_cancel_button;
-    a.card_keys = key_tab_card;
-    a.key_menu_mode = key_menu_mode;
-    a.key_toggle_list = key_toggle_list;
-    a.key_scale = key_scale;
     a.backtab = sm_backtab;
     a.last = [] { return sm_last(), 0; };
     a.backtab_core = backtab_core;

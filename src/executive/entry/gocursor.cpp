@@ -8,6 +8,9 @@
 
 #include "entrycells.h"
 #include "fieldpos.h"
+#include "keyedit.h"
+#include "korv/wsrequests.h"
+#include "korv/display/display.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/fcells.h"
@@ -21,8 +24,7 @@
 #include "navigate.h"
 
 namespace {
-enum : uint32_t { SF_CURSOR_MOVED = 0x400000 };
-enum { WS_CURSOR_MOVED = 2050, FB1_WRAP = 0x40 };
+enum { FB1_WRAP = 0x40 };
 
 int shift_of(WIDGET_REC *w)
 {
@@ -52,8 +54,7 @@ int fixed_column(int type)
 void cursor_to_nowhere(SCREEN_REC *s, int line, int column)
 {
     if (FIELD_REC *old = s->cur_field)
-        if (auto mark = data_cells().field_mark_changed)
-            mark(old);
+        field_mark_changed(old);
     s->cur_field = nullptr;
     s->cur_group = nullptr;
     s->cursor_line = static_cast<uint8_t>(line);
@@ -77,11 +78,8 @@ extern "C" int sm_off_gofield(int field, int offset)
         SHIFT_INFO *sh = widget_shift(w);
         int limit = sh && sh->increment ? sh->full_length : w->elem_length;
         offset = std::clamp(offset, 0, std::max(limit - 1, 0));
-        if ((e->flags[1] & FB1_WRAP) && entry_cells().services.wordwrap_locate) {
-            if (entry_cells().services.wordwrap_locate(e, offset) < 0)
-                return -1;
-            return 0;
-        }
+        if (e->flags[1] & FB1_WRAP)
+            return wordwrap_locate(e, offset) < 0 ? -1 : 0;
         if (sh) {
             /* Back to where it was, then just far enough to show the offset. */
             sm_oshift(field, saved_shift - shift_of(w));
@@ -96,7 +94,7 @@ extern "C" int sm_off_gofield(int field, int offset)
     w->cursor_offset = static_cast<uint16_t>(column);
     s->flags |= SF_CURSOR_MOVED;
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        ws(WS_CURSOR_MOVED, field, nullptr);
+        ws(WSR_CURSOR_MOVED, field, nullptr);
     return 0;
 }
 

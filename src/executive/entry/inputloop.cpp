@@ -12,6 +12,9 @@
 
 #include "entrycells.h"
 #include "keyedit.h"
+#include "menukeys.h"
+#include "korv/wsrequests.h"
+#include "korv/display/display.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/mouse.h"
@@ -32,7 +35,7 @@
 namespace {
 
 enum : uint32_t { SF_SUBMENU_WINDOW = 4, SF_ZOOM_VIEW = 8, SF_NO_EDIT_CURSOR = 0x800, SF_CURSOR_RECOMPUTE = 0x400000 };
-enum { MODE_MASK = 0x3FFF, WS_KEY_FILTER = 256 };
+enum { MODE_MASK = 0x3FFF };
 enum { MENU_REQUEST_ASK = 0, MENU_REQUEST_MENU = 1, MENU_REQUEST_FIELDS = 2, MENU_REQUEST_TOGGLE = 3 };
 enum { ANSWER_MENU = 1, ANSWER_FIELDS = 2 };
 enum { XMIT_NL = 1, XMIT_TAB = 2 };
@@ -48,8 +51,7 @@ ProcessCells &process() { return entry_cells().process; }
 void mark(FIELD_REC *e)
 {
     if (e)
-        if (auto m = data_cells().field_mark_changed)
-            m(e);
+        field_mark_changed(e);
 }
 
 void status_refresh()
@@ -77,7 +79,7 @@ int call(int (*fn)(int), int context) { return fn ? fn(context) : 0; }
 
 /* The handler, cursor offset and edit-cursor state for the widget under the cursor. */
 struct HandlerChoice {
-    key_handler_fn handler;
+    WidgetKeys handler;
     int offset;   /* 0 leaves the cursor */
     bool no_edit; /* the widget takes no typed text */
     KEY_LIST *table;
@@ -86,38 +88,52 @@ struct HandlerChoice {
 HandlerChoice handler_for(SCREEN_REC *s, FIELD_REC *e)
 {
     INPUT_STATE &st = input_state();
-    ActionCells &a = entry_cells().actions;
     WIDGET_REC *w = e->widget;
     GROUP_MEMBER *member = widget_group_member(w);
     bool wrap = (e->flags[1] & FB1_WRAP) != 0;
     switch (w->widget_type) {
     case 0:
         if (s->flags & SF_MENU_MODE)
-            return {a.key_menu_mode, 1, true, nullptr};
+            return {WidgetKeys::menu_mode, 1, true, nullptr};
         if (member) {
             bool boxes = (member->group->group_flags & GP_CKBOX) && edit_find(obj_ext_chain(member->group), CKBOX);
-            return {a.key_toggle_list, 1, !boxes, nullptr};
+            return {WidgetKeys::toggle_list, 1, !boxes, nullptr};
         }
         break;
-    case 4: return {a.key_menu_mode, 1, true, nullptr};
-    case 5: return {a.key_toggle_list, 1, true, nullptr};
+    case 4: return {WidgetKeys::menu_mode, 1, true, nullptr};
+    case 5: return {WidgetKeys::toggle_list, 1, true, nullptr};
     case 6:
-    case 7: return {a.key_toggle_list, 1, false, nullptr};
-    case 8: return {key_combo_field, 1, false, st.optionmenu};
+    case 7: return {WidgetKeys::toggle_list, 1, false, nullptr};
+    case 8: return {WidgetKeys::combo, 1, false, st.optionmenu};
     case 9: {
-        key_handler_fn h = member || (w->widget_flags & WF_SELECTION_LIST) ? a.key_toggle_list : a.key_menu_mode;
+        WidgetKeys h = member || (w->widget_flags & WF_SELECTION_LIST) ? WidgetKeys::toggle_list : WidgetKeys::menu_mode;
         SHIFT_INFO *sh = widget_shift(w);
         return {h, sh ? sh->offset + 1 : 1, true, nullptr};
     }
     case 10:
-    case 11: return {a.key_scale, 1, false, nullptr};
-    case 12: return {key_combo_field, 0, false, st.optionmenu};
+    case 11: return {WidgetKeys::scale, 1, false, nullptr};
+    case 12: return {WidgetKeys::combo, 0, false, st.optionmenu};
     case 13:
     case 15:
-    case 20: return {nullptr, 1, true, nullptr};
+    case 20: return {WidgetKeys::none, 1, true, nullptr};
     default: break;
     }
-    return {wrap ? key_wordwrap_field : key_text_field, 0, false, wrap ? st.wordwrap : nullptr};
+    return {wrap ? WidgetKeys::wordwrap : WidgetKeys::text, 0, false, wrap ? st.wordwrap : nullptr};
+}
+
+int widget_keys_run(WidgetKeys which, KEY_EVENT *ev)
+{
+    switch (which) {
+    case WidgetKeys::none: return KH_NOT_HANDLED;
+    case WidgetKeys::defaults: return input_key_default(ev);
+    case WidgetKeys::text: return key_text_field(ev);
+    case WidgetKeys::wordwrap: return key_wordwrap_field(ev);
+    case WidgetKeys::combo: return key_combo_field(ev);
+    case WidgetKeys::menu_mode: return key_menu_mode(ev);
+    case WidgetKeys::toggle_list: return key_toggle_list(ev);
+    case WidgetKeys::scale: return key_scale(ev);
+    }
+    return KH_NOT_HANDLED;
 }
 
 /* The watched screen is still there: current (or, without form-change,
@@ -382,7 +398,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         if (!s->cur_field) {
             resume();
-            st.handler = input_key_default;
+            st.handler = WidgetKeys::defaults;
             arrows_set_edit_cursor(s);
             status_refresh();
             return 0;
@@ -493,7 +509,7 @@ int input_key_dispatch(int mode)
     ws_hook_fn ws = foundation_cells().ws_hook;
     if (!s) {
         int key = sm_getkey();
-        return ws ? ws(WS_KEY_FILTER, key, nullptr) : key;
+        return ws ? ws(WSR_KEY, key, nullptr) : key;
     }
     if (sm_mnutogl(mode & MODE_MASK) < 0)
         return -1;
@@ -517,7 +533,7 @@ int input_key_dispatch(int mode)
             break;
         }
         if ((ws = foundation_cells().ws_hook))
-            key = ws(WS_KEY_FILTER, key, nullptr);
+            key = ws(WSR_KEY, key, nullptr);
         s = current();
         if (s && !(s->flags & SF_MENU_MODE) && s->cur_field_no == s->field_count && s->field_count > 0) {
             int xmit = option_value(XMIT_LAST);
@@ -545,16 +561,16 @@ int input_key_dispatch(int mode)
                 continue;
             }
         }
-        ActionCells &a = entry_cells().actions;
-        int result = KH_NOT_HANDLED;
-        for (key_handler_fn h : {a.default_button, a.cancel_button})
-            if (result == KH_NOT_HANDLED && h)
-                result = h(&event);
+        int result = key_default_button(&event);
+        if (result == KH_NOT_HANDLED)
+            result = key_cancel_button(&event);
         if (result == KH_NOT_HANDLED) {
             st.last_key = event.key;
-            for (key_handler_fn h : {a.card_keys, st.handler, &input_key_default})
-                if (result == KH_NOT_HANDLED && h)
-                    result = h(&event);
+            result = key_tab_card(&event);
+            if (result == KH_NOT_HANDLED)
+                result = widget_keys_run(st.handler, &event);
+            if (result == KH_NOT_HANDLED)
+                result = input_key_default(&event);
         }
         key = event.key;
         if (result == KH_RETURN)
@@ -614,3 +630,6 @@ extern "C" int sm_input(int mode)
         services().zoom_suspend();
     return key;
 }
+
+/* The data-entry loop of the command prompt. */
+extern "C" int sm_input_mode2(void) { return sm_input(IN_DATA); }

@@ -51,6 +51,9 @@ struct CURSOR_POS {
     WIDGET_REC *card;  /* tab-card container; null none */
 };
 
+/* The key handler of a kind of widget, called directly by the loop. */
+enum class WidgetKeys { none, defaults, text, wordwrap, combo, menu_mode, toggle_list, scale };
+
 struct INPUT_STATE {
     int last_key = 0;                /* last key read, set before any handler runs */
     int exit_context = 0;            /* K_ context of the last field exit */
@@ -58,7 +61,7 @@ struct INPUT_STATE {
     int menu_state = MS_UNDECIDED;   /* menu mode seen at the last synchronisation */
     int protection = 0;              /* protection bits of the entered occurrence */
     int whole_selected = 0;          /* the entered field's whole text is selected */
-    key_handler_fn handler = nullptr; /* handler chosen for the widget under the cursor */
+    WidgetKeys handler = WidgetKeys::none; /* handler of the widget under the cursor */
     KEY_LIST *wordwrap = nullptr;    /* key-sequence list "wordwrap" */
     KEY_LIST *optionmenu = nullptr;  /* key-sequence list "optionmenu" */
     int submenu_flag = 0;            /* submenu-open flag seen at the last synchronisation */

@@ -7,6 +7,7 @@
 #include "fieldpos.h"
 #include "inputloop.h"
 #include "keyedit.h"
+#include "korv/wsrequests.h"
 #include "korv/bitop.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum { WS_FOCUS_MOVE = 257, FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20, RETURN_KEY_EDIT = 39 };
+enum { FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20, RETURN_KEY_EDIT = 39 };
 enum : uint32_t { SF_DESIGN = 0x8000 };
 enum { GROUP_BITS = NV_GROUP | NV_LEAVE_GROUP };
 
@@ -171,7 +172,7 @@ int field_advance(KEY_EVENT *ev, int validate)
         ev->key = ' ';
     }
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        if (ws(WS_FOCUS_MOVE, ev->key, nullptr))
+        if (ws(WSR_DRAIN, ev->key, nullptr))
             return KH_HANDLED;
     int menu = screen_menu_mode() ? NV_MENU : 0;
     switch (ev->key) {

@@ -11,6 +11,12 @@ int input_key_default(KEY_EVENT *event);
 int key_text_field(KEY_EVENT *event);
 int key_wordwrap_field(KEY_EVENT *event);
 int key_combo_field(KEY_EVENT *event);
+/* Word-wrapped fields (the model's word-wrap engine): a key with the
+   occurrence's protection bits, a typed character, and a data offset mapped
+   onto its line (0, or -1 when it maps nowhere). */
+int wordwrap_key(KEY_EVENT *event, int protection);
+int wordwrap_char(KEY_EVENT *event);
+int wordwrap_locate(FIELD_REC *element, int offset);
 int text_char_put(KEY_EVENT *event);
 int field_advance(KEY_EVENT *event, int validate);
 /* 0, or -2 when an exit failed (a positive exit result is passed on). */

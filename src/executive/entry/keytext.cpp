@@ -13,6 +13,8 @@
 #include "fieldpos.h"
 #include "inputloop.h"
 #include "keyedit.h"
+#include "korv/wsrequests.h"
+#include "korv/display/display.h"
 #include "korv/executive.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
@@ -26,6 +28,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/inquiry.h"
 #include "editmask.h"
 #include "keyinput.h"
 #include "maskref.h"
@@ -33,7 +36,6 @@
 
 namespace {
 
-enum { WS_KEY_TO_FIELD = 2560, WS_SELECTION = 2561, WS_SELECTION_CLEAR = 2562, WS_KEY_OTHER = 2563 };
 enum { WS_TAKEN = 2 };
 enum { FB0_CLRINP = 0x80, FB1_NOTAB = 0x20, FB1_WRAP = 0x40, KIND_BITS = 0x0f, KIND_YES_NO = 2, KIND_FCMASK = 6 };
 enum { CHAR_MSG = 1, FIELD_EVENT_INSDEL = 7, FIELD_EVENT_CHANGE = 2 };
@@ -102,7 +104,7 @@ void store_char(FIELD_REC *e, int position, int c)
     text[static_cast<size_t>(position)] = static_cast<char>(c);
     if (ws_hook_fn ws = foundation_cells().ws_hook) {
         WS_ELEM_VALUE change{e, position, position};
-        ws(WS_FIELD_CHANGE, 0, &change);
+        ws(WSR_FIELD_TEXT, 0, &change);
     }
     if (auto event = services().field_event)
         event(FIELD_EVENT_CHANGE, c, e->field_no, position, e);
@@ -145,7 +147,7 @@ int key_delete(KEY_EVENT *ev, FIELD_REC *e)
         return KH_REFUSE;
     if (deleted < 0)
         if (ws_hook_fn ws = foundation_cells().ws_hook)
-            deleted = ws(WS_KEY_TO_FIELD, ev->key, e) ? 1 : -1;
+            deleted = ws(WSR_SELECTION_DELETE, ev->key, e) ? 1 : -1;
     if (deleted > 0) {
         zoom_update();
         return KH_HANDLED;
@@ -224,8 +226,7 @@ void field_selection_clear()
     INPUT_STATE &st = input_state();
     if (st.whole_selected)
         if (FIELD_REC *e = cursor_element())
-            if (auto mark = data_cells().field_mark_changed)
-                mark(e);
+            field_mark_changed(e);
     st.whole_selected = 0;
 }
 
@@ -257,7 +258,7 @@ int selection_delete(FIELD_REC *e)
     if (!ws || !e)
         return -1;
     int start = 0;
-    int length = ws(WS_SELECTION, e->field_no, &start);
+    int length = ws(WSR_SELECTION_SPAN, e->field_no, &start);
     if (length <= 0)
         return -1;
     int total = data_length(e);
@@ -294,7 +295,7 @@ int selection_delete(FIELD_REC *e)
         element_putfield(e, text.c_str());
     if (e == cursor_element())
         cursor_to_offset(e, rtjust(e) ? std::max(start + length - 1, 0) : start);
-    ws(WS_SELECTION_CLEAR, e->field_no, nullptr);
+    ws(WSR_SELECTION_CLEAR, e->field_no, nullptr);
     return deleted;
 }
 
@@ -331,20 +332,19 @@ int text_char_put(KEY_EVENT *ev)
     FIELD_REC *e = cursor_element();
     if (!e)
         return KH_NOT_HANDLED;
-    KeyInputState &keys = key_input_state();
-    int saved_insert = keys.insert_mode;
+    int &insert = *inquiry_int(I_INSMODE);
     struct Restore {
-        KeyInputState &k;
-        int v;
-        ~Restore() { k.insert_mode = v; }
-    } restore{keys, saved_insert};
+        int &mode;
+        int saved;
+        ~Restore() { mode = saved; }
+    } restore{insert, insert};
     int deleted = selection_delete(e);
     if (deleted == 0)
         return KH_REFUSE;
     if (deleted > 0)
-        keys.insert_mode = 1;
+        insert = 1;
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        if (ws(WS_KEY_TO_FIELD, ev->key, e) == WS_TAKEN)
+        if (ws(WSR_SELECTION_DELETE, ev->key, e) == WS_TAKEN)
             return KH_HANDLED;
     WIDGET_REC *w = e->widget;
     int length = data_length(e);
@@ -367,13 +367,13 @@ int text_char_put(KEY_EVENT *ev)
     if (endbeep && next < 0 && notab && !rtjust(e) && text[static_cast<size_t>(position)] != ' ')
         return KH_REFUSE;
     st.whole_selected = 0;
-    if ((e->flags[1] & FB1_WRAP) && services().wordwrap_char)
-        return services().wordwrap_char(ev);
+    if (e->flags[1] & FB1_WRAP)
+        return wordwrap_char(ev);
     if (clear) {
         clear_for_input(e);
         text = element_text(e);
     }
-    if (keys.insert_mode || (rtjust(e) && next < 0)) {
+    if (insert || (rtjust(e) && next < 0)) {
         if (field_insert_room(1) != 0) {
             if (endbeep || next >= 0 || !notab || rtjust(e))
                 return KH_REFUSE;
@@ -384,7 +384,7 @@ int text_char_put(KEY_EVENT *ev)
     if (text[static_cast<size_t>(position)] != static_cast<char>(c) || (e->base_attribute & 8))
         store_char(e, position, c);
     if (next >= 0) {
-        if (!(keys.insert_mode && rtjust(e)))
+        if (!(insert && rtjust(e)))
             sm_off_gofield(e->field_no, next);
         return KH_HANDLED;
     }
@@ -405,7 +405,7 @@ int key_text_field(KEY_EVENT *ev)
     if (!e)
         return KH_NOT_HANDLED;
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        if (int r = ws(WS_KEY_OTHER, key, e))
+        if (int r = ws(WSR_SELECTION_KEYS, key, e))
             return r;
     if (is_help_key(key)) {
         if (!help_key_run(key))
@@ -456,9 +456,8 @@ int key_text_field(KEY_EVENT *ev)
 
 int key_wordwrap_field(KEY_EVENT *ev)
 {
-    if (auto wrap = services().wordwrap_key)
-        if (int r = wrap(ev, input_state().protection))
-            return r;
+    if (int r = wordwrap_key(ev, input_state().protection))
+        return r;
     return key_text_field(ev);
 }
 

@@ -16,6 +16,7 @@
 #include "fieldval.h"
 #include "inputloop.h"
 #include "keyedit.h"
+#include "korv/display/display.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/scale.h"
@@ -38,7 +39,7 @@ namespace {
 
 enum { RETURN_KEY_EDIT = 39, SUBMENU_EDIT = 41, ACCEL_NONE = 255, CARDS_MAX = 64, TEXT_MAX = 256 };
 enum { WT_PLAIN = 0, WT_PUSH = 4, WT_SCALE_H = 10, WT_SCALE_V = 11, WT_LIST = 9, WT_CARD = 15 };
-enum : uint32_t { SF_SUBMENU_WINDOW = 4, SF_SYSTEM_MENU = 0x1000, SF_DESIGN = 0x8000, SF_SIBLING = 0x10,
+enum : uint32_t { SF_SUBMENU_WINDOW = 4, SF_SYSTEM_MENU = 0x1000, SF_SIBLING = 0x10,
                   SF_FIXED_SIZE = 0x10000 };
 enum { OP_SUBMENU = 60, OK_MANUAL = 1, QOR5_COMPAT = 81, GP_AUTOTAB = 8, FB1_NOTAB = 0x20 };
 enum { JV_ITEM = 13, CONTEXT_RANGE = 1029, MODAL_SYSTEM_MENU = 4 };
@@ -411,9 +412,8 @@ void sysmenu_item_disable(const char *name)
         mk.disabled.push_back(w);
     static const unsigned char no_mnemonic[] = {ACCEL_NONE};
     edit_put(obj_ext_chain(w), ACCEL, no_mnemonic, sizeof no_mnemonic);
-    if (auto mark = data_cells().field_mark_changed)
-        for (int k = 0; k < w->elem_count; ++k)
-            mark(&w->elements[k]);
+    for (int k = 0; k < w->elem_count; ++k)
+        field_mark_changed(&w->elements[k]);
 }
 
 void sysmenu_mark(SCREEN_REC *opener)

@@ -1,7 +1,7 @@
 /*
  * wrapjoin.cpp - data entry hands the keys, typed characters and cursor
  * offsets of word-wrapped fields to the model's word-wrap engine, which
- * reaches back for cursor moves and clearing.
+ * reaches back through its cells for cursor moves and clearing.
  */
 #include "entrycells.h"
 #include "inputstate.h"
@@ -13,17 +13,16 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/wrap.h"
 
-namespace {
-int wrap_key(KEY_EVENT *ev, int protection) { return ww_key(&ev->key, protection); }
+int wordwrap_key(KEY_EVENT *ev, int protection) { return ww_key(&ev->key, protection); }
 
-int wrap_char(KEY_EVENT *ev)
+int wordwrap_char(KEY_EVENT *ev)
 {
     int first = field_clear_pending(cursor_element());
     return ww_char_put(ev->key, first) < 0 ? KH_REFUSE : KH_HANDLED;
 }
 
 /* An offset of a wrapped element lands on its line's last text position at most. */
-int wrap_locate(FIELD_REC *e, int offset)
+int wordwrap_locate(FIELD_REC *e, int offset)
 {
     int column = ww_line_last_position(e, offset);
     if (column < 0)
@@ -34,6 +33,7 @@ int wrap_locate(FIELD_REC *e, int offset)
     return 0;
 }
 
+namespace {
 void clear_before_edit(FIELD_REC *e)
 {
     if (field_clear_pending(e)) {
@@ -58,10 +58,6 @@ void field_clear(FIELD_REC *) { curfield_clear_from(0); }
 
 void entry_wrap_join()
 {
-    ServiceCells &s = entry_cells().services;
-    s.wordwrap_key = wrap_key;
-    s.wordwrap_char = wrap_char;
-    s.wordwrap_locate = wrap_locate;
     WrapCells &w = wrap_cells();
     w.off_gofield = sm_off_gofield;
     w.clear_before_edit = clear_before_edit;

@@ -13,6 +13,7 @@
 #include "entrycells.h"
 #include "menukeys.h"
 #include "valstate.h"
+#include "korv/wsrequests.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-enum { KEYS_MAX = 20, WS_STAY_OPEN = 4612, MESSAGE_WINDOW = 77 };
+enum { KEYS_MAX = 20, MESSAGE_WINDOW = 77 };
 enum { SM_MB_YESNO = 4, SM_MB_ICONQUESTION = 32, SM_IDYES = 6 };
 enum : uint32_t { SF_OVER_BELOW = 4 };
 enum { TOGGLE_MENU = 1, TOGGLE_FIELDS = 2, TOGGLE_SWITCH = 3 };
@@ -235,7 +236,7 @@ extern "C" int qm_exit(char *)
     }
     bool leaves_nothing = back_to_form && stack_keeps_group();
     ws_hook_fn ws = foundation_cells().ws_hook;
-    if (leaves_nothing && ws && ws(WS_STAY_OPEN, 0, nullptr)) {
+    if (leaves_nothing && ws && ws(WSR_CLOSE_CHECK, 0, nullptr)) {
         if (e.return_level == -1)
             qm_appclose();
         return e.pending_key;
@@ -348,12 +349,6 @@ FNC_ENTRY control_functions[] = {
      CALL_CONTROL | CALL_PROTO | CALL_NONE, 0, 0},
 };
 
-/* sm_wselect through the window stack's cell. */
-int wselect(int index)
-{
-    auto select = exec_cells().window_select;
-    return select ? select(index) : -1;
-}
 
 } // namespace
 
@@ -365,7 +360,7 @@ ExecCells &exec_cells()
 
 void exec_install(const char *packed_bindings)
 {
-    control_functions[5].func = reinterpret_cast<sm_func_t>(wselect);
+    control_functions[5].func = reinterpret_cast<sm_func_t>(sm_wselect);
     int count = static_cast<int>(sizeof control_functions / sizeof control_functions[0]);
     sm_install(LIST_PROTO, control_functions, &count);
     model().exec_service_hook = exec_service;

@@ -266,8 +266,7 @@ int key_ctrl_string_run(int key, int in_submenu)
         found = sm_getfield(work, screen->cur_field_no + 1) >= 0;
     }
     if (!in_submenu)
-        if (auto close = exec_cells().submenu_close)
-            close();
+        sm_submenu_close();
     if (!found)
         return 0;
     ctrl_string_run(work);

@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "korv/emsg.h"
+
 #include "execstate.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation.h"
@@ -90,11 +92,7 @@ CTRL_ENTRY **table_place(SCREEN_REC *screen, int which)
 
 } // namespace
 
-void exec_status_message(int msgno)
-{
-    if (auto show = exec_cells().status_message)
-        show(msgno);
-}
+void exec_status_message(int msgno) { sm_fqui_msg(msgno, nullptr); }
 
 void ctrl_table_free(CTRL_ENTRY *table)
 {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "execstate.h"
+#include "korv/wsrequests.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/help.h"
@@ -18,6 +19,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"
+#include "korv/startup.h"
 #include "korv/model.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/inquiry.h"
@@ -31,7 +33,6 @@ namespace {
 
 enum { IN_SUBMENU = 13, OPTION_READ = 0xffff };
 enum { JAVA_KEY = 19, DBG_EXEC_START = -1 };
-enum { WS_KEY_FILTER = 256, WS_GEOMETRY_RESTORE = 775 };
 enum { EXEC_NO_OPEN = 1, EXEC_NO_LOOP = 2 };
 enum { J_REFUSED = 1, J_BAD_NAME = -1, NAME_MAX = 256, WINDOW_NAME_MAX = 257 };
 enum : uint32_t { SF_SIBLING = 0x10 };
@@ -54,7 +55,7 @@ int input_key(int mode)
         return input(mode);
     int key = sm_getkey();
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        key = ws(WS_KEY_FILTER, key, nullptr);
+        key = ws(WSR_KEY, key, nullptr);
     return key;
 }
 
@@ -198,7 +199,7 @@ extern "C" int sm_jform(const char *text)
         geometry.screen = form;
         if (FORM_STACK_ENTRY *top = e.top)
             top->geometry = geometry;
-        ws(WS_GEOMETRY_RESTORE, 0, &geometry);
+        ws(WSR_WINDOW_STATE_SET, 0, &geometry);
     }
     return 0;
 }
@@ -241,8 +242,7 @@ extern "C" int sm_jclose(void)
 
 extern "C" void sm_cancel(void)
 {
-    if (auto reset = exec_cells().runtime_reset)
-        reset();
+    sm_jresetcrt();
     sm_err_print("", 1);
     sm_err_print(sm_msg_get(SM_CANCEL), 1);
     os_exit(CANCEL_STATUS);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "execstate.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-enum { WS_GEOMETRY_SAVE = 774 };
 enum : uint8_t { NO_VIEWPORT = 255 };
 
 SCREEN_REC *display_head()
@@ -119,7 +119,7 @@ void formstack_sync()
         return;
     e->geometry.screen = s;
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        ws(WS_GEOMETRY_SAVE, 0, &e->geometry);
+        ws(WSR_WINDOW_STATE_GET, 0, &e->geometry);
     e->flags = static_cast<unsigned char>((e->flags & ~FS_MENU_MODE) | ((s->flags & SF_MENU_MODE) ? FS_MENU_MODE : 0));
     e->field = s->cur_field ? s->cur_field_no : 0;
     viewport_bytes(s, e->viewport);

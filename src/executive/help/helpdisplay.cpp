@@ -13,6 +13,7 @@
 #include "inputstate.h"
 #include "valstate.h"
 #include "korv/executive.h"
+#include "korv/wsrequests.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
@@ -38,7 +39,6 @@ enum { IN_MNUFOLD = 11, MNUFOLD_HELP = 6 };
 enum { INPUT_ITEM = 32769, INPUT_FIELDS = 32770 };
 enum { NOT_OPENED = -1, COPIED = 1, CALLER_GONE = 2 };
 enum : uint32_t { SF_NO_EDIT_CURSOR = 0x800 };
-enum { WS_KEY_OFFER = 256 };
 /* Flag bits: the second byte's help-field bit; entry protection. */
 enum { FB1_HELP_FIELD = 0x02, FB2_ENTRY_PROTECT = 0x01 };
 /* Bits a copy-back field takes of the calling field's second and third flag bytes. */
@@ -164,7 +164,7 @@ int read_display_key(SCREEN_REC *help)
         int key = sm_getkey();
         if (!ws)
             return key;
-        if (int k = ws(WS_KEY_OFFER, key, nullptr))
+        if (int k = ws(WSR_KEY, key, nullptr))
             return k;
     }
 }

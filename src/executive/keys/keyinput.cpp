@@ -8,6 +8,10 @@
 #include "keyhooks.h"
 #include "keyseq.h"
 #include "keystack.h"
+#include "korv/display.h"
+#include "korv/display/display_install.h"
+#include "korv/display/status.h"
+#include "korv/executive/menus.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
@@ -155,7 +159,7 @@ int menu_keys(int key, bool *changed)
         if (call_menu_bool(c.menu_bar_busy) || modal || no_menu || centred) {
             ws_hook_fn ws = foundation_cells().ws_hook;
             if (c.menu_dispatch && ws && !modal) {
-                ws(WS_POPUP_SHOW, 0, nullptr);
+                ws(WSR_MENU_POPUP, 0, nullptr);
                 return 0;
             }
             if (no_menu || modal)
@@ -188,14 +192,8 @@ bool immediate_key(int key)
     KeyCells &c = key_cells();
     switch (key) {
     case INS: insert_mode_toggle(); break;
-    case LP:
-        if (c.print_screen)
-            c.print_screen();
-        break;
-    case REFR:
-        if (c.rescreen)
-            c.rescreen();
-        break;
+    case LP: display_screen_print(); break;
+    case REFR: sm_rescreen(); break;
     case SFTS:
         if (c.menu_dispatch)
             c.menu_dispatch(MENU_SOFTKEYS_SWITCHED);
@@ -301,8 +299,8 @@ int key_fetch(int source, int for_input)
             !foundation_cells().ws_hook)
             key_stack_push(POPUP_MENU);
     }
-    if (!key_modal_state() && c.menu_accelerator && menus_for_screen())
-        key = c.menu_accelerator(key);
+    if (!key_modal_state() && menus_for_screen())
+        key = menu_key_translate(key);
     if (key)
         key = menu_keys(key, &changed);
     if (!key)
@@ -405,22 +403,20 @@ int key_modal_set(int state)
 
 int insert_mode_toggle()
 {
-    KeyInputState &s = key_input_state();
-    KeyCells &c = key_cells();
-    s.insert_mode = !s.insert_mode;
-    if (c.status_section)
-        c.status_section(STATUS_SECTION_INSERT);
+    int &mode = *inquiry_int(I_INSMODE);
+    mode = !mode;
+    sb_section_refresh(SBS_OVERLAY);
     if (const FNC_ENTRY *hook = key_hook(HOOK_INSERT_TOGGLE))
-        key_hook_call(HOOK_INSERT_TOGGLE, hook, s.insert_mode);
-    return s.insert_mode;
+        key_hook_call(HOOK_INSERT_TOGGLE, hook, mode);
+    return mode;
 }
 
 int add_mode_toggle()
 {
-    KeyInputState &s = key_input_state();
-    s.add_mode = !s.add_mode;
-    return s.add_mode;
+    int &mode = *inquiry_int(I_ADDMODE);
+    mode = !mode;
+    return mode;
 }
 
-int insert_mode() { return key_input_state().insert_mode; }
-int add_mode() { return key_input_state().add_mode; }
+int insert_mode() { return *inquiry_int(I_INSMODE); }
+int add_mode() { return *inquiry_int(I_ADDMODE); }

@@ -20,8 +20,6 @@ struct KeyInputState {
     int filter_switch = 1;     /* sm_keyfilter's switch */
     bool filter_on = false;    /* switch on and a playback, record or check hook installed */
     int playback_key = 0;      /* a playback key already fetched; 0 none */
-    int insert_mode = 0;       /* 1 insert, 0 overstrike */
-    int add_mode = 0;          /* add mode of extended selection */
     int modal_state = 0;       /* non-zero while a dialog holds the keyboard */
 };
 

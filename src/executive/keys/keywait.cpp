@@ -7,6 +7,8 @@
 #include "keyseq.h"
 #include "keystack.h"
 #include "keytimers.h"
+#include "korv/wsrequests.h"
+#include "korv/display/display_install.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
@@ -17,8 +19,6 @@ namespace {
 enum { CURSOR_HOLD_FIRST = 4128, CURSOR_HOLD_LAST = 4159 };
 /* Device display control: move the cursor. */
 enum { VC_CURSOR_MOVE = 12 };
-/* Window-system request: place the cursor. */
-enum { WS_CURSOR_PLACE = 2050 };
 
 bool cursor_held()
 {
@@ -30,10 +30,10 @@ bool cursor_held()
 /* Brings the display up to date; answers a source that became ready. */
 int refresh_for_wait(int first)
 {
-    KeyCells &c = key_cells();
-    if (c.wait_refresh && c.wait_refresh())
+    if (display_wait_refresh())
         if (int source = key_source_ready(first, 0))
             return source;
+    KeyCells &c = key_cells();
     if (c.mouse)
         c.mouse(MOUSE_SHOW, 0);
     if (!cursor_held())
@@ -99,11 +99,10 @@ void cursor_show()
 
 void cursor_place(int line, int column)
 {
-    KeyCells &c = key_cells();
     ws_hook_fn ws = foundation_cells().ws_hook;
-    if (!ws && c.display_size) {
+    if (!ws) {
         int lines = 0, columns = 0;
-        c.display_size(&lines, &columns);
+        display_size_get(&lines, &columns);
         if (lines > 0 && line > lines - 1)
             line = lines - 1;
         if (columns > 0 && column > columns - 1)
@@ -116,7 +115,7 @@ void cursor_place(int line, int column)
         return;
     if (ws) {
         int position[2] = {line, column};
-        ws(WS_CURSOR_PLACE, 0, position);
+        ws(WSR_CURSOR_MOVED, 0, position);
     } else if (device_driver_fn driver = term_out_state().driver) {
         int position[2] = {line, column};
         driver(DEV_CONTROL, VC_CURSOR_MOVE, position);

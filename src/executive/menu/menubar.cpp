@@ -91,7 +91,7 @@ void menu_bar_select()
     if (st.cells.char_menu_service)
         st.cells.char_menu_service(CHAR_MENU_BAR_CHANGED);
     if (menu_ws_present())
-        menu_notice(WS_MENU_BAR_SHOWN, 0, top ? top->root : nullptr);
+        menu_notice(WSR_MENU_NOTHING, 0, top ? top->root : nullptr);
 }
 
 int menu_shown_scope() { return menu_state().shown_scope; }

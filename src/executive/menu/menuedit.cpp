@@ -159,7 +159,7 @@ int menu_change(MENU_REQUEST *request)
         return rc;
     menu->state |= MNS_CHANGED;
     menu_bar_select();
-    menu_notice_pair(WS_MENU_CHANGED, request->property, menu, nullptr);
+    menu_notice_pair(WSR_MENU_CHANGED, request->property, menu, nullptr);
     return 0;
 }
 
@@ -241,7 +241,7 @@ int menu_item_create(MENU_REQUEST *request)
     menu->state |= MNS_CHANGED;
     menu->item_count++;
     menu_bar_select();
-    menu_notice_pair(WS_MENU_ITEM_ADDED, MENU_PLACE_NEW, menu, item);
+    menu_notice_pair(WSR_MENU_ITEM_SHOW, MENU_PLACE_NEW, menu, item);
     return 0;
 }
 
@@ -262,9 +262,9 @@ void display_bits_changed(MENU_NODE *menu, MENU_ITEM *item, uint32_t old_flags)
         menu_toolbar_add(menu, item);
     }
     if (add)
-        menu_notice_pair(WS_MENU_ITEM_ADDED, add, menu, item);
+        menu_notice_pair(WSR_MENU_ITEM_SHOW, add, menu, item);
     if (remove)
-        menu_notice_pair(WS_MENU_ITEM_REMOVED, remove, menu, item);
+        menu_notice_pair(WSR_MENU_ITEM_HIDE, remove, menu, item);
     if (remove & MENU_PLACE_TOOLBAR)
         menu_toolbar_remove(menu, item);
 }
@@ -296,9 +296,9 @@ int menu_item_change(MENU_REQUEST *request)
         break;
     case MNI_ORDER:
         if (item->flags & MNF_ON_TOOLBAR) {
-            menu_notice_pair(WS_MENU_ITEM_REMOVED, MENU_PLACE_TOOLBAR, menu, item);
+            menu_notice_pair(WSR_MENU_ITEM_HIDE, MENU_PLACE_TOOLBAR, menu, item);
             menu_toolbar_resort(menu, item);
-            menu_notice_pair(WS_MENU_ITEM_ADDED, MENU_PLACE_TOOLBAR, menu, item);
+            menu_notice_pair(WSR_MENU_ITEM_SHOW, MENU_PLACE_TOOLBAR, menu, item);
         }
         break;
     case MNI_SUBMENU: {
@@ -310,11 +310,11 @@ int menu_item_change(MENU_REQUEST *request)
                     break;
                 }
         rc = menu_item_children_rebuild(menu, item);
-        menu_notice_pair(WS_MENU_ITEM_CHANGED, request->property, menu, item);
+        menu_notice_pair(WSR_MENU_ITEM_CHANGED, request->property, menu, item);
         break;
     }
     default:
-        menu_notice_pair(WS_MENU_ITEM_CHANGED, request->property, menu, item);
+        menu_notice_pair(WSR_MENU_ITEM_CHANGED, request->property, menu, item);
         break;
     }
     menu_bar_select();
@@ -350,7 +350,7 @@ int menu_item_delete(MENU_REQUEST *request)
         return rc;
     MENU_ITEM *item = *link;
     menu_item_children_free(item);
-    menu_notice_pair(WS_MENU_ITEM_REMOVED, MENU_PLACE_DELETED, menu, item);
+    menu_notice_pair(WSR_MENU_ITEM_HIDE, MENU_PLACE_DELETED, menu, item);
     if (item->flags & MNF_ON_TOOLBAR)
         menu_toolbar_remove(menu, item);
     *link = item->next;

@@ -149,7 +149,7 @@ int menu_install(int scope, MENU_REQUEST *request)
     }
     if (scope != MNS_FIELD && scope != MNS_SCRN_POPUP) {
         SCREEN_REC *screen = scope == MNS_SCREEN || scope == MNS_OVERRIDE ? model().current_screen : nullptr;
-        menu_notice_pair(WS_MENU_INSTALLED, scope, screen, root);
+        menu_notice_pair(WSR_MENU_INSTALL, scope, screen, root);
     }
     record->next = st.slots[scope];
     st.slots[scope] = record;

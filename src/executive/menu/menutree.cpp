@@ -170,7 +170,7 @@ int menu_tree_build(MENU_SHOW_NODE *node)
     for (MENU_ITEM *item = menu->items; item && rc == 0; item = item->next) {
         if ((item->flags & MNF_ON_TOOLBAR) && menu_toolbar_insert(item, node) && menu_ws_present() &&
             node->scope == menu_state().shown_scope)
-            menu_notice_pair(WS_MENU_ITEM_ADDED, MENU_PLACE_TOOLBAR, menu, item);
+            menu_notice_pair(WSR_MENU_ITEM_SHOW, MENU_PLACE_TOOLBAR, menu, item);
         if (item->type == MI_SUBMENU && !child_with_serial(item, node->serial))
             rc = child_build(item, node);
     }
@@ -191,12 +191,12 @@ void menu_instance_free(MENU_INSTANCE *instance, bool quiet)
                 menu_instance_free(child, quiet);
             } else if (item->flags & MNF_ON_TOOLBAR) {
                 if (!quiet)
-                    menu_notice_pair(WS_MENU_ITEM_REMOVED, MENU_PLACE_TOOLBAR, menu, item);
+                    menu_notice_pair(WSR_MENU_ITEM_HIDE, MENU_PLACE_TOOLBAR, menu, item);
                 toolbar_entry_remove(root, item, node);
             }
             item->state &= ~static_cast<uint32_t>(MNS_VISITING);
         }
-        menu_notice(WS_MENU_NODE_FREED, 0, node);
+        menu_notice(WSR_MENU_UNLINKED, 0, node);
         node_unlink(node);
         menu_free(node);
         instance->node = nullptr;
@@ -210,7 +210,7 @@ void menu_instance_free(MENU_INSTANCE *instance, bool quiet)
         instance->toolbar = entry->next;
         menu_free(entry);
     }
-    menu_notice(WS_MENU_ROOT_FREED, 0, instance);
+    menu_notice(WSR_MENU_OPENER_GONE, 0, instance);
     menu_free(instance);
 }
 

@@ -10,6 +10,8 @@
 #include "entrycells.h"
 #include "fieldval.h"
 #include "inputstate.h"
+#include "korv/wsrequests.h"
+#include "korv/display/display.h"
 #include "korv/executive.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
@@ -24,9 +26,8 @@
 
 namespace {
 
-enum { CPROG = 7, FE_CPROG = 37, FX_CPROG = 50, TEXT_MAX = 256, WS_DEFAULT_LOOK = 1801, WT_LIST_BOX = 9,
+enum { CPROG = 7, FE_CPROG = 37, FX_CPROG = 50, TEXT_MAX = 256, WT_LIST_BOX = 9,
        WT_OPTION_MENU = 8, SELECTION_MARK = 0x100, KIND_EXACTLY_ONE = 1 };
-enum : uint32_t { SF_DESIGN = 0x8000 };
 enum { GF_VALIDED = 0x20, GF_MDT = 0x40 };
 
 ValidationCells &cells() { return validation_state().cells; }
@@ -68,10 +69,10 @@ void default_button_look(SCREEN_REC *s, FIELD_REC *e)
     ws_hook_fn ws = foundation_cells().ws_hook;
     if (!ws || !e || e->widget->widget_type != WT_PUSH_BUTTON || !s->default_button)
         return;
-    ws(WS_DEFAULT_LOOK, e->field_no, e);
+    ws(WSR_DEFAULT_STATE, e->field_no, e);
     if (e->field_no != s->default_button) {
         if (FIELD_REC *d = element_of(s, s->default_button))
-            ws(WS_DEFAULT_LOOK, d->field_no, d);
+            ws(WSR_DEFAULT_STATE, d->field_no, d);
         s->remembered_widget = e->widget;
     }
 }
@@ -207,8 +208,7 @@ int field_exit_run(int context, int validate)
             result = -1;
     }
     if (!(context & K_EXPOSE) && result >= 0 && current() == s && e) {
-        if (auto mark = data_cells().field_mark_changed)
-            mark(e);
+        field_mark_changed(e);
         default_button_look(s, e);
     }
     zoom_resume(suspended);

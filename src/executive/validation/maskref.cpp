@@ -49,7 +49,7 @@ void field_change_notice(FIELD_REC *e)
 {
     if (auto hook = foundation_cells().ws_hook) {
         WS_ELEM_VALUE change{e, -1, -1}; /* the whole element */
-        hook(WS_FIELD_CHANGE, 0, &change);
+        hook(WSR_FIELD_TEXT, 0, &change);
     }
 }
 } // namespace

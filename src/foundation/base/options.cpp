@@ -47,9 +47,9 @@ extern "C" int sm_option(int code, int value)
     ws_hook_fn hook = foundation_cells().ws_hook;
     if (hook && old != value) {
         if (code == TOOLBAR_DISPLAY)
-            hook(WS_TOOLBAR_DISPLAY, value, nullptr);
+            hook(WSR_TOOLBAR_DISPLAY, value, nullptr);
         else if (code == TOOLTIP_DISPLAY)
-            hook(WS_TOOLTIP_DISPLAY, value, nullptr);
+            hook(WSR_TOOLBAR_MODE, value, nullptr);
     }
     return old;
 }

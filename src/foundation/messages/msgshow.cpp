@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fncall.h"
 #include "installint.h"
@@ -198,7 +199,7 @@ void show(const Options &o, const char *label, int quiet)
     if (foundation_cells().ws_hook) {
         if (c.delay_cursor)
             c.delay_cursor(2);
-        foundation_cells().ws_hook(WS_MSGBOX_END, 0, nullptr);
+        foundation_cells().ws_hook(WSR_MESSAGE_END, 0, nullptr);
     } else if (message_state().busy & MSG_WINDOW_BUILT) {
         if (c.close_window)
             c.close_window();

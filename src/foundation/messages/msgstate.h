@@ -6,6 +6,7 @@
 #ifndef KORV_MSGSTATE_H
 #define KORV_MSGSTATE_H
 
+#include "korv/wsrequests.h"
 #include <string>
 #include <vector>
 
@@ -65,7 +66,6 @@ enum {
     SM_MB_NOLABEL_MSG = 33038,
     SM_MESSAGE_TITLE_MSG = 33148,
 };
-enum { WS_MSGBOX = 1536, WS_MSGBOX_END = 1537, WS_MSGBOX_JOIN = 1538 };
 enum { SLOT_OUTPUT = 3, SLOT_MESSAGE = 12 };
 enum { SCREEN_KEEP_ZOOM = 0x800 };
 enum { MSG_BUSY = 1, MSG_WINDOW_BUILT = 0x10 };

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"
@@ -31,7 +32,7 @@ std::string kind_text(const char *window_kind) { return window_kind ? window_kin
 
 int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, ws_hook_fn hook)
 {
-    bool join_with_ends = hook(WS_MSGBOX_JOIN, 0, nullptr) != 0;
+    bool join_with_ends = hook(WSR_MESSAGE_OTHER, 0, nullptr) != 0;
     std::string text = kind_text(window_kind);
     for (size_t i = 0; i < lines.size(); ++i) {
         text += lines[i].text;
@@ -44,7 +45,7 @@ int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, ws
     const char *title = sm_msgfind(SM_MESSAGE_TITLE_MSG);
     rec.title = title && *title ? title : nullptr;
     rec.text = text.c_str();
-    hook(WS_MSGBOX, 0, &rec);
+    hook(WSR_MESSAGE_SHOW, 0, &rec);
     return 0;
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/osenv.h"
@@ -280,7 +281,7 @@ int pi_close_check()
     if (option_value(CLOSELAST_OPT) != 1)
         return 0;
     ws_hook_fn hook = foundation_cells().ws_hook;
-    return !hook || hook(WS_CLOSE_QUERY, 0, nullptr) == 0 ? 1 : 0;
+    return !hook || hook(WSR_CLOSE_CHECK, 0, nullptr) == 0 ? 1 : 0;
 }
 
 void setup_reset()

@@ -5,6 +5,7 @@
 #ifndef KORV_SETUP_INTERNAL_H
 #define KORV_SETUP_INTERNAL_H
 
+#include "korv/wsrequests.h"
 #include <cstddef>
 
 #include "korv/setup.h"
@@ -12,7 +13,6 @@
 #include "setupcodes.h"
 
 enum { SM_ENTERTERM = 32768, SM_BADTERM = 32774, SM_ENTERTERM1 = 32800 };
-enum { WS_CLOSE_QUERY = 4612 };
 
 /* The installation directory when nothing names one. */
 #define SMBASE_DEFAULT "/korvimun"

@@ -66,7 +66,7 @@ int setup_libraries_open()
         colour_map_load(map);
     const char *units = setup_var(SI_UNITS);
     if (ws_hook_fn ws = foundation_cells().ws_hook; ws && units && *units)
-        ws(WS_UNITS, 0, const_cast<char *>(units));
+        ws(WSR_LIBRARY_OPEN, 0, const_cast<char *>(units));
     return result;
 }
 

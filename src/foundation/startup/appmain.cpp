@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "korv/emsg.h"
+#include "korv/foundation/appfuncs.h"
 #include "korv/foundation/smmem.h"
 #include "korv/library.h"
 #include "korv/messages.h"
@@ -119,8 +120,8 @@ int app_main(int argc, char **argv)
     int status = app_startup();
     if (status == START_OK) {
         StartupState &s = startup_state();
-        if (!s.app_functions_done && c.app_functions_install) {
-            c.app_functions_install();
+        if (!s.app_functions_done) {
+            app_functions_install();
             s.app_functions_done = 1;
         }
         if (c.ldb_init)

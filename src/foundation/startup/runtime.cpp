@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
@@ -96,7 +97,7 @@ int runtime_start(const char *path)
         call(c.display_clear);
     ws_hook_fn ws = foundation_cells().ws_hook;
     if (ws)
-        ws(WS_STARTED, 0, nullptr);
+        ws(WSR_FLUSH, 0, nullptr);
     s.started = 1;
     call(c.modes_toggle);
     if (ws && c.delay_cursor)
@@ -167,7 +168,7 @@ int runtime_reset()
     if (c.chart_hook)
         c.chart_hook(CHART_CLOSE_DOWN);
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        ws(WS_CLOSE_DOWN, 0, nullptr);
+        ws(WSR_CLOSE_DOWN, 0, nullptr);
     call(c.display_lines_free);
     scroll_functions_end();
     return 0;

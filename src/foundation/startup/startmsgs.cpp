@@ -95,7 +95,7 @@ void key_load()
     const char *name = setup_file_name(SI_KEY, 1);
     if (!name) {
         if (ws_hook_fn hook = foundation_cells().ws_hook) {
-            hook(WS_KEYS_WANTED, 0, nullptr);
+            hook(WSR_KEYMAPS, 0, nullptr);
             if (key_lists())
                 return;
         }

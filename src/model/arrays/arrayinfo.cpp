@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "arraystate.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/installed.h"
@@ -359,7 +360,7 @@ int array_occ_store(DATA_REF *ref)
     if (!info->scroll_method)
         return -1;
     if (dataref_base_kind(ref) == DR_OFFSCREEN)
-        ws_elem_notice(WS_OCC_CHANGE, ref->occurrence, e, -1);
+        ws_elem_notice(WSR_FIELD_TEXT, ref->occurrence, e, -1);
     SCROLL_REQ r;
     scroll_req_build(&r, info, ref);
     return info->scroll_method(&r, SCROLL_PUT);
@@ -428,7 +429,7 @@ int array_held_set(ARRAY_INFO *info, int n)
         DATA_REF blank{};
         array_blank_occurrence(&blank, info);
         if (info->held_count != 0)
-            ws_notice(WS_HELD_COUNT, n, blank.text);
+            ws_notice(WSR_OCC_COUNT, n, blank.text);
         SCROLL_REQ r;
         scroll_req_build(&r, info, &blank);
         r.count = n;

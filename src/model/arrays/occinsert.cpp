@@ -74,7 +74,7 @@ int array_occ_insert(ARRAY_INFO *info, int a, int b)
             return;
         }
         if (c > 0)
-            ws_notice(WS_OCC_INSERT, c, blank.ref.text);
+            ws_notice(WSR_OCC_INSERT, c, blank.ref.text);
         occ_props_insert(x->widget, a, c);
         /* the word-wrap engine counts its lines itself */
         if (!element_wrap(array_first_elem(x)) && x->data_bound >= static_cast<uint32_t>(a))
@@ -124,7 +124,7 @@ int array_occ_delete(ARRAY_INFO *info, int a, int b)
                 return;
             }
             occ_props_delete(x->widget, a, d);
-            ws_notice(WS_OCC_INSERT, -d, blank.ref.text);
+            ws_notice(WSR_OCC_INSERT, -d, blank.ref.text);
             int64_t bound = x->data_bound;
             if (element_wrap(array_first_elem(x))) {
                 /* the word-wrap engine counts its lines itself */
@@ -158,10 +158,10 @@ int array_insert_delete(ARRAY_INFO *info, int a, int count)
     FIELD_REC *e0 = array_first_elem(info);
     sync_arrays_num_occurs(info);
     ring_elements_save(info);
-    ws_elem_notice(WS_INSERT_DELETE, 1, e0, 0);
+    ws_elem_notice(WSR_SHIFT_BRACKET, 1, e0, 0);
     int n = count > 0 ? array_occ_insert(info, a, count) : array_occ_delete(info, a, -count);
     ring_elements_load(info);
-    ws_elem_notice(WS_INSERT_DELETE, 0, e0, 0);
+    ws_elem_notice(WSR_SHIFT_BRACKET, 0, e0, 0);
     if (n > 0) {
         array_mark_scroll_redraw(e0);
         if (auto shift = array_state().cells.grid_current_row_shift)

@@ -3,6 +3,7 @@
  * text than they show.
  */
 #include "arraystate.h"
+#include "korv/wsrequests.h"
 #include "korv/model.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
@@ -23,7 +24,7 @@ extern "C" int sm_oshift(int field_number, int amount)
     if (fresh == old)
         return 0;
     sh->offset = static_cast<uint16_t>(fresh);
-    ws_elem_notice(WS_SHIFT, 0, s->fields[field_number - 1], fresh);
+    ws_elem_notice(WSR_SHIFT_OFFSET, 0, s->fields[field_number - 1], fresh);
     widget_shift_indicator_update(w);
     return fresh - old;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "arraystate.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
@@ -287,7 +288,7 @@ void sync_group_remove_array(WIDGET_REC *w)
     if (!info)
         return;
     if (SYNC_REC *g = info->sync_group) {
-        ws_notice(WS_SYNC_LEAVE, 0, w);
+        ws_notice(WSR_VSCROLL, 0, w);
         if (g->first_array == info)
             g->first_array = info->ring_next != info ? info->ring_next : nullptr;
         info->sync_group = nullptr;

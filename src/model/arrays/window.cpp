@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "arraystate.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/datacells.h"
 #include "korv/model/nameindex.h"
@@ -82,9 +83,9 @@ int element_load(FIELD_REC *e)
     uint32_t attribute = st.attr_override;
     if (foundation_cells().ws_hook) {
         if (attribute != e->attr_override)
-            ws_elem_notice(WS_OCC_ATTRIBUTE, 0, e, static_cast<int32_t>(attribute ? attribute : e->attribute), 1);
-        ws_elem_notice(WS_OCC_CHANGE, 0, e, -1);
-        ws_elem_notice(WS_OCC_SELECTED, KEY_SELECTED_NOTICE, e, 0, (st.field_flags[2] & FB2_SELECTED) ? 1 : 0);
+            ws_elem_notice(WSR_OCC_ATTRIBUTE, 0, e, static_cast<int32_t>(attribute ? attribute : e->attribute), 1);
+        ws_elem_notice(WSR_FIELD_TEXT, 0, e, -1);
+        ws_elem_notice(WSR_FIELD_BIT, KEY_SELECTED_NOTICE, e, 0, (st.field_flags[2] & FB2_SELECTED) ? 1 : 0);
     }
     e->attr_override = attribute;
     if ((st.field_flags[0] & FB0_KIND) == N_EDMASK && data_cells().editmask_merge)
@@ -238,7 +239,7 @@ int screen_fldno_scroll_position(SCREEN_REC *s, int f, int a, int shift)
             shift = top < 0 ? 0 : top;
         if (shift != sh->offset) {
             sh->offset = static_cast<uint16_t>(shift);
-            ws_elem_notice(WS_SHIFT, 0, e, shift);
+            ws_elem_notice(WSR_SHIFT_OFFSET, 0, e, shift);
             widget_shift_indicator_update(w);
         }
     }
@@ -257,7 +258,7 @@ int screen_fldno_scroll_position(SCREEN_REC *s, int f, int a, int shift)
     if (a == info->first_shown)
         return 0;
     ring_elements_save(info);
-    ws_notice(WS_ARRAY_SCROLL, 1, nullptr);
+    ws_notice(WSR_SCROLL_BRACKET, 1, nullptr);
     if (auto recompute = array_state().cells.cursor_recompute)
         recompute(s);
     ARRAY_INFO *x = info;
@@ -268,11 +269,11 @@ int screen_fldno_scroll_position(SCREEN_REC *s, int f, int a, int shift)
             array_state().cells.wrap_reposition(x);
         if (SCREEN_REC *owner = x->widget->h.owner)
             cursor_follow(owner, x, old, a);
-        ws_elem_notice(WS_FIRST_SHOWN, 0, &x->widget->elements[0], a);
+        ws_elem_notice(WSR_FIRST_SHOWN, 0, &x->widget->elements[0], a);
         x = x->ring_next;
     } while (x != info);
     ring_elements_load(info);
-    ws_notice(WS_ARRAY_SCROLL, 0, nullptr);
+    ws_notice(WSR_SCROLL_BRACKET, 0, nullptr);
     array_mark_scroll_redraw(e);
     x = info;
     do {

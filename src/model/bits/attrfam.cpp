@@ -4,6 +4,7 @@
  * carries with it when its array scrolls (sm_achg).
  */
 #include "attrs.h"
+#include "korv/wsrequests.h"
 #include "korv/bitop.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -12,7 +13,7 @@
 #include "korv/model/dataref.h"
 
 namespace {
-enum { ENTEXT_OPTION = 37, WS_ATTR = 1800 };
+enum { ENTEXT_OPTION = 37 };
 constexpr uint32_t LOW_WORD = 0xFFFF;
 
 /* The option that marks an application text change, on for one call. */
@@ -25,7 +26,7 @@ void notice(FIELD_REC *e, int value, uint32_t attribute, int which)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook) {
         WS_ELEM_VALUE record{e, static_cast<int32_t>(attribute), which};
-        hook(WS_ATTR, value, &record);
+        hook(WSR_OCC_ATTRIBUTE, value, &record);
     }
 }
 

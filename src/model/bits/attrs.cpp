@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "attrs.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/colours.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -30,7 +31,7 @@ enum : uint32_t {
 };
 enum : uint32_t { SF_LDB_SCREEN = 0x2000, SF_CHANGES = 0x100000, SF_REDRAWN = 0x200000, SF_OWN_BOX = 0x4000000 };
 enum { FB3_MARKED = 0x10, FB3_RESOLVED = 0x20, FB3_DRAWN = 0x40 };
-enum { WS_ATTR = 1800, WS_SCREEN_ATTR = 772, WS_REGION_ATTR = 3586, WS_BOX_ATTR = 3842, RW_CLASS = 29 };
+enum { RW_CLASS = 29 };
 enum { SPEC_BACKGROUND = 0x8000, SPEC_NAME = 1, SPEC_CLASS = 2, ALIAS_LOOKUPS = 10 };
 
 uint32_t bg_of(uint32_t a) { return a & BG_PART; }
@@ -149,7 +150,7 @@ void attr_notice(FIELD_REC *e, int value, uint32_t attribute, int which)
     if (!foundation_cells().ws_hook || ldb(s))
         return;
     WS_ELEM_VALUE record{e, static_cast<int32_t>(attribute), which};
-    ws(WS_ATTR, value, &record);
+    ws(WSR_OCC_ATTRIBUTE, value, &record);
 }
 } // namespace
 
@@ -336,7 +337,7 @@ static void screen_resolve(SCREEN_REC *s)
     uint32_t border = edits_applied(s->border_attribute, screen_spec, s, NB_FOREGROUND_BORDER, NB_BACKGROUND_BORDER);
     if (border & B_INHERITED)
         border = take_bg(border, back);
-    ws(WS_SCREEN_ATTR, 0, s);
+    ws(WSR_SCREEN_COLOURS, 0, s);
     uint32_t fresh = back | (s->attribute & KEEP_BIT);
     if (fresh != s->attribute || border != s->border_attribute) {
         s->attribute = fresh;
@@ -365,7 +366,7 @@ void screen_attrs_invalidate(SCREEN_REC *s)
         } else if (!(b->box_flags & 0xC000)) {
             s->flags |= SF_OWN_BOX;
         }
-        ws(WS_BOX_ATTR, 0, b);
+        ws(WSR_GROUP_COLOURS, 0, b);
         if (a != b->attribute) {
             b->attribute = a;
             for (int row = b->top; row <= b->bottom; ++row)
@@ -379,7 +380,7 @@ void screen_attrs_invalidate(SCREEN_REC *s)
         s->flags |= SF_CHANGES;
         if (foundation_cells().ws_hook && !ldb(s)) {
             WS_ELEM_VALUE record{e, static_cast<int32_t>(e->attr_override ? e->attr_override : e->attribute), 0};
-            ws(WS_ATTR, elem_occurrence(e), &record);
+            ws(WSR_OCC_ATTRIBUTE, elem_occurrence(e), &record);
         }
     }
     for (REGION_REC *r = s->regions; r; r = r->next) {
@@ -388,7 +389,7 @@ void screen_attrs_invalidate(SCREEN_REC *s)
             BOX_REC *outer = group_container_of(r, s);
             a = take_bg(a, outer ? outer->attribute : s->attribute);
         }
-        ws(WS_REGION_ATTR, 0, r);
+        ws(WSR_LABEL_TEXT, 0, r);
         if (a != r->attribute) {
             r->attribute = static_cast<uint16_t>(a);
             repaint(s, r->row, r->column, r->column + r->length - 1);

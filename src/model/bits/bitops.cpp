@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bits.h"
+#include "korv/wsrequests.h"
 #include "korv/bitop.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/arrays.h"
@@ -17,7 +18,7 @@
 
 namespace {
 enum : uint32_t { SCREEN_OPENING = 0x2000000, SCREEN_LDB_MIRROR = 0x1000000 };
-enum { CCMASK_EDIT = 43, WS_BIT_CHANGE = 1795, BIT_LAST = 28 };
+enum { CCMASK_EDIT = 43, BIT_LAST = 28 };
 enum { GF_VALIDED = 0x20, GF_MDT = 0x40 };
 
 enum Test { T_NIBBLE, T_BYTE, T_GROUPABLE, T_EDITS, T_PROTECT, T_SELECTED };
@@ -193,7 +194,7 @@ int apply(DATA_REF *ref, int op, int bit, bool occ_form)
     if (e)
         if (ws_hook_fn hook = foundation_cells().ws_hook) {
             WS_ELEM_VALUE record{e, ref->occurrence, current};
-            hook(WS_BIT_CHANGE, bit, &record);
+            hook(WSR_FIELD_BIT, bit, &record);
         }
     if (set_bit(ref, bit, occ_form, wanted) < 0)
         return bit == N_SELECTED ? -1 : -3;

@@ -4,6 +4,7 @@
  */
 #include "bits.h"
 
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -90,7 +91,7 @@ int fldno_occurrence_test(int field_number, int occurrence, int mask)
 }
 
 namespace {
-enum { MASK_ALL = 0x0F, WS_BIT_CHANGE = 1795, BIT_TPROTECT = 21 };
+enum { MASK_ALL = 0x0F, BIT_TPROTECT = 21 };
 
 /* Sets or clears protection bits of one element, telling the window
    system when tab protection changes. */
@@ -101,7 +102,7 @@ void element_protect(FIELD_REC *e, int mask, bool on)
     if ((mask & N_TPROTECT_BIT) && changes)
         if (ws_hook_fn hook = foundation_cells().ws_hook) {
             WS_ELEM_VALUE record{e, 0, on ? 1 : 0};
-            hook(WS_BIT_CHANGE, BIT_TPROTECT, &record);
+            hook(WSR_FIELD_BIT, BIT_TPROTECT, &record);
         }
     if (on)
         e->flags[2] |= static_cast<uint8_t>(mask);

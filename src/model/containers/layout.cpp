@@ -79,7 +79,7 @@ void tabs_place(DECK_LIST *d, bool design)
 void ws_notice(int code, void *data)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook)
-        hook(WS_CARD_NOTICE, code, data);
+        hook(WSR_CONTAINER, code, data);
 }
 
 int screen_design_mode(const SCREEN_REC *s) { return s && (s->flags & SF_DESIGN_MODE) ? 1 : 0; }

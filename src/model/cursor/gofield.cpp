@@ -6,6 +6,7 @@
 #include "cursor.h"
 
 #include "arraystate.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
@@ -17,7 +18,7 @@
 
 namespace {
 enum : uint32_t { SF_FIELD_CHANGED = 0x400000, SF_REFRESH_PENDING = 0x200000 };
-enum { WS_CLEAR_PENDING = 2562, ENTEXT_OPTION = 37, FB3_WAITING = 0x10, GRID_COLUMN = 128 };
+enum { ENTEXT_OPTION = 37, FB3_WAITING = 0x10, GRID_COLUMN = 128 };
 enum : uint16_t { WF_NO_OVERLAP = 1 };
 
 void mark_changed(FIELD_REC *e)
@@ -74,7 +75,7 @@ void screen_set_current_field(SCREEN_REC *s, FIELD_REC *e)
     CursorCells &c = cursor_state().cells;
     if (FIELD_REC *old = s->cur_field) {
         if (foundation_cells().ws_hook && c.field_clear_pending && c.field_clear_pending(old))
-            foundation_cells().ws_hook(WS_CLEAR_PENDING, old->field_no, nullptr);
+            foundation_cells().ws_hook(WSR_SELECTION_CLEAR, old->field_no, nullptr);
         overlap_repaint(s, old->widget);
     }
     if (e)

@@ -38,7 +38,7 @@ void ws_field_change(FIELD_REC *e)
 {
     if (auto hook = foundation_cells().ws_hook) {
         WS_ELEM_VALUE change{e, -1, -1}; /* the whole element */
-        hook(WS_FIELD_CHANGE, 0, &change);
+        hook(WSR_FIELD_TEXT, 0, &change);
     }
 }
 } // namespace

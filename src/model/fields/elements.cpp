@@ -180,7 +180,7 @@ int element_count_set(WIDGET_REC *w, int n, bool internal)
     if (n == old)
         return 0;
     if (ws_present())
-        ws_notice(WS_WIDGET_ELEMENTS, old, w);
+        ws_notice(WSR_WIDGET_RECREATE, old, w);
     else if (!internal && !fits(w, n))
         return -1;
     int table_size = s->field_count - old + n;

@@ -7,6 +7,7 @@
 #include "arraystate.h"
 #include "attrs.h"
 #include "fsetint.h"
+#include "korv/wsrequests.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
@@ -94,7 +95,7 @@ int position_set(WIDGET_REC *w, int code, int value, bool internal)
     if (last_row > 255 || last_column > 255)
         return -1;
     if (ws_present())
-        ws_notice(WS_WIDGET_MOVE, 0, w);
+        ws_notice(WSR_WIDGET_MOVE, 0, w);
     else if (!internal && (last_row >= s->lines || last_column + w->elem_length > s->columns))
         return -1;
     widget_rect_mark(w);
@@ -132,7 +133,7 @@ int scale_end_line(WIDGET_REC *w, int value)
     if (value >= sm_inquire(I_MXLINES) || track <= 0 || track > 255)
         return -1;
     if (track != scale_track_of(w)) {
-        ws_notice(WS_WIDGET_LENGTH, 0, w);
+        ws_notice(WSR_WIDGET_LENGTH, 0, w);
         widget_rect_mark(w);
         if (scale_track_store(w, track) != 0)
             return -1;
@@ -147,7 +148,7 @@ int scale_end_column(WIDGET_REC *w, int value)
     if (value >= sm_inquire(I_MXCOLMS) || length <= 0 || length > FSET_MAX_LENGTH)
         return -1;
     if (length != w->elem_length) {
-        ws_notice(WS_WIDGET_LENGTH, 0, w);
+        ws_notice(WSR_WIDGET_LENGTH, 0, w);
         widget_rect_mark(w);
         if (data_length_set(w, length) != 0)
             return -1;
@@ -165,7 +166,7 @@ int widget_type_set(WIDGET_REC *w, int type)
         return 0;
     if (type > 255)
         return -1;
-    ws_notice(WS_WIDGET_TYPE, 1, w);
+    ws_notice(WSR_WIDGET_REBUILD, 1, w);
     /* the selection mark's four characters leave or join the element; the
        texts are resized with it so that they always cover the element */
     int visible = w->elem_length - (is_check_type(w) ? CHECK_MARK_WIDTH : 0);

@@ -7,6 +7,7 @@
 
 #include "arraystate.h"
 #include "fsetint.h"
+#include "korv/wsrequests.h"
 #include "korv/model/addin.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
@@ -16,7 +17,7 @@
 #include "refinternal.h"
 
 namespace {
-enum { WS_PROPERTY_CHANGED = 3081, OBJ_KIND_WIDGET = 2 };
+enum { OBJ_KIND_WIDGET = 2 };
 /* Add-in properties come in pairs: the platform's copy sits 26 further. */
 constexpr int ADDIN_PAIR_OFFSET = 26;
 
@@ -55,7 +56,7 @@ int array_storage_rebuild(WIDGET_REC *w)
     info->flags &= static_cast<uint8_t>(~AF_COUNT_KNOWN);
     SYNC_REC *group = old->sync_group;
     uint32_t held = old->held_count;
-    ws_notice(WS_HELD_COUNT, w->elem_count, &w->elements[0]);
+    ws_notice(WSR_OCC_COUNT, w->elem_count, &w->elements[0]);
     array_info_free(old);
     ext_block_attach(w, b);
     w->array_info = b;
@@ -115,7 +116,7 @@ int texts_realloc(WIDGET_REC *w, int n)
     }
     int old_length = widget_data_length(w);
     WIDGET_SNAPSHOT *snap = widget_snapshot_take(&w->elements[0]);
-    ws_notice(WS_WIDGET_TEXTS, old_length, w);
+    ws_notice(WSR_WIDGET_DATA_LENGTH, old_length, w);
     for (int i = 0; i < count; ++i) {
         sm_ffree(w->elements[i].text);
         w->elements[i].text = texts[i];
@@ -183,7 +184,7 @@ void platform_property_changed(WIDGET_REC *w, int property)
     addin_prop_set(&w->h.extensions, property, 0, nullptr);
     addin_prop_set(&w->h.extensions, property + ADDIN_PAIR_OFFSET, 0, nullptr);
     PROPERTY_NOTICE notice{OBJ_KIND_WIDGET, w};
-    ws_notice(WS_PROPERTY_CHANGED, property, &notice);
+    ws_notice(WSR_PROPERTY_CHANGED, property, &notice);
 }
 
 SHIFT_INFO *shift_block_attach(WIDGET_REC *w, int increment)
@@ -215,7 +216,7 @@ int element_length_set(WIDGET_REC *w, int n, bool internal)
         platform_property_changed(w, ADDIN_WIDTH);
     if (n == w->elem_length)
         return 0;
-    ws_notice(WS_WIDGET_LENGTH, 0, w);
+    ws_notice(WSR_WIDGET_LENGTH, 0, w);
     widget_rect_mark(w);
     if (SHIFT_INFO *sh = widget_shift(w)) {
         if (sh->increment != 0 && n >= sh->full_length) {

@@ -108,13 +108,6 @@ int screen_code(int code)
 }
 
 /* Insert and add mode change only by a toggle of bit 0. */
-int mode_set(int (*get)(), int (*toggle)(), int value)
-{
-    int old = get ? get() : 0;
-    if (toggle && value != old && ((value ^ old) & ~MODE_BIT) == 0)
-        toggle();
-    return old;
-}
 } // namespace
 
 InquiryState &inquiry_state()
@@ -162,8 +155,6 @@ extern "C" int sm_inquire(int code)
     InquiryCells &c = inquiry_cells();
     SCREEN_REC *s = model().current_screen;
     switch (code) {
-    case I_INSMODE: return c.insert_mode ? c.insert_mode() : *inquiry_int(code);
-    case I_ADDMODE: return c.add_mode ? c.add_mode() : *inquiry_int(code);
     case I_NUMFLDS: return s ? s->field_count : NOT_ANSWERED;
     case I_FLDNO: return s && s->cur_field ? s->cur_field->field_no : NOT_ANSWERED;
     case I_UNUSED: return NOT_ANSWERED;
@@ -181,15 +172,18 @@ extern "C" int sm_iset(int code, int value)
     if (code < 0 || code >= I_SETTABLE_COUNT)
         return NOT_ANSWERED;
     InquiryCells &c = inquiry_cells();
-    if (code == I_INSMODE && c.insert_mode)
-        return mode_set(c.insert_mode, c.insert_toggle, value);
-    if (code == I_ADDMODE && c.add_mode)
-        return mode_set(c.add_mode, c.add_toggle, value);
     int *at = inquiry_int(code);
     int old = *at;
     if (code == I_INSMODE || code == I_ADDMODE) {
-        if (value != old && ((value ^ old) & ~MODE_BIT) == 0)
-            *at = value;
+        /* Only the mode bit changes; data entry toggles it when it runs, so
+           the status line and the toggle hook follow. */
+        auto toggle = code == I_INSMODE ? c.insert_toggle : c.add_toggle;
+        if (value != old && ((value ^ old) & ~MODE_BIT) == 0) {
+            if (toggle)
+                toggle();
+            else
+                *at = value;
+        }
         return old;
     }
     *at = value;

@@ -3,13 +3,14 @@
  * hidden, or hidden in the second way, kept in two bits of its ext_bits
  * or box_flags.
  */
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 
 namespace {
-enum { WS_HIDDEN_CHANGE = 3338, WS_BOX_HIDDEN = 3849, WS_CARD = 5376, WS_CARD_HIDDEN = 5 };
+enum { WS_CARD_HIDDEN = 5 };
 enum { WT_CARD = 15, WF_REDRAW = 1 };
 enum { STATE_SHOWN = 0, STATE_HIDDEN = 1, STATE_SECOND = 2 };
 
@@ -50,14 +51,14 @@ int obj_hidden_state_set(WIDGET_REC *w, int state)
         if (s && model().cells.containers_layout)
             model().cells.containers_layout(s);
         if (!design)
-            ws_tell(WS_CARD, WS_CARD_HIDDEN, w);
+            ws_tell(WSR_CONTAINER, WS_CARD_HIDDEN, w);
         return previous;
     }
     if (!design) {
         w->widget_flags |= WF_REDRAW;
         if (s)
             s->flags |= SF_FIELDS_CHANGED;
-        ws_tell(WS_HIDDEN_CHANGE, previous == STATE_SHOWN ? 0 : 1, w);
+        ws_tell(WSR_WIDGET_HIDDEN, previous == STATE_SHOWN ? 0 : 1, w);
     }
     return previous;
 }
@@ -74,7 +75,7 @@ int box_hidden_state_set(BOX_REC *b, int state)
     SCREEN_REC *s = b->h.owner;
     if (!(s && (s->flags & SF_DESIGN_MODE))) {
         box_repaint(b);
-        ws_tell(WS_BOX_HIDDEN, 0, b);
+        ws_tell(WSR_GROUP_ATTR_16, 0, b);
     }
     return previous;
 }

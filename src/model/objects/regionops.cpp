@@ -145,7 +145,7 @@ void region_move(REGION_REC *r, int line, int column)
     r->column = static_cast<uint8_t>(column);
     if (s)
         region_insert(s, r);
-    ws_tell(WS_REGION_MOVE, r);
+    ws_tell(WSR_LABEL_MOVE, r);
     region_repaint(r);
 }
 
@@ -168,7 +168,7 @@ void region_resize(REGION_REC *r, int length)
         r->text[length] = 0;
         region_repaint(r);
     }
-    ws_tell(WS_REGION_RESIZE, r);
+    ws_tell(WSR_LABEL_SIZE, r);
 }
 
 REGION_REC *region_copy(SCREEN_REC *s, REGION_REC *from)
@@ -265,7 +265,7 @@ int region_write(int line, int column, int length, int attribute, const char *te
         } else if (REGION_REC *r = region_find_at(s, line, column)) {
             n = std::min(n, r->column + r->length - column);
             if (text) {
-                ws_tell(WS_REGION_WRITE, r);
+                ws_tell(WSR_LABEL_ATTRIBUTE, r);
                 std::memcpy(r->text + (column - r->column), work, static_cast<size_t>(n));
                 region_repaint(r);
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/wsrequests.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
@@ -16,15 +17,6 @@
 #include "korv/foundation/smmem.h"
 
 namespace {
-enum {
-    WS_REGION_NEW = 3584,
-    WS_REGION_FREE = 3585,
-    WS_BOX_NEW = 3840,
-    WS_BOX_FREE = 3841,
-    WS_BOX_MOVE = 3843,
-    WS_BOX_RESIZE = 3844,
-    WS_BOX_STYLE = 3845,
-};
 
 void ws_tell(int request, void *object)
 {
@@ -75,7 +67,7 @@ REGION_REC *region_new(SCREEN_REC *s, int line, int column, int length, int attr
         link = &(*link)->next;
     r->next = *link;
     *link = r;
-    ws_tell(WS_REGION_NEW, r);
+    ws_tell(WSR_LABEL_NEW, r);
     region_repaint(r);
     return r;
 }
@@ -98,7 +90,7 @@ void region_free(REGION_REC *r)
     SCREEN_REC *s = r->h.owner;
     obj_release_links(r);
     region_unlink(s, r);
-    ws_tell(WS_REGION_FREE, r);
+    ws_tell(WSR_LABEL_FREE, r);
     if (hook_cells().report_writer_hook)
         hook_cells().report_writer_hook(RW_OP_FREED, 0, r);
     ext_chain_free(r, &r->h.extensions);
@@ -143,7 +135,7 @@ void box_style_apply(BOX_REC *b)
     int style = model().cells.line_style_number ? model().cells.line_style_number(name) : -1;
     b->line_style = static_cast<uint8_t>(style < 0 || style > 9 ? 1 : style);
     box_repaint(b);
-    ws_tell(WS_BOX_STYLE, b);
+    ws_tell(WSR_GROUP_BORDER, b);
 }
 
 BOX_REC *box_new(SCREEN_REC *s, int top, int left, int bottom, int right, int attribute)
@@ -164,7 +156,7 @@ BOX_REC *box_new(SCREEN_REC *s, int top, int left, int bottom, int right, int at
     else if (top != bottom)
         b->box_flags = BX_VERTICAL;
     box_insert(s, b);
-    ws_tell(WS_BOX_NEW, b);
+    ws_tell(WSR_GROUP_NEW, b);
     box_style_apply(b);
     return b;
 }
@@ -176,7 +168,7 @@ void box_free(BOX_REC *b)
     SCREEN_REC *s = b->h.owner;
     obj_release_links(b);
     box_unlink(s, b);
-    ws_tell(WS_BOX_FREE, b);
+    ws_tell(WSR_GROUP_FREE, b);
     if (hook_cells().report_writer_hook)
         hook_cells().report_writer_hook(RW_OP_FREED, 0, b);
     ext_chain_free(b, &b->h.extensions);
@@ -223,7 +215,7 @@ void box_move(BOX_REC *b, int top, int left)
     }
     if (s)
         box_insert(s, b);
-    ws_tell(WS_BOX_MOVE, b);
+    ws_tell(WSR_GROUP_MOVE, b);
     box_repaint(b);
     if ((b->box_flags & BX_CONTAINER) && s && model().cells.containers_layout)
         model().cells.containers_layout(s);
@@ -244,7 +236,7 @@ int box_resize(BOX_REC *b, int rows, int columns)
     }
     b->bottom = static_cast<uint8_t>(b->top + rows - 1);
     b->right = static_cast<uint8_t>(b->left + columns - 1);
-    ws_tell(WS_BOX_RESIZE, b);
+    ws_tell(WSR_GROUP_RESIZE, b);
     box_repaint(b);
     if ((b->box_flags & BX_CONTAINER) && b->h.owner && !(b->h.owner->flags & SF_DEFER_LAYOUT))
         deck_members_rehome(b);

@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/smmem.h"
@@ -195,7 +196,7 @@ WIDGET_REC *clone_on(SCREEN_REC *s, WIDGET_REC *src)
         s->name_index_state = -1;
     widget_values_copy(w, src);
     widget_occ_props_copy(w, src);
-    ws_tell(WS_WIDGET_NEW, w);
+    ws_tell(WSR_WIDGET_NEW, w);
     return w;
 }
 } // namespace
@@ -271,7 +272,7 @@ void widget_free(WIDGET_REC *w)
 {
     if (!w)
         return;
-    ws_tell(WS_WIDGET_FREE, w);
+    ws_tell(WSR_WIDGET_REBUILD, w);
     SCREEN_REC *s = w->h.owner;
     if (s && s->name_index_state != 0 && obj_name(w)) {
         s->name_index_state = -1;

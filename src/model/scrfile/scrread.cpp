@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/emsg.h"
 #include "korv/foundation/bytecursor.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
@@ -885,10 +886,7 @@ int screen_open_error(int code)
         std::snprintf(message, sizeof message, "%s (%s)", text, model().reading_name);
     else
         std::snprintf(message, sizeof message, "%s", text);
-    if (model().cells.quiet_text)
-        model().cells.quiet_text(message);
-    else if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-        quiet(msgno);
+    sm_qui_msg(message);
     return code;
 }
 

@@ -574,7 +574,7 @@ int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
     const HookCells &hooks = hook_cells();
     const ModelCells &cells = model().cells;
     if (ws_hook_fn ws = foundation_cells().ws_hook)
-        ws(WS_SCREEN_WRITE, 0, screen);
+        ws(WSR_SCREEN_WRITE, 0, screen);
     if (hooks.report_writer_hook)
         hooks.report_writer_hook(RW_OP_WRITE, options, screen);
     if (screen->layout_mode == 1)

@@ -3,6 +3,7 @@
  * processing and the re-entry of the screen it uncovers, and the close core
  * that frees a screen in a fixed order and pops it off the stack.
  */
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
@@ -78,7 +79,7 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
             c.qpl_unload(s);
         kept = saved_keep_on_close();
     }
-    ws_send(WS_SCREEN_CLOSED, kept, s);
+    ws_send(WSR_SCREEN_CLOSE, kept, s);
     if (!kept)
         popups_remove(s);
     bool bar_removed = false;
@@ -232,7 +233,7 @@ extern "C" int sm_submenu_close(void)
 extern "C" int sm_close_window(void)
 {
     sm_submenu_close();
-    int base_too = option_value(CLOSELAST_OPT) == 1 && ws_send(WS_CLOSE_BASE, 0, nullptr) == 0;
+    int base_too = option_value(CLOSELAST_OPT) == 1 && ws_send(WSR_CLOSE_CHECK, 0, nullptr) == 0;
     return window_close_loop(base_too, 1);
 }
 

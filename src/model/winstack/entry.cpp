@@ -164,7 +164,7 @@ int screen_entry_exit(int flags)
 void screen_enter_after_read(SCREEN_REC *s, int fetch)
 {
     WindowCells &c = window_cells();
-    ws_send(WS_SCREEN_EXISTS, 0, s);
+    ws_send(WSR_SCREEN_OPEN, 0, s);
     button_take(s, DEFAULT_BTTN, &s->default_button, &s->default_button_occ);
     button_take(s, CANCEL_BTTN, &s->cancel_button, &s->cancel_button_occ);
     splitter_screen(0, s);

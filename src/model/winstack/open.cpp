@@ -135,7 +135,7 @@ int screen_read_named(QFILE *stream, int row, int column, const char *name)
 
 void cursor_window_position(int *row, int *column)
 {
-    ws_send(WS_AT_CURSOR, 0, nullptr);
+    ws_send(WSR_AT_CURSOR, 0, nullptr);
     *row = *column = 0;
     SCREEN_REC *s = model().current_screen;
     if (!s)

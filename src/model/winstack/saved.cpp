@@ -214,12 +214,12 @@ extern "C" int sm_load_screen(const char *name)
     if (rc)
         return rc;
     SCREEN_REC *s = model().current_screen;
-    int answer = ws_send(WS_PREPARE, 1, s);
+    int answer = ws_send(WSR_KEEP_HIDDEN, 1, s);
     if (answer == 0)
         if (auto flush = window_cells().flush)
             flush();
     sm_close_screen();
-    ws_send(WS_PREPARE, 0, s);
+    ws_send(WSR_KEEP_HIDDEN, 0, s);
     return answer;
 }
 

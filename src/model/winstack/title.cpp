@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/edits.h"
 #include "winint.h"
@@ -41,10 +42,7 @@ void message_named(int msgno, const char *name)
     }
     char line[600];
     std::snprintf(line, sizeof line, "%s (%s)", text, name);
-    if (auto quiet = model().cells.quiet_text)
-        quiet(line);
-    else if (quiet_msg_fn q = foundation_cells().quiet_msg)
-        q(msgno);
+    sm_qui_msg(line);
 }
 
 /* Names the (old) script edit as a menu-script edit of the current kind. */

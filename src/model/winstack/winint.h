@@ -5,18 +5,13 @@
 #ifndef KORV_WININT_H
 #define KORV_WININT_H
 
+#include "korv/wsrequests.h"
 #include "korv/model/modelstate.h"
 #include "korv/foundation/options.h"
 #include "korv/model/screenstack.h"
 
 /* Requests and operations the window stack sends. */
 enum {
-    WS_SCREEN_EXISTS = 768,
-    WS_SCREEN_CLOSED = 769,
-    WS_AT_CURSOR = 787,
-    WS_PREPARE = 788,
-    WS_SELECTED = 789,
-    WS_CLOSE_BASE = 4612,
     NOTIFY_SCREEN = 5,
     NOTIFY_CLAIM_TEXT = 12,
     DEBUG_SCREEN = 1,

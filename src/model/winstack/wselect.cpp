@@ -224,7 +224,7 @@ int wselect_core(int n)
         if (model().current_screen == now)
             if (auto reenter = window_cells().field_reenter)
                 reenter(K_EXPOSE | K_OTHER);
-        ws_send(WS_SELECTED, 0, nullptr);
+        ws_send(WSR_FOCUS_RESYNC, 0, nullptr);
     }
     fetch_if_marked(now);
     return n;
@@ -297,7 +297,7 @@ int wselect_undo()
         if (!(start->flags & SF_NEW) && screen_id_is_open(top->screen_id))
             top->flags |= SF_NEW;
     }
-    ws_send(WS_SELECTED, 0, nullptr);
+    ws_send(WSR_FOCUS_RESYNC, 0, nullptr);
     return 0;
 }
 

@@ -195,5 +195,5 @@ void ww_platform_change(FIELD_REC *e, int start, int end, int count)
     if (!foundation_cells().ws_hook)
         return;
     WS_WRAP_CHANGE change{e, start, end, count};
-    ws_notice(WS_WRAP_TEXT, 0, &change);
+    ws_notice(WSR_WRAP_TEXT, 0, &change);
 }

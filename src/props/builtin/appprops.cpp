@@ -9,6 +9,7 @@
 #include "answers.h"
 #include "apppropstate.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation.h"
@@ -25,8 +26,6 @@
 #include "propids.h"
 
 namespace {
-/* Window-system requests of the tooltip style. */
-enum { WS_TOOLTIP_STYLE_GET = 519, WS_TOOLTIP_STYLE_SET = 520 };
 /* XA hook request that names the server environment. */
 enum { XA_IN_SERVER = 24 };
 /* Properties of the middleware layer's own family. */
@@ -204,7 +203,7 @@ int32_t prop_tooltip_style_get(PROP_REQUEST *r)
 {
     ws_hook_fn hook = foundation_cells().ws_hook;
     int32_t style = 0;
-    if (!hook || hook(WS_TOOLTIP_STYLE_GET, 0, &style) == 0)
+    if (!hook || hook(WSR_TOOLTIP_STYLE, 0, &style) == 0)
         return PR_E_PROP;
     return prop_answer(r, style);
 }
@@ -212,7 +211,7 @@ int32_t prop_tooltip_style_get(PROP_REQUEST *r)
 int32_t prop_tooltip_style_set(PROP_REQUEST *r)
 {
     ws_hook_fn hook = foundation_cells().ws_hook;
-    if (!hook || hook(WS_TOOLTIP_STYLE_SET, r->int_value, nullptr) == 0)
+    if (!hook || hook(WSR_TOOLTIPS, r->int_value, nullptr) == 0)
         return PR_E_PROP;
     return 0;
 }

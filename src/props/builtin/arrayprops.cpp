@@ -8,6 +8,7 @@
 #include "answers.h"
 #include "builtin.h"
 #include "geomprops.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -20,7 +21,6 @@ using namespace geom;
 
 namespace {
 constexpr uint8_t SHIFT_HBAR = 0x01;
-enum { WS_SHIFT_OFFSET = 1798 };
 
 bool has_rows_bar(const WIDGET_REC *w) { return w->widget_type == WT_MULTILINE || w->widget_type == WT_LIST_BOX; }
 
@@ -48,7 +48,7 @@ int32_t scrolling_set(WIDGET_REC *w, int on)
     }
     property_changed(w, PROPERTY_SCROLLING);
     if (bar_before != bar_after)
-        prop_ws(WS_VSCROLL_BAR, bar_after ? 1 : 0, w);
+        prop_ws(WSR_VSCROLL, bar_after ? 1 : 0, w);
     return 0;
 }
 } // namespace
@@ -81,7 +81,7 @@ int32_t prop_shift_set(PROP_REQUEST *r)
         return 0;
     case HOR_SCROLL_BAR:
         sh->options = static_cast<uint8_t>(v ? sh->options | SHIFT_HBAR : sh->options & ~SHIFT_HBAR);
-        prop_ws(WS_HSCROLL_BAR, v ? 1 : 0, w);
+        prop_ws(WSR_HSCROLL, v ? 1 : 0, w);
         break;
     default: {
         int top = sh->full_length - w->elem_length;
@@ -89,7 +89,7 @@ int32_t prop_shift_set(PROP_REQUEST *r)
             return rc;
         sh->offset = static_cast<uint16_t>(v);
         WS_ELEM_VALUE notice{&w->elements[0], v, 0};
-        prop_ws(WS_SHIFT_OFFSET, 0, &notice);
+        prop_ws(WSR_SHIFT_OFFSET, 0, &notice);
         break;
     }
     }
@@ -161,7 +161,7 @@ int32_t prop_scroll_set(PROP_REQUEST *r)
         return 0;
     case VERT_SCROLL_BAR:
         info->flags = static_cast<uint8_t>(v ? info->flags | AF_VSCROLL_BAR : info->flags & ~AF_VSCROLL_BAR);
-        prop_ws(WS_VSCROLL_BAR, v ? 1 : 0, w);
+        prop_ws(WSR_VSCROLL, v ? 1 : 0, w);
         array_mark_scroll_redraw(&w->elements[0]);
         return 0;
     case CIRCULAR:

@@ -5,6 +5,7 @@
 #include "builtin.h"
 #include "deckprops.h"
 #include "gridprops.h"
+#include "korv/wsrequests.h"
 #include "korv/display/status.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
@@ -24,8 +25,6 @@ enum : uint32_t {
 enum : uint32_t { BXJ_LEFT = 0x02, BXJ_RIGHT = 0x04 };
 enum : uint32_t { SCR_CHANGED = 0x200000 };
 enum { PV_LEFT = 0, PV_CENTER = 1, PV_RIGHT = 2 };
-
-enum { WS_BOX_LABEL = 3846, WS_BOX_JUSTIFY = 3848 };
 
 enum {
     ED_STATUS = 6, ED_VALIDATION = 7, ED_HELP = 9, ED_CALCULATION = 10, ED_MEMO1 = 27, ED_ENTRY = 37,
@@ -65,7 +64,7 @@ int32_t box_label_set(PROP_REQUEST *r)
 {
     int32_t rc = prop_ext_string_set(r);
     if (rc == 0)
-        box_changed(r, WS_BOX_LABEL);
+        box_changed(r, WSR_GROUP_ATTR_4);
     return rc;
 }
 
@@ -94,7 +93,7 @@ int32_t box_justify_set(PROP_REQUEST *r)
     case PV_RIGHT: b->box_flags = rest | BXJ_RIGHT; break;
     default: return PR_E_PROP_VAL;
     }
-    box_changed(r, WS_BOX_JUSTIFY);
+    box_changed(r, WSR_GROUP_ATTR_32);
     return 0;
 }
 

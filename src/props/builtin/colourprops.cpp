@@ -9,6 +9,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/displayattrs.h"
@@ -36,8 +37,6 @@ enum { ROW_BG_COLOR_NUM = 15, ROW_PASSWORD_FIELD = 21 };
 enum : uint32_t { SCR_CHANGED = 0x200000 };
 enum : uint32_t { BOX_DECK = 0x100 };
 enum : uint8_t { FB1_WRAP = 0x40 };
-/* Window-system request: a value changed ({element, -1}, occurrence). */
-enum { WS_VALUE_CHANGED = 1792 };
 
 struct ColourName {
     const char *name;
@@ -393,7 +392,7 @@ int32_t prop_password_char_set(PROP_REQUEST *r)
                 FIELD_REC *element;
                 int32_t value;
             } record{&w->elements[i], -1};
-            hook(WS_VALUE_CHANGED, 0, &record);
+            hook(WSR_FIELD_TEXT, 0, &record);
         }
     }
     const char *text = r->text_value ? r->text_value : "";

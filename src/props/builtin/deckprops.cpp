@@ -24,7 +24,7 @@ enum : uint32_t { SCR_CHANGED = 0x200000 };
 void tell(int code, void *data)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook)
-        hook(WS_CARD_NOTICE, code, data);
+        hook(WSR_CONTAINER, code, data);
 }
 
 void repaint(void *object)

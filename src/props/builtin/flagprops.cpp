@@ -4,6 +4,7 @@
  * through the screen model's bit operations on the widget's screen.
  */
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/bitop.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/datacells.h"
@@ -76,7 +77,6 @@ int32_t prop_flag_inverted_get(PROP_REQUEST *r) { return flag_get(r, true); }
 int32_t prop_flag_inverted_set(PROP_REQUEST *r) { return flag_set(r, true); }
 
 namespace {
-enum { WS_ELEMENT_STATE = 1801 };
 
 /* The shown elements a set of the request reaches. */
 void each_element(PROP_REQUEST *r, void (*visit)(FIELD_REC *element))
@@ -98,7 +98,7 @@ int32_t prop_active_get(PROP_REQUEST *r) { return flag_get(r, true); }
 int32_t prop_active_set(PROP_REQUEST *r)
 {
     if (foundation_cells().ws_hook)
-        each_element(r, [](FIELD_REC *e) { foundation_cells().ws_hook(WS_ELEMENT_STATE, 0, e); });
+        each_element(r, [](FIELD_REC *e) { foundation_cells().ws_hook(WSR_DEFAULT_STATE, 0, e); });
     int32_t rc = flag_set(r, true);
     if (rc == 0 && data_cells().field_mark_changed)
         each_element(r, [](FIELD_REC *e) { data_cells().field_mark_changed(e); });

@@ -9,6 +9,7 @@
 
 #include "builtin.h"
 #include "fontdesc.h"
+#include "korv/wsrequests.h"
 #include "korv/props/fonts.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
@@ -22,7 +23,7 @@ enum { ED_FONT_NAME = 98, ED_FONT_SIZE = 99, ED_FONT_STYLE = 100 };
 enum { PV_DEFAULT = 9999 };
 constexpr double SIZE_MAX_TENTHS = 32767;
 /* Window-system request: a geometry property changed; code 4 the font. */
-enum { WS_GEOMETRY_PROP = 3081, GEOMETRY_FONT = 4 };
+enum { GEOMETRY_FONT = 4 };
 
 struct GEOMETRY_NOTICE {
     int32_t kind;
@@ -243,7 +244,7 @@ int32_t prop_font_set(PROP_REQUEST *r)
         /* the platform draws with the face name the object resolves to */
         font_face_apply(static_cast<int>(r->kind), r->object);
         GEOMETRY_NOTICE notice{static_cast<int32_t>(r->kind), r->object};
-        hook(WS_GEOMETRY_PROP, GEOMETRY_FONT, &notice);
+        hook(WSR_PROPERTY_CHANGED, GEOMETRY_FONT, &notice);
     }
     /* what inherits from a screen, layout area or grid follows it */
     bool area = r->kind == OBJ_BOX && (static_cast<BOX_REC *>(r->object)->box_flags & (BX_LAYOUT | BX_GRID));

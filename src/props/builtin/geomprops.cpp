@@ -8,6 +8,7 @@
 #include "answers.h"
 #include "builtin.h"
 #include "geomprops.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -189,7 +190,7 @@ int32_t data_length_set(WIDGET_REC *w, int m)
     widget_shift_indicator_update(w);
     if (bar_turned_on || bar_was_on)
         if (ws_hook_fn hook = foundation_cells().ws_hook)
-            hook(WS_HSCROLL_BAR, bar_turned_on ? 1 : 0, w);
+            hook(WSR_HSCROLL, bar_turned_on ? 1 : 0, w);
     return 0;
 }
 
@@ -241,7 +242,7 @@ void property_changed(WIDGET_REC *w, int code)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook) {
         PROPERTY_NOTICE notice{OBJ_KIND_WIDGET, w};
-        hook(WS_PROPERTY, code, &notice);
+        hook(WSR_PROPERTY_CHANGED, code, &notice);
     }
 }
 

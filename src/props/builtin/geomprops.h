@@ -5,6 +5,7 @@
 #ifndef KORV_PROPS_GEOMPROPS_H
 #define KORV_PROPS_GEOMPROPS_H
 
+#include "korv/wsrequests.h"
 #include "korv/model/screen.h"
 #include "korv/props.h"
 
@@ -43,7 +44,6 @@ enum {
 };
 /* Window-system requests: a platform property changed {2, widget}, the
    vertical and the horizontal scroll bar shown or removed. */
-enum { WS_PROPERTY = 3081, WS_VSCROLL_BAR = 3336, WS_HSCROLL_BAR = 3337 };
 /* Codes of request 3081. */
 enum { PROPERTY_CONTENTS = 0, PROPERTY_HEIGHT = 13, PROPERTY_WIDTH = 14, PROPERTY_SCROLLING = 17 };
 

@@ -7,6 +7,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/arrays.h"
 #include "korv/model/fieldset.h"
@@ -35,7 +36,7 @@ constexpr int PLATFORM_ROWS = 252;
 constexpr int PLATFORM_COLUMNS = 250;
 
 /* Window-system request 3081 {4, grid} with code 4: the grid changed. */
-enum { WS_PROPERTY = 3081, PROPERTY_GRID = 4, OBJ_KIND_BOX = 4 };
+enum { PROPERTY_GRID = 4, OBJ_KIND_BOX = 4 };
 
 struct PROPERTY_NOTICE {
     int32_t kind;
@@ -266,7 +267,7 @@ int32_t prop_grid_set(PROP_REQUEST *r)
     }
     if (c.hook_code && ws_present()) {
         PROPERTY_NOTICE notice{OBJ_KIND_BOX, b};
-        foundation_cells().ws_hook(WS_PROPERTY, c.hook_code, &notice);
+        foundation_cells().ws_hook(WSR_PROPERTY_CHANGED, c.hook_code, &notice);
     }
     if (c.place)
         grid_place_columns(b, g);

@@ -9,6 +9,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/startup.h"
@@ -28,7 +29,7 @@ enum { ED_NEXT_TAB = 4, ED_PREV_TAB = 49, ED_BORDER = 17, ED_POPUP_SCRIPT = 18 }
 enum { PV_NEITHER = 0, PV_BOTH = 1, PV_DEFAULT_BUTTON = 2, PV_CANCEL_BUTTON = 3 };
 /* Window-system requests: an element's state, a mnemonic, a geometry
  * property (code 0 for border and title). */
-enum { WS_ELEMENT_STATE = 1801, WS_MNEMONIC = 1804, WS_GEOMETRY_PROP = 3081, GEOMETRY_BORDER = 0 };
+enum { GEOMETRY_BORDER = 0 };
 /* Menu-script scope of a field's popup menu. */
 enum { SCRIPT_FIELD_POPUP = 4 };
 enum : uint8_t { FB1_WRAP = 0x40 };
@@ -243,7 +244,7 @@ int32_t prop_default_cancel_set(PROP_REQUEST *r)
     if (foundation_cells().ws_hook && s)
         for (int i = 0; i < s->field_count; ++i)
             if (FIELD_REC *e = s->fields[i]; e && e->widget && e->widget->widget_type == WT_PUSH)
-                prop_ws(WS_ELEMENT_STATE, 0, e);
+                prop_ws(WSR_DEFAULT_STATE, 0, e);
     return failed ? PR_E_PROP_VAL : 0;
 }
 
@@ -303,7 +304,7 @@ int32_t prop_mnemonic_set(PROP_REQUEST *r)
     if (edit_put(chain_of(r), ACCEL, offset < 0 ? nullptr : &payload, offset < 0 ? 0 : 1))
         return PR_E_MALLOC;
     if (w->elem_count > 0)
-        prop_ws(WS_MNEMONIC, 0, &w->elements[0]);
+        prop_ws(WSR_MNEMONIC, 0, &w->elements[0]);
     return 0;
 }
 
@@ -376,7 +377,7 @@ int32_t prop_border_set(PROP_REQUEST *r)
     widget_attrs_invalidate(w);
     if (geometry) {
         GEOMETRY_NOTICE notice{OBJ_WIDGET, w};
-        prop_ws(WS_GEOMETRY_PROP, GEOMETRY_BORDER, &notice);
+        prop_ws(WSR_PROPERTY_CHANGED, GEOMETRY_BORDER, &notice);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/edits.h"
@@ -18,7 +19,6 @@ enum { ROW_START_ROW = 100, ROW_START_COLUMN = 101, ROW_LENGTH = 104, ROW_SIZE_T
 enum { ED_SIZE_TO_CONTENTS = 102 };
 enum { LABEL_MAX = 255 };
 /* Window-system requests about a label ({kind 3, label}). */
-enum { WS_GEOMETRY_PROP = 3081, WS_GEOMETRY_NOTICE = 3087, WS_LABEL_CHANGED = 3588 };
 enum { GEOMETRY_SIZE_TO_CONTENTS = 0, GEOMETRY_GUI_WIDTH = 14, NOTICE_RESIZE = 127 };
 enum : uint32_t { SCR_CHANGED = 0x200000 };
 
@@ -66,8 +66,8 @@ int32_t resize(PROP_REQUEST *r, int n)
     label->text = text;
     label->length = static_cast<uint8_t>(n);
     if (foundation_cells().ws_hook) {
-        ws_label(r, WS_GEOMETRY_NOTICE, NOTICE_RESIZE);
-        ws_label(r, WS_GEOMETRY_PROP, GEOMETRY_GUI_WIDTH);
+        ws_label(r, WSR_PROPERTY_OTHER, NOTICE_RESIZE);
+        ws_label(r, WSR_PROPERTY_CHANGED, GEOMETRY_GUI_WIDTH);
     }
     return 0;
 }
@@ -103,7 +103,7 @@ int32_t prop_label_geometry_set(PROP_REQUEST *r)
             if (edit_put(chain, ED_SIZE_TO_CONTENTS, nullptr, 0))
                 return PR_E_MALLOC;
             if (foundation_cells().ws_hook)
-                ws_label(r, WS_GEOMETRY_PROP, GEOMETRY_SIZE_TO_CONTENTS);
+                ws_label(r, WSR_PROPERTY_CHANGED, GEOMETRY_SIZE_TO_CONTENTS);
             return 0;
         }
         int n = label->length;
@@ -116,7 +116,7 @@ int32_t prop_label_geometry_set(PROP_REQUEST *r)
         if (edit_put_text(chain, ED_SIZE_TO_CONTENTS, "1"))
             return PR_E_MALLOC;
         if (foundation_cells().ws_hook)
-            ws_label(r, WS_GEOMETRY_PROP, GEOMETRY_SIZE_TO_CONTENTS);
+            ws_label(r, WSR_PROPERTY_CHANGED, GEOMETRY_SIZE_TO_CONTENTS);
         return 0;
     }
     if (int rc = sm_prop_range_check(r, 1, LABEL_MAX))
@@ -170,6 +170,6 @@ int32_t prop_label_text_set(PROP_REQUEST *r)
     std::memset(label->text, ' ', room);
     std::memcpy(label->text, text, n < room ? n : room);
     label->text[room] = '\0';
-    prop_ws(WS_LABEL_CHANGED, 0, label);
+    prop_ws(WSR_LABEL_ATTRIBUTE, 0, label);
     return 0;
 }

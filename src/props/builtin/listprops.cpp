@@ -9,6 +9,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
@@ -31,7 +32,6 @@ enum {
     ED_SORT_ORDER = 114,
     ED_SORT_FUNC = 115,
 };
-enum { WS_HEADING = 3340 };
 enum { WT_DYNAMIC_LABEL = 1, WT_SINGLE_LINE = 2, WT_LIST_BOX = 9 };
 
 /* Heading bytes and the values they stand for. */
@@ -75,7 +75,7 @@ int32_t edit_remove(WIDGET_REC *w, int type) { return edit_put_text(obj_ext_chai
 void heading_changed(WIDGET_REC *w)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook)
-        hook(WS_HEADING, 0, w);
+        hook(WSR_COLUMN_HEADING, 0, w);
 }
 
 /* The drop-down edit: [kind][size][screen name][NUL][NUL]. */

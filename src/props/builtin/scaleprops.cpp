@@ -11,6 +11,7 @@
 #include "answers.h"
 #include "builtin.h"
 #include "geomprops.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"
 #include "korv/model/datacells.h"
@@ -30,7 +31,6 @@ constexpr int SCALE_PAYLOAD = 10, PLACES_AT = 8, PLACES_MAX = 9;
 /* Scaled integers keep at most nine significant digits. */
 constexpr int DIGITS_MAX = 9;
 constexpr int64_t DEFAULT_HIGH = 100;
-enum { WS_SCALE_CHANGED = 1805 };
 
 int decimal_char()
 {
@@ -165,7 +165,7 @@ void after_change(WIDGET_REC *w)
     if (auto mark = data_cells().field_mark_changed)
         mark(e);
     if (ws_hook_fn hook = foundation_cells().ws_hook)
-        hook(WS_SCALE_CHANGED, 1, e);
+        hook(WSR_RANGE, 1, e);
 }
 } // namespace
 

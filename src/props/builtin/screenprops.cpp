@@ -8,6 +8,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -33,16 +34,7 @@ enum : uint32_t {
     SCR_CHANGED = 0x200000,
 };
 enum : uint32_t { ATTR_BLANK = 8 };
-/* Window-system requests about a screen. */
-enum {
-    WS_SCREEN_SHOW = 779,
-    WS_SCREEN_ACTIVATE = 780,
-    WS_TITLE_CHANGED = 781,
-    WS_STYLE_CHANGED = 785,
-    WS_3D_CHANGED = 786,
-    WS_WINDOW_OPEN = 791,
-    WS_GEOMETRY_PROP = 3081,
-};
+/* Codes of WSR_PROPERTY_CHANGED about a screen. */
 enum { GEOMETRY_RESIZEABLE = 138, GEOMETRY_TITLE_BAR = 139 };
 /* Edits of a screen. */
 enum { ED_RESIZE = 8, ED_DEFAULT_BUTTON = 13, ED_CANCEL_BUTTON = 21, ED_3D = 91 };
@@ -113,7 +105,7 @@ int32_t prop_screen_title_set(PROP_REQUEST *r)
     if (rc)
         return rc;
     SCREEN_REC *s = screen_of(r);
-    prop_ws(WS_TITLE_CHANGED, 0, s);
+    prop_ws(WSR_SCREEN_TITLE, 0, s);
     if (auto inval = model().cells.inval_span)
         inval(s, 0, 0, s->columns - 1);
     return 0;
@@ -137,7 +129,7 @@ int32_t prop_screen_style_get(PROP_REQUEST *r)
     case PR_BORDER_STYLE: return prop_answer(r, border ? s->border_style & STYLE_BORDER_KIND : 0);
     case PR_SYSTEM_MENU: return prop_answer(r, (s->border_style & STYLE_SYSTEM_MENU) != 0, PROP_T_BOOL);
     case PR_DIALOG:
-        if (get_step_of_set(r) && prop_ws(WS_WINDOW_OPEN, 0, s))
+        if (get_step_of_set(r) && prop_ws(WSR_SCREEN_WINDOW, 0, s))
             return PR_E_NO_SET;
         return prop_answer(r, (s->flags & SCR_DIALOG) != 0, PROP_T_BOOL);
     case PR_SIBLING: return prop_answer(r, (s->flags & SCR_SIBLING) != 0, PROP_T_BOOL);
@@ -153,7 +145,7 @@ int32_t prop_screen_style_set(PROP_REQUEST *r)
     bool on = r->int_value != 0;
     auto style_bit = [&](uint8_t bit) {
         s->border_style = static_cast<uint8_t>(on ? s->border_style | bit : s->border_style & ~bit);
-        prop_ws(WS_STYLE_CHANGED, 0, s);
+        prop_ws(WSR_WINDOW_STYLE, 0, s);
     };
     auto flag = [&](uint32_t bit, bool set) { s->flags = set ? s->flags | bit : s->flags & ~bit; };
     switch (r->prop_id) {
@@ -177,9 +169,9 @@ int32_t prop_screen_style_set(PROP_REQUEST *r)
         if (!title && !on)
             edit_put_text(&s->h.extensions, ED_RESIZE, nullptr);
         if (foundation_cells().ws_hook) {
-            prop_ws(WS_STYLE_CHANGED, 0, s);
+            prop_ws(WSR_WINDOW_STYLE, 0, s);
             GEOMETRY_NOTICE notice{OBJ_SCREEN, s};
-            prop_ws(WS_GEOMETRY_PROP, title ? GEOMETRY_TITLE_BAR : GEOMETRY_RESIZEABLE, &notice);
+            prop_ws(WSR_PROPERTY_CHANGED, title ? GEOMETRY_TITLE_BAR : GEOMETRY_RESIZEABLE, &notice);
         }
         break;
     }
@@ -263,11 +255,11 @@ int32_t prop_screen_hidden_set(PROP_REQUEST *r)
     if (r->int_value) {
         s->attribute |= ATTR_BLANK;
         s->flags |= SCR_KEPT_HIDDEN;
-        prop_ws(WS_SCREEN_SHOW, 0, s);
+        prop_ws(WSR_SCREEN_HIDDEN, 0, s);
     } else {
         s->attribute &= ~ATTR_BLANK;
         s->flags &= ~SCR_KEPT_HIDDEN;
-        prop_ws(WS_SCREEN_ACTIVATE, 0, s);
+        prop_ws(WSR_SCREEN_SHOWN, 0, s);
     }
     s->flags |= SCR_CHANGED;
     return 0;
@@ -295,7 +287,7 @@ int32_t prop_screen_3d_set(PROP_REQUEST *r)
     }
     if (rc)
         return PR_E_MALLOC;
-    prop_ws(WS_3D_CHANGED, 0, r->object);
+    prop_ws(WSR_SCREEN_EXT91, 0, r->object);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builtin.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model.h"
@@ -17,7 +18,6 @@
 
 namespace {
 enum { PV_LEFT = 0, PV_RIGHT = 2 };
-enum { WS_JUSTIFICATION = 3339, WS_REBUILD = 3329 };
 enum { RW_WORD_WRAP_APPLIES = 31 };
 enum { WT_MULTILINE = 3 };
 enum : uint8_t { FB2_WRAP_CLEARS = 0x80, FB3_WRAP_CLEARS = 0x0F };
@@ -71,7 +71,7 @@ int32_t justify(WIDGET_REC *w, int value)
         put(w->elements[i].flags[2]);
     if (ARRAY_INFO *info = widget_array(w))
         put(info->element_flags[2]);
-    ws_tell(WS_JUSTIFICATION, value, w);
+    ws_tell(WSR_JUSTIFY, value, w);
     for (size_t i = 0; i < texts.size(); ++i)
         if (!texts[i].empty())
             sm_o_putfield(field, static_cast<int>(i) + 1, texts[i].c_str());
@@ -154,6 +154,6 @@ int32_t prop_word_wrap_set(PROP_REQUEST *r)
             rc = PR_E_MALLOC;
     }
     sm_clear_array(widget_fldno(w));
-    ws_tell(WS_REBUILD, 1, w);
+    ws_tell(WSR_WIDGET_REBUILD, 1, w);
     return rc;
 }

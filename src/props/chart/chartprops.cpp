@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "chartdesc.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"
 #include "korv/foundation/scan.h"
@@ -16,7 +17,7 @@
 namespace {
 
 /* Window-system request: a geometry property changed; code 58 a chart. */
-enum { WS_GEOMETRY_PROP = 3081, GEOMETRY_CHART = 58 };
+enum { GEOMETRY_CHART = 58 };
 
 struct GEOMETRY_NOTICE {
     int32_t kind;
@@ -325,7 +326,7 @@ int chart_field_store(CHART_DESC *d, const CHART_FIELD_ROW *row, int index, int 
     }
     if (ws_hook_fn hook = foundation_cells().ws_hook) {
         GEOMETRY_NOTICE notice{OBJ_BOX, d->chart};
-        hook(WS_GEOMETRY_PROP, GEOMETRY_CHART, &notice);
+        hook(WSR_PROPERTY_CHANGED, GEOMETRY_CHART, &notice);
     }
     return rc;
 }

@@ -4,6 +4,7 @@
  * top the application's font, matched against the screens' device.
  */
 #include "fontdesc.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
@@ -11,8 +12,6 @@
 
 namespace {
 enum { ED_ADDIN = 62, ADDIN_FACE = 4 };
-/* Window-system request: an object's font was resolved. */
-enum { WS_FONT_RESOLVED = 4609 };
 
 struct FONT_TEMPLATE {
     int32_t kind;
@@ -120,7 +119,7 @@ int font_resolve(int kind, void *object, int handle, int mode)
         font_desc_match(h, FONT_DEVICE_SCREENS);
     if (ws_hook_fn hook = foundation_cells().ws_hook) {
         FONT_TEMPLATE t{kind, object};
-        hook(WS_FONT_RESOLVED, h, &t);
+        hook(WSR_FONT_PARTS, h, &t);
     }
     return h;
 }

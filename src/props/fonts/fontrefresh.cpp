@@ -4,6 +4,7 @@
  * the platform has each marked object's face name resolved again.
  */
 #include "fontdesc.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
 #include "korv/props/fonts.h"
@@ -11,7 +12,7 @@
 namespace {
 /* Window-system request: a property changed; code 140 a font refresh is
  * pending for the screen, code 4 an object's font. */
-enum { WS_GEOMETRY_PROP = 3081, GEOMETRY_FONT = 4, GEOMETRY_FONT_REFRESH = 140 };
+enum { GEOMETRY_FONT = 4, GEOMETRY_FONT_REFRESH = 140 };
 constexpr uint32_t EXTRA_REFRESH = 1;
 
 struct FONT_NOTICE {
@@ -59,7 +60,7 @@ int apply_one(int kind, void *object, void *)
         return 0;
     if (font_face_apply(kind, object)) {
         FONT_NOTICE notice{kind, object};
-        foundation_cells().ws_hook(WS_GEOMETRY_PROP, GEOMETRY_FONT, &notice);
+        foundation_cells().ws_hook(WSR_PROPERTY_CHANGED, GEOMETRY_FONT, &notice);
     }
     return 0;
 }
@@ -86,7 +87,7 @@ void font_refresh_members(int kind, void *object)
     }
     if (m.any && !mark_put(s, true)) {
         FONT_NOTICE notice{OBJ_SCREEN, s};
-        hook(WS_GEOMETRY_PROP, GEOMETRY_FONT_REFRESH, &notice);
+        hook(WSR_PROPERTY_CHANGED, GEOMETRY_FONT_REFRESH, &notice);
     }
 }
 

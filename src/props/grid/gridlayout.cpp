@@ -3,6 +3,7 @@
  * screen columns to cells, resizing, and the settings a synchronised group
  * gives a grid.
  */
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
@@ -11,7 +12,7 @@
 namespace {
 
 /* Window-system request 3081 with codes for changed rows and width. */
-enum { WS_PROPERTY = 3081, PROPERTY_ROWS = 54, PROPERTY_WIDTH = 55 };
+enum { PROPERTY_ROWS = 54, PROPERTY_WIDTH = 55 };
 enum { OBJ_KIND_BOX = 4 };
 constexpr int MAX_TITLE_DIGITS = 5;
 
@@ -24,7 +25,7 @@ void tell(BOX_REC *grid, int code)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook) {
         PROPERTY_NOTICE notice{OBJ_KIND_BOX, grid};
-        hook(WS_PROPERTY, code, &notice);
+        hook(WSR_PROPERTY_CHANGED, code, &notice);
     }
 }
 

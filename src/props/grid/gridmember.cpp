@@ -4,6 +4,7 @@
  * joining and leaving, the synchronised group the columns share, and the
  * release of both sides when a grid or a member is freed.
  */
+#include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/arrays.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-/* Window-system notice: a widget changes its kind of presentation {1, widget}. */
-enum { WS_WIDGET_KIND = 3329 };
 /* Screen flag: any group may be adopted by a grid. */
 constexpr uint32_t SCR_ADOPT_GROUPS = 0x400;
 
@@ -35,7 +34,7 @@ GRID_LINK *link_of(WIDGET_REC *w)
 void tell(WIDGET_REC *w)
 {
     if (ws_hook_fn hook = foundation_cells().ws_hook)
-        hook(WS_WIDGET_KIND, 1, w);
+        hook(WSR_WIDGET_REBUILD, 1, w);
 }
 
 bool among_fields(WIDGET_REC *w)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "korv/wsrequests.h"
 #include "korv/display/rect.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -25,8 +26,6 @@
 namespace {
 /* Extension block of four words every copy takes along. */
 enum { EXT_COPIED_WORDS = 23 };
-/* Platform request: an object placed at a rectangle in its own units. */
-enum { WS_OBJECT_PLACE = 5122 };
 /* Widget types that can be grid columns. */
 enum { WT_DYNAMIC_LABEL = 1, WT_SINGLE_LINE = 2, WT_LIST_BOX = 9 };
 /* Kinds a screen does not take: the application object and listings. */
@@ -179,7 +178,7 @@ int copy_core(int space, int target_id, int object_id)
         r.object = clone;
         r.platform_valid = 1;
         r.platform = p.platform;
-        foundation_cells().ws_hook(WS_OBJECT_PLACE, 0, &r);
+        foundation_cells().ws_hook(WSR_OBJECT_MOVED, 0, &r);
     }
     if (mode == Mode::Container)
         container_member_attach(nullptr, static_cast<WIDGET_REC *>(target), nullptr, clone);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/osprogram.h"
 #include "rwalloc.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/foundation/osenv.h"
 #include "korv/model.h"
 #include "rwalloc.h"

@@ -65,7 +65,7 @@ TEST_F(MenuInstall, OverridesStackAndOneRemoveShowsTheFirstAgain)
     ASSERT_EQ(sm_menu_remove(MNS_OVERRIDE), 0);
     EXPECT_EQ(shown(), first);
     EXPECT_EQ(menu_shown_scope(), MNS_OVERRIDE);
-    EXPECT_EQ(notices().back(), (Notice{WS_MENU_BAR_SHOWN, 0})) << "the first is marked changed and shown again";
+    EXPECT_EQ(notices().back(), (Notice{WSR_MENU_NOTHING, 0})) << "the first is marked changed and shown again";
     ASSERT_EQ(sm_menu_remove(MNS_OVERRIDE), 0);
     EXPECT_EQ(sm_menu_remove(MNS_OVERRIDE), MNERR_EMPTY_SCOPE);
     EXPECT_EQ(sm_menu_remove(MNS_SCOPES), MNERR_NOT_SUPPORTED);
@@ -124,25 +124,25 @@ TEST_F(MenuInstall, NoticesReachTheHookInOrder)
     ASSERT_EQ(sm_n_mnitem_delete(MNL_APPLIC, app.c_str(), "bar", "new"), 0);
     ASSERT_EQ(sm_menu_remove(MNS_APPLIC), 0);
     const std::vector<Notice> want = {
-        {WS_MENU_BAR_SHOWN, 0}, /* after the load: the empty system bar */
-        {WS_MENU_INSTALLED, MNS_APPLIC},
-        {WS_MENU_BAR_SHOWN, 0},
-        {WS_MENU_BAR_SHOWN, 0}, /* the title changed the menu shown */
-        {WS_MENU_CHANGED, MN_TITLE},
-        {WS_MENU_ITEM_CHANGED, MNI_LABEL},
-        {WS_MENU_BAR_SHOWN, 0},
-        {WS_MENU_BAR_SHOWN, 0},
-        {WS_MENU_ITEM_ADDED, MENU_PLACE_NEW},
-        {WS_MENU_ITEM_ADDED, MENU_PLACE_TOOLBAR},
-        {WS_MENU_BAR_SHOWN, 0},
-        {WS_MENU_ITEM_REMOVED, MENU_PLACE_MENU | MENU_PLACE_TOOLBAR},
-        {WS_MENU_BAR_SHOWN, 0},
-        {WS_MENU_ITEM_REMOVED, MENU_PLACE_DELETED},
-        {WS_MENU_BAR_SHOWN, 0},
-        {WS_MENU_NODE_FREED, 0}, /* the submenu "tools" */
-        {WS_MENU_NODE_FREED, 0}, /* the bar */
-        {WS_MENU_ROOT_FREED, 0},
-        {WS_MENU_BAR_SHOWN, 0}, /* nothing shown now */
+        {WSR_MENU_NOTHING, 0}, /* after the load: the empty system bar */
+        {WSR_MENU_INSTALL, MNS_APPLIC},
+        {WSR_MENU_NOTHING, 0},
+        {WSR_MENU_NOTHING, 0}, /* the title changed the menu shown */
+        {WSR_MENU_CHANGED, MN_TITLE},
+        {WSR_MENU_ITEM_CHANGED, MNI_LABEL},
+        {WSR_MENU_NOTHING, 0},
+        {WSR_MENU_NOTHING, 0},
+        {WSR_MENU_ITEM_SHOW, MENU_PLACE_NEW},
+        {WSR_MENU_ITEM_SHOW, MENU_PLACE_TOOLBAR},
+        {WSR_MENU_NOTHING, 0},
+        {WSR_MENU_ITEM_HIDE, MENU_PLACE_MENU | MENU_PLACE_TOOLBAR},
+        {WSR_MENU_NOTHING, 0},
+        {WSR_MENU_ITEM_HIDE, MENU_PLACE_DELETED},
+        {WSR_MENU_NOTHING, 0},
+        {WSR_MENU_UNLINKED, 0}, /* the submenu "tools" */
+        {WSR_MENU_UNLINKED, 0}, /* the bar */
+        {WSR_MENU_OPENER_GONE, 0},
+        {WSR_MENU_NOTHING, 0}, /* nothing shown now */
     };
     EXPECT_EQ(notices(), want);
 }

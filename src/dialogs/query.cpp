@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "dispstate.h"
+#include "korv/wsrequests.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -19,11 +19,11 @@
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
 #include "korv/messages.h"
-#include "winstack.h"
+#include "korv/display/winops.h"
 
 namespace {
 enum { SM_YES_MSG = 32838, SM_NO_MSG = 32839, MODAL_QUESTION = 2, QUIT_KEY = 32766 };
-enum { MESSAGE_WINDOW_OPT = 77, WS_MSGBOX_CLOSE = 1537, NO_PLACE = -1, PLACE_ITEMS = 2 };
+enum { MESSAGE_WINDOW_OPT = 77, NO_PLACE = -1, PLACE_ITEMS = 2 };
 
 int first_char(int message, int fallback)
 {
@@ -79,7 +79,7 @@ bool in_window(const char **text, int *line, int *column)
     int first, last;
     sb_section_columns(sb_type_index(SBS_MSGLINE), &first, &last);
     int width = last - first + 1;
-    int end = msg_line_put_range(*text, 0, width, NORMAL_ATTR, 1);
+    int end = msg_line_put_range(*text, 0, width, DIALOG_NORMAL_ATTR, 1);
     return (end & STL_MORE) || (end & 0xFF) - first >= width;
 }
 
@@ -106,7 +106,7 @@ int ask_in_window(const char *text, int line, int column)
     if (ws) {
         if (msg_state_busy())
             sm_delay_cursor(2);
-        ws_request(WS_MSGBOX_CLOSE, 0, nullptr);
+        ws_request(WSR_MESSAGE_END, 0, nullptr);
     } else {
         if (auto close = display_cells().window_close)
             close();
@@ -122,7 +122,7 @@ int ask_on_line(const char *text)
     uint32_t old_flags = s ? s->flags : 0;
     if (s)
         s->flags |= SF_NO_CURSOR;
-    msg_line_put(text, NORMAL_ATTR);
+    msg_line_put(text, DIALOG_NORMAL_ATTR);
     sm_m_flush();
     int answer = read_answer(nullptr);
     if (s)

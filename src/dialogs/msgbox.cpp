@@ -4,7 +4,8 @@
  * record; in character mode the built-in screen "qmmsgbox" is opened and
  * the engine waits for a button.
  */
-#include "korv/display/msgbox.h"
+#include "korv/wsrequests.h"
+#include "korv/dialogs/msgbox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "dispstate.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
@@ -22,13 +22,13 @@
 #include "korv/foundation/fcells.h"
 #include "korv/messages.h"
 #include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/executive/exec.h"
 #include "msgboxint.h"
-#include "winstack.h"
+#include "korv/display/winops.h"
 
 namespace {
 enum { SETS = 15, SLOTS = 5, MODAL_MSGBOX = 20, QUIT_KEY = 32766, KEY_BASE = 48, WS_WIDTH = 78 };
-enum { WS_MSGBOX = 1536, WS_MSGBOX_CLOSE = 1537, WS_MSGBOX_LINEFEEDS = 1538 };
 enum { OK = 1, CANCEL, ABORT_ID, RETRY, IGNORE, YES, NO, HELP_ID, YESALL, OKALL, NOALL };
 
 const int button_sets[SETS][SLOTS] = {
@@ -179,8 +179,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
 {
     MsgBoxSpec b = msgbox_spec(options);
     int default_id = b.ids[b.default_position];
-    auto suppressed = display_cells().messages_suppressed;
-    if (suppressed && suppressed())
+    if (sm_inquire(I_NOMSG))
         return default_id;
     std::string body = text ? text : "";
     if (body.compare(0, 2, "%B") == 0) {
@@ -195,7 +194,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
     if (ws_hook_on()) {
         std::vector<bool> broken;
         std::vector<std::string> lines = msgbox_wrap(body, std::min(display_columns() - 2, int{WS_WIDTH}), &broken);
-        bool line_feeds = ws_request(WS_MSGBOX_LINEFEEDS, 0, nullptr) != 0;
+        bool line_feeds = ws_request(WSR_MESSAGE_OTHER, 0, nullptr) != 0;
         std::string joined;
         for (size_t i = 0; i < lines.size(); ++i) {
             joined += lines[i];
@@ -216,12 +215,12 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
             r.buttons[i] = {1, b.ids[i] + KEY_BASE, amp == std::string::npos ? 0 : static_cast<int32_t>(amp + 1),
                             shown[static_cast<size_t>(i)].c_str()};
         }
-        result = ws_request(WS_MSGBOX, 0, &r);
+        result = ws_request(WSR_MESSAGE_SHOW, 0, &r);
         if (!result) {
             result = wait_keys(b, shown, nullptr);
             if (msg_state_busy())
                 sm_delay_cursor(2);
-            ws_request(WS_MSGBOX_CLOSE, 0, nullptr);
+            ws_request(WSR_MESSAGE_END, 0, nullptr);
         }
     } else {
         auto no_display = display_cells().no_display;

@@ -2,8 +2,8 @@
  * msgbox.h - the message box and yes/no questions: the options word, the
  * button sets, the key options in force while a box holds the keyboard.
  */
-#ifndef KORV_DISPLAY_MSGBOX_H
-#define KORV_DISPLAY_MSGBOX_H
+#ifndef KORV_DIALOGS_MSGBOX_H
+#define KORV_DIALOGS_MSGBOX_H
 
 #include <cstdint>
 
@@ -22,6 +22,8 @@ enum {
     QUERY_NO = 110,
 };
 #define MSGBOX_SCREEN "qmmsgbox"
+/* The attribute of a question on the message line and of the box's text. */
+enum { DIALOG_NORMAL_ATTR = 7 };
 
 /* The options word taken apart, with the buttons of its set. */
 struct MsgBoxSpec {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dispstate.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
@@ -18,10 +17,10 @@
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
-#include "wininternal.h"
-#include "winstack.h"
+#include "korv/display/winops.h"
 
 namespace {
 enum { SLOTS = 5, TITLE_EDIT = 36, BUTTON_ID_EDIT = 39, ACCEL_EDIT = 56, TITLE_MAX = 255 };
@@ -66,8 +65,7 @@ void message_place(WIDGET_REC *w, int width, int shown, int total)
 {
     widget_length_set(w, width);
     if (shown != w->elem_count)
-        if (auto set = display_cells().widget_elements_set)
-            set(w, shown);
+        widget_field_modify(w, FD_ASIZE, shown);
     /* It holds the lines and no more: no scroll mark offers further ones. */
     if (ARRAY_INFO *info = widget_array(w)) {
         info->maximum = std::max(info->maximum, total);
@@ -89,7 +87,7 @@ std::vector<std::string> msgbox_wrap(const std::string &body, int width, std::ve
     const unsigned char *chars = display_compose_chars();
     const char *text = body.c_str();
     for (int guard = 0; guard < LINES_MAX; ++guard) {
-        int answer = msg_line_put_range(text, from, to, NORMAL_ATTR, 0);
+        int answer = msg_line_put_range(text, from, to, DIALOG_NORMAL_ATTR, 0);
         int end = std::clamp(answer & 0xFF, from, to);
         std::string line(reinterpret_cast<const char *>(chars) + from, static_cast<size_t>(end - from));
         while (!line.empty() && line.back() == ' ')

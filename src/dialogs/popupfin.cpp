@@ -4,7 +4,7 @@
  * put in or out of menu mode, and the cursor goes back to the field and
  * column it was at.
  */
-#include "korv/display/window.h"
+#include "korv/dialogs/popup.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "korv/executive/exec.h"
 #include "korv/model.h"
 #include "korv/model/objects.h"
-#include "winstack.h"
+#include "korv/display/winops.h"
 
 namespace {
 enum : uint32_t { SF_POPUP = 0x04, SF_SIBLING_WINDOW = 0x10 };
@@ -83,8 +83,7 @@ void popup_at_cur_finish()
     }
     ExecCells &x = exec_cells();
     if (sibling) {
-        if (x.submenu_close)
-            x.submenu_close();
+        sm_submenu_close();
         if (x.window_select)
             x.window_select(index);
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/model/screen.h"
 
 /* Lines of at most width characters as the message line lays them out;

@@ -1,12 +1,13 @@
 #include "display_fixture.h"
 
-#include "korv/display/msgbox.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/inquiry.h"
 
 #include <algorithm>
 #include <memory>
@@ -66,8 +67,9 @@ TEST_F(MsgBox, PlatformBoxAndTheEnginesOwnWait)
 
 TEST_F(MsgBox, SuppressedMessagesAnswerTheDefault)
 {
-    display_cells().messages_suppressed = [] { return 1; };
+    sm_iset(I_NOMSG, 1);
     EXPECT_EQ(sm_message_box("x", "y", 3 | (2 << 8), nullptr), ID_CANCEL);
+    sm_iset(I_NOMSG, 0);
 }
 
 TEST_F(MsgBox, CharacterBoxThatCannotOpenFails)
@@ -107,7 +109,6 @@ struct BoxSeen {
     std::string message;
     std::string title;
 } seen;
-int elements_asked = 0;
 
 class MsgBoxScreen : public MsgBox {
   protected:
@@ -125,7 +126,6 @@ class MsgBoxScreen : public MsgBox {
         box_screen = b->screen();
         box_screen->cursor_line = 255;
         seen = BoxSeen{};
-        elements_asked = 0;
         display_cells().window_open = [](const char *name, int, int) {
             if (std::string(name) != "qmmsgbox")
                 return -1;
@@ -148,10 +148,6 @@ class MsgBoxScreen : public MsgBox {
             edit_item *t = edit_find_len(&s->h.extensions, 36, &len);
             seen.title = t ? std::string(reinterpret_cast<char *>(t)) : "";
             model().current_screen = s->below;
-        };
-        display_cells().widget_elements_set = [](WIDGET_REC *w, int count) {
-            elements_asked = count;
-            return static_cast<int>(w->elem_count);
         };
     }
     void TearDown() override
@@ -217,7 +213,7 @@ TEST_F(MsgBoxScreen, TooManyLinesMakeAScrollingMessage)
     sm_ungetkey(48 + ID_OK);
     EXPECT_EQ(sm_message_box(text.c_str(), "", 0, nullptr), ID_OK);
     EXPECT_EQ(seen.lines, 23);      /* at most the display */
-    EXPECT_EQ(elements_asked, 17);  /* the box height less six shown */
+    EXPECT_EQ(message->elem_count, 17); /* the box height less six shown */
 }
 
 } // namespace

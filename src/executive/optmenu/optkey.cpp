@@ -12,6 +12,7 @@
 #include "cmimage.h"
 #include "optkey.h"
 
+#include "korv/display/display_install.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
@@ -106,8 +107,9 @@ Popup popup_open(FIELD_REC *field, const OPTMENU_LIST *list)
     if (!owner)
         return p;
     int lines = 0, columns = 0;
-    if (auto size = key_cells().display_size)
-        size(&lines, &columns);
+    display_size_get(&lines, &columns);
+    if (columns <= 0) /* the display has not started */
+        lines = 0;
     int status_line = lines > 0 ? lines - 1 : 24;
     int line = owner->origin_line + field->row + 1;
     int column = std::max(owner->origin_column + field->column - 1, 0);

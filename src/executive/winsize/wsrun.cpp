@@ -7,6 +7,8 @@
 
 #include "winsize.h"
 
+#include "korv/display/display_install.h"
+#include "korv/emsg.h"
 #include "korv/executive.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/exec.h"
@@ -38,9 +40,13 @@ bool resizable(const SCREEN_REC *s) { return !(s->flags & SF_FIXED_SIZE) || (s->
 
 WS_GEOMETRY geometry_of(const SCREEN_REC *s)
 {
-    int lines = 24, columns = 80;
-    if (auto size = key_cells().display_size)
-        size(&lines, &columns);
+    int lines = 24, columns = 80; /* until the display has started */
+    int shown_lines = 0, shown_columns = 0;
+    display_size_get(&shown_lines, &shown_columns);
+    if (shown_columns > 0) {
+        lines = shown_lines;
+        columns = shown_columns;
+    }
     bool none = s->vp_top == NO_VIEWPORT_VALUE;
     WS_GEOMETRY g{};
     g.lines = {s->origin_line + (none ? 0 : s->vp_top), s->origin_line + (none ? s->lines - 1 : s->vp_bottom),
@@ -64,8 +70,7 @@ void apply(const SCREEN_REC *s, const WS_GEOMETRY &g)
 void indicators(int mode, bool menu)
 {
     if (!menu) {
-        if (auto say = exec_cells().status_message)
-            say(mode == WS_MOVE ? SM_WMSMOVE : mode == WS_RESIZE ? SM_WMSSIZE : SM_WMSOFF);
+        sm_fqui_msg(mode == WS_MOVE ? SM_WMSMOVE : mode == WS_RESIZE ? SM_WMSSIZE : SM_WMSOFF, nullptr);
         return;
     }
     const char *items[] = {"sm_wsz_move", "sm_wsz_resize", "sm_wsz_offset"};

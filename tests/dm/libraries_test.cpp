@@ -60,9 +60,6 @@ class Libraries : public StmtTest {
 
 TEST_F(Libraries, ADriverLibraryBecomesAnEngineAndItsModelABuiltin)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the test libraries are named by their build paths, which the Windows loader under Wine does not take";
-#endif
     settings("[databases]\ninstalled = fk1 e1\ndefault = fk1\n"
              "[dbms fk1]\ncase = UPPER\ndriver = " KORV_FAKEDRV "\nargs = a b\nmodel = " KORV_FAKEDRV "\n"
              "[dbms e1]\ndriver = " KORV_FAKEDRV "\n");
@@ -85,9 +82,6 @@ TEST_F(Libraries, ADriverLibraryBecomesAnEngineAndItsModelABuiltin)
 
 TEST_F(Libraries, RefusedTablesBadCaseWordsAndMissingDefaults)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the test libraries are named by their build paths, which the Windows loader under Wine does not take";
-#endif
     settings("[databases]\ninstalled = no1 bad1 none1\ndefault = nowhere\n"
              "[dbms no1]\ndriver = " KORV_FAKEDRV_REFUSE "\n"
              "[dbms bad1]\ncase = shouting\ndriver = " KORV_FAKEDRV "\n"
@@ -119,9 +113,6 @@ TEST_F(Libraries, SmbaseIsReplacedOnlyAsAWord)
 
 TEST_F(Libraries, AMissingLibraryIsReportedAndTheNextOneStillLoads)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the test libraries are named by their build paths, which the Windows loader under Wine does not take";
-#endif
     settings("[databases]\ninstalled = gone2 fk2\n"
              "[dbms gone2]\ndriver = " + dir + "/missing.so\n"
              "[dbms fk2]\ndriver = " KORV_FAKEDRV "\n");

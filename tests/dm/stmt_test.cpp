@@ -131,19 +131,16 @@ TEST_F(StmtPath, PrintAndBinaryNeedNoEngine)
  * is reported. */
 TEST_F(StmtPath, PrintRunsTheCommandWithoutAShellAndReportsItsFailure)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the print commands of this test (cp, false) are POSIX programs";
-#endif
     std::string dir = ::testing::TempDir() + "dmprint";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string file = dir + "/a b;touch pwned";
     { std::ofstream(file) << "report\n"; }
-    sm_soption(SO_LPRINT_OPTION, ("cp %s " + dir + "/copy").c_str());
+    sm_soption(SO_LPRINT_OPTION, (std::string(KORV_PRINTCOPY) + " %s " + dir + "/copy").c_str());
     EXPECT_EQ(dm_dbms_interpret(("PRINT " + file).c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(dir + "/copy"));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
-    sm_soption(SO_LPRINT_OPTION, "false %s");
+    sm_soption(SO_LPRINT_OPTION, (std::string(KORV_PRINTCOPY) + " --fail %s").c_str());
     EXPECT_EQ(dm_dbms_interpret(("PRINT " + file).c_str()), DM_ABORTED);
     EXPECT_EQ(dm_dbms_interpret("PRINT"), DM_ARGS_NEEDED);
     sm_soption(SO_LPRINT_OPTION, "");

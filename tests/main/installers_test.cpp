@@ -9,6 +9,7 @@
 #include "screen_builder.h"
 #include "korv/executive.h"
 #include "korv/install.h"
+#include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/bundle.h"
 #include "korv/props/cells.h"
@@ -26,6 +27,7 @@
 #include "korv/executive/exec.h"
 #include "korv/model/screenstack.h"
 #include "korv/qpl/qplhooks.h"
+#include "korv/qpl/qplscreen.h"
 
 namespace {
 /* The single-hook slot of the message function. */
@@ -163,6 +165,43 @@ TEST(Installers, AWidgetsMathEditRunsAtValidation)
     EXPECT_EQ(shown.size(), 1u);
     int zero = 0;
     sm_install(MESSAGE_FUNCTION_SLOT, nullptr, &zero);
+    model().current_screen = nullptr;
+    model_reset();
+    startup_reset();
+    message_cells() = MessageCells{};
+}
+
+/* A procedure moves the cursor with the same calls C code uses. */
+TEST(Installers, QplMovesTheCursorThroughTheCursorCalls)
+{
+    installers_run();
+    ScreenBuilder sb;
+    sb.widget(2, 0, 10, "a");
+    sb.widget(3, 0, 10, "b");
+    sb.widget(4, 0, 10, "c");
+    model().current_screen = sb.screen();
+    ASSERT_EQ(qpl_screen_module_set("proc go(to)\n"
+                                    "call sm_n_off_gofield(\"a\", 3)\n"
+                                    "if to == 1\n"
+                                    "    call sm_tab()\n"
+                                    "if to == 2\n"
+                                    "{\n"
+                                    "    call sm_tab()\n"
+                                    "    call sm_tab()\n"
+                                    "    call sm_backtab()\n"
+                                    "}\n"
+                                    "if to == 3\n"
+                                    "    call sm_last()\n"
+                                    "return sm_disp_off()\n"),
+              0);
+    const struct {
+        const char *call;
+        int field, offset;
+    } cases[] = {{"go(0)", 1, 3}, {"go(1)", 2, 0}, {"go(2)", 2, 0}, {"go(3)", 3, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(sm_qplcall(c.call), c.offset) << c.call;
+        EXPECT_EQ(sm_getcurno(), c.field) << c.call;
+    }
     model().current_screen = nullptr;
     model_reset();
     startup_reset();

@@ -12,6 +12,8 @@ void edit_engines_install();
 /* The data-entry loop and the cursor calls for the executive, key input,
    the field checks and the field store. */
 void data_entry_install();
+/* The cursor calls and sm_input as QPL builtins. */
+void cursor_builtins_install();
 
 /* The display's bell for refused keys in data entry. */
 void data_entry_bell_set(void (*bell)());

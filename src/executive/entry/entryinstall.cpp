@@ -47,6 +47,7 @@ void data_entry_install()
     ed.o_gofield = sm_o_gofield;
     data_cells().cursor_data_position = cursor_data_position;
     actions_install();
+    cursor_builtins_install();
 }
 
 void actions_install()

@@ -46,15 +46,16 @@ TEST_F(Setup, SendsItsStartSequenceAndInstallsHookAndDriver)
     int argc = 1;
     char **argv = nullptr;
     ASSERT_EQ(sm_pi_setup(&argc, &argv), 0);
-    EXPECT_EQ(platform->operations(), (std::vector<int>{PO_START, PO_KEYMAP_DEFAULT, PO_KEYMAP_WORDWRAP,
-                                                        PO_KEYMAP_OPTIONMENU, PO_BASIC_COLOURS, PO_APP_FONT,
-                                                        PO_OPTIONS}));
+    EXPECT_EQ(platform->operations(), (std::vector<int>{PO_START, PO_CURSOR_SHAPE, PO_KEYMAP_DEFAULT,
+                                                        PO_KEYMAP_WORDWRAP, PO_KEYMAP_OPTIONMENU, PO_BASIC_COLOURS,
+                                                        PO_APP_FONT, PO_OPTIONS}));
+    EXPECT_EQ(platform->values(PO_CURSOR_SHAPE), std::vector<int>{1}) << "busy at once";
     EXPECT_EQ(foundation_cells().ws_hook, &sm_pi_window_system_hook);
     EXPECT_EQ(term_out_state().driver, &sm_pi_device_driver);
     EXPECT_EQ(sm_pi_window_system_hook_get(), &sm_pi_window_system_hook);
     EXPECT_EQ(sm_pi_device_driver_get(), &sm_pi_device_driver);
-    EXPECT_EQ(platform->calls[4].value, 16) << "the 16 basic colours";
-    EXPECT_EQ(platform->calls[6].data, &pi_state().options) << "the platform fills the options";
+    EXPECT_EQ(platform->calls[5].value, 16) << "the 16 basic colours";
+    EXPECT_EQ(platform->calls[7].data, &pi_state().options) << "the platform fills the options";
     EXPECT_EQ(pi_state().menu.current, -1);
     EXPECT_NE(pi_state().menu.menus, nullptr);
 }

@@ -144,7 +144,7 @@ TEST_F(Updates, ChangesInsideAnInsertAreSwallowed)
     sm_pi_flush();
     std::vector<int> ops;
     for (const auto &c : platform->calls)
-        if (c.operation != PO_BATCH)
+        if (c.operation != PO_BATCH && c.operation != PO_FOCUS_SYNCED)
             ops.push_back(c.operation);
     EXPECT_EQ(ops, (std::vector<int>{PO_OCC_BATCH, PO_OCC_INSERT, PO_OCC_INSERT, PO_OCC_INSERT, PO_OCC_BATCH}));
     EXPECT_EQ(texts, (std::vector<std::string>{"r4  ", "r5  ", "r6  "}));

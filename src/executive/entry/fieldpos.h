@@ -7,6 +7,7 @@
 #ifndef KORV_FIELDPOS_H
 #define KORV_FIELDPOS_H
 
+#include "korv/executive/fieldselect.h"
 #include "korv/model/screen.h"
 
 /* Services of other layers that positions need; empty: none of those
@@ -20,16 +21,12 @@ struct FieldPosCells {
 };
 FieldPosCells &fieldpos_cells();
 
-bool is_punct_char(int c);
-bool field_edit_alnum(const FIELD_REC *element);
 int field_at_position(SCREEN_REC *screen, int line, int column);
 /* The display keeps its own sort-and-renumber under the same name: this
    one, which only sorts, lives in a namespace of its own. */
 namespace entry {
 bool screen_fields_sort(SCREEN_REC *screen);
 }
-int field_first_column(FIELD_REC *element);
-int field_last_column(FIELD_REC *element);
 int field_delete_at_cursor();
 int field_insert_room(int store);
 

@@ -6,6 +6,7 @@
 #define KORV_KEYEDIT_H
 
 #include "inputstate.h"
+#include "korv/executive/fieldselect.h"
 
 int input_key_default(KEY_EVENT *event);
 int key_text_field(KEY_EVENT *event);
@@ -21,11 +22,9 @@ int text_char_put(KEY_EVENT *event);
 int field_advance(KEY_EVENT *event, int validate);
 /* 0, or -2 when an exit failed (a positive exit result is passed on). */
 int field_exit_for_key(int key, int context, int validate);
-int field_clear_pending(FIELD_REC *element);
 int selection_delete(FIELD_REC *element);
 void cursor_to_offset(FIELD_REC *element, int offset);
 int field_cursor_fit(FIELD_REC *element, int offset);
-void field_selection_clear();
 void field_selection_set();
 /* IN_RESET 2: the cursor onto the field's significant text. */
 void cursor_at_entry(FIELD_REC *element);

@@ -59,9 +59,39 @@ struct PI_OPTIONS {
     char help_path[PI_HELP_PATH_MAX];   /* the editor's help path */
 };
 
-/* The part of the focus state the dialogs touch. */
+/* What the platform was last told of the caret and focus. */
 struct PI_FOCUS {
+    int32_t screen_id = 0;   /* screen whose focus was last sent; 0 forces a resend */
+    int32_t line = 0;        /* cursor line last sent */
+    int32_t column = 0;      /* cursor column last sent */
+    int32_t flags = 0;       /* FF_ bits (focus.h) */
     int32_t modal_count = 0; /* modal dialogs of the platform up */
+    int32_t field_no = 0;    /* field number last sent */
+};
+
+/* A mouse change as the platform reports it. */
+struct PI_MOUSE_REC {
+    int32_t row;            /* element-relative with an element, else the screen row; 255: none */
+    int32_t column;         /* from 1 for text elements */
+    struct PI_SCREEN *screen;
+    struct PI_ELEMENT *element;
+    struct PI_WIDGET *container; /* container member under the mouse */
+    int32_t value;          /* occurrence under the mouse in a shared window */
+    int32_t offset;         /* character offset in a word-wrapped text */
+    int32_t double_click;
+    int32_t buttons[3];     /* buttons 1-3 down */
+    int32_t modifiers[3];   /* shift, control, a third */
+    int32_t unused;
+};
+
+enum { PM_REPORTING = 1, PM_DRAG_WAITING = 2 };
+
+struct PI_MOUSE {
+    PI_MOUSE_REC record = {};        /* the last change */
+    uint32_t counter = 0;            /* changes that were not drags */
+    int32_t flags = 0;               /* PM_ bits */
+    int32_t press_field = 0;         /* field where a button last went down */
+    struct PI_WIDGET *press_widget = nullptr; /* widget of the last press */
 };
 
 /* Menu-state flags read at start-up. */
@@ -93,6 +123,7 @@ struct PI_STATE {
     PENDING_EVENT pending;
     PI_WORKQ work;
     PI_FOCUS focus;
+    PI_MOUSE mouse;
     PI_MENU_STATE menu;
     PI_HELP help;
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */

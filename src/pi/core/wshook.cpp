@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "focus.h"
+#include "korv/model.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "selection.h"
 #include "updates.h"
 
 namespace {
@@ -109,8 +112,12 @@ int modal(int operation, int value, void *data)
     return answer;
 }
 
+/* The index (field number - 1) of the current field. */
+int current_index() { return sm_getcurno() - 1; }
+
 int dispatch(int code, int value, void *data)
 {
+    sm_pi_change_notify(code, data);
     auto row = std::find_if(std::begin(k_forwards), std::end(k_forwards),
                             [code](const FORWARD &f) { return f.request == code; });
     if (row != std::end(k_forwards))
@@ -127,6 +134,22 @@ int dispatch(int code, int value, void *data)
     case WSR_FOLDER_DIALOG: return modal(PO_FOLDER_DIALOG, value, data);
     case WSR_PLATFORM_NUMBER: return pi_platform(PO_PLATFORM_NUMBER, 0, nullptr);
     case WSR_IS_GOTO_EVENT: return value == PI_EV_GOTO ? 1 : 0;
+    case WSR_CARET_VISIBLE: return sm_pi_caret_visibility_request(value);
+    case WSR_CARET_MODE: return sm_pi_caret_mode_request(value);
+    case WSR_DELAY_CURSOR: return sm_pi_cursor_shape(value);
+    case WSR_CUT: return sm_pi_text_cut(current_index());
+    case WSR_COPY: return sm_pi_text_copy(current_index());
+    case WSR_PASTE: return sm_pi_text_paste(current_index(), PASTE_CLIPBOARD);
+    case WSR_DELETE: return sm_pi_text_delete_selection(current_index(), 0);
+    case WSR_SELECT_ALL: return sm_pi_text_select_all_cursor(current_index());
+    case WSR_REPLACE: return sm_pi_text_replace_selection(current_index());
+    case WSR_SELECTION_DELETE: {
+        auto *field = static_cast<FIELD_REC *>(data);
+        return sm_pi_text_delete_selection(field ? field->field_no - 1 : current_index(), value);
+    }
+    case WSR_SELECTION_SPAN: return sm_pi_text_selection_span(value - 1, static_cast<int *>(data));
+    case WSR_SELECTION_CLEAR: return sm_pi_text_clear_selection(value - 1);
+    case WSR_SELECTION_KEYS: return sm_pi_text_select_key(value, static_cast<FIELD_REC *>(data));
     case WSR_FIELD_TEXT: {
         auto *change = static_cast<FIELD_CHANGE *>(data);
         return change ? sm_pi_update_queue_text(change->field, value, change->first, change->last) : 0;

@@ -5,6 +5,7 @@
  * The engine's own callers pass a wait's tenths and a sleep's seconds in
  * the integer; a pointer, where given, holds tenths or milliseconds.
  */
+#include "focus.h"
 #include "korv/devops.h"
 #include "korv/foundation/video.h"
 #include "korv/platformops.h"
@@ -30,6 +31,7 @@ extern "C" {
 
 int sm_pi_wait_input(int, int tenths)
 {
+    sm_pi_cursor_busy_end();
     if (sm_pi_input_take_internal())
         return 1;
     bool timer = false;

@@ -6,6 +6,8 @@
  */
 #include "workq.h"
 
+#include "focus.h"
+
 #include <initializer_list>
 
 #include "korv/platformops.h"
@@ -150,6 +152,7 @@ void sm_pi_flush()
             item_free(item);
         }
     }
+    pi_flush_focus();
     /* Items put aside run first at the next flush, not in an outer one. */
     if (--wq().depth > 0)
         return;

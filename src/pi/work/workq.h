@@ -37,11 +37,21 @@ struct PI_WORK_LIST {
     PI_WORK *tail = nullptr;
 };
 
+/* Cursor and caret changes gathered until the next flush. */
+struct PI_CURSOR_PENDING {
+    int32_t line = 0, column = 0; /* of the last cursor-move request */
+    int32_t field_no = -1;        /* field recorded with it; -1 none */
+    int32_t cursor_column = -1;   /* its cursor column with the shift; -1 none */
+    int32_t flags = 0;            /* PC_ bits (focus.h) */
+    bool follow_cursor = false;   /* the viewport should bring the cursor into view */
+};
+
 struct PI_WORKQ {
     PI_WORK_LIST lists[WORK_KINDS];
     PI_WORK_LIST deferred[WORK_KINDS]; /* put aside during a flush, run first by the next */
     int depth = 0;                     /* flushes under way (a flush re-enters through pumps) */
     int suspended = 0;                 /* US_ bits of the field updates */
+    PI_CURSOR_PENDING cursor;
 };
 
 /* 0, or -1 out of memory. At most one item per screen and kind. */

@@ -1,0 +1,21 @@
+/*
+ * fieldselect.h - the executive's whole-field selection as the platform
+ * core sees it: whether the next edit of an element replaces its content,
+ * ending that selection, and the positions a selection is cut to.
+ */
+#ifndef KORV_EXECUTIVE_FIELDSELECT_H
+#define KORV_EXECUTIVE_FIELDSELECT_H
+
+struct FIELD_REC;
+
+int field_clear_pending(FIELD_REC *element);
+void field_selection_clear();
+/* Characters that are not data: punctuation where the character edit takes
+   digits, letters or both. */
+bool is_punct_char(int c);
+bool field_edit_alnum(const FIELD_REC *element);
+/* The first and last offsets the cursor may take in an element. */
+int field_first_column(FIELD_REC *element);
+int field_last_column(FIELD_REC *element);
+
+#endif

@@ -1,0 +1,77 @@
+/*
+ * focus.h - the caret, the focused control and the mouse cursor shape:
+ * change notifications gathered between two flushes, and the focus sent
+ * again only when what the user sees would differ.
+ */
+#ifndef KORV_PI_FOCUS_H
+#define KORV_PI_FOCUS_H
+
+#include <cstdint>
+
+struct SCREEN_REC;
+struct FIELD_REC;
+struct PI_ELEMENT;
+
+/* Bits of the focus state's flag word. */
+enum {
+    FF_CARET_SHOWN = 1,
+    FF_CARET_MODE = 2,
+    FF_SHAPE_SHIFT = 2,
+    FF_SHAPE_MASK = 0xC,
+    FF_SELECTION_PENDING = 16,
+    FF_FORGOTTEN = 64,
+};
+/* Mouse cursor shapes. */
+enum { CURSOR_NORMAL = 0, CURSOR_BUSY = 1, CURSOR_BUSY_UNTIL_INPUT = 2 };
+
+/* Bits of the pending cursor record's flag word. */
+enum {
+    PC_VISIBILITY_WAITING = 0x1,
+    PC_VISIBLE = 0x2,
+    PC_MODE_WAITING = 0x4,
+    PC_MODE = 0x8,
+    PC_RESEND = 0x10,
+    PC_MOVED = 0x20,
+    PC_SCREENS = 0x40,
+};
+
+/* Flags of the focus record sent with platform 2819. */
+enum {
+    FS_SHARED = 3,
+    FS_BUTTON_DOWN = 4,
+    FS_VISIBILITY_WAITING = 8,
+    FS_CARET_SHOWN = 16,
+    FS_MODE_WAITING = 32,
+    FS_CARET_MODE = 64,
+};
+
+/* The data of platform 2819. */
+struct PI_FOCUS_REQ {
+    int32_t flags;
+    PI_ELEMENT *element;
+    int32_t occurrence;    /* from 1 for a shared element, else 0 */
+    int32_t cursor_column; /* shift plus the cursor's offset */
+    int32_t text_offset;   /* character offset of a word-wrapped text */
+};
+
+int sm_pi_cursor_shape(int shape);
+void sm_pi_cursor_busy_end();
+int sm_pi_caret_visibility_request(int on);
+int sm_pi_caret_mode_request(int mode);
+void sm_pi_change_notify(int code, void *data);
+void sm_pi_focus_sync();
+void sm_pi_focus_send(SCREEN_REC *screen);
+void sm_pi_focus_sync_needed();
+void sm_pi_set_selection_pending(int on);
+int sm_pi_selection_pending();
+/* The end of a flush: the screen to activate, then caret and focus. */
+void pi_flush_focus();
+
+/* Field accessors the focus and the selection share. */
+int sm_pi_field_shift_offset(FIELD_REC *element);
+int sm_pi_field_cursor_column(FIELD_REC *element);
+/* The first element of the element's widget. */
+FIELD_REC *pi_base_field(FIELD_REC *element);
+int pi_field_wrapped(const FIELD_REC *element);
+
+#endif

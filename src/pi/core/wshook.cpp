@@ -10,6 +10,7 @@
 #include "focus.h"
 #include "korv/model.h"
 #include "korv/platformops.h"
+#include "mouse.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
 #include "pirecords.h"
@@ -134,6 +135,8 @@ int dispatch(int code, int value, void *data)
     case WSR_FOLDER_DIALOG: return modal(PO_FOLDER_DIALOG, value, data);
     case WSR_PLATFORM_NUMBER: return pi_platform(PO_PLATFORM_NUMBER, 0, nullptr);
     case WSR_IS_GOTO_EVENT: return value == PI_EV_GOTO ? 1 : 0;
+    case WSR_PRESS_FIELD: return sm_pi_mouse_press_field(value);
+    case WSR_PRESSED_IN: return sm_pi_mouse_is_in_field(value, static_cast<FIELD_REC *>(data));
     case WSR_CARET_VISIBLE: return sm_pi_caret_visibility_request(value);
     case WSR_CARET_MODE: return sm_pi_caret_mode_request(value);
     case WSR_DELAY_CURSOR: return sm_pi_cursor_shape(value);

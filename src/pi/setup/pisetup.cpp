@@ -14,6 +14,7 @@
 #include "korv/foundation/keyfile.h"
 #include "korv/install.h"
 #include "korv/platformops.h"
+#include "mouse.h"
 #include "pistate.h"
 #include "pool.h"
 
@@ -140,6 +141,7 @@ int sm_pi_setup(int *argc, char ***argv)
         *argc = *args.argc;
     if (argv && args.argv && args.argv != argv)
         *argv = *args.argv;
+    sm_pi_mouse_hook_install();
     sm_pi_set_window_system_hook(sm_pi_window_system_hook);
     sm_pi_set_device_driver(sm_pi_device_driver);
     sm_delay_cursor(DELAY_BUSY_NOW);

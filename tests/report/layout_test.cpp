@@ -3,7 +3,7 @@
 
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
-#include "layout.h"
+#include "rwlayout.h"
 #include "lineblock.h"
 #include "rw_fixture.h"
 #include "screen_builder.h"

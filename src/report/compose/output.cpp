@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compose.h"
+#include "rwcompose.h"
 #include "devline.h"
 #include "lineblock.h"
 #include "rwalloc.h"

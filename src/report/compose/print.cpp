@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "compose.h"
+#include "rwcompose.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "rwalloc.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "layout.h"
+#include "rwlayout.h"
 #include "rwalloc.h"
 
 namespace {

@@ -3,7 +3,7 @@
  * labels and boxes become elements in hundredths of a column and of a
  * line, clipped at the area markers, and elements become output items.
  */
-#include "layout.h"
+#include "rwlayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../rw_fixture.h"
-#include "compose.h"
+#include "rwcompose.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "runtext.h"

@@ -1,5 +1,5 @@
 /*
- * layout.h - the report-format screen laid out as elements (rectangles in
+ * rwlayout.h - the report-format screen laid out as elements (rectangles in
  * hundredths of a column and of a line), the output items made from them,
  * and the screen's areas.
  */

@@ -1,5 +1,5 @@
 /*
- * compose.h - page composition: the output context of a run, the report
+ * rwcompose.h - page composition: the output context of a run, the report
  * instances whose Formats govern its pages, and the printing of areas.
  */
 #ifndef KORV_REPORT_COMPOSE_H
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "korv/report/rwtypes.h"
-#include "layout.h"
+#include "rwlayout.h"
 #include "rwnode.h"
 
 struct RW_RUN_OPTIONS;

@@ -12,6 +12,10 @@ extern "C" {
 char *sm_rw_error_message(void);
 /* Prints or copies a report output file to another device. */
 int sm_rw_play_metafile(const char *run_text);
+/* Runs a report from its run text: 0, or -1 when the run failed. */
+int sm_rw_runreport(const char *run_text);
+/* The report writer's start-up: 0, or 2 when its library is missing. */
+int sm_rw_init(void);
 
 #ifdef __cplusplus
 }

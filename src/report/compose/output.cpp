@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "rwcompose.h"
+#include "rwgroup.h"
 #include "devline.h"
 #include "lineblock.h"
 #include "rwalloc.h"
@@ -101,7 +102,7 @@ int run_list(RW_OUTPUT *o, RW_NODE *list, bool trailer)
         }
         answer = sm_rw_statement_execute(o->page_instance, s);
     }
-    return answer < 0 ? 1 : 0;
+    return answer != 0 ? 1 : 0;
 }
 
 int page_begin(RW_OUTPUT *o)
@@ -111,6 +112,8 @@ int page_begin(RW_OUTPUT *o)
         sm_rw_page_numbers(pi->table);
     o->state = RW_STATE_PAGE_TOP;
     int rc = o->page_format ? run_list(o, o->page_format->page_header, false) : 0;
+    if (rc == 0)
+        rc = sm_rw_running_headers(o->instance);
     sm_rw_device_page_top(o->device);
     o->state = RW_STATE_BODY;
     o->page_begun = 1;

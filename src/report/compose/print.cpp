@@ -47,30 +47,34 @@ class CurrentScreen {
 
 RW_INSTANCE *sm_rw_instance(RW_HANDLE h) { return rw_handle_object<RW_INSTANCE>(RW_CLASS_INSTANCE, h); }
 
-RW_HANDLE sm_rw_instance_new(SCREEN_REC *screen, RW_NODE *report)
+RW_HANDLE sm_rw_instance_make(SCREEN_REC *screen, RW_NODE *report)
 {
     RW_HANDLE h = sm_rw_handle_new(RW_CLASS_INSTANCE, sizeof(RW_INSTANCE));
     RW_INSTANCE *in = sm_rw_instance(h);
     if (!in)
         return 0;
     in->report = report;
+    in->self = h;
+    in->owns_layout = 1;
     in->reserved = -1;
     sm_rw_geometry_unset(&in->geometry);
     in->table = sm_rw_area_table_new(screen);
     if (!in->table || sm_rw_area_list_build(in->table, &in->areas) != 0) {
-        sm_rw_instance_free(h);
+        sm_rw_instance_release(h);
         return 0;
     }
     return h;
 }
 
-void sm_rw_instance_free(RW_HANDLE h)
+void sm_rw_instance_release(RW_HANDLE h)
 {
     RW_INSTANCE *in = sm_rw_instance(h);
     if (!in)
         return;
-    sm_rw_area_list_free(in->areas);
-    sm_rw_area_table_free(in->table);
+    if (in->owns_layout) {
+        sm_rw_area_list_free(in->areas);
+        sm_rw_area_table_free(in->table);
+    }
     sm_rw_handle_free(h);
 }
 
@@ -161,22 +165,6 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
     }
     rc |= sm_rw_area_end(out, statement, a->space_after);
     return rc ? 1 : 0;
-}
-
-int sm_rw_statement_execute(RW_HANDLE instance, RW_NODE *statement)
-{
-    RW_INSTANCE *in = sm_rw_instance(instance);
-    if (!in || !statement)
-        return 0;
-    switch (statement->ints ? statement->ints[0] : 0) {
-    case RW_ACT_PRINT: return sm_rw_print_area(instance, statement, nullptr) ? -1 : 0;
-    case RW_ACT_END_PAGE: return sm_rw_page_break(in->output, 0) ? -1 : 0;
-    default:
-        /* sub-reports and calls run with the report run, not built yet */
-        sm_rw_set_context(RW_CTX_NODE, statement);
-        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_NODE, RW_MSG_NO_FUNCTION));
-        return -1;
-    }
 }
 
 void sm_rw_page_numbers(RW_AREA_TABLE *t)

@@ -14,23 +14,33 @@
 struct RW_RUN_OPTIONS;
 struct RW_OUTPUT_FLAGS;
 
-/* The part of a report instance that page composition reads. */
+/* A report instance: the template made for a report file, or a running
+ * copy selected for one Report. */
 struct RW_INSTANCE {
-    RW_NODE *report;
+    RW_NODE *root;   /* structure root of the definition */
+    RW_NODE *report; /* the selected Report */
     RW_NODE *format;
+    RW_NODE *groups; /* the Group list of the Detail being run */
     RW_GEOMETRY geometry; /* -1: not given */
-    int32_t mode;
+    int32_t mode;         /* RW_MODE_ */
+    int32_t keep_bits;
     int32_t flags; /* 1 use the caller's layout */
     int32_t wrote;
-    int32_t reserved; /* twips left; -1 none */
-    int32_t indent;   /* twips */
+    char *options_text; /* RWOPTIONS saved at selection (mode 5) */
+    int32_t reserved;   /* twips left; -1 none */
+    int32_t indent;     /* twips */
+    RW_VLIST *definitions; /* opened definition handles (template that owns them) */
+    RW_HANDLE self;        /* the instance that owns the definition list */
     RW_HANDLE parent;
+    RW_HANDLE definition;
     RW_HANDLE output;
     RW_HANDLE data_source;
     RW_AREA_TABLE *table; /* the report-format screen laid out */
     RW_AREA *areas;
+    int32_t owns_layout; /* table and areas were made for this instance */
 };
 
+enum { RW_MODE_DIALOG = 0, RW_MODE_STATEMENT = 5, RW_MODE_CALL = 6 };
 enum { RW_INSTANCE_CALLER_LAYOUT = 1 };
 enum { RW_STATE_BODY = 0, RW_STATE_PAGE_TOP = 1, RW_STATE_PAGE_BOTTOM = 2 };
 
@@ -59,8 +69,9 @@ struct RW_OUTPUT {
     int32_t page_top_end;
 };
 
-RW_HANDLE sm_rw_instance_new(SCREEN_REC *screen, RW_NODE *report);
-void sm_rw_instance_free(RW_HANDLE instance);
+/* An instance laid out over a screen of its own, outside a run. */
+RW_HANDLE sm_rw_instance_make(SCREEN_REC *screen, RW_NODE *report);
+void sm_rw_instance_release(RW_HANDLE instance);
 RW_INSTANCE *sm_rw_instance(RW_HANDLE instance);
 void sm_rw_instance_format_set(RW_HANDLE instance, RW_NODE *format);
 

@@ -116,6 +116,18 @@ int sm_rw_structure_save(SCREEN_REC *screen, RW_NODE *tree)
     return items.empty() ? 1 : 0;
 }
 
+int sm_rw_structure_store(SCREEN_REC *screen, RW_NODE *tree)
+{
+    std::vector<RW_STRUCT_RECORD> records;
+    std::vector<unsigned char> stream, items;
+    if (!sm_rw_records_write(nullptr, tree, &records) || !tree)
+        return 1;
+    sm_rw_records_encode(records, &stream);
+    sm_rw_stream_to_items(stream, &items);
+    replace_structure_items(screen, items);
+    return items.empty() ? 1 : 0;
+}
+
 void sm_rw_structure_free(SCREEN_REC *screen)
 {
     if (!screen || screen->h.obj_kind != OBJ_SCREEN)

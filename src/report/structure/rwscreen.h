@@ -28,6 +28,9 @@ RW_NODE *sm_rw_inclusions_get(SCREEN_REC *screen);
 void sm_rw_structure_load(SCREEN_REC *screen);
 /* 0 when items were written, else 1. */
 int sm_rw_structure_save(SCREEN_REC *screen, RW_NODE *tree);
+/* Only the stored items, for a screen written without the report writer
+ * running: 0 when items were written. */
+int sm_rw_structure_store(SCREEN_REC *screen, RW_NODE *tree);
 void sm_rw_structure_free(SCREEN_REC *screen);
 /* Appends an inclusion by name; null frees the whole list. */
 int sm_rw_inclusion_add(SCREEN_REC *screen, const char *name);

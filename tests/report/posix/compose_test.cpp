@@ -76,7 +76,7 @@ class RwCompose : public RwTest {
         ASSERT_EQ(sm_rw_run_text_read(text.c_str(), 0, &options_, 0), 0);
         out = sm_rw_output_open(0, &options_);
         ASSERT_NE(out, 0u);
-        inst = sm_rw_instance_new(screen.screen(), nullptr);
+        inst = sm_rw_instance_make(screen.screen(), nullptr);
         ASSERT_NE(inst, 0u);
         sm_rw_output_instance(out, inst);
         sm_rw_instance_format_set(inst, format);
@@ -85,7 +85,7 @@ class RwCompose : public RwTest {
     {
         sm_rw_page_break(out, 1);
         sm_rw_output_close(out);
-        sm_rw_instance_free(inst);
+        sm_rw_instance_release(inst);
         sm_rw_run_options_free(&options_);
         return slurp(dir + "/out.txt");
     }

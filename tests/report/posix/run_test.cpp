@@ -1,0 +1,349 @@
+/* Report runs from run texts: a report-format screen from the form list,
+   rows from a fake database hook that records every statement, output
+   through the text driver into a file. */
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../rw_fixture.h"
+#include "installint.h"
+#include "korv/foundation/hookcells.h"
+#include "korv/foundation/settings.h"
+#include "korv/foundation/smmem.h"
+#include "korv/model.h"
+#include "korv/model/datacells.h"
+#include "korv/model/globals.h"
+#include "korv/model/modelinstall.h"
+#include "korv/qpl/qplinstall.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
+#include "korv/report/report.h"
+#include "rwdriver.h"
+#include "rwexec.h"
+#include "rwscreen.h"
+#include "saved.h"
+#include "screen_builder.h"
+
+namespace {
+
+enum { IMAGE_SIZE = 65520, NOT_HANDLED = -3 };
+
+std::string slurp(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/* The fake database: rows of {column: value} per cursor query, and the
+   transcript of every statement. */
+struct FakeDb {
+    std::vector<std::string> transcript;
+    std::map<std::string, std::vector<std::map<std::string, std::string>>> tables; /* by query */
+    std::map<std::string, std::string> cursor_query;
+    std::map<std::string, size_t> cursor_row;
+    bool fail_declare = false;
+};
+
+FakeDb &db()
+{
+    static FakeDb d;
+    return d;
+}
+
+/* The manager's row count, as the real manager sets it. */
+void row_count(int n)
+{
+    DATA_REF ref{};
+    ASSERT_TRUE(global_var_lookup(&ref, "@dmrowcount", 1));
+    std::string text = std::to_string(n);
+    std::memset(ref.text, 0, static_cast<size_t>(ref.length));
+    std::memcpy(ref.text, text.c_str(), text.size());
+}
+
+void fetch(const std::string &cursor)
+{
+    auto &rows = db().tables[db().cursor_query[cursor]];
+    size_t &at = db().cursor_row[cursor];
+    if (at >= rows.size()) {
+        row_count(0);
+        return;
+    }
+    for (auto &[column, value] : rows[at])
+        sm_n_putfield(column.c_str(), value.c_str());
+    ++at;
+    row_count(1);
+}
+
+std::string word(const std::string &text, int n)
+{
+    std::istringstream in(text);
+    std::string w;
+    for (int i = 0; i <= n; ++i)
+        in >> w;
+    return w;
+}
+
+int fake_hook(int request, int, void *data)
+{
+    std::string text = static_cast<const char *>(data);
+    if (request == 4)
+        return NOT_HANDLED;
+    db().transcript.push_back(text);
+    if (text.rfind("DECLARE ", 0) == 0) {
+        if (db().fail_declare)
+            return 1;
+        std::string name = word(text, 1);
+        db().cursor_query[name] = text.substr(text.find(" CURSOR FOR ") + 12);
+        db().cursor_row[name] = 0;
+    } else if (text.rfind("with cursor ", 0) == 0 || text.rfind("WITH CURSOR ", 0) == 0) {
+        fetch(word(text, 2));
+    }
+    return 0;
+}
+
+RW_NODE *named(int type, const char *name)
+{
+    RW_NODE *n = sm_rw_node_new(type);
+    if (name)
+        n->name = sm_rw_strdup(name);
+    return n;
+}
+
+RW_NODE *print(const char *area)
+{
+    RW_NODE *s = sm_rw_node_new(RW_NODE_STATEMENT);
+    s->ints[0] = RW_ACT_PRINT;
+    sm_rw_attr_set_str(s, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), area);
+    return s;
+}
+
+std::vector<unsigned char> settings(int value, const char *source, const char *init, const char *update,
+                                    int context = 9999)
+{
+    std::vector<unsigned char> b = {0, 0, 0, static_cast<unsigned char>(value), static_cast<unsigned char>(context >> 8),
+                                    static_cast<unsigned char>(context & 0xFF)};
+    for (const char *t : {source, init, update}) {
+        b.insert(b.end(), t, t + std::strlen(t));
+        b.push_back(0);
+    }
+    return b;
+}
+
+class RwRun : public RwTest {
+  protected:
+    void SetUp() override
+    {
+        RwTest::SetUp();
+        model_reset();
+        window_stack_install();
+        scan_refs_install();
+        qpl_reference_reader_install();
+        sm_rw_drivers_register();
+        db() = FakeDb{};
+        dbi_hook_set(fake_hook);
+        hook_cells().report_writer_hook = sm_rw_event_hook;
+        global_var_create("@dmrowcount", 11, 1);
+        char templ[] = "/tmp/rwrunXXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+    }
+    void TearDown() override
+    {
+        while (model().current_screen)
+            if (window_close_opt(1) != 0)
+                break;
+        dbi_hook_set(nullptr);
+        global_vars_free();
+        saved_state_reset();
+        hook_cells() = HookCells{};
+        data_cells().ref_parse = nullptr;
+        model_reset();
+        install_reset();
+        (void)!std::system(("rm -rf '" + dir + "'").c_str());
+        RwTest::TearDown();
+    }
+
+    void marker(ScreenBuilder &sb, int line, const char *name)
+    {
+        BOX_REC *m = sb.box(line, 0, line, 1);
+        m->box_flags |= BX_LAYOUT;
+        sb.edit(m, 1, name);
+    }
+    /* Stores the structure on the screen and registers its image. */
+    void add(const char *name, ScreenBuilder &sb, RW_NODE *tree)
+    {
+        ASSERT_EQ(sm_rw_structure_store(sb.screen(), tree), 0);
+        sm_rw_tree_free(&tree);
+        std::vector<unsigned char> bytes = screen_file_bytes(sb.screen());
+        ASSERT_FALSE(bytes.empty());
+        auto &image = images[name];
+        image.assign(IMAGE_SIZE, 0);
+        std::memcpy(image.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(formlist_add(name, image.data(), IMAGE_SIZE), 0);
+    }
+    int run(const std::string &text) { return sm_rw_runreport((text + " driver=text output=" + out()).c_str()); }
+    std::string out() const { return dir + "/out.txt"; }
+    std::string output() const { return slurp(out()); }
+
+    /* Customers and orders: a group per customer, a line per order, a
+       total per customer and a grand total. */
+    RW_NODE *orders_report(const char *query, const char *break_on = "CUST_ID", bool full = true)
+    {
+        RW_NODE *report = named(RW_NODE_REPORT, "orders");
+        RW_NODE *format = named(RW_NODE_FORMAT, "main");
+        sm_rw_attr_set_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "0");
+        if (full)
+            format->page_header = print("title");
+        report->formats = format;
+        RW_NODE *detail = named(RW_NODE_DETAIL, "rows");
+        detail->ints[0] = RW_DETAIL_FETCHES;
+        detail->ints[1] = RW_DATA_SQL;
+        sm_rw_attr_set_str(detail, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), query);
+        detail->statements = print("line");
+        RW_NODE *group = named(RW_NODE_GROUP, "customer");
+        sm_rw_attr_set_str(group, RW_ATTR(RW_NODE_GROUP, RW_ATTR_TEXT, 0), break_on);
+        sm_rw_attr_set_int(group, RW_ATTR(RW_NODE_GROUP, RW_ATTR_BOOL, 8), 1);
+        group->group_header = print("head");
+        detail->groups = group;
+        if (full) {
+            group->group_trailer = print("tail");
+            RW_NODE *end = named(RW_NODE_DETAIL, "end");
+            end->ints[0] = RW_DETAIL_INSTANCE;
+            end->statements = print("grand");
+            detail->next = end;
+        }
+        format->details = detail;
+        return report;
+    }
+    void orders_screen(ScreenBuilder &sb)
+    {
+        sb.region(0, 0, "Orders");
+        marker(sb, 1, "title");
+        sb.region(2, 0, "Customer");
+        sb.widget(2, 9, 4, "CUST_ID");
+        sb.widget(2, 14, 10, "CUST_NAME");
+        marker(sb, 3, "head");
+        sb.widget(4, 2, 3, "ORDER_NO");
+        sb.widget(4, 6, 4, "ORDER_QTY");
+        marker(sb, 5, "line");
+        sb.region(6, 2, "Total of");
+        WIDGET_REC *who = sb.widget(6, 11, 10, "TAIL_NAME");
+        sb.edit_bytes(who, 61, settings(0, "", "", "", 1));
+        WIDGET_REC *t = sb.widget(6, 22, 4, "CUST_TOTAL");
+        sb.edit_bytes(t, 61, settings(4, "ORDER_QTY", "customer", "rows"));
+        marker(sb, 7, "tail");
+        sb.region(8, 0, "All");
+        WIDGET_REC *g = sb.widget(8, 22, 4, "GRAND_TOTAL");
+        sb.edit_bytes(g, 61, settings(4, "ORDER_QTY", "rows", "rows"));
+        marker(sb, 9, "grand");
+    }
+    void customer_rows(const std::string &query)
+    {
+        auto &rows = db().tables[query];
+        rows.push_back({{"CUST_ID", "1"}, {"CUST_NAME", "Ann"}, {"TAIL_NAME", "Ann"}, {"ORDER_NO", "1"},
+                        {"ORDER_QTY", "5"}});
+        for (int i = 1; i <= 12; ++i)
+            rows.push_back({{"CUST_ID", "2"}, {"CUST_NAME", "Bo"}, {"TAIL_NAME", "Bo"},
+                            {"ORDER_NO", std::to_string(i)}, {"ORDER_QTY", std::to_string(i)}});
+    }
+
+    std::map<std::string, std::vector<char>> images;
+    std::string dir;
+};
+
+TEST_F(RwRun, GroupsTotalsAndTheStatementTranscript)
+{
+    const char *query = "select * from orders";
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report(query));
+    customer_rows(query);
+    ASSERT_EQ(run("rep!orders"), 0) << (shown().empty() ? "" : shown().back());
+    std::string expect = "Orders\n"
+                         "Customer 1    Ann\n"
+                         "  1   5\n"
+                         "  Total of Ann        5\n"
+                         "Customer 2    Bo\n";
+    for (int i = 1; i <= 12; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "  %-3d %d\n", i, i);
+        expect += line;
+    }
+    expect += "  Total of Bo         78\n"
+              "All                   83\n";
+    EXPECT_EQ(output(), expect);
+    std::vector<std::string> statements = {"DECLARE _RWC_0000 CURSOR FOR select * from orders",
+                                           "with cursor _RWC_0000 execute"};
+    for (int i = 0; i < 13; ++i)
+        statements.push_back("WITH CURSOR _RWC_0000 CONTINUE");
+    statements.push_back("CLOSE CURSOR _RWC_0000");
+    EXPECT_EQ(db().transcript, statements);
+    /* the definition's screen is closed with the run */
+    EXPECT_EQ(model().current_screen, nullptr);
+}
+
+TEST_F(RwRun, UnknownReportFailsWithItsMessage)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select 1"));
+    EXPECT_EQ(run("rep!nosuch"), -1);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Named report not found."), std::string::npos) << shown().back();
+    EXPECT_NE(std::string(sm_rw_error_message() ? sm_rw_error_message() : "").find("Named report not found."),
+              std::string::npos);
+    EXPECT_EQ(run("nofile"), -1);
+}
+
+TEST_F(RwRun, NoRowsWarnsOnlyWhenAsked)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select none"));
+    EXPECT_EQ(run("rep"), 0);
+    EXPECT_TRUE(shown().empty()) << shown().front();
+    EXPECT_EQ(run("rep showwarnings overwrite"), 0);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("No rows match DETAIL query"), std::string::npos) << shown().back();
+    /* the Instance after the Detail still runs: the header and the total */
+    EXPECT_EQ(output(), "Orders\nAll                   0\n");
+}
+
+TEST_F(RwRun, BadQueryFailsTheRun)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select broken"));
+    db().fail_declare = true;
+    EXPECT_EQ(run("rep"), -1);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Bad query."), std::string::npos) << shown().back();
+    EXPECT_NE(shown().back().find("select broken"), std::string::npos) << shown().back();
+}
+
+TEST_F(RwRun, BreakOnAPartOfTheValue)
+{
+    /* characters 3 and 4 of the code: "AB12x" and "CD12y" are one group */
+    const char *query = "select codes";
+    ScreenBuilder sb(12, 40);
+    sb.widget(0, 0, 6, "CODE");
+    marker(sb, 1, "head");
+    sb.widget(2, 2, 6, "ORDER_QTY");
+    marker(sb, 3, "line");
+    RW_NODE *report = orders_report(query, "CODE(3,2)", false);
+    add("rep", sb, report);
+    auto &rows = db().tables[query];
+    for (const char *code : {"AB12x", "CD12y", "AB13x", "AB13z", "XY99a"})
+        rows.push_back({{"CODE", code}, {"ORDER_QTY", code}});
+    ASSERT_EQ(run("rep"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(output(), "AB12x\n  AB12x\n  CD12y\nAB13x\n  AB13x\n  AB13z\nXY99a\n  XY99a\n");
+}
+
+} // namespace

@@ -24,6 +24,9 @@
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
  *
+ * A report definition adds "areas", "reports" and widgets' "report"
+ * settings (tools/syslibreport.cpp says how).
+ *
  * Table views and links: "table_views" lists table views, each a "name",
  * its "members" (widget names) and "properties"; a widget of "type": "link"
  * joins two table views. The screen, a table view and a widget may carry
@@ -64,6 +67,7 @@
 #include "korv/model/syncgroups.h"
 #include "korv/tm/tmpropnames.h"
 #include "scrfile.h"
+#include "syslibreport.h"
 #include "menustate.h"
 #include "volib.h"
 #include "volib8.h"
@@ -419,6 +423,13 @@ SCREEN_REC *build(const json &d, const std::string &source)
     }
     for (const json &g : d.value("sync_groups", json::array()))
         add_sync_group(screen, g, widgets);
+    for (const json &w : d.value("widgets", json::array()))
+        if (w.contains("report"))
+            report_settings_add(widgets.at(w.at("name").get<std::string>()), w.at("report"));
+    if (d.contains("areas"))
+        report_markers_add(screen, d.at("areas"));
+    if (d.contains("reports"))
+        report_structure_add(screen, d.at("reports"));
     for (const json &w : d.value("widgets", json::array()))
         if (w.contains("properties"))
             add_tm_properties(obj_ext_chain(widgets.at(w.at("name").get<std::string>())), w.at("properties"),

@@ -8,6 +8,7 @@
 
 #include "joins.h"
 #include "pijoin.h"
+#include "rwjoin.h"
 #include "korv/bundle.h"
 #include "korv/datetime.h"
 #include "korv/display.h"

@@ -1,0 +1,13 @@
+/*
+ * rwjoin.h - the report writer as start-up calls it.
+ */
+#ifndef KORV_MAIN_RWJOIN_H
+#define KORV_MAIN_RWJOIN_H
+
+namespace join {
+/* The report writer's own start; when its library is missing it has said
+   so and stays out. */
+void report_writer_start();
+} // namespace join
+
+#endif

@@ -359,7 +359,7 @@ cursor_wait() {
   done
   fail "the cursor is not at $1 ($2)"
 }
-screen_text | head -1 | grep -qE '^==  Customer +Help$' || fail "no menu bar on the top line"
+screen_text | head -1 | grep -qE '^==  Customer +Reports +Help$' || fail "no menu bar on the top line"
 screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the form is not below the bar"
 keys F10
 cursor_wait "0 0" "F10 goes to the bar"
@@ -552,4 +552,34 @@ keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 [ "$(flags)" = 00 ] || fail "the terminal still reports the mouse after the run ($(flags))"
+# Seventh run: Reports / Orders by customer writes orders.txt: a group per
+# customer with orders, ascending, a line per order, the customer's total
+# under its orders, and the count of customers and the grand total last;
+# customers without orders (19, 42) have no group.
+start
+form=$(screen_text)
+keys M-r
+wait_for "| Orders by customer |"
+keys Enter
+wait_for "Orders by customer written to orders.txt"
+report="$work/orders.txt"
+[ -f "$report" ] || fail "no report file"
+head -1 "$report" | grep -qE "^Orders by customer +Page 1$" || fail "the report's title: $(head -1 "$report")"
+# Per group: the quantities summed against its total; the groups counted.
+check=$(awk '
+  /^Customer [0-9]/ { if (open) bad = bad " unclosed"; open = 1; groups++; id = $2 + 0
+                      if (id <= last) bad = bad " order"; last = id; sum = 0; rows[id] = 0; next }
+  /^    [0-9]/      { if (!open) bad = bad " stray"; q = substr($0, 45) + 0; sum += q; all += q
+                      rows[id]++; nos[id] = nos[id] " " ($1 + 0); next }
+  /Customer total/  { if (!open || $NF + 0 != sum) bad = bad " total" id; open = 0; next }
+  /Grand total/     { grand = 1; if ($2 + 0 != groups || $NF + 0 != all) bad = bad " grand" }
+  END { printf "%d %d %d%s|%s|%d", groups, grand, rows[18], bad, nos[18], (19 in rows) }' "$report")
+[ "$check" = "2 1 12| 1 2 3 4 5 6 7 8 9 10 11 12|0" ] || fail "the report's groups and totals: $check"
+grep -qE "^Customer 17 +Ann O'Brien" "$report" || fail "customer 17's group header"
+grep -A2 "^Customer 17 " "$report" | grep -qE "^ +Customer total +2$" || fail "customer 17's total"
+# The form is as it was: the report's own screen never showed.
+[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form changed over the report"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

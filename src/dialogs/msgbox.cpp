@@ -234,8 +234,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
             key_modal_set(old_modal);
             return default_id;
         }
-        auto open = display_cells().window_open;
-        int r = open ? open(MSGBOX_SCREEN, -1, -1) : -1;
+        int r = sm_r_at_cur(MSGBOX_SCREEN);
         if (r != 0) {
             key_modal_set(old_modal);
             return r < 0 ? r : -r;
@@ -244,15 +243,13 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
         SCREEN_REC *box = stack_top();
         std::vector<std::string> lines = msgbox_wrap(body, display_columns() - 2);
         if (!box || msgbox_layout(box, b, shown, lines, msgbox_title(b.icon, title)) != 0) {
-            if (auto close = display_cells().window_close)
-                close();
+            sm_close_window();
             msgbox_keyopt_restore();
             key_modal_set(old_modal);
             return -1;
         }
         result = wait_keys(b, shown, exec_cells().input);
-        if (auto close = display_cells().window_close)
-            close();
+        sm_close_window();
         msgbox_keyopt_restore();
     }
     key_modal_set(old_modal);

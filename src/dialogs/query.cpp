@@ -17,8 +17,10 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/foundation/options.h"
 #include "korv/messages.h"
+#include "korv/model.h"
 #include "korv/display/winops.h"
 
 namespace {
@@ -93,11 +95,10 @@ int read_answer(int (*input)(int))
 
 int ask_in_window(const char *text, int line, int column)
 {
-    auto open = display_cells().query_window_open;
     bool ws = ws_hook_on();
     if (!ws)
         msgbox_keyopt_set();
-    if (!open || open(text, line, column) != 0) {
+    if (message_query_window_open(text, line, column) != 0) {
         if (!ws)
             msgbox_keyopt_restore();
         return 0;
@@ -108,8 +109,7 @@ int ask_in_window(const char *text, int line, int column)
             sm_delay_cursor(2);
         ws_request(WSR_MESSAGE_END, 0, nullptr);
     } else {
-        if (auto close = display_cells().window_close)
-            close();
+        sm_close_window();
         msgbox_keyopt_restore();
     }
     return answer;

@@ -126,11 +126,6 @@ int char_menu_active()
     return active ? active() : 0;
 }
 
-int window_open(const char *name, int line, int column)
-{
-    return line < 0 ? sm_r_at_cur(name) : sm_r_window(name, line, column);
-}
-
 void window_close() { sm_close_window(); }
 
 void java_event(int operation, SCREEN_REC *s, int flags)

@@ -38,7 +38,6 @@ int char_menu_active();
 void java_event(int operation, SCREEN_REC *screen, int flags);
 void next_as_sibling();
 int window_select(int index);
-int window_open(const char *name, int line, int column);
 /* The object id of a widget (id space 0). */
 int widget_objid(WIDGET_REC *widget);
 

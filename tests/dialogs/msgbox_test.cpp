@@ -8,6 +8,9 @@
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/inquiry.h"
+#include "korv/model/screenstack.h"
+#include "installint.h"
+#include "memory_forms.h"
 
 #include <algorithm>
 #include <memory>
@@ -102,58 +105,98 @@ TEST_F(MsgBox, QuestionOnTheMessageLine)
 } // namespace
 
 namespace {
-SCREEN_REC *box_screen = nullptr;
+enum { CPROG = 7, TITLE = 36, BUTTON_ID = 39, ACCEL = 56, SCREEN_FUNCTIONS = 16 };
+
+/* A widget of the box as it was when the box closed. */
+struct WidgetSeen {
+    bool present = false;
+    int row = 0, column = 0, elem_length = 0, elem_count = 0, field_no = 0;
+    std::string text;
+    std::vector<unsigned char> id, accel;
+};
 struct BoxSeen {
     int lines = 0, columns = 0, vp_line = 0, vp_column = 0, field_count = 0;
     int current_field = 0;
     std::string message;
     std::string title;
+    WidgetSeen message_widget, buttons[5];
 } seen;
 
+std::vector<unsigned char> edit_bytes(WIDGET_REC *w, int type)
+{
+    int len = 0;
+    edit_item *e = edit_find_len(&w->h.extensions, type, &len);
+    return e ? std::vector<unsigned char>(e, e + len) : std::vector<unsigned char>{};
+}
+
+WidgetSeen widget_seen(SCREEN_REC *s, const std::string &name)
+{
+    WidgetSeen w;
+    int n = sm_n_fldno(name.c_str());
+    if (n <= 0 || n > s->field_count)
+        return w;
+    FIELD_REC *f = s->fields[n - 1];
+    w.present = true;
+    w.row = f->row;
+    w.column = f->column;
+    w.field_no = f->field_no;
+    w.text = f->text ? f->text : "";
+    w.elem_length = f->widget->elem_length;
+    w.elem_count = f->widget->elem_count;
+    w.id = edit_bytes(f->widget, BUTTON_ID);
+    w.accel = edit_bytes(f->widget, ACCEL);
+    return w;
+}
+
+/* The box screen's exit function: what the box showed, read while it is
+   still the current screen. */
+int box_exit(char *, int flags)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!(flags & K_EXIT) || !s)
+        return 0;
+    seen.lines = s->lines;
+    seen.columns = s->columns;
+    seen.vp_line = s->origin_line + s->vp_top;
+    seen.vp_column = s->origin_column + s->vp_left;
+    seen.field_count = s->field_count;
+    seen.current_field = s->cur_field ? s->cur_field->field_no : 0;
+    char buf[256];
+    sm_o_getfield(buf, sm_n_fldno("message"), 1);
+    seen.message = buf;
+    int len = 0;
+    edit_item *t = edit_find_len(&s->h.extensions, TITLE, &len);
+    seen.title = t ? std::string(reinterpret_cast<char *>(t)) : "";
+    seen.message_widget = widget_seen(s, "message");
+    for (int i = 0; i < 5; ++i)
+        seen.buttons[i] = widget_seen(s, "button" + std::to_string(i + 1));
+    return 0;
+}
+
+/* The message box opens the real "qmmsgbox" screen from the form list. */
 class MsgBoxScreen : public MsgBox {
   protected:
-    std::unique_ptr<ScreenBuilder> b;
-    WIDGET_REC *buttons[5] = {};
-    WIDGET_REC *message = nullptr;
+    std::unique_ptr<MemoryForms> forms;
 
     void SetUp() override
     {
         MsgBox::SetUp();
-        b = std::make_unique<ScreenBuilder>(12, 70);
-        message = b->widget(1, 1, 20, "message");
+        forms = std::make_unique<MemoryForms>();
+        static FNC_ENTRY rows[] = {{const_cast<char *>("boxseen"), reinterpret_cast<sm_func_t>(box_exit), 0, 0, 0, 0}};
+        int count = 1;
+        sm_install(SCREEN_FUNCTIONS, rows, &count);
+        ScreenBuilder b(12, 70);
+        b.widget(1, 1, 20, "message");
         for (int i = 0; i < 5; ++i)
-            buttons[i] = b->widget(9, 1 + 12 * i, 8, ("button" + std::to_string(i + 1)).c_str());
-        box_screen = b->screen();
-        box_screen->cursor_line = 255;
+            b.widget(9, 1 + 12 * i, 8, ("button" + std::to_string(i + 1)).c_str());
+        b.edit(b.screen(), CPROG, "boxseen");
+        ASSERT_TRUE(forms->add("qmmsgbox", b));
         seen = BoxSeen{};
-        display_cells().window_open = [](const char *name, int, int) {
-            if (std::string(name) != "qmmsgbox")
-                return -1;
-            box_screen->below = model().current_screen;
-            model().current_screen = box_screen;
-            return 0;
-        };
-        display_cells().window_close = [] {
-            SCREEN_REC *s = model().current_screen;
-            seen.lines = s->lines;
-            seen.columns = s->columns;
-            seen.vp_line = s->origin_line + s->vp_top;
-            seen.vp_column = s->origin_column + s->vp_left;
-            seen.field_count = s->field_count;
-            seen.current_field = s->cur_field ? s->cur_field->field_no : 0;
-            char buf[256];
-            sm_o_getfield(buf, sm_n_fldno("message"), 1);
-            seen.message = buf;
-            int len = 0;
-            edit_item *t = edit_find_len(&s->h.extensions, 36, &len);
-            seen.title = t ? std::string(reinterpret_cast<char *>(t)) : "";
-            model().current_screen = s->below;
-        };
     }
     void TearDown() override
     {
-        model().current_screen = nullptr;
-        b.reset();
+        forms.reset();
+        install_reset();
         MsgBox::TearDown();
     }
 };
@@ -168,40 +211,36 @@ TEST_F(MsgBoxScreen, YesNoBoxSizedCentredWithTheCursorOnNo)
     EXPECT_EQ(seen.vp_column, 22);
     EXPECT_EQ(seen.field_count, 3); /* the unused buttons are gone */
     /* spacing (36 - 9 - 4) / 3 = 7: Yes at 9, No at 9 + 5 + 7 */
-    FIELD_REC *yes = &buttons[0]->elements[0], *no = &buttons[1]->elements[0];
-    EXPECT_EQ(std::make_pair(int{yes->row}, int{yes->column}), std::make_pair(4, 9));
-    EXPECT_EQ(std::make_pair(int{no->row}, int{no->column}), std::make_pair(4, 21));
-    EXPECT_STREQ(yes->text, "Yes  ");
-    EXPECT_STREQ(no->text, "No  ");
-    EXPECT_EQ(buttons[0]->elem_length, 5);
-    EXPECT_EQ(seen.current_field, buttons[1]->elements[0].field_no);
+    const WidgetSeen &yes = seen.buttons[0], &no = seen.buttons[1];
+    ASSERT_TRUE(yes.present && no.present);
+    EXPECT_EQ(std::make_pair(yes.row, yes.column), std::make_pair(4, 9));
+    EXPECT_EQ(std::make_pair(no.row, no.column), std::make_pair(4, 21));
+    EXPECT_EQ(yes.text, "Yes  ");
+    EXPECT_EQ(no.text, "No  ");
+    EXPECT_EQ(yes.elem_length, 5);
+    EXPECT_EQ(seen.current_field, no.field_no);
     EXPECT_EQ(seen.message, "Do you want to save the changes?");
-    EXPECT_EQ(message->elements[0].row, 2);
-    EXPECT_EQ(message->elements[0].column, 2);
+    EXPECT_EQ(seen.message_widget.row, 2);
+    EXPECT_EQ(seen.message_widget.column, 2);
     EXPECT_EQ(seen.title, " Save ");
-    int len = 0;
-    edit_item *id = edit_find_len(&buttons[1]->h.extensions, 39, &len);
-    ASSERT_NE(id, nullptr);
-    ASSERT_EQ(len, 2);
-    EXPECT_EQ(id[0] * 256 + id[1], ID_NO);
+    ASSERT_EQ(no.id.size(), 2u);
+    EXPECT_EQ(no.id[0] * 256 + no.id[1], ID_NO);
 }
 
 TEST_F(MsgBoxScreen, AButtonsMnemonicIsTheLetterAfterItsAmpersand)
 {
-    enum { SM_MB_YESLABEL = 33037, SM_MB_NOLABEL = 33038, ACCEL = 56 };
+    enum { SM_MB_YESLABEL = 33037, SM_MB_NOLABEL = 33038 };
     ASSERT_EQ(sm_msg_set(SM_MB_YESLABEL, "&Yes"), 0);
     ASSERT_EQ(sm_msg_set(SM_MB_NOLABEL, "N&ope"), 0);
     sm_ungetkey(EXIT);
     EXPECT_EQ(sm_message_box("Leave?", "", 4, nullptr), ID_NO);
     sm_msg_set(SM_MB_YESLABEL, nullptr);
     sm_msg_set(SM_MB_NOLABEL, nullptr);
-    EXPECT_STREQ(buttons[0]->elements[0].text, "Yes  ");
-    EXPECT_STREQ(buttons[1]->elements[0].text, "Nope  ");
+    EXPECT_EQ(seen.buttons[0].text, "Yes  ");
+    EXPECT_EQ(seen.buttons[1].text, "Nope  ");
     for (int i : {0, 1}) {
-        int len = 0;
-        edit_item *accel = edit_find_len(&buttons[i]->h.extensions, ACCEL, &len);
-        ASSERT_NE(accel, nullptr) << i;
-        EXPECT_EQ(accel[0], i) << "the offset of the letter in the label shown";
+        ASSERT_FALSE(seen.buttons[i].accel.empty()) << i;
+        EXPECT_EQ(seen.buttons[i].accel[0], i) << "the offset of the letter in the label shown";
     }
 }
 
@@ -213,7 +252,7 @@ TEST_F(MsgBoxScreen, TooManyLinesMakeAScrollingMessage)
     sm_ungetkey(48 + ID_OK);
     EXPECT_EQ(sm_message_box(text.c_str(), "", 0, nullptr), ID_OK);
     EXPECT_EQ(seen.lines, 23);      /* at most the display */
-    EXPECT_EQ(message->elem_count, 17); /* the box height less six shown */
+    EXPECT_EQ(seen.message_widget.elem_count, 17); /* the box height less six shown */
 }
 
 } // namespace
@@ -223,8 +262,8 @@ TEST_F(MsgBoxScreen, ABoxScreenWithoutItsFieldsIsClosedAndFails)
 {
     ScreenBuilder bare(5, 20);
     bare.widget(1, 1, 5, "message");
-    box_screen = bare.screen();
-    box_screen->cursor_line = 255;
+    bare.edit(bare.screen(), CPROG, "boxseen");
+    ASSERT_TRUE(forms->add("qmmsgbox", bare));
     EXPECT_EQ(sm_message_box("x", "y", 0, nullptr), -1);
     EXPECT_EQ(model().current_screen, nullptr); /* closed again */
     EXPECT_EQ(seen.field_count, 1);             /* left as it was */
@@ -237,17 +276,36 @@ struct Asked {
     int line, column;
 };
 std::vector<Asked> asked_in_window;
-int window_closes = 0;
+
+/* The message window's exit function: its text and place. */
+int asked_exit(char *, int flags)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!(flags & K_EXIT) || !s)
+        return 0;
+    int field = sm_n_fldno("message");
+    std::string text;
+    char buf[256];
+    for (int i = 1; field > 0 && sm_o_getfield(buf, field, i) >= 0 && buf[0]; ++i)
+        text += buf;
+    asked_in_window.push_back({text, s->origin_line, s->origin_column});
+    return 0;
+}
 
 TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
 {
+    enum { CPROG = 7, SCREEN_FUNCTIONS = 16 };
     asked_in_window.clear();
-    window_closes = 0;
-    display_cells().query_window_open = [](const char *text, int line, int column) {
-        asked_in_window.push_back({text, line, column});
-        return 0;
-    };
-    display_cells().window_close = [] { ++window_closes; };
+    MemoryForms forms;
+    static FNC_ENTRY rows[] = {{const_cast<char *>("askedseen"), reinterpret_cast<sm_func_t>(asked_exit), 0, 0, 0, 0}};
+    int count = 1;
+    sm_install(SCREEN_FUNCTIONS, rows, &count);
+    ASSERT_TRUE(forms.add("qmmessage", 8, 60, [](ScreenBuilder &b) {
+        b.widget(1, 2, 50, "message", 3);
+        b.widget(5, 2, 6, "ok");
+        b.widget(5, 12, 6, "cancel");
+        b.edit(b.screen(), CPROG, "askedseen");
+    }));
     int mouse_routing = sm_keyoption(MOUS, KEY_ROUTING, 0);
     sm_keyoption(MOUS, KEY_ROUTING, mouse_routing);
     std::string long_question(100, 'q');
@@ -257,14 +315,17 @@ TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
     EXPECT_EQ(sm_query_msg("%W(3,4)Sure?"), QUERY_YES);
     sm_ungetkey('y');
     EXPECT_EQ(sm_query_msg("short"), QUERY_YES); /* fits: asked on the line */
-    ASSERT_EQ(asked_in_window.size(), 2u);
+    ASSERT_EQ(asked_in_window.size(), 2u) << "each window closed after its answer";
     EXPECT_EQ(asked_in_window[0].text, long_question);
-    EXPECT_EQ(asked_in_window[0].line, -1);
+    /* No place asked: the message layer's default, at the display's top. */
+    EXPECT_LE(asked_in_window[0].line, 1);
+    EXPECT_EQ(asked_in_window[0].column, 0);
     EXPECT_EQ(asked_in_window[1].text, "Sure?");
     EXPECT_EQ(asked_in_window[1].line, 3);
     EXPECT_EQ(asked_in_window[1].column, 4);
-    EXPECT_EQ(window_closes, 2);
+    EXPECT_EQ(model().current_screen, nullptr);
     EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing); /* put back */
+    install_reset();
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
+#include "memory_forms.h"
 
 namespace {
 class Resize : public DisplayTest {
@@ -209,11 +210,11 @@ std::vector<std::pair<int, std::string>> services;
 TEST_F(Resize, HookedOpenGoesThroughTheExecutiveServiceWhenThereIsOne)
 {
     services.clear();
-    display_cells().window_open = [](const char *name, int, int) {
-        services.push_back({-1, name});
-        return 0;
-    };
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("plain"));
     EXPECT_EQ(sm_window_open_hooked("plain"), 0);
+    ASSERT_NE(model().current_screen, nullptr);
+    EXPECT_STREQ(model().current_screen->name, "plain"); /* opened directly: no service */
     EXPECT_EQ(input_hook_key(300), -1);
     model().exec_service_hook = [](int op, void *data) {
         services.push_back({op, op == 2 ? std::to_string(*static_cast<int *>(data)) : static_cast<char *>(data)});
@@ -223,10 +224,10 @@ TEST_F(Resize, HookedOpenGoesThroughTheExecutiveServiceWhenThereIsOne)
     EXPECT_EQ(input_hook_key(300), 7);
     char text[] = "^run";
     EXPECT_EQ(input_hook_call(text), 7);
-    ASSERT_EQ(services.size(), 4u);
-    EXPECT_EQ(services[0], std::make_pair(-1, std::string("plain")));
-    EXPECT_EQ(services[1], std::make_pair(4, std::string("(2,3)popup")));
-    EXPECT_EQ(services[2], std::make_pair(2, std::string("300")));
-    EXPECT_EQ(services[3], std::make_pair(3, std::string("^run")));
+    ASSERT_EQ(services.size(), 3u);
+    EXPECT_EQ(services[0], std::make_pair(4, std::string("(2,3)popup")));
+    EXPECT_EQ(services[1], std::make_pair(2, std::string("300")));
+    EXPECT_EQ(services[2], std::make_pair(3, std::string("^run")));
+    EXPECT_STREQ(model().current_screen->name, "plain"); /* the service opened nothing */
 }
 } // namespace

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "korv/display/window.h"
+#include "korv/model.h"
+#include "installint.h"
+#include "memory_forms.h"
+#include "message_catch.h"
 
 namespace {
 class Window : public DisplayTest {
@@ -67,36 +71,57 @@ TEST_F(Window, ViewportFollowsTheCursorAbout38PercentDown)
 
 TEST_F(Window, PositionListsBeforeTheName)
 {
-    ScreenBuilder b(10, 40);
-    SCREEN_REC *s = b.screen();
-    s->cursor_line = 255;
-    push(s, 4, 10);
-    opened.clear();
-    display_cells().window_open = [](const char *name, int line, int column) {
-        opened.push_back({name, line, column});
-        return std::string(name) == "popup" || std::string(name) == "name" ? 0 : -5;
+    MemoryForms forms;
+    message_catch_start();
+    ASSERT_TRUE(forms.add("base", 10, 40));
+    ASSERT_TRUE(forms.add("popup", 3, 12));
+    ASSERT_TRUE(forms.add("name", 3, 12));
+    ASSERT_TRUE(forms.add("(atcursor,2)name", 3, 12));
+    ASSERT_EQ(sm_r_window("base", 4, 10), 0);
+    SCREEN_REC *base = model().current_screen;
+    ASSERT_NE(base, nullptr);
+    base->cursor_line = 255;
+    auto top = [] {
+        SCREEN_REC *s = model().current_screen;
+        return Opened{s && s->name ? s->name : "", s ? s->origin_line : -1, s ? s->origin_column : -1};
     };
     EXPECT_EQ(sm_window_open_spec("(+2,+5)popup", WOPEN_WINDOW), 0);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].name, "popup");
-    EXPECT_EQ(opened[0].line, 6); /* two below and five right of the origin */
-    EXPECT_EQ(opened[0].column, 15);
+    EXPECT_EQ(top().name, "popup");
+    EXPECT_EQ(top().line, 6); /* two below and five right of the origin */
+    EXPECT_EQ(top().column, 15);
+    ASSERT_EQ(sm_close_window(), 0);
     EXPECT_EQ(sm_window_open_spec(" (3,10,5,20) name", WOPEN_WINDOW), 0);
-    EXPECT_EQ(opened[1].line, 2);
-    EXPECT_EQ(opened[1].column, 9);
+    EXPECT_EQ(top().name, "name");
+    EXPECT_EQ(top().line, 2);
+    EXPECT_EQ(top().column, 9);
     const WOPEN_OPTS *o = wopen_opts_get();
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->rows, 5);
     EXPECT_EQ(o->columns, 20);
     wopen_opts_clear_viewport();
-    /* A list naming no field is part of the name; the open fails and
-       leaves nothing pending. (A field that resolves: tests/main.) */
+    ASSERT_EQ(sm_close_window(), 0);
+    /* A list naming no field is part of the name, and the window opens at
+       the cursor as a name without a list does. (A field that resolves:
+       tests/main.) */
+    SCREEN_REC *under = model().current_screen;
+    EXPECT_EQ(sm_window_open_spec("(atcursor,2)name", WOPEN_WINDOW), 0);
+    EXPECT_EQ(top().name, "(atcursor,2)name");
+    Opened at_cursor = top();
+    ASSERT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(sm_r_at_cur("name"), 0);
+    EXPECT_EQ(top().line, at_cursor.line);
+    EXPECT_EQ(top().column, at_cursor.column);
+    ASSERT_EQ(sm_close_window(), 0);
+    /* No such screen: the open fails, names the whole text and leaves
+       nothing pending. */
     sm_setsibling();
-    EXPECT_EQ(sm_window_open_spec("(nofield,2)name", WOPEN_WINDOW), -5);
-    EXPECT_EQ(opened[2].name, "(nofield,2)name");
-    EXPECT_EQ(opened[2].line, -1);
+    EXPECT_NE(sm_window_open_spec("(nofield,2)name", WOPEN_WINDOW), 0);
+    EXPECT_EQ(model().current_screen, under);
+    ASSERT_FALSE(messages_caught().empty());
+    EXPECT_NE(messages_caught().back().find("(nofield,2)name"), std::string::npos) << messages_caught().back();
     EXPECT_EQ(wopen_opts_sibling_get(), 0);
     EXPECT_EQ(wopen_opts_get(), nullptr);
     EXPECT_EQ(sm_window_open_spec("  ", WOPEN_WINDOW), -1);
+    install_reset();
 }
 } // namespace

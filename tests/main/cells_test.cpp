@@ -17,6 +17,7 @@
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/wrap.h"
+#include "memory_forms.h"
 #include "screen_builder.h"
 #include "scripted_driver.h"
 #include "korv/display/dispcells.h"
@@ -153,23 +154,30 @@ TEST(Cells, InsChangesTheStatusBarsOverlaySection)
  * reference reader is QPL's, so only the joined engine resolves it). */
 TEST(Cells, AWindowPositionNamesAField)
 {
+    ScriptedDriver driver;
     installers_run();
-    ScreenBuilder b(10, 40);
-    b.widget(8, 0, 3, "known");
-    model().current_screen = b.screen();
-    ASSERT_EQ(sm_n_putfield("known", "7"), 0);
-    static std::vector<int> opened_at;
-    opened_at.clear();
-    display_cells().window_open = [](const char *, int line, int column) {
-        opened_at = {line, column};
-        return 0;
-    };
-    EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
-    EXPECT_EQ(opened_at, (std::vector<int>{6, 1}));
-    ASSERT_EQ(sm_n_putfield("known", "x"), 0);
-    EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
-    EXPECT_EQ(opened_at, (std::vector<int>{0, 1})); /* not a number: the top line */
-    wopen_opts_clear_viewport();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    {
+        MemoryForms forms;
+        ASSERT_TRUE(forms.add("base", 10, 40, [](ScreenBuilder &b) { b.widget(8, 0, 3, "known"); }));
+        ASSERT_TRUE(forms.add("name", 3, 12));
+        ASSERT_EQ(sm_r_form("base"), 0);
+        ASSERT_EQ(sm_n_putfield("known", "7"), 0);
+        auto opened_at = [] {
+            SCREEN_REC *s = model().current_screen;
+            return s ? std::vector<int>{s->origin_line, s->origin_column} : std::vector<int>{};
+        };
+        EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
+        EXPECT_EQ(opened_at(), (std::vector<int>{6, 1}));
+        ASSERT_EQ(sm_close_window(), 0);
+        ASSERT_EQ(sm_n_putfield("known", "x"), 0);
+        EXPECT_EQ(sm_window_open_spec("(known,2)name", WOPEN_WINDOW), 0);
+        EXPECT_EQ(opened_at(), (std::vector<int>{0, 1})); /* not a number: the top line */
+        wopen_opts_clear_viewport();
+    }
+    display_reset();
+    video_reset();
     after_start_up_reset();
 }
 /* "&&name" brings an open sibling window of that name to the top instead

@@ -89,12 +89,6 @@ struct DisplayCells {
     int (*menu_bar_lines)() = nullptr;
     /* Makes the element at a screen position the cursor element. */
     void (*gofield_at_position)(int line, int column) = nullptr;
-    /* Window openers of the screen lifecycle: at a position (line >= 0) or
-       at the cursor (line < 0), or as a form; 0 or an error code. */
-    int (*window_open)(const char *name, int line, int column) = nullptr;
-    int (*form_open)(const char *name) = nullptr;
-    /* Closes the current window. */
-    void (*window_close)() = nullptr;
     /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
     int (*engine_inhibit)() = nullptr;
     /* Occurrences of a widget holding data (the maximum over its
@@ -117,9 +111,6 @@ struct DisplayCells {
     /* The application manager asked (phase 0: non-zero refuses) and told
        (phase 1) about a resize of the current window. */
     int (*appmgr_resize)(int phase, SCREEN_REC *screen, int lines, int columns) = nullptr;
-    /* Opens the message window of a yes/no question (the message display's
-       query window); line and column -1 for its default place; 0 when open. */
-    int (*query_window_open)(const char *text, int line, int column) = nullptr;
     /* The date formatting of the status line's clock and elapsed-time
        sections (sm_udtime). Empty: the sections stay blank. */
     char *(*time_format)(const TM_FIELDS *tm, const char *format) = nullptr;

@@ -168,20 +168,14 @@ int sm_window_open_spec(const char *text, int mode)
         rest[i - 2] = items[i].present && items[i].sign >= 0 ? items[i].value : 0;
     if (screen.empty())
         return -1;
-    DisplayCells &c = display_cells();
     int r;
     if (items[0].present && items[1].present) {
         line = line > 0 ? line - 1 : 0;
         column = column > 0 ? column - 1 : 0;
         wopen_opts_set_viewport(line, column, rest[0], rest[1], rest[2], rest[3]);
-        if (mode == WOPEN_FORM)
-            r = c.form_open ? c.form_open(screen.c_str()) : -1;
-        else
-            r = c.window_open ? c.window_open(screen.c_str(), line, column) : -1;
-    } else if (mode == WOPEN_FORM) {
-        r = c.form_open ? c.form_open(screen.c_str()) : -1;
+        r = mode == WOPEN_FORM ? sm_r_form(screen.c_str()) : sm_r_window(screen.c_str(), line, column);
     } else {
-        r = c.window_open ? c.window_open(screen.c_str(), -1, -1) : -1;
+        r = mode == WOPEN_FORM ? sm_r_form(screen.c_str()) : sm_r_at_cur(screen.c_str());
     }
     if (r != 0) {
         wopen_opts_clear_sibling();

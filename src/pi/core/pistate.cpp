@@ -40,6 +40,7 @@ void pi_state_reset()
     pi_work_free_all();
     pi_free(s.queue.words);
     sm_pi_event_clear();
+    pi_menus_free();
     sm_pi_pool_free(s.menu.menus);
     sm_pi_pool_free(s.menu.items);
     sm_pi_pool_free(s.menu.submenus);

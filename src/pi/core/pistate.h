@@ -12,6 +12,7 @@
 
 #include "korv/install.h"
 #include "korv/pi/pi.h"
+#include "pimenus.h"
 #include "workq.h"
 
 struct PI_POOL;
@@ -49,7 +50,7 @@ struct PENDING_EVENT {
 };
 
 /* Bits of the platform options' flags word. */
-enum { PIO_STATUS_PER_WINDOW = 1, PIO_STACKED_DIALOGS = 4, PIO_HIDE_HIDDEN = 8 };
+enum { PIO_STATUS_PER_WINDOW = 1, PIO_MENUS_PER_SCREEN = 2, PIO_STACKED_DIALOGS = 4, PIO_HIDE_HIDDEN = 8 };
 enum { PI_HELP_PATH_MAX = 260 };
 
 /* Filled by the platform at start-up (platform operation 10). */
@@ -94,16 +95,23 @@ struct PI_MOUSE {
     struct PI_WIDGET *press_widget = nullptr; /* widget of the last press */
 };
 
-/* Menu-state flags read at start-up. */
-enum { MENU_TOOLBARS_SHOWN = 2, MENU_TOOLBARS_WANTED = 4 };
-enum { MENU_POOL_RECORDS = 25 };
+/* Menu-state flags. */
+enum { MENU_BUILDING_POPUP = 1, MENU_TOOLBARS_SHOWN = 2, MENU_TOOLBARS_WANTED = 4 };
+/* Records per pool block, and the size of a pool record: the largest
+   menu record kept there. */
+enum { MENU_POOL_RECORDS = 25, MENU_POOL_RECORD_SIZE = 64 };
 
 struct PI_MENU_STATE {
-    PI_POOL *menus = nullptr;    /* menu records */
-    PI_POOL *items = nullptr;    /* menu item records */
-    PI_POOL *submenus = nullptr; /* submenu records */
+    PI_POOL *menus = nullptr;    /* PI_MENU_REC */
+    PI_POOL *items = nullptr;    /* PI_MENU_ITEM_REC */
+    PI_POOL *submenus = nullptr; /* PI_MENU_DEF */
     int32_t current = -1;        /* index of the current menu record */
     int32_t flags = 0;           /* MENU_ bits */
+    PI_MENUBAR bar = {};         /* the application's menu bar */
+    PI_MENU_DEF *popped = nullptr; /* the menu popped up last */
+    int32_t popped_id = 0;       /* and its place's serial */
+    PI_ITEM_CHANGE *changes = nullptr; /* item changes waiting for the flush */
+    MENU_ITEM *chosen = nullptr; /* the item help was asked for */
 };
 
 /* The help viewer's set-up while it is up. */

@@ -10,6 +10,7 @@
 #include "focus.h"
 #include "korv/model.h"
 #include "korv/platformops.h"
+#include "korv/executive/menus.h"
 #include "mouse.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
@@ -113,6 +114,8 @@ int modal(int operation, int value, void *data)
     return answer;
 }
 
+const MENU_PAIR &pair(void *data) { return *static_cast<MENU_PAIR *>(data); }
+
 /* The index (field number - 1) of the current field. */
 int current_index() { return sm_getcurno() - 1; }
 
@@ -135,6 +138,31 @@ int dispatch(int code, int value, void *data)
     case WSR_FOLDER_DIALOG: return modal(PO_FOLDER_DIALOG, value, data);
     case WSR_PLATFORM_NUMBER: return pi_platform(PO_PLATFORM_NUMBER, 0, nullptr);
     case WSR_IS_GOTO_EVENT: return value == PI_EV_GOTO ? 1 : 0;
+    case WSR_MENU_CHANGED: return data ? sm_pi_menu_prop_changed(value, static_cast<MENU_NODE *>(pair(data).first)) : 0;
+    case WSR_MENU_INSTALL:
+        return data ? sm_pi_menu_request(value, static_cast<SCREEN_REC *>(pair(data).first),
+                                         static_cast<MENU_INSTANCE *>(pair(data).second))
+                    : 0;
+    case WSR_MENU_UNLINKED: {
+        auto *node = static_cast<MENU_SHOW_NODE *>(data);
+        return node ? sm_pi_menu_unlink(node->menu, node->instance) : 0;
+    }
+    case WSR_MENU_ITEM_HIDE:
+    case WSR_MENU_ITEM_CHANGED:
+    case WSR_MENU_ITEM_SHOW: {
+        if (!data)
+            return 0;
+        auto *menu = static_cast<MENU_NODE *>(pair(data).first);
+        auto *item = static_cast<MENU_ITEM *>(pair(data).second);
+        if (code == WSR_MENU_ITEM_HIDE)
+            return sm_pi_menu_item_hide(value, menu, item);
+        if (code == WSR_MENU_ITEM_SHOW)
+            return sm_pi_menu_show(value, menu, item);
+        return sm_pi_menu_item_changed(value, menu, item);
+    }
+    case WSR_MENU_POPUP: return sm_pi_menu_select();
+    case WSR_MENU_OPENER_GONE: return sm_pi_menu_object_gone(static_cast<MENU_INSTANCE *>(data));
+    case WSR_TOOLBAR_DISPLAY: return sm_pi_toolbar_want(value);
     case WSR_PRESS_FIELD: return sm_pi_mouse_press_field(value);
     case WSR_PRESSED_IN: return sm_pi_mouse_is_in_field(value, static_cast<FIELD_REC *>(data));
     case WSR_CARET_VISIBLE: return sm_pi_caret_visibility_request(value);

@@ -47,11 +47,9 @@ void help_hook_call(const FNC_ENTRY &row)
 
 bool pools_make(PI_MENU_STATE &m)
 {
-    /* The records of the menu layer; their size is the largest kept there. */
-    constexpr size_t RECORD = 64;
-    m.menus = sm_pi_pool_new(MENU_POOL_RECORDS, RECORD);
-    m.items = sm_pi_pool_new(MENU_POOL_RECORDS, RECORD);
-    m.submenus = sm_pi_pool_new(MENU_POOL_RECORDS, RECORD);
+    m.menus = sm_pi_pool_new(MENU_POOL_RECORDS, MENU_POOL_RECORD_SIZE);
+    m.items = sm_pi_pool_new(MENU_POOL_RECORDS, MENU_POOL_RECORD_SIZE);
+    m.submenus = sm_pi_pool_new(MENU_POOL_RECORDS, MENU_POOL_RECORD_SIZE);
     return m.menus && m.items && m.submenus;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "pimenus.h"
 
 /* A singly linked list of objects waiting for work. */
 struct PI_LIST_NODE {
@@ -47,6 +48,7 @@ struct PI_SCREEN {
     int16_t canvas_height;
     int16_t min_width;         /* -1: unset */
     int16_t min_height;
+    PI_MENUBAR menubar;        /* menus shown per screen */
 };
 
 /* What platform 776 fills: the font's cell. */

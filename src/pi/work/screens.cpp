@@ -154,6 +154,7 @@ void sm_pi_screen_free(PI_SCREEN *ps)
         return;
     sm_pi_screen_drop_work(ps);
     sm_pi_updates_free(ps);
+    pi_menus_screen_gone(ps);
     if (ps->screen)
         pi_chain_unlink(&ps->screen->h.extensions, &ps->head);
     while (pi_list_pop(&ps->widgets_to_create)) {
@@ -285,6 +286,7 @@ void sm_pi_screen_realize(PI_SCREEN *ps)
     pi_platform(PO_BATCH, 0, ps);
     pi_platform(PO_TAB_ORDER, 0, s);
     ps->flags |= PS_WINDOW;
+    sm_pi_screen_menu_setup(ps);
 }
 
 void sm_pi_screen_sync(PI_SCREEN *ps)

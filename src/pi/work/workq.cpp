@@ -66,6 +66,10 @@ bool run(int kind, PI_WORK *item)
         if (s && !(s->flags & (PS_CLOSED | PS_WINDOW)))
             sm_pi_screen_realize(s);
         return true;
+    case WK_MENU:
+        if (!s || !(s->flags & PS_CLOSED))
+            sm_pi_menus_install(s);
+        return true;
     case WK_SHOW:
         if (has_window(s)) {
             pi_platform(PO_SCREEN_SHOW, 0, s);
@@ -152,6 +156,7 @@ void sm_pi_flush()
             item_free(item);
         }
     }
+    sm_pi_menus_apply_changes();
     pi_flush_focus();
     /* Items put aside run first at the next flush, not in an outer one. */
     if (--wq().depth > 0)

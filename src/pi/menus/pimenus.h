@@ -1,0 +1,141 @@
+/*
+ * pimenus.h - the menu system mirrored in the platform's native menus,
+ * popup menu and toolbars: a record for every menu, menu place and item
+ * the platform has seen (items known to it by command id 1000 + pool
+ * index), install requests and item changes collected until the flush,
+ * and the platform's menu events turned back into texts and keys.
+ *
+ * The menu system's records map so: a MENU_NODE (a script's menu, with
+ * its items and title) has a PI_MENU_REC; a MENU_INSTANCE (a place where a
+ * menu is shown: the root of an installation or a submenu under an item,
+ * with the toolbar entries of a root) has a PI_MENU_DEF; a MENU_ITEM has
+ * a PI_MENU_ITEM_REC.
+ */
+#ifndef KORV_PI_MENUS_H
+#define KORV_PI_MENUS_H
+
+#include <cstdint>
+
+#include "korv/model/screen.h"
+
+struct MENU_NODE;
+struct MENU_ITEM;
+struct MENU_INSTANCE;
+struct PI_SCREEN;
+struct PI_MENU_DEF;
+
+enum { PI_COMMAND_BASE = 1000 };
+
+struct PI_MENU_REC {
+    EXT_BLOCK head;        /* tag 4 */
+    MENU_NODE *menu;
+    int32_t index;         /* in the menu pool */
+    void *bar_menu;        /* native menu built for it in a menu-bar tree */
+    void *popup_menu;      /* native menu built for it in the popup menu */
+    PI_MENU_DEF *def;      /* the place it was built for */
+};
+
+struct PI_MENU_DEF {
+    EXT_BLOCK head;        /* tag 4 */
+    MENU_INSTANCE *node;
+    PI_SCREEN *owner;      /* the screen whose menu-bar state installed it; null */
+    int32_t index;         /* in the definition pool */
+    void *toolbar;         /* built by the platform from the root's entries */
+};
+
+struct PI_MENU_ITEM_REC {
+    EXT_BLOCK head;        /* tag 4 */
+    MENU_ITEM *item;
+    int32_t index;         /* command id - 1000 */
+};
+
+/* The data of platform operations 2049-2063. */
+struct PI_MENU_OP {
+    PI_MENU_ITEM_REC *item;
+    PI_MENU_DEF *def;
+    int32_t position;
+    int32_t before;          /* entries before it that are no separators (toolbar) */
+    int32_t last_separator;  /* position of the last separator before it; -2 none */
+    int32_t separators;      /* separators just before it */
+    int32_t property;
+    PI_SCREEN *owner;
+    void *handle;            /* the native menu or toolbar concerned */
+};
+
+/* The data of 2051 and 2062. */
+struct PI_MENU_SHOW {
+    PI_SCREEN *screen;
+    void *handle;
+};
+
+struct PI_INSTALL_REQ {
+    PI_SCREEN *screen;
+    MENU_INSTANCE *node;
+    int32_t scope;
+    PI_INSTALL_REQ *next;
+};
+
+struct PI_OVERRIDE {
+    PI_MENU_REC *menu;
+    PI_OVERRIDE *next;
+};
+
+enum { MB_TOOLBAR_SHOWN = 1 };
+
+/* A screen's or the application's menu bar. */
+struct PI_MENUBAR {
+    PI_INSTALL_REQ *requests;
+    PI_MENU_REC *current;
+    int32_t flags;            /* MB_ bits */
+    PI_MENU_REC *screen_menu; /* screens: the menu bar of screen scope */
+    PI_OVERRIDE *overrides;   /* screens: override menus, top first */
+};
+
+struct PI_ITEM_CHANGE {
+    PI_MENU_ITEM_REC *item;
+    MENU_NODE *menu;          /* the menu the item belongs to */
+    PI_ITEM_CHANGE *next;
+    uint16_t mask;
+};
+
+/* Window-system hook requests. */
+int sm_pi_menu_prop_changed(int property, MENU_NODE *menu);
+int sm_pi_menu_request(int scope, SCREEN_REC *screen, MENU_INSTANCE *node);
+int sm_pi_menu_unlink(MENU_NODE *menu, MENU_INSTANCE *node);
+int sm_pi_menu_item_hide(int flags, MENU_NODE *menu, MENU_ITEM *item);
+int sm_pi_menu_item_changed(int property, MENU_NODE *menu, MENU_ITEM *item);
+int sm_pi_menu_show(int flags, MENU_NODE *menu, MENU_ITEM *item);
+int sm_pi_menu_select();
+int sm_pi_menu_popup(MENU_INSTANCE *node);
+int sm_pi_menu_object_gone(MENU_INSTANCE *node);
+int sm_pi_toolbar_want(int on);
+
+/* Called by the platform. */
+int sm_pi_menubar_build(PI_MENU_DEF *def, void *native);
+int sm_pi_menubar_rebuild(void *native);
+int sm_pi_menu_fill(PI_MENU_DEF *def, void *toolbar);
+int sm_pi_menu_item_prop(PI_MENU_ITEM_REC *item, int code, void *out);
+PI_MENU_ITEM_REC *sm_pi_menu_pool_entry(int index);
+int sm_pi_menu_item_exec(PI_MENU_ITEM_REC *item);
+int sm_pi_menu_status_text(int mode, void *object);
+void sm_pi_menu_status_clear();
+int sm_pi_menu_text111(int mode, void *object);
+int sm_pi_menu_text112(int mode, void *object);
+int sm_pi_menu_item_choose(int mode, void *object);
+
+/* Pending work and screens. */
+void sm_pi_menus_install(PI_SCREEN *screen);
+void sm_pi_menus_apply_changes();
+int sm_pi_screen_menu_setup(PI_SCREEN *screen);
+void pi_menubar_free(PI_MENUBAR *bar);
+/* A screen's menu bar freed and its records no longer owned by it. */
+void pi_menus_screen_gone(PI_SCREEN *screen);
+/* Every menu record and list freed (state reset). */
+void pi_menus_free();
+
+/* Records by object; null when none was made. */
+PI_MENU_REC *pi_menu_rec_of(MENU_NODE *menu);
+PI_MENU_DEF *pi_menu_def_of(MENU_INSTANCE *node);
+PI_MENU_ITEM_REC *pi_menu_item_rec_of(MENU_ITEM *item);
+
+#endif

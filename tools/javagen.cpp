@@ -5,12 +5,23 @@
  * side declares is registered under the same name and signature, and a
  * registered function that is not written fails the link.
  *
- *   javagen <list> <java output folder> <table header>
+ *   javagen <list> <java output folder> <table header> <forwarders>
  *
  * The list: "class <name> <base> [<interface> ...]" starts a class; each
  * "native <method> <JNI signature> [<C function>]" line after it declares
  * one native method of that class (the C function defaults to
  * jn_<class>_<method>). "#" starts a comment line.
+ *
+ * "class <name> - [by <owner>]" starts a class of static natives, each
+ * "forward <function> <JNI signature> [absent|direct]" forwarding to the
+ * engine's exported function of that name; javagen writes the forwarder
+ * (jf_<class>_<function>) too. An absent function is declared in Java and
+ * left out of the table; a direct one converts its strings itself; an
+ * owned one's text result is the caller's to free (freed once copied); "via
+ * <adapter>" calls the adapter (forwardnatives.cpp) where this engine's
+ * function differs from the Java signature. The
+ * owner (bridge when not given) is the layer that registers the class and
+ * whose hook and monitor the forwarders use.
  */
 #include <cstdio>
 #include <fstream>
@@ -23,13 +34,86 @@
 
 namespace {
 struct Native {
-    std::string method, signature, function;
+    std::string method, signature, function, via;
+    bool forward = false, absent = false, direct = false, owned = false;
 };
 struct JavaClass {
-    std::string name, base;
+    std::string name, base, owner = "bridge";
     std::vector<std::string> interfaces;
     std::vector<Native> natives;
+    bool statics() const { return base == "-"; }
 };
+
+/* The argument and result types of a JNI signature, one letter each ('L'
+ * for a String); false when a type is not one a forwarder handles. */
+bool forward_types(const std::string &sig, std::string &args, char &result)
+{
+    args.clear();
+    size_t pos = 1;
+    auto one = [&](char &type) {
+        if (pos >= sig.size())
+            return false;
+        type = sig[pos++];
+        if (type == 'L') {
+            size_t end = sig.find(';', pos);
+            if (end == std::string::npos || sig.substr(pos, end - pos) != "java/lang/String")
+                return false;
+            pos = end + 1;
+            return true;
+        }
+        return type == 'I' || type == 'D' || type == 'V';
+    };
+    while (pos < sig.size() && sig[pos] != ')') {
+        char type = 0;
+        if (!one(type) || type == 'V')
+            return false;
+        args += type;
+    }
+    ++pos;
+    return one(result) && pos == sig.size();
+}
+
+const char *jni_type(char type)
+{
+    switch (type) {
+    case 'I': return "jint";
+    case 'D': return "jdouble";
+    case 'L': return "jstring";
+    default: return "void";
+    }
+}
+
+/* The forwarder of one function: strings converted through the owner's
+ * hook, the call under its monitor, a String result converted inside. */
+std::string forwarder(const JavaClass &c, const Native &n)
+{
+    std::string args;
+    char result = 0;
+    forward_types(n.signature, args, result);
+    std::string owner = "ForwardOwner::" + c.owner;
+    std::ostringstream out;
+    out << "extern \"C\" " << jni_type(result) << " JNICALL " << n.function << "(JNIEnv *env, jclass";
+    for (size_t i = 0; i < args.size(); ++i)
+        out << ", " << jni_type(args[i]) << " a" << i;
+    out << ")\n{\n    JavaCallingEnv calling(env);\n";
+    for (size_t i = 0; i < args.size(); ++i)
+        if (args[i] == 'L')
+            out << "    " << (n.direct ? "DirectText" : "ForwardText") << " t" << i << "(" << owner
+                << ", env, a" << i << ");\n";
+    out << "    ForwardCall call(" << owner << ", env);\n    ";
+    std::string callee = (n.via.empty() ? n.method : n.via) + "(";
+    for (size_t i = 0; i < args.size(); ++i)
+        callee += (i ? ", " : "") + (args[i] == 'L' ? "t" + std::to_string(i) + ".text" : "a" + std::to_string(i));
+    callee += ")";
+    if (result == 'V')
+        out << callee << ";\n";
+    else if (result == 'L')
+        out << "return call." << (n.owned ? "owned_string(" : "string(") << callee << ");\n";
+    else
+        out << "return " << callee << ";\n";
+    out << "}\n\n";
+    return out.str();
+}
 
 /* One Java type of a JNI signature at pos, moved past it; "" when bad. */
 std::string java_type(const std::string &sig, size_t &pos)
@@ -95,8 +179,8 @@ int fail(const std::string &why)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4)
-        return fail("usage: javagen <list> <java output folder> <table header>");
+    if (argc != 5)
+        return fail("usage: javagen <list> <java output folder> <table header> <forwarders>");
     std::ifstream list(argv[1]);
     if (!list)
         return fail(std::string("cannot read ") + argv[1]);
@@ -114,10 +198,47 @@ int main(int argc, char **argv)
                 return fail(where + "a class needs a name and a base");
             for (std::string i; words >> i;)
                 c.interfaces.push_back(i);
+            if (c.statics()) {
+                if (c.interfaces.size() == 2 && c.interfaces[0] == "by")
+                    c.owner = c.interfaces[1];
+                else if (!c.interfaces.empty())
+                    return fail(where + "a class of static natives takes only \"by <owner>\"");
+                if (c.owner != "bridge" && c.owner != "tm" && c.owner != "dm")
+                    return fail(where + "unknown owner " + c.owner);
+                c.interfaces.clear();
+            }
             classes.push_back(c);
+        } else if (kind == "forward") {
+            if (classes.empty() || !classes.back().statics())
+                return fail(where + "a forward outside a class of static natives");
+            Native n;
+            n.forward = true;
+            if (!(words >> n.method >> n.signature))
+                return fail(where + "a forward needs a function and a signature");
+            for (std::string flag; words >> flag;) {
+                if (flag == "absent")
+                    n.absent = true;
+                else if (flag == "direct")
+                    n.direct = true;
+                else if (flag == "owned")
+                    n.owned = true;
+                else if (flag == "via" && (words >> n.via))
+                    continue;
+                else
+                    return fail(where + "unknown flag " + flag);
+            }
+            n.function = "jf_" + classes.back().name + "_" + n.method;
+            std::string args, declaration;
+            char result = 0;
+            if (!forward_types(n.signature, args, result) || !java_declaration(n, declaration))
+                return fail(where + "bad forward signature " + n.signature);
+            for (const Native &other : classes.back().natives)
+                if (other.method == n.method)
+                    return fail(where + "twice: " + n.method);
+            classes.back().natives.push_back(n);
         } else if (kind == "native") {
-            if (classes.empty())
-                return fail(where + "a native outside a class");
+            if (classes.empty() || classes.back().statics())
+                return fail(where + "a native outside a wrapper class");
             Native n;
             if (!(words >> n.method >> n.signature))
                 return fail(where + "a native needs a method and a signature");
@@ -135,14 +256,20 @@ int main(int argc, char **argv)
     for (const JavaClass &c : classes) {
         std::ofstream java(std::string(argv[2]) + "/" + c.name + ".java");
         java << "// Written by javagen from data/java-natives.txt; do not edit.\n"
-             << "package com.korvimund.jni;\n\n"
-             << "public class " << c.name << " extends " << c.base;
-        for (size_t i = 0; i < c.interfaces.size(); ++i)
-            java << (i ? ", " : " implements ") << c.interfaces[i];
-        java << " {\n    public " << c.name << "(int id) {\n        super(id);\n    }\n";
+             << "package com.korvimund.jni;\n\n";
+        if (c.statics()) {
+            java << "public final class " << c.name << " {\n    private " << c.name << "() {\n    }\n";
+        } else {
+            java << "public class " << c.name << " extends " << c.base;
+            for (size_t i = 0; i < c.interfaces.size(); ++i)
+                java << (i ? ", " : " implements ") << c.interfaces[i];
+            java << " {\n    public " << c.name << "(int id) {\n        super(id);\n    }\n";
+        }
         for (const Native &n : c.natives) {
             std::string declaration;
             java_declaration(n, declaration);
+            if (c.statics())
+                declaration.replace(0, 7, "public static ");
             java << "\n    " << declaration << "\n";
         }
         java << "}\n";
@@ -156,19 +283,42 @@ int main(int argc, char **argv)
     std::set<std::string> declared;
     for (const JavaClass &c : classes)
         for (const Native &n : c.natives)
-            if (declared.insert(n.function).second)
+            if (!n.absent && declared.insert(n.function).second)
                 table << "extern \"C\" void " << n.function << "();\n";
     for (const JavaClass &c : classes) {
+        size_t count = 0;
         table << "\nconst JNINativeMethod natives_" << c.name << "[] = {\n";
-        for (const Native &n : c.natives)
+        for (const Native &n : c.natives) {
+            if (n.absent)
+                continue;
+            ++count;
             table << "    {const_cast<char *>(\"" << n.method << "\"), const_cast<char *>(\"" << n.signature
                   << "\"), reinterpret_cast<void *>(" << n.function << ")},\n";
-        table << "};\n";
+        }
+        table << "};\nconstexpr int natives_" << c.name << "_count = " << count << ";\n";
+        table << "/* Declared in Java, not registered: this build has not got the function. */\n"
+              << "const char *const absent_" << c.name << "[] = {";
+        for (const Native &n : c.natives)
+            if (n.absent)
+                table << "\"" << n.method << "\", ";
+        table << "nullptr};\n";
     }
-    table << "\nconst JNI_CLASS_ROW native_classes[] = {\n";
+    table << "\n/* The classes the bridge registers itself, in order. */\n"
+          << "const JNI_CLASS_ROW native_classes[] = {\n";
     for (const JavaClass &c : classes)
-        table << "    {\"com.korvimund.jni." << c.name << "\", natives_" << c.name << ", "
-              << c.natives.size() << "},\n";
+        if (c.owner == "bridge")
+            table << "    {\"com.korvimund.jni." << c.name << "\", natives_" << c.name << ", natives_" << c.name
+                  << "_count},\n";
     table << "};\n";
-    return table ? 0 : fail(std::string("cannot write ") + argv[3]);
+    if (!table)
+        return fail(std::string("cannot write ") + argv[3]);
+
+    std::ofstream forwarders(argv[4]);
+    forwarders << "// Written by javagen from data/java-natives.txt; do not edit.\n"
+               << "// Included once, by the forwarding natives.\n\n";
+    for (const JavaClass &c : classes)
+        for (const Native &n : c.natives)
+            if (n.forward && !n.absent)
+                forwarders << forwarder(c, n);
+    return forwarders ? 0 : fail(std::string("cannot write ") + argv[4]);
 }

@@ -11,6 +11,8 @@
 
 #include <jni.h>
 
+#include "korv/java/events.h"
+
 /* The bridge's messages in the message file. */
 enum {
     JV_LOAD_DLL = 33228,
@@ -59,6 +61,7 @@ struct JavaBridgeState {
     jobject application = nullptr;                  /* global ref: the Application wrapper, monitor of every native */
     jobject functions[4] = {};                      /* global refs: WLEServer, WS, Com, TP function objects */
     bool natives_registered = false;                /* set once, kept across sm_java_end */
+    bool monitor_held = false;                      /* the engine thread holds the Application's monitor */
 };
 JavaBridgeState &java_state();
 /* The environment of the calling thread: a native method's own while it
@@ -129,6 +132,23 @@ struct JAVA_BRIDGE_INFO {
     jobject application;         /* the Application wrapper */
 };
 int java_natives_register_all();
+
+/* Whose hook and monitor a forwarding native uses: the bridge's own, or
+ * the words the transaction or the database manager kept of the
+ * announcement when they registered their classes. */
+enum class ForwardOwner { bridge, tm, dm };
+JAVA_BRIDGE_INFO java_forward_info(ForwardOwner owner);
+/* The managers' part of the announcement: keep the words, register the
+ * class through the kept hook (event 1002); its answer. */
+int sm_tm_jni_register(const JAVA_BRIDGE_INFO *info);
+/* A generated table by class name (without the package): its rows, their
+ * count, and the methods the class declares that this build has not got. */
+struct JavaNativeTable {
+    const JNINativeMethod *methods = nullptr;
+    int count = 0;
+    const char *const *absent = nullptr;
+};
+JavaNativeTable java_native_table(const char *class_name);
 /* The cached function objects of the natives and event 1005. */
 jobject java_function_object(int which);
 enum { JF_WLE_SERVER, JF_WS, JF_COM, JF_TP, JF_COUNT };

@@ -13,7 +13,10 @@
 #include "javabridge.h"
 #include "korv/foundation.h"
 #include "korv/java.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
 #include "korv/messages.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/model/reftypes.h"
@@ -124,6 +127,28 @@ TEST_F(JavaEvents, FieldEventsGoToTheHandlerOfTheWidgetsKind)
     EXPECT_EQ(taken(), "textEntry " + std::to_string(text_id) + " 1 4\n" + "textValidate " + std::to_string(text_id) +
                            " 1 0\n" + "buttonActivate " + std::to_string(button_id) + " 8192\n" + "cardTabEntry " +
                            std::to_string(card_id) + " 1 0");
+}
+
+TEST_F(JavaEvents, ValidationOfTheRunningEngineReachesTheFieldsHandler)
+{
+    WIDGET_REC *text = tagged_widget(2, FIELD_HANDLER);
+    WIDGET_REC *plain = tagged_widget(2, nullptr);
+    model().current_screen = builder->screen();
+    int text_id = id_of(text, OBJ_WIDGET);
+    /* Joined as the engine's start-up joins it. */
+    validation_java_event() = java_validation_event;
+    /* The handler's -3 fails the validation of that occurrence only. */
+    EXPECT_EQ(sm_o_fval(text->elements[0].field_no, 2), -1);
+    EXPECT_EQ(sm_o_fval(plain->elements[0].field_no, 1), 0);
+    std::string validated = taken();
+    EXPECT_EQ(validated.rfind("textValidate " + std::to_string(text_id) + " 2 ", 0), 0u) << validated;
+    EXPECT_EQ(validated.find('\n'), std::string::npos) << validated;
+    /* An activation hands the key. */
+    WIDGET_REC *button = tagged_widget(4, FIELD_HANDLER);
+    EXPECT_EQ(java_validation_event(13, &button->elements[0], button->elements[0].field_no, 0x2000, 0), 0x2000);
+    EXPECT_EQ(taken(), "buttonActivate " + std::to_string(id_of(button, OBJ_WIDGET)) + " 8192");
+    validation_java_event() = nullptr;
+    model().current_screen = nullptr;
 }
 
 TEST_F(JavaEvents, ATagTheFactoryKnowsNothingOfSaysSo)

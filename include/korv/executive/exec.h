@@ -63,6 +63,13 @@ struct ExecCells {
 
 ExecCells &exec_cells();
 
+/* Validation's Java hook: request (field entry 2, exit 3, validation 4,
+   group entry 5, exit 6, validation 7, grid 8-12, activation 13), the
+   field element, group or grid, two values (field number and occurrence
+   or key), the context; the handler's answer. Empty: no Java handlers. */
+using validation_java_fn = int (*)(int request, void *object, int value1, int value2, int context);
+validation_java_fn &validation_java_event();
+
 int exec_service(int operation, void *data);
 int exec_start(const char *name, int flags);
 int exec_main_loop();

@@ -69,6 +69,10 @@ struct KeyCells {
     int (*last_input_key)() = nullptr;
     /* The input character table, or null. */
     const unsigned char *(*input_xlate)() = nullptr;
+    /* Told 1 before the engine blocks waiting for a key and 0 when it goes
+       on: the Java bridge lets other threads into the engine meanwhile.
+       Empty: nobody is told. */
+    void (*input_wait)(int waiting) = nullptr;
 };
 
 KeyCells &key_cells();

@@ -89,7 +89,7 @@ int item_activate(FIELD_REC *e, int occurrence, KEY_EVENT *ev)
     WIDGET_REC *w = e->widget;
     if (auto java = validation_state().cells.java_event) {
         FIELD_REC *before = s ? s->cur_field : nullptr;
-        int r = java(JV_ITEM, e, e->field_no, occurrence, 0);
+        int r = java(JV_ITEM, e, e->field_no, ev->key, 0);
         if (r != 0 || current() != s || (s && s->cur_field != before)) {
             ev->key = 0;
             return KH_RETURN;

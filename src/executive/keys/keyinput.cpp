@@ -63,7 +63,15 @@ bool raw_ready(int wait)
         if (r == MOUSE_READY)
             return true;
     }
-    return device(DEV_WAIT_KEY, wait) > 0;
+    /* Only the device's own wait lets other threads in; hooks and timers
+       around it run as the engine. */
+    auto told = key_cells().input_wait;
+    if (told && wait != 0)
+        told(1);
+    bool ready = device(DEV_WAIT_KEY, wait) > 0;
+    if (told && wait != 0)
+        told(0);
+    return ready;
 }
 
 int raw_read(int for_input)

@@ -3,6 +3,8 @@
  */
 #include "valstate.h"
 
+#include "korv/executive/exec.h"
+
 ValidationState &validation_state()
 {
     static ValidationState state;
@@ -10,3 +12,5 @@ ValidationState &validation_state()
 }
 
 void validation_state_reset() { validation_state() = ValidationState{}; }
+
+validation_java_fn &validation_java_event() { return validation_state().cells.java_event; }

@@ -160,6 +160,15 @@ int field_event_call(int event, FIELD_REC *element, std::initializer_list<jvalue
     return handler_call(w, java_field_handler_call(w, event), field_event(event).signature, tail);
 }
 
+/* A grid event: the grid's handler with the wrapper of the element's widget. */
+int grid_event(int event, void *grid, FIELD_REC *element, int occurrence, int flags)
+{
+    void *widget = element ? element->widget : nullptr;
+    if (widget && !wrapper_of(widget))
+        java_wrapper_get(sm_prop_objid_of(0, widget));
+    return object_event(event, grid, {obj(wrapper_of(widget)), num(occurrence), num(flags)});
+}
+
 int dispatch(int event, va_list ap)
 {
     JavaBridgeState &s = java_state();
@@ -207,10 +216,7 @@ int dispatch(int event, va_list ap)
         auto *element = va_arg(ap, FIELD_REC *);
         int occurrence = va_arg(ap, int);
         int flags = va_arg(ap, int);
-        void *widget = element ? element->widget : nullptr;
-        if (widget && !wrapper_of(widget))
-            java_wrapper_get(sm_prop_objid_of(0, widget));
-        return object_event(event, grid, {obj(wrapper_of(widget)), num(occurrence), num(flags)});
+        return grid_event(event, grid, element, occurrence, flags);
     }
     case 13: {
         auto *element = va_arg(ap, FIELD_REC *);
@@ -355,8 +361,9 @@ int java_event_dispatch(int event, ...)
     int result = dispatch(event, ap);
     va_end(ap);
     /* A handler's exception, or one a native method left pending between
-     * two conversions, reaches the user after every event. */
-    if (s.env)
+     * two conversions, reaches the user after every event; on another Java
+     * thread it stays pending for that thread's caller. */
+    if (s.env && java_env() == s.env)
         java_exception_show();
     return result;
 }
@@ -371,6 +378,43 @@ int java_natives_register_class(const char *name, jclass cls, const JNINativeMet
         java_message(JV_REGISTER, {dotted ? dotted : name});
         sm_ffree(dotted);
     }
+    return result;
+}
+
+int java_validation_event(int request, void *object, int value1, int value2, int context)
+{
+    JavaBridgeState &s = java_state();
+    if (!s.env || !object)
+        return 0;
+    int result = 0;
+    switch (request) {
+    case 2:
+    case 3:
+    case 4:
+        /* Field entry, exit and validation of the occurrence given. */
+        result = field_event_call(request, static_cast<FIELD_REC *>(object), {num(value2), num(context)});
+        break;
+    case 5:
+    case 6:
+    case 7: result = object_event(request, object, {num(context)}); break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
+        /* A grid: the column's element by field number, and the row. */
+        auto *grid = static_cast<WIDGET_REC *>(object);
+        SCREEN_REC *screen = grid->h.owner;
+        FIELD_REC *element = screen && value1 >= 1 && value1 <= screen->field_count ? screen->fields[value1 - 1]
+                                                                                    : nullptr;
+        result = grid_event(request, grid, element, value2, context);
+        break;
+    }
+    case 13: result = field_event_call(request, static_cast<FIELD_REC *>(object), {num(value2)}); break;
+    default: return 0;
+    }
+    if (s.env)
+        java_exception_show();
     return result;
 }
 

@@ -3,6 +3,8 @@
  * RegisterNatives from the generated table, and the bridge announced to
  * the layers that register natives of their own.
  */
+#include <cstring>
+
 #include "javabridge.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
@@ -11,7 +13,62 @@ namespace {
 #include "javanatives.inc"
 
 enum { DB_JAVA_REGISTER = 28, MW_JAVA_REGISTER = 130, XA_JAVA_REGISTER = 21, RW_JAVA_REGISTER = 41 };
+enum { EV_REGISTER_CLASS = 1002 };
+
+/* What each manager kept of the announcement; never cleared, as the
+ * managers keep their copies for the life of the process. */
+JAVA_BRIDGE_INFO kept_tm, kept_dm;
+
+int register_through(JAVA_BRIDGE_INFO &kept, const JAVA_BRIDGE_INFO *info, const char *name,
+                     const JNINativeMethod *table, int count)
+{
+    if (!info || !info->hook)
+        return -1;
+    kept = *info;
+    return kept.hook(EV_REGISTER_CLASS, name, table, count);
+}
 } // namespace
+
+JAVA_BRIDGE_INFO java_forward_info(ForwardOwner owner)
+{
+    switch (owner) {
+    case ForwardOwner::tm: return kept_tm;
+    case ForwardOwner::dm: return kept_dm;
+    default: break;
+    }
+    JavaBridgeState &s = java_state();
+    /* The bridge's hook is there only while it runs. */
+    return s.env ? JAVA_BRIDGE_INFO{java_event_dispatch, s.application} : JAVA_BRIDGE_INFO{};
+}
+
+int sm_tm_jni_register(const JAVA_BRIDGE_INFO *info)
+{
+    return register_through(kept_tm, info, "com.korvimund.jni.TMFunctions", natives_TMFunctions,
+                            natives_TMFunctions_count);
+}
+
+int dm_jni_register(void *info)
+{
+    return register_through(kept_dm, static_cast<const JAVA_BRIDGE_INFO *>(info), "com.korvimund.jni.DMFunctions",
+                            natives_DMFunctions, natives_DMFunctions_count);
+}
+
+JavaNativeTable java_native_table(const char *class_name)
+{
+    struct Row {
+        const char *name;
+        JavaNativeTable table;
+    };
+#define TABLE_ROW(c) {#c, {natives_##c, natives_##c##_count, absent_##c}}
+    static const Row rows[] = {TABLE_ROW(Widget), TABLE_ROW(Application), TABLE_ROW(Screen), TABLE_ROW(Field),
+                               TABLE_ROW(Grid), TABLE_ROW(Group), TABLE_ROW(CFunctions), TABLE_ROW(TMFunctions),
+                               TABLE_ROW(DMFunctions)};
+#undef TABLE_ROW
+    for (const Row &row : rows)
+        if (class_name && std::strcmp(class_name, row.name) == 0)
+            return row.table;
+    return {};
+}
 
 int java_natives_register_all()
 {
@@ -28,6 +85,10 @@ int java_natives_register_all()
     JAVA_BRIDGE_INFO info{java_event_dispatch, java_state().application};
     HookCells &hooks = hook_cells();
     if (dbi_hook_fn db = dbi_hook(); db && db(DB_JAVA_REGISTER, 0, &info) != 0)
+        return -1;
+    /* The transaction manager is part of every build; its natives live
+     * here, beside the JNI they need. */
+    if (sm_tm_jni_register(&info) != 0)
         return -1;
     if (hooks.middleware_hook && hooks.middleware_hook(MW_JAVA_REGISTER, &info) != 0)
         return -1;

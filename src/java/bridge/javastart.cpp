@@ -302,7 +302,22 @@ int java_vm_start()
             return fail_start();
         s.natives_registered = true;
     }
+    /* From now on the engine thread runs inside the monitor every native
+     * enters; it lets it go only while it waits for a key. */
+    if (!s.monitor_held && s.env->MonitorEnter(s.application) == JNI_OK)
+        s.monitor_held = true;
     return 0;
+}
+
+void java_input_wait(int waiting)
+{
+    JavaBridgeState &s = java_state();
+    if (!s.env || !s.application || !s.monitor_held)
+        return;
+    if (waiting)
+        s.env->MonitorExit(s.application);
+    else
+        s.env->MonitorEnter(s.application);
 }
 
 extern "C" int sm_java_init(void)
@@ -328,8 +343,11 @@ extern "C" int sm_java_end(void)
             if (s.factory->factory_class)
                 env->DeleteLocalRef(s.factory->factory_class);
         }
-        if (s.application)
+        if (s.application) {
+            if (s.monitor_held)
+                env->MonitorExit(s.application);
             env->DeleteGlobalRef(s.application);
+        }
         for (jobject f : s.functions)
             if (f)
                 env->DeleteGlobalRef(f);

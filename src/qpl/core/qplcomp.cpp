@@ -10,7 +10,6 @@
 #include <string>
 
 #include "qplfast.h"
-#include "qplloop.h"
 #include "qplproc.h"
 #include "qplrec.h"
 

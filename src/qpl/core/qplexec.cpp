@@ -15,7 +15,6 @@
 #include "korv/model/fieldacc.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplfast.h"
-#include "qplloop.h"
 #include "qplproc.h"
 #include "qplrec.h"
 

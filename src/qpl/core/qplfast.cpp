@@ -31,7 +31,7 @@ FastState qpl_fast_state_record;
 namespace {
 enum : uint8_t {
     N_NUM, N_VAR, N_TEXT, N_LENGTH, N_CALL, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE,
-    /* Beyond the postfix operations of the loop runner and the plans. */
+    /* Beyond the postfix operations of the plans. */
     N_LOR, N_LAND,
     N_STR,  /* a quoted string */
     N_ELEM, /* occurrence [right] of the name (left) */
@@ -2274,7 +2274,7 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
         node->var_module_scope = frame->module_scope;
         node->var_module_generation = frame->module_scope ? frame->module_scope->generation : 0;
     }
-    /* Found under the current generation, for the loop runner's check. */
+    /* Found under the current generation, for a loop plan's check. */
     node->var_generation = generation;
     /* The value as read for a real: whole numbers of plain digits only. */
     double value = 0;
@@ -2303,7 +2303,7 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     return true;
 }
 
-/* ---- forms as postfix operations, for the loop runner ---- */
+/* ---- forms as postfix operations, for the plans ---- */
 
 static_assert(int{N_NUM} == int{FLAT_NUM} && int{N_VAR} == int{FLAT_VAR} && int{N_TEXT} == int{FLAT_TEXT} &&
               int{N_LENGTH} == int{FLAT_LENGTH} && int{N_CALL} == int{FLAT_CALL} && int{N_NEG} == int{FLAT_NEG} &&

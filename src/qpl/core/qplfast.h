@@ -97,7 +97,7 @@ using QplRealText = const char *(*)(double value, const char *format, int places
 extern const QplRealText qpl_model_real_text;
 
 /* A form as postfix operations over names and texts by index, for the
-   loop runner, which evaluates whole loops without the tree. */
+   plans of loops and procedures, which evaluate without the tree. */
 enum : uint8_t {
     FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
     FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE

@@ -1,6 +1,8 @@
 /*
- * qplplan.h - the records of a procedure plan, shared by the plan runner
- * (qplproc.cpp) and the pure numeric runs (qplpure.cpp).
+ * qplplan.h - the records of a plan: of a procedure, run from its start,
+ * or of a loop, run from its while; made by one builder and run by one
+ * runner (qplproc.cpp), and a procedure's plan by the pure numeric runs
+ * (qplpure.cpp).
  */
 #ifndef KORV_QPLPLAN_H
 #define KORV_QPLPLAN_H
@@ -16,7 +18,11 @@
 struct ProcPlan;
 
 namespace qplplan {
-enum : uint8_t { U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN };
+/* U_CAT and U_FORM only in a loop's plan: a cat of names and texts, and a
+   statement its form runs alone. */
+enum : uint8_t {
+    U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT, U_FORM
+};
 /* Nesting of ifs and braces a run follows, and values the walk stacks. */
 constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
@@ -63,6 +69,7 @@ struct PlanExpr {
     FastForm *form = nullptr; /* the statement's form (its call sites) */
     bool numeric = false;     /* the walk can run it */
     bool calls = false;
+    bool length_root = false; /* its value is an integer "@length" */
     /* Two literals or names and one operator, or one of them alone: read
        without the walk's loop. */
     uint8_t shape = 0;
@@ -76,14 +83,22 @@ struct Branch {
     int body = -1; /* unit */
 };
 
+/* A value of a cat: a text of the plan's or a name. */
+struct Piece {
+    bool text;
+    int index;
+};
+
 struct Unit {
     uint8_t kind = U_EXIT;
     QPL_STMT *st = nullptr;
-    int depth = 0;   /* braces open at the statement */
-    int target = -1; /* an assignment's name */
+    int depth = 0;   /* braces open at the statement (above the loop's own) */
+    int target = -1; /* an assignment's or a cat's name */
     PlanExpr expr;   /* of a return or an assignment */
     std::vector<Branch> branches;
     std::vector<int> units; /* of a brace block */
+    std::vector<Piece> pieces; /* of a cat */
+    bool append = false;       /* a cat whose first value is its target, not used again */
 };
 
 /* A call a pure run makes: the form's call site, and the plan it reaches,
@@ -131,7 +146,8 @@ template <class Leaf, class Call>
         switch (op.op) {
         case FLAT_NUM: stack[top++] = op.number; break;
         case FLAT_VAR:
-            if (!leaf(FLAT_VAR, op.number, op.index, op.param, stack[top]))
+        case FLAT_LENGTH:
+            if (!leaf(op.op, op.number, op.index, op.param, stack[top]))
                 return false;
             ++top;
             break;
@@ -175,16 +191,20 @@ template <class Leaf, class Call>
 }
 } // namespace qplplan
 
-struct ProcPlan {
+/* What every plan holds: its units and the names they use. */
+struct PlanCode {
+    std::vector<qplplan::Unit> units;
+    std::vector<std::string> names;
+    std::vector<uint16_t> hashes;
+    std::vector<int> param_of; /* which parameter each name is, or -1 */
+};
+
+struct ProcPlan : PlanCode {
     QPL_STMT *start = nullptr;        /* the statement after the parameter list */
     const FastForm *params = nullptr; /* the parameter list's form, or null */
     int param_count = 0;              /* names in that list */
     bool real = false;                /* a double procedure */
     std::vector<int> top;             /* units of the body, in order */
-    std::vector<qplplan::Unit> units;
-    std::vector<std::string> names;
-    std::vector<uint16_t> hashes;
-    std::vector<int> param_of; /* which parameter each name is, or -1 */
     /* The body's first unit when it is an if alone whose body is a return,
        both read without the walk's loop and without calls (the base case
        of most recursions): run without the units' dispatch. */
@@ -204,6 +224,21 @@ struct ProcPlan {
     std::vector<std::string> local_names;
     bool declares = false;  /* it has a declaration unit (U_VARS) */
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
+};
+
+/* A loop's plan, run from its while while no call is made: every name is
+   found once per run. */
+struct LoopPlan : PlanCode {
+    qplplan::PlanExpr cond;
+    QPL_STMT *body_last = nullptr; /* where a body's run ends */
+    int body = -1;
+    std::vector<std::string> texts; /* of cats */
+    /* Forms with names in parentheses: a run starts only where each is a
+       variable's substring (nothing in a run can make or free one). */
+    std::vector<FastForm *> sited;
+    /* Starts refused because a name in parentheses was no variable: a
+       loop calling procedures is left to the statement loop after a few. */
+    int sited_misses = 0;
 };
 
 #endif

@@ -1,11 +1,14 @@
 /*
- * qplproc.cpp - procedures run by plan. Only what has exactly the result
- * of the compiled forms is walked: literals, names whose text is a kept
- * number, signs, the four operations, one comparison as the whole of a
- * condition, and calls whose arguments are numbers made by arithmetic.
- * Anything else sends the statement back to the statement loop (its form
- * or the calculator) untouched; after calls were made, with their results
- * kept for the calculator, as a form does.
+ * qplproc.cpp - the plan runner, of procedures from their start and of
+ * loops from their while. Only what has exactly the result of the
+ * compiled forms is walked: literals, names whose text is a kept number,
+ * signs, the four operations, one comparison as the whole of a condition,
+ * "@length" of a name in a loop, and in a procedure calls whose arguments
+ * are numbers made by arithmetic. Anything else sends the statement back
+ * to the statement loop (its form or the calculator) untouched; after
+ * calls were made, with their results kept for the calculator, as a form
+ * does. A loop's run makes no call, so it finds every name once, and keeps
+ * the whole numbers it stores into locals until something else reads them.
  */
 #include "qplproc.h"
 
@@ -13,11 +16,11 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "korv/model/modelstate.h"
 #include "qplfast.h"
-#include "qplloop.h"
 #include "qplplan.h"
 #include "qplpure.h"
 #include "qplshape.h"
@@ -25,15 +28,22 @@
 using namespace qplplan;
 
 void qpl_plan_free(ProcPlan *plan) { delete plan; }
+void qpl_loop_free(LoopPlan *plan) { delete plan; }
 
 namespace {
 /* ---- making a plan ---- */
 
+/* Names a loop's plan may use; values the walk stacks. */
+constexpr size_t LOOP_NAMES_MAX = 32;
+
 struct Builder : ShapeBuilder<Builder, Unit, Branch> {
-    ProcPlan &plan;
+    PlanCode &plan;
+    ProcPlan *proc = nullptr; /* building a procedure's plan */
+    LoopPlan *loop = nullptr; /* or a loop's */
     std::vector<std::string> param_names;
 
-    explicit Builder(ProcPlan &p) : ShapeBuilder(p.units), plan(p) {}
+    explicit Builder(ProcPlan &p) : ShapeBuilder(p.units), plan(p), proc(&p) {}
+    explicit Builder(LoopPlan &p) : ShapeBuilder(p.units), plan(p), loop(&p) {}
 
     int name_index(const std::string &name)
     {
@@ -128,7 +138,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                     } else if (root == FLAT_VAR) {
                         e.ops[root_at].number = NAME_ARG;
                         op.digits_args = true;
-                        plan.name_args = true;
+                        proc->name_args = true;
                     } else if (root == FLAT_CALL) {
                         op.digits_args = true;
                     }
@@ -180,8 +190,141 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         return e;
     }
 
+    /* ---- a loop's plan ---- */
+
+    /* The flattened form of a statement for a use, without calls. */
+    static bool flat_of(QPL_STMT *st, int use, FastFlat &flat)
+    {
+        if (st->colons)
+            return false;
+        FastForm *form = qpl_fast_form(st, use);
+        return form && qpl_fast_flatten(form, flat) && !flat.calls;
+    }
+    /* A loop's expression over the plan's names: numbers, names,
+       "@length", signs and arithmetic, and a comparison only as the whole
+       of a condition, each read by the walk. */
+    PlanExpr loop_expr(const FastFlat &flat, bool condition)
+    {
+        PlanExpr e;
+        int depth = 0;
+        bool numeric = !flat.ops.empty();
+        for (size_t k = 0; k < flat.ops.size(); ++k) {
+            const FastFlatOp &f = flat.ops[k];
+            PlanOp op{f.op};
+            op.number = f.number;
+            bool last = k + 1 == flat.ops.size();
+            switch (f.op) {
+            case FLAT_NUM: ++depth; break;
+            case FLAT_VAR:
+            case FLAT_LENGTH:
+                op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
+                ++depth;
+                break;
+            case FLAT_NEG:
+            case FLAT_POS: break;
+            case FLAT_ADD:
+            case FLAT_SUB:
+            case FLAT_MUL:
+            case FLAT_DIV: --depth; break;
+            case FLAT_EQ:
+            case FLAT_NE:
+            case FLAT_LT:
+            case FLAT_LE:
+            case FLAT_GT:
+            case FLAT_GE:
+                --depth;
+                numeric = numeric && condition && last;
+                break;
+            default: numeric = false; break;
+            }
+            if (depth > STACK_MAX)
+                numeric = false;
+            e.ops.push_back(op);
+        }
+        if (!condition && !e.ops.empty()) {
+            uint8_t root = e.ops.back().op;
+            /* A name alone is a text copied; a comparison a truth stored. */
+            if (root == FLAT_VAR)
+                numeric = false;
+            e.length_root = root == FLAT_LENGTH;
+        }
+        e.numeric = numeric;
+        auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH; };
+        if (numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD)
+            e.shape = SHAPE_PAIR;
+        return e;
+    }
+    /* A statement's form without calls that the walk cannot take: the
+       runner hands it to the form every time. */
+    FastForm *form_alone(QPL_STMT *st, int use)
+    {
+        FastForm *form = st->colons ? nullptr : qpl_fast_form(st, use);
+        if (!form)
+            return nullptr;
+        if (!qpl_fast_callless(form)) {
+            if (!qpl_fast_sites_substring_shaped(form))
+                return nullptr;
+            loop->sited.push_back(form);
+        }
+        return form;
+    }
+    /* An assignment or a cat into a name; anything else hands back. */
+    int loop_own(QPL_STMT *st, int depth)
+    {
+        bool cat = st->kind == K_CAT;
+        bool assign = st->kind == K_MATH || st->kind == K_ASSIGN;
+        FastFlat flat;
+        if (assign && !flat_of(st, FAST_ASSIGN, flat)) {
+            if (!form_alone(st, FAST_ASSIGN))
+                return exit_unit(st, depth);
+            Unit u;
+            u.kind = U_FORM;
+            u.st = st;
+            u.depth = depth;
+            return add(std::move(u));
+        }
+        if (!(cat || assign) || (cat && !flat_of(st, FAST_CAT, flat)))
+            return exit_unit(st, depth);
+        Unit u;
+        u.kind = cat ? U_CAT : U_ASSIGN;
+        u.st = st;
+        u.depth = depth;
+        u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
+        if (!cat) {
+            u.expr = loop_expr(flat, false);
+            u.expr.form = qpl_fast_form(st, FAST_ASSIGN);
+            return add(std::move(u));
+        }
+        int uses = 0;
+        for (const FastFlatOp &v : flat.values) {
+            Piece p{v.op == FLAT_TEXT, 0};
+            if (p.text) {
+                loop->texts.push_back(flat.texts[static_cast<size_t>(v.index)]);
+                p.index = static_cast<int>(loop->texts.size()) - 1;
+            } else {
+                p.index = name_index(flat.names[static_cast<size_t>(v.index)]);
+                uses += p.index == u.target;
+            }
+            u.pieces.push_back(p);
+        }
+        u.append = !u.pieces.empty() && !u.pieces[0].text && u.pieces[0].index == u.target && uses == 1;
+        return add(std::move(u));
+    }
+    void loop_condition(Branch &b)
+    {
+        FastFlat flat;
+        if (flat_of(b.st, FAST_CONDITION, flat)) {
+            b.cond = loop_expr(flat, true);
+            b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
+        } else {
+            b.cond.form = form_alone(b.st, FAST_CONDITION);
+        }
+    }
+
     int own(QPL_STMT *st, int depth)
     {
+        if (loop)
+            return loop_own(st, depth);
         switch (st->kind) {
         case K_RETURN: {
             if (!*st->text)
@@ -203,7 +346,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.kind = U_VARS;
             u.st = st;
             u.depth = depth;
-            plan.declares = true;
+            proc->declares = true;
             return add(std::move(u));
         }
         case K_ASSIGN:
@@ -231,7 +374,13 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
         return add(std::move(u));
     }
-    void condition(Branch &b) { b.cond = expr_make(b.st, FAST_CONDITION, true); }
+    void condition(Branch &b)
+    {
+        if (loop)
+            loop_condition(b);
+        else
+            b.cond = expr_make(b.st, FAST_CONDITION, true);
+    }
 };
 
 ProcPlan *plan_make(QPL_PROC *proc)
@@ -281,6 +430,39 @@ ProcPlan *plan_make(QPL_PROC *proc)
     return plan;
 }
 
+LoopPlan *loop_plan_make(QPL_STMT *loop)
+{
+    auto *plan = new (std::nothrow) LoopPlan{};
+    if (!plan)
+        return nullptr;
+    try {
+        FastFlat flat;
+        if (!Builder::flat_of(loop, FAST_CONDITION, flat))
+            throw std::bad_alloc();
+        Builder b(*plan);
+        plan->cond = b.loop_expr(flat, true);
+        plan->cond.form = qpl_fast_form(loop, FAST_CONDITION);
+        QPL_STMT *body = loop->next;
+        if (!body || qpl_skip_unit(body, &plan->body_last))
+            throw std::bad_alloc();
+        plan->body = b.statement(body, 0);
+        if (!b.ok || plan->names.size() > LOOP_NAMES_MAX)
+            throw std::bad_alloc();
+        /* A body that hands back in every round (a call, a declaration, a
+           nested loop) gains nothing from a run. */
+        const Unit &u = plan->units[static_cast<size_t>(plan->body)];
+        bool always_out = u.kind == U_EXIT;
+        for (int inner : u.units)
+            always_out = always_out || plan->units[static_cast<size_t>(inner)].kind == U_EXIT;
+        if (always_out)
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc &) {
+        delete plan;
+        return nullptr;
+    }
+    return plan;
+}
+
 /* ---- running a plan ---- */
 
 enum Step { STEP_ON, STEP_OUT, STEP_DONE };
@@ -291,8 +473,18 @@ struct Kept {
     QPL_VALUE values[FAST_CALLS_KEPT];
 };
 
-struct Runner {
-    const ProcPlan &plan;
+constexpr double EXACT_WHOLE_LIMIT = 1e15;
+constexpr double INT32_SPAN = 2147483648.0;
+/* A variable this long holds the digits of any whole below 10^15. */
+constexpr int ROOMY_LENGTH = 16;
+static_assert(VAR_NUMBER_TEXT >= ROOMY_LENGTH);
+
+/* One runner for both plans. A procedure's (Loop false) looks its names up
+   as it reads them, as calls may change the scopes; a loop's (Loop true)
+   makes no call, so its names are found once at its start. */
+template <bool Loop> struct Runner {
+    using Plan = std::conditional_t<Loop, LoopPlan, ProcPlan>;
+    const Plan &plan;
     QPL_FRAME *f;
     QPL_VALUE *result;
     long runs = 0;
@@ -300,14 +492,135 @@ struct Runner {
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
-    /* The locals found for the first names, in a plan that declares them:
-       nothing but a declaration makes or frees a local during the run (a
-       callee reaches none). Bit k of looked: locals[k] is set. */
+    int base = 0; /* the frame's braces where the run started */
+    /* The locals found for the first names, in a procedure's plan that
+       declares them: nothing but a declaration makes or frees a local
+       during the run (a callee reaches none). Bit k of looked: locals[k]
+       is set. */
     static constexpr int LOCALS_KEPT = 8;
     QPL_VAR *locals[LOCALS_KEPT];
     uint8_t looked = 0;
 
-    Runner(const ProcPlan &p, QPL_FRAME *frame, QPL_VALUE *value) : plan(p), f(frame), result(value) {}
+    /* A loop's names, found at its start, and whether each is a local. */
+    QPL_VAR *vars[Loop ? LOOP_NAMES_MAX : 1] = {};
+    bool local[Loop ? LOOP_NAMES_MAX : 1] = {};
+    bool direct = false;   /* whole results stored as digits without the service */
+    bool writable = false; /* a cat's store went through once */
+    /* Whole numbers a loop stores into locals are kept here and written as
+       their pending numbers (the same record a store makes) before
+       anything else reads the variable, and when the run ends: the loop's
+       numbers then stay out of the variables' records. */
+    double hot[Loop ? LOOP_NAMES_MAX : 1] = {};
+    bool is_hot[Loop ? LOOP_NAMES_MAX : 1] = {};
+    bool roomy[Loop ? LOOP_NAMES_MAX : 1] = {}; /* any whole below 10^15 fits its length */
+    bool listed[Loop ? LOOP_NAMES_MAX : 1] = {}; /* in hot_list */
+    int hot_list[Loop ? LOOP_NAMES_MAX : 1] = {};
+    int hot_count = 0;
+    QPL_VAR *counter_var = nullptr; /* the for counter */
+    int counter = -1;               /* its name in the plan, or -1 */
+
+    Runner(const Plan &p, QPL_FRAME *frame, QPL_VALUE *value) : plan(p), f(frame), result(value) {}
+
+    /* ---- a loop's kept numbers ---- */
+
+    void flush_one(int index)
+    {
+        if constexpr (Loop) {
+            if (!is_hot[index])
+                return;
+            is_hot[index] = false;
+            qpl_fast_store_whole(vars[index], static_cast<long long>(hot[index]), true);
+        }
+    }
+    void flush()
+    {
+        if constexpr (Loop) {
+            for (int k = 0; k < hot_count; ++k) {
+                flush_one(hot_list[k]);
+                listed[hot_list[k]] = false;
+            }
+            hot_count = 0;
+        }
+    }
+    /* Keeps a whole number below 10^15 as a local's value when its
+       digits fit; false when it must be stored at once. */
+    bool keep_hot(int index, double whole)
+    {
+        if (!roomy[index]) {
+            auto w = static_cast<long long>(whole);
+            unsigned long long u = w < 0 ? 0ull - static_cast<unsigned long long>(w) : static_cast<unsigned long long>(w);
+            int digits = 1 + (w < 0 ? 1 : 0);
+            for (unsigned long long limit = 10; u >= limit && digits < 20; limit *= 10)
+                ++digits;
+            if (digits > vars[index]->desc.elem_length)
+                return false;
+        }
+        if (!listed[index]) {
+            listed[index] = true;
+            hot_list[hot_count++] = index;
+        }
+        is_hot[index] = true;
+        hot[index] = whole;
+        return true;
+    }
+    /* A loop's variable's number, as a form reads it; false when its text
+       is not a kept number. */
+    bool number(int index, double &d)
+    {
+        if (is_hot[index]) {
+            d = hot[index];
+            return true;
+        }
+        QPL_VAR *v = vars[index];
+        if (!v)
+            return false;
+        return kept_number(v, local[index], d);
+    }
+    static bool kept_number(QPL_VAR *v, bool is_local, double &d)
+    {
+        VAR_NUMBER &n = v->number;
+        if (n.kind != FAST_KIND_INTEGER && n.kind != FAST_KIND_DECIMAL)
+            return false;
+        if (!n.trusted) {
+            size_t length = n.length;
+            if (std::memcmp(v->desc.data, n.text, length) != 0 ||
+                !(length == static_cast<size_t>(v->desc.elem_length) || v->desc.data[length] == 0))
+                return false;
+            if (is_local)
+                n.trusted = 1;
+        }
+        d = n.kind == FAST_KIND_INTEGER ? n.integer : n.real;
+        return true;
+    }
+    /* A loop's variable's text and its length as a form reads it. */
+    int text(int index, const char **s)
+    {
+        flush_one(index);
+        QPL_VAR *v = vars[index];
+        VAR_NUMBER &n = v->number;
+        double ignored = 0;
+        bool kept = number(index, ignored);
+        qpl_var_text_make(v);
+        *s = v->desc.data;
+        if (kept || (n.trusted && !n.kind))
+            return n.length;
+        int length = static_cast<int>(strnlen(v->desc.data, static_cast<size_t>(v->desc.elem_length)));
+        while (length > 0 && v->desc.data[length - 1] == ' ')
+            --length;
+        return length;
+    }
+    int length(int index)
+    {
+        flush_one(index);
+        VAR_NUMBER &n = vars[index]->number;
+        double ignored = 0;
+        if (number(index, ignored) || (n.trusted && !n.kind))
+            return n.length;
+        const char *s = nullptr;
+        return text(index, &s);
+    }
+
+    /* ---- a procedure's names ---- */
 
     /* A local of the frame by the plan's name index, or null. */
     QPL_VAR *local_find(int index)
@@ -332,7 +645,7 @@ struct Runner {
     Step out(QPL_STMT *st, int depth)
     {
         out_at = st;
-        out_braces = depth;
+        out_braces = base + depth;
         return STEP_OUT;
     }
     /* Hands the statement back after calls were made: the calculator runs
@@ -389,7 +702,7 @@ struct Runner {
     [[gnu::noinline]] bool var_number(int index, bool calls, double &d)
     {
         QPL_VAR *v = local_find(index);
-        bool local = v != nullptr;
+        bool is_local = v != nullptr;
         if (!v) {
             if (calls || !f->module_scope)
                 return false;
@@ -398,19 +711,7 @@ struct Runner {
         }
         if (!v || v->desc.count < 1)
             return false;
-        VAR_NUMBER &n = v->number;
-        if (n.kind != FAST_KIND_INTEGER && n.kind != FAST_KIND_DECIMAL)
-            return false;
-        if (!n.trusted) {
-            size_t length = n.length;
-            if (std::memcmp(v->desc.data, n.text, length) != 0 ||
-                !(length == static_cast<size_t>(v->desc.elem_length) || v->desc.data[length] == 0))
-                return false;
-            if (local)
-                n.trusted = 1;
-        }
-        d = n.kind == FAST_KIND_INTEGER ? n.integer : n.real;
-        return true;
+        return kept_number(v, is_local, d);
     }
 
     /* The walk: false when an operand is no kept number, a division is by
@@ -422,7 +723,20 @@ struct Runner {
             d = op.number;
             return true;
         }
-        return name_number(op.index, calls, d);
+        if constexpr (Loop)
+            return loop_name(op.op, op.index, d);
+        else
+            return name_number(op.index, calls, d);
+    }
+    /* A loop's name: its number, or its length for "@length". */
+    bool loop_name(uint8_t kind, int index, double &d)
+    {
+        if (kind == FLAT_VAR)
+            return number(index, d);
+        if (!vars[index])
+            return false;
+        d = length(index);
+        return true;
     }
     [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
@@ -465,39 +779,48 @@ struct Runner {
                     d = number;
                     return true;
                 }
-                if (number == NAME_ARG)
-                    return name_arg(index, d);
-                return name_number(index, e.calls, d);
+                if constexpr (Loop) {
+                    return loop_name(kind, index, d);
+                } else {
+                    if (number == NAME_ARG)
+                        return name_arg(index, d);
+                    return name_number(index, e.calls, d);
+                }
             },
             [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
-                if (!pair && op.digits_args && !digits_args_hold(stack + top - op.argc, op.argc))
+                if constexpr (Loop) {
                     return false;
-                return call_step(e, pair ? op.call : op.index, pair ? 1 : op.argc, stack, top, kept);
+                } else {
+                    if (!pair && op.digits_args && !digits_args_hold(stack + top - op.argc, op.argc))
+                        return false;
+                    return call_step(e, pair ? op.call : op.index, pair ? 1 : op.argc, stack, top, kept);
+                }
             });
     }
 
     /* A condition's truth; STEP_OUT when the statement goes back. */
-    Step condition(const Branch &b, int depth, int *truth)
+    Step condition(const Branch &b, int depth, int *truth) { return condition(b.cond, b.st, depth, truth); }
+    Step condition(const PlanExpr &e, QPL_STMT *st, int depth, int *truth)
     {
-        const PlanExpr &e = b.cond;
         if (e.numeric) {
             Kept kept;
             double value = 0;
             int compare = -1;
             if (e.calls)
-                f->stmt = b.st;
+                f->stmt = st;
             if (walk(e, value, &compare, kept)) {
                 *truth = compare >= 0 ? compare : value != 0.0;
                 ++runs;
                 return STEP_ON;
             }
             if (kept.count)
-                return out_after_calls(b.st, depth, kept);
+                return out_after_calls(st, depth, kept);
         }
         /* Without calls, the form decides as it would alone. */
-        if (e.form && !e.calls && qpl_fast_condition(qpl_fast_form(b.st, FAST_CONDITION), f, truth))
+        flush();
+        if (e.form && !e.calls && qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth))
             return STEP_ON;
-        return out(b.st, depth);
+        return out(st, depth);
     }
 
     Step ret(const Unit &u)
@@ -532,7 +855,7 @@ struct Runner {
     }
 
     /* Declarations by the statement's form. */
-    Step vars(const Unit &u)
+    Step vars_declare(const Unit &u)
     {
         QPL_EXEC_CTX ctx{};
         ctx.frame = f;
@@ -545,7 +868,8 @@ struct Runner {
         return STEP_ON;
     }
 
-    /* An assignment into a local of the frame, which no callee reaches. */
+    /* A procedure's assignment into a local of the frame, which no callee
+       reaches. */
     Step assign(const Unit &u)
     {
         QPL_VAR *target = local_find(u.target);
@@ -559,6 +883,102 @@ struct Runner {
             f->stmt = u.st;
         if (!walk(e, value, &compare, kept) || !qpl_fast_store_number(target, false, 0, value, true))
             return kept.count ? out_after_calls(u.st, u.depth, kept) : out(u.st, u.depth);
+        ++runs;
+        return STEP_ON;
+    }
+
+    /* A loop's assignment, into a local or a module variable. */
+    Step loop_assign(const Unit &u)
+    {
+        double value = 0;
+        int compare = -1;
+        Kept kept;
+        QPL_VAR *target = vars[u.target];
+        if (target && u.expr.numeric && walk(u.expr, value, &compare, kept)) {
+            bool stored;
+            bool whole = !u.expr.length_root && direct && std::fabs(value) < EXACT_WHOLE_LIMIT &&
+                         value == static_cast<double>(static_cast<long long>(value));
+            if (whole && local[u.target] && keep_hot(u.target, value)) {
+                stored = true;
+            } else if (whole) {
+                flush();
+                qpl_fast_store_whole(target, static_cast<long long>(value), local[u.target]);
+                stored = true;
+            } else {
+                flush();
+                int32_t integer = u.expr.length_root ? static_cast<int32_t>(value) : 0;
+                stored = qpl_fast_store_number(target, u.expr.length_root, integer, value, local[u.target]);
+            }
+            if (!stored)
+                return out(u.st, u.depth);
+            ++runs;
+            return STEP_ON;
+        }
+        return form_assign(u);
+    }
+    /* An assignment its form runs alone. */
+    Step form_assign(const Unit &u)
+    {
+        flush();
+        return qpl_fast_assign(qpl_fast_form(u.st, FAST_ASSIGN), f) ? STEP_ON : out(u.st, u.depth);
+    }
+
+    Step cat(const Unit &u)
+    {
+        QPL_VAR *target = vars[u.target];
+        bool mine = writable && target && local[u.target];
+        for (const Piece &p : u.pieces)
+            mine = mine && (p.text || vars[p.index]);
+        if (!mine) {
+            /* The model's own store answers whether variables can be
+               written here at all. */
+            flush();
+            if (!qpl_fast_cat(qpl_fast_form(u.st, FAST_CAT), f))
+                return out(u.st, u.depth);
+            writable = true;
+            return STEP_ON;
+        }
+        flush_one(u.target);
+        int limit = target->desc.elem_length < VAR_LENGTH_MAX ? target->desc.elem_length : VAR_LENGTH_MAX;
+        char work[VAR_LENGTH_MAX + 1];
+        char *into = work;
+        int used = 0;
+        size_t first = 0;
+        if (u.append) {
+            const char *s = nullptr;
+            int n = text(u.pieces[0].index, &s);
+            used = n < limit ? n : limit;
+            into = target->desc.data;
+            first = 1;
+        }
+        for (size_t k = first; k < u.pieces.size(); ++k) {
+            const Piece &p = u.pieces[k];
+            const char *s;
+            int n;
+            if (p.text) {
+                const std::string &t = plan.texts[static_cast<size_t>(p.index)];
+                s = t.data();
+                n = static_cast<int>(t.size());
+            } else {
+                n = text(p.index, &s);
+            }
+            if (n > limit - used)
+                n = limit - used;
+            std::memmove(into + used, s, static_cast<size_t>(n));
+            used += n;
+        }
+        if (into != target->desc.data)
+            std::memcpy(target->desc.data, work, static_cast<size_t>(used));
+        if (used < target->desc.elem_length)
+            target->desc.data[used] = 0;
+        int n = used;
+        while (n > 0 && target->desc.data[n - 1] == ' ')
+            --n;
+        VAR_NUMBER &number = target->number;
+        number.kind = 0;
+        number.pending = 0;
+        number.length = static_cast<uint8_t>(n);
+        number.trusted = 1;
         ++runs;
         return STEP_ON;
     }
@@ -591,7 +1011,7 @@ struct Runner {
                 return STEP_DONE;
             }
         }
-        opens[open_count++] = ShapeOpen{BK_IF_TAKEN, u.depth};
+        opens[open_count++] = ShapeOpen{BK_IF_TAKEN, base + u.depth};
         return ret(body);
     }
 
@@ -603,12 +1023,12 @@ struct Runner {
             if (!b.is_else && condition(b, u.depth, &truth) == STEP_OUT) {
                 /* At an else if the chain's node is open already. */
                 if (k > 0)
-                    opens[open_count++] = ShapeOpen{BK_IF_OPEN, u.depth};
+                    opens[open_count++] = ShapeOpen{BK_IF_OPEN, base + u.depth};
                 return STEP_OUT;
             }
             if (!truth)
                 continue;
-            opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, u.depth};
+            opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
             Step step = run(b.body);
             if (step != STEP_ON)
                 return step;
@@ -622,9 +1042,11 @@ struct Runner {
     {
         const Unit &u = plan.units[static_cast<size_t>(index)];
         switch (u.kind) {
-        case U_RETURN: return ret(u);
-        case U_VARS: return vars(u);
-        case U_ASSIGN: return assign(u);
+        case U_ASSIGN:
+            if constexpr (Loop)
+                return loop_assign(u);
+            else
+                return assign(u);
         case U_CHAIN:
             if (open_count >= OPEN_MAX - 1)
                 return out(u.st, u.depth);
@@ -636,20 +1058,71 @@ struct Runner {
                     return step;
             }
             return STEP_ON;
-        default: return out(u.st, u.depth);
+        default: break;
         }
+        if constexpr (Loop) {
+            if (u.kind == U_CAT)
+                return cat(u);
+            if (u.kind == U_FORM)
+                return form_assign(u);
+        } else {
+            if (u.kind == U_RETURN)
+                return ret(u);
+            if (u.kind == U_VARS)
+                return vars_declare(u);
+        }
+        return out(u.st, u.depth);
     }
 
     /* The frame as the statement loop would have it at out_at. */
-    int hand_back() { return qpl_shape_hand_back(f, out_at, out_braces, opens, open_count); }
+    int hand_back()
+    {
+        flush();
+        return qpl_shape_hand_back(f, out_at, out_braces, opens, open_count);
+    }
 };
+
+/* The for step as its fast raise takes it: a local counter whose kept
+   integer plus the step is a whole int. */
+bool raise(Runner<true> &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
+{
+    QPL_VAR *v = node->var;
+    if (!v || node->var_frame != f || node->var_generation != generation || !node->var_local)
+        return false;
+    if (v != r.counter_var) {
+        /* A counter the plan names may be kept in the run. */
+        r.counter_var = v;
+        r.counter = -1;
+        for (size_t k = 0; k < r.plan.names.size(); ++k)
+            if (r.vars[k] == v && r.local[k])
+                r.counter = static_cast<int>(k);
+    }
+    if (r.counter >= 0) {
+        double value = 0;
+        if (!r.number(r.counter, value) || !(std::fabs(value) < INT32_SPAN) ||
+            value != static_cast<double>(static_cast<int32_t>(value)))
+            return false;
+        value += node->step;
+        if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
+            return false;
+        return r.keep_hot(r.counter, value);
+    }
+    VAR_NUMBER &n = v->number;
+    if (!n.trusted || n.kind != FAST_KIND_INTEGER)
+        return false;
+    double value = static_cast<double>(n.integer) + node->step;
+    if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
+        return false;
+    qpl_fast_store_whole(v, static_cast<int32_t>(value), true);
+    return true;
+}
 } // namespace
 
 namespace {
 [[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
 {
     FastState &fs = qpl_fast_state();
-    Runner r(*plan, f, result);
+    Runner<false> r(*plan, f, result);
     Step step = STEP_ON;
     size_t from = 0;
     if (plan->guard >= 0) {
@@ -709,4 +1182,81 @@ int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result)
     int rc = 0;
     int ran = plan_run(f, result, &rc, true);
     return ran == PLAN_DONE ? 0 : qpl_proc_execute_planned(ran, rc, result);
+}
+
+/* Loop plan states of a while statement. */
+enum : uint8_t { LOOP_UNSEEN = 0, LOOP_MADE = 1, LOOP_NONE = 2 };
+constexpr int SITED_MISSES_MAX = 8;
+
+bool qpl_loop_run(QPL_FRAME *f, int *rc)
+{
+    QPL_STMT *st = f->stmt;
+    BLOCK_NODE *node = f->blocks;
+    FastState &fs = qpl_fast_state();
+    if (!fs.enabled || !node || node->loop != st || (node->kind != BK_FOR && node->kind != BK_WHILE) ||
+        node->depth != f->braces || fs.tried_stmt || fs.replay_count || !model().current_screen ||
+        (f->call_kind & CK_OUTSIDE))
+        return false;
+    if (st->loop_state == LOOP_UNSEEN) {
+        st->loop = loop_plan_make(st);
+        st->loop_state = st->loop ? LOOP_MADE : LOOP_NONE;
+    }
+    LoopPlan *plan = st->loop;
+    if (!plan || plan->sited_misses >= SITED_MISSES_MAX)
+        return false;
+    QplState &s = qpl_state();
+    Runner<true> r(*plan, f, nullptr);
+    r.base = f->braces;
+    r.direct = qpl_fast_digits_direct();
+    for (size_t k = 0; k < plan->names.size(); ++k) {
+        const char *name = plan->names[k].c_str();
+        /* Makes the frame's waiting parameters when the name is one. */
+        QPL_VAR *v = qpl_local_find(f, name, plan->hashes[k]);
+        r.local[k] = v != nullptr;
+        if (!v && f->module_scope)
+            v = qpl_scope_find(*f->module_scope, name, plan->hashes[k]);
+        r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
+    }
+    for (FastForm *form : plan->sited)
+        if (!qpl_fast_sites_data(form, f)) {
+            ++plan->sited_misses;
+            return false;
+        }
+    plan->sited_misses = 0;
+    uint32_t generation = s.var_generation;
+    for (size_t k = 0; k < plan->names.size(); ++k)
+        r.roomy[k] = r.vars[k] && r.vars[k]->desc.elem_length >= ROOMY_LENGTH;
+    bool ran = false;
+    for (;;) {
+        int truth = 0;
+        if (r.condition(plan->cond, st, 0, &truth) != STEP_ON || !truth) {
+            /* The statement loop takes the while itself: a false condition
+               skips the body and closes the loop there. */
+            r.flush();
+            f->stmt = st;
+            break;
+        }
+        ran = true;
+        if (r.run(plan->body) == STEP_OUT) {
+            *rc = r.hand_back();
+            break;
+        }
+        if (node->kind == BK_FOR) {
+            if (raise(r, node, f, generation)) {
+                ++r.runs;
+            } else {
+                r.flush();
+                f->stmt = plan->body_last;
+                if ((*rc = qpl_for_raise(node)) != 0)
+                    break;
+                if (s.var_generation != generation) {
+                    f->stmt = st;
+                    break;
+                }
+            }
+        }
+    }
+    fs.runs += r.runs;
+    fs.loops += ran;
+    return ran;
 }

@@ -1,12 +1,15 @@
 /*
- * qplproc.h - procedures run by plan: when a procedure starts at the
- * statement after its parameter list and its body begins with units the
- * compiled forms decide (if / else if / else chains, returns, brace
+ * qplproc.h - procedures and loops run by plan: when a procedure starts at
+ * the statement after its parameter list and its body begins with units
+ * the compiled forms decide (if / else if / else chains, returns, brace
  * blocks), a plan made once from those forms runs them without the
  * statement loop, numbers walked over the frame's parameters and kept
  * numbers; its calls go straight to the callee's frame (and its plan).
- * Whatever the plan cannot decide is handed back to the statement loop at
- * that statement, with the braces and block stack it would have there.
+ * When the statement loop meets the while of an open for or while loop,
+ * the loop's plan, made by the same builder, runs iteration after
+ * iteration with the variables found once. Whatever a plan cannot decide
+ * is handed back to the statement loop at that statement, with the braces
+ * and block stack it would have there.
  */
 #ifndef KORV_QPLPROC_H
 #define KORV_QPLPROC_H
@@ -22,5 +25,12 @@ enum { PLAN_NOT_RUN = 0, PLAN_DONE = 1, PLAN_HANDED = 2 };
    next, or, with *rc set, the statement whose error is to be shown. */
 int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc);
 void qpl_plan_free(ProcPlan *plan);
+
+/* Runs the loop whose while statement is f->stmt. False when it did
+   nothing; true when it ran, with f->stmt the statement the statement loop
+   runs next as usual (not through this again when it is the same while),
+   or, with *rc set, the statement whose error is to be shown. */
+bool qpl_loop_run(QPL_FRAME *f, int *rc);
+void qpl_loop_free(LoopPlan *plan);
 
 #endif

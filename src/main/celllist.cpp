@@ -44,6 +44,7 @@
 #endif
 #include "korv/ldb.h"
 #include "korv/model.h"
+#include "korv/model/datacells.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/ldb.h"
 #include "korv/model/modelstate.h"
@@ -54,6 +55,7 @@
 #include "korv/qpl/qplhooks.h"
 #include "korv/qdb/qdbcells.h"
 #include "korv/tm/tm.h"
+#include "korv/tm/tmstart.h"
 #include "qpljoin.h"
 #include "tmjoin.h"
 

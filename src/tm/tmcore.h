@@ -44,6 +44,12 @@ int tm_attr_get_text(int attribute, std::string &text);
 /* ---- commands (tmcmd.cpp) ---- */
 void tm_command_reset();
 
+/* ---- the common model (tmcommon.cpp) ---- */
+void tm_common_reset();
+
+/* ---- change tracking (tmnotify.cpp) ---- */
+void tm_notify_reset();
+
 /* ---- styles (tmstyles.cpp) ---- */
 /* Reads a style file from bytes or from a path; 0 (an unknown form or a
    missing file changes nothing). */

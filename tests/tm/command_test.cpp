@@ -9,6 +9,7 @@
 
 #include "korv/foundation/installed.h"
 #include "tm_fixture.h"
+#include "tminfo.h"
 
 namespace {
 struct Log {
@@ -120,6 +121,13 @@ TEST_F(TmCommand, SaveWalksDeletesChildrenFirstAndTheRestParentsFirst)
 {
     ASSERT_EQ(cmd("START t1"), 0);
     ASSERT_EQ(cmd("SELECT"), 0);
+    /* one changed occurrence in every table view: the save raises its
+       DELETE, UPDATE and INSERT for each, and the model decides */
+    for (const char *tv : {"customer", "notes", "orders", "items"}) {
+        TM_BI_IMAGE *image = tm_bi_make(tm_tv_info_of(tm_tv_find(tv)), 1, false);
+        ASSERT_NE(image, nullptr) << tv;
+        image->status = BI_UPDATED;
+    }
     EXPECT_EQ(cmd("SAVE"), 0);
     EXPECT_EQ(only(log().events, "DELETE"), (Events{"DELETE items", "DELETE orders", "DELETE customer", "DELETE notes"}));
     EXPECT_EQ(only(log().events, "UPDATE"), (Events{"UPDATE customer", "UPDATE notes", "UPDATE orders", "UPDATE items"}));

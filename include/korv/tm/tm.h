@@ -181,6 +181,10 @@ int sm_tm_synchronization(int flag);
 int sm_tm_update_pkey(void);
 int tm_set_update_pkey(int flag);
 int sm_tm_dbms(const char *text);
+int sm_tm_continuation_validity(int report_flag);
+
+/* The common model: the last handler of every event. */
+int dm_common_model(int event);
 
 /* Styles. */
 int dm_enable_styles(void);
@@ -203,6 +207,10 @@ int sm_tm_old_bi_context(int flag);
    without a transaction. */
 const char *tm_bi_value_or_text(const char *field, int occ);
 const char *tm_bi_deleted_value(const char *field, int n);
+
+/* Change tracking. */
+int dm_fld_changed(int field_number, int occ, int own_transaction);
+int dm_insdel(int count, int field_number, int first_occ);
 
 /* SQL generation. */
 int dm_gen_sql_info(int kind, const char *cursor);

@@ -99,6 +99,18 @@ int array_occ_delete(ARRAY_INFO *info, int a, int b)
     sync_arrays_num_occurs(info);
     int64_t keep = w->elem_count;
     bool failed = false;
+    /* The end notice waits until the rows have moved: what moves them is
+       no change a user made. */
+    bool notified = false;
+    struct EndNotice {
+        bool &sent;
+        FIELD_REC *e0;
+        ~EndNotice()
+        {
+            if (sent)
+                data_change_notify(DCH_INSERT, 0, 0, 0, e0);
+        }
+    } end_notice{notified, e0};
     ring_each(info, [&](ARRAY_INFO *x) {
         if (failed)
             return;
@@ -116,7 +128,7 @@ int array_occ_delete(ARRAY_INFO *info, int a, int b)
             r.count = b;
             if (x == info) {
                 data_change_notify(DCH_INSERT, -b, e0->field_no, a, e0);
-                data_change_notify(DCH_INSERT, 0, 0, 0, e0);
+                notified = true;
             }
             int d = x->scroll_method(&r, SCROLL_DELETE);
             if (d < 0) {

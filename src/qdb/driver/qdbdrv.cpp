@@ -26,6 +26,7 @@ QdbDriverState g_state;
 char k_empty[] = "";
 char *g_option_texts[DM_OPT_COUNT] = {nullptr, k_empty, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 char k_quote[] = "'";
+char g_family[] = "qdb";
 
 constexpr unsigned ENGINE_FLAGS = 0x7000;
 /* The manager upper-cases described names in this mode. */
@@ -66,6 +67,8 @@ int initialise()
     e->max_cursors = CURSORS_MAX;
     e->quote_char = '\'';
     e->quote_chars = k_quote;
+    /* names its transaction model, "dm_qdb1" */
+    e->family = g_family;
     e->bind_name_max = BIND_NAME_MAX;
     e->name_max2 = BIND_NAME_MAX;
     for (int code : k_caps_on)

@@ -433,16 +433,78 @@ int tm_close_worker(int event, int, int)
     return 0;
 }
 
+void add_save_count(int n) { tm_attr_store_int(TM_SAVE_COUNT, attr(TM_SAVE_COUNT) + n); }
+
+/* Raises the event for every occurrence whose image says it changed. */
+int do_updates(int event, int, int)
+{
+    static const char tag[] = "tm: do_updates";
+    if (tm_state().listing_hook) {
+        tm_attr_store_int(TM_OCC, 1);
+        tm_attr_store_int(TM_OCC_TYPE, event == TM_DELETE ? 3 : event == TM_UPDATE ? 1 : 2);
+        sm_tm_trans_model(event);
+        add_save_count(1);
+        return 0;
+    }
+    if (!tm_cur_tv_info()) {
+        sm_tm_command_errset(tag, -1);
+        return -1;
+    }
+    std::string it = tm_bi_delta_open();
+    int counted = 0, rc = 0;
+    for (int occ; (occ = tm_bi_delta_next(it)) > 0;) {
+        tm_attr_store_int(TM_OCC, occ);
+        int state = sm_bi_compare();
+        if (state == -1) {
+            sm_tm_command_errset(tag, -1);
+            rc = -1;
+            break;
+        }
+        if (state == 0)
+            continue;
+        tm_attr_store_int(TM_OCC_TYPE, state);
+        sm_tm_trans_model(event);
+        if (attr(TM_STATUS) != 0)
+            break;
+        if ((event == TM_UPDATE && state != BI_INSERTED && state != BI_DELETED) ||
+            (event == TM_INSERT && state == BI_INSERTED))
+            ++counted;
+    }
+    tm_bi_delta_close(it);
+    if (event != TM_DELETE)
+        add_save_count(counted);
+    return rc;
+}
+
+/* Deletes the rows of the deleted images, then the changed ones. */
+int tm_delete_worker(int event, int kind, int level)
+{
+    if (!tm_state().listing_hook) {
+        int n = tm_bi_deleted_count();
+        int done = 0;
+        for (int occ = -n; occ <= -1 && attr(TM_STATUS) == 0; ++occ) {
+            tm_attr_store_int(TM_OCC, occ);
+            tm_attr_store_int(TM_OCC_TYPE, sm_bi_compare());
+            sm_tm_trans_model(event);
+            ++done;
+        }
+        add_save_count(done);
+        if (attr(TM_STATUS) != 0)
+            return attr(TM_STATUS);
+    }
+    return do_updates(event, kind, level);
+}
+
 int tm_save_all()
 {
     tm_attr_store_int(TM_SAVE_COUNT, 0);
     int rc = do_general(TM_SAVE, TK_SEQ, tm_raise_event);
     if (rc == 0 && attr(TM_STATUS) == 0)
-        rc = do_general(TM_DELETE, TK_DELETE, tm_raise_event);
+        rc = do_general(TM_DELETE, TK_DELETE, tm_delete_worker);
     if (rc == 0 && attr(TM_STATUS) == 0)
-        rc = do_general(TM_UPDATE, TK_UPDATE, tm_raise_event);
+        rc = do_general(TM_UPDATE, TK_UPDATE, do_updates);
     if (rc == 0 && attr(TM_STATUS) == 0)
-        rc = do_general(TM_INSERT, TK_INSERT, tm_raise_event);
+        rc = do_general(TM_INSERT, TK_INSERT, do_updates);
     int ending = do_request(TM_SAVE_ENDING, TK_SEQ);
     if (rc == 0)
         rc = ending;

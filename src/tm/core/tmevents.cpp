@@ -268,8 +268,8 @@ void hook_call(int kind, int event)
         fn = v && v->model_name[0] ? v->model_fn : tm_resolve_function(name.c_str());
     else if (kind == TM_UHOOK_IN_USE)
         fn = v ? v->hook_fn : nullptr;
-    else
-        fn = tm_resolve_function(name.c_str());
+    else if (!(fn = tm_resolve_function(name.c_str())))
+        fn = dm_common_model;
     std::string what = std::string(kind_description(kind)) + " " + name + " event " +
                        sm_tm_event_name(event) + " table view " + current_tv_name();
     tm_debugger_text(TM_DBG_ENTER, what);

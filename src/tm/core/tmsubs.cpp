@@ -89,6 +89,8 @@ void tm_reset()
     }
     tm_error_log_reset();
     tm_command_reset();
+    tm_common_reset();
+    tm_notify_reset();
     tm_bi_reset();
     tm_styles_reset();
     gensql_reset();

@@ -341,6 +341,9 @@ int rebuild(TM_TV_INFO *info, int state, bool keep_ranges)
     if (keep_ranges)
         info->copied_ranges = nullptr;
     info->bi_state = state;
+    /* inside a select's walk the state it ends with is the new one */
+    if (info->saved_bi_state != -1)
+        info->saved_bi_state = state;
     tm_tv_info_clear(info);
     info->copied_ranges = ranges;
     return rd_nonselect_info(info->name, info, info->link);
@@ -631,8 +634,15 @@ extern "C" const char *tm_bi_deleted_value(const char *field, int n)
 {
     if (!tm_state().current || !field)
         return nullptr;
-    TM_TV_INFO *info = tm_tv_info_of_field(field);
-    const char *saved = info ? tm_bi_saved_value(info, field, n < 0 ? n : -n) : nullptr;
+    int deleted = n < 0 ? n : -n;
+    /* The current table view's deleted image first: it holds the key it
+       took through its link too. */
+    const char *saved = nullptr;
+    if (TM_TV_INFO *cur = tm_cur_tv_info())
+        saved = tm_bi_saved_value(cur, field, deleted);
+    if (!saved)
+        if (TM_TV_INFO *info = tm_tv_info_of_field(field))
+            saved = tm_bi_saved_value(info, field, deleted);
     if (!saved)
         return nullptr;
     char *out = scratch_buffer();

@@ -1,0 +1,16 @@
+/*
+ * tmstart.h - what start-up joins of the transaction manager: its start
+ * (builtins for QPL and the hooks it hangs in the layers below) and the
+ * screen model's data-change notice it answers.
+ */
+#ifndef KORV_TM_TMSTART_H
+#define KORV_TM_TMSTART_H
+
+struct FIELD_REC;
+
+/* Starts the manager once: installs its builtins and hooks. 0. */
+int dm_dbi6_init();
+/* The screen model's data-change notice: operation and four words. */
+int tm_notify(int operation, int a, int b, int c, FIELD_REC *element);
+
+#endif

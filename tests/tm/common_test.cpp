@@ -1,0 +1,217 @@
+/*
+ * common_test.cpp - the common model end to end on the built-in engine:
+ * START and SELECT fill the arrays, typing makes before-images, SAVE sends
+ * the UPDATE, INSERT and DELETE each changed occurrence asks for and
+ * commits; and the steps of the model in their order.
+ */
+#include <string>
+#include <vector>
+
+#include "korv/foundation/installed.h"
+#include "korv/model/datacells.h"
+#include "korv/model/syncgroups.h"
+#include "korv/qdb/qdbcells.h"
+#include "korv/tm/tmstart.h"
+#include "tm_db_fixture.h"
+
+namespace {
+using Texts = std::vector<std::string>;
+
+/* The statements the manager runs, recorded on their way to the engine. */
+Texts &ran()
+{
+    static Texts t;
+    return t;
+}
+} // namespace
+
+class TmCommon : public TmDb {
+  protected:
+    void SetUp() override
+    {
+        TmDb::SetUp();
+        data_cells().data_change = tm_notify;
+        qdb_install();
+        /* the engine's own model reaches the manager as start-up joins it */
+        QdbModelCells &c = qdb_model_cells();
+        c.tm_inquire = sm_tm_inquire;
+        c.tm_pinquire = [](int a) -> const char * { return sm_tm_pinquire(a); };
+        c.tm_iset = sm_tm_iset;
+        c.tm_push_model_event = sm_tm_push_model_event;
+        c.tm_update_pkey = sm_tm_update_pkey;
+        c.bi_compare = sm_bi_compare;
+        c.tm_msg_count_error = [](const char *tag, int message, int number) {
+            sm_tm_msg_count_error(tag, message, number);
+            return 0;
+        };
+        c.gen_sql_info = dm_gen_sql_info;
+        c.exec_sql = dm_exec_sql;
+        c.free_sql_info = dm_free_sql_info;
+        SYNC_REC *g = sync_group_new_named(b_.screen(), "rows");
+        ASSERT_NE(g, nullptr);
+        for (WIDGET_REC *w : {no_, item_, qty_})
+            ASSERT_EQ(sync_group_add_array(g, w), 0);
+        prop(cust_, DM_INWHERE, "Y");
+        ran().clear();
+    }
+    void TearDown() override
+    {
+        qdb_model_cells() = QdbModelCells{};
+        data_cells().data_change = nullptr;
+        TmDb::TearDown();
+    }
+    /* The orders shown, "no|item|qty" per row with data. */
+    Texts orders()
+    {
+        Texts out;
+        for (int occ = 1; occ <= 4 && !text("order_no", occ).empty(); ++occ)
+            out.push_back(text("order_no", occ) + "|" + text("item", occ) + "|" + text("qty", occ));
+        return out;
+    }
+    /* What the database holds for a customer, read by a fresh transaction. */
+    Texts stored(const char *cust)
+    {
+        EXPECT_EQ(sm_tm_command("FINISH"), 0);
+        for (const char *f : {"order_no", "item", "qty"})
+            sm_n_clear_array(f);
+        sm_n_putfield("name", "");
+        sm_n_putfield("cust_id", cust);
+        EXPECT_EQ(sm_tm_command("START t2"), 0);
+        EXPECT_EQ(sm_tm_command("SELECT"), 0);
+        return orders();
+    }
+};
+
+TEST_F(TmCommon, SelectFillsTheArraysAndSaveSendsEachChange)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0) << (shown().empty() ? "" : shown()[0]);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    EXPECT_EQ(text("name"), "Ann");
+    EXPECT_EQ(orders(), (Texts{"1|ink|3", "2|pens|5"}));
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_UPDATE_MODE);
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->images_first, nullptr) << "the fetched rows have no image yet";
+
+    /* typing makes one image, further typing only resets its status */
+    ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 2, "12"), 0);
+    ASSERT_NE(info->images_first, nullptr);
+    EXPECT_EQ(info->images_first, info->images_last);
+    EXPECT_EQ(info->images_first->occ, 2);
+    EXPECT_STREQ(sm_i_get_bi_data("qty", 2), "5");
+
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    EXPECT_EQ(info->images_first, nullptr) << "a saved change leaves no image";
+    EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|12"}));
+    EXPECT_EQ(stored("18"), (Texts{"1|pads|7"}));
+}
+
+TEST_F(TmCommon, NewRowsAreInsertedAndDeletedRowsDeletedByTheirImage)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    /* a new third row holding what SQL would read as its own syntax */
+    ASSERT_EQ(sm_i_putfield("order_no", 3, "3"), 0);
+    ASSERT_EQ(sm_i_putfield("item", 3, "it's -- ; 100%"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 3, "1"), 0);
+    /* the first row deleted: it becomes deleted image 1 */
+    ASSERT_GE(sm_o_doccur(widget_fldno(no_), 1, 1), 0);
+    EXPECT_EQ(orders(), (Texts{"2|pens|5", "3|it's -- ; 100%|1"}));
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    EXPECT_EQ(info->deleted_images, 1);
+    EXPECT_STREQ(sm_i_get_bi_data("order_no", -1), "1");
+
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(stored("17"), (Texts{"2|pens|5", "3|it's -- ; 100%|1"}));
+}
+
+TEST_F(TmCommon, NothingChangedSavesNothing)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 0);
+    EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|5"}));
+}
+
+TEST_F(TmCommon, ANewCustomerWithItsOrdersIsInserted)
+{
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("NEW"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_NEW_MODE);
+    ASSERT_EQ(sm_n_putfield("cust_id", "20"), 0);
+    ASSERT_EQ(sm_n_putfield("name", "Cy"), 0);
+    ASSERT_EQ(sm_i_putfield("order_no", 1, "1"), 0);
+    ASSERT_EQ(sm_i_putfield("item", 1, "tape"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 1, "2"), 0);
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
+    EXPECT_EQ(stored("20"), (Texts{"1|tape|2"}));
+    EXPECT_EQ(text("name"), "Cy");
+}
+
+TEST_F(TmCommon, AFailedStatementRollsTheWholeSaveBack)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 1, "8"), 0);
+    /* a second row with the key of the first breaks the primary key */
+    ASSERT_EQ(sm_i_putfield("order_no", 3, "2"), 0);
+    ASSERT_EQ(sm_i_putfield("item", 3, "twin"), 0);
+    EXPECT_NE(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|5"})) << "the update went back with the failed insert";
+}
+
+TEST_F(TmCommon, TheStepsOfASelectAndOfASave)
+{
+    static Texts *steps = &ran();
+    static int (*recorder)(int) = [](int event) {
+        steps->push_back(sm_tm_event_name(event));
+        return dm_common_model(event);
+    };
+    FNC_ENTRY rows[] = {
+        {const_cast<char *>("dm_common_model(i)"), reinterpret_cast<sm_func_t>(recorder), 0, CALL_PROTO, 0, 0},
+    };
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ran().clear();
+    ASSERT_EQ(sm_tm_command("SELECT customer TV_ONLY"), 0);
+    Texts want = {"TM_PRE_SELECT", "TM_SELECT", "TM_GET_SEL_CURSOR", "TM_PREPARE_CONTINUE", "TM_TEST_ERROR",
+                  "TM_SEL_GEN", "TM_SEL_BUILD_PERFORM", "TM_TEST_ERROR", "TM_SEL_CHECK", "TM_POST_SELECT"};
+    EXPECT_EQ(ran(), want);
+    EXPECT_STREQ(sm_tm_pinquire(TM_SV_SELECT_CURSOR), "dm_common_0");
+
+    ASSERT_EQ(sm_n_putfield("name", "Anne"), 0);
+    ran().clear();
+    ASSERT_EQ(sm_tm_command("SAVE customer TV_ONLY"), 0);
+    Texts update;
+    bool in = false;
+    for (const std::string &e : ran()) {
+        in = in || e == "TM_UPDATE";
+        if (in && e != "TM_INSERT" && e.rfind("TM_SAVE_ENDING", 0) != 0)
+            update.push_back(e);
+        if (e == "TM_INSERT")
+            break;
+    }
+    EXPECT_EQ(update, (Texts{"TM_UPDATE", "TM_GET_SAVE_CURSOR", "TM_SAVE_BEGIN", "TM_UPDATE_DECLARE", "TM_TEST_ERROR",
+                             "TM_UPDATE_EXEC", "TM_TEST_ONE_ROW"}));
+    EXPECT_EQ(dm_common_model(TM_SAVE_CHECK), TM_UNSUPPORTED);
+}
+
+TEST_F(TmCommon, OverlongCursorNamesFailEveryCall)
+{
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    tm_attr_store_text(TM_SAVE_CURSOR, std::string(32, 'c').c_str());
+    sm_tm_clear_model_events();
+    EXPECT_EQ(dm_common_model(TM_FINISH), TM_FAILURE);
+    EXPECT_EQ(sm_tm_pop_model_event(), 0) << "nothing was queued";
+    tm_attr_store_text(TM_SAVE_CURSOR, "");
+}

@@ -1,0 +1,86 @@
+/*
+ * tmstart.cpp - the transaction manager's start: the functions QPL may
+ * call of it, and the style file read once.
+ */
+#include "korv/tm/tmstart.h"
+
+#include "korv/dm.h"
+#include "korv/foundation/installed.h"
+#include "korv/tm/tm.h"
+#include "tmcore.h"
+
+namespace {
+constexpr unsigned char k_int = CALL_PROTO;
+constexpr unsigned char k_text = CALL_PROTO | CALL_TEXT;
+
+const BuiltinRow k_builtins[] = {
+    {"dm_set_empty_is_null(i)", builtin_fn(dm_set_empty_is_null), k_int},
+    {"dm_set_regenerate_sql(i)", builtin_fn(dm_set_regenerate_sql), k_int},
+    {"dm_set_selective_update(i)", builtin_fn(dm_set_selective_update), k_int},
+    {"dm_set_selective_insert(i)", builtin_fn(dm_set_selective_insert), k_int},
+    {"dm_exec_sql(i,s)", builtin_fn(dm_exec_sql), k_int},
+    {"sm_tm_command(s)", builtin_fn(sm_tm_command), k_int},
+    {"sm_tm_errorlog(i,i,s)", builtin_fn(sm_tm_errorlog), k_int},
+    {"sm_tm_inquire(i)", builtin_fn(sm_tm_inquire), k_int},
+    {"sm_tm_iset(i,i)", builtin_fn(sm_tm_iset), k_int},
+    {"sm_tm_pset(i,s)", builtin_fn(sm_tm_pset), k_int},
+    {"dm_gen_sql_info(i,s)", builtin_fn(dm_gen_sql_info), k_int},
+    {"dm_free_sql_info(i)", builtin_fn(dm_free_sql_info), k_int},
+    {"sm_tm_dbi_checker(i)", builtin_fn(sm_tm_dbi_checker), k_int},
+    {"sm_tm_msg_count_error(s,i,i)", builtin_fn(sm_tm_msg_count_error), k_int},
+    {"sm_tm_msg_error(s,i)", builtin_fn(sm_tm_msg_error), k_int},
+    {"sm_tm_msg_emsg(s,i)", builtin_fn(sm_tm_msg_emsg), k_int},
+    {"sm_tm_clear(i)", builtin_fn(sm_tm_clear), k_int},
+    {"sm_bi_initialize()", builtin_fn(sm_bi_initialize), k_int},
+    {"sm_bi_reinitialize()", builtin_fn(sm_bi_reinitialize), k_int},
+    {"sm_bi_copy()", builtin_fn(sm_bi_copy), k_int},
+    {"dm_is_cursor(s)", builtin_fn(dm_is_cursor), k_int},
+    {"sm_tm_command_errset(s,i)", builtin_fn(sm_tm_command_errset), k_int},
+    {"sm_tm_command_emsgset(s,i)", builtin_fn(sm_tm_command_emsgset), k_int},
+    {"sm_tm_push_model_event(i)", builtin_fn(sm_tm_push_model_event), k_int},
+    {"sm_tm_pop_model_event()", builtin_fn(sm_tm_pop_model_event), k_int},
+    {"sm_tm_clear_model_events()", builtin_fn(sm_tm_clear_model_events), k_int},
+    {"sm_tm_failure_message(i,s,s)", builtin_fn(sm_tm_failure_message), k_int},
+    {"dm_dbms(s)", builtin_fn(dm_dbms), k_int},
+    {"sm_tm_prop_set(i,i,s)", builtin_fn(sm_tm_prop_set), k_int},
+    {"sm_n_tm_prop_set(s,i,s)", builtin_fn(sm_n_tm_prop_set), k_int},
+    {"sm_tm_prop_set_m(i,i,i,s)", builtin_fn(sm_tm_prop_set_m), k_int},
+    {"sm_n_tm_prop_set_m(s,i,i,s)", builtin_fn(sm_n_tm_prop_set_m), k_int},
+    {"sm_tm_event(s)", builtin_fn(sm_tm_event), k_int},
+    {"dm_gen_change_select_list(s,s,s,i)", builtin_fn(dm_gen_change_select_list), k_int},
+    {"dm_gen_change_execute_using(s,s,s,i,i,i)", builtin_fn(dm_gen_change_execute_using), k_int},
+    {"dm_gen_change_select_where(s,s,i)", builtin_fn(dm_gen_change_select_where), k_int},
+    {"dm_gen_change_select_group_by(s,s,i)", builtin_fn(dm_gen_change_select_group_by), k_int},
+    {"dm_gen_change_select_having(s,s,i)", builtin_fn(dm_gen_change_select_having), k_int},
+    {"dm_gen_change_select_order_by(s,s,i,i)", builtin_fn(dm_gen_change_select_order_by), k_int},
+    {"dm_gen_change_select_suffix(s,s)", builtin_fn(dm_gen_change_select_suffix), k_int},
+    {"sm_tm_synchronization(i)", builtin_fn(sm_tm_synchronization), k_int},
+    {"sm_tm_rm_tvlist()", builtin_fn(sm_tm_rm_tvlist), k_int},
+    {"dm_gen_get_tv_alias(s)", builtin_fn(dm_gen_get_tv_alias), k_text},
+    {"sm_tm_continuation_validity(i)", builtin_fn(sm_tm_continuation_validity), k_int},
+    {"dm_cursor_consistent(s)", builtin_fn(dm_cursor_consistent), k_int},
+    {"sm_tm_set_max_bind_name_len(i)", builtin_fn(sm_tm_set_max_bind_name_len), k_int},
+    {"dm_disable_styles()", builtin_fn(dm_disable_styles), k_int},
+    {"dm_enable_styles()", builtin_fn(dm_enable_styles), k_int},
+    {"sm_tm_clear_no_select(i)", builtin_fn(sm_tm_clear_no_select), k_int},
+    {"dm_set_tm_clear_fast(i)", builtin_fn(dm_set_tm_clear_fast), k_int},
+    {"sm_tm_handling(i)", builtin_fn(sm_tm_handling), k_int},
+    {"sm_tm_update_pkey()", builtin_fn(sm_tm_update_pkey), k_int},
+    {"dm_set_tm_protect_elements(i)", builtin_fn(dm_set_tm_protect_elements), k_int},
+    /* the ones that answer a text */
+    {"sm_tm_pinquire(i)", builtin_fn(sm_tm_pinquire), k_text},
+    {"sm_tm_prop_get(i,i)", builtin_fn(sm_tm_prop_get), k_text},
+    {"sm_n_tm_prop_get(s,i)", builtin_fn(sm_n_tm_prop_get), k_text},
+    {"sm_tm_prop_get_m(i,i,i)", builtin_fn(sm_tm_prop_get_m), k_text},
+    {"sm_n_tm_prop_get_m(s,i,i)", builtin_fn(sm_n_tm_prop_get_m), k_text},
+    {"sm_tm_event_name(i)", builtin_fn(sm_tm_event_name), k_text},
+    {"dm_cursor_connection(s)", builtin_fn(dm_cursor_connection), k_text},
+    {"dm_cursor_engine(s)", builtin_fn(dm_cursor_engine), k_text},
+};
+} // namespace
+
+int dm_dbi6_init()
+{
+    builtins_install(k_builtins);
+    return 0;
+}

@@ -30,6 +30,7 @@ enum { SM_NOFORM_NUMBER = 32782 };
 /* Names in the message classes that are not messages. */
 const std::set<std::string> k_not_messages = {
     "DM_DBG_CLASS", "DM_DBG_ENTER", "DM_DBG_ERROR", "DM_DBG_EXIT", "DM_DBG_WARNING", /* debugger events */
+    "SM_MB_ICONWARNING", /* a message box's icon, passed by name */
 };
 
 /* Families the code reaches by adding to the first: the first name and the

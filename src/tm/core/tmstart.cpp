@@ -7,6 +7,7 @@
 #include "korv/dm.h"
 #include "korv/foundation/installed.h"
 #include "korv/tm/tm.h"
+#include "korv/tm/tmxa.h"
 #include "tmcore.h"
 
 namespace {
@@ -67,7 +68,17 @@ const BuiltinRow k_builtins[] = {
     {"sm_tm_handling(i)", builtin_fn(sm_tm_handling), k_int},
     {"sm_tm_update_pkey()", builtin_fn(sm_tm_update_pkey), k_int},
     {"dm_set_tm_protect_elements(i)", builtin_fn(dm_set_tm_protect_elements), k_int},
+    {"sm_tp_exec(s)", builtin_fn(sm_tp_exec), k_int},
+    {"sm_xa_begin()", builtin_fn(sm_xa_begin), k_int},
+    {"sm_xa_commit()", builtin_fn(sm_xa_commit), k_int},
+    {"sm_xa_commit_return(i)", builtin_fn(sm_xa_commit_return), k_int},
+    {"sm_xa_in_tran()", builtin_fn(sm_xa_in_tran), k_int},
+    {"sm_xa_rollback()", builtin_fn(sm_xa_rollback), k_int},
+    {"sm_xa_set_timeout(i)", builtin_fn(sm_xa_set_timeout), k_int},
+    {"sm_xa_status()", builtin_fn(sm_xa_status), k_int},
     /* the ones that answer a text */
+    {"sm_xa_err_msg()", builtin_fn(sm_xa_err_msg), k_text},
+    {"sm_xa_mon_err_msg()", builtin_fn(sm_xa_mon_err_msg), k_text},
     {"sm_tm_pinquire(i)", builtin_fn(sm_tm_pinquire), k_text},
     {"sm_tm_prop_get(i,i)", builtin_fn(sm_tm_prop_get), k_text},
     {"sm_n_tm_prop_get(s,i)", builtin_fn(sm_n_tm_prop_get), k_text},

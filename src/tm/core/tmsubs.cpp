@@ -16,6 +16,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/runtime.h"
 #include "korv/tm/tm.h"
+#include "korv/tm/tmxa.h"
 #include "tmcore.h"
 #include "tminfo.h"
 
@@ -91,6 +92,7 @@ void tm_reset()
     tm_command_reset();
     tm_common_reset();
     tm_notify_reset();
+    tm_xa_reset();
     tm_bi_reset();
     tm_styles_reset();
     gensql_reset();

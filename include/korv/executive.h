@@ -88,6 +88,9 @@ int sm_o_is_no(int field_number, int occurrence);
 int sm_n_is_no(const char *name);
 int sm_e_is_no(const char *name, int element);
 int sm_i_is_no(const char *name, int occurrence);
+/* The same for a field by property object id. */
+int obj_is_yes(int object_id, int item, int occurrence);
+int obj_is_no(int object_id, int item, int occurrence);
 
 #ifdef __cplusplus
 }

@@ -26,6 +26,7 @@
 #include "korv/executive/charmenu.h"
 #include "korv/executive/cursortake.h"
 #include "korv/executive/datetext.h"
+#include "korv/executive/dragsel.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/optmenu.h"

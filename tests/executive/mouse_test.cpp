@@ -6,11 +6,13 @@
 #include "entrycells.h"
 #include "inputstate.h"
 #include "keys_fixture.h"
+#include "korv/bitop.h"
 #include "korv/devops.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/keycodes.h"
+#include "korv/executive/dragsel.h"
 #include "korv/executive/mouse.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/options.h"
@@ -297,4 +299,168 @@ TEST_F(Mouse, TheTerminalDriverReadsBothReportForms)
     term_out_state().driver = saved;
 }
 
+} // namespace
+
+namespace {
+/* A terminal that reports the mouse, reading the bytes of pending_bytes(). */
+int wheel_terminal(int operation, int, void *)
+{
+    if (operation == DEV_MOUSE)
+        return 1;
+    if (operation != DEV_READ_KEY || pending_bytes().empty())
+        return -1;
+    int c = static_cast<unsigned char>(pending_bytes()[0]);
+    pending_bytes().erase(0, 1);
+    return c;
+}
+
+TEST_F(Mouse, TheWheelScrollsTheArrayUnderTheMouse)
+{
+    device_driver_fn saved = term_out_state().driver;
+    term_out_state().driver = wheel_terminal;
+    mouse_reset();
+    install_reset();
+    tty_mouse_install();
+    ASSERT_EQ(sm_mouse_init(), 0);
+    struct Case {
+        int elements;
+        std::vector<const char *> reports; /* after the lead-in: button;column;line */
+        int first_shown;                   /* starting from 1 */
+    };
+    /* Elements at line 3 (report line 4), column 5 (report column 6); 12
+       occurrences in use. */
+    for (const Case &c : {Case{5, {"65;7;5M"}, 4}, Case{5, {"65;7;5M", "65;7;5M", "64;7;5M"}, 4},
+                          Case{5, {"65;7;5M", "65;7;5M", "65;7;5M"}, 8}, Case{3, {"65;7;4M"}, 3},
+                          Case{2, {"65;7;4M"}, 2}, Case{5, {"65;20;5M"}, 1}, Case{5, {"65;7;11M"}, 1}}) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(3, 5, 6, "rows", c.elements);
+        b.widget(10, 5, 6, "other");
+        ARRAY_INFO *info = array_info_attach(w, 20, 0, 2);
+        ASSERT_TRUE(info && array_scroll_init(info) == 0);
+        use(b);
+        for (int o = 1; o <= 12; ++o)
+            sm_o_putfield(1, o, "x");
+        for (const char *report : c.reports) {
+            pending_bytes() = report;
+            EXPECT_EQ(mouse_key_hook(MH_TRANSLATE, MOUS), 0) << report << ": a notch is no key";
+        }
+        EXPECT_EQ(info->first_shown, c.first_shown) << c.elements << " elements, " << c.reports.back();
+        model().current_screen = nullptr;
+    }
+    term_out_state().driver = saved;
+}
+} // namespace
+
+namespace {
+/* A list box of six items on lines 1-6, column 2, in a group, with one
+   plain field below it; the cursor on the first item. */
+struct ListFixture {
+    ScreenBuilder b;
+    WIDGET_REC *list;
+    explicit ListFixture(int group_flags)
+    {
+        list = b.widget(1, 2, 6, "items", 6);
+        list->widget_type = 9;
+        b.widget(9, 2, 6, "other");
+        b.group("g", {list}, group_flags);
+    }
+    std::string selected()
+    {
+        std::string s;
+        for (int o = 1; o <= 6; ++o)
+            s += sm_o_bitop(1, o, BIT_TST, N_SELECTED) == 1 ? '1' : '0';
+        return s;
+    }
+    /* What painting shows as selected, item by item. */
+    std::string painted()
+    {
+        std::string s;
+        for (int i = 0; i < 6; ++i)
+            s += drag_in_range(&list->elements[i]) ? '1' : '0';
+        return s;
+    }
+};
+
+MOUSE_REPORT held_at(int line, int column, uint8_t control = 0, uint8_t shift = 0)
+{
+    MOUSE_REPORT r = at(line, column, true);
+    r.modifiers[0] = shift;
+    r.modifiers[1] = control;
+    return r;
+}
+
+TEST_F(Mouse, DraggingOverAListSelectsTheRange)
+{
+    struct Case {
+        const char *what;
+        std::vector<MOUSE_REPORT> reports;
+        const char *before, *after;
+    };
+    const std::vector<Case> cases = {
+        {"press on 2, drag to 4", {held_at(2, 3), held_at(3, 3), held_at(4, 3), at(4, 3, false)}, "000001", "011100"},
+        {"drag upwards", {held_at(5, 3), held_at(3, 3), at(3, 3, false)}, "100000", "001110"},
+        {"a click", {held_at(6, 3), at(6, 3, false)}, "111000", "000001"},
+        {"released off the list", {held_at(1, 3), held_at(3, 3), held_at(9, 3), at(9, 3, false)}, "000000", "111000"},
+        {"control adds a range", {held_at(5, 3, 1), held_at(6, 3, 1), at(6, 3, false)}, "100000", "100011"},
+        {"control on a selected item clears", {held_at(2, 3, 1), held_at(3, 3, 1), at(3, 3, false)}, "111100", "100100"},
+    };
+    for (const Case &c : cases) {
+        ListFixture f(GP_CKBOX);
+        use(f.b);
+        sm_gofield(1);
+        for (int o = 1; o <= 6; ++o) {
+            sm_o_putfield(1, o, "item");
+            if (c.before[o - 1] == '1')
+                sm_o_bitop(1, o, BIT_SET, N_SELECTED);
+        }
+        std::string typed;
+        for (const MOUSE_REPORT &r : c.reports) {
+            script().push_back(r);
+            typed += 'M';
+        }
+        input(typed);
+        EXPECT_EQ(f.selected(), c.after) << c.what;
+        EXPECT_FALSE(drag_selection_active()) << c.what;
+        model().current_screen = nullptr;
+    }
+}
+
+TEST_F(Mouse, WhileDraggingTheRangeIsPaintedAndExitCancelsIt)
+{
+    ListFixture f(GP_CKBOX);
+    use(f.b);
+    sm_gofield(1);
+    sm_o_bitop(1, 6, BIT_SET, N_SELECTED);
+    script().push_back(held_at(2, 3));
+    script().push_back(held_at(4, 3));
+    input("MM");
+    ASSERT_TRUE(drag_selection_active());
+    EXPECT_EQ(f.painted(), "011100") << "the new range, the old choice not";
+    EXPECT_EQ(f.selected(), "000001") << "nothing changes before the release";
+    KEY_EVENT typed{'x', 0, 'x', 0};
+    EXPECT_EQ(mouse_key_action(&typed), 1) << "keys are dropped while dragging";
+    ASSERT_TRUE(drag_selection_active());
+    KEY_EVENT exit{EXIT, 0, EXIT, 0};
+    EXPECT_EQ(mouse_key_action(&exit), 1);
+    EXPECT_FALSE(drag_selection_active());
+    EXPECT_EQ(f.selected(), "000001");
+    EXPECT_EQ(f.painted(), "000001") << "painting shows the selection again";
+}
+
+TEST_F(Mouse, ASingleChoiceFollowsTheMouse)
+{
+    ListFixture f(GP_SINGLE);
+    use(f.b);
+    sm_gofield(1);
+    for (int o = 1; o <= 6; ++o)
+        sm_o_putfield(1, o, "item");
+    sm_o_bitop(1, 1, BIT_SET, N_SELECTED);
+    script().push_back(held_at(2, 3));
+    script().push_back(held_at(5, 3));
+    input("MM");
+    EXPECT_EQ(f.painted(), "000010");
+    script().push_back(at(5, 3, false));
+    input("M");
+    EXPECT_EQ(f.selected(), "000010");
+}
 } // namespace

@@ -6,6 +6,7 @@
 #include "korv/executive.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/foundation/messages.h"
+#include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "screen_builder.h"
@@ -71,6 +72,29 @@ TEST_F(YesNo, EveryFormFindsItsOccurrence)
     EXPECT_EQ(sm_e_is_no("answer", 3), 1);
     EXPECT_EQ(sm_i_is_no("answer", 1), 1);
     EXPECT_EQ(sm_is_no(3), 1);
+}
+
+/* Object ids of the property system: 7 is the "answer" array. */
+WIDGET_REC *object_seven = nullptr;
+
+TEST_F(YesNo, AFieldByObjectIdAnswersAsByName)
+{
+    object_seven = w;
+    auto saved = data_cells().prop_objid_object;
+    data_cells().prop_objid_object = [](int space, int id, int *) -> void * {
+        return space == 0 && id == 7 ? object_seven : nullptr;
+    };
+    put(0, "n");
+    put(1, "Yes");
+    struct Case {
+        int id, item, occurrence, yes, no;
+    };
+    for (Case c : {Case{7, 2, 0, 1, 0}, Case{7, 0, 2, 1, 0}, Case{7, 1, 2, 0, 1}, Case{7, 0, 3, 0, 0},
+                   Case{8, 2, 0, 0, 0}}) {
+        EXPECT_EQ(obj_is_yes(c.id, c.item, c.occurrence), c.yes) << c.id << " " << c.item << " " << c.occurrence;
+        EXPECT_EQ(obj_is_no(c.id, c.item, c.occurrence), c.no) << c.id << " " << c.item << " " << c.occurrence;
+    }
+    data_cells().prop_objid_object = saved;
 }
 
 TEST_F(YesNo, AFieldThatDoesNotExistAnswersNeither)

@@ -86,6 +86,8 @@ int help_mode_get();
 
 /* The terminal's driver: reports read from the keyboard stream. */
 int tty_mouse_driver(int operation, void *data);
+/* Wheel notches it read since the last call: down positive. */
+int tty_mouse_wheel_take();
 /* Installs it as the first row of the mouse-driver list. */
 void tty_mouse_install();
 

@@ -12,6 +12,7 @@
 #include "inputstate.h"
 #include "korv/bitop.h"
 #include "korv/executive.h"
+#include "korv/executive/dragsel.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
@@ -22,6 +23,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "mousestate.h"
 
@@ -101,8 +103,10 @@ int field_click(KEY_EVENT *)
     WIDGET_REC *w = e->widget;
     int type = w->widget_type;
     if (m.released[0] && s->cur_field == e) {
-        if (type == WT_LIST && group_of(w))
+        if (type == WT_LIST && group_of(w)) {
+            drag_selection_finish();
             return 0;
+        }
         if (type == WT_PLAIN || type == WT_LIST || (type >= WT_PUSH && type <= WT_RADIO_LAST) || type == WT_ACTIVEX)
             return ACTIVATE;
         if (type == WT_SPECIAL)
@@ -138,7 +142,29 @@ int field_click(KEY_EVENT *)
         }
         return scale_click(e);
     }
+    if (type == WT_LIST && group_of(w) && m.down[0]) {
+        if (m.pressed[0])
+            drag_selection_begin_at(e, m.published.modifiers);
+        else
+            drag_selection_step(e);
+    }
     return 0;
+}
+
+/* A drag released off its list ends on the item that shows the drag's
+   occurrence, as if released there. */
+void release_onto_list(WIDGET_REC *w)
+{
+    MouseLayer &m = st();
+    int first = elem_occurrence(&w->elements[0]);
+    int index = std::clamp(drag_selection_occurrence() - first, 0, std::max(w->elem_count - 1, 0));
+    FIELD_REC *e = &w->elements[index];
+    SCREEN_REC *s = w->h.owner;
+    m.published.screen = s;
+    m.published.element = e;
+    m.published.line = s->origin_line + e->row;
+    m.published.column = s->origin_column + e->column;
+    m.hit = HIT_DATA;
 }
 
 /* Reads mouse keys while a bar is dragged, until a button is released;
@@ -278,6 +304,17 @@ int mouse_key_action(KEY_EVENT *ev)
 {
     MouseLayer &m = st();
     int key = ev->key;
+    if (drag_selection_active()) {
+        if (!drag_selection_still_valid())
+            drag_selection_forget();
+        else if (!m.down[0] && !m.released[0])
+            drag_selection_cancel();
+    }
+    if (drag_selection_active() && key != MOUS) {
+        if (key == EXIT)
+            drag_selection_cancel();
+        return ACT_DROP;
+    }
     if (key == MDBL)
         return double_click(ev);
     if (key != MOUS)
@@ -288,6 +325,14 @@ int mouse_key_action(KEY_EVENT *ev)
         return help_click();
     SCREEN_REC *s = current();
     const MOUSE_STATE &p = m.published;
+    if (WIDGET_REC *dw = drag_selection_widget()) {
+        bool on_list = p.screen == s && p.element && p.element->widget == dw;
+        if (!on_list) {
+            if (!m.released[0])
+                return ACT_PASS;
+            release_onto_list(dw);
+        }
+    }
     if (s && p.screen == s) {
         FIELD_REC *e = p.element;
         if (!e)

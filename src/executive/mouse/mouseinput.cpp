@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/executive/dragsel.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/mouse.h"
@@ -15,6 +16,8 @@
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/video.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "mousestate.h"
@@ -108,6 +111,25 @@ SCREEN_REC *screen_at(int line, int column)
     return nullptr;
 }
 
+/* Lines a wheel notch scrolls an array showing this many rows: three when
+   it shows four or more, fewer on the smallest. */
+int wheel_lines(int rows) { return rows >= 4 ? 3 : (rows == 3 ? 2 : 1); }
+
+/* Wheel notches scroll the array under the mouse on the current screen. */
+void wheel_scroll(int notches)
+{
+    MouseLayer &m = st();
+    SCREEN_REC *s = model().current_screen;
+    const MOUSE_STATE &p = m.published;
+    if (!s || screen_at(p.line, p.column) != s)
+        return;
+    int kind = HIT_NONE;
+    FIELD_REC *e = mouse_hit_test(s, p.line - s->origin_line, p.column - s->origin_column, &kind);
+    if (!e || !widget_array(e->widget))
+        return;
+    sm_rscroll(e->widget->elements[0].field_no, notches * wheel_lines(e->widget->elem_count));
+}
+
 int translate(int key)
 {
     MouseLayer &m = st();
@@ -125,7 +147,12 @@ int translate(int key)
     bool was_double = m.click_state == CLICK_DOUBLE;
     if (was_double)
         m.down[0] = true;
-    if (!report_take()) {
+    bool changed = report_take();
+    if (int notches = tty_mouse_wheel_take()) {
+        wheel_scroll(notches);
+        changed = false;
+    }
+    if (!changed) {
         if (was_double)
             m.down[0] = false;
         buttons_publish();
@@ -435,4 +462,5 @@ void mouse_reset()
 {
     MouseLayer &m = st();
     m = MouseLayer{};
+    drag_selection_reset();
 }

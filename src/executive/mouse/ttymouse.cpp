@@ -23,6 +23,7 @@ struct TtyMouse {
     int line = 0, column = 0;          /* last position, from 0 */
     uint8_t buttons[3] = {};           /* held */
     uint8_t modifiers[3] = {};         /* shift, control, meta */
+    int wheel = 0;                     /* wheel notches not yet taken: down positive */
 };
 
 TtyMouse &tty_state()
@@ -44,8 +45,12 @@ void apply(int code, bool release)
     t.modifiers[0] = (code & SHIFT_BIT) != 0;
     t.modifiers[1] = (code & CTRL_BIT) != 0;
     t.modifiers[2] = (code & META_BIT) != 0;
-    if (code & WHEEL_BIT)
+    if (code & WHEEL_BIT) {
+        /* A notch comes as a press alone: button 4 up, 5 down. */
+        if (!release)
+            t.wheel += (code & BASE_BITS) == 0 ? -1 : ((code & BASE_BITS) == 1 ? 1 : 0);
         return;
+    }
     int base = code & BASE_BITS;
     if (release) {
         if (base == NO_BUTTON)
@@ -146,9 +151,20 @@ int tty_mouse_driver(int operation, void *data)
         return 0;
     }
     case MD_END:
-    case MD_RESET: std::memset(t.buttons, 0, sizeof t.buttons); return 0;
+    case MD_RESET:
+        std::memset(t.buttons, 0, sizeof t.buttons);
+        t.wheel = 0;
+        return 0;
     default: return 0;
     }
+}
+
+int tty_mouse_wheel_take()
+{
+    TtyMouse &t = tty_state();
+    int n = t.wheel;
+    t.wheel = 0;
+    return n;
 }
 
 void tty_mouse_install()

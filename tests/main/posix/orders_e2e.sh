@@ -548,6 +548,25 @@ screen_text | sed -n "${name_line}p" | grep -qF "Ida " || fail "the name changed
 read -r save_line save_column < <(where "Save")
 click "$save_line" $((save_column + 1))
 wait_for "Customer 19 saved"
+# The wheel over the order rows scrolls them, three rows a notch, as far
+# as the last row and back; elsewhere it does nothing.
+wheel() { keys -l $'\e[<'"$1;$3;$2M"; }
+keys Home 18 Tab
+wait_for "Customer 18 found"
+read -r rows_line rows_column < <(where "No.")
+wheel 65 $((rows_line + 1)) $((rows_column + 1))
+expect_numbers "4 5 6 7 8" "a notch down"
+wheel 65 $((rows_line + 2)) $((rows_column + 20))
+expect_numbers "7 8 9 10 11" "a notch down over the item column"
+wheel 65 $((rows_line + 1)) $((rows_column + 1))
+expect_numbers "8 9 10 11 12" "a notch down at the end"
+wheel 64 $((rows_line + 1)) $((rows_column + 1))
+expect_numbers "5 6 7 8 9" "a notch up"
+wheel 65 "$save_line" $((save_column + 1))
+wheel 64 "$name_line" 20
+sleep 0.3
+expect_numbers "5 6 7 8 9" "the wheel outside the rows"
+! screen_text | grep -qF "has changes" || fail "scrolling counted as a change"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

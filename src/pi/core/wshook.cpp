@@ -12,6 +12,7 @@
 #include "korv/platformops.h"
 #include "korv/executive/menus.h"
 #include "mouse.h"
+#include "viewport.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
 #include "pirecords.h"
@@ -163,6 +164,8 @@ int dispatch(int code, int value, void *data)
     case WSR_MENU_POPUP: return sm_pi_menu_select();
     case WSR_MENU_OPENER_GONE: return sm_pi_menu_object_gone(static_cast<MENU_INSTANCE *>(data));
     case WSR_TOOLBAR_DISPLAY: return sm_pi_toolbar_want(value);
+    case WSR_WINDOW_STATE_GET: return sm_pi_window_state_get(static_cast<WINDOW_STATE *>(data));
+    case WSR_WINDOW_STATE_SET: return sm_pi_window_state_set(static_cast<const WINDOW_STATE *>(data));
     case WSR_PRESS_FIELD: return sm_pi_mouse_press_field(value);
     case WSR_PRESSED_IN: return sm_pi_mouse_is_in_field(value, static_cast<FIELD_REC *>(data));
     case WSR_CARET_VISIBLE: return sm_pi_caret_visibility_request(value);

@@ -11,6 +11,7 @@
 
 #include "korv/model/screen.h"
 #include "pimenus.h"
+#include "viewport.h"
 
 /* A singly linked list of objects waiting for work. */
 struct PI_LIST_NODE {
@@ -49,6 +50,7 @@ struct PI_SCREEN {
     int16_t min_width;         /* -1: unset */
     int16_t min_height;
     PI_MENUBAR menubar;        /* menus shown per screen */
+    WINDOW_STATE saved_state;  /* the window state last stored for the screen */
 };
 
 /* What platform 776 fills: the font's cell. */

@@ -12,8 +12,10 @@
 #include "korv/report/report.h"
 #include "rwdriver.h"
 #include "rwexec.h"
+#include "rwprops.h"
 #include "rwscreen.h"
 #include "runtext.h"
+#include "rwwizard.h"
 
 namespace {
 
@@ -72,15 +74,6 @@ int find_visitor(int, RW_NODE *node, void *data)
     if (!*r->result && node->name && std::strcmp(node->name, r->name) == 0)
         *r->result = node;
     return 0;
-}
-
-void builtins()
-{
-    static const BuiltinRow rows[] = {
-        {"sm_rw_runreport(s)", builtin_fn(sm_rw_runreport), CALL_PROTO},
-        {"sm_rw_play_metafile(s)", builtin_fn(sm_rw_play_metafile), CALL_PROTO},
-    };
-    builtins_install(rows);
 }
 
 } // namespace
@@ -156,7 +149,8 @@ extern "C" int sm_rw_init(void)
         init_state().library = library;
     }
     hook_cells().report_writer_hook = sm_rw_event_hook;
-    builtins();
+    sm_rw_wizard_install();
+    sm_rw_props_register();
     sm_rw_drivers_register();
     return 0;
 }

@@ -29,5 +29,6 @@ void sm_rw_driver_options_set(RW_DRIVER_OPTIONS *options, int key, int value);
 void sm_rw_driver_options_free(RW_DRIVER_OPTIONS *options);
 
 int sm_rw_text_driver(RW_HANDLE device, int32_t operation, void *record);
+int sm_rw_ps_driver(RW_HANDLE device, int32_t operation, void *record);
 
 #endif

@@ -248,7 +248,7 @@ TEST_F(RwDevices, RegistryNamesAndDefault)
     std::vector<std::string> names;
     for (RW_DRIVER_ENTRY *e = sm_rw_drivers_first(); e; e = e->next)
         names.push_back(e->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"text", "rwmetafile", "default"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"text", "rwmetafile", "postscript", "default"}));
 }
 
 /* Drives a text device the way the page composition will: start the

@@ -346,4 +346,61 @@ TEST_F(RwRun, BreakOnAPartOfTheValue)
     EXPECT_EQ(output(), "AB12x\n  AB12x\n  CD12y\nAB13x\n  AB13x\n  AB13z\nXY99a\n  XY99a\n");
 }
 
+/* gs, when the machine has it, reads the document back as text. */
+std::string ghostscript_text(const std::string &ps, const std::string &txt)
+{
+    std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile='" + txt + "' '" + ps +
+                          "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return "<gs failed>";
+    return slurp(txt);
+}
+
+TEST_F(RwRun, PostScriptOfTheSameReport)
+{
+    const char *query = "select * from orders";
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report(query));
+    customer_rows(query);
+    db().tables[query][0]["CUST_NAME"] = "(a\\b)";
+    std::string ps = dir + "/out.ps";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=postscript output=" + ps).c_str()), 0)
+        << (shown().empty() ? "" : shown().back());
+    std::string doc = slurp(ps);
+    EXPECT_EQ(doc.rfind("%!PS-Adobe-\n%%Creator: Korvimund Reportorix 7.0\n%%CreationDate: ", 0), 0u) << doc;
+    EXPECT_NE(doc.find("%%Title: Untitled\n%%Pages: (atend)\n%%EndComments\n"), std::string::npos);
+    EXPECT_NE(doc.find("/fmvto\t\t{/fs exch def findfont fs scalefont setfont\n"), std::string::npos);
+    EXPECT_NE(doc.find("/set_st_off\t{/w exch def"), std::string::npos);
+    EXPECT_NE(doc.find("%%EndProlog\n%%Page: 1 1\n/context save def\n"), std::string::npos);
+    /* the parentheses and the backslash are escaped inside one string */
+    EXPECT_NE(doc.find(" (\\(a\\\\b\\)) 0 1 /Courier 12 nmvto\n"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("%%Trailer\n%%Pages: 1\n%%EOF\n"), std::string::npos);
+    if (std::system("command -v gs >/dev/null 2>&1") == 0) {
+        std::string text = ghostscript_text(ps, dir + "/gs.txt");
+        for (const char *want : {"Orders", "Customer 1", "(a\\b)", "Total of Bo", "83"})
+            EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    }
+}
+
+TEST_F(RwRun, PostScriptLandscapeAndNoPages)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    RW_NODE *report = orders_report("select none");
+    /* pages of 20 lines: a continuous report has no orientation */
+    sm_rw_attr_set_str(report->formats, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "20");
+    add("rep", sb, report);
+    std::string ps = dir + "/out.ps";
+    /* no rows: the title page still prints, turned for landscape */
+    ASSERT_EQ(sm_rw_runreport(("rep driver=postscript landscape output=" + ps).c_str()), 0);
+    std::string doc = slurp(ps);
+    size_t scale = doc.find("1 1 scale\n");
+    ASSERT_NE(scale, std::string::npos);
+    EXPECT_NE(doc.find(" 0 translate\n90 rotate\n", scale), std::string::npos) << doc.substr(scale, 80);
+    if (std::system("command -v gs >/dev/null 2>&1") == 0) {
+        EXPECT_NE(ghostscript_text(ps, dir + "/gs.txt").find("Orders"), std::string::npos);
+    }
+}
+
 } // namespace

@@ -578,7 +578,7 @@ cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 start
 form=$(screen_text)
 keys M-r
-wait_for "| Orders by customer |"
+wait_for "| Orders by customer             |"
 keys Enter
 wait_for "Orders by customer written to orders.txt"
 report="$work/orders.txt"
@@ -598,6 +598,19 @@ grep -qE "^Customer 17 +Ann O'Brien" "$report" || fail "customer 17's group head
 grep -A2 "^Customer 17 " "$report" | grep -qE "^ +Customer total +2$" || fail "customer 17's total"
 # The form is as it was: the report's own screen never showed.
 [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form changed over the report"
+# The same report as PostScript: a document Ghostscript reads back with
+# the same groups and totals.
+keys M-r
+wait_for "| Orders by customer, PostScript |"
+keys Down Enter
+wait_for "Orders by customer written to orders.ps"
+head -1 "$work/orders.ps" | grep -qx "%!PS-Adobe-" || fail "orders.ps is not PostScript"
+# (Ghostscript ends its text lines with CR LF.)
+ps_text=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$work/orders.ps" | tr -d '\r') ||
+  fail "Ghostscript cannot read orders.ps"
+grep -qE "Customer 17 +Ann O" <<<"$ps_text" || fail "customer 17 is not in orders.ps"
+grep -qE "Customers 2 +Grand total +$(awk '/Grand total/ { print $NF }' "$report")$" <<<"$ps_text" ||
+  fail "the grand total of orders.ps differs from orders.txt"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

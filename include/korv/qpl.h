@@ -25,8 +25,9 @@ double sm_dqplcall(const char *text);
 int sm_set_inqpl(int inside);
 
 /* A method call on an external object: "(id, ...)", optionally after the
- * function's own name. The owner's result, or 0 after an error (shown). */
-int sm_obj_call(const char *text);
+ * function's own name. The owner's result text, or NULL after an error
+ * (shown). */
+char *sm_obj_call(const char *text);
 /* Sets the error handler of external objects (NULL clears it); the previous
  * name in a scratch text, or NULL when there was none. */
 char *sm_obj_onerror(const char *name);

@@ -118,6 +118,12 @@ jmethodID java_field_handler_call(WIDGET_REC *widget, int event);
 jmethodID java_handler_object(void *object, const char *factory_method, const char *factory_signature,
                               const char *method, const char *signature);
 int java_natives_register_class(const char *name, jclass cls, const JNINativeMethod *table, int count);
+/* Event 1005: the screen handler's service function of that name called
+ * with the screen's wrapper and a function object, its result stored into
+ * the value by the value's type; 1 when it was called. */
+struct SCREEN_REC;
+struct QPL_VALUE;
+int java_ws_function_call(SCREEN_REC *screen, const char *name, QPL_VALUE *value);
 
 /* Native-method registration: one row per class of the generated table. */
 struct JNI_CLASS_ROW {

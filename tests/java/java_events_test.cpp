@@ -12,6 +12,8 @@
 
 #include "javabridge.h"
 #include "korv/foundation.h"
+#include "korv/foundation/hookcells.h"
+#include "korv/qpl/calc.h"
 #include "korv/java.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -208,6 +210,67 @@ TEST_F(JavaEvents, RegisteringTheNativesOfAMissingClassFails)
     EXPECT_NE(one_line(testing::internal::GetCapturedStderr())
                   .find("The native methods of Java class com.korvimund.jni.Screen cannot be registered."),
               std::string::npos);
+}
+
+TEST_F(JavaEvents, ServiceFunctionsOfAScreenServeTheMiddlewareLayers)
+{
+    SCREEN_REC *s = builder->screen();
+    builder->edit(s, JAVA_TAG, "com.korvimund.test.ServiceScreenHandler");
+    QPL_VALUE v{};
+    v.type = QV_INT;
+    /* The handler is made by the screen's first event. */
+    EXPECT_EQ(java_event_dispatch(1005, s, "count", &v), 0);
+    EXPECT_EQ(java_event_dispatch(0, s, 0), 0);
+    /* No middleware or XA layer: nothing is called. */
+    EXPECT_EQ(java_event_dispatch(1005, s, "count", &v), 0);
+    EXPECT_EQ(v.v.integer, 0);
+    hook_cells().middleware_hook = [](int, void *) { return 0; };
+    EXPECT_EQ(java_event_dispatch(1005, s, "count", &v), 1);
+    EXPECT_EQ(v.v.integer, 42); /* through the TP functions */
+    QPL_VALUE real{};
+    real.type = QV_REAL;
+    EXPECT_EQ(java_event_dispatch(1005, s, "rate", &real), 1);
+    EXPECT_DOUBLE_EQ(real.v.real, 2.5);
+    QPL_VALUE text{};
+    text.type = QV_STRING;
+    EXPECT_EQ(java_event_dispatch(1005, s, "title", &text), 1);
+    ASSERT_NE(text.v.text, nullptr);
+    EXPECT_STREQ(text.v.text, "");
+    EXPECT_EQ(text.size, 1);
+    calc_value_free(&text);
+    QPL_VALUE object{};
+    object.type = 0x80;
+    EXPECT_EQ(java_event_dispatch(1005, s, "target", &object), 1);
+    EXPECT_GT(object.v.integer, 0);
+    EXPECT_EQ(java_event_dispatch(1005, s, "noSuchFunction", &v), 0);
+    hook_cells().xa_hook = [](int, void *) { return 0; };
+    EXPECT_EQ(java_event_dispatch(1005, s, "count", &v), 1);
+    EXPECT_EQ(v.v.integer, 43); /* through the WS functions */
+    hook_cells().middleware_hook = nullptr;
+    hook_cells().xa_hook = nullptr;
+}
+
+TEST(JavaEventsStart, TheXaLayerSeesTheLoaderAndMayRefuseIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::string ops;
+            hook_cells().xa_hook = [](int op, void *data) {
+                ops += std::to_string(op) + (data ? " " : "? ");
+                return 0;
+            };
+            int started = sm_java_init();
+            std::exit(started == 0 && ops == "35 21 " ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            hook_cells().xa_hook = [](int op, void *) { return op == 35 ? -1 : 0; };
+            int started = sm_java_init();
+            std::exit(started == -1 && java_state().env == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(JavaEventsStopped, EveryEventAnswersMinusOneWhileTheBridgeIsStopped)

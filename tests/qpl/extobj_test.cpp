@@ -55,8 +55,8 @@ TEST_F(ExtObjTest, CallReachesTheOwnerWithItsText)
     ASSERT_GT(id, 0);
     std::string by_name = "sm_obj_call (" + std::to_string(id) + ", \"Open\", \"a.xls\")";
     std::string bare = "(" + std::to_string(id) + " , \"Close\")";
-    EXPECT_EQ(sm_obj_call(by_name.c_str()), 7);
-    EXPECT_EQ(sm_obj_call(bare.c_str()), 7);
+    EXPECT_STREQ(sm_obj_call(by_name.c_str()), "7");
+    EXPECT_STREQ(sm_obj_call(bare.c_str()), "7");
     EXPECT_EQ(component_asked(), (std::vector<std::string>{"call (" + std::to_string(id) + ", \"Open\", \"a.xls\")", "call " + bare}));
 }
 
@@ -65,10 +65,10 @@ TEST_F(ExtObjTest, CallsOnObjectsWithoutAnOwnerAreReported)
     ASSERT_EQ(object_system_register(SYSTEM, &ops), SYSTEM);
     int id = sm_prop_objid_of(0, model().current_screen->fields[0]->widget);
     std::string call = "(" + std::to_string(id) + ", \"Open\")";
-    EXPECT_EQ(sm_obj_call(call.c_str()), 0);
+    EXPECT_EQ(sm_obj_call(call.c_str()), nullptr);
     EXPECT_TRUE(shown_message(SM_PR_OBJ_TYPE));
     shown().clear();
-    EXPECT_EQ(sm_obj_call("(1 +, 1)"), 0);
+    EXPECT_EQ(sm_obj_call("(1 +, 1)"), nullptr);
     EXPECT_TRUE(shown_message(SM_MISSOBJECT));
     EXPECT_TRUE(component_asked().empty());
 }

@@ -13,9 +13,10 @@ std::vector<std::string> &component_asked()
 SERVICE_OPS recording_component_system()
 {
     SERVICE_OPS ops{};
-    ops.call = [](const char *text) {
+    ops.call = [](const char *text) -> char * {
+        static char result[] = "7";
         component_asked().push_back(std::string("call ") + text);
-        return 7;
+        return result;
     };
     ops.create = [](const char *text) {
         component_asked().push_back(std::string("create ") + text);

@@ -9,7 +9,7 @@
 /* The operations of one component system, in this slot order. A system
    may leave receive_args, return_args, log and raise_exception empty. */
 struct SERVICE_OPS {
-    int (*call)(const char *text);                 /* 0: a method call text */
+    char *(*call)(const char *text);               /* 0: a method call text: the result text, NULL after an error */
     int (*create)(const char *text);               /* 1: a new object's id */
     int (*destroy)(void *object);                  /* 2 */
     int (*receive_args)(const char *text);         /* 3 */

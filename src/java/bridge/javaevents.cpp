@@ -10,6 +10,7 @@
  */
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/reftypes.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/props/objid.h"
+#include "korv/qpl/calc.h"
+#include "javascripts.h"
 
 namespace {
 enum { JAVA_TAG = 109 };
@@ -169,6 +173,24 @@ int grid_event(int event, void *grid, FIELD_REC *element, int occurrence, int fl
     return object_event(event, grid, {obj(wrapper_of(widget)), num(occurrence), num(flags)});
 }
 
+/* The signature of a service function by the type of the value that
+ * receives its result. */
+enum : uint32_t { VALUE_OBJECT = 0x80 };
+std::string service_signature(uint32_t type, bool xa)
+{
+    const char *ws = "(Lcom/korvimund/jni/ScreenInterface;Lcom/korvimund/jni/WSFunctionsInterface;)";
+    switch (type) {
+    case QV_REAL: return std::string(ws) + "D";
+    case QV_BOOL: return std::string(ws) + "Z";
+    case QV_STRING: return std::string(ws) + "Ljava/lang/String;";
+    case QV_INT:
+        return xa ? std::string(ws) + "I"
+                  : "(Lcom/korvimund/jni/ScreenInterface;Lcom/korvimund/jni/TPFunctionsInterface;)I";
+    case VALUE_OBJECT: return std::string(ws) + "Ljava/lang/Object;";
+    default: return std::string(ws) + "V";
+    }
+}
+
 int dispatch(int event, va_list ap)
 {
     JavaBridgeState &s = java_state();
@@ -270,6 +292,15 @@ int dispatch(int event, va_list ap)
             s.factory = nullptr;
         }
         return 0;
+    case 1005: {
+        auto *screen = va_arg(ap, SCREEN_REC *);
+        const char *name = va_arg(ap, const char *);
+        auto *value = va_arg(ap, QPL_VALUE *);
+        HookCells &hooks = hook_cells();
+        if (!hooks.xa_hook && !hooks.middleware_hook)
+            return 0;
+        return java_ws_function_call(screen, name, value);
+    }
     case 1002: {
         const char *name = va_arg(ap, const char *);
         auto *table = va_arg(ap, JNINativeMethod *);
@@ -349,6 +380,64 @@ jmethodID java_handler_object(void *object, const char *factory_method, const ch
     jmethodID found = env->GetMethodID(cls, method, signature);
     env->DeleteLocalRef(cls);
     return found;
+}
+
+int java_ws_function_call(SCREEN_REC *screen, const char *name, QPL_VALUE *value)
+{
+    if (!screen || !name || !value)
+        return 0;
+    JAVA_OBJ_EXT *ext = java_ext(screen);
+    if (!ext || !ext->handler || !ext->wrapper)
+        return 0;
+    JavaBridgeState &s = java_state();
+    if (!s.env && java_vm_start() != 0)
+        return 0;
+    JNIEnv *env = s.env;
+    bool xa = hook_cells().xa_hook != nullptr;
+    jobject functions = java_function_object(xa ? JF_WS : JF_TP);
+    if (!functions)
+        return 0;
+    uint32_t type = value->type;
+    std::string signature = service_signature(type, xa);
+    jclass cls = env->GetObjectClass(ext->handler);
+    jmethodID method = env->GetMethodID(cls, name, signature.c_str());
+    env->DeleteLocalRef(cls);
+    if (!method) {
+        env->ExceptionClear();
+        return 0;
+    }
+    switch (type) {
+    case QV_REAL: value->v.real = env->CallDoubleMethod(ext->handler, method, ext->wrapper, functions); break;
+    case QV_BOOL:
+        value->v.integer = env->CallBooleanMethod(ext->handler, method, ext->wrapper, functions) ? 1 : 0;
+        break;
+    case QV_INT: value->v.integer = env->CallIntMethod(ext->handler, method, ext->wrapper, functions); break;
+    case QV_STRING: {
+        auto result = static_cast<jstring>(env->CallObjectMethod(ext->handler, method, ext->wrapper, functions));
+        char *text = result ? java_string_to_text(env, result) : nullptr;
+        char *copy = sm_strdup(text ? text : "");
+        sm_ffree(text);
+        if (result)
+            env->DeleteLocalRef(result);
+        if (copy) {
+            calc_value_free(value);
+            value->type = QV_STRING;
+            value->v.text = copy;
+            value->size = static_cast<int32_t>(std::strlen(copy) + 1);
+        }
+        break;
+    }
+    case VALUE_OBJECT: {
+        jobject result = env->CallObjectMethod(ext->handler, method, ext->wrapper, functions);
+        int id = result ? java_object_record_new(env->NewGlobalRef(result), 0) : 0;
+        if (result)
+            env->DeleteLocalRef(result);
+        value->v.integer = id > 0 ? id : 0;
+        break;
+    }
+    default: env->CallVoidMethod(ext->handler, method, ext->wrapper, functions); break;
+    }
+    return 1;
 }
 
 int java_event_dispatch(int event, ...)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "javabridge.h"
+#include "javascripts.h"
 #include "korv/foundation.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/osenv.h"
@@ -20,6 +21,7 @@
 
 namespace {
 constexpr jint JNI_1_1 = 0x10001, JNI_1_2 = 0x10002;
+enum { XA_LOADER_CREATED = 35 };
 constexpr const char *LOADER_CLASS = "com.korvimund.jni.Loader";
 constexpr const char *FACTORY_INTERFACE = "com.korvimund.jni.FactoryInterface";
 constexpr const char *DEFAULT_FACTORY = "com.korvimund.jni.ClassTagFactory";
@@ -233,6 +235,15 @@ int java_loader_create(int)
         sm_ffree(rec);
         return -1;
     }
+    /* The XA layer sees the loader first and may refuse it. A positive
+     * answer would hand the record to the hook, but start-up goes on with
+     * it, so the bridge keeps it either way. */
+    if (xa_hook_fn xa = hook_cells().xa_hook; xa && xa(XA_LOADER_CREATED, rec) < 0) {
+        env->DeleteGlobalRef(rec->loader);
+        env->DeleteLocalRef(rec->loader_class);
+        sm_ffree(rec);
+        return -1;
+    }
     s.loader = rec;
     return 0;
 }
@@ -325,6 +336,8 @@ extern "C" int sm_java_init(void)
     if (java_state().env)
         return 0;
     if (java_vm_library_load() != 0)
+        return -1;
+    if (java_object_systems_register() != 0)
         return -1;
     return java_vm_start();
 }

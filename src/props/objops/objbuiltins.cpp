@@ -22,6 +22,9 @@ const BuiltinRow builtins[] = {
     {"sm_list_objects_end(i)", builtin_fn(sm_list_objects_end), CALL_PROTO | CALL_NONE},
     {"sm_obj_sort(i,i)", builtin_fn(sm_obj_sort), CALL_PROTO},
     {"sm_obj_sort_auto(i)", builtin_fn(sm_obj_sort_auto), CALL_PROTO},
+    /* The create text is read by the component system, references in it
+       too. */
+    {"sm_obj_create(s)", builtin_fn(sm_obj_create), CALL_PROTO},
     {"sm_obj_get_property(i,s)", builtin_fn(sm_obj_get_property), CALL_PROTO | CALL_TEXT},
     {"sm_obj_set_property(i,s,s)", builtin_fn(sm_obj_set_property), CALL_PROTO},
     {"sm_receive_args(s)", builtin_fn(sm_receive_args), CALL_PROTO},

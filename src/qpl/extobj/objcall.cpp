@@ -73,9 +73,12 @@ void call_error(int code, const char *at)
 
 template <class F> sm_func_t fn(F *f) { return reinterpret_cast<sm_func_t>(f); }
 char onerror_prototype[] = "sm_obj_onerror(s)";
+/* The call text is read by the component system, which resolves the
+ * references in it and writes some back. */
+char call_prototype[] = "sm_obj_call(s)";
 } // namespace
 
-extern "C" int sm_obj_call(const char *text)
+extern "C" char *sm_obj_call(const char *text)
 {
     const char *call = blanks_skipped(text ? text : "");
     if (std::strncmp(call, CALL_NAME, sizeof CALL_NAME - 1) == 0)
@@ -95,12 +98,12 @@ extern "C" int sm_obj_call(const char *text)
     calc_value_free(&v);
     if (rc > 1) {
         call_error(SM_MISSOBJECT, cursor);
-        return 0;
+        return nullptr;
     }
     SERVICE_OPS *ops = obj_component_ops_by_id(id);
     if (!ops || !ops->call) {
         call_error(SM_PR_OBJ_TYPE, cursor);
-        return 0;
+        return nullptr;
     }
     return ops->call(call);
 }
@@ -143,8 +146,9 @@ void extobj_builtins_install()
 {
     FNC_ENTRY rows[] = {
         {onerror_prototype, fn(sm_obj_onerror), 0, CALL_PROTO | CALL_TEXT, 0, 0},
+        {call_prototype, fn(sm_obj_call), 0, CALL_PROTO | CALL_TEXT, 0, 0},
     };
-    int count = 1;
+    int count = 2;
     sm_install(LIST_PROTO, rows, &count);
 }
 

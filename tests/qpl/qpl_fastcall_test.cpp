@@ -94,6 +94,33 @@ TEST_F(QplFastCalls, AProcedureUnloadedBetweenCallsIsFoundAgain)
     unsetenv("QPL_FASTCALL_UNLOAD");
 }
 
+int places_two()
+{
+    sm_option(DECIMAL_PLACES, 2);
+    return 0;
+}
+char places_row[] = "places_two()";
+
+/* A function a loop's statement calls may set an option the loop's own
+   stores follow: the stores after it follow it too. */
+TEST_F(QplFastCalls, AnOptionSetInsideALoopHoldsForItsNextStores)
+{
+    FNC_ENTRY rows[] = {{places_row, reinterpret_cast<sm_func_t>(places_two), 0, CALL_PROTO, 0, 0}};
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+    const char *text = "string proc t()\nvars i, n, s(60)\nn = 0\nfor i = 0 while i < 3\n{\n  n = n + 1\n"
+                       "  if i == 1\n    call places_two()\n  cat s s n \",\"\n}\nreturn s\n";
+    FormsOutcome out[2];
+    for (int forms = 0; forms < 2; ++forms) {
+        sm_option(DECIMAL_PLACES, PRECISION_ANY);
+        out[forms] = run_forms(text, "t", forms == 1);
+    }
+    sm_option(DECIMAL_PLACES, PRECISION_ANY);
+    EXPECT_GT(out[1].loops, 0);
+    EXPECT_EQ(out[1].result, out[0].result);
+    EXPECT_EQ(out[1].shown, out[0].shown);
+}
+
 /* The same from a plan: its first call unloads the newest module, and the
    next calls of the same statement find the older procedure. */
 TEST_F(QplFastCalls, AModuleUnloadedBetweenTwoPlannedCallsIsNotCalledAgain)
@@ -112,7 +139,8 @@ TEST_F(QplFastCalls, AModuleUnloadedBetweenTwoPlannedCallsIsNotCalledAgain)
         qpl_fast_state().enabled = forms == 1;
         results[forms] = sm_qplcall("t");
         if (forms) {
-            EXPECT_EQ(qpl_fast_state().plans, 6); /* p four times, the older who twice */
+            /* p four times, the newer who once, the older who twice */
+            EXPECT_EQ(qpl_fast_state().plans, 7);
         }
         sm_qplunload(older.c_str());
     }
@@ -441,6 +469,18 @@ const CallCase call_cases[] = {
     {"a module variable's substring beside a call",
      "vars m(9)\nm = \"abcdef\"\nstring proc t()\nvars a(20)\na = m(2, 2) ## dbl(3)\nreturn a\nproc dbl(x)\nreturn x * 2\n",
      "bc6", false},
+    /* Statements a plan runs by their handlers where they stand. */
+    {"a message between planned statements",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars r\nr = n + 1\nmsg qui_msg \"r is :r\"\nr = r * 3\n"
+     "return r\n",
+     "15", true},
+    {"an error in a planned statement",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars r\nr = n + 1\nr = r / (n - 4)\nreturn r\n", nullptr,
+     true},
+    {"a local declared again by the calculator in a plan",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars r\nr = n + 1\nvars r(:n)\nr = n * 100\n"
+     "return r + 1\n",
+     "401", true},
     {"a parameter's occurrence", "string proc t()\nvars a\na = p(5)\nreturn a\nproc p(x)\nreturn x[1] + 1\n", "6", true},
     {"a parameter's substring",
      "string proc t()\nvars a\na = p(\"xyz\")\nreturn a\nproc p(x)\nvars r(5)\nr = x(2, 1)\nreturn @length(r) + (r == \"y\")\n",

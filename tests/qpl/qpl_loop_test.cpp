@@ -40,7 +40,7 @@ const LoopCase cases[] = {
     {"a call beside a substring in a loop",
      "vars s(9), i, n\ns = \"abc\"\nn = 0\nfor i = 1 while i <= 3\n{\n  if s(i, 1) != \"b\"\n    n = n + dbl(i, 1)\n}\nreturn n\n"
      "proc dbl(x, y)\nreturn x * 2 + y",
-     "10", false},
+     "10", true},
     {"strings compared in a loop",
      "vars a, i, n\nn = 0\na = \"ab\"\nfor i = 0 while i < 5\n{\n  if a == \"ab\" || i > 3\n    n = n + 1\n}\nreturn n", "5",
      true},
@@ -89,7 +89,7 @@ const LoopCase cases[] = {
     {"fractions stored", "vars i, n\nn = 0\nfor i = 0 while i < 5\n  n = n + i / 4\nreturn n", "2.5", true},
     {"past exact wholes", "vars i, n\nn = 1\nfor i = 0 while i < 20\n  n = n * 7\nreturn n", nullptr, true},
     {"declaration in the body",
-     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  vars k\n  k = i * 2\n  n = n + k\n}\nreturn n", "12", false},
+     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  vars k\n  k = i * 2\n  n = n + k\n}\nreturn n", "12", true},
     {"texts compared", "vars i, a, b, n\ncat a \"abc\"\ncat b \"abd\"\nn = 0\nfor i = 0 while i < 3\n{\n  if a < b\n"
                        "    n = n + 1\n}\nreturn n",
      "3", true},
@@ -129,6 +129,14 @@ const LoopCase cases[] = {
      "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i > 2\n  {\n    if i > 3\n    {\n      vars k\n      k = i * 3\n"
      "      n = n + k\n    }\n    else\n      n = n + 1000\n  }\n  else\n    n = n + 1\n  n = n + 100\n}\nreturn n",
      "1630", true},
+    {"an error in the body ends the run",
+     "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  n = n + 1\n  if i == 3\n    n = n / (i - 3)\n}\nreturn n", nullptr, true},
+    {"a message in the body reads the sum", "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  n = n + i\n  msg qui_msg \"n :n\"\n}\nreturn n",
+     "6", true},
+    {"a string procedure called in the body",
+     "vars i, n, r(9)\nn = 0\nfor i = 0 while i < 3\n{\n  r = j3(\"a\", i)\n  n = n * 10 + @length(r)\n}\nreturn n ## r\n"
+     "string proc j3(x, y)\nvars q(9)\ncat q x y x\nreturn q",
+     "333a2a", true},
     {"handed back at an else if",
      "vars i, n, lim\nn = 0\nlim = 4\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < :lim\n"
      "    n = n + 10\n  else\n    n = n + 100\n}\nreturn n",

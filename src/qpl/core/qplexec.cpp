@@ -323,19 +323,118 @@ int qpl_for_raise(BLOCK_NODE *node)
 }
 
 namespace {
+/* Runs statement st of frame f by its handler, as the statement loop runs
+   a statement no compiled form finished: the debugger hook, colon
+   expansion, the database prefix, the handler and, with blocks_end, the end
+   of a block the statement closes. True when the procedure stops there
+   (its error shown, or the debugger's break); else ctx tells what the
+   handler did. */
+bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_hook_fn hook, QPL_EXEC_CTX &ctx,
+                    bool blocks_end)
+{
+    QplState &s = qpl_state();
+    ctx.frame = f;
+    ctx.result = result;
+    ctx.text = st->text;
+    char *expanded = nullptr;
+    if (hook) {
+        hook(DBG_STATEMENT, 0, f, st->line);
+        if (exec_break_state() > 0) {
+            value_int(result, 0);
+            return true;
+        }
+    }
+    bool database = st->kind == K_SQL || st->kind == K_DBMS;
+    if (database && !(st->marks & MARK_ESCAPES_DROPPED)) {
+        comment_escapes_drop(st->text);
+        if (const char *last = std::strrchr(st->text, ':'))
+            st->last_colon = static_cast<uint16_t>(last - st->text);
+        st->marks |= MARK_ESCAPES_DROPPED;
+    }
+    /* An include was spliced when the module was read, its name taken
+       as written: a colon in it (a drive letter) is no reference. */
+    if (st->colons && st->kind != K_INCLUDE) {
+        bool taken = st->kind == K_ELSEIF && f->blocks && f->blocks->kind == BK_IF_TAKEN && f->blocks->depth == f->braces;
+        if (!taken) {
+            int at = 0;
+            int rc = 0;
+            if (st->kind == K_SYSTEM || st->kind == K_SHELL) {
+                /* A substituted value never becomes part of the command. */
+                rc = colon_expand_quoted(&expanded, st->text, f->field_number, f->occurrence, os_shell_quote);
+            } else {
+                rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
+                                       st->last_colon, &at);
+                if (!rc && database && expanded) {
+                    rc = qpl_database_prefix(ctx, expanded, true);
+                    if (!rc && !ctx.kept) {
+                        sm_ffree(expanded);
+                        expanded = nullptr;
+                        rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
+                                               st->last_colon, &at);
+                    }
+                }
+            }
+            if (rc) {
+                sm_ffree(expanded);
+                value_int(result, -1);
+                ctx.error_at = st->text + (at >= 0 && at <= static_cast<int>(std::strlen(st->text)) ? at : 0);
+                qpl_error_show(ctx, rc);
+                return true;
+            }
+            if (expanded) {
+                ctx.text = expanded;
+                ctx.expanded = !ctx.kept;
+            }
+        }
+    } else if (database) {
+        if (int rc = qpl_database_prefix(ctx, st->text, false)) {
+            value_int(result, -1);
+            qpl_error_show(ctx, rc);
+            return true;
+        }
+    }
+    ctx.cursor = skip_blanks(ctx.text);
+    ctx.error_at = nullptr;
+    stmt_handler_fn handler = qpl_handler(st->kind);
+    FastState &fs = qpl_fast_state();
+    fs.done_stmt = nullptr;
+    int rc = handler ? handler(ctx) : SM_VERB_UNKNOWN;
+    fs.tried_stmt = nullptr;
+    /* Anything but a compiled form or block bookkeeping may have
+       changed what a call's name is found as. */
+    if (!(fs.done_stmt == st && fs.done_frame == f) && !bookkeeping(st->kind) &&
+        !declares_only(st))
+        ++s.slow_generation;
+    if (fs.replay_count)
+        qpl_fast_replay_clear();
+    if (!rc && blocks_end && !ctx.block_handled && f->blocks && f->blocks->depth == f->braces)
+        rc = block_end(ctx);
+    if (rc) {
+        value_int(result, -1);
+        qpl_error_show(ctx, rc);
+        sm_ffree(expanded);
+        return true;
+    }
+    if (ctx.end_after) {
+        qpl_blocks_free();
+        value_int(result, ctx.end_result);
+    }
+    sm_ffree(expanded);
+    return false;
+}
+
 /* The statements of the frame's procedure from f->stmt on. Apart from the
    plan's entry, so that a procedure its plan finishes needs no room for
    this loop on the stack. */
 [[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook)
 {
-    QplState &s = qpl_state();
     /* The while a loop run handed back: it runs here once as usual. */
     QPL_STMT *handed = nullptr;
     while (f->stmt) {
         QPL_STMT *st = f->stmt;
         if (st->kind == K_WHILE && st != handed && !hook) {
             int loop_rc = 0;
-            if (qpl_loop_run(f, &loop_rc)) {
+            if (qpl_loop_run(f, result, &loop_rc)) {
                 if (loop_rc) {
                     QPL_EXEC_CTX ctx{};
                     ctx.frame = f;
@@ -389,95 +488,10 @@ namespace {
             continue;
         }
         QPL_EXEC_CTX ctx{};
-        ctx.frame = f;
-        ctx.result = result;
-        ctx.text = st->text;
-        char *expanded = nullptr;
-        if (hook) {
-            hook(DBG_STATEMENT, 0, f, st->line);
-            if (exec_break_state() > 0) {
-                value_int(result, 0);
-                break;
-            }
-        }
-        bool database = st->kind == K_SQL || st->kind == K_DBMS;
-        if (database && !(st->marks & MARK_ESCAPES_DROPPED)) {
-            comment_escapes_drop(st->text);
-            if (const char *last = std::strrchr(st->text, ':'))
-                st->last_colon = static_cast<uint16_t>(last - st->text);
-            st->marks |= MARK_ESCAPES_DROPPED;
-        }
-        /* An include was spliced when the module was read, its name taken
-           as written: a colon in it (a drive letter) is no reference. */
-        if (st->colons && st->kind != K_INCLUDE) {
-            bool taken = st->kind == K_ELSEIF && f->blocks && f->blocks->kind == BK_IF_TAKEN && f->blocks->depth == f->braces;
-            if (!taken) {
-                int at = 0;
-                int rc = 0;
-                if (st->kind == K_SYSTEM || st->kind == K_SHELL) {
-                    /* A substituted value never becomes part of the command. */
-                    rc = colon_expand_quoted(&expanded, st->text, f->field_number, f->occurrence, os_shell_quote);
-                } else {
-                    rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
-                                           st->last_colon, &at);
-                    if (!rc && database && expanded) {
-                        rc = qpl_database_prefix(ctx, expanded, true);
-                        if (!rc && !ctx.kept) {
-                            sm_ffree(expanded);
-                            expanded = nullptr;
-                            rc = colon_expand_text(&expanded, st->text, f->field_number, f->occurrence, st->colons,
-                                                   st->last_colon, &at);
-                        }
-                    }
-                }
-                if (rc) {
-                    sm_ffree(expanded);
-                    value_int(result, -1);
-                    ctx.error_at = st->text + (at >= 0 && at <= static_cast<int>(std::strlen(st->text)) ? at : 0);
-                    qpl_error_show(ctx, rc);
-                    break;
-                }
-                if (expanded) {
-                    ctx.text = expanded;
-                    ctx.expanded = !ctx.kept;
-                }
-            }
-        } else if (database) {
-            if (int rc = qpl_database_prefix(ctx, st->text, false)) {
-                value_int(result, -1);
-                qpl_error_show(ctx, rc);
-                break;
-            }
-        }
-        ctx.cursor = skip_blanks(ctx.text);
-        ctx.error_at = nullptr;
-        stmt_handler_fn handler = qpl_handler(st->kind);
-        FastState &fs = qpl_fast_state();
-        fs.done_stmt = nullptr;
-        int rc = handler ? handler(ctx) : SM_VERB_UNKNOWN;
-        fs.tried_stmt = nullptr;
-        /* Anything but a compiled form or block bookkeeping may have
-           changed what a call's name is found as. */
-        if (!(fs.done_stmt == st && fs.done_frame == f) && !bookkeeping(st->kind) &&
-            !declares_only(st))
-            ++s.slow_generation;
-        if (fs.replay_count)
-            qpl_fast_replay_clear();
-        if (!rc && !ctx.block_handled && f->blocks && f->blocks->depth == f->braces)
-            rc = block_end(ctx);
-        if (rc) {
-            value_int(result, -1);
-            qpl_error_show(ctx, rc);
-            sm_ffree(expanded);
+        if (statement_calc(f, st, result, hook, ctx, true))
             break;
-        }
-        if (ctx.end_after) {
-            qpl_blocks_free();
-            value_int(result, ctx.end_result);
-        }
         if (!ctx.next_set && f->stmt)
             f->stmt = f->stmt->next;
-        sm_ffree(expanded);
     }
     if (f->blocks) {
         QPL_EXEC_CTX ctx{};
@@ -499,6 +513,11 @@ namespace {
     qpl_error_show(ctx, rc);
 }
 } // namespace
+
+bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx)
+{
+    return statement_calc(f, st, result, nullptr, ctx, false);
+}
 
 int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)
 {

@@ -18,10 +18,12 @@
 struct ProcPlan;
 
 namespace qplplan {
-/* U_CAT and U_FORM only in a loop's plan: a cat of names and texts, and a
-   statement its form runs alone. */
+/* U_CAT only in a loop's plan: a cat of names and texts. U_FORM: a
+   statement its form runs, else its handler; U_CALC: one its handler runs
+   where it stands (no block opened, closed or left). */
 enum : uint8_t {
-    U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT, U_FORM
+    U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
+    U_FORM, U_CALC
 };
 /* Nesting of ifs and braces a run follows, and values the walk stacks. */
 constexpr int OPEN_MAX = 16;
@@ -97,6 +99,7 @@ struct Unit {
     PlanExpr expr;   /* of a return or an assignment */
     std::vector<Branch> branches;
     std::vector<int> units; /* of a brace block */
+    uint8_t use = 0;           /* U_FORM: the form's use */
     std::vector<Piece> pieces; /* of a cat */
     bool append = false;       /* a cat whose first value is its target, not used again */
 };
@@ -113,7 +116,7 @@ struct PureSite {
 /* A walk's arithmetic step or comparison of two numbers; false for a
    division by zero. Two leaves compare directly, as the forms compare two
    leaves. */
-inline bool plan_apply(uint8_t op, double &a, double b, int *compare)
+[[gnu::always_inline]] inline bool plan_apply(uint8_t op, double &a, double b, int *compare)
 {
     switch (op) {
     case FLAT_ADD: a += b; return true;
@@ -226,19 +229,13 @@ struct ProcPlan : PlanCode {
     std::vector<qplplan::PureSite> pure_sites; /* its calls, when pure */
 };
 
-/* A loop's plan, run from its while while no call is made: every name is
-   found once per run. */
+/* A loop's plan, run from its while: every name is found once per run,
+   and again after a statement that made or freed variables or called. */
 struct LoopPlan : PlanCode {
     qplplan::PlanExpr cond;
     QPL_STMT *body_last = nullptr; /* where a body's run ends */
     int body = -1;
     std::vector<std::string> texts; /* of cats */
-    /* Forms with names in parentheses: a run starts only where each is a
-       variable's substring (nothing in a run can make or free one). */
-    std::vector<FastForm *> sited;
-    /* Starts refused because a name in parentheses was no variable: a
-       loop calling procedures is left to the statement loop after a few. */
-    int sited_misses = 0;
 };
 
 #endif

@@ -254,41 +254,62 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             e.shape = SHAPE_PAIR;
         return e;
     }
-    /* A statement's form without calls that the walk cannot take: the
-       runner hands it to the form every time. */
-    FastForm *form_alone(QPL_STMT *st, int use)
+    /* Kinds a plan runs by their handlers where they stand: none opens,
+       closes or leaves a block or goes to another statement, but by
+       ending the procedure. */
+    static bool calc_kind(int kind)
     {
-        FastForm *form = st->colons ? nullptr : qpl_fast_form(st, use);
-        if (!form)
-            return nullptr;
-        if (!qpl_fast_callless(form)) {
-            if (!qpl_fast_sites_substring_shaped(form))
-                return nullptr;
-            loop->sited.push_back(form);
+        switch (kind) {
+        case K_ASSIGN:
+        case K_MATH:
+        case K_CAT:
+        case K_VARS:
+        case K_CALL:
+        case K_QPL:
+        case K_LENGTH:
+        case K_MSG:
+        case K_D_MSG:
+        case K_EMSG:
+        case K_ERR_RESET:
+        case K_QUI_MSG:
+        case K_QUIET:
+        case K_SETBKSTAT: return true;
+        default: return false;
         }
-        return form;
     }
-    /* An assignment or a cat into a name; anything else hands back. */
+    /* A statement run by its form for the use, or by its handler when it
+       has none (or its form cannot finish); else it hands back. */
+    int form_or_calc(QPL_STMT *st, int depth, int use)
+    {
+        Unit u;
+        u.st = st;
+        u.depth = depth;
+        if (use && !st->colons && qpl_fast_form(st, use)) {
+            u.kind = U_FORM;
+            u.use = static_cast<uint8_t>(use);
+            return add(std::move(u));
+        }
+        if (!calc_kind(st->kind))
+            return exit_unit(st, depth);
+        u.kind = U_CALC;
+        return add(std::move(u));
+    }
+    /* An assignment or a cat into a name the walk takes, else by its form
+       or handler. */
     int loop_own(QPL_STMT *st, int depth)
     {
         bool cat = st->kind == K_CAT;
         bool assign = st->kind == K_MATH || st->kind == K_ASSIGN;
+        if (!(cat || assign))
+            return form_or_calc(st, depth, 0);
         FastFlat flat;
-        if (assign && !flat_of(st, FAST_ASSIGN, flat)) {
-            if (!form_alone(st, FAST_ASSIGN))
-                return exit_unit(st, depth);
-            Unit u;
-            u.kind = U_FORM;
-            u.st = st;
-            u.depth = depth;
-            return add(std::move(u));
-        }
-        if (!(cat || assign) || (cat && !flat_of(st, FAST_CAT, flat)))
-            return exit_unit(st, depth);
+        if (!flat_of(st, cat ? FAST_CAT : FAST_ASSIGN, flat))
+            return form_or_calc(st, depth, cat ? FAST_CAT : FAST_ASSIGN);
         Unit u;
         u.kind = cat ? U_CAT : U_ASSIGN;
         u.st = st;
         u.depth = depth;
+        u.use = cat ? FAST_CAT : FAST_ASSIGN;
         u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
         if (!cat) {
             u.expr = loop_expr(flat, false);
@@ -316,8 +337,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (flat_of(b.st, FAST_CONDITION, flat)) {
             b.cond = loop_expr(flat, true);
             b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
-        } else {
-            b.cond.form = form_alone(b.st, FAST_CONDITION);
+        } else if (!b.st->colons) {
+            b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
         }
     }
 
@@ -341,7 +362,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         case K_VARS: {
             /* Plain names declared by the statement's form. */
             if (st->colons || !qpl_fast_form(st, FAST_VARS))
-                return exit_unit(st, depth);
+                return form_or_calc(st, depth, FAST_VARS);
             Unit u;
             u.kind = U_VARS;
             u.st = st;
@@ -351,7 +372,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         }
         case K_ASSIGN:
         case K_MATH: return assignment(st, depth);
-        default: return exit_unit(st, depth);
+        case K_CAT: return form_or_calc(st, depth, FAST_CAT);
+        default: return form_or_calc(st, depth, 0);
         }
     }
     /* "name = arithmetic": the walk's number stored into a local as the
@@ -364,13 +386,14 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.st = st;
         u.depth = depth;
         u.expr = expr_make(st, FAST_ASSIGN, false);
+        u.use = FAST_ASSIGN;
         FastFlat flat;
         if (!u.expr.form || !u.expr.numeric || !qpl_fast_flatten(u.expr.form, flat) || flat.target < 0)
-            return exit_unit(st, depth);
+            return form_or_calc(st, depth, FAST_ASSIGN);
         uint8_t root = u.expr.ops.back().op;
         bool arithmetic = root == FLAT_NUM || root == OP_PAIR || (root >= FLAT_NEG && root <= FLAT_DIV);
         if (!arithmetic)
-            return exit_unit(st, depth);
+            return form_or_calc(st, depth, FAST_ASSIGN);
         u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
         return add(std::move(u));
     }
@@ -465,7 +488,9 @@ LoopPlan *loop_plan_make(QPL_STMT *loop)
 
 /* ---- running a plan ---- */
 
-enum Step { STEP_ON, STEP_OUT, STEP_DONE };
+/* STEP_END: a statement ended the procedure (its error shown, or its
+   handler ended it). */
+enum Step { STEP_ON, STEP_OUT, STEP_DONE, STEP_END };
 
 /* The results of the calls one statement made, kept until it finishes. */
 struct Kept {
@@ -516,6 +541,7 @@ template <bool Loop> struct Runner {
     bool listed[Loop ? LOOP_NAMES_MAX : 1] = {}; /* in hot_list */
     int hot_list[Loop ? LOOP_NAMES_MAX : 1] = {};
     int hot_count = 0;
+    uint32_t generation = 0;        /* the variables' generation the names were found under */
     QPL_VAR *counter_var = nullptr; /* the for counter */
     int counter = -1;               /* its name in the plan, or -1 */
 
@@ -544,7 +570,7 @@ template <bool Loop> struct Runner {
     }
     /* Keeps a whole number below 10^15 as a local's value when its
        digits fit; false when it must be stored at once. */
-    bool keep_hot(int index, double whole)
+    [[gnu::noinline]] bool keep_hot(int index, double whole)
     {
         if (!roomy[index]) {
             auto w = static_cast<long long>(whole);
@@ -729,7 +755,7 @@ template <bool Loop> struct Runner {
             return name_number(op.index, calls, d);
     }
     /* A loop's name: its number, or its length for "@length". */
-    bool loop_name(uint8_t kind, int index, double &d)
+    [[gnu::always_inline]] bool loop_name(uint8_t kind, int index, double &d)
     {
         if (kind == FLAT_VAR)
             return number(index, d);
@@ -818,8 +844,23 @@ template <bool Loop> struct Runner {
         }
         /* Without calls, the form decides as it would alone. */
         flush();
-        if (e.form && !e.calls && qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth))
-            return STEP_ON;
+        if (e.form && !e.calls) {
+            FastState &fs = qpl_fast_state();
+            if (!fs.replay_count) {
+                QPL_STMT *at = f->stmt;
+                f->stmt = st;
+                bool done = qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth);
+                called();
+                if (done) {
+                    f->stmt = at;
+                    return STEP_ON;
+                }
+                /* The handler runs it without its form, which may have
+                   made calls whose results it then takes. */
+                fs.tried_stmt = st;
+                fs.tried_frame = f;
+            }
+        }
         return out(st, depth);
     }
 
@@ -874,15 +915,23 @@ template <bool Loop> struct Runner {
     {
         QPL_VAR *target = local_find(u.target);
         if (!target || target->desc.count < 1)
-            return out(u.st, u.depth);
+            return form_assign(u);
         const PlanExpr &e = u.expr;
         Kept kept;
         double value = 0;
         int compare = -1;
         if (e.calls)
             f->stmt = u.st;
-        if (!walk(e, value, &compare, kept) || !qpl_fast_store_number(target, false, 0, value, true))
-            return kept.count ? out_after_calls(u.st, u.depth, kept) : out(u.st, u.depth);
+        if (!walk(e, value, &compare, kept) || !qpl_fast_store_number(target, false, 0, value, true)) {
+            if (!kept.count)
+                return form_assign(u);
+            /* The handler runs it, taking the results of the calls made. */
+            qpl_fast_replay_set(f, kept.values, kept.count);
+            FastState &fs = qpl_fast_state();
+            fs.tried_stmt = u.st;
+            fs.tried_frame = f;
+            return calc(u);
+        }
         ++runs;
         return STEP_ON;
     }
@@ -916,14 +965,71 @@ template <bool Loop> struct Runner {
         }
         return form_assign(u);
     }
-    /* An assignment its form runs alone. */
-    Step form_assign(const Unit &u)
+    /* A statement its form runs, else its handler, as the statement loop
+       runs it. */
+    [[gnu::noinline]] Step form_assign(const Unit &u)
     {
         flush();
-        return qpl_fast_assign(qpl_fast_form(u.st, FAST_ASSIGN), f) ? STEP_ON : out(u.st, u.depth);
+        f->stmt = u.st;
+        FastForm *form = qpl_fast_form(u.st, u.use);
+        bool done = u.use == FAST_CAT ? qpl_fast_cat(form, f) : qpl_fast_assign(form, f);
+        called();
+        if (done)
+            return STEP_ON;
+        /* The handler runs it without its form, which may have made calls
+           whose results it then takes. */
+        FastState &fs = qpl_fast_state();
+        fs.tried_stmt = u.st;
+        fs.tried_frame = f;
+        return calc(u);
+    }
+    /* A statement its handler runs where it stands. */
+    [[gnu::noinline]] Step calc(const Unit &u)
+    {
+        flush();
+        f->stmt = u.st;
+        QPL_EXEC_CTX ctx{};
+        if (qpl_statement_calc(f, u.st, result, ctx) || !f->stmt)
+            return STEP_END;
+        called();
+        /* A function the statement called may have set an option. */
+        if constexpr (Loop)
+            direct = qpl_fast_digits_direct() && model().current_screen;
+        return STEP_ON;
+    }
+    /* After a statement that may have called, declared or freed: a loop
+       finds its names again when any variable or frame came or went (as
+       every call makes a frame, also what a callee may have changed of
+       the options and the screen is read again); a procedure's plan looks
+       its locals up again. */
+    void called()
+    {
+        if constexpr (Loop) {
+            if (qpl_state().var_generation != generation)
+                find_names();
+        } else {
+            looked = 0;
+        }
+    }
+    [[gnu::noinline]] void find_names()
+    {
+        for (size_t k = 0; k < plan.names.size(); ++k) {
+            const char *name = plan.names[k].c_str();
+            /* Makes the frame's waiting parameters when the name is one. */
+            QPL_VAR *v = qpl_local_find(f, name, plan.hashes[k]);
+            local[k] = v != nullptr;
+            if (!v && f->module_scope)
+                v = qpl_scope_find(*f->module_scope, name, plan.hashes[k]);
+            vars[k] = v && v->desc.count >= 1 ? v : nullptr;
+            roomy[k] = vars[k] && vars[k]->desc.elem_length >= ROOMY_LENGTH;
+        }
+        counter_var = nullptr;
+        writable = false;
+        direct = qpl_fast_digits_direct() && model().current_screen;
+        generation = qpl_state().var_generation;
     }
 
-    Step cat(const Unit &u)
+    [[gnu::noinline]] Step cat(const Unit &u)
     {
         QPL_VAR *target = vars[u.target];
         bool mine = writable && target && local[u.target];
@@ -932,11 +1038,9 @@ template <bool Loop> struct Runner {
         if (!mine) {
             /* The model's own store answers whether variables can be
                written here at all. */
-            flush();
-            if (!qpl_fast_cat(qpl_fast_form(u.st, FAST_CAT), f))
-                return out(u.st, u.depth);
-            writable = true;
-            return STEP_ON;
+            Step step = form_assign(u);
+            writable = step == STEP_ON;
+            return step;
         }
         flush_one(u.target);
         int limit = target->desc.elem_length < VAR_LENGTH_MAX ? target->desc.elem_length : VAR_LENGTH_MAX;
@@ -1060,11 +1164,13 @@ template <bool Loop> struct Runner {
             return STEP_ON;
         default: break;
         }
+        if (u.kind == U_FORM)
+            return form_assign(u);
+        if (u.kind == U_CALC)
+            return calc(u);
         if constexpr (Loop) {
             if (u.kind == U_CAT)
                 return cat(u);
-            if (u.kind == U_FORM)
-                return form_assign(u);
         } else {
             if (u.kind == U_RETURN)
                 return ret(u);
@@ -1186,9 +1292,8 @@ int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result)
 
 /* Loop plan states of a while statement. */
 enum : uint8_t { LOOP_UNSEEN = 0, LOOP_MADE = 1, LOOP_NONE = 2 };
-constexpr int SITED_MISSES_MAX = 8;
 
-bool qpl_loop_run(QPL_FRAME *f, int *rc)
+bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
 {
     QPL_STMT *st = f->stmt;
     BLOCK_NODE *node = f->blocks;
@@ -1202,30 +1307,12 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
         st->loop_state = st->loop ? LOOP_MADE : LOOP_NONE;
     }
     LoopPlan *plan = st->loop;
-    if (!plan || plan->sited_misses >= SITED_MISSES_MAX)
+    if (!plan)
         return false;
     QplState &s = qpl_state();
-    Runner<true> r(*plan, f, nullptr);
+    Runner<true> r(*plan, f, result);
     r.base = f->braces;
-    r.direct = qpl_fast_digits_direct();
-    for (size_t k = 0; k < plan->names.size(); ++k) {
-        const char *name = plan->names[k].c_str();
-        /* Makes the frame's waiting parameters when the name is one. */
-        QPL_VAR *v = qpl_local_find(f, name, plan->hashes[k]);
-        r.local[k] = v != nullptr;
-        if (!v && f->module_scope)
-            v = qpl_scope_find(*f->module_scope, name, plan->hashes[k]);
-        r.vars[k] = v && v->desc.count >= 1 ? v : nullptr;
-    }
-    for (FastForm *form : plan->sited)
-        if (!qpl_fast_sites_data(form, f)) {
-            ++plan->sited_misses;
-            return false;
-        }
-    plan->sited_misses = 0;
-    uint32_t generation = s.var_generation;
-    for (size_t k = 0; k < plan->names.size(); ++k)
-        r.roomy[k] = r.vars[k] && r.vars[k]->desc.elem_length >= ROOMY_LENGTH;
+    r.find_names();
     bool ran = false;
     for (;;) {
         int truth = 0;
@@ -1237,19 +1324,22 @@ bool qpl_loop_run(QPL_FRAME *f, int *rc)
             break;
         }
         ran = true;
-        if (r.run(plan->body) == STEP_OUT) {
+        Step step = r.run(plan->body);
+        if (step == STEP_END)
+            break;
+        if (step == STEP_OUT) {
             *rc = r.hand_back();
             break;
         }
         if (node->kind == BK_FOR) {
-            if (raise(r, node, f, generation)) {
+            if (raise(r, node, f, r.generation)) {
                 ++r.runs;
             } else {
                 r.flush();
                 f->stmt = plan->body_last;
                 if ((*rc = qpl_for_raise(node)) != 0)
                     break;
-                if (s.var_generation != generation) {
+                if (s.var_generation != r.generation) {
                     f->stmt = st;
                     break;
                 }

@@ -389,6 +389,11 @@ int qpl_proc_execute(QPL_VALUE *result);
 int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result);
 /* The rest of it after the plan gave ran (a PLAN_ answer) and rc. */
 int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
+/* Runs statement st of frame f (f->stmt) by its handler, as the statement
+   loop does, but leaves the end of a block to the caller: true when the
+   procedure stopped there (its error shown); else ctx tells what the
+   handler did. */
+bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx);
 int qpl_block_skip(QPL_EXEC_CTX &ctx);
 /* Skips one statement with everything that belongs to it; *last is the
    last statement skipped. 0 or an error code. */

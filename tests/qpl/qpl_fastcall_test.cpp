@@ -94,6 +94,20 @@ TEST_F(QplFastCalls, AProcedureUnloadedBetweenCallsIsFoundAgain)
     unsetenv("QPL_FASTCALL_UNLOAD");
 }
 
+/* A string procedure runs by its plan, its return by its form, and gives
+   what the statement loop gives. */
+TEST_F(QplFastCalls, AStringProcedureRunsByItsPlan)
+{
+    const char *text = "string proc t()\nvars a(20)\na = twice(\"ab\") ## \"/\" ## twice(\"c\")\nreturn a\n"
+                       "string proc twice(x)\nvars r(9)\ncat r x x\nreturn r\n";
+    FormsOutcome slow = run_forms(text, "t", false);
+    FormsOutcome fast = run_forms(text, "t", true);
+    EXPECT_EQ(fast.result, "abab/cc");
+    EXPECT_EQ(fast.result, slow.result);
+    EXPECT_EQ(fast.shown, slow.shown);
+    EXPECT_EQ(fast.plans, 2); /* twice, two times (t is called from outside) */
+}
+
 int places_two()
 {
     sm_option(DECIMAL_PLACES, 2);

@@ -207,6 +207,7 @@ struct ProcPlan : PlanCode {
     const FastForm *params = nullptr; /* the parameter list's form, or null */
     int param_count = 0;              /* names in that list */
     bool real = false;                /* a double procedure */
+    bool string = false;              /* a string procedure: its returns run by their forms */
     std::vector<int> top;             /* units of the body, in order */
     /* The body's first unit when it is an if alone whose body is a return,
        both read without the walk's loop and without calls (the base case

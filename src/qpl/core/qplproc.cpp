@@ -408,13 +408,17 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
 
 ProcPlan *plan_make(QPL_PROC *proc)
 {
-    if (!proc->header || (proc->flags & PF_STRING) || !proc->first)
+    if (!proc->header || !proc->first)
         return nullptr;
     auto *plan = new (std::nothrow) ProcPlan{};
     if (!plan)
         return nullptr;
     try {
         plan->real = (proc->flags & PF_REAL) != 0;
+        plan->string = (proc->flags & PF_STRING) != 0;
+        /* A string procedure's values are its forms': no pure run. */
+        if (plan->string)
+            plan->pure = PURE_NOT;
         Builder b(*plan);
         QPL_STMT *s = proc->first;
         if (s->kind == K_DEREF) {
@@ -440,7 +444,7 @@ ProcPlan *plan_make(QPL_PROC *proc)
             throw std::bad_alloc();
         const Unit &first = plan->units[static_cast<size_t>(plan->top[0])];
         auto direct = [](const PlanExpr &e) { return e.numeric && !e.calls && e.shape != SHAPE_WALK; };
-        if (first.kind == U_CHAIN && first.branches.size() == 1 && !first.branches[0].is_else &&
+        if (!plan->string && first.kind == U_CHAIN && first.branches.size() == 1 && !first.branches[0].is_else &&
             direct(first.branches[0].cond)) {
             const Unit &body = plan->units[static_cast<size_t>(first.branches[0].body)];
             if (body.kind == U_RETURN && direct(body.expr))
@@ -867,7 +871,7 @@ template <bool Loop> struct Runner {
     Step ret(const Unit &u)
     {
         const PlanExpr &e = u.expr;
-        if (e.numeric) {
+        if (e.numeric && !plan.string) {
             Kept kept;
             double value = 0;
             int compare = -1;

@@ -495,6 +495,47 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars r\nr = n + 1\nvars r(:n)\nr = n * 100\n"
      "return r + 1\n",
      "401", true},
+    /* Loops in planned procedures. */
+    {"a for loop in a plan, then more",
+     "string proc t()\nvars a\na = p(5)\nreturn a\nproc p(n)\nvars i, s\ns = 0\nfor i = 1 while i <= n\n  s = s + i\n"
+     "s = s * 10\nreturn s + i\n",
+     "156", true},
+    {"a loop in a plan, then a statement handed back",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars i, s\ns = 0\nfor i = 0 while i < n\n  s = s + 1\n"
+     "if :n > 2\n  s = s + 100\nreturn s\n",
+     "104", true},
+    {"a while loop in a plan",
+     "string proc t()\nvars a\na = p(3) * 100 + p(0)\nreturn a\nproc p(n)\nvars k\nk = 0\nwhile k < n\n  k = k + 2\n"
+     "return k\n",
+     "400", true},
+    {"a loop left by a return",
+     "string proc t()\nvars a\na = p(9)\nreturn a\nproc p(n)\nvars i\nfor i = 0 while i < n\n{\n  if i * i > n\n"
+     "    return i\n}\nreturn -1\n",
+     "4", true},
+    {"a loop left by a break, then more",
+     "string proc t()\nvars a\na = p(9)\nreturn a\nproc p(n)\nvars i, s\ns = 0\nfor i = 0 while i < n\n{\n"
+     "  if i == 3\n    break\n  s = s + i\n}\nreturn s * 10 + i\n",
+     "33", true},
+    {"nested loops in a plan",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars i, j, s\ns = 0\nfor i = 0 while i < n\n  for j = 0 "
+     "while j < i\n    s = s + 1\nreturn s\n",
+     "6", true},
+    {"a loop inside a branch of a plan",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars i, s\ns = 0\nif n > 2\n{\n  for i = 0 while i < n\n"
+     "    s = s + 2\n}\nreturn s\n",
+     "8", true},
+    {"an error inside a planned loop",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars i, s\ns = 0\nfor i = 0 while i < n\n  s = s + 1 / (i - 2)\n"
+     "return s\n",
+     nullptr, true},
+    {"an error in a planned loop's start",
+     "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars i\nfor i = 1 / 0 while i < n\n  n = n + 1\n"
+     "return n\n",
+     nullptr, true},
+    {"a loop whose condition its form cannot decide",
+     "string proc t()\nvars a\na = p(3)\nreturn a\nproc p(n)\nvars i, w(9)\nw = \"x\"\nfor i = 0 while w < \"xxxx\"\n"
+     "  cat w w \"x\"\nreturn @length(w) * 10 + i\n",
+     "43", true},
     {"a parameter's occurrence", "string proc t()\nvars a\na = p(5)\nreturn a\nproc p(x)\nreturn x[1] + 1\n", "6", true},
     {"a parameter's substring",
      "string proc t()\nvars a\na = p(\"xyz\")\nreturn a\nproc p(x)\nvars r(5)\nr = x(2, 1)\nreturn @length(r) + (r == \"y\")\n",

@@ -373,6 +373,14 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         case K_ASSIGN:
         case K_MATH: return assignment(st, depth);
         case K_CAT: return form_or_calc(st, depth, FAST_CAT);
+        case K_FOR:
+        case K_WHILE: {
+            Unit u;
+            u.kind = U_LOOP;
+            u.st = st;
+            u.depth = depth;
+            return add(std::move(u));
+        }
         default: return form_or_calc(st, depth, 0);
         }
     }
@@ -521,6 +529,10 @@ template <bool Loop> struct Runner {
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
+    /* A loop run left the frame as the statement loop takes it on (at
+       f->stmt), with this error or 0. */
+    bool handed = false;
+    int handed_rc = 0;
     int base = 0; /* the frame's braces where the run started */
     /* The locals found for the first names, in a procedure's plan that
        declares them: nothing but a declaration makes or frees a local
@@ -1091,6 +1103,51 @@ template <bool Loop> struct Runner {
         return STEP_ON;
     }
 
+    /* A loop where no chain is open: its for and step statements by their
+       handlers, then its plan; the plan goes on after it when the loop's
+       plan ended it, else the statement loop takes it on where the loop
+       left the frame. */
+    [[gnu::noinline]] Step loop(const Unit &u)
+    {
+        if (open_count)
+            return out(u.st, u.depth);
+        f->braces = static_cast<uint16_t>(base + u.depth);
+        QPL_STMT *w = u.st;
+        if (u.st->kind == K_FOR) {
+            for (QPL_STMT *s = u.st; s != u.st->next->next; s = s->next) {
+                f->stmt = s;
+                QPL_EXEC_CTX ctx{};
+                if (qpl_statement_calc(f, s, result, ctx) || !f->stmt)
+                    return STEP_END;
+            }
+            called();
+            w = u.st->next->next;
+        } else {
+            /* A while met for the first time makes its node. */
+            BLOCK_NODE *n = qpl_block_node_new();
+            if (!n)
+                return out(u.st, u.depth);
+            n->kind = BK_WHILE;
+            n->depth = f->braces;
+            n->next = f->blocks;
+            n->loop = w;
+            f->blocks = n;
+        }
+        f->stmt = w;
+        int rc = 0;
+        bool ended = false;
+        bool ran = qpl_loop_run(f, result, &rc, &ended);
+        if (ran && !f->stmt)
+            return STEP_END;
+        if (ended && !rc) {
+            qpl_block_pop(f);
+            return STEP_ON;
+        }
+        handed = true;
+        handed_rc = rc;
+        return STEP_OUT;
+    }
+
     /* The guard unit: STEP_ON past it when its condition is false, or
        what the general chain does when the walk cannot read an operand. */
     Step guard(const Unit &u)
@@ -1180,6 +1237,8 @@ template <bool Loop> struct Runner {
                 return ret(u);
             if (u.kind == U_VARS)
                 return vars_declare(u);
+            if (u.kind == U_LOOP)
+                return loop(u);
         }
         return out(u.st, u.depth);
     }
@@ -1187,6 +1246,8 @@ template <bool Loop> struct Runner {
     /* The frame as the statement loop would have it at out_at. */
     int hand_back()
     {
+        if (handed)
+            return handed_rc;
         flush();
         return qpl_shape_hand_back(f, out_at, out_braces, opens, open_count);
     }
@@ -1297,7 +1358,7 @@ int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result)
 /* Loop plan states of a while statement. */
 enum : uint8_t { LOOP_UNSEEN = 0, LOOP_MADE = 1, LOOP_NONE = 2 };
 
-bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
+bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
 {
     QPL_STMT *st = f->stmt;
     BLOCK_NODE *node = f->blocks;
@@ -1320,11 +1381,14 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc)
     bool ran = false;
     for (;;) {
         int truth = 0;
-        if (r.condition(plan->cond, st, 0, &truth) != STEP_ON || !truth) {
+        Step decided = r.condition(plan->cond, st, 0, &truth);
+        if (decided != STEP_ON || !truth) {
             /* The statement loop takes the while itself: a false condition
                skips the body and closes the loop there. */
             r.flush();
             f->stmt = st;
+            if (ended)
+                *ended = decided == STEP_ON;
             break;
         }
         ran = true;

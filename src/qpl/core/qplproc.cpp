@@ -782,12 +782,12 @@ template <bool Loop> struct Runner {
     }
     [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
-        if (e.shape == SHAPE_LEAF)
-            return leaf(e.ops[0], false, value);
         if (e.shape == SHAPE_PAIR) {
             double b = 0;
             return leaf(e.ops[0], false, value) && leaf(e.ops[1], false, b) && plan_apply(e.ops[2].op, value, b, compare);
         }
+        if (e.shape == SHAPE_LEAF)
+            return leaf(e.ops[0], false, value);
         return walk_stack(e, value, compare, kept);
     }
     /* A call of the walk: its argc arguments on top of the stack become

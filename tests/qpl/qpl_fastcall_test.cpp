@@ -108,6 +108,32 @@ TEST_F(QplFastCalls, AStringProcedureRunsByItsPlan)
     EXPECT_EQ(fast.plans, 2); /* twice, two times (t is called from outside) */
 }
 
+/* A procedure called from outside binds its parameters by their
+   statement, and its plan runs the rest: loops, a return, an error. */
+TEST_F(QplFastCalls, AProcedureCalledFromOutsideRunsByItsPlanAfterItsParameters)
+{
+    struct Case {
+        const char *call;
+        const char *expected;
+        long plans;
+    };
+    const char *text = "string proc add(top, k)\nvars i, s\ns = 0\nfor i = 0 while i < top\n  s = s + i * k\n"
+                       "return s ## \"/\" ## i\n"
+                       "proc bad(n)\nvars r\nr = n + 1\nr = r / (n - n)\nreturn r\n";
+    for (Case c : {Case{"add(10, 2)", "90/10", 1}, Case{"bad(3)", nullptr, 1}}) {
+        FormsOutcome slow = run_forms(text, c.call, false);
+        FormsOutcome fast = run_forms(text, c.call, true);
+        if (c.expected) {
+            EXPECT_EQ(fast.result, c.expected) << c.call;
+        } else {
+            EXPECT_FALSE(fast.shown.empty()) << c.call;
+        }
+        EXPECT_EQ(fast.result, slow.result) << c.call;
+        EXPECT_EQ(fast.shown, slow.shown) << c.call;
+        EXPECT_EQ(fast.plans, c.plans) << c.call;
+    }
+}
+
 int places_two()
 {
     sm_option(DECIMAL_PLACES, 2);

@@ -323,6 +323,16 @@ int qpl_for_raise(BLOCK_NODE *node)
 }
 
 namespace {
+/* A plan that could not hand back: the error at its statement. */
+[[gnu::noinline]] void plan_error(QPL_FRAME *f, QPL_VALUE *result, int rc)
+{
+    QPL_EXEC_CTX ctx{};
+    ctx.frame = f;
+    ctx.result = result;
+    ctx.text = f->stmt ? f->stmt->text : nullptr;
+    value_int(result, -1);
+    qpl_error_show(ctx, rc);
+}
 /* Runs statement st of frame f by its handler, as the statement loop runs
    a statement no compiled form finished: the debugger hook, colon
    expansion, the database prefix, the handler and, with blocks_end, the end
@@ -492,6 +502,15 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
             break;
         if (!ctx.next_set && f->stmt)
             f->stmt = f->stmt->next;
+        /* Parameters bound by their statement: the plan takes the rest. */
+        if (st->kind == K_DEREF && !hook && f->stmt && !f->blocks && !f->braces) {
+            int plan_rc = 0;
+            int ran = qpl_plan_run(f, result, &plan_rc);
+            if (ran == PLAN_HANDED && plan_rc) {
+                plan_error(f, result, plan_rc);
+                break;
+            }
+        }
     }
     if (f->blocks) {
         QPL_EXEC_CTX ctx{};
@@ -502,16 +521,6 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     }
 }
 
-/* A plan that could not hand back: the error at its statement. */
-[[gnu::noinline]] void plan_error(QPL_FRAME *f, QPL_VALUE *result, int rc)
-{
-    QPL_EXEC_CTX ctx{};
-    ctx.frame = f;
-    ctx.result = result;
-    ctx.text = f->stmt ? f->stmt->text : nullptr;
-    value_int(result, -1);
-    qpl_error_show(ctx, rc);
-}
 } // namespace
 
 bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx)

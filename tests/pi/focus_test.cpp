@@ -63,6 +63,21 @@ TEST_F(Focus, ATextChangeAwayFromTheCursorSendsNoFocus)
     EXPECT_EQ(platform->count(PO_FOCUS), 1) << "a change under the cursor";
 }
 
+TEST_F(Focus, AScrolledListResendsTheFocusOnlyWhenTheCursorIsInIt)
+{
+    WS_ELEM_VALUE scrolled{element(1), 3, 0};
+    hook(WSR_FIRST_SHOWN, 0, &scrolled);
+    sm_pi_flush();
+    EXPECT_EQ(platform->count(PO_FOCUS), 0) << "the cursor is in the text field";
+    cursor_on(element(2), 0);
+    move_to(2, 0);
+    sm_pi_flush();
+    platform->clear();
+    hook(WSR_FIRST_SHOWN, 0, &scrolled);
+    sm_pi_flush();
+    EXPECT_EQ(platform->count(PO_FOCUS), 1) << "the list under the cursor scrolled";
+}
+
 TEST_F(Focus, ASecondScreenGetsTheFocusAtTheSamePlace)
 {
     ScreenBuilder b2{24, 40};

@@ -12,6 +12,7 @@
 
 #include "korv/install.h"
 #include "korv/pi/pi.h"
+#include "follow.h"
 #include "pimenus.h"
 #include "viewport.h"
 #include "workq.h"
@@ -136,6 +137,7 @@ struct PI_STATE {
     PI_MENU_STATE menu;
     PI_HELP help;
     PI_REMEMBERED_STATE remembered = {}; /* the window state for a screen's next geometry work */
+    PI_FOLLOW follow = {};                /* the follow-cursor request */
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
     bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */
     const char *colour_names[PI_BASIC_COLOURS] = {}; /* the platform's names of the basic colours, its own */

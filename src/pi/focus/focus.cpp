@@ -92,16 +92,18 @@ void text_changed(const FIELD_CHANGE *change)
         pending().flags |= PC_RESEND;
 }
 
-void element_scrolled(PI_ELEMENT *e)
+/* A shared element scrolled or shifted (1798/1799 name its element). */
+void element_scrolled(const WS_ELEM_VALUE *notice)
 {
-    if (!e || !e->field)
+    FIELD_REC *field = notice ? notice->element : nullptr;
+    if (!field || !field->widget)
         return;
-    SCREEN_REC *owner = e->field->widget ? e->field->widget->h.owner : nullptr;
+    SCREEN_REC *owner = field->widget->h.owner;
     if (!owner || owner->screen_id != focus().screen_id)
         return;
     SCREEN_REC *s = current_screen();
     FIELD_REC *cur = s ? s->cur_field : nullptr;
-    if (cur && pi_base_field(cur) != pi_base_field(e->field))
+    if (cur && pi_base_field(cur) != pi_base_field(field))
         return;
     pending().follow_cursor = true;
     if (!(cur && has_pending_selection(cur)))
@@ -223,7 +225,7 @@ void sm_pi_change_notify(int code, void *data)
     }
     case WSR_FIELD_TEXT: text_changed(static_cast<const FIELD_CHANGE *>(data)); break;
     case WSR_SHIFT_OFFSET:
-    case WSR_FIRST_SHOWN: element_scrolled(static_cast<PI_ELEMENT *>(data)); break;
+    case WSR_FIRST_SHOWN: element_scrolled(static_cast<const WS_ELEM_VALUE *>(data)); break;
     case WSR_SCREEN_OPEN:
     case WSR_SCREEN_CLOSE:
         c.follow_cursor = true;

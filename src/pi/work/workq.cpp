@@ -7,6 +7,7 @@
 #include "workq.h"
 
 #include "focus.h"
+#include "follow.h"
 
 #include <initializer_list>
 
@@ -158,6 +159,7 @@ void sm_pi_flush()
     }
     sm_pi_menus_apply_changes();
     pi_flush_focus();
+    sm_pi_follow_cursor();
     /* Items put aside run first at the next flush, not in an outer one. */
     if (--wq().depth > 0)
         return;

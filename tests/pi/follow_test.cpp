@@ -1,0 +1,71 @@
+#include "follow.h"
+#include "platform_screen.h"
+
+namespace {
+
+class Follow : public PlatformScreen {
+  protected:
+    void SetUp() override
+    {
+        PlatformScreen::SetUp();
+        answer_xy(PO_CANVAS_SIZE, 400, 480);
+        answer_xy(PO_CLIENT_SIZE, 100, 200);
+        answer_xy(PO_SCROLL_POSITION, 0, 0);
+        platform->on(PO_ELEMENT_SIZE, [](int, void *data) {
+            auto *r = static_cast<PI_SIZE_REQ *>(data);
+            r->width = 40;
+            r->height = 16;
+            return 0;
+        });
+        answer_xy(PO_ELEMENT_POSITION, 150, 32);
+        platform->on(PO_WINDOW_SCROLL, [this](int, void *data) {
+            auto *r = static_cast<PI_XY_REQ *>(data);
+            scrolled.push_back({r->x, r->y});
+            return 0;
+        });
+        cursor_on(text_field(), 0);
+        sm_pi_flush();
+    }
+    void answer_xy(int operation, int x, int y)
+    {
+        platform->on(operation, [x, y](int, void *data) {
+            auto *r = static_cast<PI_XY_REQ *>(data);
+            r->x = static_cast<int16_t>(x);
+            r->y = static_cast<int16_t>(y);
+            return 0;
+        });
+    }
+    void cursor_moved()
+    {
+        int position[2] = {s->cursor_line + 1, s->cursor_column};
+        hook(WSR_CURSOR_MOVED, 0, position);
+    }
+    std::vector<std::vector<int>> scrolled;
+    PI_VIEWPORT viewport() { return PI_VIEWPORT{s, 0, 23, 0, 39}; }
+};
+
+TEST_F(Follow, TheWindowScrollsJustEnoughToShowTheField)
+{
+    cursor_moved();
+    PI_VIEWPORT v = viewport();
+    EXPECT_EQ(hook(WSR_FOLLOW_CURSOR, 0, &v), 0);
+    sm_pi_flush();
+    EXPECT_EQ(scrolled, (std::vector<std::vector<int>>{{90, 0}})) << "the field's right edge at the client's";
+    sm_pi_flush();
+    EXPECT_EQ(scrolled.size(), 1u) << "the request is used up";
+}
+
+TEST_F(Follow, NothingScrollsUnlessTheCursorMovedOrTheFieldShows)
+{
+    PI_VIEWPORT v = viewport();
+    hook(WSR_FOLLOW_CURSOR, 0, &v);
+    sm_pi_flush();
+    EXPECT_TRUE(scrolled.empty()) << "not armed";
+    answer_xy(PO_ELEMENT_POSITION, 20, 32);
+    cursor_moved();
+    hook(WSR_FOLLOW_CURSOR, 0, &v);
+    sm_pi_flush();
+    EXPECT_TRUE(scrolled.empty()) << "already in view";
+}
+
+} // namespace

@@ -81,16 +81,14 @@ void popup_at_cur_finish()
         else
             break;
     }
-    ExecCells &x = exec_cells();
     if (sibling) {
         sm_submenu_close();
-        if (x.window_select)
-            x.window_select(index);
+        sm_wselect(index);
     }
     if (reached && popups > 0) {
         bool marked = p.field && marked_field(p.screen) == p.field;
-        for (int i = 0; i < popups - (marked ? 1 : 0) && x.window_close; ++i)
-            x.window_close();
+        for (int i = 0; i < popups - (marked ? 1 : 0); ++i)
+            sm_close_window();
         if (marked) {
             first_menu_item();
             menu_mode(1);

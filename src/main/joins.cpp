@@ -69,43 +69,7 @@ const char *prop_text(const char *spec, int prop)
     return id > 0 ? sm_prop_get_str(id, prop) : nullptr;
 }
 
-void pending_get(PENDING_OPEN *p)
-{
-    *p = PENDING_OPEN{};
-    p->sibling = wopen_opts_sibling_get();
-    p->post_back = wopen_opts_flag_get();
-    if (const WOPEN_OPTS *o = wopen_opts_get()) {
-        p->viewport_pending = o->viewport_pending;
-        p->viewport[0] = o->line;
-        p->viewport[1] = o->column;
-        p->viewport[2] = o->rows;
-        p->viewport[3] = o->columns;
-        p->viewport[4] = o->offset_line;
-        p->viewport[5] = o->offset_column;
-        p->defer_entry = o->defer_entry;
-    }
-}
-
-void pending_set(const PENDING_OPEN *p)
-{
-    if (p->sibling)
-        sm_setsibling();
-    else
-        wopen_opts_clear_sibling();
-    if (p->post_back)
-        wopen_opts_set_flag();
-    else
-        wopen_opts_clear_flag();
-    if (p->viewport_pending)
-        wopen_opts_set_viewport(p->viewport[0], p->viewport[1], p->viewport[2], p->viewport[3], p->viewport[4],
-                                p->viewport[5]);
-    else
-        wopen_opts_clear_viewport();
-    if (p->defer_entry)
-        wopen_opts_set_defer();
-    else
-        wopen_opts_clear_defer();
-}
+void make_sibling() { sm_sibling(1); }
 
 void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column)
 {
@@ -133,11 +97,6 @@ void java_event(int operation, SCREEN_REC *s, int flags)
     if (auto hook = exec_cells().java_event)
         hook(operation, s, flags);
 }
-
-void next_as_sibling() { sm_setsibling(); }
-
-/* sm_wselect answers the position; the executive wants 0 or -1. */
-int window_select(int index) { return sm_wselect(index) < 0 ? -1 : 0; }
 
 int message_box(const char *text, const char *title, int options)
 {

@@ -29,15 +29,13 @@ const char *prop_text(const char *spec, int prop);
 void window_close();
 
 /* The window stack's calls of the display and the executive. */
-void pending_get(PENDING_OPEN *pending);
-void pending_set(const PENDING_OPEN *pending);
 void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column);
+/* The window just opened marked a sibling of the one below. */
+void make_sibling();
 void viewport_follow(SCREEN_REC *screen);
 void display_size(int *lines, int *columns);
 int char_menu_active();
 void java_event(int operation, SCREEN_REC *screen, int flags);
-void next_as_sibling();
-int window_select(int index);
 /* The object id of a widget (id space 0). */
 int widget_objid(WIDGET_REC *widget);
 

@@ -4,6 +4,8 @@
 #include "korv/dialogs/popup.h"
 #include "korv/display/window.h"
 #include "korv/executive/exec.h"
+#include "korv/model/screenstack.h"
+#include "memory_forms.h"
 
 namespace {
 class Popup : public DisplayTest {
@@ -11,7 +13,7 @@ class Popup : public DisplayTest {
     void TearDown() override
     {
         popup_at_cur_reset();
-        exec_cells().window_close = nullptr;
+        window_cells().event_notify = nullptr;
         model().current_screen = nullptr;
         DisplayTest::TearDown();
     }
@@ -23,20 +25,26 @@ int closes = 0, menu_mode_seen = -1;
 
 TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
 {
-    ScreenBuilder base(10, 40), popup(3, 10);
+    MemoryForms stack; /* the popups close on the real window stack */
+    ScreenBuilder base(10, 40), popup(3, 10), popup_again(3, 10);
     WIDGET_REC *menu = base.widget(0, 0, 4, "item");
     WIDGET_REC *f = base.widget(1, 5, 10, "target");
     menu->elements[0].flags[1] |= 0x01; /* a menu item */
-    SCREEN_REC *s = base.screen(), *p = popup.screen();
-    s->cursor_line = p->cursor_line = 255;
-    push(s, 0, 2);
-    push(p, 4, 20);
+    SCREEN_REC *s = base.release(), *p = popup.release(), *again = popup_again.release();
+    auto open = [](SCREEN_REC *screen, int line, int column) {
+        ASSERT_EQ(model().cells.screen_open(screen, line, column), 0);
+        screen->origin_line = static_cast<int16_t>(line);
+        screen->origin_column = static_cast<int16_t>(column);
+        screen->cursor_line = 255;
+    };
+    open(s, 0, 2);
+    open(p, 4, 20);
     p->flags |= 0x04;
     closes = 0;
     menu_mode_seen = -1;
-    exec_cells().window_close = [] {
-        ++closes;
-        model().current_screen = model().current_screen->below;
+    window_cells().event_notify = [](int, int flags, const char *) {
+        if ((flags & K_EXIT) && !(flags & K_EXPOSE))
+            ++closes;
         return 0;
     };
     display_cells().menu_mode_set = [](int on) { menu_mode_seen = on; };
@@ -44,18 +52,20 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     popup_at_cur_record(s, 2, 12);
     popup_at_cur_finish();
     EXPECT_EQ(closes, 1);
+    EXPECT_EQ(model().current_screen, s);
     EXPECT_EQ(menu_mode_seen, 0);
     EXPECT_EQ(s->cur_field, &f->elements[0]);
     EXPECT_EQ(f->cursor_offset, 5); /* 12 - origin 2 - field column 5 */
     popup_at_cur_finish();          /* nothing pending */
     EXPECT_EQ(closes, 1);
     /* The marked field of a menu: its popup stays, the first item is current. */
-    push(p, 4, 20);
+    open(again, 4, 20);
+    again->flags |= 0x04;
     display_cells().marked_field = [](SCREEN_REC *) { return 2; };
     popup_at_cur_record(s, 2, 12);
     popup_at_cur_finish();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(menu_mode_seen, 1);
-    exec_cells().window_close = nullptr;
+    window_cells().event_notify = nullptr;
 }
 } // namespace

@@ -17,8 +17,11 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/screenstack.h"
 #include "menukeys.h"
 #include "navigate.h"
+#include "memory_forms.h"
 #include "screen_builder.h"
 
 namespace {
@@ -317,9 +320,8 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     opener->lines = 10;
     opener->vp_bottom = 3;
     opener->vp_right = 40;
-    static SCREEN_REC *menu_screen = nullptr, *opener_screen = nullptr;
+    static SCREEN_REC *menu_screen = nullptr;
     menu_screen = menu.screen();
-    opener_screen = opener;
     model().current_screen = menu_screen;
     sm_putfield(1, "Next");
     sm_putfield(2, "Move");
@@ -333,17 +335,23 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     EXPECT_EQ(ev.key, QCTL);
 
     /* The whole run: choosing the unavailable item closes the menu. */
-    model().current_screen = opener;
     static std::vector<std::string> log;
     log.clear();
+    MemoryForms stack; /* the opener and the menu on the window stack */
+    form.release();
+    menu.release();
+    model().current_screen = nullptr;
+    ASSERT_EQ(model().cells.screen_open(opener, 0, 0), 0);
     exec_cells().open_internal = [](const char *name) {
         log.push_back(std::string("open ") + name);
-        model().current_screen = menu_screen;
-        return 0;
+        int r = model().cells.screen_open(menu_screen, 0, 0);
+        screen_name_index_build(menu_screen);
+        sm_gofield(1);
+        return r;
     };
-    exec_cells().window_close = [] {
-        log.push_back("close");
-        model().current_screen = opener_screen;
+    window_cells().event_notify = [](int, int flags, const char *) {
+        if ((flags & K_EXIT) && !(flags & K_EXPOSE) && model().current_screen == menu_screen)
+            log.push_back("close");
         return 0;
     };
     exec_service(EXEC_BIND_QCTL, nullptr);
@@ -355,6 +363,8 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     EXPECT_EQ(log, (std::vector<std::string>{"open sysmenu", "close"}));
     EXPECT_EQ(model().current_screen, opener);
     EXPECT_EQ(key_modal_state(), 0);
+    window_cells().event_notify = nullptr;
+    exec_cells().open_internal = nullptr;
 }
 
 } // namespace

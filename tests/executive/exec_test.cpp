@@ -4,7 +4,7 @@
 #include "calcref.h"
 #include "execstate.h"
 #include "exit_trap.h"
-#include "fake_windows.h"
+#include "test_windows.h"
 #include "korv/foundation/hookcells.h"
 #include "keys_fixture.h"
 #include "korv/executive/exec.h"
@@ -42,7 +42,7 @@ class Exec : public KeysTest {
         for (int msgno : {int{SM_MALLOC}, int{SM_PR_TOO_BIG}, int{QM_NOJWIN}})
             sm_msg_set(msgno, "shown");
         message_catch_start();
-        windows = std::make_unique<FakeWindows>();
+        windows = std::make_unique<TestWindows>();
         static FNC_ENTRY extra[] = {
             {const_cast<char *>("check"), reinterpret_cast<sm_func_t>(check), 0, CALL_CONTROL, 0, 0}};
         /* Appended to the built-in list so both are found. */
@@ -69,7 +69,7 @@ class Exec : public KeysTest {
         for (auto it = k.rbegin(); it != k.rend(); ++it)
             sm_ungetkey(*it);
     }
-    std::unique_ptr<FakeWindows> windows;
+    std::unique_ptr<TestWindows> windows;
     std::vector<FNC_ENTRY> list;
 };
 
@@ -79,7 +79,8 @@ TEST_F(Exec, AutoWindowJoinsTheFormsGroupAndExitClosesBoth)
     windows->known["b"] = {};
     keys_then_quit({EXIT});
     EXPECT_EQ(sm_jtop("a"), 0);
-    EXPECT_EQ(windows->log, (std::vector<std::string>{"form a", "window b", "close b", "select a", "close a"}));
+    /* Once b is closed a is on top: selecting it changes nothing. */
+    EXPECT_EQ(windows->log, (std::vector<std::string>{"form a", "window b", "close b", "close a"}));
     EXPECT_TRUE(windows->stack().empty());
 }
 

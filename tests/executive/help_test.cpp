@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "entrycells.h"
-#include "fake_windows.h"
+#include "test_windows.h"
 #include "keys_fixture.h"
 #include "korv/executive.h"
 #include "korv/qpl/qplinstall.h"
@@ -38,7 +38,7 @@ class Help : public KeysTest {
         for (int msgno : shown_messages)
             sm_msg_set(msgno, "shown");
         message_catch_start();
-        windows = std::make_unique<FakeWindows>();
+        windows = std::make_unique<TestWindows>();
     }
     void TearDown() override
     {
@@ -74,12 +74,14 @@ class Help : public KeysTest {
     void display_only(const char *name, const char *text)
     {
         windows->known[name] = {};
-        windows->layouts[name] = [text](ScreenBuilder &b) {
+        windows->layouts[name] = [](ScreenBuilder &b) {
             WIDGET_REC *w = b.widget(1, 1, 10, "shown");
             w->elements[0].flags[2] |= 1;
-            SCREEN_REC *s = b.screen();
+        };
+        windows->on_open[name] = [text] {
+            SCREEN_REC *s = model().current_screen;
             sm_putfield(1, text);
-            s->cur_field = &w->elements[0];
+            s->cur_field = s->fields[0];
         };
     }
     static std::string field(const char *name)
@@ -88,7 +90,7 @@ class Help : public KeysTest {
         sm_n_getfield(buffer, name);
         return buffer;
     }
-    std::unique_ptr<FakeWindows> windows;
+    std::unique_ptr<TestWindows> windows;
 };
 
 TEST_F(Help, ACharacterKeyOnADisplayOnlyHelpCopiesItsFieldBack)
@@ -140,7 +142,8 @@ TEST_F(Help, AnItemSelectionCopiesEveryTransferPairOnXmit)
     windows->layouts["items"] = [](ScreenBuilder &b) {
         b.widget(1, 1, 10, "name1");
         b.widget(2, 1, 10, "name2");
-        screen_name_index_build(b.screen());
+    };
+    windows->on_open["items"] = [] {
         sm_n_putfield("name1", "first");
         sm_n_putfield("name2", "second");
         EXPECT_EQ(sm_transfer("name1 fld1, name2 fld2"), 0);
@@ -157,9 +160,8 @@ TEST_F(Help, AnItemSelectionWithoutPairsCopiesTheCurrentField)
     SCREEN_REC *s = caller();
     sm_n_putfield("fld1", "pear");
     windows->known["fruit"] = {};
-    windows->layouts["fruit"] = [](ScreenBuilder &b) {
-        WIDGET_REC *w = b.widget(1, 1, 10, "fruit", 3);
-        (void)w;
+    windows->layouts["fruit"] = [](ScreenBuilder &b) { b.widget(1, 1, 10, "fruit", 3); };
+    windows->on_open["fruit"] = [] {
         sm_putfield(1, "apple");
         sm_putfield(2, "pear");
         sm_putfield(3, "plum");
@@ -195,7 +197,7 @@ TEST_F(Help, TheHelpKeyOpensTheFieldsHelpAndComesBackToTheField)
     keys({HELP, EXIT, KEY_QUIT});
     while (sm_input(0) != KEY_QUIT) {
     }
-    EXPECT_EQ(windows->log, (std::vector<std::string>{"window caller", "window shown", "close shown"}));
+    EXPECT_EQ(windows->log, (std::vector<std::string>{"form caller", "window shown", "close shown"}));
     EXPECT_EQ(model().current_screen, s);
     EXPECT_EQ(s->cur_field->field_no, 1);
 }

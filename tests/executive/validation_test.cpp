@@ -25,6 +25,7 @@
 #include "korv/executive/execinstall.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "test_windows.h"
 #include "selgroup.h"
 #include "valstate.h"
 
@@ -541,36 +542,31 @@ TEST_F(Validation, GroupValueAndItsStoredForm)
 
 TEST_F(Validation, TableLookupSearchesTheLookupScreen)
 {
-    ScreenBuilder b, lookup;
+    ScreenBuilder b;
     WIDGET_REC *w = b.widget(1, 0, 6, "fruit");
-    lookup.widget(1, 0, 6, "x");
-    lookup.widget(2, 0, 6, "y");
     use(b);
-    static SCREEN_REC *form = nullptr, *table = nullptr;
-    form = b.screen();
-    table = lookup.screen();
-    model().current_screen = table;
-    sm_putfield(1, "apple");
-    sm_putfield(2, "pear");
-    model().current_screen = form;
-    exec_cells().window_open = [](const char *name, int) {
-        events().push_back(std::string("open ") + name);
-        model().current_screen = table;
-        return 0;
+    TestWindows windows;
+    windows.known["fruits"] = {};
+    windows.layouts["fruits"] = [](ScreenBuilder &lookup) {
+        lookup.widget(1, 0, 6, "x");
+        lookup.widget(2, 0, 6, "y");
     };
-    exec_cells().window_close = [] {
-        events().push_back("close");
-        model().current_screen = form;
-        return 0;
+    windows.on_open["fruits"] = [] {
+        sm_putfield(1, "apple");
+        sm_putfield(2, "pear");
     };
+    windows.log_to = &events();
+    SCREEN_REC *form = b.screen();
     b.edit(w, TABLOOK, "fruits");
     sm_putfield(1, "pear");
     EXPECT_EQ(sm_fval(1), 0);
-    EXPECT_EQ(events(), (std::vector<std::string>{"open fruits", "close"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"window fruits", "close fruits"}));
+    EXPECT_EQ(model().current_screen, form);
     events().clear();
     sm_putfield(1, "plum");
     EXPECT_EQ(sm_fval(1), -1);
-    EXPECT_EQ(events(), (std::vector<std::string>{"open fruits", "close", "msg " + unloaded(SM_TABLOOK)}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"window fruits", "close fruits", "msg " + unloaded(SM_TABLOOK)}));
+    windows.log_to = &windows.log;
     model().current_screen = nullptr;
 }
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_windows.h"
+#include "test_windows.h"
 #include "keys_fixture.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -47,7 +47,7 @@ class Zoom : public KeysTest {
         sm_msg_set(SHOWN_MESSAGE, "shown");
         message_catch_start();
         window_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
-        windows = std::make_unique<FakeWindows>();
+        windows = std::make_unique<TestWindows>();
         windows->known["zoomform"] = {};
         windows->layouts["zoomform"] = [](ScreenBuilder &b) {
             WIDGET_REC *close = b.widget(1, 1, 7, "clbutton");
@@ -56,8 +56,8 @@ class Zoom : public KeysTest {
     }
     void TearDown() override
     {
+        windows.reset(); /* an open zoom view closes with its screens */
         zoom_reset();
-        windows.reset();
         window_cells().display_size = nullptr;
         sm_msg_set(SHOWN_MESSAGE, nullptr);
         exec_reset();
@@ -87,7 +87,7 @@ class Zoom : public KeysTest {
         sm_o_getfield(buffer, field, occurrence);
         return buffer;
     }
-    std::unique_ptr<FakeWindows> windows;
+    std::unique_ptr<TestWindows> windows;
 };
 
 TEST_F(Zoom, TheWindowFitsTheOccurrencesOrTheDisplay)

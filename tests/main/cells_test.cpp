@@ -213,4 +213,28 @@ TEST(Cells, AnOpenSiblingWindowIsSelectedByName)
     }
     after_start_up_reset();
 }
+/* A window opened by "&&name" when none of that name is open is a sibling
+ * of the one below, so a later "&&" finds and raises it (the cell that
+ * marks it was empty: it opened as a plain window). */
+TEST(Cells, AWindowOpenedByTwoAmpersandsIsASibling)
+{
+    ScriptedDriver driver;
+    installers_run();
+    {
+        MemoryForms forms;
+        for (const char *name : {"base", "one", "two"})
+            ASSERT_TRUE(forms.add(name));
+        ASSERT_EQ(sm_jform("base"), 0);
+        ASSERT_EQ(sm_jwindow("&&one"), 0);
+        ASSERT_NE(model().current_screen, nullptr);
+        EXPECT_TRUE(model().current_screen->flags & SF_SIBLING);
+        ASSERT_EQ(sm_jwindow("&&two"), 0);
+        int windows = sm_wcount();
+        EXPECT_EQ(sm_jwindow("&&one"), 0);
+        ASSERT_NE(model().current_screen, nullptr);
+        EXPECT_STREQ(model().current_screen->name, "one");
+        EXPECT_EQ(sm_wcount(), windows) << "raised, not opened again";
+    }
+    after_start_up_reset();
+}
 } // namespace

@@ -22,9 +22,12 @@ MemoryForms::~MemoryForms()
 
 void MemoryForms::close_all()
 {
-    while (model().current_screen)
-        if (window_close_opt(1) != 0)
+    /* A close that left the same screen on top (refused) ends it. */
+    while (SCREEN_REC *s = model().current_screen) {
+        window_close_opt(1);
+        if (model().current_screen == s)
             break;
+    }
 }
 
 bool MemoryForms::add(const std::string &name, ScreenBuilder &builder)

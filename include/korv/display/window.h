@@ -84,6 +84,11 @@ void wopen_opts_clear_defer();
 /* Mode 0 opens a window (at the position, else at the cursor), mode 2 a
    form; 0 on success, -1 for an empty name, else the opener's error. */
 int sm_window_open_spec(const char *text, int mode);
+/* The options above as the window stack reads and writes them back around
+   an open. */
+struct PENDING_OPEN;
+void wopen_pending_get(PENDING_OPEN *pending);
+void wopen_pending_set(const PENDING_OPEN *pending);
 
 
 /* Test support. */

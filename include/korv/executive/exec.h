@@ -27,18 +27,9 @@ struct ExecCells {
     int (*input)(int mode) = nullptr;
     /* sm_mnutogl of the data-entry loop: previous mode or -1. */
     int (*menu_toggle)(int request) = nullptr;
-    /* Window stack: open by name and position text (mode WOPEN_WINDOW or WOPEN_FORM;
-       0 or the open's error), close the current window, bring the window at
-       a stack index to the top (with one step of the window ring), open the
-       next window as a sibling, mark the current window as a sibling, hand a
-       saved viewport to the next open, move the cursor to a field, close the
-       open submenu windows, open a built-in screen at the cursor with the
+    /* Window stack: hand a saved viewport to the next open, move the cursor
+       to a field, open a built-in screen at the cursor with the
        internal-screen switch set. */
-    int (*window_open)(const char *spec, int mode) = nullptr;
-    int (*window_close)() = nullptr;
-    int (*window_select)(int index) = nullptr;
-    void (*next_as_sibling)() = nullptr;
-    void (*mark_sibling)() = nullptr;
     void (*viewport_for_next)(const unsigned char viewport[6]) = nullptr;
     int (*gofield)(int field) = nullptr;
     int (*open_internal)(const char *name) = nullptr;

@@ -17,6 +17,7 @@
 #include "korv/display/display.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
+#include "korv/model/screenstack.h"
 #include "winstack.h"
 
 namespace {
@@ -142,6 +143,44 @@ void wopen_opts_clear_viewport()
 const WOPEN_OPTS *wopen_opts_get() { return opts() && opts()->viewport_pending ? opts() : nullptr; }
 
 void window_opts_reset() { ws_state() = WopenState{}; }
+
+void wopen_pending_get(PENDING_OPEN *p)
+{
+    *p = PENDING_OPEN{};
+    p->sibling = wopen_opts_sibling_get();
+    p->post_back = wopen_opts_flag_get();
+    if (const WOPEN_OPTS *o = wopen_opts_get()) {
+        p->viewport_pending = o->viewport_pending;
+        p->viewport[0] = o->line;
+        p->viewport[1] = o->column;
+        p->viewport[2] = o->rows;
+        p->viewport[3] = o->columns;
+        p->viewport[4] = o->offset_line;
+        p->viewport[5] = o->offset_column;
+        p->defer_entry = o->defer_entry;
+    }
+}
+
+void wopen_pending_set(const PENDING_OPEN *p)
+{
+    if (p->sibling)
+        sm_setsibling();
+    else
+        wopen_opts_clear_sibling();
+    if (p->post_back)
+        wopen_opts_set_flag();
+    else
+        wopen_opts_clear_flag();
+    if (p->viewport_pending)
+        wopen_opts_set_viewport(p->viewport[0], p->viewport[1], p->viewport[2], p->viewport[3], p->viewport[4],
+                                p->viewport[5]);
+    else
+        wopen_opts_clear_viewport();
+    if (p->defer_entry)
+        wopen_opts_set_defer();
+    else
+        wopen_opts_clear_defer();
+}
 
 int sm_window_open_spec(const char *text, int mode)
 {

@@ -7,24 +7,21 @@
 
 #include "korv/foundation/keyfile.h"
 #include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
 
 /* Handler results. */
 enum { KH_NOT_HANDLED = 0, KH_HANDLED = 1, KH_RETURN = 2, KH_REFUSE = -1, KH_DROP = -2 };
 
-/* Context word of field, grid and group processing. */
+/* Context word of field, grid and group processing: the screen functions'
+   flags (K_NORMAL, K_OTHER, K_EXIT, K_ENTRY, K_EXPOSE) and these. */
 enum {
-    K_NORMAL = 0,
     K_BACKTAB = 1,
     K_ARROW = 2,
     K_SVAL = 3,
     K_USER = 4,
-    K_OTHER = 5,
     K_INSDEL = 6,
-    K_EXIT = 16,
     K_VALIDED = 32,
     K_MDT = 64,
-    K_ENTRY = 128,
-    K_EXPOSE = 256,
 };
 
 /* Protection bits of an occurrence. */

@@ -39,7 +39,7 @@ namespace {
 
 enum { RETURN_KEY_EDIT = 39, SUBMENU_EDIT = 41, ACCEL_NONE = 255, CARDS_MAX = 64, TEXT_MAX = 256 };
 enum { WT_PLAIN = 0, WT_PUSH = 4, WT_SCALE_H = 10, WT_SCALE_V = 11, WT_LIST = 9, WT_CARD = 15 };
-enum : uint32_t { SF_SUBMENU_WINDOW = 4, SF_SYSTEM_MENU = 0x1000, SF_SIBLING = 0x10,
+enum : uint32_t { SF_SYSTEM_MENU = 0x1000,
                   SF_FIXED_SIZE = 0x10000 };
 enum { OP_SUBMENU = 60, OK_MANUAL = 1, QOR5_COMPAT = 81, GP_AUTOTAB = 8, FB1_NOTAB = 0x20 };
 enum { JV_ITEM = 13, CONTEXT_RANGE = 1029, MODAL_SYSTEM_MENU = 4 };
@@ -214,8 +214,8 @@ int menu_arrow_key(int key)
         return 0;
     case CLOSE_THIS: {
         SCREEN_REC *s = current();
-        if (s && (s->flags & SF_SUBMENU_WINDOW) && exec_cells().window_close) {
-            exec_cells().window_close();
+        if (s && (s->flags & SF_SUBMENU_WINDOW)) {
+            sm_close_window();
             --mk.depth;
         }
         break;
@@ -478,8 +478,8 @@ int system_menu_run()
         if (current() != menu)
             break;
     }
-    if (current() == menu && x.window_close)
-        x.window_close();
+    if (current() == menu)
+        sm_close_window();
     menu_key_state().disabled.clear();
     key_modal_set(modal);
     sm_keyoption(MDBL, KEY_ROUTING, old_mdbl);

@@ -62,16 +62,11 @@ const char *after_name(const char *text)
     return skip_blanks(p);
 }
 
-void close_window()
-{
-    if (auto close = exec_cells().window_close)
-        close();
-}
+void close_window() { sm_close_window(); }
 
 /* Closes every window of the group but the current one. */
 void close_group(int group)
 {
-    ExecCells &c = exec_cells();
     for (;;) {
         int index = 0, found = -1, count = 0;
         for (SCREEN_REC *s = display_head(); s; s = s->below)
@@ -81,12 +76,12 @@ void close_group(int group)
                 found = count - 1 - index;
                 break;
             }
-        if (found < 0 || !c.window_select || !c.window_close)
+        if (found < 0)
             return;
         SCREEN_REC *before = display_head();
-        if (c.window_select(found) != 0)
+        if (sm_wselect(found) < 0)
             return;
-        c.window_close();
+        sm_close_window();
         if (display_head() == before && before && before->sibling_id == group)
             return;
     }

@@ -120,12 +120,6 @@ std::string name_word(const char *p, size_t max)
     return name;
 }
 
-int window_open(const char *spec, int mode)
-{
-    auto open = exec_cells().window_open;
-    return open ? open(spec, mode) : -1;
-}
-
 } // namespace
 
 int exec_pending_key() { return exec_state().pending_key; }
@@ -146,13 +140,11 @@ int window_select_by_name(const char *text)
         return 0;
     if (!(found->flags & SF_SIBLING) && found->below)
         found->below->flags &= ~SF_SIBLING;
-    auto select = exec_cells().window_select;
-    if (!select || select(index) != 0)
+    if (sm_wselect(index) < 0)
         return -1;
     if (SCREEN_REC *now = current()) {
         now->flags &= ~SF_NEW;
-        if (auto mark = exec_cells().mark_sibling)
-            mark();
+        sm_sibling(1);
     }
     return 0;
 }
@@ -177,7 +169,7 @@ extern "C" int sm_jform(const char *text)
     int field = entry ? entry->field : 0;
     bool has_geometry = entry && entry->geometry.values[0] != -1 && entry->geometry.values[1] != -1;
     FORM_GEOMETRY geometry = entry ? entry->geometry : FORM_GEOMETRY{};
-    int rc = window_open(text, WOPEN_FORM);
+    int rc = sm_window_open_spec(text, WOPEN_FORM);
     if (rc)
         return rc;
     SCREEN_REC *form = current();
@@ -221,10 +213,9 @@ extern "C" int sm_jwindow(const char *text)
     if (reuse) {
         if (window_select_by_name(p) == 0)
             return 0;
-        if (auto sibling = exec_cells().next_as_sibling)
-            sibling();
+        sm_setsibling();
     }
-    return window_open(p, WOPEN_WINDOW);
+    return sm_window_open_spec(p, WOPEN_WINDOW);
 }
 
 extern "C" int sm_jclose(void)
@@ -398,7 +389,7 @@ int exec_service(int operation, void *data)
         return 0;
     }
     case EXEC_WINDOW_OPEN: {
-        int rc = data ? window_open(static_cast<const char *>(data), WOPEN_WINDOW) : -1;
+        int rc = data ? sm_window_open_spec(static_cast<const char *>(data), WOPEN_WINDOW) : -1;
         SCREEN_REC *s = current();
         if (rc == 0 && s && (s->flags & SF_NEW)) {
             s->flags &= ~SF_NEW;

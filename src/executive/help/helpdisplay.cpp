@@ -183,8 +183,7 @@ int read_input_key(Kind kind)
 void help_screen_close(SCREEN_REC *help)
 {
     if (current() == help)
-        if (auto close = exec_cells().window_close)
-            close();
+        sm_close_window();
 }
 
 /* The loop on the help screen; the value to copy back (when one was taken). */
@@ -374,7 +373,7 @@ int help_display(const char *name, int item_selection, FIELD_REC *field)
         model().cells.status_refresh();
     if (caller && screen_open(h.caller_id)) {
         while (current() && current() != caller)
-            if (!exec_cells().window_close || exec_cells().window_close() != 0)
+            if (sm_close_window() != 0)
                 break;
         if (caller_new)
             caller->flags |= SF_NEW;

@@ -312,12 +312,10 @@ int table_lookup(int field, int occurrence, const char *text, const char *lookup
     int found = 0;
     {
         ActiveFieldCall call({field, nullptr, occurrence, 0, 0});
-        ExecCells &x = exec_cells();
-        if (x.window_open && x.window_open(lookup_screen, WOPEN_WINDOW) == 0) {
+        if (sm_window_open_spec(lookup_screen, WOPEN_WINDOW) == 0) {
             int occ = 0;
             found = field_search(text, &occ, length);
-            if (x.window_close)
-                x.window_close();
+            sm_close_window();
             if (SCREEN_REC *now = model().current_screen)
                 now->flags = (now->flags & ~static_cast<uint32_t>(SF_NEW)) | new_bit;
         }

@@ -74,13 +74,7 @@ ZoomState &state()
 
 SCREEN_REC *current() { return model().current_screen; }
 
-void window_close()
-{
-    if (auto close = exec_cells().window_close)
-        close();
-    else
-        sm_close_screen();
-}
+void window_close() { sm_close_window(); }
 
 /* The arrays of a ring in field order. */
 std::vector<ARRAY_INFO *> ring_of(ARRAY_INFO *info)
@@ -279,8 +273,7 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
     SCREEN_REC *under = current();
     ZoomState &z = state();
     z.opening = true;
-    auto open = exec_cells().window_open;
-    int rc = open ? open(ZOOM_SCREEN, WOPEN_WINDOW) : -1;
+    int rc = sm_window_open_spec(ZOOM_SCREEN, WOPEN_WINDOW);
     z.opening = false;
     SCREEN_REC *win = current();
     if (rc != 0 || !win || win == under)

@@ -245,9 +245,14 @@ void sm_rw_report_execute(RW_HANDLE h, RW_VLIST *args)
     if (!in || !in->report)
         return;
     sm_rw_set_context(RW_CTX_REPORT, in->report);
+    /* a sub-report on the caller's layout keeps the caller's page */
+    RW_INSTANCE *parent = in->flags & RW_INSTANCE_CALLER_LAYOUT ? sm_rw_instance(in->parent) : nullptr;
     if (sm_rw_args_bind(args, in->report->params) == 0) {
         for (RW_NODE *f = in->report->formats; f; f = f->next) {
-            sm_rw_instance_format_set(h, f);
+            if (parent)
+                sm_rw_instance(h)->format = parent->format ? parent->format : f;
+            else
+                sm_rw_instance_format_set(h, f);
             if (sm_rw_format_execute(h, f) != 0 || sm_rw_status() != 0)
                 break;
         }

@@ -254,8 +254,9 @@ int sm_rw_subreport_run(RW_HANDLE ph, const char *text, RW_NODE *statement)
         RW_INSTANCE *in = sm_rw_instance(running);
         if (in) {
             in->parent = ph;
-            if (sm_rw_attr_int(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 13)))
-                in->flags |= RW_INSTANCE_CALLER_LAYOUT;
+            in->flags = sm_rw_attr_int(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 13))
+                            ? RW_INSTANCE_CALLER_LAYOUT
+                            : 0;
             parent = sm_rw_instance(ph);
             int32_t reserved = sm_rw_output_length(out, sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT,
                                                                                           RW_ATTR_TEXT, 2)), 1);

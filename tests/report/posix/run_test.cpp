@@ -403,4 +403,59 @@ TEST_F(RwRun, PostScriptLandscapeAndNoPages)
     }
 }
 
+TEST_F(RwRun, NestedDetailsTakeTheNextCursorName)
+{
+    /* customers, and for each one a sub-report of the same screen with
+       the customer's orders */
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    RW_NODE *outer = named(RW_NODE_REPORT, "outer");
+    RW_NODE *format = named(RW_NODE_FORMAT, "main");
+    sm_rw_attr_set_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "0");
+    outer->formats = format;
+    RW_NODE *customers = named(RW_NODE_DETAIL, "customers");
+    customers->ints[0] = RW_DETAIL_FETCHES;
+    customers->ints[1] = RW_DATA_SQL;
+    sm_rw_attr_set_str(customers, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select customers");
+    customers->statements = print("head");
+    RW_NODE *sub = sm_rw_node_new(RW_NODE_STATEMENT);
+    sub->ints[0] = RW_ACT_SUBREPORT;
+    sm_rw_attr_set_str(sub, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), "!inner");
+    sm_rw_attr_set_int(sub, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 13), 1);
+    customers->statements->next = sub;
+    format->details = customers;
+    RW_NODE *inner = named(RW_NODE_REPORT, "inner");
+    RW_NODE *inner_format = named(RW_NODE_FORMAT, "orders");
+    inner->formats = inner_format;
+    RW_NODE *orders = named(RW_NODE_DETAIL, "orders_of");
+    orders->ints[0] = RW_DETAIL_FETCHES;
+    orders->ints[1] = RW_DATA_SQL;
+    sm_rw_attr_set_str(orders, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select orders of :CUST_ID");
+    orders->statements = print("line");
+    inner_format->details = orders;
+    outer->next = inner;
+    add("rep", sb, outer);
+    db().tables["select customers"] = {{{"CUST_ID", "1"}, {"CUST_NAME", "Ann"}},
+                                       {{"CUST_ID", "2"}, {"CUST_NAME", "Bo"}},
+                                       {{"CUST_ID", "3"}, {"CUST_NAME", "Cy"}}};
+    db().tables["select orders of 1"] = {{{"ORDER_NO", "7"}, {"ORDER_QTY", "1"}}};
+    db().tables["select orders of 2"] = {{{"ORDER_NO", "8"}, {"ORDER_QTY", "2"}},
+                                         {{"ORDER_NO", "9"}, {"ORDER_QTY", "3"}}};
+    /* customer 3 has no orders: inside the sub-report that is no warning */
+    ASSERT_EQ(run("rep!outer showwarnings"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_TRUE(shown().empty()) << shown().front();
+    EXPECT_EQ(output(), "Customer 1    Ann\n  7   1\nCustomer 2    Bo\n  8   2\n  9   3\nCustomer 3    Cy\n");
+    std::vector<std::string> expect = {
+        "DECLARE _RWC_0000 CURSOR FOR select customers",   "with cursor _RWC_0000 execute",
+        "DECLARE _RWC_0001 CURSOR FOR select orders of 1", "with cursor _RWC_0001 execute",
+        "WITH CURSOR _RWC_0001 CONTINUE",                   "CLOSE CURSOR _RWC_0001",
+        "WITH CURSOR _RWC_0000 CONTINUE",                   "DECLARE _RWC_0001 CURSOR FOR select orders of 2",
+        "with cursor _RWC_0001 execute",                    "WITH CURSOR _RWC_0001 CONTINUE",
+        "WITH CURSOR _RWC_0001 CONTINUE",                   "CLOSE CURSOR _RWC_0001",
+        "WITH CURSOR _RWC_0000 CONTINUE",                   "DECLARE _RWC_0001 CURSOR FOR select orders of 3",
+        "with cursor _RWC_0001 execute",                    "CLOSE CURSOR _RWC_0001",
+        "WITH CURSOR _RWC_0000 CONTINUE",                   "CLOSE CURSOR _RWC_0000"};
+    EXPECT_EQ(db().transcript, expect);
+}
+
 } // namespace

@@ -1,18 +1,30 @@
 /*
  * merge.cpp - report-format screens included by a report definition:
- * their structure appended to the definition's, their contents checked
- * against the line limit.
+ * their structure appended to the definition's, their boxes, widgets and
+ * text regions copied below the report screen's own lines.
  */
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "korv/display/window.h"
 #include "korv/model.h"
+#include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
+#include "korv/model/runtime.h"
+#include "korv/props.h"
+#include "korv/props/objid.h"
 #include "rwdef.h"
 #include "rwmsg.h"
 #include "rwscreen.h"
 
 namespace {
 
-enum { LINE_LIMIT = 255, SEPARATOR = BX_LAYOUT };
-enum { MERGE_MEMORY = -1, MERGE_TOO_LONG = -2, MERGE_COPY = -3 };
+enum { LINE_LIMIT = 255, SEPARATOR = BX_LAYOUT, RENAMES = 100, LENGTH_EDIT = 70 };
+enum { MERGE_MEMORY = -1, MERGE_TOO_LONG = -2, MERGE_COPY = -3, MERGE_WIDGET = -4, MERGE_NAMES = -5 };
 
 RW_NODE **last_next(RW_NODE **head)
 {
@@ -21,7 +33,52 @@ RW_NODE **last_next(RW_NODE **head)
     return head;
 }
 
-bool has_contents(const SCREEN_REC *s) { return s->field_count > 0 || s->regions || s->boxes; }
+int id_of(void *object) { return sm_prop_objid_of(PROP_SPACE_API, object); }
+
+/* A copy of an object on the report screen, moved down by lines. */
+void *copy_to(SCREEN_REC *report, void *object, int lines)
+{
+    int copy = sm_obj_copy_id(id_of(report), id_of(object));
+    void *made = copy > 0 ? sm_prop_objid_object(PROP_SPACE_API, copy) : nullptr;
+    if (made && lines)
+        obj_move_by(made, lines, 0);
+    return made;
+}
+
+/* A copied widget that lost its name to one already taken gets the first
+ * free "%s.%d". */
+int rename(SCREEN_REC *report, WIDGET_REC *original, WIDGET_REC *copy)
+{
+    const char *name = obj_name(original);
+    if (!name || !*name)
+        return 0;
+    const char *kept = obj_name(copy);
+    if (kept && *kept)
+        return 0;
+    for (int n = 1; n <= RENAMES; ++n) {
+        char candidate[300];
+        std::snprintf(candidate, sizeof candidate, "%s.%d", name, n);
+        if (!screen_object_exists(candidate, report)) {
+            if (edit_put_text(obj_ext_chain(copy), NAMED, candidate) != 0)
+                return MERGE_MEMORY;
+            screen_name_index_build(report);
+            return 0;
+        }
+    }
+    return MERGE_NAMES;
+}
+
+std::vector<WIDGET_REC *> widgets_of(SCREEN_REC *s)
+{
+    std::vector<WIDGET_REC *> out;
+    for (int i = 0; i < s->field_count; ++i) {
+        FIELD_REC *f = s->fields ? s->fields[i] : nullptr;
+        WIDGET_REC *w = f ? f->widget : nullptr;
+        if (w && std::find(out.begin(), out.end(), w) == out.end())
+            out.push_back(w);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -29,21 +86,47 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int)
 {
     if (!report || !included)
         return MERGE_MEMORY;
-    bool separator = false;
+    BOX_REC *separator = nullptr;
     for (BOX_REC *b = report->boxes; b && !separator; b = b->next)
-        separator = (b->box_flags & SEPARATOR) != 0;
-    int lines = report->lines + included->lines + (separator ? 1 : 0);
-    if (lines > LINE_LIMIT) {
+        if (b->box_flags & SEPARATOR)
+            separator = b;
+    int b = report->lines, d = included->lines;
+    int lines = b + d + (separator ? 1 : 0);
+    int columns = std::max<int>(report->columns, included->columns);
+    if (lines > LINE_LIMIT || sm_window_resize(report, lines, columns) != 0) {
         sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_NODE, RW_MSG_TOO_LONG));
         return MERGE_TOO_LONG;
     }
-    /* copying boxes, widgets and regions between screens is not built yet:
-       a screen that brings any is refused rather than merged in part */
-    if (has_contents(included)) {
-        sm_rw_set_context(RW_CTX_EXTRA, included->name);
-        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_GEOMETRY, RW_MSG_NO_FUNCTION));
-        return MERGE_COPY;
+    int g = b;
+    if (separator) {
+        BOX_REC *copy = static_cast<BOX_REC *>(copy_to(report, separator, 0));
+        if (!copy)
+            return MERGE_COPY;
+        obj_move_to(OBJ_BOX, copy, b, 0);
+        edit_replace(obj_ext_chain(copy), NAMED, nullptr);
+        edit_replace(obj_ext_chain(copy), LENGTH_EDIT, nullptr);
+        g = b + 1;
     }
+    std::vector<BOX_REC *> boxes;
+    for (BOX_REC *x = included->boxes; x; x = x->next)
+        boxes.push_back(x);
+    for (BOX_REC *x : boxes)
+        if (!copy_to(report, x, g))
+            return MERGE_COPY;
+    for (WIDGET_REC *w : widgets_of(included)) {
+        WIDGET_REC *copy = static_cast<WIDGET_REC *>(copy_to(report, w, g));
+        if (!copy)
+            return MERGE_WIDGET;
+        if (int rc = rename(report, w, copy))
+            return rc;
+    }
+    std::vector<REGION_REC *> regions;
+    for (REGION_REC *r = included->regions; r; r = r->next)
+        regions.push_back(r);
+    for (REGION_REC *r : regions)
+        if (!copy_to(report, r, g))
+            return MERGE_COPY;
+    screen_name_index_build(report);
     return 0;
 }
 

@@ -1,0 +1,84 @@
+/* Included report-format screens merged into the report screen: lines
+   below its own (and below a copied separator), renamed widgets, the
+   line limit. */
+#include <string>
+
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
+#include "korv/model/runtime.h"
+#include "rw_fixture.h"
+#include "rwdef.h"
+#include "screen_builder.h"
+
+namespace {
+
+class RwMerge : public RwTest {
+  protected:
+    void TearDown() override
+    {
+        model().current_screen = nullptr;
+        RwTest::TearDown();
+    }
+    static BOX_REC *separator(ScreenBuilder &sb, int line, const char *name)
+    {
+        BOX_REC *m = sb.box(line, 0, line, 1);
+        m->box_flags |= BX_LAYOUT;
+        sb.edit(m, NAMED, name);
+        return m;
+    }
+    static WIDGET_REC *widget_named(SCREEN_REC *s, const char *name)
+    {
+        for (int i = 0; i < s->field_count; ++i)
+            if (s->fields[i] && s->fields[i]->widget && obj_name(s->fields[i]->widget) &&
+                obj_name(s->fields[i]->widget) == std::string(name))
+                return s->fields[i]->widget;
+        return nullptr;
+    }
+};
+
+TEST_F(RwMerge, IncludedLinesFollowACopiedSeparator)
+{
+    ScreenBuilder r(4, 20), in(3, 24);
+    r.widget(1, 2, 5, "total");
+    separator(r, 3, "body");
+    in.widget(0, 4, 5, "total");
+    in.region(1, 0, "Included");
+    screen_name_index_build(r.screen());
+    screen_name_index_build(in.screen());
+    model().current_screen = r.screen();
+    ASSERT_EQ(sm_rw_inclusion_merge(r.screen(), in.screen(), 0), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(r.screen()->lines, 8);
+    EXPECT_EQ(r.screen()->columns, 24);
+    /* the separator's copy on line 4 has no name: it is no area of its own */
+    int separators = 0;
+    for (BOX_REC *b = r.screen()->boxes; b; b = b->next)
+        if (b->top == 4 && (b->box_flags & BX_LAYOUT)) {
+            ++separators;
+            EXPECT_EQ(obj_name(b) ? std::string(obj_name(b)) : "", "");
+        }
+    EXPECT_EQ(separators, 1);
+    WIDGET_REC *copy = widget_named(r.screen(), "total.1");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->elements[0].row, 5);
+    EXPECT_EQ(copy->elements[0].column, 4);
+    bool region = false;
+    for (REGION_REC *x = r.screen()->regions; x; x = x->next)
+        region = region || x->row == 6;
+    EXPECT_TRUE(region);
+}
+
+TEST_F(RwMerge, MoreThan255LinesAreRefused)
+{
+    ScreenBuilder r(200, 20), in(56, 20);
+    separator(r, 199, "all");
+    model().current_screen = r.screen();
+    EXPECT_EQ(sm_rw_inclusion_merge(r.screen(), in.screen(), 0), -2);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Report with inclusions is more than 255 lines long."), std::string::npos);
+    EXPECT_EQ(r.screen()->lines, 200);
+}
+
+} // namespace

@@ -49,6 +49,8 @@ void tm_common_reset();
 
 /* ---- change tracking (tmnotify.cpp) ---- */
 void tm_notify_reset();
+/* Switches the making of images on field changes; the previous setting. */
+bool tm_tracking_set(bool on);
 
 /* ---- styles (tmstyles.cpp) ---- */
 /* Reads a style file from bytes or from a path; 0 (an unknown form or a

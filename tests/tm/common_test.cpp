@@ -4,6 +4,8 @@
  * the UPDATE, INSERT and DELETE each changed occurrence asks for and
  * commits; and the steps of the model in their order.
  */
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,10 @@
 #include "korv/model/datacells.h"
 #include "korv/model/syncgroups.h"
 #include "korv/qdb/qdbcells.h"
+#include "korv/tm/tmexport.h"
 #include "korv/tm/tmstart.h"
 #include "tm_db_fixture.h"
+#include "tmstream.h"
 
 namespace {
 using Texts = std::vector<std::string>;
@@ -214,4 +218,143 @@ TEST_F(TmCommon, OverlongCursorNamesFailEveryCall)
     EXPECT_EQ(dm_common_model(TM_FINISH), TM_FAILURE);
     EXPECT_EQ(sm_tm_pop_model_event(), 0) << "nothing was queued";
     tm_attr_store_text(TM_SAVE_CURSOR, "");
+}
+
+/* ---- export and import ---- */
+
+namespace {
+std::string g_sink;
+int sink_write(void *, const char *bytes, int count)
+{
+    g_sink.append(bytes, static_cast<size_t>(count));
+    return count;
+}
+int short_write(void *, const char *, int count) { return count > 4 ? 4 : count; }
+struct Source {
+    std::string bytes;
+    size_t pos = 0;
+};
+int source_read(void *stream, char *buffer, int count)
+{
+    auto *s = static_cast<Source *>(stream);
+    size_t n = std::min(static_cast<size_t>(count), s->bytes.size() - s->pos);
+    std::memcpy(buffer, s->bytes.data() + s->pos, n);
+    s->pos += n;
+    return static_cast<int>(n);
+}
+} // namespace
+
+TEST(TmStream, IntegersAndTextsInTheirWrittenForm)
+{
+    struct Case {
+        long value;
+        const char *bytes;
+    } cases[] = {{0, "00"}, {10, "0a"}, {255, "1ff"}, {-1, "81"}, {4096, "31000"}, {-300, "a12c"}};
+    for (const Case &c : cases) {
+        std::string out;
+        tm_stream_put_int(out, c.value);
+        EXPECT_EQ(out, c.bytes) << c.value;
+    }
+    std::string out;
+    tm_stream_put_text(out, nullptr);
+    tm_stream_put_text(out, "");
+    tm_stream_put_text(out, "it's");
+    EXPECT_EQ(out, "810004it's");
+}
+
+TEST(TmStream, DamagedStreamsAreRefused)
+{
+    const std::string good = "T06orders\nO0100\nS0103\nN03qty\nu02\nd019\nE\nt\n";
+    TmStreamTransaction t;
+    size_t pos = 0;
+    ASSERT_TRUE(tm_stream_parse_transaction(good, &pos, t));
+    EXPECT_EQ(pos, good.size());
+    ASSERT_EQ(t.tvs.size(), 1u);
+    EXPECT_EQ(t.tvs[0].occs.size(), 2u);
+    EXPECT_EQ(t.tvs[0].occs[1].lines[0].text, "9");
+    const char *bad[] = {
+        "T06orders\nO0100\nS0103\n",          /* cut short */
+        "T06orders\nE\nt\n",                   /* no "O" record */
+        "T09orders\nO0100\nE\nt\n",            /* a length beyond the record */
+        "T06orders\nO0100\nS0301\nE\nt\n",     /* a range that ends before it begins */
+        "T06orders\nO0100\nd019\nE\nt\n",      /* an occurrence line without members */
+        "T06orders\nO0G00\nE\nt\n",            /* not a hex digit */
+        "T06orders\nO7fffffffff00\nE\nt\n",    /* a number beyond 32 bits */
+        "T2000000000x\nO0100\nE\nt\n",         /* a name longer than 31 */
+    };
+    for (const char *b : bad) {
+        TmStreamTransaction out;
+        size_t p = 0;
+        EXPECT_FALSE(tm_stream_parse_transaction(b, &p, out)) << b;
+    }
+}
+
+TEST_F(TmCommon, AnExportWritesOnlyWhatDiffersFromTheDatabase)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
+    g_sink.clear();
+    ASSERT_EQ(tm_export_tv_stream(nullptr, sink_write, 0, "orders"), 0);
+    /* the fetched first row is one skipped run; the second carries the
+       changed quantity and marks the rest as its image's */
+    EXPECT_EQ(g_sink.rfind("T06orders\nO", 0), 0u) << g_sink;
+    EXPECT_NE(g_sink.find("\nS0102\n"), std::string::npos) << g_sink;
+    EXPECT_NE(g_sink.find("\nD8102\n"), std::string::npos) << "an undetermined image of occurrence 2: " << g_sink;
+    EXPECT_NE(g_sink.find("\nN08order_no\nN04item\nN03qty\nu01\ni\ni\nd019\nE\nt\n"), std::string::npos) << g_sink;
+
+    g_sink.clear();
+    ASSERT_EQ(tm_export_tv_stream(nullptr, sink_write, 1, "orders"), 0);
+    EXPECT_NE(g_sink.find("N03qty\nd011\nd03ink\nd013\nd012\nd04pens\nd019\nE\nt\n"), std::string::npos)
+        << "forced: every occurrence, every member: " << g_sink;
+    EXPECT_EQ(tm_export_tv_stream(nullptr, short_write, 0, "orders"), -1) << "a short write is a failure";
+    EXPECT_EQ(tm_export_tv_stream(nullptr, sink_write, 0, "nowhere"), -1);
+}
+
+TEST_F(TmCommon, AnImportBringsTheChangesBackAndTheSaveSendsThem)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
+    g_sink.clear();
+    ASSERT_EQ(sm_tm_export_data(nullptr, sink_write, 1), 0);
+
+    /* the screen as a fresh select leaves it, then the stream */
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    EXPECT_EQ(orders(), (Texts{"1|ink|3", "2|pens|5"}));
+    Source source{g_sink};
+    ASSERT_EQ(sm_tm_import_data(&source, source_read), 0);
+    EXPECT_EQ(orders(), (Texts{"1|ink|3", "2|pens|9"}));
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    ASSERT_NE(info->images_first, nullptr);
+    EXPECT_EQ(info->images_first, info->images_last) << "the import made no image of its own";
+    EXPECT_STREQ(sm_i_get_bi_data("qty", 2), "5");
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|9"}));
+}
+
+TEST_F(TmCommon, ATruncatedImportIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
+    g_sink.clear();
+    ASSERT_EQ(sm_tm_export_data(nullptr, sink_write, 1), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("item", 1, "nib"), 0);
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    TM_BI_IMAGE *image = info->images_first;
+    ASSERT_NE(image, nullptr);
+    for (size_t cut : {g_sink.size() - 1, g_sink.size() / 2, size_t{3}}) {
+        Source source{g_sink.substr(0, cut)};
+        EXPECT_EQ(sm_tm_import_data(&source, source_read), -1) << cut;
+        EXPECT_EQ(orders(), (Texts{"1|nib|3", "2|pens|5"})) << cut;
+        EXPECT_EQ(info->images_first, image) << cut;
+        EXPECT_EQ(image->occ, 1);
+    }
+    Source other{"T08nowhere\nO0100\nE\nt\n"};
+    EXPECT_EQ(sm_tm_import_data(&other, source_read), -1) << "a table view the transaction does not have";
 }

@@ -7,6 +7,7 @@
 #include "korv/dm.h"
 #include "korv/foundation/installed.h"
 #include "korv/tm/tm.h"
+#include "korv/tm/tmexport.h"
 #include "korv/tm/tmxa.h"
 #include "tmcore.h"
 
@@ -76,7 +77,23 @@ const BuiltinRow k_builtins[] = {
     {"sm_xa_rollback()", builtin_fn(sm_xa_rollback), k_int},
     {"sm_xa_set_timeout(i)", builtin_fn(sm_xa_set_timeout), k_int},
     {"sm_xa_status()", builtin_fn(sm_xa_status), k_int},
+    {"sm_tm_export_data_fp()", builtin_fn(sm_tm_export_data_fp), k_int},
+    {"sm_tm_import_data_fp()", builtin_fn(sm_tm_import_data_fp), k_int},
+    {"sm_tm_export_screen_data_fp()", builtin_fn(sm_tm_export_screen_data_fp), k_int},
+    {"sm_tm_import_screen_data_fp()", builtin_fn(sm_tm_import_screen_data_fp), k_int},
+    {"sm_tm_export_sv_data_fp(s)", builtin_fn(sm_tm_export_sv_data_fp), k_int},
+    {"sm_tm_import_sv_data_fp(s)", builtin_fn(sm_tm_import_sv_data_fp), k_int},
+    {"sm_tm_export_tv_data_fp(s)", builtin_fn(sm_tm_export_tv_data_fp), k_int},
+    {"sm_tm_import_tv_data_fp(s)", builtin_fn(sm_tm_import_tv_data_fp), k_int},
+    {"sm_bi_compare()", builtin_fn(sm_bi_compare), k_int},
+    {"sm_tm_set_save_backward(i)", builtin_fn(sm_tm_set_save_backward), k_int},
+    {"sm_tm_old_bi_context(i)", builtin_fn(sm_tm_old_bi_context), k_int},
     /* the ones that answer a text */
+    {"sm_bi_getval(s)", builtin_fn(sm_bi_getval), k_text},
+    {"sm_i_get_bi_data(s,i)", builtin_fn(sm_i_get_bi_data), k_text},
+    {"sm_o_get_bi_data(i,i)", builtin_fn(sm_o_get_bi_data), k_text},
+    {"sm_i_get_tv_bi_data(s,i,s)", builtin_fn(sm_i_get_tv_bi_data), k_text},
+    {"sm_o_get_tv_bi_data(i,i,s)", builtin_fn(sm_o_get_tv_bi_data), k_text},
     {"sm_xa_err_msg()", builtin_fn(sm_xa_err_msg), k_text},
     {"sm_xa_mon_err_msg()", builtin_fn(sm_xa_mon_err_msg), k_text},
     {"sm_tm_pinquire(i)", builtin_fn(sm_tm_pinquire), k_text},

@@ -500,6 +500,13 @@ void tm_bi_reset()
     g_old_context = 0;
 }
 
+extern "C" int sm_tm_set_save_backward(int flag)
+{
+    int previous = g_save_backward ? 1 : 0;
+    g_save_backward = flag != 0;
+    return previous;
+}
+
 extern "C" int sm_tm_old_bi_context(int flag)
 {
     int previous = g_old_context;

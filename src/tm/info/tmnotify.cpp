@@ -267,3 +267,10 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
 }
 
 void tm_notify_reset() { g_notify = NotifyState{}; }
+
+bool tm_tracking_set(bool on)
+{
+    bool was = g_notify.tracking;
+    g_notify.tracking = on;
+    return was;
+}

@@ -9,14 +9,20 @@
  * for an option menu). A widget may also have "digits" (only digits may
  * be typed), "protected" (shown only: the cursor never goes there),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
- * and REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
+ * and BLANK, REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
  * "maximum" (a scrolling
  * array of that many occurrences), "validation" (the name of its validation
  * function or QPL procedure), "help" (the help screen the HELP key opens
  * there) and "control" (a push button's control string); a screen's own
  * "help" is opened where its field has none. "sync_groups" lists
  * synchronised-scrolling groups, each a "name" and its "members" (names of scrolling arrays with the same number of
- * elements), which then scroll as the rows of one table. "border": true
+ * elements), which then scroll as the rows of one table. "type": "list"
+ * makes a list box whose "items" are its elements' texts, "check" a
+ * check box labelled by its "text"; "groups" lists
+ * selection groups, each a "name", its "members" and a "kind" ("check":
+ * any number chosen, "one": a single choice). "entry_function" and
+ * "exit_function" name the screen's functions; "title" is the text on
+ * the top border of its window. "border": true
  * draws a border round the screen when it is a window. "keys" binds logical
  * keys by name to control strings on the screen (its key table: {"EXIT":
  * "^leave"}). The screen's QPL text is "qpl" (a text or a list of lines) or
@@ -102,7 +108,7 @@ int attribute_of(const json &names)
 {
     static const std::map<std::string, int> colours = {{"BLACK", 0}, {"BLUE", 1},    {"GREEN", 2}, {"CYAN", 3},
                                                        {"RED", 4},   {"MAGENTA", 5}, {"YELLOW", 6}, {"WHITE", 7}};
-    static const std::map<std::string, int> effects = {{"REVERSE", 16}, {"UNDERLN", 32},   {"BLINK", 64},
+    static const std::map<std::string, int> effects = {{"BLANK", 8}, {"REVERSE", 16}, {"UNDERLN", 32},   {"BLINK", 64},
                                                        {"HILIGHT", 128}, {"STANDOUT", 2048}, {"DIM", 4096}};
     enum { COLOUR_BITS = 7 };
     int attribute = DEFAULT_ATTRIBUTE;
@@ -131,6 +137,10 @@ int number(const json &j, const char *key, int dflt = -1)
 /* Option menus: their type, the drop-down source edit (kind 2: the item
    edits) and the item edits. */
 enum { WT_OPTION_MENU = 8, DROP_DOWN_EDIT = 87, DROP_DOWN_ITEMS = 2, ITEM_EDIT = 26 };
+/* List boxes; selection groups: one choice, check marks. */
+enum { WT_CHECK_BOX = 7, WT_LIST_BOX = 9, GROUP_ONE = 1, GROUP_CHECK = 4 };
+/* Edit types of a screen's entry and exit functions. */
+enum { SCREEN_EXIT_FUNCTION = 7, SCREEN_ENTRY_FUNCTION = 37, TITLE_EDIT = 36 };
 
 WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
 {
@@ -169,6 +179,19 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         widget->widget_type = WT_PUSH_BUTTON;
     if (w.value("type", "") == "link")
         widget->widget_type = WT_LINK;
+    if (w.value("type", "") == "check")
+        widget->widget_type = WT_CHECK_BOX;
+    if (w.value("type", "") == "list") {
+        /* A list box: its items are the texts of its elements. */
+        widget->widget_type = WT_LIST_BOX;
+        int n = 0;
+        for (const json &item : w.value("items", json::array())) {
+            if (n >= widget->elem_count)
+                fail("more list items than elements");
+            std::string text = item.get<std::string>();
+            std::memcpy(widget->elements[n++].text, text.data(), std::min(text.size(), size_t(spec.elem_length)));
+        }
+    }
     if (w.value("type", "") == "option") {
         /* An option menu whose items are its own item edits. */
         widget->widget_type = WT_OPTION_MENU;
@@ -261,6 +284,25 @@ void add_table_view(SCREEN_REC *screen, const json &t, const std::map<std::strin
         fail("table view " + name);
     if (t.contains("properties"))
         add_tm_properties(obj_ext_chain(tv), t.at("properties"), "table view " + name);
+}
+
+void add_selection_group(SCREEN_REC *screen, const json &g, const std::map<std::string, WIDGET_REC *> &widgets)
+{
+    std::string name = g.at("name").get<std::string>();
+    std::vector<WIDGET_REC *> members;
+    for (const json &m : g.at("members")) {
+        auto found = widgets.find(m.get<std::string>());
+        if (found == widgets.end())
+            fail("group " + name + ": no widget " + m.get<std::string>());
+        members.push_back(found->second);
+    }
+    std::string kind = g.value("kind", "check");
+    if (kind != "check" && kind != "one")
+        fail("group " + name + ": kind is \"check\" or \"one\"");
+    int flags = kind == "one" ? GROUP_ONE : GROUP_CHECK;
+    GROUP_REC *group = group_create(screen, static_cast<uint8_t>(flags), members.data(), static_cast<int>(members.size()));
+    if (!group || edit_put_text(obj_ext_chain(group), NAMED, name.c_str()) != 0)
+        fail("group " + name);
 }
 
 void add_sync_group(SCREEN_REC *screen, const json &g, const std::map<std::string, WIDGET_REC *> &widgets)
@@ -423,6 +465,16 @@ SCREEN_REC *build(const json &d, const std::string &source)
     }
     for (const json &g : d.value("sync_groups", json::array()))
         add_sync_group(screen, g, widgets);
+    for (const json &g : d.value("groups", json::array()))
+        add_selection_group(screen, g, widgets);
+    if (d.contains("title") && edit_put_text(obj_ext_chain(screen), TITLE_EDIT, d.at("title").get<std::string>().c_str()) != 0)
+        fail("title");
+    if (d.contains("entry_function") &&
+        edit_put_text(obj_ext_chain(screen), SCREEN_ENTRY_FUNCTION, d.at("entry_function").get<std::string>().c_str()) != 0)
+        fail("entry function");
+    if (d.contains("exit_function") &&
+        edit_put_text(obj_ext_chain(screen), SCREEN_EXIT_FUNCTION, d.at("exit_function").get<std::string>().c_str()) != 0)
+        fail("exit function");
     for (const json &w : d.value("widgets", json::array()))
         if (w.contains("report"))
             report_settings_add(widgets.at(w.at("name").get<std::string>()), w.at("report"));

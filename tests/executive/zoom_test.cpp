@@ -11,6 +11,8 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/edits.h"
+#include "korv/model/objects.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/screenstack.h"
@@ -204,4 +206,26 @@ TEST_F(Zoom, TheZoomKeyOpensTheViewAndExitLeavesIt)
     EXPECT_EQ(text(1, 1), "x");
 }
 
+} // namespace
+
+namespace {
+TEST_F(Zoom, TheZoomWindowTakesTheColoursOfTheWindowItCovers)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) { array(b, 1, 1, 6, "rows", 3, 10); });
+    const edit_item colours[] = {1, 2, 3};
+    ASSERT_EQ(edit_put(obj_ext_chain(s), 84, colours, sizeof colours), 0);
+    for (int o = 1; o <= 10; ++o)
+        sm_o_putfield(1, o, "x");
+    sm_gofield(1);
+    ASSERT_EQ(zoom_field(1, 1), 1);
+    SCREEN_REC *z = model().current_screen;
+    ASSERT_NE(z, s);
+    int length = 0;
+    const edit_item *copied = edit_find_len(obj_ext_chain(z), 84, &length);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(copied[2], 3);
+    EXPECT_EQ(edit_find_len(obj_ext_chain(z), 64, &length), nullptr) << "what the window below lacks stays unset";
+    zoom_leave();
+}
 } // namespace

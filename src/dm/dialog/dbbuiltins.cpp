@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "conndlg.h"
 #include "dbbuiltins.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
@@ -174,6 +175,7 @@ extern "C" int dm_conndlg_install(void)
 {
     int count = static_cast<int>(sizeof g_rows / sizeof g_rows[0]);
     sm_install(LIST_PROTOTYPED, g_rows, &count);
+    conndlg_tables_install();
     dm_db_menu_update(0);
     return 0;
 }
@@ -222,8 +224,10 @@ int act(int command, DM_ENGINE *engine, DM_CONNECTION *conn)
 
 extern "C" int dm_handle_connect(int command)
 {
+    if (command == 1)
+        return conndlg_handle(command);
     if (command < 2 || command > 4)
-        return -1; /* connecting needs the dialogs, which are not built */
+        return -1;
     DM_ENGINE *with = nullptr;
     int open = 0;
     for (DM_ENGINE *e = dm_core().engines; e; e = e->next)
@@ -233,12 +237,12 @@ extern "C" int dm_handle_connect(int command)
                 if (!with)
                     with = e;
             }
+    /* none: nothing to close or choose; one: act at once; several: the
+       dialog chooses */
     if (open == 0)
         return command == 2 ? 0 : -1;
-    /* one connection: nothing to choose, act at once; choosing among
-       several needs the dialog, which is not built */
     if (open > 1)
-        return -1;
+        return conndlg_handle(command);
     DM_CONNECTION *conn = with->conn_list;
     while (conn && !(conn->flags & DM_CONN_LOGGED_ON))
         conn = conn->next;

@@ -44,6 +44,8 @@ enum { EXT_GROUP_MEMBER_TAG = EXT_GROUP_MEMBER };
 /* Edits a column keeps of the widget it copies. */
 const int KEPT_EDITS[] = {12, 43, 45, 52, 55, 56, 57, 62, 64, 83, 84, 97, 101};
 enum { EDIT_KINDS = 62, KIND_ELEMENTS = 13, KIND_LENGTH = 14, KIND_DROPPED_1 = 15, KIND_DROPPED_2 = 16 };
+/* The colour edits of a screen that a zoom window takes over. */
+enum { COLOUR_EDIT_A = 84, COLOUR_EDIT_B = 64 };
 enum { WT_MULTILINE = 3, WT_LIST = 9 };
 const char ZOOM_SCREEN[] = "zoomform";
 const char CLOSE_BUTTON[] = "clbutton";
@@ -184,6 +186,17 @@ void available(int *lines, int *columns)
 }
 
 /* Only the edits that shape how a value is shown and typed go with it. */
+/* The zoom window looks like the window it covers: its colour edits. */
+void colours_copy(SCREEN_REC *win, SCREEN_REC *under)
+{
+    for (int type : {COLOUR_EDIT_A, COLOUR_EDIT_B}) {
+        int length = 0;
+        const edit_item *p = under ? edit_find_len(obj_ext_chain(under), type, &length) : nullptr;
+        if (p && length > 0)
+            edit_put(obj_ext_chain(win), type, p, static_cast<size_t>(length));
+    }
+}
+
 void edits_filter(WIDGET_REC *copy, WIDGET_REC *source)
 {
     edit_item *items = edits_list_find(&copy->h.extensions);
@@ -284,6 +297,7 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
         return NO_ROOM;
     }
     win->flags |= SF_NEW_ZOOM;
+    colours_copy(win, under);
     if (int style = option_value(ZW_BORDSTYLE); style != NO_BORDER) {
         win->border_style = static_cast<uint8_t>(BORDER_FLAGS | (style & BORDER_STYLE_BITS));
         win->border_attribute = static_cast<uint32_t>(option_value(ZW_BORDATT));

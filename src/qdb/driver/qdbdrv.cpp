@@ -58,6 +58,9 @@ int initialise()
     g_state.engine = e;
     if (!e)
         return DM_DRIVER_FAILED;
+    /* The engine type: names the transaction model dm_qdb1 and tells the
+       connection dialog to ask for a database file. */
+    e->family = const_cast<char *>("qdb");
     e->conn_opt_mask = 1 << DM_OPT_DATABASE;
     e->conn_opt_filters = g_option_texts;
     e->case_mode = CASE_MODE_UPPER;

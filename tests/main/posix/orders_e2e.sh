@@ -359,7 +359,7 @@ cursor_wait() {
   done
   fail "the cursor is not at $1 ($2)"
 }
-screen_text | head -1 | grep -qE '^==  Customer +Reports +Help$' || fail "no menu bar on the top line"
+screen_text | head -1 | grep -qE '^==  Customer  Reports  Database +Help$' || fail "no menu bar on the top line"
 screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the form is not below the bar"
 keys F10
 cursor_wait "0 0" "F10 goes to the bar"
@@ -505,6 +505,7 @@ keys 18 Tab
 wait_for "Customer 18 found"
 keys Tab Tab Tab F2
 wait_for "Close"
+screen_text | grep -qF "Zoom Window" || fail "the zoom window has no title"
 for n in 6 7 8 9 10 11 12; do
   screen_text | grep -qE "(^|[ |])$n +" || fail "row $n is not in the zoom window"
 done
@@ -567,6 +568,53 @@ wheel 64 "$name_line" 20
 sleep 0.3
 expect_numbers "5 6 7 8 9" "the wheel outside the rows"
 ! screen_text | grep -qF "has changes" || fail "scrolling counted as a change"
+# Customer / Tags...: a drag over the list chooses the tags it passes, a
+# press with Ctrl adds one more; OK closes the window.
+keys M-c
+wait_for "| Tags..."
+keys Down Down Down Down Enter
+wait_for "Tags of the customer"
+read -r retail_line retail_column < <(where "Retail")
+read -r priority_line _ < <(where "Priority")
+read -r archived_line _ < <(where "Archived")
+keys -l $'\e[<0;'"$((retail_column + 1));${retail_line}M"
+keys -l $'\e[<32;'"$((retail_column + 1));$((retail_line + 1))M"
+keys -l $'\e[<32;'"$((retail_column + 1));${priority_line}M"
+# While the button is held the range shows in reverse, Wholesale not.
+# Whether a text stands out in reverse where it starts on a line: the SGR
+# sequences before it set reverse (7) or a white background (47, how a
+# colour terminal shows it) and nothing reset it since.
+in_reverse() {
+  styled | sed -n "${1}p" | T="$2" perl -ne 'my $t = $ENV{T}; if (/^(.*?)\Q$t\E/) { my ($p, $r) = ($1, 0);
+    while ($p =~ /\e\[([0-9;]*)m/g) { for my $c (split /;/, $1 eq "" ? "0" : $1) { $r = 1 if $c == 7 || $c == 47; $r = 0 if $c == 0 || $c == 27 || ($c >= 40 && $c <= 46) || $c == 49 } }
+    exit($r ? 0 : 1) } exit 1'
+}
+for ((i = 0; i < tries; i++)); do
+  in_reverse "$priority_line" Priority && break
+  sleep 0.1
+done
+in_reverse "$priority_line" Priority || fail "the dragged range is not shown"
+in_reverse "$retail_line" Retail || fail "the start of the dragged range is not shown"
+! in_reverse $((retail_line - 1)) Wholesale || fail "a tag outside the range is shown as chosen"
+keys -l $'\e[<0;'"$((retail_column + 1));${priority_line}m"
+keys -l $'\e[<16;'"$((retail_column + 1));${archived_line}M"
+keys -l $'\e[<16;'"$((retail_column + 1));${archived_line}m"
+# Released: the range is chosen, and the tag added with Ctrl beside it.
+for ((i = 0; i < tries; i++)); do
+  in_reverse "$archived_line" Archived && break
+  sleep 0.1
+done
+for tag in Retail Export Priority Archived; do
+  read -r tag_line _ < <(where "$tag")
+  in_reverse "$tag_line" "$tag" || fail "$tag is not chosen"
+done
+for tag in Wholesale Overdue; do
+  read -r tag_line _ < <(where "$tag")
+  ! in_reverse "$tag_line" "$tag" || fail "$tag is chosen"
+done
+read -r ok_line ok_column < <(where "OK")
+click "$ok_line" $((ok_column + 1))
+gone "Tags of the customer"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
@@ -611,6 +659,61 @@ ps_text=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$wor
 grep -qE "Customer 17 +Ann O" <<<"$ps_text" || fail "customer 17 is not in orders.ps"
 grep -qE "Customers 2 +Grand total +$(awk '/Grand total/ { print $NF }' "$report")$" <<<"$ps_text" ||
   fail "the grand total of orders.ps differs from orders.txt"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+# Eighth run: Database / Connect... asks for an engine and a name for
+# the connection, then for the database file; the connection opens beside
+# the application's own. Close connection... then offers both and closes
+# the one chosen, so that its name is free again.
+cp "$work/orders.db" "$work/copy.db"
+start
+keys M-d
+wait_for "| Connect..."
+keys Enter
+wait_for "Connect to a database"
+screen_text | grep -qE "Engine +qdb" || fail "the dialog does not offer the engine qdb"
+screen_text | grep -qE "Connection +dm_qdb0_conn" || fail "the dialog does not name a new connection"
+keys Tab Tab Enter
+wait_for "qdb  dm_qdb0_conn"
+keys copy.db Enter
+wait_for "Connection successful"
+keys Space
+gone "Connection successful"
+# Taken: a second connection would get the next number.
+keys M-d
+wait_for "| Connect..."
+keys Enter
+wait_for "Connect to a database"
+wait_for "dm_qdb1_conn"
+keys Escape
+gone "Connect to a database"
+keys M-d
+wait_for "| Close connection..."
+keys Down Enter
+wait_for "Close connection"
+screen_text | grep -qE "Connection +orders" || fail "the close dialog does not show the default connection"
+screen_text | grep -qE "DATABASE +[^ ]*orders.db" || fail "the close dialog does not show the connection's database"
+keys Tab Down
+wait_for "dm_qdb0_conn"
+keys Tab
+for ((i = 0; i < tries; i++)); do
+  screen_text | grep -qE "DATABASE +[^ ]*copy.db" && break
+  sleep 0.1
+done
+screen_text | grep -qE "DATABASE +[^ ]*copy.db" || fail "the values do not follow the connection chosen"
+keys Tab Tab Enter
+gone "Close connection"
+# The application's own connection still serves it.
+keys 17 Tab
+wait_for "Customer 17 found"
+keys M-d
+wait_for "| Connect..."
+keys Enter
+wait_for "Connect to a database"
+wait_for "dm_qdb0_conn"
+keys Escape
+gone "Connect to a database"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

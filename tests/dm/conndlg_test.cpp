@@ -1,0 +1,103 @@
+/*
+ * conndlg_test.cpp - the connection dialogs' helpers: names for new
+ * connections, values quoted into statements, the check boxes that
+ * exclude each other, and the engine dialog that needs its screen.
+ */
+#include "conndlg.h"
+#include "dbbuiltins.h"
+#include "korv/bitop.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "korv/qpl/qplinstall.h"
+#include "screen_builder.h"
+#include "stmt_fixture.h"
+
+namespace {
+
+class ConnDialogs : public StmtTest {
+  protected:
+    void SetUp() override
+    {
+        StmtTest::SetUp();
+        driver(0).standing[DM_REQ_LOGON] = 0;
+        driver(1).standing[DM_REQ_LOGON] = 0;
+    }
+    void TearDown() override
+    {
+        conndlg_reset();
+        model().current_screen = nullptr;
+        StmtTest::TearDown();
+    }
+};
+
+TEST_F(ConnDialogs, ANewConnectionNameSkipsNamesInUse)
+{
+    EXPECT_EQ(conndlg_new_name("engine"), "dm_eng0_conn");
+    EXPECT_EQ(conndlg_new_name("e1"), "dm_e10_conn");
+    {
+        EngineSwitch use(dm_engine_find("e1"));
+        ASSERT_EQ(dm_connection_create_unique("dm_e10_conn"), 0);
+    }
+    EXPECT_EQ(conndlg_new_name("e1"), "dm_e11_conn") << "number 0 is taken";
+    {
+        EngineSwitch use(dm_engine_find("e2"));
+        ASSERT_EQ(dm_connection_create_unique("dm_e11_conn"), 0);
+    }
+    EXPECT_EQ(conndlg_new_name("e1"), "dm_e12_conn") << "a name taken on another engine counts too";
+}
+
+TEST_F(ConnDialogs, AValueStaysOneLiteral)
+{
+    struct Case {
+        const char *value, *literal;
+    };
+    for (Case c : {Case{"orders.db", "'orders.db'"}, Case{"O'Brien", "'O\\'Brien'"}, Case{"c:\\db", "'c:\\\\db'"},
+                   Case{"", "''"}, Case{"a' or '1", "'a\\' or \\'1'"}})
+        EXPECT_EQ(dm_quoted_literal(c.value), c.literal) << c.value;
+}
+
+TEST_F(ConnDialogs, TheTwoCheckBoxesExcludeEachOther)
+{
+    ScreenBuilder b;
+    WIDGET_REC *engines = b.widget(1, 1, 20, "all_engines_check");
+    WIDGET_REC *connections = b.widget(2, 1, 20, "all_connections_check");
+    engines->widget_type = connections->widget_type = 7;
+    model().current_screen = b.screen();
+    screen_name_index_build(b.screen());
+    qpl_reference_reader_install();
+    auto checked = [](const char *name) { return sm_i_bitop(name, 1, BIT_TST, N_SELECTED) == 1; };
+    sm_i_bitop("all_engines_check", 1, BIT_SET, N_SELECTED);
+    sm_i_bitop("all_connections_check", 1, BIT_SET, N_SELECTED);
+    char engines_text[] = "All engines";
+    dm_valid_connect(1, engines_text, 1, 0);
+    EXPECT_TRUE(checked("all_engines_check"));
+    EXPECT_FALSE(checked("all_connections_check"));
+    sm_i_bitop("all_connections_check", 1, BIT_SET, N_SELECTED);
+    char connections_text[] = "All connections";
+    dm_valid_connect(2, connections_text, 1, 0);
+    EXPECT_TRUE(checked("all_connections_check"));
+    EXPECT_FALSE(checked("all_engines_check"));
+    dm_valid_connect(1, engines_text, 1, 0);
+    EXPECT_TRUE(checked("all_connections_check")) << "an unchecked box clears nothing";
+}
+
+TEST_F(ConnDialogs, AFileEngineWithoutAFileChosenConnectsNothing)
+{
+    /* The file box cannot open here: as if cancelled, nothing is declared. */
+    DM_ENGINE *e = dm_engine_find("e1");
+    char family[] = "qdb";
+    e->family = family;
+    driver(0).calls.clear();
+    EXPECT_EQ(dm_connect("e1", "c8"), -1);
+    EXPECT_EQ(dm_connection_lookup("c8"), nullptr);
+    EXPECT_EQ(driver(0).count(DM_REQ_LOGON), 0);
+    EXPECT_EQ(conndlg_mode(), DLG_CONNECT) << "the mode stays until a connection is made or cancelled";
+    e->family = nullptr;
+}
+
+TEST_F(ConnDialogs, AFileBoxThatCannotOpenChoosesNothing)
+{
+    EXPECT_STREQ(dm_filebox("", "*", "Pick", 0), "");
+}
+
+} // namespace

@@ -464,3 +464,4 @@ TEST_F(Mouse, ASingleChoiceFollowsTheMouse)
     EXPECT_EQ(f.selected(), "000010");
 }
 } // namespace
+

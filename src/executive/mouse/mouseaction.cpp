@@ -18,6 +18,8 @@
 #include "korv/executive/keys.h"
 #include "korv/executive/mouse.h"
 #include "korv/executive/scale.h"
+#include "korv/executive/wsmode.h"
+#include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -36,6 +38,8 @@ enum { WT_PLAIN = 0, WT_LABEL = 1, WT_TEXT = 2, WT_MULTI = 3, WT_PUSH = 4, WT_RA
 enum { YES_NO_KIND = 2, CHAR_KIND_BITS = 0x0f, FB0_FIRST_EMPTY = 0x80, FB2_RIGHT = 0x40, FB2_ENTRY_PROTECT = 0x01 };
 enum : uint32_t { SF_OUTSIDE_CLOSE = 0x1000, SF_SIBLING_WINDOW = 0x10, SF_MENU = 0x02 };
 enum { DOUBLE_CLICK_EDIT = 101 };
+/* A bordered window; the window-size modes a border press starts. */
+enum { BORDER_ON = 0x80, WS_MODE_MOVE = 0, WS_MODE_RESIZE = 1, WS_MODE_BOTTOM_BORDER = 3, WS_MODE_RIGHT_BORDER = 4 };
 
 MouseLayer &st() { return mouse_layer(); }
 SCREEN_REC *current() { return model().current_screen; }
@@ -263,6 +267,27 @@ void shift_bar_drag(FIELD_REC *e)
     });
 }
 
+/* A press on the border of the current window: the top line moves the
+   window with the mouse, the bottom right corner resizes it. */
+void window_border_click(SCREEN_REC *s)
+{
+    if (foundation_cells().ws_hook || !(s->border_style & BORDER_ON))
+        return;
+    int line = mouse_line(s), column = mouse_column(s);
+    int top = s->vp_top == 255 ? 0 : s->vp_top, bottom = s->vp_bottom == 255 ? s->lines - 1 : s->vp_bottom;
+    int right = s->vp_right == 255 ? s->columns - 1 : s->vp_right;
+    bool cursor_top = s->cursor_line == top && top != 0;
+    bool cursor_bottom = s->cursor_line == bottom && bottom != s->lines - 1;
+    if (line == top && !cursor_top)
+        winsize_mouse(WS_MODE_MOVE);
+    else if (line == bottom && !cursor_bottom && column == right)
+        winsize_mouse(WS_MODE_RESIZE);
+    else if (line == bottom && !cursor_bottom)
+        winsize_mouse(WS_MODE_BOTTOM_BORDER);
+    else if (column == right)
+        winsize_mouse(WS_MODE_RIGHT_BORDER);
+}
+
 int help_click()
 {
     MouseLayer &m = st();
@@ -335,8 +360,11 @@ int mouse_key_action(KEY_EVENT *ev)
     }
     if (s && p.screen == s) {
         FIELD_REC *e = p.element;
-        if (!e)
+        if (!e) {
+            if (m.pressed[0])
+                window_border_click(s);
             return ACT_PASS;
+        }
         switch (m.hit) {
         case HIT_DATA:
         case HIT_MARK:

@@ -15,6 +15,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/mouse.h"
 #include "korv/executive/wsmode.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/fcells.h"
@@ -94,20 +95,52 @@ void surroundings_leave(bool menu)
     menu_flush();
 }
 
-} // namespace
+/* The mouse's steps in modes 0 and 1: the handle (mode 0: where the
+   mouse was at the last key; mode 1: the bottom right corner) follows it. */
+void mouse_follow(WS_GEOMETRY *g, int mode, int *line, int *column)
+{
+    const MOUSE_STATE *m = mouse_state();
+    if (!m)
+        return;
+    int from_line = mode == WS_MOVE ? *line : g->lines.last;
+    int from_column = mode == WS_MOVE ? *column : g->columns.last;
+    int dl = m->line - from_line, dc = m->column - from_column;
+    if (dl)
+        winsize_step(g, dl > 0 ? DARR : UARR, mode, dl > 0 ? dl : -dl);
+    if (dc)
+        winsize_step(g, dc > 0 ? RARR : LARR, mode, dc > 0 ? dc : -dc);
+    *line = m->line;
+    *column = m->column;
+}
 
-extern "C" int sm_winsize(void)
+/* Button 1 held or just released, as the last mouse key left it. */
+bool button_one(bool *released)
+{
+    const MOUSE_STATE *m = mouse_state();
+    *released = m && m->buttons[1];
+    return m && (m->first_button || m->buttons[1]);
+}
+
+int winsize_run(int mode, bool mouse)
 {
     SCREEN_REC *s = model().current_screen;
-    if (!s || foundation_cells().ws_hook || char_menu_open() || g_running || key_modal_state())
+    if (!s || foundation_cells().ws_hook || g_running || key_modal_state())
+        return -1;
+    if (char_menu_open() && !(mouse && mode == WS_RIGHT_BORDER))
         return -1;
     if (s->flags & SF_SYSTEM_MENU_WINDOW)
+        return -1;
+    if (mode == WS_RESIZE && !resizable(s))
         return -1;
     g_running = true;
     bool menu = surroundings_enter(s);
     WS_GEOMETRY g = geometry_of(s);
-    int mode = WS_MOVE;
     indicators(mode, menu);
+    int mouse_line = 0, mouse_column = 0;
+    if (const MOUSE_STATE *m = mouse_state()) {
+        mouse_line = m->line;
+        mouse_column = m->column;
+    }
     int lines_page = 2, columns_page = 2;
     {
         int display_lines = g.lines.limit + 2, display_columns = g.columns.limit + 1;
@@ -118,6 +151,18 @@ extern "C" int sm_winsize(void)
         int key = sm_getkey();
         if (model().current_screen != s)
             break;
+        if (mouse) {
+            bool released = false;
+            if (key != MOUS)
+                break;
+            if (!button_one(&released))
+                continue;
+            mouse_follow(&g, mode, &mouse_line, &mouse_column);
+            apply(s, g);
+            if (released)
+                break;
+            continue;
+        }
         int next_mode = mode;
         switch (key) {
         case EXIT:
@@ -159,4 +204,15 @@ extern "C" int sm_winsize(void)
     surroundings_leave(menu);
     g_running = false;
     return 0;
+}
+} // namespace
+
+extern "C" int sm_winsize(void) { return winsize_run(WS_MOVE, false); }
+
+int winsize_mouse(int mode)
+{
+    /* The border scrolls of the mouse are not offered here. */
+    if (mode != WS_MOVE && mode != WS_RESIZE)
+        return -1;
+    return winsize_run(mode, true);
 }

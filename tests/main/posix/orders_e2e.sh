@@ -612,6 +612,16 @@ for tag in Wholesale Overdue; do
   read -r tag_line _ < <(where "$tag")
   ! in_reverse "$tag_line" "$tag" || fail "$tag is chosen"
 done
+# The window's top border drags the window along.
+read -r top_line top_column < <(where "Tags of the customer")
+keys -l $'\e[<0;'"$((top_column + 24));${top_line}M"
+keys -l $'\e[<32;'"$((top_column + 27));$((top_line + 1))M"
+keys -l $'\e[<0;'"$((top_column + 27));$((top_line + 1))m"
+for ((i = 0; i < tries; i++)); do
+  [ "$(where "Tags of the customer")" = "$((top_line + 1)) $((top_column + 3))" ] && break
+  sleep 0.1
+done
+[ "$(where "Tags of the customer")" = "$((top_line + 1)) $((top_column + 3))" ] || fail "dragging the border did not move the window"
 read -r ok_line ok_column < <(where "OK")
 click "$ok_line" $((ok_column + 1))
 gone "Tags of the customer"

@@ -1,0 +1,147 @@
+/*
+ * mouse_border_test.cpp - a press on a window's border starts the
+ * window-size mode driven by the mouse.
+ */
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "keys_fixture.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/mouse.h"
+#include "korv/foundation/installed.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/screenstack.h"
+#include "korv/qpl/qplinstall.h"
+#include "screen_builder.h"
+
+namespace {
+
+std::deque<MOUSE_REPORT> &script()
+{
+    static std::deque<MOUSE_REPORT> s;
+    return s;
+}
+
+int scripted_driver(int operation, void *data)
+{
+    switch (operation) {
+    case MD_CAPABILITIES: return MC_IN_KEYS;
+    case MD_LEAD_IN: std::memcpy(data, "\x1c\0", 3); return 0;
+    case MD_REPORT:
+        if (!script().empty()) {
+            *static_cast<MOUSE_REPORT *>(data) = script().front();
+            script().pop_front();
+        }
+        return 0;
+    case MD_POLL:
+    case MD_READ: return -1;
+    default: return 0;
+    }
+}
+
+MOUSE_REPORT held_at(int line, int column)
+{
+    MOUSE_REPORT r{};
+    r.vertical = line;
+    r.horizontal = column;
+    r.buttons[0] = 1;
+    r.time = 1000;
+    return r;
+}
+
+class MouseBorder : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        mouse_reset();
+        exec_install(nullptr);
+        data_entry_install();
+        qpl_reference_reader_install();
+        script().clear();
+        FNC_ENTRY row{};
+        row.name = const_cast<char *>("PI");
+        row.func = reinterpret_cast<sm_func_t>(&scripted_driver);
+        int n = 1;
+        sm_install(LIST_MOUSE, &row, &n);
+        ASSERT_EQ(sm_mouse_init(), 0);
+        ASSERT_EQ(sm_mouse_divisors(1, 1), 0);
+        add_key_list("quit", {{"\x1d", KEY_QUIT}});
+    }
+    void TearDown() override
+    {
+        mouse_reset();
+        model().current_screen = nullptr;
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+};
+} // namespace
+
+namespace {
+/* Viewports the window-size mode sets: line, column, lines, columns. */
+std::vector<std::vector<int>> &viewports()
+{
+    static std::vector<std::vector<int>> v;
+    return v;
+}
+
+TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
+{
+    auto saved = window_cells().viewport;
+    window_cells().viewport = [](int line, int column, int lines, int columns, int, int) {
+        viewports().push_back({line, column, lines, columns});
+    };
+    struct Case {
+        const char *what;
+        MOUSE_REPORT press, drag;
+        std::vector<int> last; /* line, column, lines, columns */
+    };
+    /* A bordered window of 6 lines and 20 columns at line 3, column 10. */
+    const Case cases[] = {
+        {"the top border moves it", held_at(3, 15), held_at(5, 19), {5, 14, 6, 20}},
+        {"the bottom right corner resizes it", held_at(8, 29), held_at(10, 32), {3, 10, 8, 23}},
+        {"a press inside the window changes nothing", held_at(5, 15), held_at(6, 19), {}},
+    };
+    for (const Case &c : cases) {
+        viewports().clear();
+        ScreenBuilder b(6, 20);
+        b.widget(2, 2, 6, "field");
+        SCREEN_REC *s = b.screen();
+        s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+        s->screen_id = 3;
+        model().current_screen = s;
+        screen_name_index_build(s);
+        s->border_style = 0x80;
+        s->origin_line = 3;
+        s->origin_column = 10;
+        sm_gofield(1);
+        MOUSE_REPORT release = c.drag;
+        release.buttons[0] = 0;
+        script().push_back(c.press);
+        script().push_back(c.drag);
+        script().push_back(release);
+        driver.type("\x1c\x1c\x1c\x1d");
+        while (sm_input(0) != KEY_QUIT) {
+        }
+        if (c.last.empty())
+            EXPECT_TRUE(viewports().empty()) << c.what;
+        else if (!viewports().empty())
+            EXPECT_EQ(viewports().back(), c.last) << c.what;
+        else
+            ADD_FAILURE() << c.what << ": no viewport was set";
+        model().current_screen = nullptr;
+    }
+    window_cells().viewport = saved;
+}
+} // namespace

@@ -465,3 +465,19 @@ TEST_F(Mouse, ASingleChoiceFollowsTheMouse)
 }
 } // namespace
 
+
+namespace {
+TEST_F(Mouse, AClosedScreenTakesItsDragAlong)
+{
+    ListFixture f(GP_CKBOX);
+    use(f.b);
+    sm_gofield(1);
+    script().push_back(held_at(2, 3));
+    input("M");
+    ASSERT_TRUE(drag_selection_active());
+    drag_selection_screen_gone(f.b.screen());
+    EXPECT_FALSE(drag_selection_active());
+    EXPECT_EQ(drag_selection_widget(), nullptr);
+    EXPECT_EQ(f.painted(), "000000") << "painting no longer asks the forgotten drag";
+}
+} // namespace

@@ -151,6 +151,19 @@ TEST_F(WindowStack, WindowsAreLinkedNumberedAndPlaced)
     EXPECT_TRUE(w2->flags & SF_ENTERED);
 }
 
+TEST_F(WindowStack, AnOpenedScreenHasItsOptionListsBuiltBeforeItsEntry)
+{
+    static std::vector<std::string> seen;
+    seen.clear();
+    add_plain("base");
+    window_cells().option_menus_build = [](SCREEN_REC *s) {
+        seen.push_back(std::string("build ") + s->name + ((s->flags & SF_ENTERED) ? " entered" : ""));
+    };
+    ASSERT_EQ(sm_r_form("base"), 0);
+    window_cells().option_menus_build = nullptr;
+    EXPECT_EQ(seen, std::vector<std::string>{"build base"});
+}
+
 TEST_F(WindowStack, AFormClosesEveryWindowFirstTheBaseIncluded)
 {
     add_plain("base");

@@ -42,6 +42,8 @@ bool drag_selection_still_valid();
 int selection_range_set(FIELD_REC *element, int op, int outside, int count, const int *occurrences);
 /* Whether painting shows the element's occurrence as selected. */
 int drag_in_range(FIELD_REC *element);
+/* A screen closes: a drag or a kept anchor on it is forgotten. */
+void drag_selection_screen_gone(SCREEN_REC *screen);
 void drag_selection_reset();
 
 #endif

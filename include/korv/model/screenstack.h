@@ -109,6 +109,9 @@ struct WindowCells {
        lists freed. */
     void (*boxes_refresh)(SCREEN_REC *screen) = nullptr;
     void (*option_menus_free)(SCREEN_REC *screen) = nullptr;
+    /* The option menus' lists that come from other screens, built when a
+       screen has been read and opened. */
+    void (*option_menus_build)(SCREEN_REC *screen) = nullptr;
 
     /* Script layer: the screen's text compiled and run as its module (0
        ran); its module unloaded. */

@@ -309,4 +309,15 @@ int drag_in_range(FIELD_REC *e)
     }
 }
 
+void drag_selection_screen_gone(SCREEN_REC *screen)
+{
+    DragState &d = st();
+    if (!screen)
+        return;
+    if (d.widget && d.widget->h.owner == screen)
+        drag_selection_forget(), d.widget = nullptr;
+    if (d.kept_widget && d.kept_widget->h.owner == screen)
+        d.kept_widget = nullptr;
+}
+
 void drag_selection_reset() { st() = DragState{}; }

@@ -169,6 +169,11 @@ void screen_enter_after_read(SCREEN_REC *s, int fetch)
     button_take(s, CANCEL_BTTN, &s->cancel_button, &s->cancel_button_occ);
     splitter_screen(0, s);
     int id = s->screen_id;
+    if (c.option_menus_build) {
+        c.option_menus_build(s);
+        if (!screen_id_is_open(id))
+            return;
+    }
     if (!(s->flags & SF_NO_DISPLAY)) {
         status_recompose();
         int modal = modal_word();

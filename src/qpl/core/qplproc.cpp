@@ -558,6 +558,10 @@ template <bool Loop> struct Runner {
     int hot_list[Loop ? LOOP_NAMES_MAX : 1] = {};
     int hot_count = 0;
     uint32_t generation = 0;        /* the variables' generation the names were found under */
+    /* The stamps of the scopes they were found in. */
+    uint64_t locals_stamp = 0;
+    const QPL_SCOPE *module_scope = nullptr;
+    uint64_t module_stamp = 0;
     QPL_VAR *counter_var = nullptr; /* the for counter */
     int counter = -1;               /* its name in the plan, or -1 */
 
@@ -1022,10 +1026,23 @@ template <bool Loop> struct Runner {
     {
         if constexpr (Loop) {
             if (qpl_state().var_generation != generation)
-                find_names();
+                names_check();
         } else {
             looked = 0;
         }
+    }
+    /* A call made and dropped frames: the names stay found while the
+       frame's locals and module scope are as they were. */
+    [[gnu::noinline]] void names_check()
+    {
+        const QPL_SCOPE *module = f->module_scope;
+        if (f->locals.generation != locals_stamp || module != module_scope ||
+            (module && module->generation != module_stamp)) {
+            find_names();
+            return;
+        }
+        direct = qpl_fast_digits_direct() && model().current_screen;
+        generation = qpl_state().var_generation;
     }
     [[gnu::noinline]] void find_names()
     {
@@ -1043,6 +1060,9 @@ template <bool Loop> struct Runner {
         writable = false;
         direct = qpl_fast_digits_direct() && model().current_screen;
         generation = qpl_state().var_generation;
+        locals_stamp = f->locals.generation;
+        module_scope = f->module_scope;
+        module_stamp = module_scope ? module_scope->generation : 0;
     }
 
     [[gnu::noinline]] Step cat(const Unit &u)

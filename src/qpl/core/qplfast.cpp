@@ -2673,6 +2673,17 @@ const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *oc
     return form->slots[at].name;
 }
 
+int qpl_fast_names_count(const FastForm *form)
+{
+    return form ? static_cast<int>(form->slots.size() + form->calls.size()) : 0;
+}
+
+const char *qpl_fast_name_at(const FastForm *form, int k)
+{
+    auto at = static_cast<size_t>(k);
+    return at < form->slots.size() ? form->slots[at].name : form->calls[at - form->slots.size()].name;
+}
+
 const char *qpl_fast_site_name(const FastForm *form, int call) { return form->calls[static_cast<size_t>(call)].name; }
 
 bool qpl_fast_param_named(const FastForm *params, const char *name)

@@ -158,6 +158,10 @@ bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool l
    and occurrence count (0: the default). */
 int qpl_fast_vars_count(const FastForm *form);
 const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *occurrences);
+/* The names a form reads or writes: its variables, then the names in its
+   parentheses. */
+int qpl_fast_names_count(const FastForm *form);
+const char *qpl_fast_name_at(const FastForm *form, int k);
 /* The name a form's call site calls (or takes a substring of). */
 const char *qpl_fast_site_name(const FastForm *form, int call);
 /* Whether the name is one of a parameter-list form's names. */

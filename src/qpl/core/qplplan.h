@@ -73,6 +73,9 @@ struct PlanExpr {
     bool numeric = false;     /* the walk can run it */
     bool calls = false;
     bool length_root = false; /* its value is an integer "@length" */
+    /* In a loop's plan: the plan's names the statement's form reads or
+       writes, whose kept numbers are written before it runs. */
+    std::vector<int> reads;
     /* Two literals or names and one operator, or one of them alone: read
        without the walk's loop. */
     uint8_t shape = 0;

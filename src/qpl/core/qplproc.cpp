@@ -465,6 +465,31 @@ ProcPlan *plan_make(QPL_PROC *proc)
     return plan;
 }
 
+/* The plan's names a form reads or writes: a name the plan does not use
+   is never a kept number of the run. */
+std::vector<int> form_reads(const LoopPlan &plan, const FastForm *form)
+{
+    std::vector<int> reads;
+    for (int k = 0; k < qpl_fast_names_count(form); ++k) {
+        const char *name = qpl_fast_name_at(form, k);
+        for (size_t at = 0; at < plan.names.size(); ++at)
+            if (plan.names[at] == name)
+                reads.push_back(static_cast<int>(at));
+    }
+    return reads;
+}
+
+void loop_reads(LoopPlan &plan)
+{
+    plan.cond.reads = form_reads(plan, plan.cond.form);
+    for (Unit &u : plan.units) {
+        if (u.kind == U_FORM || u.kind == U_ASSIGN || u.kind == U_CAT)
+            u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_fast_form(u.st, u.use));
+        for (Branch &b : u.branches)
+            b.cond.reads = form_reads(plan, b.cond.form);
+    }
+}
+
 LoopPlan *loop_plan_make(QPL_STMT *loop)
 {
     auto *plan = new (std::nothrow) LoopPlan{};
@@ -483,6 +508,7 @@ LoopPlan *loop_plan_make(QPL_STMT *loop)
         plan->body = b.statement(body, 0);
         if (!b.ok || plan->names.size() > LOOP_NAMES_MAX)
             throw std::bad_alloc();
+        loop_reads(*plan);
         /* A body that hands back in every round (a call, a declaration, a
            nested loop) gains nothing from a run. */
         const Unit &u = plan->units[static_cast<size_t>(plan->body)];
@@ -587,6 +613,13 @@ template <bool Loop> struct Runner {
             }
             hot_count = 0;
         }
+    }
+    /* Writes the kept numbers a form reads or writes. */
+    void flush_reads(const PlanExpr &e)
+    {
+        if constexpr (Loop)
+            for (int index : e.reads)
+                flush_one(index);
     }
     /* Keeps a whole number below 10^15 as a local's value when its
        digits fit; false when it must be stored at once. */
@@ -763,7 +796,7 @@ template <bool Loop> struct Runner {
     /* The walk: false when an operand is no kept number, a division is by
        zero or a call cannot be made or gives no number (kept.count tells
        whether calls were made before). */
-    bool leaf(const PlanOp &op, bool calls, double &d)
+    [[gnu::always_inline]] bool leaf(const PlanOp &op, bool calls, double &d)
     {
         if (op.op == FLAT_NUM) {
             d = op.number;
@@ -863,7 +896,7 @@ template <bool Loop> struct Runner {
                 return out_after_calls(st, depth, kept);
         }
         /* Without calls, the form decides as it would alone. */
-        flush();
+        flush_reads(e);
         if (e.form && !e.calls) {
             FastState &fs = qpl_fast_state();
             if (!fs.replay_count) {
@@ -989,7 +1022,7 @@ template <bool Loop> struct Runner {
        runs it. */
     [[gnu::noinline]] Step form_assign(const Unit &u)
     {
-        flush();
+        flush_reads(u.expr);
         f->stmt = u.st;
         FastForm *form = qpl_fast_form(u.st, u.use);
         bool done = u.use == FAST_CAT ? qpl_fast_cat(form, f) : qpl_fast_assign(form, f);

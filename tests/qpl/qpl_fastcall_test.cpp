@@ -521,6 +521,13 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = p(4)\nreturn a\nproc p(n)\nvars r\nr = n + 1\nvars r(:n)\nr = n * 100\n"
      "return r + 1\n",
      "401", true},
+    {"conditions the calculator decides in a plan",
+     "string proc t()\nvars a\na = p(2) * 100 + p(5)\nreturn a\nproc p(n)\nvars r\nr = 0\nif :n > 2\n  r = 1\n"
+     "else if :n > 1\n  r = 2\nreturn r * 10 + n\n",
+     "2215", true},
+    {"an error in a planned condition",
+     "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nvars r\nr = 1\nif n / (n - 2) > 1\n  r = 2\nreturn r\n",
+     nullptr, true},
     /* Loops in planned procedures. */
     {"a for loop in a plan, then more",
      "string proc t()\nvars a\na = p(5)\nreturn a\nproc p(n)\nvars i, s\ns = 0\nfor i = 1 while i <= n\n  s = s + i\n"

@@ -137,6 +137,13 @@ const LoopCase cases[] = {
      "vars i, n, r(9)\nn = 0\nfor i = 0 while i < 3\n{\n  r = j3(\"a\", i)\n  n = n * 10 + @length(r)\n}\nreturn n ## r\n"
      "string proc j3(x, y)\nvars q(9)\ncat q x y x\nreturn q",
      "333a2a", true},
+    {"an error in a condition of the body",
+     "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  if i / (i - 2) > 5\n    n = n + 1\n  n = n + 10\n}\nreturn n", nullptr,
+     true},
+    {"conditions with colons in the body",
+     "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  if :i > 2\n    n = n + 100\n  else if :i > 0\n    n = n + 10\n  n = n + 1\n}"
+     "\nreturn n",
+     "225", true},
     {"handed back at an else if",
      "vars i, n, lim\nn = 0\nlim = 4\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < :lim\n"
      "    n = n + 10\n  else\n    n = n + 100\n}\nreturn n",

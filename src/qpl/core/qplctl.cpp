@@ -159,6 +159,11 @@ int condition(QPL_EXEC_CTX &ctx)
     return rc;
 }
 
+} // namespace
+
+int qpl_condition_eval(QPL_EXEC_CTX &ctx) { return condition(ctx); }
+
+namespace {
 int st_for(QPL_EXEC_CTX &ctx)
 {
     std::string target;

@@ -340,7 +340,7 @@ namespace {
    (its error shown, or the debugger's break); else ctx tells what the
    handler did. */
 bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_hook_fn hook, QPL_EXEC_CTX &ctx,
-                    bool blocks_end)
+                    bool blocks_end, stmt_handler_fn handler = nullptr)
 {
     QplState &s = qpl_state();
     ctx.frame = f;
@@ -405,7 +405,8 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     }
     ctx.cursor = skip_blanks(ctx.text);
     ctx.error_at = nullptr;
-    stmt_handler_fn handler = qpl_handler(st->kind);
+    if (!handler)
+        handler = qpl_handler(st->kind);
     FastState &fs = qpl_fast_state();
     fs.done_stmt = nullptr;
     int rc = handler ? handler(ctx) : SM_VERB_UNKNOWN;
@@ -526,6 +527,20 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
 bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx)
 {
     return statement_calc(f, st, result, nullptr, ctx, false);
+}
+
+bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth)
+{
+    QPL_EXEC_CTX ctx{};
+    bool stopped = statement_calc(f, st, result, nullptr, ctx, false, [](QPL_EXEC_CTX &c) {
+        int t = qpl_condition_eval(c);
+        if (t > 1)
+            return t;
+        c.truth = t;
+        return 0;
+    });
+    *truth = ctx.truth;
+    return stopped;
 }
 
 int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)

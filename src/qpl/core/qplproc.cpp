@@ -878,8 +878,10 @@ template <bool Loop> struct Runner {
     }
 
     /* A condition's truth; STEP_OUT when the statement goes back. */
-    Step condition(const Branch &b, int depth, int *truth) { return condition(b.cond, b.st, depth, truth); }
-    Step condition(const PlanExpr &e, QPL_STMT *st, int depth, int *truth)
+    Step condition(const Branch &b, int depth, int *truth) { return condition(b.cond, b.st, depth, truth, true); }
+    /* in_place: when neither walk nor form decides, the calculator does
+       (an if or else if); else the statement goes back (a while). */
+    Step condition(const PlanExpr &e, QPL_STMT *st, int depth, int *truth, bool in_place)
     {
         if (e.numeric) {
             Kept kept;
@@ -897,24 +899,36 @@ template <bool Loop> struct Runner {
         }
         /* Without calls, the form decides as it would alone. */
         flush_reads(e);
-        if (e.form && !e.calls) {
-            FastState &fs = qpl_fast_state();
-            if (!fs.replay_count) {
-                QPL_STMT *at = f->stmt;
-                f->stmt = st;
-                bool done = qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth);
-                called();
-                if (done) {
-                    f->stmt = at;
-                    return STEP_ON;
-                }
-                /* The handler runs it without its form, which may have
-                   made calls whose results it then takes. */
-                fs.tried_stmt = st;
-                fs.tried_frame = f;
+        FastState &fs = qpl_fast_state();
+        if (e.form && !e.calls && !fs.replay_count) {
+            QPL_STMT *at = f->stmt;
+            f->stmt = st;
+            bool done = qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth);
+            called();
+            if (done) {
+                f->stmt = at;
+                return STEP_ON;
             }
+            /* The calculator runs it without its form, which may have
+               made calls whose results it then takes. */
+            fs.tried_stmt = st;
+            fs.tried_frame = f;
         }
-        return out(st, depth);
+        if (!in_place || (fs.replay_count && fs.replay_frame != f))
+            return out(st, depth);
+        return condition_calc(st, truth);
+    }
+    /* An if's or else if's condition by the calculator, where it stands. */
+    [[gnu::noinline]] Step condition_calc(QPL_STMT *st, int *truth)
+    {
+        flush();
+        f->stmt = st;
+        if (qpl_condition_calc(f, st, result, truth) || !f->stmt)
+            return STEP_END;
+        called();
+        if constexpr (Loop)
+            direct = qpl_fast_digits_direct() && model().current_screen;
+        return STEP_ON;
     }
 
     Step ret(const Unit &u)
@@ -1238,7 +1252,10 @@ template <bool Loop> struct Runner {
         for (size_t k = 0; k < u.branches.size(); ++k) {
             const Branch &b = u.branches[k];
             int truth = 1;
-            if (!b.is_else && condition(b, u.depth, &truth) == STEP_OUT) {
+            Step decided = b.is_else ? STEP_ON : condition(b, u.depth, &truth);
+            if (decided == STEP_END)
+                return STEP_END;
+            if (decided == STEP_OUT) {
                 /* At an else if the chain's node is open already. */
                 if (k > 0)
                     opens[open_count++] = ShapeOpen{BK_IF_OPEN, base + u.depth};
@@ -1434,7 +1451,7 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
     bool ran = false;
     for (;;) {
         int truth = 0;
-        Step decided = r.condition(plan->cond, st, 0, &truth);
+        Step decided = r.condition(plan->cond, st, 0, &truth, false);
         if (decided != STEP_ON || !truth) {
             /* The statement loop takes the while itself: a false condition
                skips the body and closes the loop there. */

@@ -231,6 +231,7 @@ struct QPL_EXEC_CTX {
     bool global;          /* declarations go to the globals */
     bool end_after;       /* the procedure ends after this statement */
     int32_t end_result;   /* with this integer result */
+    int truth;            /* a condition run alone (qpl_condition_calc): its truth */
 };
 
 /* The argument buffer shared by every call. */
@@ -394,6 +395,12 @@ int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
    procedure stopped there (its error shown); else ctx tells what the
    handler did. */
 bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx);
+/* The same for the condition of an if or else if alone, by the
+   calculator (its form marked tried): its truth in *truth. */
+bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth);
+/* A condition at the cursor, its form first: 1 true, 0 false, or an error
+   code above 1. */
+int qpl_condition_eval(QPL_EXEC_CTX &ctx);
 int qpl_block_skip(QPL_EXEC_CTX &ctx);
 /* Skips one statement with everything that belongs to it; *last is the
    last statement skipped. 0 or an error code. */

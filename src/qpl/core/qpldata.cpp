@@ -6,6 +6,8 @@
 #include <string>
 
 #include "calcref.h"
+#include "korv/display.h"
+#include "korv/display/status.h"
 #include "korv/emsg.h"
 #include "korv/foundation/scan.h"
 #include "korv/messages.h"
@@ -160,10 +162,8 @@ int st_message(QPL_EXEC_CTX &ctx)
         switch (f->stmt->kind) {
         case K_MSG:
         case K_D_MSG:
-            if (h.d_msg_line)
-                h.d_msg_line(text, NORMAL_ATTR);
-            if (h.m_flush)
-                h.m_flush();
+            sm_d_msg_line(text, NORMAL_ATTR);
+            sm_m_flush();
             break;
         case K_EMSG: sm_emsg(text); break;
         case K_ERR_RESET: sm_err_reset(text); break;
@@ -227,7 +227,6 @@ int st_query(QPL_EXEC_CTX &ctx)
 
 int st_flush(QPL_EXEC_CTX &)
 {
-    if (auto flush = qpl_hooks().flush)
-        flush();
+    sm_flush();
     return 0;
 }

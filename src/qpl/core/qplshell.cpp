@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/display.h"
 #include "korv/emsg.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation.h"
@@ -62,13 +63,10 @@ extern "C" int sm_shell(const char *command, int wait)
 {
     if (!command)
         return -1;
-    QplHooks &h = qpl_hooks();
-    if (h.leave)
-        h.leave();
+    sm_leave();
     device_driver_fn driver = term_out_state().driver;
     int answer = driver ? driver(DEV_RUN_COMMAND, DRIVER_ACTIVE, const_cast<char *>(command)) : -1;
-    if (h.back)
-        h.back();
+    sm_return();
     auto in_web = message_cells().in_web;
     if (foundation_cells().ws_hook || (in_web && in_web() == 1))
         wait = 0;
@@ -76,8 +74,7 @@ extern "C" int sm_shell(const char *command, int wait)
         ShellAside aside;
         sm_femsg(QM_HITSPACE, "");
     }
-    if (h.rescreen)
-        h.rescreen();
+    sm_rescreen();
     return answer;
 }
 

@@ -58,8 +58,6 @@ void validation_bridge_install()
         return calc_assign_run(field, occurrence, text, nullptr);
     });
 }
-/* Data entry rings the display's bell for a refused key. */
-void data_entry_display() { data_entry_bell_set(sm_bel); }
 
 const LAYER_INSTALLER installers[] = {
     {"foundation", foundation_layer_install},
@@ -82,7 +80,6 @@ const LAYER_INSTALLER installers[] = {
     {"data entry", data_entry_install},
     {"validation", validation_layer_install},
     {"validation bridge", validation_bridge_install},
-    {"data entry bell", data_entry_display},
     /* The window stack and scrolling keys call data entry. */
     {"data entry for the model", entry_model_join},
     /* Tab cards: the model's decks for data entry and validation. */

@@ -26,11 +26,6 @@
 
 namespace {
 
-int &bells()
-{
-    static int n = 0;
-    return n;
-}
 
 class KeyActions : public KeysTest {
   protected:
@@ -42,8 +37,7 @@ class KeyActions : public KeysTest {
         options_reset();
         model_arrays_install();
         data_entry_install();
-        bells() = 0;
-        entry_cells().services.bell = [] { ++bells(); };
+        bell_terminal();
     }
     void TearDown() override
     {

@@ -34,11 +34,6 @@ std::vector<std::string> &events()
     static std::vector<std::string> e;
     return e;
 }
-int &bells()
-{
-    static int n = 0;
-    return n;
-}
 /* The widgets the grid and card cells answer for. */
 WIDGET_REC *g_column = nullptr, *g_grid = nullptr, *g_card = nullptr;
 
@@ -52,10 +47,8 @@ class DataEntry : public KeysTest {
         model_arrays_install();
         data_entry_install();
         events().clear();
-        bells() = 0;
+        bell_terminal();
         g_column = g_grid = g_card = nullptr;
-        ServiceCells &sv = entry_cells().services;
-        sv.bell = [] { ++bells(); };
         ProcessCells &p = entry_cells().process;
         p.field_exit = [](int, int) {
             events().push_back("field exit " + std::to_string(screen_entered(model().current_screen).field));
@@ -340,7 +333,7 @@ TEST_F(DataEntry, NoTabFieldKeepsItsLastCharacterUnlessEndCharIsOff)
         use(b);
         sm_option(IN_ENDCHAR, endchar);
         element_putfield(&a->elements[0], "12");
-        bells() = 0;
+        bells_reset();
         input_state().window_id = 0;
         sm_gofield(1);
         input({'a', 'b'});
@@ -362,7 +355,7 @@ TEST_F(DataEntry, DeleteKeepsTheHyphenOfADigitField)
     input({DELE});
     EXPECT_EQ(text(a), "13-4 ");
     sm_off_gofield(1, 2);
-    bells() = 0;
+    bells_reset();
     input({DELE});
     EXPECT_EQ(bells(), 1) << "DELE on a literal";
     EXPECT_EQ(text(a), "13-4 ");
@@ -411,7 +404,7 @@ TEST_F(DataEntry, RefusedCharacterBeepsOrShowsAMessage)
             shown += *text != 0;
             return 0;
         });
-        bells() = 0;
+        bells_reset();
         input_state().window_id = 0;
         sm_gofield(1);
         input({'x', '7'});

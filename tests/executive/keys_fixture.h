@@ -12,11 +12,14 @@
 #include <string>
 
 #include "installint.h"
+#include "korv/devops.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/timer.h"
+#include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
+#include "korv/termfiles.h"
 #include "scripted_driver.h"
 
 struct KeyRow {
@@ -61,6 +64,7 @@ class KeysTest : public ::testing::Test {
         install_reset();
         key_lists_free();
         timer_reset();
+        video_reset();
         model_reset();
     }
     /* The next keys read, n of them. */
@@ -71,7 +75,23 @@ class KeysTest : public ::testing::Test {
             keys.push_back(sm_getkey());
         return keys;
     }
+    /* The display's bell: a terminal whose video file has one, and the
+       rings the driver was asked for since the last reset. */
+    void bell_terminal()
+    {
+        ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+        bells_reset();
+    }
+    void bells_reset() { bell_mark = driver.calls.size(); }
+    int bells() const
+    {
+        int n = 0;
+        for (size_t i = bell_mark; i < driver.calls.size(); ++i)
+            n += driver.calls[i].operation == DEV_CONTROL && driver.calls[i].value == VC_BELL;
+        return n;
+    }
     ScriptedDriver driver;
+    size_t bell_mark = 0;
 };
 
 #endif

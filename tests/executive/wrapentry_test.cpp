@@ -29,7 +29,6 @@ class WrapEntry : public KeysTest {
         model_wrap_install();
         data_entry_install();
         entry_wrap_join();
-        entry_cells().services.bell = [] {};
     }
     void TearDown() override
     {

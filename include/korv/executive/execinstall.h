@@ -15,8 +15,6 @@ void data_entry_install();
 /* The cursor calls and sm_input as QPL builtins. */
 void cursor_builtins_install();
 
-/* The display's bell for refused keys in data entry. */
-void data_entry_bell_set(void (*bell)());
 
 /* Entry and exit processing and validation for data entry, and a field
    group's value for the field-data layer. */

@@ -1,7 +1,9 @@
 /*
- * entrycells.cpp - the cells of data entry, and the bell rung through them.
+ * entrycells.cpp - the cells of data entry, and its bell.
  */
 #include "entrycells.h"
+
+#include "korv/display.h"
 
 EntryCells &entry_cells()
 {
@@ -11,8 +13,4 @@ EntryCells &entry_cells()
 
 void entry_cells_reset() { entry_cells() = EntryCells{}; }
 
-void input_bell()
-{
-    if (auto bell = entry_cells().services.bell)
-        bell();
-}
+void input_bell() { sm_bel(); }

@@ -55,7 +55,6 @@ struct ActionCells {
 
 /* Services of the layers around data entry. */
 struct ServiceCells {
-    void (*bell)() = nullptr;
     void (*status_refresh)() = nullptr;
     /* Grids: the grid of a grid column; a hidden grid; a grid taking no cursor. */
     WIDGET_REC *(*grid_of)(WIDGET_REC *column) = nullptr;
@@ -108,7 +107,7 @@ struct EntryCells {
 
 EntryCells &entry_cells();
 void entry_cells_reset();
-/* The bell, through the display. */
+/* The display's bell. */
 void input_bell();
 
 #endif

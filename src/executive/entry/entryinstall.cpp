@@ -73,4 +73,3 @@ void actions_install()
     sv.combo_key = optmenu_key;
 }
 
-void data_entry_bell_set(void (*bell)()) { entry_cells().services.bell = bell; }

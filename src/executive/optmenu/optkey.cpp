@@ -17,7 +17,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/optmenu.h"
-#include "korv/foundation/appfuncs.h"
+#include "korv/display.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -27,11 +27,7 @@ namespace {
 enum { WT_OPTION_MENU = 8, FB1_NOTAB = 0x20, MIN_ROWS = 5, SMALL_DISPLAY = 6, PAGE_WHEN_UNSET = 10 };
 enum { EXT_EDITS_INHERITED = 0x4000, ATTR_UNDERLINE = 0x20 };
 
-void bell()
-{
-    if (auto ring = app_func_cells().bell)
-        ring();
-}
+void bell() { sm_bel(); }
 
 FIELD_REC *cursor_field()
 {

@@ -17,7 +17,7 @@
 #include "korv/executive/menus.h"
 #include "korv/executive/mouse.h"
 #include "korv/executive/wsmode.h"
-#include "korv/foundation/appfuncs.h"
+#include "korv/display.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
@@ -31,11 +31,7 @@ const char k_script[] = "smsysmen", k_menu[] = "sm_win_size_menu";
 
 bool g_running = false;
 
-void bell()
-{
-    if (auto ring = app_func_cells().bell)
-        ring();
-}
+void bell() { sm_bel(); }
 
 bool resizable(const SCREEN_REC *s) { return !(s->flags & SF_FIXED_SIZE) || (s->flags & SF_DESIGN_MODE); }
 

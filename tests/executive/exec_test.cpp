@@ -7,6 +7,7 @@
 #include "test_windows.h"
 #include "korv/foundation/hookcells.h"
 #include "keys_fixture.h"
+#include "korv/display/status.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation/startup.h"
 #include "korv/messages.h"
@@ -452,4 +453,22 @@ TEST_F(Exec, InitialPublicModulesOnce)
     hook_cells().setup_value = nullptr;
 }
 
+/* While the go-to-form dialog runs the background status says so (the
+ * cell it was shown through was empty: nothing was shown). */
+TEST_F(Exec, GoFormShowsTheStatusTextWhileItsDialogRuns)
+{
+    enum { SM_1STATS = 32992 };
+    static std::string during;
+    during.clear();
+    ASSERT_EQ(sm_msg_set(SM_1STATS, "Choosing a screen"), 0);
+    exec_cells().open_internal = [](const char *) {
+        during = bk_status_text();
+        return -1; /* the dialog does not open: cancelled */
+    };
+    EXPECT_EQ(qm_goform(nullptr), -1);
+    EXPECT_EQ(during, "Choosing a screen");
+    EXPECT_STREQ(bk_status_text(), "") << "cleared afterwards";
+    exec_cells().open_internal = nullptr;
+    sm_msg_set(SM_1STATS, nullptr);
+}
 } // namespace

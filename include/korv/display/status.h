@@ -74,6 +74,8 @@ int msg_line_enable(int on);
 const char *msg_line_get(int *attr);
 /* The attribute the background status text is shown in. */
 int bk_status_attr();
+/* The background status text (empty when none). */
+const char *bk_status_text();
 /* The busy state is shown. */
 int msg_state_busy();
 /* The status line's characters as they stand (for tests and the hooks). */

@@ -35,10 +35,9 @@ struct ExecCells {
     int (*open_internal)(const char *name) = nullptr;
     /* Menus: load the option and system menus at start; enable (1) or
        disable (0) a system-menu item, answering the previous state (-1 when
-       unknown); the background status text. */
+       unknown). */
     void (*menus_start)() = nullptr;
     int (*system_item)(const char *item, int enable) = nullptr;
-    void (*status_text)(const char *text) = nullptr;
     /* Dialogs and services: message box, keyboard window sizing, the
        shell (command, display active), QPL public modules, the Java event
        hook. */

@@ -305,6 +305,8 @@ extern "C" void sm_setbkstat(const char *text, int attr)
 
 int bk_status_attr() { return msg_state().bk_attr; }
 
+const char *bk_status_text() { return dlines().bk_status; }
+
 extern "C" void sm_setstatus(int on)
 {
     msg_state().wait_state = on ? -1 : 0;

@@ -14,6 +14,7 @@
 #include "menukeys.h"
 #include "valstate.h"
 #include "korv/wsrequests.h"
+#include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-enum { KEYS_MAX = 20, MESSAGE_WINDOW = 77 };
+enum { KEYS_MAX = 20, MESSAGE_WINDOW = 77, STATUS_ATTR = 7 };
 enum { SM_MB_YESNO = 4, SM_MB_ICONQUESTION = 32, SM_IDYES = 6 };
 enum : uint32_t { SF_OVER_BELOW = 4 };
 enum { TOGGLE_MENU = 1, TOGGLE_FIELDS = 2, TOGGLE_SWITCH = 3 };
@@ -127,11 +128,9 @@ int goform_dialog(std::string &name)
     }
 }
 
-void status_text(const char *text)
-{
-    if (auto set = exec_cells().status_text)
-        set(text);
-}
+/* The background status text of the built-in dialogs, in the normal
+   attribute; null clears it. */
+void status_text(const char *text) { sm_setbkstat(text, STATUS_ATTR); }
 
 int system_item(const char *item, int enable)
 {

@@ -206,7 +206,6 @@ TEST_F(Refresh, TheKeyWaitsRefreshAndSize)
     EXPECT_EQ(term_out_state().driver, &capture_driver); /* a driver in place stays */
     sm_inval_span(6, 2, 4);
     EXPECT_EQ(display_wait_refresh(), 0);
-    EXPECT_NE(display_cells().viewport_reapply, nullptr); /* window placement is the display's own */
     auto lines = cap.controls(DC_LINE);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].record, (std::vector<int>{6, 2, 4}));

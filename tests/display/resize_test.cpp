@@ -70,7 +70,6 @@ TEST_F(Resize, ViewportCutByASmallerDisplayGrowsBackWithIt)
     w->cursor_line = 255;
     push(w, 2, 2);
     sm_viewport(2, 2, 5, 20, 0, 0);
-    display_cells().viewport_reapply = viewport_reapply;
     auto rows = [](SCREEN_REC *x) { return x->vp_bottom - x->vp_top + 1; };
     auto columns = [](SCREEN_REC *x) { return x->vp_right - x->vp_left + 1; };
     ASSERT_EQ(sm_resize(15, 60), 0);

@@ -247,7 +247,6 @@ TEST_F(Shrink, ButtonsFollowTheirWidgetsAndTheViewportTheSize)
     s->cursor_line = 255;
     push(s);
     viewport_set(s, 1, 0, 9, 20, 0, 0);
-    display_cells().viewport_reapply = viewport_reapply;
     sm_shrink_to_fit();
     EXPECT_EQ(s->lines, 6);
     EXPECT_EQ(s->default_button, widget_fldno(ok)); /* renumbered with it */

@@ -64,9 +64,6 @@ struct DisplayCells {
     /* The label text of a key name (or null when it names no key) and its
        logical key. */
     const char *(*key_label)(const char *name, int *key) = nullptr;
-    /* Sets a window's viewport again at its display position and size
-       (window placement fills it). */
-    void (*viewport_reapply)(SCREEN_REC *screen) = nullptr;
     /* Non-zero when the occurrence an element shows is empty. */
     int (*occurrence_empty)(FIELD_REC *element) = nullptr;
     /* The inherited attribute of an element (its widget's colour edits), or

@@ -1,6 +1,6 @@
 /*
- * dispinstall.cpp - the display's cells, and the installer that hands the
- * layers below the display services they call through their cells.
+ * dispinstall.cpp - the display's cells, its installer (painting and the
+ * terminal driver), and what start-up gives the layers below.
  */
 #include "korv/display/compose.h"
 #include "korv/display/dispcells.h"
@@ -26,13 +26,10 @@ PaintCells &paint_cells()
     return c;
 }
 
-namespace {
-void inval_span(SCREEN_REC *screen, int row, int left, int right)
+void window_span_inval(SCREEN_REC *screen, int row, int left, int right)
 {
     sm_inval_window_line(screen, row, left, right - left + 1);
 }
-
-} // namespace
 
 int display_wait_refresh()
 {
@@ -51,11 +48,7 @@ void display_screen_print() { screen_print(); }
 
 void display_install()
 {
-    data_cells().field_mark_changed = field_mark_changed;
-    model().cells.inval_span = inval_span;
-    video_cells().display_setup = line_draw_init;
     paint_install();
-    display_cells().viewport_reapply = viewport_reapply;
     /* The terminal is the device unless a platform layer brought its own.
      * On Windows there is no terminal driver: the presentation layer always
      * brings the device. */

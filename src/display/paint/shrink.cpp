@@ -410,8 +410,7 @@ extern "C" int sm_shrink_to_fit(void)
     if (ws_hook_on())
         removed_rows_tell(k);
     rows_and_columns_remove(k);
-    if (auto reapply = display_cells().viewport_reapply)
-        reapply(s);
+    viewport_reapply(s);
     saved_field_screen->cur_field = current_stays ? current : nullptr;
     s->flags |= uint32_t{SF_FULL_REFRESH} | uint32_t{SF_CURSOR_MOVED};
     int answer = 0;

@@ -8,6 +8,7 @@
 
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/window.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
@@ -131,15 +132,13 @@ extern "C" int sm_resize(int lines, int columns)
     for (int line = 0; line < L; ++line)
         if (l.last_dirty[line] > columns - 1)
             l.last_dirty[line] = static_cast<uint8_t>(columns - 1);
-    if (auto reapply = display_cells().viewport_reapply) {
-        SCREEN_REC *stack[STACK_MAX];
-        int n = stack_bottom_up(stack, STACK_MAX);
-        g.resized_from_lines = old_L;
-        g.resized_from_columns = old_columns;
-        for (int i = 0; i < n; ++i)
-            reapply(stack[i]);
-        g.resized_from_lines = g.resized_from_columns = 0;
-    }
+    SCREEN_REC *stack[STACK_MAX];
+    int n = stack_bottom_up(stack, STACK_MAX);
+    g.resized_from_lines = old_L;
+    g.resized_from_columns = old_columns;
+    for (int i = 0; i < n; ++i)
+        viewport_reapply(stack[i]);
+    g.resized_from_lines = g.resized_from_columns = 0;
     for (int line = 0; line < lines; ++line)
         sm_line_clean(line);
     sm_rescreen();

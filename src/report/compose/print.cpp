@@ -13,6 +13,7 @@
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwgeom.h"
+#include "rwgroup.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
 
@@ -157,8 +158,13 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
         int32_t limit = l->content == CONTENT_ELEMENTS ? 0 : l->content;
         for (int32_t i = has ? t->first[l->line] : 0; has && rc == 0 && i <= t->last[l->line]; ++i) {
             RW_ITEM *item = sm_rw_layout_widget(t->elements, i, limit);
-            if (item)
+            if (item) {
+                /* a group's break value repeated on its later rows */
+                int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+                if (field > 0)
+                    item->flags |= sm_rw_repeat_marks(instance, field);
                 rc = sm_rw_item_add(out, item);
+            }
         }
         if (rc == 0)
             rc = sm_rw_line_finish(out, statement, h);

@@ -458,4 +458,23 @@ TEST_F(RwRun, NestedDetailsTakeTheNextCursorName)
     EXPECT_EQ(db().transcript, expect);
 }
 
+TEST_F(RwRun, RepeatedBreakValuesShowOnTheFirstRowOnly)
+{
+    const char *query = "select rows";
+    ScreenBuilder sb(12, 40);
+    sb.widget(0, 0, 4, "CUST_ID");
+    sb.widget(0, 5, 3, "ORDER_NO");
+    marker(sb, 1, "line");
+    RW_NODE *report = orders_report(query, "CUST_ID", false);
+    RW_NODE *group = report->formats->details->groups;
+    sm_rw_tree_free(&group->group_header);
+    group->ints[0] = 1;
+    add("rep", sb, report);
+    auto &rows = db().tables[query];
+    for (const char *row : {"1 1", "1 2", "1 3", "2 4", "2 5"})
+        rows.push_back({{"CUST_ID", std::string(row, 1)}, {"ORDER_NO", row + 2}});
+    ASSERT_EQ(run("rep"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(output(), "1    1\n     2\n     3\n2    4\n     5\n");
+}
+
 } // namespace

@@ -69,10 +69,8 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(message_cells().compose, nullptr);
     EXPECT_NE(message_cells().getkey, nullptr);
     /* QPL's message and query statements reach the display. */
-    EXPECT_NE(qpl_hooks().query_msg, nullptr);
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
     EXPECT_EQ(qpl_hooks().sql_bound, &qpl_sql_run_bound);
-    EXPECT_EQ(qpl_hooks().bk_attr, &bk_status_attr);
     EXPECT_EQ(prop_cells().bundle_max_count, &bundle_max_count);
     EXPECT_NE(qpl_hooks().bundle_send_parse, nullptr);
     EXPECT_NE(message_cells().in_web, nullptr);

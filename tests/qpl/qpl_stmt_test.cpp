@@ -7,6 +7,7 @@
 #include "korv/executive/keys.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
+#include "korv/display/status.h"
 #include "korv/qpl/qplhooks.h"
 #include "qpl_fixture.h"
 
@@ -61,7 +62,6 @@ TEST_F(QplTest, LengthCountsTheJoinedValues)
 
 TEST_F(QplTest, QueryWithAndWithoutTarget)
 {
-    qpl_hooks().query_msg = [](const char *) { return static_cast<int>('y'); }; /* every question answers yes */
     module("proc ask()\n"
            "vars a\n"
            "msg query \"sure?\" a\n"
@@ -72,26 +72,30 @@ TEST_F(QplTest, QueryWithAndWithoutTarget)
            "proc go()\n"
            "msg query \"sure?\"\n"
            "return 6\n");
+    /* every question is answered yes on the message line */
+    sm_ungetkey('y');
     EXPECT_EQ(sm_qplcall("ask"), 1);
+    sm_ungetkey('y');
     EXPECT_EQ(sm_qplcall("stop"), 0);
+    sm_ungetkey('y');
     EXPECT_EQ(sm_qplcall("go"), 6);
 }
 
 TEST_F(QplTest, BackgroundStatusKeepsItsAttribute)
 {
-    static std::vector<std::pair<std::string, int>> seen;
-    seen.clear();
-    qpl_hooks().setbkstat = [](const char *text, int attr) { seen.emplace_back(text, attr); };
+    std::vector<std::pair<std::string, int>> seen;
     module("proc f()\nmsg setbkstat \"ready\"\nreturn 0\n");
-    /* without a reader of the attribute: the normal one */
+    int initial = bk_status_attr();
     EXPECT_EQ(sm_qplcall("f"), 0);
-    static int attr = 0x21;
-    qpl_hooks().bk_attr = [] { return attr; };
-    EXPECT_EQ(sm_qplcall("f"), 0);
-    attr = 0x44;
-    EXPECT_EQ(sm_qplcall("f"), 0);
-    std::vector<std::pair<std::string, int>> want = {{"ready", 7}, {"ready", 0x21}, {"ready", 0x44}};
+    seen.emplace_back(bk_status_text(), bk_status_attr());
+    for (int attr : {0x21, 0x44}) {
+        sm_setbkstat("before", attr);
+        EXPECT_EQ(sm_qplcall("f"), 0);
+        seen.emplace_back(bk_status_text(), bk_status_attr());
+    }
+    std::vector<std::pair<std::string, int>> want = {{"ready", initial}, {"ready", 0x21}, {"ready", 0x44}};
     EXPECT_EQ(seen, want);
+    status_reset();
 }
 
 TEST_F(QplTest, HandOffsWithoutHooks)

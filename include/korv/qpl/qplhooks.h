@@ -23,14 +23,6 @@ struct QplHooks {
        are pasted into the text. */
     int (*sql_bound)(int kind, const char *text, const char *const *values, int count) = nullptr;
 
-    /* The background status line and the question of the message and
-       query statements (filled at start-up). Empty: nothing is shown, a
-       question is answered no. */
-    void (*setbkstat)(const char *text, int attr) = nullptr;
-    /* The background status's current attribute, which setbkstat keeps.
-       Empty: the normal attribute. */
-    int (*bk_attr)() = nullptr;
-    int (*query_msg)(const char *text) = nullptr;
 };
 QplHooks &qpl_hooks();
 

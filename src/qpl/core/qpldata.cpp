@@ -7,12 +7,12 @@
 
 #include "calcref.h"
 #include "korv/display.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/emsg.h"
 #include "korv/foundation/scan.h"
 #include "korv/messages.h"
 #include "korv/model/fieldacc.h"
-#include "korv/qpl/qplhooks.h"
 #include "qplfast.h"
 #include "qplrec.h"
 
@@ -24,7 +24,6 @@ constexpr int MSG_FLAGS = 0x14;
 constexpr int NORMAL_ATTR = 7;
 constexpr int SM_YES = 32838;
 constexpr int SM_NO = 32839;
-constexpr int QUERY_ANSWER_YES = 'y';
 
 /* Values up to the end of the text (each a literal or a reference, ended by
    a blank), joined without separators and cut to max bytes. */
@@ -158,7 +157,6 @@ int st_message(QPL_EXEC_CTX &ctx)
     }
     if ((v.type & QV_STRING) && v.v.text) {
         const char *text = v.v.text;
-        QplHooks &h = qpl_hooks();
         switch (f->stmt->kind) {
         case K_MSG:
         case K_D_MSG:
@@ -170,8 +168,7 @@ int st_message(QPL_EXEC_CTX &ctx)
         case K_QUI_MSG: sm_qui_msg(text); break;
         case K_QUIET: sm_quiet_err(text); break;
         case K_SETBKSTAT:
-            if (h.setbkstat)
-                h.setbkstat(text, h.bk_attr ? h.bk_attr() : NORMAL_ATTR);
+            sm_setbkstat(text, bk_status_attr());
             break;
         default: break;
         }
@@ -198,8 +195,7 @@ int st_query(QPL_EXEC_CTX &ctx)
         invert = true;
         ctx.cursor = skip_blanks(ctx.cursor + 1);
     }
-    auto ask = qpl_hooks().query_msg;
-    bool yes = ask && ask(question.c_str()) == QUERY_ANSWER_YES;
+    bool yes = sm_query_msg(question.c_str()) == QUERY_YES;
     if (invert)
         yes = !yes;
     if (!*ctx.cursor) {

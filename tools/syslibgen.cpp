@@ -6,12 +6,13 @@
  * Each description names the screen, its size, and its boxes, text regions
  * and widgets (name, row, column, length, elements; "type": "button" and a
  * label for push buttons; "type": "option" and "items", a list of texts,
- * for an option menu). A widget may also have "digits" (only digits may
- * be typed), "protected" (shown only: the cursor never goes there),
+ * for an option menu, "combo" the same for a combo box). A widget may
+ * also have "digits" (only digits may be typed), "protected" (shown only: the cursor never goes there),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
  * and BLANK, REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
  * "maximum" (a scrolling
- * array of that many occurrences), "validation" (the name of its validation
+ * array of that many occurrences), "shift" (the field holds that many
+ * characters, shifting within its length), "validation" (the name of its validation
  * function or QPL procedure), "help" (the help screen the HELP key opens
  * there) and "control" (a push button's control string); a screen's own
  * "help" is opened where its field has none. "sync_groups" lists
@@ -67,6 +68,7 @@
 #include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -136,7 +138,7 @@ int number(const json &j, const char *key, int dflt = -1)
 
 /* Option menus: their type, the drop-down source edit (kind 2: the item
    edits) and the item edits. */
-enum { WT_OPTION_MENU = 8, DROP_DOWN_EDIT = 87, DROP_DOWN_ITEMS = 2, ITEM_EDIT = 26 };
+enum { WT_OPTION_MENU = 8, WT_COMBO_BOX = 12, DROP_DOWN_EDIT = 87, DROP_DOWN_ITEMS = 2, ITEM_EDIT = 26 };
 /* List boxes; selection groups: one choice, check marks. */
 enum { WT_CHECK_BOX = 7, WT_LIST_BOX = 9, GROUP_ONE = 1, GROUP_CHECK = 4 };
 /* Edit types of a screen's entry and exit functions. */
@@ -192,9 +194,10 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
             std::memcpy(widget->elements[n++].text, text.data(), std::min(text.size(), size_t(spec.elem_length)));
         }
     }
-    if (w.value("type", "") == "option") {
-        /* An option menu whose items are its own item edits. */
-        widget->widget_type = WT_OPTION_MENU;
+    if (w.value("type", "") == "option" || w.value("type", "") == "combo") {
+        /* An option menu (or a combo box, whose text may also be typed)
+           whose items are its own item edits. */
+        widget->widget_type = w.value("type", "") == "combo" ? WT_COMBO_BOX : WT_OPTION_MENU;
         const char source[] = {DROP_DOWN_ITEMS, 0, 0};
         if (edit_put(obj_ext_chain(widget), DROP_DOWN_EDIT, source, sizeof source) != 0)
             fail("drop-down source");
@@ -219,6 +222,8 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         fail("validation function");
     if (w.contains("help") && edit_put_text(obj_ext_chain(widget), HELPSCR, w.at("help").get<std::string>().c_str()) != 0)
         fail("help screen");
+    if (w.contains("shift") && widget_field_modify(widget, FD_SHLENG, number(w, "shift")) != 0)
+        fail("shift");
     if (w.contains("maximum")) {
         int maximum = number(w, "maximum");
         /* The page keys move by a page less the row kept in view. */

@@ -11,6 +11,7 @@
 
 #include "fbpath.h"
 
+#include "korv/bitop.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -23,6 +24,7 @@
 #include "korv/foundation/startup.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 
@@ -30,6 +32,8 @@ namespace {
 
 enum { SM_OPENDIR = 33030, SM_CHDIR = 33032, SM_GETCWD = 33033 };
 enum { EDIT_TITLE = 36, JFILEBOX_BUFFER = 256, LIST_MAX = 2000 };
+/* The drop-down items of the "directory" field: its item edits. */
+enum { ITEM_EDIT = 26, EDIT_HEAD = 2, ITEM_TEXT_MAX = 200, DIRECTORY_MAX = 255 };
 
 std::string cwd()
 {
@@ -124,6 +128,7 @@ void lists_rebuild(Box &box)
     sm_n_putfield("wild", box.pattern.c_str());
 }
 
+
 /* What the "wild" field holds: a directory part is gone to, the file part
    becomes the pattern when it has a wildcard. */
 void wild_apply(Box &box, const std::string &text)
@@ -181,6 +186,33 @@ bool readable(const std::string &path)
         return false;
     file_close(f);
     return true;
+}
+
+/* The recent directories as the drop-down list of "directory"; Enter
+   there goes to the directory taken from it. */
+void recent_offer(SCREEN_REC *screen)
+{
+    int f = sm_n_fldno("directory");
+    if (f < 1 || f > screen->field_count)
+        return;
+    std::vector<edit_item> items;
+    for (int n = 0; n < filebox_recent_count(); ++n) {
+        std::string text = filebox_recent(n);
+        if (text.size() > ITEM_TEXT_MAX)
+            continue;
+        items.push_back(static_cast<edit_item>(text.size() + 1 + EDIT_HEAD));
+        items.push_back(ITEM_EDIT);
+        items.insert(items.end(), text.begin(), text.end());
+        items.push_back(0);
+    }
+    items.push_back(0);
+    WIDGET_REC *w = screen->fields[f - 1]->widget;
+    edit_replace(obj_ext_chain(w), ITEM_EDIT, items.data());
+    /* The field holds a whole path, shifting when it is longer than the
+       field; a directory taken from the list stays in it for Enter. */
+    if (w->elem_length < DIRECTORY_MAX)
+        widget_field_modify(w, FD_SHLENG, DIRECTORY_MAX);
+    sm_n_bitop("directory", BIT_SET, N_NOTAB);
 }
 
 /* Runs the box on the screen opened; the chosen path, empty for none. */
@@ -244,6 +276,7 @@ int char_box(const char *screen_name, std::string *chosen, const char *directory
     if (title && *title)
         edit_put_text(obj_ext_chain(box.screen), EDIT_TITLE, title);
     filebox_recent_add(box.start.c_str());
+    recent_offer(box.screen);
     std::string dir = directory && *directory ? directory : "";
     if (dir.empty())
         if (const char *remembered = filebox_pattern_directory(pattern ? pattern : ""))

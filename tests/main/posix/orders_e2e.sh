@@ -457,6 +457,40 @@ for ((i = 0; i < tries; i++)); do
 done
 ! screen_text | grep -qF "Export the customer" || fail "Esc did not close the file box"
 ! screen_text | grep -qF "korv ended" || fail "Esc in the file box left the application"
+# The directory field drops down the directories used before: after an
+# export into old/, the box opens there again, and the starting directory
+# taken from the list (Alt-Down, Down, Enter) is gone to with Enter. In
+# old/ the list of directories has only "..".
+in_old() { screen_text | grep -qF "| .." && ! screen_text | grep -qE "\| old +"; }
+keys M-c
+wait_for "| Export..."
+keys Down Down Down Enter
+wait_for "Export the customer"
+keys Tab Tab Down Enter
+for ((i = 0; i < tries; i++)); do
+  in_old && break
+  sleep 0.1
+done
+in_old || fail "Enter on old in the directory list did not go there"
+keys Home b.txt Enter
+for ((i = 0; i < tries; i++)); do
+  [ -s "$work/old/b.txt" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/old/b.txt")" = "42;Zoe Ray;Rome;" ] || fail "the export into old/ holds \"$(cat "$work/old/b.txt")\""
+keys M-c
+wait_for "| Export..."
+keys Down Down Down Enter
+wait_for "Export the customer"
+in_old || fail "the box did not open where the pattern was last used"
+keys Tab M-Down Down Enter Enter
+wait_for "notes.txt"
+screen_text | grep -qE "\| old +" || fail "the directory taken from the list was not gone to"
+keys Escape
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "Export the customer" && break
+  sleep 0.1
+done
 # Esc is the EXIT key: with nothing unsaved it leaves at once.
 keys Escape
 wait_for "korv ended: 0"

@@ -281,6 +281,8 @@ TEST_F(Mouse, TheTerminalDriverReadsBothReportForms)
         int line, column, button1;
     };
     tty_mouse_driver(MD_START, nullptr);
+    EXPECT_EQ(tty_mouse_driver(MD_CAPABILITIES, nullptr), MC_IN_KEYS | MC_POINTER)
+        << "reports come with the keys; the terminal draws the pointer";
     for (Case c : {Case{"0;18;4M", 3, 17, 1}, Case{"32;20;4M", 3, 19, 1}, Case{"0;20;4m", 3, 19, 0},
                    Case{" !!", 0, 0, 1}, Case{"#%!", 0, 4, 0}}) {
         pending_bytes() = c.bytes;

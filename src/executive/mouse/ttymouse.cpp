@@ -131,7 +131,8 @@ int tty_mouse_driver(int operation, void *data)
         sm_mouse_divisors(1, 1);
         return 0;
     }
-    case MD_CAPABILITIES: return MC_IN_KEYS;
+    /* The terminal draws its own pointer: the engine paints none. */
+    case MD_CAPABILITIES: return MC_IN_KEYS | MC_POINTER;
     case MD_LEAD_IN:
         if (data)
             std::memcpy(data, LEAD_INS, sizeof LEAD_INS);

@@ -40,6 +40,15 @@
  * "properties": the transaction manager's stored properties by name, each
  * a text or a list of texts ({"table": "orders", "primary_key": ["id"]}).
  *
+ * Grids: "grids" lists grid widgets, each with its frame ("top", "left",
+ * "bottom", "right"), "rows" (data rows shown), "maximum" (occurrences),
+ * "row_titles" (0 none, 1 numbers), "column_titles" (0 none, 1 numbers,
+ * 2 letters, 3 the members' titles), "column_separators" and
+ * "column_move_resize" (true or false) and its "members" (widget names,
+ * the columns from the left). A member is a "type": "text" widget with
+ * one element; it may have a "title" (its column heading) and "click":
+ * "sort" (a click on its heading sorts the grid by it).
+ *
  * A description with "menus" is a menu script instead: each menu has a
  * "name", a "title" and "items"; an item has a "name", a "type" ("action",
  * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
@@ -73,6 +82,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
+#include "korv/props/grid.h"
 #include "korv/tm/tmpropnames.h"
 #include "scrfile.h"
 #include "syslibreport.h"
@@ -143,6 +153,9 @@ enum { WT_OPTION_MENU = 8, WT_COMBO_BOX = 12, DROP_DOWN_EDIT = 87, DROP_DOWN_ITE
 enum { WT_CHECK_BOX = 7, WT_LIST_BOX = 9, GROUP_ONE = 1, GROUP_CHECK = 4 };
 /* Edit types of a screen's entry and exit functions. */
 enum { SCREEN_EXIT_FUNCTION = 7, SCREEN_ENTRY_FUNCTION = 37, TITLE_EDIT = 36 };
+/* Grid columns: single-line text widgets with a heading (edit 92) and a
+   click action (edit 113, 1: sort). */
+enum { WT_SINGLE_LINE = 2, COLUMN_TITLE_EDIT = 92, CLICK_ACTION_EDIT = 113, CLICK_SORT = 1 };
 
 WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
 {
@@ -193,6 +206,16 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
             std::string text = item.get<std::string>();
             std::memcpy(widget->elements[n++].text, text.data(), std::min(text.size(), size_t(spec.elem_length)));
         }
+    }
+    if (w.value("type", "") == "text")
+        widget->widget_type = WT_SINGLE_LINE;
+    if (w.contains("title") && edit_put_text(obj_ext_chain(widget), COLUMN_TITLE_EDIT,
+                                             w.at("title").get<std::string>().c_str()) != 0)
+        fail("column title");
+    if (w.value("click", "") == "sort") {
+        uint8_t sort = CLICK_SORT;
+        if (edit_put(obj_ext_chain(widget), CLICK_ACTION_EDIT, &sort, 1) != 0)
+            fail("click action");
     }
     if (w.value("type", "") == "option" || w.value("type", "") == "combo") {
         /* An option menu (or a combo box, whose text may also be typed)
@@ -308,6 +331,34 @@ void add_selection_group(SCREEN_REC *screen, const json &g, const std::map<std::
     GROUP_REC *group = group_create(screen, static_cast<uint8_t>(flags), members.data(), static_cast<int>(members.size()));
     if (!group || edit_put_text(obj_ext_chain(group), NAMED, name.c_str()) != 0)
         fail("group " + name);
+void add_grid(SCREEN_REC *screen, const json &d, const std::map<std::string, WIDGET_REC *> &widgets)
+{
+    BOX_REC *box = box_new(screen, number(d, "top"), number(d, "left"), number(d, "bottom"), number(d, "right"),
+                           DEFAULT_ATTRIBUTE);
+    if (!box)
+        fail("grid box");
+    box->box_flags |= BX_GRID;
+    if (grid_ext_create(box) != 0)
+        fail("grid record");
+    GRID_EXT *g = grid_ext_of(box);
+    g->row_titles = number(d, "row_titles", 0);
+    g->column_titles = number(d, "column_titles", 0);
+    g->column_separators = d.value("column_separators", false) ? 1 : 0;
+    g->column_move_resize = d.value("column_move_resize", false) ? 1 : 0;
+    g->max_occ = number(d, "maximum", g->max_occ);
+    g->rows = number(d, "rows", g->rows);
+    g->scroll_inc = g->rows > 1 ? g->rows - 1 : 1;
+    grid_layout_columns(box);
+    for (const json &m : d.at("members")) {
+        auto found = widgets.find(m.get<std::string>());
+        if (found == widgets.end())
+            fail("grid: no widget " + m.get<std::string>());
+        if (grid_member_set(box, found->second, -1) != 0)
+            fail("grid member " + m.get<std::string>());
+    }
+    screen_fields_rebuild(screen);
+    if (grid_resize(box, g->rows, g->width) != 0)
+        fail("grid size");
 }
 
 void add_sync_group(SCREEN_REC *screen, const json &g, const std::map<std::string, WIDGET_REC *> &widgets)
@@ -480,6 +531,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
     if (d.contains("exit_function") &&
         edit_put_text(obj_ext_chain(screen), SCREEN_EXIT_FUNCTION, d.at("exit_function").get<std::string>().c_str()) != 0)
         fail("exit function");
+    for (const json &g : d.value("grids", json::array()))
+        add_grid(screen, g, widgets);
     for (const json &w : d.value("widgets", json::array()))
         if (w.contains("report"))
             report_settings_add(widgets.at(w.at("name").get<std::string>()), w.at("report"));
@@ -638,6 +691,10 @@ int main(int argc, char **argv)
     volib8_install();
     /* Scrolling arrays and their property texts go into the screen file. */
     model_arrays_install();
+    /* Grids: their settings and columns too; their rows reshape the
+       member columns. */
+    grid_layer_install();
+    model_fields_install();
     /* Key tables are the executive's section of a screen file. */
     model().exec_service_hook = key_table_write;
     volib_state().user_name = [] { return static_cast<const char *>("korv"); };

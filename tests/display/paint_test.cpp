@@ -266,13 +266,13 @@ TEST_F(Paint, GridScrollBarsAndTheCurrentMemberOnTop)
     grid_view_cell() = grid_bars_fixture;
     SCREEN_REC *s = b.screen();
     push(s);
-    EXPECT_EQ(line_text(1, 0, 9), "|Name|Qua^");
+    EXPECT_EQ(line_text(1, 0, 9), "|Name|Qua|"); /* the bar runs beside the data rows only */
     EXPECT_EQ(line_text(2, 0, 9), "+----+---+"); /* the title separator keeps its tee */
-    EXPECT_EQ(line_text(3, 0, 9), "|ZZZZ|1  #"); /* a plain widget over the grid wins ... */
+    EXPECT_EQ(line_text(3, 0, 9), "|ZZZZ|1  ^"); /* a plain widget over the grid wins ... */
     EXPECT_EQ(line_text(4, 0, 9), "|cd  |2  v");
     EXPECT_EQ(line_text(5, 0, 9), "+<--#--->+");
     s->cur_field = &grid_a->elements[0];
-    EXPECT_EQ(line_text(3, 0, 9), "|ab  |1  #"); /* ... unless a member is current */
+    EXPECT_EQ(line_text(3, 0, 9), "|ab  |1  ^"); /* ... unless a member is current */
     EXPECT_EQ(grid_of_member(grid_b), g);
     EXPECT_EQ(grid_of_member(over), nullptr);
 }

@@ -49,6 +49,10 @@ struct ExecCells {
     /* Calls a control function by name with the whole text (the installed
        function bridge). Empty: installed list 20 is searched by name. */
     int (*ctrl_call)(const char *text) = nullptr;
+    /* The grids' own mouse handling in character mode (their bars, borders
+       and headings), for a click or the second press of a double click:
+       0 when a grid took the event. Empty: none took it. */
+    int (*grid_mouse_press)(int double_click) = nullptr;
 };
 
 ExecCells &exec_cells();

@@ -147,4 +147,73 @@ void grid_rows_install();
 /* The scrolling keys and the field order reach the cells' positions. */
 void grid_cells_install();
 
+/* Texts around the data cells, each as wide as its cell and written with
+   a NUL after it (buffer of width + 1; none: only the width): the row
+   title of an occurrence (0 the corner cell), the heading of the n-th
+   visible column (0 the corner); the width, 0 for a corner cell that has
+   none, or -1. A member's column title (edit 92), or null. */
+int grid_row_title_text(BOX_REC *grid, int occurrence, char *buffer);
+int grid_column_heading_text(BOX_REC *grid, int n, char *buffer);
+const char *grid_column_title(WIDGET_REC *widget);
+
+/* Horizontal scrolling: the bar's row, first column, length and thumb
+   cell (0 none); one column left (0) or right (1); a new scroll offset;
+   the scrollable part marked for repainting; the cursor's cell brought
+   into view. 0, or -1 for no grid. */
+int grid_hscroll_geometry(BOX_REC *grid, int *row, int *column, int *length, int *thumb);
+void grid_hscroll_step(BOX_REC *grid, int direction);
+void grid_hscroll_set(BOX_REC *grid, int scroll);
+void grid_scroll_area_repaint(BOX_REC *grid);
+void grid_show_cell(FIELD_REC *element);
+/* The screen span to highlight for a cell: rows and first and last
+   columns; 0, or -1 for no grid member. */
+int grid_cell_rect(FIELD_REC *element, int *first_row, int *last_row, int *first_column, int *last_column);
+
+/* What the character display asks of a grid (its cells): the view the
+   painter draws (non-zero for a grid), a member column marked for
+   repainting (non-zero for a member), the cursor's screen column after
+   its cell was brought into view (-1: no member), a cell's span as
+   {first row, last row, first column, last column}, and the cell position
+   under a screen column (-1: none of this member's). */
+struct GRID_VIEW;
+int grid_view_fill(BOX_REC *grid, GRID_VIEW *view);
+int grid_member_inval(WIDGET_REC *widget);
+int grid_cursor_column(FIELD_REC *element, int offset);
+int grid_cell_span(FIELD_REC *element, int rect[4]);
+int grid_column_at_pos(FIELD_REC *element, int column);
+
+/* The mouse on a grid in character mode. A mouse event: display position,
+   screen and element under it, a button went down or came up. */
+struct GRID_MOUSE {
+    int line, column;
+    SCREEN_REC *screen;
+    FIELD_REC *element;
+    bool pressed, released;
+};
+/* Where events come from: the event now, and the next one waited for
+   (reading keys until a mouse key); 0, or -1 when input ended. */
+struct GridMouseSource {
+    int (*now)(GRID_MOUSE *event);
+    int (*next)(GRID_MOUSE *event);
+};
+GridMouseSource &grid_mouse_source();
+void grid_mouse_source_reset();
+/* The handler of a button event: 0 when a grid's bars, borders or
+   headings took it, 1 to let the ordinary mouse action run. */
+int grid_mouse_press();
+/* The same for a plain click (0) or the second press of a double click
+   (1), which counts as a press of its own. */
+int grid_mouse_click(int double_click);
+/* Bar clicks at a screen-relative row and column: 1 when the grid
+   scrolled (vertical) or the bar took the click (horizontal). */
+int grid_vscroll_click(BOX_REC *grid, int row, int column);
+int grid_hscroll_click(BOX_REC *grid, int row, int column);
+/* Drags a column's border (mode 0, resize) or heading (1, move) until the
+   button comes up; a heading clicked without moving runs the click action.
+   1 when the grid changed. */
+int grid_column_drag(BOX_REC *grid, WIDGET_REC *widget, int mode, void (*callback)(int mode, SCREEN_REC *screen));
+/* Runs the click action of the column holding a field of the current
+   screen: sorting ("sm_obj_sort_auto(id)") or the column's function. */
+int grid_column_click(int field_number);
+
 #endif

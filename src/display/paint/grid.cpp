@@ -98,13 +98,15 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
             }
         return;
     }
-    if (v.vbar && last >= right) {
-        int inner_rows = bottom - top - 1, k = line - top - 1;
-        int ch = k == 0 ? UP_ARROW_BAR : k == inner_rows - 1 ? DOWN_ARROW_BAR : k == v.vbar_thumb ? VTHUMB_BAR : VTRACK_BAR;
-        put(right, first, last, bar_char(ch), f);
-    }
     int inner = line - top - 1;
     int title_rows = v.titles ? 1 : 0;
+    /* The vertical bar runs beside the data rows, where its clicks land. */
+    int data_top = title_rows + (v.titles && v.row_separators ? 1 : 0);
+    if (v.vbar && last >= right && inner >= data_top) {
+        int data_rows = bottom - top - 1 - data_top, k = inner - data_top;
+        int ch = k == 0 ? UP_ARROW_BAR : k == data_rows - 1 ? DOWN_ARROW_BAR : k == v.vbar_thumb ? VTHUMB_BAR : VTRACK_BAR;
+        put(right, first, last, bar_char(ch), f);
+    }
     if (v.titles && v.row_separators && inner == 1) {
         put(left, first, last, b.c[1], f);
         for (int c = left + 1; c < right; ++c)

@@ -340,14 +340,17 @@ int mouse_key_action(KEY_EVENT *ev)
             drag_selection_cancel();
         return ACT_DROP;
     }
+    auto grid = exec_cells().grid_mouse_press;
     if (key == MDBL)
-        return double_click(ev);
+        return grid && grid(1) == 0 ? ACT_DROP : double_click(ev);
     if (key != MOUS)
         return ACT_NOT_MOUSE;
     if (!(held() || m.released[0] || m.released[1]))
         return ACT_PASS;
     if (m.help)
         return help_click();
+    if (grid && grid(0) == 0)
+        return ACT_DROP;
     SCREEN_REC *s = current();
     const MOUSE_STATE &p = m.published;
     if (WIDGET_REC *dw = drag_selection_widget()) {

@@ -761,4 +761,51 @@ gone "Connect to a database"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+
+# Ninth run: the order book, a grid of 200 orders in twelve columns made
+# in the database on first use. A click on a heading sorts the rows by that
+# column (its arrow shows which way), the next click the other way; the
+# mouse scrolls the grid down (the right bar's down arrow) and right (the
+# bottom bar's right arrow).
+start
+keys M-c
+wait_for "Order book"
+keys Down Down Down Down Down Enter
+wait_for "  1|101  |1001 |Ann Berg"
+grid_line() { screen_text | sed -n "$1p"; }
+# Waits until a line of the screen holds a text.
+line_has() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    grid_line "$1" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  fail "line $1 does not show \"$2\" ($3)"
+}
+read -r first_line _ < <(where "  1|101  |")
+read -r name_line name_column < <(where "    Name    ")
+click "$name_line" $((name_column + 5))
+wait_for "    Name   ^|"
+line_has "$first_line" "|1001 |Ann Berg" "sorted by name"
+click "$name_line" $((name_column + 5))
+wait_for "    Name   v|"
+line_has "$first_line" "|1020 |Una Vik" "sorted by name the other way"
+# the down arrow ends the row of the twelfth row title
+read -r down_line _ < <(where " 12|")
+down_column=$(grid_line "$down_line" | awk '{ print index($0, "v|") }')
+click "$down_line" "$down_column"
+line_has "$first_line" "  2|20" "scrolled down by one row"
+screen_text | grep -qE " 13\|19[0-9]{2} \|1019 \|Tor Ulv" || fail "the row scrolled in is not shown"
+read -r bar_line bar_column < <(where "->+|")
+for ((k = 0; k < 3; k++)); do
+  click "$bar_line" $((bar_column + 1))
+done
+wait_for " Shipped "
+! screen_text | grep -qF "    Name   v|" || fail "the columns did not scroll left"
+line_has "$first_line" "  2|Turku   |30 days|" "scrolled right by three columns"
+keys Escape
+wait_for "Order entry - Customers"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

@@ -6,6 +6,8 @@
 #include "builtin.h"
 #include "chartdesc.h"
 #include "fontdesc.h"
+#include "guiprops.h"
+#include "webprops.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/model/datacells.h"
@@ -60,5 +62,12 @@ int props_install()
     model().cells.chart_release = chart_block_release;
     model().cells.chart_data_read = chart_data_read;
     model().cells.chart_data_write = chart_desc_write;
-    return builtin_props_register();
+    /* the web family first of all, the GUI family after the built-in one */
+    int rc = web_props_register();
+    if (int r = builtin_props_register(); r && !rc)
+        rc = r;
+    if (int r = gui_props_register(); r && !rc)
+        rc = r;
+    web_props_hook_install();
+    return rc;
 }

@@ -323,14 +323,15 @@ TEST_F(BuiltinTest, KindTableRowsReachTheHandlerTable)
         for (int i = 0; *reinterpret_cast<const int32_t *>(p + i * k->row_size); ++i)
             ++rows;
     }
-    EXPECT_EQ(family_state().count, rows);
-    /* Every built-in row's id has a name. */
+    /* Every row's id has a name; the built-in family's rows are all there. */
     prop_table_sort();
+    int builtin = 0;
     for (int i = 0; i < family_state().count; ++i) {
         int id = family_state().table[i].prop_id;
         EXPECT_NE(sm_prop_id_to_name(id), nullptr) << id;
-        EXPECT_EQ(family_state().table[i].builtin, 1);
+        builtin += family_state().table[i].builtin;
     }
+    EXPECT_EQ(builtin, rows);
 }
 
 } // namespace

@@ -146,7 +146,8 @@ TEST_F(FamilyTest, EmptySubTableAddsNoRows)
 
 TEST_F(FamilyTest, FullRegistryRefusesButKeepsTheHandlers)
 {
-    for (int i = 0; i < 19; ++i)
+    /* start-up registered the web and GUI families beside the built-in one */
+    for (int i = 0; i < 17; ++i)
         ASSERT_EQ(sm_prop_family_register(3000 + i, names_b, kinds_empty), 0) << i;
     EXPECT_EQ(sm_prop_family_register(6000, names_a, kinds_a), -1);
     EXPECT_EQ(sm_prop_name_to_id("alpha"), -1);

@@ -2,6 +2,8 @@
  * propstate.cpp - the state records of the property system and their resets.
  */
 #include "propstate.h"
+#include "guiprops.h"
+#include "webprops.h"
 
 #include "apppropstate.h"
 #include "fontdesc.h"
@@ -45,4 +47,6 @@ void props_reset()
     app_prop_state_reset();
     font_state_reset();
     fio_reset();
+    gui_prop_state_reset();
+    web_prop_state_reset();
 }

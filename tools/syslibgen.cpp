@@ -331,6 +331,8 @@ void add_selection_group(SCREEN_REC *screen, const json &g, const std::map<std::
     GROUP_REC *group = group_create(screen, static_cast<uint8_t>(flags), members.data(), static_cast<int>(members.size()));
     if (!group || edit_put_text(obj_ext_chain(group), NAMED, name.c_str()) != 0)
         fail("group " + name);
+}
+
 void add_grid(SCREEN_REC *screen, const json &d, const std::map<std::string, WIDGET_REC *> &widgets)
 {
     BOX_REC *box = box_new(screen, number(d, "top"), number(d, "left"), number(d, "bottom"), number(d, "right"),

@@ -14,6 +14,7 @@
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
+#include "korv/model/buttons.h"
 #include "props_fixture.h"
 
 namespace {
@@ -124,34 +125,21 @@ TEST_F(IdentPropsTest, HelpScreensStayOrdinaryOrAutomatic)
     EXPECT_EQ(sm_prop_set_str(id_of(button), P_SELECTION_SCREEN, "pick"), PR_E_PROP);
 }
 
-/* A role service that records the roles in the screen's button edits. */
-int roles_set(SCREEN_REC *s, int default_role, WIDGET_REC *w)
-{
-    int type = default_role ? ED_DEFAULT_BUTTON : ED_CANCEL_BUTTON;
-    if (!w)
-        return edit_put(&s->h.extensions, type, nullptr, 0);
-    int field = widget_fldno(w);
-    unsigned char data[4] = {static_cast<unsigned char>(field >> 8), static_cast<unsigned char>(field), 0, 1};
-    return edit_put(&s->h.extensions, type, data, sizeof data);
-}
-
 TEST_F(IdentPropsTest, DefaultAndCancelRoles)
 {
     WIDGET_REC *ok = typed(WT_PUSH, 2);
     WIDGET_REC *other = typed(WT_PUSH);
     int id = id_of(ok);
-    EXPECT_EQ(sm_prop_set_int(id, P_DEFAULT_CANCEL, 2), PR_E_PROP);
-    prop_cells().button_role_set = roles_set;
     static int notices;
     notices = 0;
     foundation_cells().ws_hook = [](int request, int, void *) { return notices += request == 1801, 0; };
-    ASSERT_EQ(roles_set(builder->screen(), 0, ok), 0);
+    ASSERT_EQ(cancel_button_set(builder->screen(), widget_fldno(ok), 1), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_DEFAULT_CANCEL), 3);
     /* the cancel button made the default button only */
     EXPECT_EQ(sm_prop_set_int(id, P_DEFAULT_CANCEL, 2), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_DEFAULT_CANCEL), 2);
     EXPECT_EQ(edit_find(&builder->screen()->h.extensions, ED_CANCEL_BUTTON), nullptr);
-    EXPECT_EQ(notices, 3); /* every element of every push button */
+    EXPECT_EQ(notices, 4); /* the new default button's element, then every push button's */
     EXPECT_EQ(sm_prop_set_int(id, P_DEFAULT_CANCEL, 1), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_DEFAULT_CANCEL), 1);
     /* clearing leaves another button's role alone */

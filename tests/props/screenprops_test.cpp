@@ -193,16 +193,14 @@ TEST_F(ScreenPropsTest, ButtonsAndScreenTypeNeedTheirLayers)
     EXPECT_EQ(sm_prop_get_int(sid, P_DEFAULT_BUTTON), 0);
     builder->edit_bytes(builder->screen(), 13, {0, 2, 0, 1});
     EXPECT_EQ(sm_prop_get_int(sid, P_DEFAULT_BUTTON), id_of(ok));
-    /* without the button layer no role changes */
-    EXPECT_EQ(sm_prop_set_int(sid, P_DEFAULT_BUTTON, id_of(text)), PR_E_PROP);
-    static WIDGET_REC *given;
-    prop_cells().button_role_set = [](SCREEN_REC *, int, WIDGET_REC *w) {
-        given = w;
-        return 0;
-    };
     EXPECT_EQ(sm_prop_set_int(sid, P_DEFAULT_BUTTON, id_of(text)), PR_E_OBJ_TYPE);
     EXPECT_EQ(sm_prop_set_int(sid, P_DEFAULT_BUTTON, 0), 0);
-    EXPECT_EQ(given, nullptr);
+    EXPECT_EQ(sm_prop_get_int(sid, P_DEFAULT_BUTTON), 0);
+    EXPECT_EQ(builder->screen()->default_button, 0);
+    EXPECT_EQ(sm_prop_set_int(sid, P_DEFAULT_BUTTON, id_of(ok)), 0);
+    EXPECT_EQ(sm_prop_get_int(sid, P_DEFAULT_BUTTON), id_of(ok));
+    EXPECT_EQ(builder->screen()->default_button, widget_fldno(ok));
+    EXPECT_EQ(builder->screen()->default_button_occ, 1);
 
     EXPECT_EQ(sm_prop_get_int(sid, P_SCREEN_TYPE), PR_E_PROP);
     hook_cells().xa_hook = [](int, void *) { return 0; };

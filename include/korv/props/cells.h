@@ -59,10 +59,6 @@ struct PropCells {
     /* Window layer: a screen resized (its resize function runs); 0 or
        non-zero when it failed. */
     int (*window_resize)(SCREEN_REC *screen, int lines, int columns) = nullptr;
-    /* Button roles: a push button becomes the screen's default (non-zero
-       default_role) or cancel button for occurrence 1, or the role is
-       cleared (null widget); 0 or non-zero when it failed. */
-    int (*button_role_set)(SCREEN_REC *screen, int default_role, WIDGET_REC *widget) = nullptr;
     /* Item lists of option menus and combo boxes: the widget's list built
        (its item count, negative when it has none), its n-th item's text,
        the position of the widget's value in it (0 when absent), and the

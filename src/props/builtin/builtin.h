@@ -15,6 +15,10 @@ extern const NAME_ID_ROW builtin_names[];
 extern const PROP_KIND_ROW builtin_kinds[];
 
 int builtin_props_register();
+/* A push button given a screen's default (non-zero default_role) or cancel
+   role for its occurrence 1, or the role cleared (null widget); 0 or
+   non-zero when it failed. */
+int button_role_apply(struct SCREEN_REC *screen, int default_role, struct WIDGET_REC *widget);
 
 int32_t prop_ext_string_get(PROP_REQUEST *r);
 int32_t prop_ext_string_set(PROP_REQUEST *r);

@@ -9,6 +9,7 @@
 
 #include "answers.h"
 #include "builtin.h"
+#include "korv/model/buttons.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
@@ -202,6 +203,14 @@ int32_t prop_popup_script_set(PROP_REQUEST *r)
     return rc;
 }
 
+int button_role_apply(SCREEN_REC *s, int default_role, WIDGET_REC *w)
+{
+    if (!w)
+        return default_role ? default_button_clear(s) : cancel_button_clear(s);
+    int field = widget_fldno(w);
+    return default_role ? default_button_set(s, field, 1) : cancel_button_set(s, field, 1);
+}
+
 namespace {
 /* Whether the screen's button edit names the widget's first field. */
 bool holds_role(WIDGET_REC *w, int edit)
@@ -225,9 +234,7 @@ int32_t prop_default_cancel_set(PROP_REQUEST *r)
     int value = r->int_value;
     if (value < PV_NEITHER || value > PV_CANCEL_BUTTON)
         return PR_E_PROP_VAL;
-    auto role = prop_cells().button_role_set;
-    if (!role)
-        return PR_E_PROP;
+    auto role = button_role_apply;
     WIDGET_REC *w = widget_of(r);
     SCREEN_REC *s = w->h.owner;
     bool want_default = value == PV_BOTH || value == PV_DEFAULT_BUTTON;

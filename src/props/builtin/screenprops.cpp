@@ -344,9 +344,7 @@ int32_t prop_screen_button_get(PROP_REQUEST *r)
 
 int32_t prop_screen_button_set(PROP_REQUEST *r)
 {
-    auto role = prop_cells().button_role_set;
-    if (!role)
-        return PR_E_PROP;
+    auto role = button_role_apply;
     SCREEN_REC *s = screen_of(r);
     WIDGET_REC *w = nullptr;
     if (r->int_value) {

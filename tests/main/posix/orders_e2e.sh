@@ -808,4 +808,35 @@ wait_for "Order entry - Customers"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+# The orders go through the transaction manager: customer 17 and its order
+# are found, a quantity is changed and a row added, Save sends only that;
+# after a restart the database gives back exactly what was saved.
+start
+keys 17 Tab
+wait_for "Customer 17 found"
+item_beside 1 Bread || fail "customer 17's order is not shown"
+# Name, City, Terms, then the first order number; the next one is new.
+keys Tab Tab Tab Tab 2
+tabs 4
+keys Tab Milk
+tabs 4
+keys DC 7 Tab 4
+tabs 4
+keys Enter
+wait_for "Customer 17 saved"
+tabs 2
+leave "Customer 17 saved"
+grep -aqF Milk "$work/orders.db" || fail "the new order row was not stored"
+start
+keys 17 Tab
+wait_for "Customer 17 found"
+for ((i = 0; i < tries; i++)); do
+  screen_text | sed -n 10,14p | grep -qE "^\|  +2 +Milk +4 " && break
+  sleep 0.1
+done
+screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " || fail "the changed quantity was not found again"
+screen_text | sed -n 10,14p | grep -qE "^\|  +2 +Milk +4 " || fail "the added row was not found again"
+[ "$(screen_text | sed -n 12p | cut -c18-23 | tr -d ' ')" = "" ] || fail "a row was found that was never saved"
+keys Escape
+wait_for "korv ended: 0"
 echo "passed"

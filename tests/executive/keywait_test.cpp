@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "dispstate.h"
@@ -185,3 +186,43 @@ TEST_F(KeyWaits, CursorPlacedWithinTheDisplay)
 }
 
 } // namespace
+
+namespace {
+std::vector<std::string> &told()
+{
+    static std::vector<std::string> t;
+    return t;
+}
+bool device_waiting = false;
+} // namespace
+
+TEST_F(KeyWaits, OnlyTheDevicesOwnWaitLetsOtherThreadsIn)
+{
+    told().clear();
+    key_cells().input_wait = [](int waiting) {
+        told().push_back(waiting ? "wait" : "run");
+        device_waiting = waiting != 0;
+    };
+    install_timeout(50, [] {
+        told().push_back(device_waiting ? "timeout while waiting" : "timeout");
+        return 0;
+    });
+    driver.bytes_at(120, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    key_cells().input_wait = nullptr;
+    /* Every wait is ended before the engine goes on: timeouts run as the
+     * engine, and the key is read after the last wait ended. */
+    EXPECT_FALSE(device_waiting);
+    int timeouts = 0;
+    for (size_t i = 0; i < told().size(); ++i) {
+        const std::string &t = told()[i];
+        EXPECT_NE(t, "timeout while waiting");
+        timeouts += t == "timeout";
+        if (t == "wait") {
+            ASSERT_TRUE(i + 1 < told().size() && told()[i + 1] == "run") << i;
+        }
+    }
+    EXPECT_EQ(timeouts, 2);
+    ASSERT_FALSE(told().empty());
+    EXPECT_EQ(told().front(), "wait");
+}

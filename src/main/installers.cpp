@@ -11,6 +11,9 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/startup.h"
+#ifdef KORV_JAVA
+#include "korv/java/events.h"
+#endif
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
 #include "korv/model/fieldset.h"
@@ -95,6 +98,10 @@ const LAYER_INSTALLER installers[] = {
     {"local data blocks", ldb_install},
     /* After the executive, key input and the window stack: their menu cells. */
     {"menus", menus_join},
+#ifdef KORV_JAVA
+    /* QPL starts and stops the Java bridge. */
+    {"java", java_builtins_install},
+#endif
     /* Last: the upward cells of cells.def, among them what start-up and
        close-down call of the layers above. */
     {"cell list", cell_list_fill},

@@ -13,6 +13,7 @@
 #include "korv/extobj.h"
 #include "korv/foundation.h"
 #include "korv/java.h"
+#include "korv/java/events.h"
 #include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/extobj.h"
@@ -134,6 +135,22 @@ TEST_F(JavaScripts, QplWritesBackReferencesAndArrays)
     char *out = sm_sqplcall(("run " + std::to_string(id)).c_str());
     EXPECT_EQ(text(out), "Hello Ada from Ada|3|Hi!|2,40,600");
     sm_ffree(out);
+}
+
+TEST_F(JavaScripts, QplStartsTheBridgeAndSpellsWithAJavaObject)
+{
+    java_builtins_install();
+    ASSERT_EQ(component_system_choose(COMPONENT_BEAN), 0);
+    ASSERT_EQ(qpl_screen_module_set("string proc hello(who)\n"
+                                    "if sm_java_init() != 0\n    return \"none\"\n"
+                                    "@app()->current_component_system = 8\n"
+                                    "vars id = sm_obj_create(\"(java.lang.StringBuilder, who)\")\n"
+                                    "return sm_obj_call(\"(\" ## id ## \", reverse)\")\n"),
+              0);
+    char *out = sm_sqplcall("hello(\"Ada\")");
+    EXPECT_EQ(text(out), "adA");
+    sm_ffree(out);
+    EXPECT_EQ(component_system_current(), COMPONENT_JAVA);
 }
 
 TEST_F(JavaScripts, ErrorsSayWhatWentWrong)

@@ -20,5 +20,7 @@ int dm_jni_register(void *info);
  * only while it waits for a key (1), taking it again after (0), so Java
  * threads reach the engine one at a time and never while it works. */
 void java_input_wait(int waiting);
+/* Makes sm_java_init and sm_java_end callable from QPL. */
+void java_builtins_install();
 
 #endif

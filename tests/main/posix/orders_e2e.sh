@@ -839,4 +839,31 @@ screen_text | sed -n 10,14p | grep -qE "^\|  +2 +Milk +4 " || fail "the added ro
 [ "$(screen_text | sed -n 12p | cut -c18-23 | tr -d ' ')" = "" ] || fail "a row was found that was never saved"
 keys Escape
 wait_for "korv ended: 0"
+# Help / Java spells the customer's name backwards with a Java
+# object where a Java VM and the bridge's archive are there (the test is
+# given the JDK the build found); else the status line says there is none.
+java_home=${KORV_E2E_JAVA_HOME:-}
+jar="$generated/../config/kor4.jar"
+if [ -n "$java_home" ] && [ -f "$java_home/lib/server/libjvm.so" ] && [ -f "$jar" ]; then
+  mkdir -p "$work/config"
+  cp "$jar" "$work/config/kor4.jar"
+  # A VM takes SIGSEGV for its own checks: the sanitizer must let it.
+  sed "s|ASAN_OPTIONS=detect_leaks=0|JAVA_HOME='$java_home' ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0|" \
+    "$work/korv.sh" > "$work/korv-java.sh"
+  java_says="Java says: neirB'O nnA"
+else
+  cp "$work/korv.sh" "$work/korv-java.sh"
+  java_says="Java is not available here."
+fi
+keys "clear; echo before korv; bash '$work/korv-java.sh'" Enter
+wait_for "Order entry - Customers"
+keys 17 Tab
+wait_for "Customer 17 found"
+keys M-h
+wait_for "Java"
+keys Down Enter
+wait_for "$java_says"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

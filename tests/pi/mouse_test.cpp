@@ -1,7 +1,7 @@
 #include "focus.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/mouse.h"
-#include "mouse.h"
+#include "pimouse.h"
 #include "platform_screen.h"
 
 namespace {

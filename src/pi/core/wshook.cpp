@@ -12,7 +12,7 @@
 #include "korv/model.h"
 #include "korv/platformops.h"
 #include "korv/executive/menus.h"
-#include "mouse.h"
+#include "pimouse.h"
 #include "viewport.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"

@@ -3,7 +3,7 @@
  * one mouse event at a time, so while a drag event waits unread later
  * moves only replace the position it will be read with.
  */
-#include "mouse.h"
+#include "pimouse.h"
 
 #include <algorithm>
 #include <cstring>

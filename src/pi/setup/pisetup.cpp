@@ -14,7 +14,7 @@
 #include "korv/foundation/keyfile.h"
 #include "korv/install.h"
 #include "korv/platformops.h"
-#include "mouse.h"
+#include "pimouse.h"
 #include "pistate.h"
 #include "pool.h"
 

@@ -1,5 +1,5 @@
 /*
- * mouse.h - mouse changes reported by the platform: kept as the last
+ * pimouse.h - mouse changes reported by the platform: kept as the last
  * record, turned into mouse events of the input queue (drags coalesced),
  * positions inside shared windows resolved to an element and a character,
  * and the "PI" row of the mouse-driver list through which the screen

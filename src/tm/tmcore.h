@@ -40,6 +40,19 @@ int tm_attr_store_int(int attribute, int value);
 int tm_attr_get_int(int attribute, int *value);
 int tm_attr_store_text(int attribute, const char *text);
 int tm_attr_get_text(int attribute, std::string &text);
+/* The same read for callers that take an unset attribute as 0 or "". */
+inline int attr(int attribute)
+{
+    int v = 0;
+    tm_attr_get_int(attribute, &v);
+    return v;
+}
+inline std::string text_attr(int attribute)
+{
+    std::string t;
+    tm_attr_get_text(attribute, t);
+    return t;
+}
 
 /* ---- commands (tmcmd.cpp) ---- */
 void tm_command_reset();

@@ -80,20 +80,6 @@ struct CommandState {
 };
 CommandState g_cmd;
 
-int attr(int attribute)
-{
-    int v = 0;
-    tm_attr_get_int(attribute, &v);
-    return v;
-}
-
-std::string text_attr(int attribute)
-{
-    std::string t;
-    tm_attr_get_text(attribute, t);
-    return t;
-}
-
 /* Reads a word from the front of the text, advancing it. */
 std::string next_word(const char *&p)
 {

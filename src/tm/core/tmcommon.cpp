@@ -53,20 +53,6 @@ CommonState g_common;
 
 bool listing() { return tm_state().listing_hook != nullptr; }
 
-int attr(int attribute)
-{
-    int v = 0;
-    tm_attr_get_int(attribute, &v);
-    return v;
-}
-
-std::string text_attr(int attribute)
-{
-    std::string t;
-    tm_attr_get_text(attribute, t);
-    return t;
-}
-
 std::string tag(const char *handler) { return std::string("tmcommon: ") + handler; }
 
 void report(const char *handler, int message) { sm_tm_msg_error(tag(handler).c_str(), message); }

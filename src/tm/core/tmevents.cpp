@@ -68,20 +68,6 @@ const std::array<EventRow, k_event_count> &events_by_name()
 
 bool listing() { return tm_state().listing_hook != nullptr; }
 
-int attr(int attribute)
-{
-    int v = 0;
-    tm_attr_get_int(attribute, &v);
-    return v;
-}
-
-std::string text_attr(int attribute)
-{
-    std::string t;
-    tm_attr_get_text(attribute, t);
-    return t;
-}
-
 const char *kind_description(int kind)
 {
     switch (kind) {

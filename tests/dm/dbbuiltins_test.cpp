@@ -16,7 +16,8 @@ class DbBuiltins : public StmtTest {
     void SetUp() override
     {
         StmtTest::SetUp();
-        dir = ::testing::TempDir() + "dmfiles";
+        /* ctest runs the cases side by side: one directory each */
+        dir = ::testing::TempDir() + "dmfiles_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -31,7 +31,8 @@ class Libraries : public StmtTest {
     {
         StmtTest::SetUp();
         ASSERT_EQ(sm_n_msg_read("SM", 8, 0, KORV_MSGFILE), 0);
-        dir = ::testing::TempDir() + "dmlibs" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+        /* ctest runs the cases side by side: one directory each */
+        dir = ::testing::TempDir() + "dmlibs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(dir);
         ini = dir + "/korv.ini";
         settings_file_name_set(ini.c_str());

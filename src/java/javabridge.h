@@ -57,6 +57,7 @@ struct JavaBridgeState {
     jni_create_vm_fn create_vm = nullptr;
     char *library_path = nullptr;                   /* built from JAVA_HOME, rebuilt each time */
     JAVA_LOADER_REC *loader = nullptr;              /* the application loader */
+    bool loader_taken = false;                      /* the XA hook took the loader over: it releases it */
     JAVA_FACTORY_REC *factory = nullptr;            /* the handler factory */
     jobject application = nullptr;                  /* global ref: the Application wrapper, monitor of every native */
     jobject functions[4] = {};                      /* global refs: WLEServer, WS, Com, TP function objects */

@@ -5,12 +5,14 @@
  */
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "entrycells.h"
 #include "inputstate.h"
 #include "korv/executive/exec.h"
+#include "korv/model.h"
 #include "korv/executive/execinstall.h"
 #include "korv/model/containers.h"
 #include "korv/model/modelstate.h"
@@ -126,6 +128,106 @@ TEST_F(CardJoin, EnteringLeavingAndDeckEventsReachTheCardFunctions)
     calls.clear();
     EXPECT_EQ(sv.group_box_events(other.screen(), 0), 0);
     EXPECT_TRUE(calls.empty());
+}
+
+/* What the card functions tell the debugger, the Java hook and the
+   installed-function bridge, in order. */
+std::vector<std::string> &card_log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+FNC_ENTRY card_row{};
+int card_moves_to = 0;
+
+TEST_F(CardJoin, ACardFunctionTellsTheDebuggerAndJavaAroundTheCardsOwnFunction)
+{
+    ValidationCells &v = validation_state().cells;
+    v.debugger = [](int cls, int event, void *, int) {
+        card_log().push_back("debugger " + std::to_string(cls) + " " + std::to_string(event));
+    };
+    v.java_event = [](int request, void *object, int field, int reason, int) {
+        card_log().push_back("java " + std::to_string(request) + " " + std::to_string(field) + " " +
+                             std::to_string(reason) + (obj_kind(object) == OBJ_WIDGET ? " card" : " ?"));
+        return 0;
+    };
+    v.func_lookup = [](int list, const char *name) -> FNC_ENTRY * {
+        card_log().push_back("lookup " + std::to_string(list) + " " + name);
+        return &card_row;
+    };
+    v.func_call = [](int type, FNC_ENTRY *, intptr_t, void *data) -> intptr_t {
+        auto *r = static_cast<FIELD_CALL *>(data);
+        card_log().push_back("call " + std::to_string(type) + " {" + std::to_string(r->field_number) + " " +
+                             std::to_string(r->occurrence) + " " + std::to_string(r->context) + " " +
+                             std::to_string(r->object_id) + "}");
+        if (card_moves_to)
+            sm_gofield(card_moves_to);
+        return 0;
+    };
+    exec_cells().widget_objid = [](WIDGET_REC *) { return 4711; };
+
+    ScreenBuilder b;
+    WIDGET_REC *card = b.widget(3, 1, 5);
+    card->widget_type = WT_CONTAINER;
+    WIDGET_REC *plain = b.widget(4, 1, 5);
+    plain->widget_type = WT_CONTAINER;
+    b.widget(6, 1, 5);
+    for (int edit : {105, 106, 107, 108})
+        b.edit(card, edit, "cardfn" + std::to_string(edit));
+    model().current_screen = b.screen();
+    sm_gofield(1);
+
+    struct Case {
+        int call, reason;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {CARD_CALL_ENTRY, 0x80,
+         {"debugger 7 4", "java 15 1 128 card", "lookup 30 cardfn105", "call 30 {1 1 128 4711}"}},
+        {CARD_CALL_EXPOSE, 0x100,
+         {"debugger 7 6", "java 16 1 256 card", "lookup 30 cardfn108", "call 30 {1 1 256 4711}"}},
+        {CARD_CALL_EXIT, 0x15,
+         {"debugger 7 5", "lookup 30 cardfn106", "call 30 {1 1 21 4711}", "java 17 1 21 card"}},
+        {CARD_CALL_HIDE, 5, {"debugger 7 7", "lookup 30 cardfn107", "call 30 {1 1 5 4711}", "java 18 1 5 card"}},
+    };
+    for (const Case &c : cases) {
+        card_log().clear();
+        EXPECT_EQ(card_function_run(card, c.call, c.reason), 0) << c.call;
+        EXPECT_EQ(card_log(), c.log) << c.call;
+    }
+    /* A card without the edit still tells the debugger and Java. */
+    card_log().clear();
+    EXPECT_EQ(card_function_run(plain, CARD_CALL_ENTRY, 0x80), 0);
+    EXPECT_EQ(card_log(), (std::vector<std::string>{"debugger 7 4", "java 15 2 128 card"}));
+    /* A function that moves the cursor answers -1. */
+    card_moves_to = 3;
+    EXPECT_EQ(card_function_run(card, CARD_CALL_EXIT, 0x10), -1);
+    card_moves_to = 0;
+    EXPECT_EQ(card_function_run(card, CARD_CALL_EXIT, 0x10), 0);
+}
+
+TEST_F(CardJoin, TheDecksRunTheCardFunctionsThroughTheExecutive)
+{
+    container_cells().card_function = card_function_run;
+    static std::vector<int> told;
+    told.clear();
+    validation_state().cells.java_event = [](int request, void *, int, int, int) {
+        told.push_back(request);
+        return 0;
+    };
+    ScreenBuilder b;
+    model().current_screen = b.screen();
+    BOX_REC *deck = b.box(2, 0, 12, 40);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *w = b.widget(3, 1, 5);
+    w->widget_type = WT_CONTAINER;
+    ASSERT_EQ(card_attach(deck, w, -1), 0);
+    container_layout(deck);
+    ServiceCells &sv = entry_cells().services;
+    EXPECT_EQ(sv.group_box_events(b.screen(), 0), 0);
+    EXPECT_EQ(sv.cards_activate(w), 0);
+    EXPECT_EQ(told, (std::vector<int>{16, 15}));
+    container_cells().card_function = nullptr;
 }
 
 } // namespace

@@ -483,3 +483,82 @@ TEST_F(Mouse, AClosedScreenTakesItsDragAlong)
     EXPECT_EQ(f.painted(), "000000") << "painting no longer asks the forgotten drag";
 }
 } // namespace
+
+namespace {
+/* What the Java hook was told of double clicks, and what it does. */
+struct JavaDoubleClicks {
+    static std::vector<std::string> &told()
+    {
+        static std::vector<std::string> t;
+        return t;
+    }
+    static int &answer()
+    {
+        static int a = 0;
+        return a;
+    }
+    static int &moves_to()
+    {
+        static int m = 0;
+        return m;
+    }
+    static int hook(int request, void *object, int field, int occurrence, int)
+    {
+        auto *e = static_cast<FIELD_REC *>(object);
+        told().push_back(std::to_string(request) + " " + std::to_string(e->field_no) + " " + std::to_string(field) +
+                         " " + std::to_string(occurrence));
+        if (moves_to())
+            sm_gofield(moves_to());
+        return answer();
+    }
+};
+} // namespace
+
+TEST_F(Mouse, ADoubleClickIsOfferedToTheJavaHandlerFirst)
+{
+    enum { PASS = 0, DROP = 1, REPLACED = 2 };
+    struct Case {
+        const char *what;
+        int type;
+        bool java, control_string;
+        int answer, moves_to;
+        int action;
+        const char *told;
+    };
+    const std::vector<Case> cases = {
+        {"no Java, no control string", 2, false, false, 0, 0, PASS, ""},
+        {"no Java: the control string", 2, false, true, 0, 0, REPLACED, ""},
+        {"Java leaves it to the control string", 2, true, true, 0, 0, REPLACED, "14 1 1 1"},
+        {"Java leaves it, nothing bound", 3, true, false, 0, 0, PASS, "14 1 1 1"},
+        {"Java takes it", 2, true, true, 1, 0, DROP, "14 1 1 1"},
+        {"Java moved the cursor away", 2, true, true, 0, 2, DROP, "14 1 1 1"},
+        {"a push button is no double-click kind", 4, true, true, 0, 0, PASS, ""},
+    };
+    for (const Case &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(1, 1, 10, "f");
+        w->widget_type = static_cast<uint8_t>(c.type);
+        if (c.control_string)
+            b.edit(w, 101, "^dbl");
+        b.widget(3, 1, 10, "g");
+        use(b);
+        sm_gofield(1);
+        JavaDoubleClicks::told().clear();
+        JavaDoubleClicks::answer() = c.answer;
+        JavaDoubleClicks::moves_to() = c.moves_to;
+        validation_java_event() = c.java ? JavaDoubleClicks::hook : nullptr;
+        ASSERT_EQ(keys_for({at(1, 2, true, 1000), at(1, 2, false, 1100), at(1, 2, true, 1200)}).back(), MDBL)
+            << c.what;
+        KEY_EVENT ev{MDBL, 0, MDBL, 0};
+        EXPECT_EQ(mouse_key_action(&ev), c.action) << c.what;
+        std::string told;
+        for (const std::string &t : JavaDoubleClicks::told())
+            told += t;
+        EXPECT_EQ(told, c.told) << c.what;
+        validation_java_event() = nullptr;
+        mouse_reset();
+        ASSERT_EQ(sm_mouse_init(), 0);
+        ASSERT_EQ(sm_mouse_divisors(1, 1), 0);
+        model().current_screen = nullptr;
+    }
+}

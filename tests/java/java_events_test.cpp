@@ -17,6 +17,8 @@
 #include "korv/java.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/model/containers.h"
 #include "korv/messages.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/edits.h"
@@ -24,6 +26,7 @@
 #include "korv/model/reftypes.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
+#include "korv/tm/tmxa.h"
 #include "screen_builder.h"
 
 namespace {
@@ -153,6 +156,35 @@ TEST_F(JavaEvents, ValidationOfTheRunningEngineReachesTheFieldsHandler)
     model().current_screen = nullptr;
 }
 
+TEST_F(JavaEvents, TabCardsAndDoubleClicksOfTheRunningEngineReachTheHandler)
+{
+    /* Joined as the engine's start-up joins them. */
+    validation_java_event() = java_validation_event;
+    container_cells().card_function = card_function_run;
+    model().current_screen = builder->screen();
+    BOX_REC *deck = builder->box(20, 0, 30, 40);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *card = tagged_widget(15, FIELD_HANDLER);
+    ASSERT_EQ(card_attach(deck, card, -1), 0);
+    container_layout(deck);
+    DECK_LIST *d = box_member_list(deck);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(card_expose(d, 0), 0);
+    EXPECT_EQ(card_entry(d, 0), 0);
+    EXPECT_EQ(card_exit(d, 0), 0);
+    EXPECT_EQ(card_hide(d, 0), 0);
+    std::string id = std::to_string(id_of(card, OBJ_WIDGET));
+    EXPECT_EQ(taken(), "cardExpose " + id + " 256\ncardCardEntry " + id + " 128\ncardCardExit " + id + " 16\ncardHide " +
+                           id + " 0");
+    /* A double click hands the occurrence and answers the handler's int. */
+    WIDGET_REC *text = tagged_widget(2, FIELD_HANDLER);
+    EXPECT_EQ(java_validation_event(14, &text->elements[0], text->elements[0].field_no, 1, 0), 5);
+    EXPECT_EQ(taken(), "textDoubleClick " + std::to_string(id_of(text, OBJ_WIDGET)) + " 1");
+    container_cells().card_function = nullptr;
+    validation_java_event() = nullptr;
+    model().current_screen = nullptr;
+}
+
 TEST_F(JavaEvents, ATagTheFactoryKnowsNothingOfSaysSo)
 {
     SCREEN_REC *s = builder->screen();
@@ -255,13 +287,39 @@ TEST(JavaEventsStart, TheXaLayerSeesTheLoaderAndMayRefuseIt)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            /* Each operation with its integer, and what its pointer holds. */
             static std::string ops;
+            static void *offered = nullptr;
             hook_cells().xa_hook = [](int op, void *data) {
-                ops += std::to_string(op) + (data ? " " : "? ");
+                auto *r = static_cast<XA_REQUEST *>(data);
+                if (op == 35)
+                    offered = r->data;
+                bool info = op == 21 && r->data && static_cast<JAVA_BRIDGE_INFO *>(r->data)->hook == java_event_dispatch;
+                ops += std::to_string(op) + " " + std::to_string(r->value) + (op == 21 && !info ? "?; " : "; ");
                 return 0;
             };
             int started = sm_java_init();
-            std::exit(started == 0 && ops == "35 21 " ? 0 : 1);
+            bool loader = offered && offered == java_state().loader;
+            std::exit(started == 0 && loader && ops == "35 1; 21 0; " ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    /* A positive answer takes the loader over: the bridge loads through
+       it but leaves it to the hook to release. */
+    EXPECT_EXIT(
+        {
+            static JAVA_LOADER_REC *taken = nullptr;
+            hook_cells().xa_hook = [](int op, void *data) {
+                if (op != 35)
+                    return 0;
+                taken = static_cast<JAVA_LOADER_REC *>(static_cast<XA_REQUEST *>(data)->data);
+                return 1;
+            };
+            int started = sm_java_init();
+            bool used = java_state().loader == taken && java_class_find(taken, "com.korvimund.jni.ClassTagFactory");
+            sm_java_end();
+            bool kept = taken && taken->load_class != nullptr;
+            sm_ffree(taken);
+            std::exit(started == 0 && used && kept ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EXIT(

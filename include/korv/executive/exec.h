@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct SCREEN_REC;
+struct WIDGET_REC;
 
 #include "korv/model/modelstate.h" /* the operations of exec_service */
 
@@ -53,14 +54,18 @@ struct ExecCells {
        and headings), for a click or the second press of a double click:
        0 when a grid took the event. Empty: none took it. */
     int (*grid_mouse_press)(int double_click) = nullptr;
+    /* The object id of a widget (the property layer's); empty: 0. */
+    int (*widget_objid)(WIDGET_REC *widget) = nullptr;
 };
 
 ExecCells &exec_cells();
 
 /* Validation's Java hook: request (field entry 2, exit 3, validation 4,
-   group entry 5, exit 6, validation 7, grid 8-12, activation 13), the
-   field element, group or grid, two values (field number and occurrence
-   or key), the context; the handler's answer. Empty: no Java handlers. */
+   group entry 5, exit 6, validation 7, grid 8-12, activation 13, double
+   click 14, tab card entry 15, expose 16, exit 17, hide 18), the field
+   element, group, grid or card widget, two values (field number and
+   occurrence, key or card reason), the context; the handler's answer.
+   Empty: no Java handlers. */
 using validation_java_fn = int (*)(int request, void *object, int value1, int value2, int context);
 validation_java_fn &validation_java_event();
 

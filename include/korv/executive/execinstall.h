@@ -28,6 +28,11 @@ void entry_model_join();
    cards showing a tab, raising a card, a screen's first card) and for
    validation (a card's member widgets). */
 void entry_cards_join();
+/* The model's card-function runner: a card's entry, exit, expose or hide
+   function (CARD_CALL_*) with the reason bits, the debugger and the Java
+   handler told around it; -1 when it moved the focus, else 0. */
+struct WIDGET_REC;
+int card_function_run(WIDGET_REC *card, int call, int reason);
 
 /* The keys, typed characters and cursor offsets of word-wrapped fields to
    the model's word-wrap engine, and its cursor and clearing services. */

@@ -28,6 +28,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "mousestate.h"
+#include "valstate.h"
 
 namespace {
 /* Answers of the action: handled outside the key handlers, dropped,
@@ -37,7 +38,7 @@ enum { WT_PLAIN = 0, WT_LABEL = 1, WT_TEXT = 2, WT_MULTI = 3, WT_PUSH = 4, WT_RA
        WT_COMBO = 12, WT_SPECIAL = 13, WT_ACTIVEX = 20 };
 enum { YES_NO_KIND = 2, CHAR_KIND_BITS = 0x0f, FB0_FIRST_EMPTY = 0x80, FB2_RIGHT = 0x40, FB2_ENTRY_PROTECT = 0x01 };
 enum : uint32_t { SF_OUTSIDE_CLOSE = 0x1000, SF_SIBLING_WINDOW = 0x10, SF_MENU = 0x02 };
-enum { DOUBLE_CLICK_EDIT = 101 };
+enum { DOUBLE_CLICK_EDIT = 101, JV_DOUBLE_CLICK = 14 };
 /* A bordered window; the window-size modes a border press starts. */
 enum { BORDER_ON = 0x80, WS_MODE_MOVE = 0, WS_MODE_RESIZE = 1, WS_MODE_BOTTOM_BORDER = 3, WS_MODE_RIGHT_BORDER = 4 };
 
@@ -317,7 +318,17 @@ int double_click(KEY_EVENT *ev)
     int type = e->widget->widget_type;
     bool kinds = type == WT_LABEL || type == WT_TEXT || type == WT_MULTI || type == WT_LIST || type == WT_COMBO ||
                  type == WT_SPECIAL || type == WT_ACTIVEX;
-    edit_item *item = kinds ? edit_find(obj_ext_chain(e->widget), DOUBLE_CLICK_EDIT) : nullptr;
+    if (!kinds)
+        return ACT_PASS;
+    /* A Java handler may take the double click, or move the cursor away
+       from the field it was made on. */
+    if (auto java = validation_state().cells.java_event) {
+        FIELD_REC *before = s->cur_field;
+        int answer = java(JV_DOUBLE_CLICK, e, e->field_no, elem_occurrence(e), 0);
+        if (answer != 0 || !current() || current() != s || s->cur_field != before)
+            return ACT_DROP;
+    }
+    edit_item *item = edit_find(obj_ext_chain(e->widget), DOUBLE_CLICK_EDIT);
     if (!item)
         return ACT_PASS;
     exec_service(EXEC_BIND_QCTL, item + 2);

@@ -281,11 +281,12 @@ int dispatch(int event, va_list ap)
             java_vm_start();
         return 0;
     case 1001:
-        if (s.loader) {
+        if (s.loader && !s.loader_taken) {
             java_class_discard(s.loader->loader);
             sm_ffree(s.loader);
-            s.loader = nullptr;
         }
+        s.loader = nullptr;
+        s.loader_taken = false;
         if (s.factory) {
             env->DeleteGlobalRef(s.factory->factory);
             sm_ffree(s.factory);
@@ -499,7 +500,18 @@ int java_validation_event(int request, void *object, int value1, int value2, int
         result = grid_event(request, grid, element, value2, context);
         break;
     }
-    case 13: result = field_event_call(request, static_cast<FIELD_REC *>(object), {num(value2)}); break;
+    case 13:
+    case 14:
+        /* Activation with its key, a double click with the occurrence. */
+        result = field_event_call(request, static_cast<FIELD_REC *>(object), {num(value2)});
+        break;
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+        /* A tab card: the card widget with the reason bits. */
+        object_event(request, object, {num(value2)});
+        break;
     default: return 0;
     }
     if (s.env)

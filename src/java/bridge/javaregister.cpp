@@ -8,6 +8,7 @@
 #include "javabridge.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
+#include "korv/tm/tmxa.h"
 
 namespace {
 #include "javanatives.inc"
@@ -92,8 +93,11 @@ int java_natives_register_all()
         return -1;
     if (hooks.middleware_hook && hooks.middleware_hook(MW_JAVA_REGISTER, &info) != 0)
         return -1;
-    if (hooks.xa_hook && hooks.xa_hook(XA_JAVA_REGISTER, &info) != 0)
-        return -1;
+    if (hooks.xa_hook) {
+        XA_REQUEST request{0, &info};
+        if (hooks.xa_hook(XA_JAVA_REGISTER, &request) != 0)
+            return -1;
+    }
     if (hooks.report_writer_hook && hooks.report_writer_hook(RW_JAVA_REGISTER, 0, &info) != 0)
         return -1;
     return 0;

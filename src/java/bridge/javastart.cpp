@@ -18,6 +18,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/java.h"
 #include "korv/props.h"
+#include "korv/tm/tmxa.h"
 
 namespace {
 constexpr jint JNI_1_1 = 0x10001, JNI_1_2 = 0x10002;
@@ -197,7 +198,7 @@ const char *java_class_path_build(const char *prefix)
     return kept.c_str();
 }
 
-int java_loader_create(int)
+int java_loader_create(int flag)
 {
     JavaBridgeState &s = java_state();
     JNIEnv *env = s.env;
@@ -235,16 +236,22 @@ int java_loader_create(int)
         sm_ffree(rec);
         return -1;
     }
-    /* The XA layer sees the loader first and may refuse it. A positive
-     * answer would hand the record to the hook, but start-up goes on with
-     * it, so the bridge keeps it either way. */
-    if (xa_hook_fn xa = hook_cells().xa_hook; xa && xa(XA_LOADER_CREATED, rec) < 0) {
+    /* The XA layer sees the loader first and may refuse it, or take the
+     * record over: the bridge still loads through it (start-up needs a
+     * loader) but leaves releasing it to the hook. */
+    int answer = 0;
+    if (xa_hook_fn xa = hook_cells().xa_hook) {
+        XA_REQUEST request{flag, rec};
+        answer = xa(XA_LOADER_CREATED, &request);
+    }
+    if (answer < 0) {
         env->DeleteGlobalRef(rec->loader);
         env->DeleteLocalRef(rec->loader_class);
         sm_ffree(rec);
         return -1;
     }
     s.loader = rec;
+    s.loader_taken = answer > 0;
     return 0;
 }
 
@@ -346,7 +353,7 @@ extern "C" int sm_java_end(void)
 {
     JavaBridgeState &s = java_state();
     if (JNIEnv *env = s.env) {
-        if (s.loader) {
+        if (s.loader && !s.loader_taken) {
             java_class_discard(s.loader->loader);
             if (s.loader->loader_class)
                 env->DeleteLocalRef(s.loader->loader_class);
@@ -372,7 +379,8 @@ extern "C" int sm_java_end(void)
         else
             s.vm->DetachCurrentThread();
     }
-    sm_ffree(s.loader);
+    if (!s.loader_taken)
+        sm_ffree(s.loader);
     sm_ffree(s.factory);
     sm_ffree(s.library_path);
     bool registered = s.natives_registered;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "korv/wsrequests.h"
+#include "korv/executive/optmenu.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
@@ -41,14 +42,6 @@ int &heading_notices()
     return n;
 }
 
-/* A stand-in for the list layer: the constant items of the widget's edit. */
-int fake_build(WIDGET_REC *w) { return edit_count(obj_ext_chain(w), ED_ITEMS, -1); }
-const char *fake_item(WIDGET_REC *w, int n)
-{
-    const edit_item *p = edit_find_nth(obj_ext_chain(w), ED_ITEMS, n, nullptr);
-    return reinterpret_cast<const char *>(p);
-}
-
 class ListPropsTest : public PropsTest {
   protected:
     void SetUp() override
@@ -60,6 +53,12 @@ class ListPropsTest : public PropsTest {
                 ++heading_notices();
             return 0;
         };
+    }
+    void TearDown() override
+    {
+        /* the built item lists, which closing the screen would free */
+        optmenu_lists_free(builder->screen());
+        PropsTest::TearDown();
     }
     static std::string text_of(const char *s) { return s ? s : "<null>"; }
     static bool has(WIDGET_REC *w, int type) { return edit_find(obj_ext_chain(w), type) != nullptr; }
@@ -206,8 +205,9 @@ TEST_F(ListPropsTest, DropDownItemsAndTheChosenIndex)
     int wid = id_of(w);
     builder->edit_bytes(w, ED_DROP_DOWN, {2, 0, 0, 0});
     EXPECT_EQ(sm_prop_get_x_str(wid, 0, P_DROP_DOWN_DATA), nullptr);
-    /* without the list layer: constant data without items has no item */
-    EXPECT_EQ(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 1), nullptr);
+    /* constant data without items: the built list holds one empty item */
+    EXPECT_EQ(text_of(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 1)), "");
+    EXPECT_EQ(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 2), nullptr);
     EXPECT_EQ(sm_prop_error(), PR_E_PROP_ITEM);
     ASSERT_EQ(sm_prop_store_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 1, "red  "), 0);
     ASSERT_EQ(sm_prop_store_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 2, "green"), 0);
@@ -218,27 +218,26 @@ TEST_F(ListPropsTest, DropDownItemsAndTheChosenIndex)
               PR_E_PROP_VAL);
     ASSERT_EQ(sm_prop_store_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 2, ""), 0);
     EXPECT_EQ(items(w), (std::vector<std::string>{"red", "blue"}));
-    /* without the list layer there is no list to read or choose from */
-    EXPECT_EQ(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 1), nullptr);
-    EXPECT_EQ(sm_prop_error(), PR_E_ERROR);
-    EXPECT_EQ(sm_prop_get_int(wid, P_DROP_DOWN_DATA_INDEX), 0);
-    EXPECT_EQ(sm_prop_set_int(wid, P_DROP_DOWN_DATA_INDEX, 1), PR_E_NO_SET);
-
-    static int resets;
-    resets = 0;
-    prop_cells().optmenu_build_list = fake_build;
-    prop_cells().optmenu_item = fake_item;
-    prop_cells().optmenu_list_reset = [](WIDGET_REC *) { ++resets; };
+    /* every store made the built list stale: it is read again */
     EXPECT_EQ(text_of(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 2)), "blue");
     EXPECT_EQ(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 3), nullptr);
     EXPECT_EQ(sm_prop_error(), PR_E_PROP_ITEM);
+    EXPECT_EQ(sm_prop_get_int(wid, P_DROP_DOWN_DATA_INDEX), 0) << "the empty value is no item";
     ASSERT_EQ(sm_prop_set_int(wid, P_DROP_DOWN_DATA_INDEX, 2), 0);
     char buffer[256];
     ASSERT_GE(sm_o_getfield(buffer, widget_fldno(w), 1), 0);
     EXPECT_EQ(std::string(buffer), "blue");
+    EXPECT_EQ(sm_prop_get_int(wid, P_DROP_DOWN_DATA_INDEX), 2);
     EXPECT_EQ(sm_prop_set_int(wid, P_DROP_DOWN_DATA_INDEX, 3), PR_E_RANGE);
     ASSERT_EQ(sm_prop_store_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 1, "pink"), 0);
-    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(text_of(sm_prop_fetch_str(PROP_SPACE_API, wid, 0, P_DROP_DOWN_DATA, 1)), "pink");
+    EXPECT_EQ(sm_prop_get_int(wid, P_DROP_DOWN_DATA_INDEX), 2);
+
+    /* a widget that takes no list: a drop-down edit but no list to read */
+    WIDGET_REC *plain_menu = typed(8, WT_PLAIN, "nolist");
+    builder->edit_bytes(plain_menu, ED_DROP_DOWN, {2, 0, 0, 0});
+    EXPECT_EQ(sm_prop_fetch_str(PROP_SPACE_API, id_of(plain_menu), 0, P_DROP_DOWN_DATA, 1), nullptr);
+    EXPECT_EQ(sm_prop_error(), PR_E_PROP_ITEM);
 
     /* a screen source takes no constant items */
     WIDGET_REC *fed = typed(4, WT_COMBO_BOX);

@@ -270,14 +270,7 @@ struct MENU_POPUP_AT {
 };
 const MENU_POPUP_AT &menu_popup_at();
 
-/* The character menu display above (filled at start-up): its requests
-   (3 the bar changed; others its own), the answer to an alt-held letter
-   (the menu-bar key or the key), and whether a menu of it is open. */
-enum { CHAR_MENU_BAR_CHANGED = 3 };
 struct MenuCells {
-    int (*char_menu_service)(int request) = nullptr;
-    int (*char_menu_key)(int key) = nullptr;
-    int (*char_menu_open)() = nullptr;
     /* The field-event hook told that the system menu was switched. */
     void (*field_event)(int request) = nullptr;
 };

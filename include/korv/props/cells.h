@@ -59,14 +59,6 @@ struct PropCells {
     /* Window layer: a screen resized (its resize function runs); 0 or
        non-zero when it failed. */
     int (*window_resize)(SCREEN_REC *screen, int lines, int columns) = nullptr;
-    /* Item lists of option menus and combo boxes: the widget's list built
-       (its item count, negative when it has none), its n-th item's text,
-       the position of the widget's value in it (0 when absent), and the
-       built list marked stale. */
-    int (*optmenu_build_list)(WIDGET_REC *widget) = nullptr;
-    const char *(*optmenu_item)(WIDGET_REC *widget, int n) = nullptr;
-    int (*optmenu_value_index)(WIDGET_REC *widget) = nullptr;
-    void (*optmenu_list_reset)(WIDGET_REC *widget) = nullptr;
 };
 
 /* The web layer's flag: answers it as it was and stores n when n >= 0. */

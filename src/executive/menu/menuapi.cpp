@@ -409,8 +409,8 @@ int menu_key_translate(int key)
     int strip = split & ~(fkey ? (QK_ALT_2 | QK_SHFT_2) : (QK_ALT_1 | QK_SHFT_1));
     /* An alt-held letter that is no mnemonic stays the key it was: never
        the plain letter, which would be typed as data. */
-    if ((split & alt) && strip >= 0 && strip <= 255 && st.cells.char_menu_key)
-        return st.cells.char_menu_key(strip) == MNBR ? static_cast<int>(MNBR) : key;
+    if ((split & alt) && strip >= 0 && strip <= 255)
+        return char_menu_key(strip) == MNBR ? static_cast<int>(MNBR) : key;
     if (key != 0 && st.dispatcher) {
         MENU_ITEM *item = menu_accel_find(key);
         if (item && item->control && exec_service(EXEC_BIND_QCTL, item->control) == 0)

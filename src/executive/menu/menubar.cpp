@@ -9,6 +9,7 @@
 
 #include "menutree.h"
 
+#include "korv/executive/charmenu.h"
 #include "korv/executive/keys.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/edits.h"
@@ -88,8 +89,7 @@ void menu_bar_select()
         if (top->menu)
             top->menu->state &= ~static_cast<uint32_t>(MNS_CHANGED);
     }
-    if (st.cells.char_menu_service)
-        st.cells.char_menu_service(CHAR_MENU_BAR_CHANGED);
+    char_menu_request(CM_CHANGED);
     if (menu_ws_present())
         menu_notice(WSR_MENU_NOTHING, 0, top ? top->root : nullptr);
 }
@@ -129,8 +129,7 @@ MENU_ITEM *menu_accel_find(int key)
 int menu_system_switch()
 {
     MenuState &st = menu_state();
-    bool char_menu_open = st.cells.char_menu_open && st.cells.char_menu_open();
-    if (st.system_switch >= 0 && !char_menu_open && st.shown_scope <= MNS_SYSTEM) {
+    if (st.system_switch >= 0 && !char_menu_open() && st.shown_scope <= MNS_SYSTEM) {
         st.system_switch = !st.system_switch;
         menu_bar_select();
     }

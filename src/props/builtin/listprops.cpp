@@ -10,6 +10,7 @@
 #include "answers.h"
 #include "builtin.h"
 #include "korv/wsrequests.h"
+#include "korv/executive/optmenu.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
@@ -109,16 +110,14 @@ int32_t drop_down_write(WIDGET_REC *w, const DropDown &d)
     payload.push_back('\0');
     if (edit_put(obj_ext_chain(w), ED_DROP_DOWN, payload.data(), payload.size()))
         return PR_E_MALLOC;
-    if (auto reset = prop_cells().optmenu_list_reset)
-        reset(w);
+    optmenu_list_stale(w);
     return 0;
 }
 
 /* The widget's built item list: its item count, or -1 without one. */
 int list_build(WIDGET_REC *w)
 {
-    auto build = prop_cells().optmenu_build_list;
-    return build ? build(w) : -1;
+    return optmenu_list_count(w);
 }
 } // namespace
 
@@ -335,7 +334,7 @@ int32_t prop_drop_down_data_get(PROP_REQUEST *r)
     }
     if (n > count)
         return PR_E_PROP_ITEM;
-    const char *item = prop_cells().optmenu_item ? prop_cells().optmenu_item(w, n) : nullptr;
+    const char *item = optmenu_item_of(w, n);
     char *out = scratch_buffer();
     std::snprintf(out, SCRATCH_SIZE, "%s", item ? item : "");
     r->type = PROP_T_TEXT;
@@ -365,15 +364,13 @@ int32_t prop_drop_down_data_set(PROP_REQUEST *r)
         ScreenSwitch use(w);
         rc = sm_o_putfield(widget_fldno(w), n, text.c_str()) < 0 ? PR_E_ERROR : 0;
     }
-    if (auto reset = prop_cells().optmenu_list_reset)
-        reset(w);
+    optmenu_list_stale(w);
     return rc;
 }
 
 int32_t prop_drop_down_index_get(PROP_REQUEST *r)
 {
-    auto index = prop_cells().optmenu_value_index;
-    return prop_answer(r, index ? index(request_widget(r)) : 0);
+    return prop_answer(r, optmenu_widget_value_index(request_widget(r)));
 }
 
 int32_t prop_drop_down_index_set(PROP_REQUEST *r)
@@ -384,7 +381,7 @@ int32_t prop_drop_down_index_set(PROP_REQUEST *r)
         return PR_E_NO_SET;
     if (int rc = sm_prop_range_check(r, 1, count))
         return rc;
-    const char *item = prop_cells().optmenu_item ? prop_cells().optmenu_item(w, r->int_value) : nullptr;
+    const char *item = optmenu_item_of(w, r->int_value);
     ScreenSwitch use(w);
     return sm_o_putfield(widget_fldno(w), 1, item ? item : "") < 0 ? PR_E_ERROR : 0;
 }

@@ -11,9 +11,12 @@
 #include "menuops.h"
 #include "screen_builder.h"
 
+#include "korv/executive/charmenu.h"
+#include "korv/foundation/libcells.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -221,15 +224,32 @@ TEST_F(MenuInstall, AcceleratorsBindTheItemsControlStringToQctl)
 
 TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
 {
-    static int asked = 0;
-    menu_cells().char_menu_key = [](int key) {
-        asked = key;
-        return key == 'a' ? static_cast<int>(MNBR) : key;
-    };
-    EXPECT_EQ(menu_key_translate('a' | QK_ALT_1), MNBR);
-    EXPECT_EQ(asked, 'a');
-    EXPECT_EQ(menu_key_translate('Q' | QK_ALT_1), 'Q' | QK_ALT_1) << "no mnemonic: the alt-held key, never a typed letter";
-    EXPECT_EQ(asked, 'q') << "shift is stripped for the lookup";
+    /* the character menu display, as start-up installs it without a
+       window-system hook, over a display that is up */
+    window_stack_install();
+    library_cells().display_up = [] { return 1; };
+    window_cells().menu_image = char_menu_image;
+    window_cells().char_menu_active = char_menu_open;
+    ASSERT_EQ(char_menu_install(), 1);
+    std::string app = app_script();
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, app.c_str()), 0);
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, app.c_str(), "bar"), 0);
+    ASSERT_EQ(char_menu_bar_present(), 1) << "the bar changed: the character display built its bar";
+    EXPECT_EQ(menu_key_translate('a' | QK_ALT_1), MNBR) << "\"Save\" has the mnemonic a";
+    EXPECT_EQ(sm_getkey(), 'a') << "the letter waits for the bar to take it";
+    EXPECT_EQ(menu_key_translate('A' | QK_ALT_1), MNBR) << "shift is stripped for the lookup";
+    EXPECT_EQ(sm_getkey(), 'a');
+    EXPECT_EQ(menu_key_translate('q' | QK_ALT_1), 'q' | QK_ALT_1) << "no mnemonic: the alt-held key, never a typed letter";
+    char_menu_service(CM_CLOSE_TO, 0, nullptr);
+    /* installed again as under a window-system hook: no character menus */
+    record_notices();
+    ASSERT_EQ(char_menu_install(), 0);
+    char_menu_reset();
+    while (model().current_screen)
+        screen_close_core(nullptr);
+    library_cells().display_up = nullptr;
+    window_cells().menu_image = nullptr;
+    window_cells().char_menu_active = nullptr;
 }
 
 TEST_F(MenuInstall, TheMnemonicTableFollowsTheShownBar)

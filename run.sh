@@ -15,6 +15,8 @@ command -v bison >/dev/null || need+=(bison)
 dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
 [ -f /usr/include/sql.h ] || need+=(unixodbc-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+# The Java bridge (the example's Help / Java) is built against this JDK.
+dpkg -s openjdk-17-jdk-headless >/dev/null 2>&1 || need+=(openjdk-17-jdk-headless)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
@@ -33,6 +35,16 @@ source "$root/tools/terminal-family.sh"
 term=$(terminal_family "${TERM:-}" "$generated/terminals") || exit 1
 data=$build/orders-data
 mkdir -p "$data"
+# The bridge's archive where the engine looks for it, and the VM of the JDK
+# the bridge was built against unless JAVA_HOME names another.
+if [ -f "$build/config/kor4.jar" ]; then
+  mkdir -p "$data/config"
+  cp -f "$build/config/kor4.jar" "$data/config/kor4.jar"
+  built_java_home=$(sed -n 's/^KORV_JAVA_HOME:INTERNAL=//p' "$build/CMakeCache.txt")
+  if [ -z "${JAVA_HOME:-}" ] && [ -n "$built_java_home" ]; then
+    export JAVA_HOME=$built_java_home
+  fi
+fi
 cd "$data"
 export SMBASE=$data SMPATH=$generated SMMSGS=$generated/msgfile.bin SMTERM=$term \
   SMVIDEO=$generated/terminals/$term.vid SMKEY=$generated/terminals/$term.key \

@@ -31,7 +31,7 @@ host=build/test
 if [ ! -f "$host/build.ninja" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_WERROR=ON >/dev/null
 fi
-cmake --build "$host" -j"$jobs" --target msgc constgen consttab vidc keyc termgen syslibgen >/dev/null
+cmake --build "$host" -j"$jobs" --target msgc constgen consttab vidc keyc termgen syslibgen javagen >/dev/null
 
 configure() { # build folder, toolchain
   cmake -S . -B "$1" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$2.cmake" -DCMAKE_BUILD_TYPE=Debug \

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include <jni.h>
+#include "korvjni.h"
 
 #include "korv/java/events.h"
 

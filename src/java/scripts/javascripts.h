@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include <jni.h>
+#include "korvjni.h"
 
 #include "korv/model/screen.h"
 

@@ -8,6 +8,15 @@
 extern "C" {
 #endif
 
+/* Operations an output procedure of the text driver is called with. */
+enum { SM_RW_P_OPEN = 1, SM_RW_P_CLOSE = 2, SM_RW_P_WRITE = 3 };
+/* An output procedure is installed as a control function whose function
+ * takes (operation, text): the document-start text at SM_RW_P_OPEN, the
+ * document-end text at SM_RW_P_CLOSE, each flushed piece of output at
+ * SM_RW_P_WRITE. It answers 0 when the driver is to write the text too, 1
+ * when it took the text, anything else for a failure. */
+typedef int (*sm_rw_data_fn)(int operation, void *data);
+
 /* The text of the last report message shown, or null. */
 char *sm_rw_error_message(void);
 /* Prints or copies a report output file to another device. */

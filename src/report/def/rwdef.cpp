@@ -7,6 +7,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/props.h"
 #include "rwalloc.h"
+#include "rwexec.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
 #include "rwscreen.h"
@@ -88,6 +89,7 @@ RW_HANDLE sm_rw_report_open(const char *name, int flags, RW_HANDLE parent)
         return 0;
     }
     d->root = sm_rw_structure_get(d->screen);
+    sm_rw_debugger(RW_DBG_OPENED, d->root, 0);
     return h;
 }
 
@@ -96,6 +98,8 @@ void sm_rw_report_close(RW_HANDLE h)
     RW_REPORT_DEF *d = sm_rw_report_def(h);
     if (!d)
         return;
+    if (d->root)
+        sm_rw_debugger(RW_DBG_CLOSED, d->root, 0);
     appended_free(d);
     if (d->screen) {
         if ((d->flags & OPEN_KIND_MASK) == RW_OPEN_SELECT) {

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "korv/foundation/osfile.h"
+#include "korv/report/report.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
+#include "rwexec.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
 
@@ -48,13 +50,33 @@ int raw_write(RW_TEXT_STATE *s, const char *text, size_t n)
     return std::fwrite(text, 1, n, s->stream) == n ? 0 : 1;
 }
 
+/* Past the buffer and the output procedure, which saw the text already. */
+int direct_write(RW_TEXT_STATE *s, const char *text, size_t n)
+{
+    if (!text || n == 0)
+        return 0;
+    sm_rw_debugger(RW_DBG_TEXT, const_cast<char *>(text), static_cast<intptr_t>(n));
+    return raw_write(s, text, n);
+}
+
+/* The output procedure's answer to a text: 0 write it too, 1 taken, -1 failed. */
+int procedure_call(RW_TEXT_STATE *s, int operation, const char *text, size_t n)
+{
+    std::string copy(text ? text : "", text ? n : 0);
+    int answer = sm_rw_call_data_function(s->procedure, operation, copy.data());
+    return answer == 0 || answer == 1 ? answer : -1;
+}
+
 int text_flush(RW_TEXT_STATE *s)
 {
     if (s->held <= 0)
         return 0;
-    int rc = raw_write(s, s->buffer, static_cast<size_t>(s->held));
+    size_t n = static_cast<size_t>(s->held);
     s->held = 0;
-    return rc;
+    int answer = s->procedure ? procedure_call(s, SM_RW_P_WRITE, s->buffer, n) : 0;
+    if (answer < 0)
+        return 1;
+    return answer == 1 ? 0 : raw_write(s, s->buffer, n);
 }
 
 /* Buffered write; a text longer than the buffer goes on in pieces. */
@@ -62,6 +84,7 @@ int text_write(RW_TEXT_STATE *s, const char *text, size_t n, bool flush)
 {
     if (!text || n == 0)
         return flush ? text_flush(s) : 0;
+    sm_rw_debugger(RW_DBG_TEXT, const_cast<char *>(text), static_cast<intptr_t>(n));
     if (!s->buffer || s->buffer_size <= 0)
         return raw_write(s, text, n);
     int rc = 0;
@@ -126,6 +149,8 @@ int text_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
     const char *output = query_out<const char *>(device, RW_Q_OUTPUT);
     const char *spool = query_out<const char *>(device, RW_Q_SPOOL);
     s->procedure = query_out<const char *>(device, RW_Q_PROCEDURE);
+    if (s->procedure && !*s->procedure)
+        s->procedure = nullptr;
     s->buffer = query_out<char *>(device, RW_Q_BUFFER);
     s->buffer_size = sm_rw_device_query(device, RW_Q_BUFFER_SIZE, nullptr);
     RW_TEXT_STATE *parent = query_out<RW_TEXT_STATE *>(device, RW_Q_PARENT_STATE);
@@ -139,12 +164,11 @@ int text_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
         sm_rw_free(s);
         return 1;
     };
-    if (s->procedure && *s->procedure) {
-        /* output procedures are called through the data-function service
-           of the report writer's start-up, not built yet */
-        sm_rw_set_context(RW_CTX_EXTRA, s->procedure);
-        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_DETAIL, RW_MSG_NO_FUNCTION));
-        return fail();
+    int taken = 0;
+    if (s->procedure) {
+        taken = procedure_call(s, SM_RW_P_OPEN, start, static_cast<size_t>(start ? start_length : 0));
+        if (taken < 0)
+            return fail();
     }
     if (output && *output) {
         s->stream = file_open_path(output, append ? FOPEN_A : FOPEN_W);
@@ -160,10 +184,11 @@ int text_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
         s->pages = parent->pages;
         s->web = parent->web;
         s->shared = true;
-    } else {
+    } else if (taken != 1) {
         s->stream = sm_rw_spool_open(nullptr, &s->spool_name);
     }
-    if (!s->stream || text_write(s, start, static_cast<size_t>(start ? start_length : 0), false) != 0)
+    if (taken != 1 &&
+        (!s->stream || direct_write(s, start, static_cast<size_t>(start ? start_length : 0)) != 0))
         return fail();
     RW_GEOMETRY *g = query_out<RW_GEOMETRY *>(device, RW_Q_GEOMETRY);
     int height_unit = (g->units >> RW_UNIT_SHIFT_HEIGHT) & 3;
@@ -320,9 +345,12 @@ int text_close(RW_HANDLE device, RW_DRIVER_SLOT *slot)
     if (!s)
         return 0;
     const char *end = query_out<const char *>(device, RW_Q_DOC_END);
-    int32_t n = sm_rw_device_query(device, RW_Q_DOC_END_LENGTH, nullptr);
-    int rc = end ? text_write(s, end, static_cast<size_t>(n), false) : 0;
-    if (text_flush(s) != 0)
+    size_t n = end ? static_cast<size_t>(sm_rw_device_query(device, RW_Q_DOC_END_LENGTH, nullptr)) : 0;
+    int rc = text_flush(s);
+    int taken = s->procedure ? procedure_call(s, SM_RW_P_CLOSE, end, n) : 0;
+    if (taken < 0)
+        rc = 1;
+    else if (taken == 0 && direct_write(s, end, n) != 0)
         rc = 1;
     if (s->shared) {
         if (RW_TEXT_STATE *parent = query_out<RW_TEXT_STATE *>(device, RW_Q_PARENT_STATE))

@@ -239,11 +239,23 @@ void sm_rw_call_judge(RW_HANDLE h, int result, int as_statement_mode)
     }
 }
 
+namespace {
+/* The QPL debugger sees the entry and exit of every executed node. */
+struct NodeTrace {
+    explicit NodeTrace(RW_NODE *node) : node(node) { sm_rw_debugger(RW_DBG_ENTER, node, 0); }
+    ~NodeTrace() { sm_rw_debugger(RW_DBG_LEAVE, node, 0); }
+    NodeTrace(const NodeTrace &) = delete;
+    NodeTrace &operator=(const NodeTrace &) = delete;
+    RW_NODE *node;
+};
+} // namespace
+
 void sm_rw_report_execute(RW_HANDLE h, RW_VLIST *args)
 {
     RW_INSTANCE *in = sm_rw_instance(h);
     if (!in || !in->report)
         return;
+    NodeTrace trace(in->report);
     sm_rw_set_context(RW_CTX_REPORT, in->report);
     /* a sub-report on the caller's layout keeps the caller's page */
     RW_INSTANCE *parent = in->flags & RW_INSTANCE_CALLER_LAYOUT ? sm_rw_instance(in->parent) : nullptr;
@@ -263,6 +275,7 @@ void sm_rw_report_execute(RW_HANDLE h, RW_VLIST *args)
 
 int sm_rw_format_execute(RW_HANDLE h, RW_NODE *format)
 {
+    NodeTrace trace(format);
     sm_rw_set_context(RW_CTX_NODE, format);
     int rc = 0;
     for (RW_NODE *d = format ? format->details : nullptr; d && rc == 0; d = d->next) {
@@ -281,6 +294,7 @@ int sm_rw_detail_execute(RW_HANDLE h, RW_NODE *detail)
     RW_INSTANCE *in = sm_rw_instance(h);
     if (!in)
         return RW_ST_ERROR;
+    NodeTrace trace(detail);
     sm_rw_set_context(RW_CTX_NODE, detail);
     RW_HANDLE src = sm_rw_data_source_open(h, detail);
     if (src) {
@@ -311,6 +325,7 @@ int sm_rw_instance_execute(RW_HANDLE h, RW_NODE *node)
     RW_INSTANCE *in = sm_rw_instance(h);
     if (!in)
         return RW_ST_ERROR;
+    NodeTrace trace(node);
     sm_rw_set_context(RW_CTX_NODE, node);
     RW_NODE *outer_groups = in->groups;
     in->groups = node->groups;
@@ -337,6 +352,7 @@ int sm_rw_statement_execute(RW_HANDLE h, RW_NODE *statement)
     RW_INSTANCE *in = sm_rw_instance(h);
     if (!in || !statement)
         return 0;
+    NodeTrace trace(statement);
     sm_rw_set_context(RW_CTX_NODE, statement);
     const char *text = sm_rw_attr_str(statement, STMT_TEXT);
     char *expanded = nullptr;

@@ -67,6 +67,19 @@ void sm_rw_status_raise(int status);
 int sm_rw_expand_text(char **out, const char *text);
 int sm_rw_call_qpl(const char *text);
 int sm_rw_call_function(const char *text);
+/* Calls the output procedure installed under the name: its answer, or -1
+ * with "Function not installed." */
+int sm_rw_call_data_function(const char *name, int operation, void *data);
+/* Tells the QPL debugger hook, when one is installed, of a report event. */
+enum {
+    RW_DBG_CLASS = 5,
+    RW_DBG_OPENED = 2,
+    RW_DBG_CLOSED = 3,
+    RW_DBG_TEXT = 5,
+    RW_DBG_ENTER = 6,
+    RW_DBG_LEAVE = 7,
+};
+void sm_rw_debugger(int event, void *object, intptr_t value);
 int sm_rw_dbi_query(const char *text);
 int sm_rw_dbi_exec(const char *text);
 int sm_rw_tm_command(const char *text);

@@ -13,6 +13,7 @@
 #include "korv/model/colon.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
+#include "korv/report/report.h"
 #include "korv/tm/tm.h"
 #include "rwalloc.h"
 #include "rwexec.h"
@@ -118,6 +119,22 @@ int sm_rw_call_function(const char *text)
     if (entry && entry->kind != FNC_NOT_FOUND && entry->func)
         return static_cast<int>(installed_func_call(CT_CONTROL, entry, 0, const_cast<char *>(text)));
     return sm_rw_call_qpl(text);
+}
+
+int sm_rw_call_data_function(const char *name, int operation, void *data)
+{
+    FNC_ENTRY *entry = name && *name ? installed_func_lookup(CT_CONTROL, name) : nullptr;
+    if (!entry || entry->kind == FNC_NOT_FOUND || !entry->func) {
+        not_installed(name ? name : "");
+        return -1;
+    }
+    return reinterpret_cast<sm_rw_data_fn>(entry->func)(operation, data);
+}
+
+void sm_rw_debugger(int event, void *object, intptr_t value)
+{
+    if (qpl_debugger_hook_fn hook = qpl_debugger_hook_cell())
+        hook(RW_DBG_CLASS, event, object, value);
 }
 
 int sm_rw_dbi_query(const char *text) { return dbi_ask(DBI_QUERY, text); }

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "installint.h"
 #include "korv/foundation/records.h"
+#include "korv/install.h"
+#include "korv/qpl/fnbridge.h"
 #include "runtext.h"
 #include "../rw_fixture.h"
 #include "rwdevice.h"
@@ -382,6 +385,130 @@ TEST_F(RwTextDriver, BlankItemsAndLongBufferedWrites)
     line(h, {blank, box_item(0, RW_BOX_HLINE, 5)});
     sm_rw_device_close(h);
     EXPECT_EQ(slurp(path("b.txt")), std::string(500, '-') + "\n");
+}
+
+/* What the output procedure was handed, and its answer to every call. */
+struct ProcedureLog {
+    static std::vector<std::string> &calls()
+    {
+        static std::vector<std::string> c;
+        return c;
+    }
+    static int &answer()
+    {
+        static int a = 0;
+        return a;
+    }
+};
+
+int output_procedure(int operation, void *data)
+{
+    ProcedureLog::calls().push_back(std::to_string(operation) + ":" + static_cast<const char *>(data));
+    return ProcedureLog::answer();
+}
+
+class RwOutputProcedure : public RwTextDriver {
+  protected:
+    void SetUp() override
+    {
+        RwTextDriver::SetUp();
+        ProcedureLog::calls().clear();
+        write_device_file(path("proc"), 1537,
+                          Entries().text(1, "<doc>").text(2, "</doc>").text(10, "to_printer").bytes);
+    }
+    void TearDown() override
+    {
+        install_reset();
+        RwTextDriver::TearDown();
+    }
+    void install()
+    {
+        static char name[] = "to_printer";
+        FNC_ENTRY row{name, reinterpret_cast<sm_func_t>(output_procedure), 0, 0, 0, 0};
+        int count = 1;
+        sm_install(17, &row, &count);
+    }
+    /* One page of one line through a device naming the procedure. */
+    bool print(const std::string &output)
+    {
+        RW_HANDLE h = open("r.lib lines=3 columns=10 device=" + path("proc") + output);
+        if (!h)
+            return false;
+        ready(h);
+        line(h, {text_item(0, "hello")});
+        end_page(h);
+        sm_rw_device_close(h);
+        return true;
+    }
+};
+
+TEST_F(RwOutputProcedure, AnswersDecideWhatReachesTheFile)
+{
+    install();
+    struct Case {
+        int answer;
+        bool opens;
+        const char *file; /* null: no file is left */
+    } cases[] = {
+        {0, true, "<doc>hello\n\f</doc>"},
+        {1, true, ""},
+        {2, false, nullptr},
+        {-1, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        ProcedureLog::calls().clear();
+        ProcedureLog::answer() = c.answer;
+        std::string out = path(("o" + std::to_string(c.answer + 1) + ".txt").c_str());
+        EXPECT_EQ(print(" output=" + out), c.opens) << c.answer;
+        if (c.opens) {
+            EXPECT_EQ(ProcedureLog::calls(), (std::vector<std::string>{"1:<doc>", "3:hello\n", "3:\f", "2:</doc>"}))
+                << c.answer;
+            EXPECT_EQ(slurp(out), c.file) << c.answer;
+        } else {
+            EXPECT_EQ(ProcedureLog::calls(), std::vector<std::string>{"1:<doc>"}) << c.answer;
+        }
+    }
+}
+
+TEST_F(RwOutputProcedure, TakingEverythingNeedsNoFile)
+{
+    install();
+    ProcedureLog::answer() = 1;
+    sm_rw_batch_set(0);
+    bool opened = print("");
+    sm_rw_batch_set(1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(ProcedureLog::calls().size(), 4u);
+    EXPECT_TRUE(shown().empty()) << shown().front();
+}
+
+TEST_F(RwOutputProcedure, MissingProcedureFailsTheOpen)
+{
+    EXPECT_FALSE(print(" output=" + path("m.txt")));
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Function not installed."), std::string::npos) << shown().back();
+    EXPECT_NE(shown().back().find("to_printer"), std::string::npos) << shown().back();
+}
+
+/* Each text the driver writes reaches the QPL debugger hook first. */
+TEST_F(RwOutputProcedure, DebuggerHookSeesEveryText)
+{
+    static std::string seen;
+    seen.clear();
+    qpl_debugger_hook_cell() = [](int event_class, int event, void *object, intptr_t value) {
+        if (event_class == 5 && event == 5)
+            seen.append(static_cast<const char *>(object), static_cast<size_t>(value));
+        return 0;
+    };
+    RW_HANDLE h = open("r.lib lines=3 columns=10 output=" + path("d.txt"));
+    ASSERT_NE(h, 0u);
+    ready(h);
+    line(h, {text_item(2, "hi")});
+    end_page(h);
+    sm_rw_device_close(h);
+    qpl_debugger_hook_cell() = nullptr;
+    EXPECT_EQ(seen, slurp(path("d.txt")));
+    EXPECT_EQ(seen, "  hi\n\f");
 }
 
 /* Lines through the device line output onto the text driver. */

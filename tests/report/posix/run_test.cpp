@@ -19,6 +19,7 @@
 #include "korv/model/datacells.h"
 #include "korv/model/globals.h"
 #include "korv/model/modelinstall.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
@@ -478,3 +479,41 @@ TEST_F(RwRun, RepeatedBreakValuesShowOnTheFirstRowOnly)
 }
 
 } // namespace
+
+/* The QPL debugger sees a definition opened and closed, and every node it
+ * runs entered and left in nesting order. */
+TEST_F(RwRun, DebuggerSeesNodesEnteredAndLeft)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select none"));
+    static std::vector<std::string> events;
+    events.clear();
+    qpl_debugger_hook_cell() = [](int event_class, int event, void *object, intptr_t) {
+        if (event_class == 5 && event != 5)
+            events.push_back(std::to_string(event) + ":" +
+                             (event == 2 || event == 3 ? "root" : std::to_string(static_cast<RW_NODE *>(object)->type)));
+        return 0;
+    };
+    int rc = run("rep");
+    qpl_debugger_hook_cell() = nullptr;
+    ASSERT_EQ(rc, 0);
+    ASSERT_GE(events.size(), 6u);
+    EXPECT_EQ(events.front(), "2:root");
+    EXPECT_EQ(events.back(), "3:root");
+    /* enters and leaves pair up like brackets */
+    std::vector<std::string> open;
+    for (size_t i = 1; i + 1 < events.size(); ++i) {
+        std::string type = events[i].substr(2);
+        if (events[i][0] == '6') {
+            open.push_back(type);
+        } else {
+            ASSERT_EQ(events[i][0], '7') << i;
+            ASSERT_FALSE(open.empty()) << i;
+            EXPECT_EQ(open.back(), type) << i;
+            open.pop_back();
+        }
+    }
+    EXPECT_TRUE(open.empty());
+    EXPECT_EQ(events[1], "6:" + std::to_string(RW_NODE_REPORT));
+}

@@ -150,7 +150,7 @@ int ww_key(int *key, int flags)
             cursor_current(c);
         }
     }
-    if (int answer = ws_elem_notice(WSR_WRAP_KEYS, k, c.e, 0))
+    if (int answer = ws_notice(WSR_WRAP_KEYS, k, c.e))
         return answer;
     switch (k) {
     case BKSP: {

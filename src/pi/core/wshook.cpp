@@ -21,6 +21,7 @@
 #include "pistate.h"
 #include "selection.h"
 #include "updates.h"
+#include "wrapsel.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ int dispatch(int code, int value, void *data)
     case WSR_SELECTION_SPAN: return sm_pi_text_selection_span(value - 1, static_cast<int *>(data));
     case WSR_SELECTION_CLEAR: return sm_pi_text_clear_selection(value - 1);
     case WSR_SELECTION_KEYS: return sm_pi_text_select_key(value, static_cast<FIELD_REC *>(data));
+    case WSR_WRAP_KEYS: return sm_pi_wrap_edit_key(value, static_cast<FIELD_REC *>(data));
     case WSR_FIELD_TEXT: {
         auto *change = static_cast<FIELD_CHANGE *>(data);
         return change ? sm_pi_update_queue_text(change->field, value, change->first, change->last) : 0;

@@ -22,6 +22,7 @@
 #include "pistate.h"
 #include "updates.h"
 #include "workq.h"
+#include "wrapsel.h"
 
 namespace {
 
@@ -415,12 +416,10 @@ int sm_pi_text_selection_span(int index, int *start)
 
 namespace {
 
-enum Side { SIDE_NONE, SIDE_START, SIDE_END };
-
 struct SELECT_KEY {
     int key;
     bool plain; /* a plain move: collapses a selection */
-    Side side;
+    SelectSide side;
     bool consumed;
 };
 
@@ -557,10 +556,8 @@ int sm_pi_text_select_key(int key, FIELD_REC *field)
     TEXT_SELECTION ts;
     if (build_read(index, &ts) != 0)
         return 0;
-    /* Selecting by character offsets follows the platform's line layout,
-       which only word-wrapped text has. */
     if (pi_field_wrapped(field))
-        return 0;
+        return pi_wrap_select_key(key, field, ts, k->plain, k->side, k->consumed);
     bool shared = ts.flags & TS_SHARED;
     Place cursor{shared ? elem_occurrence_current(field) - 1 : 0, sm_pi_field_cursor_column(field)};
     bool fresh = !(ts.flags & TS_PRESENT) || key == SLWRD;

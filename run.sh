@@ -44,6 +44,8 @@ if [ -f "$build/config/kor4.jar" ]; then
   if [ -z "${JAVA_HOME:-}" ] && [ -n "$built_java_home" ]; then
     export JAVA_HOME=$built_java_home
   fi
+  # The example's own Java handlers.
+  export CLASSPATH=$build/examples/orders/orders.jar${CLASSPATH:+:$CLASSPATH}
 fi
 cd "$data"
 export SMBASE=$data SMPATH=$generated SMMSGS=$generated/msgfile.bin SMTERM=$term \

@@ -14,7 +14,8 @@
  * array of that many occurrences), "shift" (the field holds that many
  * characters, shifting within its length), "validation" (the name of its validation
  * function or QPL procedure), "help" (the help screen the HELP key opens
- * there) and "control" (a push button's control string); a screen's own
+ * there), "java_tag" (the name of its Java handler class, for the handler
+ * factory) and "control" (a push button's control string); a screen's own
  * "help" is opened where its field has none. "sync_groups" lists
  * synchronised-scrolling groups, each a "name" and its "members" (names of scrolling arrays with the same number of
  * elements), which then scroll as the rows of one table. "type": "list"
@@ -97,8 +98,8 @@ using nlohmann::json;
 namespace {
 
 enum { DEFAULT_ATTRIBUTE = 7 };
-/* Edit types: a widget's validation function. */
-enum { FIELD_FUNCTION = 7 };
+/* Edit types: a widget's validation function, its Java tag. */
+enum { FIELD_FUNCTION = 7, JAVA_TAG_EDIT = 109 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1 };
 /* Protection in an element's third flag byte: from entry and tabbing. */
@@ -245,6 +246,9 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         fail("validation function");
     if (w.contains("help") && edit_put_text(obj_ext_chain(widget), HELPSCR, w.at("help").get<std::string>().c_str()) != 0)
         fail("help screen");
+    if (w.contains("java_tag") &&
+        edit_put_text(obj_ext_chain(widget), JAVA_TAG_EDIT, w.at("java_tag").get<std::string>().c_str()) != 0)
+        fail("Java tag");
     if (w.contains("shift") && widget_field_modify(widget, FD_SHLENG, number(w, "shift")) != 0)
         fail("shift");
     if (w.contains("maximum")) {

@@ -847,8 +847,10 @@ jar="$generated/../config/kor4.jar"
 if [ -n "$java_home" ] && [ -f "$java_home/lib/server/libjvm.so" ] && [ -f "$jar" ]; then
   mkdir -p "$work/config"
   cp "$jar" "$work/config/kor4.jar"
-  # A VM takes SIGSEGV for its own checks: the sanitizer must let it.
-  sed "s|ASAN_OPTIONS=detect_leaks=0|JAVA_HOME='$java_home' ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0|" \
+  # A VM takes SIGSEGV for its own checks: the sanitizer must let it. The
+  # example's own handler classes are on the class path.
+  handlers="$(dirname "$library")/orders.jar"
+  sed "s|ASAN_OPTIONS=detect_leaks=0|JAVA_HOME='$java_home' CLASSPATH='$handlers' ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1:use_sigaltstack=0|" \
     "$work/korv.sh" > "$work/korv-java.sh"
   java_says="Java says: neirB'O nnA"
 else
@@ -863,6 +865,14 @@ keys M-h
 wait_for "Java"
 keys Down Enter
 wait_for "$java_says"
+# With the bridge running, a double click on the name reaches the name's
+# Java handler, which counts its letters on the status line.
+if [ "$java_says" != "Java is not available here." ]; then
+  read -r name_line name_column < <(where "Name ")
+  click "$name_line" $((name_column + 16))
+  click "$name_line" $((name_column + 16))
+  wait_for "Java counts 11 letters in Ann O'Brien"
+fi
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -37,6 +37,14 @@ struct JAVA_LOADER_REC {
     jmethodID add_path;   /* addPath(String) */
 };
 
+/* The methods and fields of a UCI helper class (scripts' Java and EJB
+ * objects), looked up once per class. */
+struct JAVA_UCI_IDS {
+    jclass cls; /* global reference; null: not looked up yet */
+    jmethodID ctor, resolve, call, get, set, xlate, create;
+    jfieldID result, code, message, details;
+};
+
 /* The handler factory. */
 struct JAVA_FACTORY_REC {
     jclass factory_class; /* as found through the application loader */
@@ -63,6 +71,7 @@ struct JavaBridgeState {
     jobject functions[4] = {};                      /* global refs: WLEServer, WS, Com, TP function objects */
     bool natives_registered = false;                /* set once, kept across sm_java_end */
     bool monitor_held = false;                      /* the engine thread holds the Application's monitor */
+    JAVA_UCI_IDS uci[2] = {};                       /* the Java and the EJB UCI classes, kept while running */
 };
 JavaBridgeState &java_state();
 /* The environment of the calling thread: a native method's own while it

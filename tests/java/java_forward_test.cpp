@@ -22,6 +22,7 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/qplscreen.h"
 #include "korv/tm/tm.h"
+#include "korv/tm/tmexport.h"
 #include "screen_builder.h"
 
 namespace {
@@ -138,6 +139,16 @@ TEST_F(JavaForward, TheManagersRegisteredTheirClassesWhenAnnounced)
         const char *c_name = sm_tm_event_name(code);
         EXPECT_EQ(text_of(env->CallStaticObjectMethod(tm, name, code)), c_name ? c_name : "<null>") << code;
     }
+    /* The save-backward switch set from Java is the engine's: each call
+       answers the setting before it. */
+    jmethodID backward = env->GetStaticMethodID(tm, "sm_tm_set_save_backward", "(I)I");
+    ASSERT_NE(backward, nullptr);
+    int before = sm_tm_set_save_backward(0);
+    EXPECT_EQ(env->CallStaticIntMethod(tm, backward, 1), 0);
+    EXPECT_EQ(sm_tm_set_save_backward(before), 1);
+    jmethodID validity = env->GetStaticMethodID(tm, "sm_tm_continuation_validity", "(I)I");
+    ASSERT_NE(validity, nullptr);
+    EXPECT_EQ(env->CallStaticIntMethod(tm, validity, 0), sm_tm_continuation_validity(0));
     EXPECT_FALSE(env->ExceptionCheck());
 }
 

@@ -18,6 +18,8 @@
 #include "korv/model.h"
 #include "korv/model/extobj.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/arrays.h"
+#include "korv/model/wrap.h"
 #include "korv/props.h"
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
@@ -135,6 +137,40 @@ TEST_F(JavaScripts, QplWritesBackReferencesAndArrays)
     char *out = sm_sqplcall(("run " + std::to_string(id)).c_str());
     EXPECT_EQ(text(out), "Hello Ada from Ada|3|Hi!|2,40,600");
     sm_ffree(out);
+}
+
+TEST_F(JavaScripts, AWordWrappedFieldTravelsAsItsWholeText)
+{
+    enum { WRAP_FLAG = 0x40 };
+    model_arrays_install();
+    model_wrap_install();
+    WIDGET_REC *memo = builder.widget(10, 1, 12, "memo", 3);
+    for (int k = 0; k < 3; ++k)
+        memo->elements[k].flags[1] |= WRAP_FLAG;
+    ww_fields_attach(builder.screen());
+    const std::string text = "one two three four five";
+    ASSERT_GT(sm_n_pwrap("memo", text.c_str()), 0);
+    int ada = make(", \"Ada\"");
+    std::string id = std::to_string(ada);
+    EXPECT_EQ(call("(" + id + ", \"greet\", memo)"), "Hello " + text + " from Ada");
+    /* Written back as one text over the lines. */
+    EXPECT_EQ(call("(" + id + ", \"exclaim\", memo)"), "");
+    char back[128] = {};
+    int n = sm_n_gwrap(back, "memo", sizeof back);
+    EXPECT_EQ(std::string(back, n > 0 ? static_cast<size_t>(n) : 0), text + "!");
+}
+
+TEST_F(JavaScripts, TheHelperClassIsLookedUpOnceAndLetGoAtTheEnd)
+{
+    ASSERT_GT(make(), 0);
+    jclass first = java_state().uci[0].cls;
+    ASSERT_NE(first, nullptr);
+    ASSERT_GT(make(", \"Bo\""), 0);
+    EXPECT_EQ(java_state().uci[0].cls, first);
+    EXPECT_EQ(java_state().uci[1].cls, nullptr) << "no bean was made";
+    /* Ending the bridge lets the class go with its VM. */
+    sm_java_end();
+    EXPECT_EQ(java_state().uci[0].cls, nullptr);
 }
 
 TEST_F(JavaScripts, QplStartsTheBridgeAndSpellsWithAJavaObject)

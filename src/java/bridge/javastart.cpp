@@ -371,6 +371,9 @@ extern "C" int sm_java_end(void)
         for (jobject f : s.functions)
             if (f)
                 env->DeleteGlobalRef(f);
+        for (JAVA_UCI_IDS &ids : s.uci)
+            if (ids.cls)
+                env->DeleteGlobalRef(ids.cls);
         java_wrapper_classes_forget();
         /* Only a VM the bridge made is destroyed; one it joined keeps running
          * for whoever made it. */

@@ -40,6 +40,7 @@
 #include "korv/setup.h"
 #include "korv/termfiles.h"
 #include "korv/tm/tm.h"
+#include "korv/tm/tmexport.h"
 
 namespace {
 enum { EV_TO_STRING = 23, EV_FREE_TEXT = 24, EV_TO_TEXT = 25 };

@@ -30,6 +30,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
+#include "korv/model/wrap.h"
 #include "korv/model/extobj.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
@@ -278,51 +279,71 @@ int check_closing(const char *p, bool opened)
     return 0;
 }
 
-/* The UCI object of one operation with its methods and fields. */
+/* The UCI object of one operation, with its class's methods and fields. */
 struct Uci {
     JNIEnv *env = nullptr;
-    jclass cls = nullptr;
     jobject object = nullptr;
     jmethodID resolve = nullptr, call = nullptr, get = nullptr, set = nullptr, xlate = nullptr, create = nullptr;
     jfieldID result = nullptr, code = nullptr, message = nullptr, details = nullptr;
     bool ejb = false;
 };
 
+/* The UCI class's methods and fields, looked up on first use and kept
+ * while the bridge runs; 0, or -1 after the error was set. */
+int uci_ids(JNIEnv *env, bool ejb, JAVA_UCI_IDS &ids)
+{
+    if (ids.cls)
+        return 0;
+    const char *name = ejb ? UCI_EJB : UCI_JAVA;
+    jclass cls = env->FindClass(name);
+    if (!cls) {
+        env->ExceptionClear();
+        java_error_set(-1, JV_NOCLASS, name);
+        return -1;
+    }
+    JAVA_UCI_IDS found{};
+    found.resolve = env->GetMethodID(cls, "resolveMethod",
+                                     "(Ljava/lang/Class;Ljava/lang/Object;Ljava/lang/String;I)Ljava/lang/String;");
+    found.call = env->GetMethodID(cls, "callMethod", "(Ljava/lang/Class;Ljava/lang/Object;[Ljava/lang/Object;)I");
+    if (!found.resolve || !found.call) {
+        env->ExceptionClear();
+        env->DeleteLocalRef(cls);
+        java_error_set(-1, JV_NOMETHOD, found.resolve ? "callMethod" : "resolveMethod");
+        return -1;
+    }
+    found.get = env->GetMethodID(cls, "getProperty", "(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/String;");
+    found.set = env->GetMethodID(cls, "setProperty", "(Ljava/lang/Object;Ljava/lang/String;Ljava/lang/String;)I");
+    found.xlate = env->GetMethodID(cls, "xlateDescriptor", "(Ljava/lang/String;)I");
+    found.create = ejb ? env->GetMethodID(cls, "createEJB", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Object;")
+                       : nullptr;
+    env->ExceptionClear();
+    found.result = env->GetFieldID(cls, "returnValue", "Ljava/lang/Object;");
+    found.code = env->GetFieldID(cls, "lastObjError", "I");
+    found.message = env->GetFieldID(cls, "lastError", "I");
+    found.details = env->GetFieldID(cls, "lastMessage", "Ljava/lang/String;");
+    found.ctor = env->GetMethodID(cls, "<init>", "()V");
+    env->ExceptionClear();
+    found.cls = static_cast<jclass>(env->NewGlobalRef(cls));
+    env->DeleteLocalRef(cls);
+    if (found.cls)
+        ids = found;
+    return 0;
+}
+
 int uci_make(Uci &u, JNIEnv *env, bool ejb, Locals &locals)
 {
     u.env = env;
     u.ejb = ejb;
-    const char *name = ejb ? UCI_EJB : UCI_JAVA;
-    u.cls = locals.keep(env->FindClass(name));
-    if (!u.cls) {
-        env->ExceptionClear();
-        java_error_set(-1, JV_NOCLASS, name);
+    JAVA_UCI_IDS &ids = java_state().uci[ejb ? 1 : 0];
+    if (uci_ids(env, ejb, ids) != 0)
         return -1;
-    }
-    u.resolve = env->GetMethodID(u.cls, "resolveMethod",
-                                 "(Ljava/lang/Class;Ljava/lang/Object;Ljava/lang/String;I)Ljava/lang/String;");
-    u.call = env->GetMethodID(u.cls, "callMethod", "(Ljava/lang/Class;Ljava/lang/Object;[Ljava/lang/Object;)I");
-    if (!u.resolve || !u.call) {
-        env->ExceptionClear();
-        java_error_set(-1, JV_NOMETHOD, u.resolve ? "callMethod" : "resolveMethod");
-        return -1;
-    }
-    u.get = env->GetMethodID(u.cls, "getProperty", "(Ljava/lang/Object;Ljava/lang/String;)Ljava/lang/String;");
-    u.set = env->GetMethodID(u.cls, "setProperty", "(Ljava/lang/Object;Ljava/lang/String;Ljava/lang/String;)I");
-    u.xlate = env->GetMethodID(u.cls, "xlateDescriptor", "(Ljava/lang/String;)I");
-    u.create = ejb ? env->GetMethodID(u.cls, "createEJB", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Object;")
-                   : nullptr;
-    env->ExceptionClear();
-    u.result = env->GetFieldID(u.cls, "returnValue", "Ljava/lang/Object;");
-    u.code = env->GetFieldID(u.cls, "lastObjError", "I");
-    u.message = env->GetFieldID(u.cls, "lastError", "I");
-    u.details = env->GetFieldID(u.cls, "lastMessage", "Ljava/lang/String;");
-    env->ExceptionClear();
-    jmethodID ctor = env->GetMethodID(u.cls, "<init>", "()V");
-    u.object = ctor ? locals.keep(env->NewObject(u.cls, ctor)) : nullptr;
+    u.resolve = ids.resolve, u.call = ids.call, u.get = ids.get, u.set = ids.set, u.xlate = ids.xlate;
+    u.create = ids.create;
+    u.result = ids.result, u.code = ids.code, u.message = ids.message, u.details = ids.details;
+    u.object = ids.cls && ids.ctor ? locals.keep(env->NewObject(ids.cls, ids.ctor)) : nullptr;
     if (!u.object) {
         take_exception();
-        java_error_set(-1, JV_NOCLASS, name);
+        java_error_set(-1, JV_NOCLASS, ejb ? UCI_EJB : UCI_JAVA);
         return -1;
     }
     return 0;
@@ -395,6 +416,12 @@ std::string arg_text(Arg &a)
 {
     if (!a.is_ref)
         return a.constant;
+    /* A word-wrapped field's value is its whole text. */
+    if (int length = dataref_scroll_length(&a.ref); length >= 0) {
+        std::string whole(static_cast<size_t>(length) + 1, '\0');
+        whole.resize(static_cast<size_t>(dataref_scroll_read(&a.ref, whole.data(), length + 1, 0)));
+        return whole;
+    }
     /* A reference's text is at most 255 characters. */
     char text[2 * (VALUE_MAX + 1)] = {};
     if (dataref_copy_text(text, &a.ref) < 0)
@@ -453,7 +480,12 @@ void store_back(JNIEnv *env, Arg &a, char type, jobject element, bool ejb)
     case 'B': dataref_store(&a.ref, text == "true" ? "1" : "0"); break;
     case 'F': dataref_store_double(&a.ref, std::strtod(text.c_str(), nullptr), nullptr); break;
     case 'L': dataref_store(&a.ref, std::to_string(std::strtoll(text.c_str(), nullptr, 10)).c_str()); break;
-    default: dataref_store(&a.ref, text.c_str()); break;
+    default:
+        if (dataref_scroll_length(&a.ref) >= 0)
+            dataref_wrap_write(&a.ref, text.c_str());
+        else
+            dataref_store(&a.ref, text.c_str());
+        break;
     }
 }
 

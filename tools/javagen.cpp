@@ -115,6 +115,47 @@ std::string forwarder(const JavaClass &c, const Native &n)
     return out.str();
 }
 
+/* The C type of one JNI type at pos, moved past it (every object as
+ * jobject); "" when bad. */
+std::string c_type(const std::string &sig, size_t &pos)
+{
+    if (pos >= sig.size())
+        return "";
+    switch (sig[pos++]) {
+    case 'I': return "jint";
+    case 'D': return "jdouble";
+    case 'Z': return "jboolean";
+    case 'J': return "jlong";
+    case 'F': return "jfloat";
+    case 'B': return "jbyte";
+    case 'C': return "jchar";
+    case 'S': return "jshort";
+    case 'V': return "void";
+    case '[': return c_type(sig, pos).empty() ? "" : "jobject";
+    case 'L': {
+        size_t end = sig.find(';', pos);
+        if (end == std::string::npos)
+            return "";
+        pos = end + 1;
+        return "jobject";
+    }
+    default: return "";
+    }
+}
+
+/* The C declaration of a native's function with its full parameter list:
+ * on 32-bit Windows the JNI convention names a function by the size of
+ * its arguments, so a declaration without them would not link. */
+std::string c_declaration(const Native &n, bool statics)
+{
+    std::string params = std::string("JNIEnv *, ") + (statics ? "jclass" : "jobject");
+    size_t pos = 1;
+    while (pos < n.signature.size() && n.signature[pos] != ')')
+        params += ", " + c_type(n.signature, pos);
+    ++pos;
+    return "extern \"C\" " + c_type(n.signature, pos) + " JNICALL " + n.function + "(" + params + ");\n";
+}
+
 /* One Java type of a JNI signature at pos, moved past it; "" when bad. */
 std::string java_type(const std::string &sig, size_t &pos)
 {
@@ -284,7 +325,7 @@ int main(int argc, char **argv)
     for (const JavaClass &c : classes)
         for (const Native &n : c.natives)
             if (!n.absent && declared.insert(n.function).second)
-                table << "extern \"C\" void " << n.function << "();\n";
+                table << c_declaration(n, c.statics());
     for (const JavaClass &c : classes) {
         size_t count = 0;
         table << "\nconst JNINativeMethod natives_" << c.name << "[] = {\n";

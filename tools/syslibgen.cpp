@@ -50,6 +50,12 @@
  * one element; it may have a "title" (its column heading) and "click":
  * "sort" (a click on its heading sorts the grid by it).
  *
+ * Decks: "decks" lists boxes ("top", "left", "bottom", "right") that
+ * stack "cards", each a "card" (the name of a "type": "card" widget, whose
+ * element is the card's tab) and its "members" (names of the widgets shown
+ * while that card is on top). A card widget may name its "card_entry"
+ * function (a tab-card function or QPL procedure).
+ *
  * A description with "menus" is a menu script instead: each menu has a
  * "name", a "title" and "items"; an item has a "name", a "type" ("action",
  * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
@@ -77,6 +83,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/nameindex.h"
@@ -98,8 +105,9 @@ using nlohmann::json;
 namespace {
 
 enum { DEFAULT_ATTRIBUTE = 7 };
-/* Edit types: a widget's validation function, its Java tag. */
-enum { FIELD_FUNCTION = 7, JAVA_TAG_EDIT = 109 };
+/* Edit types: a widget's validation function, its Java tag, a card's
+   entry function. */
+enum { FIELD_FUNCTION = 7, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1 };
 /* Protection in an element's third flag byte: from entry and tabbing. */
@@ -210,6 +218,11 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     }
     if (w.value("type", "") == "text")
         widget->widget_type = WT_SINGLE_LINE;
+    if (w.value("type", "") == "card")
+        widget->widget_type = WT_CONTAINER;
+    if (w.contains("card_entry") &&
+        edit_put_text(obj_ext_chain(widget), CARD_ENTRY_EDIT, w.at("card_entry").get<std::string>().c_str()) != 0)
+        fail("card entry function");
     if (w.contains("title") && edit_put_text(obj_ext_chain(widget), COLUMN_TITLE_EDIT,
                                              w.at("title").get<std::string>().c_str()) != 0)
         fail("column title");
@@ -335,6 +348,32 @@ void add_selection_group(SCREEN_REC *screen, const json &g, const std::map<std::
     GROUP_REC *group = group_create(screen, static_cast<uint8_t>(flags), members.data(), static_cast<int>(members.size()));
     if (!group || edit_put_text(obj_ext_chain(group), NAMED, name.c_str()) != 0)
         fail("group " + name);
+}
+
+WIDGET_REC *named_widget(const std::map<std::string, WIDGET_REC *> &widgets, const json &name, const char *what)
+{
+    auto found = widgets.find(name.get<std::string>());
+    if (found == widgets.end())
+        fail(std::string(what) + ": no widget " + name.get<std::string>());
+    return found->second;
+}
+
+void add_deck(SCREEN_REC *screen, const json &d, const std::map<std::string, WIDGET_REC *> &widgets)
+{
+    BOX_REC *box = box_new(screen, number(d, "top"), number(d, "left"), number(d, "bottom"), number(d, "right"),
+                           DEFAULT_ATTRIBUTE);
+    if (!box)
+        fail("deck box");
+    box->box_flags |= BX_CONTAINER;
+    for (const json &c : d.value("cards", json::array())) {
+        WIDGET_REC *card = named_widget(widgets, c.at("card"), "deck");
+        if (card->widget_type != WT_CONTAINER || card_attach(box, card, -1) < 0)
+            fail("card " + c.at("card").get<std::string>());
+        for (const json &m : c.value("members", json::array()))
+            if (container_member_attach(nullptr, card, nullptr, named_widget(widgets, m, "card")) != 0)
+                fail("card member " + m.get<std::string>());
+    }
+    container_layout(box);
 }
 
 void add_grid(SCREEN_REC *screen, const json &d, const std::map<std::string, WIDGET_REC *> &widgets)
@@ -529,6 +568,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
         add_sync_group(screen, g, widgets);
     for (const json &g : d.value("groups", json::array()))
         add_selection_group(screen, g, widgets);
+    for (const json &deck : d.value("decks", json::array()))
+        add_deck(screen, deck, widgets);
     if (d.contains("title") && edit_put_text(obj_ext_chain(screen), TITLE_EDIT, d.at("title").get<std::string>().c_str()) != 0)
         fail("title");
     if (d.contains("entry_function") &&
@@ -697,6 +738,9 @@ int main(int argc, char **argv)
     volib8_install();
     /* Scrolling arrays and their property texts go into the screen file. */
     model_arrays_install();
+    /* Decks: their cards and members are written with the screen; before
+       the grids, whose writer hands other boxes on to the decks'. */
+    model_containers_install();
     /* Grids: their settings and columns too; their rows reshape the
        member columns. */
     grid_layer_install();

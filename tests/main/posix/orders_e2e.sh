@@ -873,6 +873,24 @@ if [ "$java_says" != "Java is not available here." ]; then
   click "$name_line" $((name_column + 16))
   wait_for "Java counts 11 letters in Ann O'Brien"
 fi
+# Help / Cards opens a deck of two cards: the address card's entry
+# function says when it comes on top; a click on the notes tab brings that
+# card up, and where Java runs its Java handler says so.
+keys M-h
+wait_for "Cards"
+keys Down Down Enter
+wait_for "The address card is on top"
+if [ "$java_says" != "Java is not available here." ]; then
+  read -r notes_line notes_column < <(where " Notes")
+  click "$notes_line" $((notes_column + 2))
+  wait_for "Java sees the notes card on top"
+fi
+keys Escape
+for ((i = 0; i < tries; i++)); do
+  screen_text | grep -qF "Customer cards" || break
+  sleep 0.1
+done
+! screen_text | grep -qF "Customer cards" || fail "Esc did not close the cards"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -14,4 +14,21 @@ void font_refresh_members(int kind, void *object);
  * tells the platform of the ones that changed. */
 void font_refresh_screen(SCREEN_REC *screen);
 
+/* Font descriptors: numbered working records of a logical name, a face
+ * name, a size in tenths of a point and three tri-state styles. */
+enum {
+    FA_NAME = 1, FA_FACE = 2, FA_SIZE = 3, FA_BOLD = 4, FA_ITALIC = 5, FA_UNDERLINE = 6,
+    FA_DEFAULT = 7, FA_MATCH = 8, FA_EXTRA = 9,
+};
+/* Tri-state of each style: inherit, on, off; two bits each. */
+enum { STYLE_INHERIT = 0, STYLE_ON = 1, STYLE_OFF = 2 };
+
+int font_desc_new();
+int font_desc_get(int handle, int attribute, int *value, const char **text);
+int font_desc_set(int handle, int attribute, int value, const char *text);
+void font_desc_release(int handle);
+/* Matches against the font list of a device: 0 matched, 1 not matched,
+ * 2 the device keeps no list. */
+int font_desc_match(int handle, int device);
+
 #endif

@@ -13,14 +13,8 @@
 #include <string>
 
 #include "korv/model/screen.h"
+#include "korv/props/fonts.h"
 
-/* Attributes of font_desc_get and font_desc_set. */
-enum {
-    FA_NAME = 1, FA_FACE = 2, FA_SIZE = 3, FA_BOLD = 4, FA_ITALIC = 5, FA_UNDERLINE = 6,
-    FA_DEFAULT = 7, FA_MATCH = 8, FA_EXTRA = 9,
-};
-/* Tri-state of each style: inherit, on, off; two bits each. */
-enum { STYLE_INHERIT = 0, STYLE_ON = 1, STYLE_OFF = 2 };
 enum { STYLE_BOLD_SHIFT = 0, STYLE_ITALIC_SHIFT = 2, STYLE_UNDERLINE_SHIFT = 4 };
 /* Match flags: the name matched, the font has a size list, it restricts
  * bold, italic, underline; after inheritance which values came from a
@@ -54,19 +48,14 @@ struct FontState {
 FontState &font_state();
 void font_state_reset();
 
-int font_desc_new();
 int font_desc_copy(int handle);
 int font_desc_from_object(EXT_BLOCK **chain);
 int font_desc_to_object(int handle, EXT_BLOCK **chain);
-int font_desc_get(int handle, int attribute, int *value, const char **text);
-int font_desc_set(int handle, int attribute, int value, const char *text);
-void font_desc_release(int handle);
 void font_desc_free(int handle);
 void font_desc_free_owned(int key);
 FONT_DESC *font_desc_find(int handle);
 int app_font_desc();
 
-int font_desc_match(int handle, int device);
 int font_has_sizes(int handle, int device);
 int font_size_unavailable(int tenths, const struct DEVICE_FONT *entry);
 bool font_list_find(int handle, int device, struct DEVICE_FONT *out);

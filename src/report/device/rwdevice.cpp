@@ -11,6 +11,7 @@
 #include "korv/dialogs/msgbox.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/osprogram.h"
+#include "korv/props/fonts.h"
 #include "rwalloc.h"
 #include "rwdriver.h"
 #include "rwgeom.h"
@@ -395,15 +396,44 @@ int sm_rw_status_poll(RW_HANDLE h, const char *)
     return 0;
 }
 
-int sm_rw_font_resolve(RW_HANDLE h, RW_ITEM_TEXT *font, int)
+int sm_rw_font_resolve(RW_HANDLE h, RW_ITEM_TEXT *font, int device_kind)
 {
     RW_DEVICE *d = sm_rw_device(h);
     if (!d || !font)
         return 0;
-    if (font->size <= 0)
-        font->size = d->font_size * 20;
-    if (!font->font && d->font_name) {
-        font->font = sm_rw_strdup(d->font_name);
+    int desc = font_desc_new();
+    if (!desc)
+        return 0;
+    font_desc_match(desc, device_kind);
+    if (font->font && *font->font) {
+        font_desc_set(desc, FA_NAME, 0, font->font);
+        font_desc_set(desc, FA_FACE, 0, font->font);
     }
-    return 0;
+    if (font->size > 0)
+        font_desc_set(desc, FA_SIZE, font->size / 2, nullptr);
+    const int styles[3] = {FA_BOLD, FA_ITALIC, FA_UNDERLINE};
+    for (int i = 0; i < 3; ++i)
+        if (int state = font->style >> (2 * i) & 3)
+            font_desc_set(desc, styles[i], state, nullptr);
+    font_desc_match(desc, device_kind);
+    int tenths = 0, match = 0;
+    const char *face = nullptr;
+    font_desc_get(desc, FA_SIZE, &tenths, nullptr);
+    font->size = tenths > 0 ? tenths * 2 : d->font_size * 20;
+    int32_t style = font->style & ~0x3f;
+    for (int i = 0; i < 3; ++i) {
+        int state = 0;
+        font_desc_get(desc, styles[i], &state, nullptr);
+        style |= (state & 3) << (2 * i);
+    }
+    font->style = style;
+    font_desc_get(desc, FA_FACE, nullptr, &face);
+    if (!face || !*face)
+        face = d->font_name;
+    char *copy = face ? sm_rw_strdup(face) : nullptr;
+    sm_rw_free(font->font);
+    font->font = copy;
+    font_desc_get(desc, FA_MATCH, &match, nullptr);
+    font_desc_release(desc);
+    return match;
 }

@@ -373,8 +373,8 @@ void bold_italic(RW_ITEM_TEXT *t, int resolved)
 {
     if (!t || !t->font)
         return;
-    bool bold = (t->style & 3) == 1 && !(resolved & 0x10);
-    bool italic = ((t->style >> 2) & 3) == 1 && !(resolved & 0x100);
+    bool bold = (t->style & 3) == 1 && !(resolved & 4);
+    bool italic = ((t->style >> 2) & 3) == 1 && !(resolved & 8);
     if (!bold && !italic)
         return;
     std::string face = std::string(t->font) + "-" + (bold ? "Bold" : "") + (italic ? "Italic" : "");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colmap.h"
 #include "installint.h"
 #include "korv/foundation/records.h"
 #include "korv/install.h"
@@ -232,6 +233,88 @@ TEST_F(RwDevices, SpoolCommandRunsWithoutAShell)
     EXPECT_EQ(sm_rw_spool_deliver(script.c_str(), path("missing").c_str(), 0), 1);
     EXPECT_EQ(sm_rw_spool_deliver(path("copy.txt").c_str(), odd.c_str(), 1), 0);
     EXPECT_EQ(slurp(path("copy.txt")), "page");
+}
+
+/* A colour map with the font list of the "text" device: the default
+ * "Courier New" at 10 points, and the fonts given {name, face, sizes,
+ * restrictions}. */
+struct MapFont {
+    std::string name, face;
+    std::vector<uint8_t> sizes;
+    uint16_t restrictions;
+};
+std::vector<uint8_t> text_device_map(const std::vector<MapFont> &fonts)
+{
+    std::vector<uint8_t> d;
+    auto counted = [&d](const std::string &t) {
+        d.push_back(static_cast<uint8_t>(t.size()));
+        d.insert(d.end(), t.begin(), t.end());
+    };
+    counted("text");
+    d.insert(d.end(), {10, 12, 0});
+    counted("Courier New");
+    counted("");
+    d.insert(d.end(), {10, 0, 0, static_cast<uint8_t>(fonts.size())});
+    for (const MapFont &f : fonts) {
+        d.insert(d.end(), {static_cast<uint8_t>(f.restrictions >> 8), static_cast<uint8_t>(f.restrictions)});
+        d.insert(d.end(), f.sizes.begin(), f.sizes.end());
+        d.push_back(0);
+        counted(f.name);
+        counted(f.face);
+    }
+    d.push_back(255);
+    std::vector<uint8_t> data{'V', 'O', 0, 12, 0, 0, 0x01, 0x00, 15, 0, 0, 0};
+    size_t len = d.size() + 6;
+    data.insert(data.end(), {13, 0, static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len), 0, 0});
+    data.insert(data.end(), d.begin(), d.end());
+    data.insert(data.end(), {0xFF, 0, 0, 6, 0, 0});
+    return data;
+}
+
+TEST_F(RwDevices, FontsResolveAgainstTheDeviceFontList)
+{
+    std::vector<uint8_t> map = text_device_map({{"Courier New", "Courier 10cpi", {10, 12}, 0},
+                                                {"Gothic", "Gothic Bold", {}, 0x01 /* bold only */}});
+    ASSERT_EQ(colour_map_load_memory(map.data(), static_cast<long>(map.size())), 0);
+    RW_HANDLE h = open("r.lib output=" + path("f.txt"));
+    ASSERT_NE(h, 0u);
+    struct Case {
+        const char *face;
+        int32_t size, style;
+        const char *want_face;
+        int32_t want_size, want_style;
+        int match;
+    };
+    /* styles left to inherit come back off, as the device's default font has them */
+    const int32_t off = 2 | 2 << 2 | 2 << 4;
+    const Case cases[] = {
+        /* named face and a listed size: the device's face, size kept */
+        {"Courier New", 240, 0, "Courier 10cpi", 240, off, 1 | 2},
+        /* no face, no size: the device list's default font and size */
+        {nullptr, 0, 0, "Courier 10cpi", 200, off, 1 | 2},
+        /* an entry that offers bold only matches bold on, and says so */
+        {"Gothic", 200, 1, "Gothic Bold", 200, 1 | 2 << 2 | 2 << 4, 1 | 4},
+        /* a face the list does not hold stays as it is, unmatched */
+        {"Nope", 300, 1 << 2, "Nope", 300, 2 | 1 << 2 | 2 << 4, 0},
+        /* a size the entry does not list is no match either */
+        {"Courier New", 280, 0, "Courier New", 280, off, 0},
+    };
+    for (const Case &c : cases) {
+        RW_ITEM_TEXT t{nullptr, c.face ? sm_rw_strdup(c.face) : nullptr, c.style | RW_STYLE_NO_SLACK, c.size};
+        EXPECT_EQ(sm_rw_font_resolve(h, &t, RW_FONTS_TEXT), c.match) << (c.face ? c.face : "none");
+        EXPECT_STREQ(t.font, c.want_face);
+        EXPECT_EQ(t.size, c.want_size) << (c.face ? c.face : "none");
+        EXPECT_EQ(t.style, c.want_style | RW_STYLE_NO_SLACK) << (c.face ? c.face : "none");
+        sm_rw_free(t.font);
+    }
+    colour_map_free();
+    /* no list for the device: the device's own font name and size */
+    RW_ITEM_TEXT t{nullptr, nullptr, 0, 0};
+    EXPECT_EQ(sm_rw_font_resolve(h, &t, RW_FONTS_TEXT), 0);
+    EXPECT_STREQ(t.font, "Courier New");
+    EXPECT_EQ(t.size, 240);
+    sm_rw_free(t.font);
+    sm_rw_device_close(h);
 }
 
 TEST_F(RwDevices, RegistryNamesAndDefault)

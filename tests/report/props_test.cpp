@@ -5,7 +5,9 @@
 
 #include "korv/props.h"
 #include "rw_fixture.h"
+#include "korv/model/modelstate.h"
 #include "rwprops.h"
+#include "rwscreen.h"
 #include "screen_builder.h"
 
 namespace {
@@ -156,4 +158,23 @@ TEST_F(RwProps, NamesAreFoundByName)
         EXPECT_GT(sm_prop_name_to_id(name), 2048) << name;
 }
 
+} // namespace
+
+namespace {
+/* The screen's compatibility flag through the registered family. */
+TEST_F(RwProps, OldCompatibleIsTheScreensFlag)
+{
+    ASSERT_EQ(sm_rw_props_register(), 0);
+    ScreenBuilder sb(5, 40);
+    SCREEN_REC *saved = model().current_screen;
+    model().current_screen = sb.screen();
+    int id = sm_prop_name_to_id("old_varnock_compatible");
+    EXPECT_EQ(sm_prop_get_int(PR_CURSCREEN, id), 0);
+    EXPECT_EQ(sm_prop_set_int(PR_CURSCREEN, id, 1), 0);
+    EXPECT_EQ(sm_rw_screen_compat(nullptr), 1);
+    EXPECT_EQ(sm_prop_get_int(PR_CURSCREEN, id), 1);
+    EXPECT_EQ(sm_prop_set_int(PR_CURSCREEN, id, 0), 0);
+    EXPECT_EQ(sb.screen()->flags & (1u << 23), 0u);
+    model().current_screen = saved;
+}
 } // namespace

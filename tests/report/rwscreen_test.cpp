@@ -1,8 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "korv/model/addin.h"
 #include "korv/model/edits.h"
+#include "korv/model/objects.h"
+#include "korv/props/fonts.h"
 #include "rw_fixture.h"
+#include "rwexec.h"
+#include "rwkeyed.h"
 #include "rwscreen.h"
 #include "screen_builder.h"
 
@@ -160,3 +165,172 @@ TEST_F(RwScreens, CopiedValueLists)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<RW_NODE *> chain(RW_NODE *first)
+{
+    std::vector<RW_NODE *> v;
+    for (; first; first = first->next)
+        v.push_back(first);
+    return v;
+}
+
+RW_NODE *group_list(RW_NODE *groups[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        groups[i] = sm_rw_node_new(RW_NODE_GROUP);
+        groups[i]->name = sm_rw_strdup(("g" + std::to_string(i)).c_str());
+        groups[i]->prev_group = i ? groups[i - 1] : nullptr;
+        if (i)
+            groups[i - 1]->next = groups[i];
+    }
+    return groups[0];
+}
+
+} // namespace
+
+TEST_F(RwScreens, MovingNodesDownAndFindingTheirLists)
+{
+    ScreenBuilder a;
+    RW_NODE *tree = report_named("r", 3);
+    RW_NODE *format = tree->formats, *detail = format->details;
+    RW_NODE *groups[3];
+    detail->groups = group_list(groups);
+    RW_NODE *header = sm_rw_node_new(RW_NODE_STATEMENT), *trailer = sm_rw_node_new(RW_NODE_STATEMENT);
+    format->page_header = header;
+    groups[1]->group_trailer = trailer;
+    ASSERT_EQ(sm_rw_structure_save(a.screen(), tree), 0);
+
+    /* the head of a list moves: the list head follows */
+    std::vector<RW_NODE *> s = chain(detail->statements);
+    EXPECT_EQ(sm_rw_node_move_down(s[0]), 0);
+    EXPECT_EQ(chain(detail->statements), (std::vector<RW_NODE *>{s[1], s[0], s[2]}));
+    /* the last node has nothing to pass */
+    EXPECT_EQ(sm_rw_node_move_down(s[2]), 1);
+    /* Groups keep their back links in list order */
+    EXPECT_EQ(sm_rw_node_move_down_before(a.screen(), "g2"), 0);
+    EXPECT_EQ(chain(detail->groups), (std::vector<RW_NODE *>{groups[0], groups[2], groups[1]}));
+    EXPECT_EQ(groups[0]->prev_group, nullptr);
+    EXPECT_EQ(groups[2]->prev_group, groups[0]);
+    EXPECT_EQ(groups[1]->prev_group, groups[2]);
+    EXPECT_EQ(sm_rw_node_move_down_before(a.screen(), "nosuch"), 1);
+
+    EXPECT_EQ(sm_rw_node_list_of(s[2]), RW_LIST_STATEMENTS);
+    EXPECT_EQ(sm_rw_node_list_of(header), RW_LIST_PAGE_HEADER);
+    EXPECT_EQ(sm_rw_node_list_of(trailer), RW_LIST_GROUP_TRAILER);
+    EXPECT_EQ(sm_rw_node_list_of(format), -1);
+    sm_rw_structure_free(a.screen());
+}
+
+namespace {
+std::vector<int> &released()
+{
+    static std::vector<int> r;
+    return r;
+}
+void note_release(RW_KEYED *r) { released().push_back(reinterpret_cast<int *>(r + 1)[0]); }
+} // namespace
+
+TEST_F(RwScreens, KeyedRecordsAreReleasedWithTheirObject)
+{
+    released().clear();
+    ScreenBuilder a;
+    WIDGET_REC *w = a.widget(1, 1, 5, "w");
+    const int size = static_cast<int>(sizeof(RW_KEYED) + sizeof(int));
+    EXPECT_EQ(sm_rw_keyed_attach(a.screen(), 1, size, note_release), nullptr);
+    EXPECT_EQ(sm_rw_keyed_attach(w, 1, static_cast<int>(sizeof(RW_KEYED)) - 1, note_release), nullptr);
+    int mark = 1;
+    for (int key : {5, 6, 5}) {
+        RW_KEYED *r = sm_rw_keyed_attach(w, key, size, note_release);
+        ASSERT_NE(r, nullptr);
+        reinterpret_cast<int *>(r + 1)[0] = mark++;
+    }
+    /* newest first, then the older one of the same key */
+    RW_KEYED *first = sm_rw_keyed_find(w, 5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<int *>(first + 1)[0], 3);
+    RW_KEYED *second = sm_rw_keyed_next(first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(reinterpret_cast<int *>(second + 1)[0], 1);
+    EXPECT_EQ(sm_rw_keyed_next(second), nullptr);
+    sm_rw_keyed_remove(w, 5);
+    EXPECT_EQ(released(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(sm_rw_keyed_find(w, 5), nullptr);
+    EXPECT_NE(ext_block_find(w->h.extensions, RW_EXT_REPORT), nullptr);
+    /* freeing the object (event 11) releases the rest and the extension */
+    sm_rw_event_hook(11, 0, w);
+    EXPECT_EQ(released(), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(ext_block_find(w->h.extensions, RW_EXT_REPORT), nullptr);
+
+    /* records on a node go with the node */
+    RW_NODE *tree = report_named("r", 1);
+    ASSERT_EQ(sm_rw_structure_save(a.screen(), tree), 0);
+    RW_KEYED *r = sm_rw_keyed_attach(tree->formats, 9, size, note_release);
+    ASSERT_NE(r, nullptr);
+    reinterpret_cast<int *>(r + 1)[0] = 9;
+    sm_rw_structure_free(a.screen());
+    EXPECT_EQ(released().back(), 9);
+}
+
+TEST_F(RwScreens, CellSizeFromTheGridSettings)
+{
+    struct Case {
+        const char *width, *height;
+        int32_t unit, cell_width, cell_height;
+    } cases[] = {
+        {"0.1in", "0.25in", 0, 144, 360},
+        {"2.54mm", "5.08mm", 1, 144, 288},
+        /* pixels have no scale on a terminal: the character cell */
+        {"8", "16", -1, 144, 240},
+        {nullptr, nullptr, -1, 144, 240},
+    };
+    for (const Case &c : cases) {
+        ScreenBuilder a;
+        if (c.width) {
+            addin_prop_set(&a.screen()->h.extensions, 9, 0, const_cast<char *>(c.width));
+            addin_prop_set(&a.screen()->h.extensions, 10, 0, const_cast<char *>(c.height));
+        }
+        ASSERT_EQ(sm_rw_structure_save(a.screen(), report_named("r", 1)), 0);
+        int32_t unit = 0, width = 0, height = 0;
+        ASSERT_EQ(sm_rw_cell_size_get(a.screen(), &unit, &width, &height), 0);
+        EXPECT_EQ(unit, c.unit) << (c.width ? c.width : "none");
+        EXPECT_EQ(width, c.cell_width) << (c.width ? c.width : "none");
+        EXPECT_EQ(height, c.cell_height) << (c.width ? c.width : "none");
+        sm_rw_structure_free(a.screen());
+    }
+    /* a resize (event 40) reads the settings again; a layout area's font
+     * (event 30) is half a cell high */
+    ScreenBuilder a;
+    ASSERT_EQ(sm_rw_structure_save(a.screen(), report_named("r", 1)), 0);
+    addin_prop_set(&a.screen()->h.extensions, 9, 0, const_cast<char *>("0.2in"));
+    addin_prop_set(&a.screen()->h.extensions, 10, 0, const_cast<char *>("0.5in"));
+    sm_rw_event_hook(40, 0, a.screen());
+    int32_t width = 0, height = 0;
+    sm_rw_cell_size_get(a.screen(), nullptr, &width, &height);
+    EXPECT_EQ(width, 288);
+    EXPECT_EQ(height, 720);
+    BOX_REC *area = a.box(1, 1, 3, 10);
+    int font = font_desc_new();
+    sm_rw_event_hook(30, font, area);
+    int size = 0;
+    font_desc_get(font, FA_SIZE, &size, nullptr);
+    EXPECT_EQ(size, 360);
+    font_desc_release(font);
+    /* the setter takes positive sizes only */
+    sm_rw_cell_size_set(a.screen(), 0, 0, 100);
+    sm_rw_cell_size_get(a.screen(), nullptr, &width, nullptr);
+    EXPECT_EQ(width, 288);
+    sm_rw_structure_free(a.screen());
+}
+
+TEST_F(RwScreens, CompatibilityFlagAsAScreenProperty)
+{
+    ScreenBuilder a;
+    EXPECT_EQ(sm_rw_screen_compat(a.screen()), 0);
+    sm_rw_screen_compat_set(a.screen(), 1);
+    EXPECT_EQ(sm_rw_screen_compat(a.screen()), 1);
+    EXPECT_EQ(a.screen()->flags & (1u << 23), 1u << 23);
+    sm_rw_screen_compat_set(a.screen(), 0);
+    EXPECT_EQ(sm_rw_screen_compat(a.screen()), 0);
+}

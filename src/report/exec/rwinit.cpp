@@ -9,9 +9,11 @@
 #include "korv/foundation/startup.h"
 #include "korv/library.h"
 #include "korv/model/modelstate.h"
+#include "korv/props/fonts.h"
 #include "korv/report/report.h"
 #include "rwdriver.h"
 #include "rwexec.h"
+#include "rwkeyed.h"
 #include "rwprops.h"
 #include "rwscreen.h"
 #include "runtext.h"
@@ -29,7 +31,9 @@ enum {
     EV_CLOSE_DOWN = 20,
     EV_IS_REPORT = 23,
     EV_COLOUR = 29,
+    EV_AREA_FONT = 30,
     EV_WORD_WRAP = 31,
+    EV_RESIZED = 40,
     EV_RUN = 42,
 };
 enum { RUN_STATEMENT = 0, RUN_REPORT = 1 };
@@ -95,6 +99,8 @@ int sm_rw_event_hook(int event, int value, void *data)
         OBJ_HEADER *h = static_cast<OBJ_HEADER *>(data);
         if (h && h->obj_kind == OBJ_SCREEN)
             sm_rw_structure_free(reinterpret_cast<SCREEN_REC *>(h));
+        else if (h)
+            sm_rw_keyed_release_all(h);
         return 0;
     }
     case EV_OPENED:
@@ -119,6 +125,19 @@ int sm_rw_event_hook(int event, int value, void *data)
         return 0;
     case EV_IS_REPORT: return sm_rw_structure_get(static_cast<SCREEN_REC *>(data)) ? 1 : 0;
     case EV_COLOUR: return value;
+    case EV_AREA_FONT: {
+        /* a layout area's text is as tall as the report's character cell */
+        auto *box = static_cast<BOX_REC *>(data);
+        int32_t height = 0;
+        if (box && sm_rw_cell_size_get(box->h.owner, nullptr, nullptr, &height) == 0)
+            font_desc_set(value, FA_SIZE, height / 2, nullptr);
+        return 0;
+    }
+    case EV_RESIZED: {
+        auto *screen = static_cast<SCREEN_REC *>(data);
+        sm_rw_cell_size_compute(screen, sm_rw_report_ext(screen));
+        return 0;
+    }
     case EV_WORD_WRAP: {
         WIDGET_REC *w = static_cast<WIDGET_REC *>(data);
         if (!w)

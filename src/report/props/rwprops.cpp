@@ -16,6 +16,7 @@
 #include "rwlayout.h"
 #include "rwnode.h"
 #include "rwprops.h"
+#include "rwscreen.h"
 
 namespace {
 
@@ -352,6 +353,26 @@ const PROP_ROW_FUNCS k_app_rows[] = {
     {0, 0, nullptr, nullptr},
 };
 
+int32_t screen_get(PROP_REQUEST *r)
+{
+    r->type = PROP_T_BOOL;
+    r->int_value = sm_rw_screen_compat(static_cast<SCREEN_REC *>(r->object));
+    return 0;
+}
+
+int32_t screen_set(PROP_REQUEST *r)
+{
+    if (r->type == PROP_T_TEXT || r->type == PROP_T_DOUBLE)
+        return PR_E_PROP_VAL;
+    sm_rw_screen_compat_set(static_cast<SCREEN_REC *>(r->object), r->int_value ? 1 : 0);
+    return 0;
+}
+
+const PROP_ROW_FUNCS k_screen_rows[] = {
+    {PR_RW_OLD_COMPATIBLE, 0, screen_get, screen_set},
+    {0, 0, nullptr, nullptr},
+};
+
 const PROP_ROW_MASK_FUNCS k_widget_rows[] = {
     {PR_RW_PLACEMENT, 0, WIDGET_TYPES_ALL, widget_get, widget_set},
     {PR_RW_VALUE, 0, WIDGET_TYPE_FIELD, widget_get, widget_set},
@@ -383,6 +404,7 @@ const PROP_KIND_ROW k_kinds[] = {
     {OBJ_APPLICATION, k_app_rows, sizeof(PROP_ROW_FUNCS), prop_kind_get, prop_kind_set},
     {OBJ_WIDGET, k_widget_rows, sizeof(PROP_ROW_MASK_FUNCS), mask_row_get, mask_row_set},
     {OBJ_REGION, k_region_rows, sizeof(PROP_ROW_FUNCS), prop_kind_get, prop_kind_set},
+    {OBJ_SCREEN, k_screen_rows, sizeof(PROP_ROW_FUNCS), prop_kind_get, prop_kind_set},
     {OBJ_NODE, k_node_rows, sizeof(PROP_ROW_ARG), node_get, node_set},
     {0, nullptr, 0, nullptr, nullptr},
 };

@@ -84,6 +84,98 @@ int sm_rw_node_remove(RW_NODE *node)
     return 0;
 }
 
+int sm_rw_node_move_down(RW_NODE *node)
+{
+    if (!node || node->header.obj_kind != RW_OBJ_NODE || !node->next)
+        return 1;
+    RW_REPORT_EXT *ext = sm_rw_report_ext(node->header.owner);
+    RW_NODE **link = ext ? link_of(&ext->root, node) : nullptr;
+    if (!link)
+        return 1;
+    RW_NODE *next = node->next;
+    *link = next;
+    node->next = next->next;
+    next->next = node;
+    if (next->type == RW_NODE_GROUP) {
+        next->prev_group = node->prev_group;
+        relink_groups(next);
+    }
+    return 0;
+}
+
+namespace {
+struct BeforeNamed {
+    const char *name;
+    RW_NODE *found;
+};
+int before_named_visitor(RW_NODE **link, int event, void *context)
+{
+    auto *b = static_cast<BeforeNamed *>(context);
+    RW_NODE *n = *link;
+    if (event == RW_WALK_ENTRY && n->type != RW_NODE_NAME && n->next && n->next->name &&
+        std::strcmp(n->next->name, b->name) == 0) {
+        b->found = n;
+        return 1;
+    }
+    return 0;
+}
+
+struct ListSearch {
+    const RW_NODE *target;
+    int answer;
+};
+bool holds(const RW_NODE *list, const RW_NODE *target)
+{
+    for (; list; list = list->next)
+        if (list == target)
+            return true;
+    return false;
+}
+int list_visitor(RW_NODE **link, int event, void *context)
+{
+    auto *s = static_cast<ListSearch *>(context);
+    const RW_NODE *n = *link;
+    if (event != RW_WALK_ENTRY)
+        return 0;
+    const RW_NODE *lists[5] = {};
+    if (n->type == RW_NODE_DETAIL) {
+        lists[RW_LIST_STATEMENTS] = n->statements;
+    } else if (n->type == RW_NODE_FORMAT) {
+        lists[RW_LIST_PAGE_HEADER] = n->page_header;
+        lists[RW_LIST_PAGE_TRAILER] = n->page_trailer;
+    } else if (n->type == RW_NODE_GROUP) {
+        lists[RW_LIST_GROUP_HEADER] = n->group_header;
+        lists[RW_LIST_GROUP_TRAILER] = n->group_trailer;
+    }
+    for (int i = 0; i < 5; ++i)
+        if (lists[i] && holds(lists[i], s->target)) {
+            s->answer = i;
+            return 1;
+        }
+    return 0;
+}
+} // namespace
+
+int sm_rw_node_move_down_before(SCREEN_REC *screen, const char *next_name)
+{
+    RW_REPORT_EXT *ext = sm_rw_report_ext(screen);
+    if (!ext || !next_name)
+        return 1;
+    BeforeNamed b{next_name, nullptr};
+    sm_rw_structure_walk(&ext->root, before_named_visitor, &b);
+    return b.found ? sm_rw_node_move_down(b.found) : 1;
+}
+
+int sm_rw_node_list_of(const RW_NODE *node)
+{
+    RW_REPORT_EXT *ext = node ? sm_rw_report_ext(node->header.owner) : nullptr;
+    if (!ext)
+        return -1;
+    ListSearch s{node, -1};
+    sm_rw_structure_walk(&ext->root, list_visitor, &s);
+    return s.answer;
+}
+
 void sm_rw_list_append(RW_NODE *node, RW_NODE *list)
 {
     if (!node || !list)

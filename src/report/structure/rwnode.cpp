@@ -10,6 +10,7 @@
 #include "korv/foundation.h"
 #include "korv/model/objects.h"
 #include "rwalloc.h"
+#include "rwkeyed.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ int subs_of(RW_NODE *node, Sub *subs)
 
 void node_release(RW_NODE *node)
 {
+    sm_rw_keyed_release_all(node);
     ext_chain_free(node, &node->header.extensions);
     for (int i = 0; node->texts && i < node->text_count; ++i)
         sm_rw_free(node->texts[i]);

@@ -116,6 +116,15 @@ enum { RW_EDIT_STRUCTURE = 61, RW_PIECE = 252 };
 /* Editing. */
 int sm_rw_node_remove(RW_NODE *node);
 void sm_rw_list_append(RW_NODE *node, RW_NODE *list);
+/* Moves a node after its next sibling, repairing Group back links: 0, or 1
+ * when it has none or is not in its screen's structure. */
+int sm_rw_node_move_down(RW_NODE *node);
+/* The same for the node before the one of that name. */
+int sm_rw_node_move_down_before(SCREEN_REC *screen, const char *next_name);
+/* Which list holds a statement; -1 when none does. */
+enum { RW_LIST_STATEMENTS = 0, RW_LIST_PAGE_HEADER = 1, RW_LIST_PAGE_TRAILER = 2, RW_LIST_GROUP_HEADER = 3,
+       RW_LIST_GROUP_TRAILER = 4 };
+int sm_rw_node_list_of(const RW_NODE *node);
 RW_NODE *sm_rw_node_copy_to_screen(SCREEN_REC *screen, RW_NODE *node);
 /* Calls fn(9, node, data) on entry of every node but name nodes, of a
  * screen's structure or of the list at a node; the first non-zero answer. */

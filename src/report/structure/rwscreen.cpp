@@ -21,10 +21,8 @@ RW_REPORT_EXT *ext_make(SCREEN_REC *screen)
     if (!block)
         return nullptr;
     RW_REPORT_EXT *ext = ext_data<RW_REPORT_EXT>(block);
-    /* without GUI services the cell is the default character cell */
     ext->cell_unit = -1;
-    ext->cell_width = RW_CELL_WIDTH_DEFAULT;
-    ext->cell_height = RW_CELL_HEIGHT_DEFAULT;
+    sm_rw_cell_size_compute(screen, ext);
     return ext;
 }
 

@@ -32,6 +32,15 @@ int sm_rw_structure_save(SCREEN_REC *screen, RW_NODE *tree);
  * running: 0 when items were written. */
 int sm_rw_structure_store(SCREEN_REC *screen, RW_NODE *tree);
 void sm_rw_structure_free(SCREEN_REC *screen);
+/* The cell size from the screen's grid cell settings, into the extension. */
+void sm_rw_cell_size_compute(SCREEN_REC *screen, RW_REPORT_EXT *ext);
+/* 0, or 1 when the screen has no report extension. */
+int sm_rw_cell_size_get(SCREEN_REC *screen, int32_t *unit, int32_t *width, int32_t *height);
+/* Ignored unless width and height are positive. */
+void sm_rw_cell_size_set(SCREEN_REC *screen, int32_t unit, int32_t width, int32_t height);
+/* The compatibility flag of a report-format screen (null: the current one). */
+int sm_rw_screen_compat(SCREEN_REC *screen);
+void sm_rw_screen_compat_set(SCREEN_REC *screen, int on);
 /* Appends an inclusion by name; null frees the whole list. */
 int sm_rw_inclusion_add(SCREEN_REC *screen, const char *name);
 

@@ -105,16 +105,44 @@ int run_list(RW_OUTPUT *o, RW_NODE *list, bool trailer)
     return answer != 0 ? 1 : 0;
 }
 
+/* The keep list's values in the fields (in) or back in the list (out). */
+void keep_values(RW_OUTPUT *o, bool in)
+{
+    if (o->keep_list && (o->keep_swapped != 0) != in) {
+        sm_rw_break_list_swap(o->keep_list);
+        o->keep_swapped = in;
+    }
+}
+
+RW_HANDLE page_definition(RW_OUTPUT *o)
+{
+    RW_INSTANCE *pi = instance_of(o->page_instance);
+    return pi ? pi->definition : 0;
+}
+
 int page_begin(RW_OUTPUT *o)
 {
     lookup_page(o);
     if (RW_INSTANCE *pi = instance_of(o->page_instance))
         sm_rw_page_numbers(pi->table);
+    /* the page top shows the values of the time a kept block was made;
+       otherwise what the header changes in the Format's fields is undone
+       after it */
+    RW_HANDLE undo = 0;
+    if (o->keep_list)
+        keep_values(o, true);
+    else if (o->page_format)
+        undo = sm_rw_break_list_new(o->instance, o->page_format);
     o->state = RW_STATE_PAGE_TOP;
     int rc = o->page_format ? run_list(o, o->page_format->page_header, false) : 0;
     if (rc == 0)
         rc = sm_rw_running_headers(o->instance);
     sm_rw_device_page_top(o->device);
+    keep_values(o, false);
+    if (undo) {
+        sm_rw_break_list_swap(undo);
+        sm_rw_break_list_free(undo);
+    }
     o->state = RW_STATE_BODY;
     o->page_begun = 1;
     o->page_top_end = position_of(o);
@@ -125,8 +153,31 @@ int page_end(RW_OUTPUT *o)
 {
     lookup_page(o);
     o->state = RW_STATE_PAGE_BOTTOM;
+    /* lines kept for the next page, or a row that has put nothing on this
+       one yet, count on the next page: the trailer shows the totals from
+       before them, and the next page starts with what they added */
+    RW_HANDLE list = o->keep_list && !o->keep_swapped ? o->keep_list : 0;
+    bool row = !list && o->row_list && !o->row_output;
+    if (row)
+        list = o->row_list;
+    if (list) {
+        sm_rw_page_totals(list, page_definition(o), o->page_format);
+        if (row)
+            sm_rw_break_list_swap(list);
+        else
+            keep_values(o, true);
+    }
     int rc = o->page_format ? run_list(o, o->page_format->page_trailer, true) : 0;
     sm_rw_device_page_end(o->device);
+    if (row) {
+        sm_rw_break_list_swap(list);
+        sm_rw_break_list_free(list);
+        o->row_list = 0;
+    } else if (list) {
+        keep_values(o, false);
+    } else if (o->page_format) {
+        sm_rw_totals(page_definition(o), o->page_format, 1);
+    }
     o->trailing = 0;
     o->state = RW_STATE_BODY;
     o->page_begun = 0;
@@ -136,6 +187,8 @@ int page_end(RW_OUTPUT *o)
 
 void emit_block(RW_OUTPUT *o, RW_HANDLE block)
 {
+    if (o->state == RW_STATE_BODY && sm_rw_line_block_first(block))
+        o->row_output = 1;
     for (RW_LINE *l = sm_rw_line_block_first(block); l; l = l->next)
         if (sm_rw_device_line(o->device, l, &o->geometry) != 0)
             break;
@@ -194,6 +247,8 @@ int emit_keep(RW_OUTPUT *o)
     }
     /* a kept block taller than a page goes on over the next pages rather
        than losing the lines below the page's end */
+    RW_HANDLE list = o->keep_list;
+    o->keep_list = 0;
     for (RW_LINE *l = sm_rw_line_block_first(o->keep_block); l; l = l->next) {
         int32_t f = 0, a = available(o, &f);
         int32_t pos = position_of(o);
@@ -201,9 +256,12 @@ int emit_keep(RW_OUTPUT *o)
             rc |= page_end(o);
             rc |= page_begin(o);
         }
+        o->row_output = 1;
         if (sm_rw_device_line(o->device, l, &o->geometry) != 0)
             break;
     }
+    sm_rw_break_list_free(list);
+    o->keep_swapped = 0;
     sm_rw_line_block_free(o->keep_block);
     o->keep_block = o->keep_depth > 0 ? sm_rw_line_block_new() : 0;
     o->trailing = o->keep_trailing;
@@ -314,6 +372,17 @@ RW_HANDLE sm_rw_output_open(RW_HANDLE given, RW_RUN_OPTIONS *options)
     return h;
 }
 
+void sm_rw_output_row_start(RW_HANDLE h)
+{
+    RW_OUTPUT *o = sm_rw_output(h);
+    if (!o)
+        return;
+    lookup_page(o);
+    sm_rw_break_list_free(o->row_list);
+    o->row_list = o->page_format ? sm_rw_break_list_new(o->instance, o->page_format) : 0;
+    o->row_output = 0;
+}
+
 void sm_rw_output_close(RW_HANDLE h)
 {
     RW_OUTPUT *o = sm_rw_output(h);
@@ -324,6 +393,8 @@ void sm_rw_output_close(RW_HANDLE h)
         return;
     sm_rw_line_block_free(o->line);
     sm_rw_line_block_free(o->keep_block);
+    sm_rw_break_list_free(o->keep_list);
+    sm_rw_break_list_free(o->row_list);
     sm_rw_handle_free(h);
 }
 
@@ -415,6 +486,16 @@ int sm_rw_keep_level(RW_HANDLE h, int enter)
             o->keep_start = -1;
             if (!o->keep_block)
                 return 1;
+            lookup_page(o);
+            sm_rw_break_list_free(o->keep_list);
+            o->keep_swapped = 0;
+            if (o->row_list && !o->row_output) {
+                /* the row's values from before its totals were added */
+                o->keep_list = o->row_list;
+                o->row_list = 0;
+            } else {
+                o->keep_list = o->page_format ? sm_rw_break_list_new(o->instance, o->page_format) : 0;
+            }
         }
         return 0;
     }

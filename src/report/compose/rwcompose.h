@@ -67,6 +67,10 @@ struct RW_OUTPUT {
     int32_t overflow_reported;
     int32_t trailing; /* blank space printed since the last item, twips */
     int32_t page_top_end;
+    RW_HANDLE keep_list; /* values of the page Format when the keep block started */
+    int32_t keep_swapped; /* the keep list's values are in the fields */
+    RW_HANDLE row_list;   /* values of the page Format before the current row's totals */
+    int32_t row_output;   /* the current row has put something on the page */
 };
 
 /* An instance laid out over a screen of its own, outside a run. */
@@ -78,6 +82,9 @@ void sm_rw_instance_format_set(RW_HANDLE instance, RW_NODE *format);
 RW_HANDLE sm_rw_output_open(RW_HANDLE output, RW_RUN_OPTIONS *options);
 void sm_rw_output_close(RW_HANDLE output);
 RW_OUTPUT *sm_rw_output(RW_HANDLE output);
+/* A data row begins: what the page totals were before it is remembered,
+ * so that a row that lands on the next page counts there. */
+void sm_rw_output_row_start(RW_HANDLE output);
 int sm_rw_output_instance(RW_HANDLE output, RW_HANDLE instance);
 void sm_rw_output_geometry(RW_HANDLE output);
 int sm_rw_page_break(RW_HANDLE output, int only_if_begun);

@@ -276,6 +276,8 @@ void sm_rw_report_execute(RW_HANDLE h, RW_VLIST *args)
 int sm_rw_format_execute(RW_HANDLE h, RW_NODE *format)
 {
     NodeTrace trace(format);
+    if (RW_INSTANCE *in = sm_rw_instance(h))
+        sm_rw_totals(in->definition, format, 1);
     sm_rw_set_context(RW_CTX_NODE, format);
     int rc = 0;
     for (RW_NODE *d = format ? format->details : nullptr; d && rc == 0; d = d->next) {

@@ -61,5 +61,8 @@ void sm_rw_break_list_free(RW_HANDLE list);
 /* Histories and totals initialised (clear) or updated in a node. */
 void sm_rw_totals(RW_HANDLE definition, RW_NODE *node, int clear);
 int sm_rw_double_store(int field, int occurrence, double value);
+/* Totals of the page: each entry of the list that is a total initialised
+ * in the Format becomes its current value less the one the list saved. */
+void sm_rw_page_totals(RW_HANDLE list, RW_HANDLE definition, RW_NODE *format);
 
 #endif

@@ -4,6 +4,7 @@
  */
 #include <cstdio>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "korv/props.h"
 #include "rwdef.h"
 #include "rwgroup.h"
+#include "rwhandle.h"
 #include "rwlayout.h"
 
 namespace {
@@ -138,5 +140,35 @@ void sm_rw_totals(RW_HANDLE definition, RW_NODE *node, int clear)
             history(field, source, clear != 0);
         else
             total(field, source, clear != 0);
+    }
+}
+
+void sm_rw_page_totals(RW_HANDLE list, RW_HANDLE definition, RW_NODE *format)
+{
+    RW_BREAK_LIST *l = rw_handle_object<RW_BREAK_LIST>(RW_CLASS_BREAK_LIST, list);
+    RW_REPORT_DEF *d = sm_rw_report_def(definition);
+    if (!l || !d || !d->table || !format || !format->name)
+        return;
+    RW_AREA_TABLE *t = d->table;
+    for (int32_t k = 0; k < l->count; ++k) {
+        const RW_BREAK_ENTRY &entry = l->values[k];
+        for (int32_t i = 0; i < t->count; ++i) {
+            const RW_ELEMENT &e = t->elements[i];
+            if (e.type != RW_ELEM_FIELD || !e.object ||
+                sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr) != entry.field)
+                continue;
+            RW_WIDGET_SETTINGS s;
+            sm_rw_widget_settings_read(&static_cast<OBJ_HEADER *>(e.object)->extensions, &s);
+            if (s.value_kind == PV_RW_TOTAL && std::strcmp(s.init_in, format->name) == 0) {
+                double saved = 0;
+                if (const char *t = entry.text) {
+                    while (*t == ' ')
+                        ++t;
+                    std::from_chars(t, t + std::strlen(t), saved);
+                }
+                sm_rw_double_store(entry.field, 1, sm_dblval(entry.field) - saved);
+            }
+            break;
+        }
     }
 }

@@ -99,6 +99,7 @@ void process_row(RW_HANDLE h, RW_DATA_SOURCE *s)
         sm_rw_page_break(in->output, 1);
     if (pre == 0 && !sm_rw_group_breaks(ih))
         s->rows = remembered;
+    sm_rw_output_row_start(in->output);
     if (sm_rw_status() == 0)
         sm_rw_totals(in->definition, s->detail, 0);
     bool wrote = false;

@@ -517,3 +517,70 @@ TEST_F(RwRun, DebuggerSeesNodesEnteredAndLeft)
     EXPECT_TRUE(open.empty());
     EXPECT_EQ(events[1], "6:" + std::to_string(RW_NODE_REPORT));
 }
+
+/* A total initialised in the Format and printed in the page trailer sums
+ * the rows of its own page, also when areas kept together move to the
+ * next page (their rows count there). */
+TEST_F(RwRun, PageTotalsSumTheirOwnPage)
+{
+    for (bool keep : {false, true}) {
+        ScreenBuilder sb(12, 40);
+        sb.region(0, 0, "Orders");
+        marker(sb, 1, "title");
+        sb.widget(2, 0, 3, "ORDER_NO");
+        sb.region(2, 4, "qty");
+        sb.widget(2, 8, 4, "ORDER_QTY");
+        marker(sb, 3, "line");
+        sb.region(4, 0, "Page total");
+        WIDGET_REC *t = sb.widget(4, 11, 4, "PAGE_TOTAL");
+        sb.edit_bytes(t, 61, settings(4, "ORDER_QTY", "main", "rows"));
+        marker(sb, 5, "foot");
+        RW_NODE *report = named(RW_NODE_REPORT, "orders");
+        RW_NODE *format = named(RW_NODE_FORMAT, "main");
+        format->page_header = print("title");
+        format->page_trailer = print("foot");
+        report->formats = format;
+        RW_NODE *detail = named(RW_NODE_DETAIL, "rows");
+        detail->ints[0] = RW_DETAIL_FETCHES;
+        detail->ints[1] = RW_DATA_SQL;
+        sm_rw_attr_set_str(detail, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select q");
+        detail->statements = print("line");
+        sm_rw_attr_set_int(detail->statements, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 16), keep ? 1 : 0);
+        format->details = detail;
+        std::string name = keep ? "kept" : "plain";
+        add(name.c_str(), sb, report);
+        customer_rows("select q");
+        /* 6 lines: a header, a trailer and 4 rows a page */
+        ASSERT_EQ(run(name + " lines=6 overwrite"), 0) << (shown().empty() ? "" : shown().back());
+        std::string text = output();
+        std::vector<std::string> pages;
+        for (size_t at = 0, next; at < text.size(); at = next + 1) {
+            next = text.find('\f', at);
+            if (next == std::string::npos)
+                next = text.size();
+            pages.push_back(text.substr(at, next - at));
+        }
+        ASSERT_GE(pages.size(), 3u) << text;
+        int all = 0, rows = 0;
+        for (const std::string &page : pages) {
+            if (page.find_first_not_of('\n') == std::string::npos)
+                continue;
+            std::istringstream in(page);
+            std::string line;
+            int sum = 0, total = -1;
+            while (std::getline(in, line)) {
+                if (line.find(" qty ") != std::string::npos) {
+                    sum += std::stoi(line.substr(line.find(" qty ") + 5));
+                    ++rows;
+                } else if (line.rfind("Page total", 0) == 0) {
+                    total = std::stoi(line.substr(10));
+                }
+            }
+            EXPECT_EQ(total, sum) << (keep ? "kept\n" : "plain\n") << page;
+            all += sum;
+        }
+        EXPECT_EQ(rows, 13) << text;
+        EXPECT_EQ(all, 5 + 78) << text;
+        db() = FakeDb{};
+    }
+}

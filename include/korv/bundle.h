@@ -36,5 +36,11 @@ int bundle_last_error();
    with the error position (null for SM_MALLOC). */
 int bundle_send_parse(const char *text, const char **error_at);
 int bundle_receive_parse(const char *text, const char **error_at);
+/* Binds the targets of a receive text to its bundle (flag set): 0, -2 out
+   of memory, -1 any other failure, also a missing bundle. */
+int bundle_receive_bind(const char *text, int flag);
+/* Moves the next batch of a bound bundle into its targets: the most
+   occurrences moved for an item, 0 at the end, or a message number. */
+int bundle_receive_next(const char *name);
 
 #endif

@@ -293,3 +293,52 @@ TEST_F(QplBundle, TheCountIsBounded)
     EXPECT_STREQ(sm_get_next_bundle_name("b10"), "b8");
 }
 } // namespace
+
+namespace {
+/* Bound receiving: the targets stay bound and each batch refills them from
+ * their first occurrence, as many occurrences as the smallest target holds. */
+TEST_F(QplBundle, BoundBatchesRefillTheTargets)
+{
+    ASSERT_EQ(sm_create_bundle("b"), 0);
+    ASSERT_EQ(sm_append_bundle_item("b"), 0);
+    ASSERT_EQ(sm_append_bundle_item("b"), 0);
+    for (const char *t : {"a", "b", "c", "d", "e", "f", "g"}) {
+        ASSERT_EQ(sm_append_bundle_data("b", 1, t), 0);
+        ASSERT_EQ(sm_append_bundle_data("b", 2, t), 0);
+    }
+    /* "p" holds one occurrence, "dst[2..4]" three: batches of one */
+    EXPECT_EQ(bundle_receive_bind("bundle \"b\" data dst, p", 1), 0);
+    EXPECT_EQ(bundle_receive_next("b"), 1);
+    EXPECT_EQ(at("dst", 1), "a");
+    EXPECT_EQ(get("p"), "a");
+    EXPECT_EQ(bundle_receive_next("b"), 1);
+    EXPECT_EQ(at("dst", 1), "b");
+    EXPECT_EQ(get("p"), "b");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bundle_receive_next("b"), 1) << i;
+    EXPECT_EQ(get("p"), "g");
+    EXPECT_EQ(bundle_receive_next("b"), 0);
+    EXPECT_EQ(sm_free_bundle("b"), 0);
+
+    /* the array alone: three occurrences a batch, the last batch short */
+    ASSERT_EQ(sm_create_bundle("c"), 0);
+    ASSERT_EQ(sm_append_bundle_item("c"), 0);
+    for (const char *t : {"1", "2", "3", "4"})
+        ASSERT_EQ(sm_append_bundle_data("c", 1, t), 0);
+    EXPECT_EQ(bundle_receive_bind("bundle \"c\" data dst[2..4]", 1), 0);
+    EXPECT_EQ(bundle_receive_next("c"), 3);
+    EXPECT_EQ(at("dst", 2), "1");
+    EXPECT_EQ(at("dst", 4), "3");
+    EXPECT_EQ(bundle_receive_next("c"), 1);
+    EXPECT_EQ(at("dst", 2), "4");
+    EXPECT_EQ(at("dst", 3), "");
+    EXPECT_EQ(bundle_receive_next("c"), 0);
+    EXPECT_EQ(sm_free_bundle("c"), 0);
+
+    /* nothing to bind, and nothing bound */
+    EXPECT_EQ(bundle_receive_bind("bundle \"none\" data p", 1), -1);
+    EXPECT_EQ(bundle_receive_bind("bundle \"none\" data p", 0), -1);
+    EXPECT_EQ(bundle_receive_next("none"), 33060);
+    EXPECT_EQ(bundle_last_error(), 33060);
+}
+} // namespace

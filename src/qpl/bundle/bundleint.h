@@ -17,7 +17,7 @@ struct BUNDLE_ITEM {
     int32_t count;    /* occurrences */
     int32_t last_occ; /* last target occurrence of a receive, -1 no limit */
     int32_t first_occ;/* first target occurrence of a receive */
-    DATA_REF *target; /* a bound target, owned (never set: binding is not built) */
+    DATA_REF *target; /* a bound target, owned */
     int32_t read_pos; /* read position in data */
     int32_t moved;    /* occurrences already moved */
 };

@@ -297,13 +297,14 @@ void array_shrink(DATA_REF *ref, ARRAY_INFO *info, int filled, int data_before)
 
 /* A word-wrapped target is emptied and takes the texts joined by line
    feeds, each written where the one before ended. */
-int move_item_wrapped(BUNDLE_ITEM *item, DATA_REF *ref)
+int move_item_wrapped(BUNDLE_ITEM *item, DATA_REF *ref, int limit)
 {
     dataref_clear(ref, 1);
     int at = 0;
     const char *p = item->data + item->read_pos;
-    for (bool first = true; item->moved < item->count; first = false) {
-        int occ = item->first_occ + item->moved;
+    for (int k = 0; item->moved < item->count && (limit < 0 || k < limit); ++k) {
+        bool first = k == 0;
+        int occ = item->first_occ + k;
         if (item->last_occ != -1 && occ > item->last_occ)
             break;
         if (!first)
@@ -317,19 +318,22 @@ int move_item_wrapped(BUNDLE_ITEM *item, DATA_REF *ref)
     return 0;
 }
 
-/* Moves every occurrence of the item not moved yet into the target. */
-int move_item(BUNDLE_ITEM *item, DATA_REF *ref)
+/* Moves the occurrences of the item not moved yet, at most limit of them
+   (-1: all), into the target from its first occurrence on. */
+int move_item(BUNDLE_ITEM *item, DATA_REF *ref, int limit = -1)
 {
     if (dataref_scroll_length(ref) >= 0)
-        return move_item_wrapped(item, ref);
+        return move_item_wrapped(item, ref, limit);
     int held = dataref_num_occurs(ref);
     ARRAY_INFO *array = target_array(ref);
     int data_before = array ? array_data_count(ref) : 0;
     int m = item->count - item->moved;
+    if (limit >= 0)
+        m = std::min(m, limit);
     int filled = item->first_occ - 1;
     const char *p = item->data + item->read_pos;
     for (int k = 0; k < m; ++k) {
-        int occ = item->first_occ + item->moved;
+        int occ = item->first_occ + k;
         if (item->last_occ != -1 && occ > item->last_occ)
             break;
         if (!dataref_set_occurrence(ref, occ, DR_WRITE))
@@ -365,8 +369,8 @@ void drop_first(DATA_BUNDLE *b)
     bundle_item_free(item);
 }
 
-int receive_targets(const Place &at, DATA_BUNDLE *b, BUNDLE_ITEM *item, bool keep, const char **cursor,
-                    const char **error_at)
+int receive_targets(const Place &at, DATA_BUNDLE *b, BUNDLE_ITEM *item, bool keep, bool bind,
+                    const char **cursor, const char **error_at)
 {
     const char *p = *cursor;
     while (item && *skip_blanks(p)) {
@@ -389,8 +393,24 @@ int receive_targets(const Place &at, DATA_BUNDLE *b, BUNDLE_ITEM *item, bool kee
         item->last_occ = span.last;
         item->read_pos = 0;
         item->moved = 0;
-        rc = move_item(item, &ref);
-        dataref_release(&ref, 0);
+        if (bind) {
+            /* the target stays with the item; batches fill it later */
+            auto *kept = static_cast<DATA_REF *>(sm_fmalloc(sizeof(DATA_REF)));
+            if (!kept) {
+                dataref_release(&ref, 0);
+                return SM_MALLOC;
+            }
+            *kept = ref;
+            if (item->target)
+                dataref_release(item->target, 1);
+            item->target = kept;
+            int most = dataref_max_occurs(kept);
+            if (most > 0 && (b->batch < 0 || most < b->batch))
+                b->batch = most;
+        } else {
+            rc = move_item(item, &ref);
+            dataref_release(&ref, 0);
+        }
         if (rc) {
             *error_at = start;
             return rc;
@@ -411,7 +431,10 @@ int receive_targets(const Place &at, DATA_BUNDLE *b, BUNDLE_ITEM *item, bool kee
     return 0;
 }
 
-int receive_run(const char *text, const Place &at, const char **error_at)
+/* Bound receiving of a missing bundle fails. */
+enum { NO_BUNDLE_TO_BIND = -1 };
+
+int receive_run(const char *text, const Place &at, const char **error_at, bool bind = false)
 {
     *error_at = nullptr;
     const char *p = text ? text : "";
@@ -450,8 +473,9 @@ int receive_run(const char *text, const Place &at, const char **error_at)
     }
     DATA_BUNDLE *b = bundle_find(named ? name.c_str() : nullptr);
     if (!b)
-        return 0;
+        return bind ? NO_BUNDLE_TO_BIND : 0;
     b->keep = keep;
+    keep = keep || bind;
     int start = number < 2 ? 1 : number;
     int rc = 0;
     if (b->item_count < start) {
@@ -465,7 +489,7 @@ int receive_run(const char *text, const Place &at, const char **error_at)
         b->total = item->count;
         b->batch = -1;
         if (data)
-            rc = receive_targets(at, b, item, keep, &p, error_at);
+            rc = receive_targets(at, b, item, keep, bind, &p, error_at);
     }
     if (!keep) {
         bundle_unlink(b);
@@ -495,6 +519,44 @@ int bundle_send_parse(const char *text, const char **error_at)
 int bundle_receive_parse(const char *text, const char **error_at)
 {
     return outcome(receive_run(text, place(), error_at));
+}
+
+int bundle_receive_bind(const char *text, int flag)
+{
+    if (!flag) {
+        outcome(SM_MALLOC);
+        return -1;
+    }
+    const char *at = nullptr;
+    int rc = receive_run(text, Place{}, &at, true);
+    if (rc == NO_BUNDLE_TO_BIND)
+        return -1;
+    return exported(outcome(rc));
+}
+
+int bundle_receive_next(const char *name)
+{
+    DATA_BUNDLE *b = bundle_find(name);
+    if (!b)
+        return outcome(SM_SEND_INVALID_BUNDLE);
+    if (!b->first || b->first->moved >= b->total)
+        return 0;
+    int most = 0;
+    for (BUNDLE_ITEM *item = b->first; item; item = item->next) {
+        if (!item->target)
+            continue;
+        int before = item->moved;
+        if (int rc = move_item(item, item->target, b->batch)) {
+            if (!b->keep) {
+                bundle_unlink(b);
+                bundle_free(b);
+            }
+            return outcome(rc);
+        }
+        most = std::max(most, item->moved - before);
+    }
+    outcome(0);
+    return most;
 }
 
 extern "C" int sm_send(const char *text)

@@ -146,12 +146,7 @@ RW_HANDLE sm_rw_data_source_open(RW_HANDLE instance, RW_NODE *detail)
     case RW_DATA_CURSOR: s->access = sm_rw_src_cursor; break;
     case RW_DATA_TM: s->access = sm_rw_src_tm; needs_query = false; break;
     case RW_DATA_FUNCTION: s->access = sm_rw_src_function; needs_query = false; break;
-    case RW_DATA_RECEIVE:
-        /* bundles are not a data source of this build */
-        sm_rw_set_context(RW_CTX_EXTRA, "Receive");
-        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_GEOMETRY, RW_MSG_NO_FUNCTION));
-        source_free(h, s);
-        return 0;
+    case RW_DATA_RECEIVE: s->access = sm_rw_src_receive; break;
     default:
         s->access = sm_rw_attr_int(detail, DETAIL_DEFAULT_CURSOR) ? sm_rw_src_sql_direct : sm_rw_src_sql;
         break;
@@ -160,8 +155,11 @@ RW_HANDLE sm_rw_data_source_open(RW_HANDLE instance, RW_NODE *detail)
         source_free(h, s);
         return 0;
     }
-    sm_rw_free(s->state);
-    s->state = nullptr;
+    /* a bundle's name is its access state; the others start without */
+    if (kind != RW_DATA_RECEIVE) {
+        sm_rw_free(s->state);
+        s->state = nullptr;
+    }
     int rc = s->access(RW_SRC_OPEN, s->query, &s->state);
     if (rc == RW_SRC_ROW)
         return h;

@@ -37,6 +37,8 @@ int sm_rw_src_sql_direct(int operation, const char *query, char **state);
 int sm_rw_src_cursor(int operation, const char *query, char **state);
 int sm_rw_src_tm(int operation, const char *query, char **state);
 int sm_rw_src_function(int operation, const char *query, char **state);
+/* A bound bundle; the state holds the bundle name. */
+int sm_rw_src_receive(int operation, const char *query, char **state);
 
 /* Generated cursors open now, and TM sources nested now. */
 int sm_rw_cursor_depth();

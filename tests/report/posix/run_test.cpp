@@ -12,6 +12,7 @@
 
 #include "../rw_fixture.h"
 #include "installint.h"
+#include "korv/bundle.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"
@@ -583,4 +584,42 @@ TEST_F(RwRun, PageTotalsSumTheirOwnPage)
         EXPECT_EQ(all, 5 + 78) << text;
         db() = FakeDb{};
     }
+}
+
+/* A Detail that receives a bundle prints one row per occurrence moved into
+ * its targets; the bundle is gone afterwards. A missing bundle is refused. */
+TEST_F(RwRun, BundleRowsFillTheTargets)
+{
+    ScreenBuilder sb(12, 40);
+    sb.widget(0, 0, 3, "ORDER_NO");
+    sb.widget(0, 4, 4, "ORDER_QTY");
+    marker(sb, 1, "line");
+    RW_NODE *report = named(RW_NODE_REPORT, "orders");
+    RW_NODE *format = named(RW_NODE_FORMAT, "main");
+    report->formats = format;
+    RW_NODE *detail = named(RW_NODE_DETAIL, "rows");
+    detail->ints[0] = RW_DETAIL_FETCHES;
+    detail->ints[1] = RW_DATA_RECEIVE;
+    sm_rw_attr_set_str(detail, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "ORDER_NO, ORDER_QTY");
+    sm_rw_attr_set_str(detail, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 1), "sent \"orders\"");
+    detail->statements = print("line");
+    format->details = detail;
+    add("rep", sb, report);
+
+    const char *bundle = "sent \"orders\"";
+    ASSERT_EQ(sm_create_bundle(bundle), 0);
+    for (int item = 1; item <= 2; ++item)
+        ASSERT_EQ(sm_append_bundle_item(bundle), 0);
+    const char *numbers[] = {"7", "8", "9"}, *quantities[] = {"10", "20", "30"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(sm_append_bundle_data(bundle, 1, numbers[i]), 0);
+        ASSERT_EQ(sm_append_bundle_data(bundle, 2, quantities[i]), 0);
+    }
+    ASSERT_EQ(run("rep"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(output(), "7   10\n8   20\n9   30\n");
+    EXPECT_EQ(sm_is_bundle(bundle), 0);
+    /* no such bundle: the Detail fails with its message */
+    EXPECT_EQ(run("rep overwrite"), -1);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Bad bundle."), std::string::npos) << shown().back();
 }

@@ -10,6 +10,11 @@
    is open or its members cannot be listed. */
 int library_members_each(int number, int kind, int (*each)(int number, const char *member, void *data), void *data);
 
+/* The name (new memory) of a temporary file holding the first plain-file
+   member of that name in the open libraries, or null. The caller removes
+   the file and frees the name. */
+char *library_member_to_temp(const char *name);
+
 /* Whether a library file of that name is found along the search path. */
 bool library_file_found(const char *name);
 

@@ -6,6 +6,7 @@
 #ifndef KORV_LOPEN_H
 #define KORV_LOPEN_H
 
+#include "korv/foundation/libmembers.h"
 #include "korv/library.h"
 
 /* Message numbers of the library interface (class SM). */
@@ -43,7 +44,6 @@ LopenState &lopen_state();
 void lopen_reset();
 
 int library_number_by_name(const char *name);
-char *library_member_to_temp(const char *name);
 char *library_member_to_temp_kind(const char *name, int kind);
 int library_member_store(int number, const char *member, const char *object, int kind);
 void library_cm_check(int number);

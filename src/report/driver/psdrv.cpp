@@ -12,7 +12,9 @@
 #include <string>
 
 #include "korv/datetime.h"
+#include "korv/foundation/libmembers.h"
 #include "korv/foundation/osfile.h"
+#include "korv/foundation/smmem.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
@@ -227,6 +229,25 @@ int ps_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
     return 0;
 }
 
+/* The site's own prolog: the plain-file member "rwprolog.ps" of an open
+ * library, when one holds it. */
+int site_prolog(RW_PS_STATE *s)
+{
+    char *file = library_member_to_temp("rwprolog.ps");
+    if (!file)
+        return 0;
+    int rc = 0;
+    if (FILE *in = file_open_path(file, FOPEN_R)) {
+        char piece[81];
+        while (rc == 0 && std::fgets(piece, sizeof piece, in))
+            rc |= put(s, piece);
+        file_close(in);
+    }
+    file_remove(file);
+    sm_ffree(file);
+    return rc;
+}
+
 int document_head(RW_HANDLE device, RW_PS_STATE *s)
 {
     const char *title = query_out<const char *>(device, RW_Q_TITLE);
@@ -243,8 +264,7 @@ int document_head(RW_HANDLE device, RW_PS_STATE *s)
             line = "\t\t";
         rc |= put(s, line + row[1] + "\n");
     }
-    /* the site prolog "rwprolog.ps" comes from the libraries, which cannot
-       hand out plain-file members yet */
+    rc |= site_prolog(s);
     rc |= put(s, "%%EndProlog\n");
     const char *start = query_out<const char *>(device, RW_Q_DOC_START);
     int32_t n = sm_rw_device_query(device, RW_Q_DOC_START_LENGTH, nullptr);

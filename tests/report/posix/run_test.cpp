@@ -13,6 +13,9 @@
 #include "../rw_fixture.h"
 #include "installint.h"
 #include "korv/bundle.h"
+#include "korv/foundation/records.h"
+#include "korv/library.h"
+#include "../../foundation/volib_fixtures.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"
@@ -622,4 +625,41 @@ TEST_F(RwRun, BundleRowsFillTheTargets)
     EXPECT_EQ(run("rep overwrite"), -1);
     ASSERT_FALSE(shown().empty());
     EXPECT_NE(shown().back().find("Bad bundle."), std::string::npos) << shown().back();
+}
+
+/* The site prolog "rwprolog.ps" of an open library follows the built-in
+ * prolog; long lines pass whole. */
+TEST_F(RwRun, PostScriptTakesTheSitePrologFromALibrary)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select none"));
+    std::string ps = dir + "/out.ps";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=postscript output=" + ps).c_str()), 0);
+    std::string plain = slurp(ps);
+    ASSERT_NE(plain.find("%%EndProlog\n"), std::string::npos);
+
+    std::string prolog = "% site prolog\n/sitemark { } def\n% " + std::string(120, 'x') + "\n";
+    volib8_install();
+    volib_state().user_name = [] { return static_cast<const char *>("tester"); };
+    LIB_ERROR e{};
+    QLIB *lib = volib_open((dir + "/site.lib").c_str(), VOM_WRITE | VOM_CREATE, &e);
+    ASSERT_NE(lib, nullptr);
+    ASSERT_EQ(write_member(lib, "rwprolog.ps", prolog), 0);
+    volib_close(lib);
+    int number = sm_l_open((dir + "/site.lib").c_str());
+    ASSERT_GT(number, 0);
+    ASSERT_EQ(sm_rw_runreport(("rep driver=postscript overwrite output=" + ps).c_str()), 0);
+    sm_l_close(number);
+    volib_reset();
+    std::string doc = slurp(ps);
+    size_t end = doc.find("%%EndProlog\n");
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_GE(end, prolog.size());
+    EXPECT_EQ(doc.substr(end - prolog.size(), prolog.size()), prolog);
+    /* nothing else changed before it */
+    EXPECT_EQ(doc.substr(0, end - prolog.size()).size(), plain.find("%%EndProlog\n"));
+    if (std::system("command -v gs >/dev/null 2>&1") == 0) {
+        EXPECT_NE(ghostscript_text(ps, dir + "/gs.txt").find("Orders"), std::string::npos);
+    }
 }

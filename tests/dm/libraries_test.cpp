@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "dmlibs.h"
 #include "installint.h"
@@ -31,8 +32,10 @@ class Libraries : public StmtTest {
     {
         StmtTest::SetUp();
         ASSERT_EQ(sm_n_msg_read("SM", 8, 0, KORV_MSGFILE), 0);
-        /* ctest runs the cases side by side: one directory each */
-        dir = ::testing::TempDir() + "dmlibs_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        /* ctest runs the cases side by side: one directory each, named
+           short, as the settings keep 79 characters of a path */
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = ::testing::TempDir() + "dml" + std::to_string(std::hash<std::string>{}(test) % 1000000);
         std::filesystem::create_directories(dir);
         ini = dir + "/korv.ini";
         settings_file_name_set(ini.c_str());

@@ -61,6 +61,8 @@ int sm_o_novalbit(int field_number, int occurrence);
 void sm_cl_all_mdts(void);
 int sm_tst_all_mdts(int *occurrence_out);
 unsigned char *sm_xlate_table(int which, unsigned char *table);
+/* The table installed for XLATE_INPUT or XLATE_OUTPUT, or null. */
+const unsigned char *xlate_table_installed(int which);
 int sm_cl_unprot(void);
 
 /* Protection. */

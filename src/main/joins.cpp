@@ -63,6 +63,8 @@ const ENGINE_LIST_ROW *engine_list() { return k_engines; }
 
 int widget_objid(WIDGET_REC *widget) { return widget ? sm_prop_objid_of(0, widget) : 0; }
 
+int app_property_flags() { return static_cast<int>(app_compat_word(1)); }
+
 const char *prop_text(const char *spec, int prop)
 {
     int id = sm_prop_id(spec);

@@ -36,6 +36,8 @@ void viewport_follow(SCREEN_REC *screen);
 void display_size(int *lines, int *columns);
 int char_menu_active();
 void java_event(int operation, SCREEN_REC *screen, int flags);
+/* The application's property flag word (its first compatibility word). */
+int app_property_flags();
 /* The object id of a widget (id space 0). */
 int widget_objid(WIDGET_REC *widget);
 

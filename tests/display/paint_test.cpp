@@ -154,6 +154,22 @@ TEST_F(Paint, HighlightOfTheCurrentFieldNeedsOption3)
     EXPECT_EQ(field_effective_attr(&w->elements[0]), uint32_t{7 | A_HILIGHT | A_REVERSE});
 }
 
+/* An inheriting element's background is the screen's (no box encloses
+   it); its own foreground stays. */
+TEST_F(Paint, AnInheritingFieldTakesItsScreensBackground)
+{
+    ScreenBuilder b(3, 20);
+    WIDGET_REC *w = b.widget(0, 0, 4);
+    set(&w->elements[0], "abcd");
+    SCREEN_REC *s = b.screen();
+    s->attribute = 0x0100 | 7; /* white on blue */
+    w->elements[0].attribute = A_INHERITED | 2;
+    push(s);
+    uint32_t a = field_effective_attr(&w->elements[0]);
+    EXPECT_EQ(a & 0x0700u, 0x0100u) << "the screen's background";
+    EXPECT_EQ(a & 7u, 2u) << "the element's foreground";
+}
+
 TEST_F(Paint, HorizontalScaleWithItsLabel)
 {
     ScreenBuilder b(6, 30);

@@ -3,6 +3,7 @@
 #include "exit_trap.h"
 #include "keys_fixture.h"
 #include "keystack.h"
+#include "korv/bitop.h"
 
 namespace {
 
@@ -46,6 +47,21 @@ TEST_F(KeyInput, ABrokenStackEndsTheProcessInTheCheckedBuild)
     s.count = 0;
 }
 #endif
+
+/* An application's input table translates what is typed. */
+TEST_F(KeyInput, TypedCharactersPassTheInputTable)
+{
+    static unsigned char table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(i);
+    table['a'] = 'b';
+    EXPECT_EQ(sm_xlate_table(XLATE_INPUT, table), nullptr);
+    driver.type("ac");
+    EXPECT_EQ(read(2), (std::vector<int>{'b', 'c'}));
+    EXPECT_EQ(sm_xlate_table(XLATE_INPUT, nullptr), table);
+    driver.type("a");
+    EXPECT_EQ(read(1), (std::vector<int>{'a'})) << "without a table the key is as typed";
+}
 
 TEST_F(KeyInput, AbortIsDroppedWhileDisabled)
 {

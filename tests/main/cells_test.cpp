@@ -37,6 +37,7 @@
 #include "korv/model/dataref.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/scrollkeys.h"
+#include "korv/props.h"
 
 namespace {
 
@@ -147,6 +148,21 @@ TEST(Cells, InsChangesTheStatusBarsOverlaySection)
     status_reset();
     display_reset();
     video_reset();
+    after_start_up_reset();
+}
+
+/* The application property that asks for screen-coloured scroll and shift
+   indicators reaches the display through its property flag word. */
+TEST(Cells, TheIndicatorLookPropertyReachesTheDisplay)
+{
+    installers_run();
+    enum { P_QOR5_IND_ATTR = 532, INDICATOR_LOOK = 0x40 };
+    ASSERT_NE(display_cells().app_property_flags, nullptr);
+    EXPECT_EQ(display_cells().app_property_flags() & INDICATOR_LOOK, 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, P_QOR5_IND_ATTR, 1), 0);
+    EXPECT_EQ(display_cells().app_property_flags() & INDICATOR_LOOK, INDICATOR_LOOK);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, P_QOR5_IND_ATTR, 0), 0);
+    EXPECT_EQ(display_cells().app_property_flags() & INDICATOR_LOOK, 0);
     after_start_up_reset();
 }
 

@@ -66,9 +66,6 @@ struct DisplayCells {
     const char *(*key_label)(const char *name, int *key) = nullptr;
     /* Non-zero when the occurrence an element shows is empty. */
     int (*occurrence_empty)(FIELD_REC *element) = nullptr;
-    /* The inherited attribute of an element (its widget's colour edits), or
-       -1 when it inherits nothing. */
-    int (*inherited_attr)(FIELD_REC *element) = nullptr;
     /* Non-zero when the element's occurrence lies in the drag selection. */
     int (*drag_selected)(FIELD_REC *element) = nullptr;
     /* Non-zero when the next typed character replaces the current field's

@@ -67,8 +67,6 @@ struct KeyCells {
 
     /* The last key the data-entry loop read. */
     int (*last_input_key)() = nullptr;
-    /* The input character table, or null. */
-    const unsigned char *(*input_xlate)() = nullptr;
     /* Told 1 before the engine blocks waiting for a key and 0 when it goes
        on: the Java bridge lets other threads into the engine meanwhile.
        Empty: nobody is told. */

@@ -10,6 +10,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/displayattrs.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
@@ -101,17 +102,13 @@ extern "C" int sm_bkrect(int row, int column, int rows, int columns, int attr)
         if (r->generated == KIND_TEXT && r->length > 0 && r->row >= row && r->row < end_row &&
             r->column < end_col && r->column + r->length > column)
             r->attribute = static_cast<uint16_t>(take_background(r->attribute, a));
-    auto inherited = display_cells().inherited_attr;
     for (int i = 0; i < s->field_count; ++i) {
         FIELD_REC *e = s->fields[i];
         if (!e || e->row < row || e->row >= end_row || e->column < column || e->column >= end_col)
             continue;
         uint32_t old = e->attribute;
-        if (old == 0 && inherited) {
-            int resolved = inherited(e);
-            if (resolved >= 0)
-                old = static_cast<uint32_t>(resolved);
-        }
+        if (old == 0)
+            old = field_attr_resolve(e);
         e->attribute = take_background(old, a);
         field_mark_changed(e);
     }

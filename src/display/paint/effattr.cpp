@@ -10,6 +10,7 @@
 #include "korv/display/display.h"
 #include "korv/foundation/options.h"
 #include "korv/model/containers.h"
+#include "korv/model/displayattrs.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
 
@@ -77,13 +78,10 @@ uint32_t field_effective_attr(FIELD_REC *e)
     DisplayCells &c = display_cells();
     uint32_t attr = e->attribute;
     if (attr == 0 || (attr & A_INHERITED)) {
-        int resolved = c.inherited_attr ? c.inherited_attr(e) : -1;
+        uint32_t r = field_attr_resolve(e);
         if (e->flags[3] & FB3_ATTR_VALID)
             return e->base_attribute;
-        if (resolved >= 0) {
-            uint32_t r = static_cast<uint32_t>(resolved);
-            attr = attr == 0 ? r : (attr & ~BACKGROUND_BITS) | (r & RESOLVED_BACKGROUND);
-        }
+        attr = attr == 0 ? r : (attr & ~BACKGROUND_BITS) | (r & RESOLVED_BACKGROUND);
     }
     /* Local-data-block screens (flag 0x2000) keep the computed attribute: the
      * value said to replace it is set by nothing. */

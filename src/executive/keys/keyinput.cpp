@@ -8,6 +8,7 @@
 #include "keyhooks.h"
 #include "keyseq.h"
 #include "keystack.h"
+#include "korv/bitop.h"
 #include "korv/display.h"
 #include "korv/display/display_install.h"
 #include "korv/display/status.h"
@@ -342,8 +343,8 @@ int key_read(int for_input)
     }
     int key = key_stack_pop() & ~KEY_DELIVERED;
     debugger(DBG_KEYS, DBG_KEY_READ, key_stack_count(), 0);
-    if (key >= 0 && key < 256 && c.input_xlate)
-        if (const unsigned char *table = c.input_xlate())
+    if (key >= 0 && key < 256)
+        if (const unsigned char *table = xlate_table_installed(XLATE_INPUT))
             key = table[key];
     if (busy) {
         c.busy_state(BUSY_RESTORE);

@@ -364,6 +364,11 @@ extern "C" unsigned char *sm_xlate_table(int which, unsigned char *table)
     return old;
 }
 
+const unsigned char *xlate_table_installed(int which)
+{
+    return which == XLATE_INPUT || which == XLATE_OUTPUT ? bit_state().xlate[which] : nullptr;
+}
+
 /* First modified occurrence of a range in the occurrence form; 0 when none. */
 static int first_modified(int f, int from, int to)
 {

@@ -332,19 +332,23 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     static std::vector<std::string> log;
     log.clear();
     MemoryForms stack; /* the opener and the menu on the window stack */
+    ASSERT_TRUE(stack.add("sysmenu", 6, 20, [](ScreenBuilder &b) {
+        for (const char *name : {"next", "move"}) {
+            WIDGET_REC *w = b.widget(name[0] == 'n' ? 1 : 2, 0, 8, name);
+            w->elements[0].flags[1] |= FB1_MENU;
+        }
+    }));
     form.release();
-    menu.release();
     model().current_screen = nullptr;
     ASSERT_EQ(model().cells.screen_open(opener, 0, 0), 0);
-    exec_cells().open_internal = [](const char *name) {
-        log.push_back(std::string("open ") + name);
-        int r = model().cells.screen_open(menu_screen, 0, 0);
-        screen_name_index_build(menu_screen);
-        sm_gofield(1);
-        return r;
-    };
-    window_cells().event_notify = [](int, int flags, const char *) {
-        if ((flags & K_EXIT) && !(flags & K_EXPOSE) && model().current_screen == menu_screen)
+    window_cells().event_notify = [](int, int flags, const char *name) {
+        SCREEN_REC *s = model().current_screen;
+        if (!name || std::string(name) != "sysmenu" || (flags & K_EXPOSE))
+            return 0;
+        if (flags & K_ENTRY)
+            log.push_back("open sysmenu at " + std::to_string(s->origin_line) + "," +
+                          std::to_string(s->origin_column));
+        else if (flags & K_EXIT)
             log.push_back("close");
         return 0;
     };
@@ -354,11 +358,11 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     model().current_screen = opener;
     sm_ungetkey(NL);
     EXPECT_EQ(system_menu_run(), 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"open sysmenu", "close"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"open sysmenu at 1,0", "close"}))
+        << "one line below the opener's first visible line";
     EXPECT_EQ(model().current_screen, opener);
     EXPECT_EQ(key_modal_state(), 0);
     window_cells().event_notify = nullptr;
-    exec_cells().open_internal = nullptr;
 }
 
 } // namespace

@@ -453,6 +453,13 @@ TEST_F(Exec, InitialPublicModulesOnce)
     hook_cells().setup_value = nullptr;
 }
 
+/* The built-in go-to-form dialog's fields. */
+void goform_layout(ScreenBuilder &b)
+{
+    b.widget(1, 10, 20, "sm_open_name");
+    b.widget(2, 10, 1, "sm_open_group");
+}
+
 /* While the go-to-form dialog runs the background status says so (the
  * cell it was shown through was empty: nothing was shown). */
 TEST_F(Exec, GoFormShowsTheStatusTextWhileItsDialogRuns)
@@ -461,14 +468,17 @@ TEST_F(Exec, GoFormShowsTheStatusTextWhileItsDialogRuns)
     static std::string during;
     during.clear();
     ASSERT_EQ(sm_msg_set(SM_1STATS, "Choosing a screen"), 0);
-    exec_cells().open_internal = [](const char *) {
+    windows->known["qmgfrmwi"] = {};
+    windows->layouts["qmgfrmwi"] = goform_layout;
+    windows->on_open["qmgfrmwi"] = [] {
         during = bk_status_text();
-        return -1; /* the dialog does not open: cancelled */
+        sm_ungetkey(EXIT); /* cancelled */
     };
+    windows->known["caller"] = {};
+    sm_jform("caller");
     EXPECT_EQ(qm_goform(nullptr), -1);
     EXPECT_EQ(during, "Choosing a screen");
     EXPECT_STREQ(bk_status_text(), "") << "cleared afterwards";
-    exec_cells().open_internal = nullptr;
     sm_msg_set(SM_1STATS, nullptr);
 }
 } // namespace

@@ -13,7 +13,11 @@
 #include "korv/executive/menus.h"
 #include "korv/foundation/startup.h"
 #include "korv/library.h"
+#include "korv/executive.h"
+#include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
+#include "memory_forms.h"
 
 namespace {
 
@@ -39,6 +43,43 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
     model().cells.vp_resize_menu(0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
     EXPECT_EQ(menu_key_translate(SPF(9)), SPF(9)) << "an inactive item has no accelerator";
+    sm_l_close_all();
+    exec_reset();
+    model_reset();
+    startup_reset();
+}
+
+/* The go-to-form dialog of the system menu is the system library's
+ * "qmgfrmwi": the name typed there (and after a Tab the kind, 1 for a
+ * window) opens that screen; Esc opens nothing. */
+TEST(MenuJoin, TheGoToFormDialogOpensTheScreenTypedThere)
+{
+    installers_run();
+    ASSERT_GE(sm_l_open(KORV_SYSLIB), 0);
+    const struct {
+        std::vector<int> keys;
+        int answer;
+        const char *top;
+        bool form;
+    } cases[] = {
+        {{'t', 'a', 'r', 'g', 'e', 't', XMIT}, 0, "target", true},
+        {{'t', 'a', 'r', 'g', 'e', 't', TAB, '1', XMIT}, 0, "target", false},
+        {{'t', 'a', 'r', 'g', 'e', 't', EXIT}, -1, "caller", false},
+    };
+    for (const auto &c : cases) {
+        MemoryForms forms;
+        ASSERT_TRUE(forms.add("caller"));
+        ASSERT_TRUE(forms.add("target"));
+        ASSERT_EQ(sm_r_window("caller", 0, 0), 0);
+        for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it)
+            sm_ungetkey(*it);
+        EXPECT_EQ(qm_goform(nullptr), c.answer) << c.top;
+        ASSERT_NE(model().current_screen, nullptr);
+        EXPECT_STREQ(model().current_screen->name, c.top);
+        if (c.answer == 0) {
+            EXPECT_EQ((model().current_screen->flags & SF_FORM) != 0, c.form) << "a window or a form";
+        }
+    }
     sm_l_close_all();
     exec_reset();
     model_reset();

@@ -29,11 +29,9 @@ struct ExecCells {
     /* sm_mnutogl of the data-entry loop: previous mode or -1. */
     int (*menu_toggle)(int request) = nullptr;
     /* Window stack: hand a saved viewport to the next open, move the cursor
-       to a field, open a built-in screen at the cursor with the
-       internal-screen switch set. */
+       to a field. */
     void (*viewport_for_next)(const unsigned char viewport[6]) = nullptr;
     int (*gofield)(int field) = nullptr;
-    int (*open_internal)(const char *name) = nullptr;
     /* Menus: load the option and system menus at start; enable (1) or
        disable (0) a system-menu item, answering the previous state (-1 when
        unknown). */

@@ -38,6 +38,8 @@
 namespace {
 
 enum { RETURN_KEY_EDIT = 39, SUBMENU_EDIT = 41, ACCEL_NONE = 255, CARDS_MAX = 64, TEXT_MAX = 256 };
+/* A viewport edge that is not set. */
+enum { VP_NONE = 255 };
 enum { WT_PLAIN = 0, WT_PUSH = 4, WT_SCALE_H = 10, WT_SCALE_V = 11, WT_LIST = 9, WT_CARD = 15 };
 enum : uint32_t { SF_SYSTEM_MENU = 0x1000,
                   SF_FIXED_SIZE = 0x10000 };
@@ -436,12 +438,15 @@ void sysmenu_mark(SCREEN_REC *opener)
 int system_menu_run()
 {
     SCREEN_REC *opener = current();
-    ExecCells &x = exec_cells();
-    if (!opener || !x.open_internal)
+    if (!opener)
         return -1;
     if (services().message_flush)
         services().message_flush();
-    if (int r = x.open_internal("sysmenu"))
+    /* One line below the opener's first visible line, at its first
+       visible column. */
+    int line = opener->origin_line + (opener->vp_top == VP_NONE ? 0 : opener->vp_top) + 1;
+    int column = opener->origin_column + (opener->vp_left == VP_NONE ? 0 : opener->vp_left);
+    if (int r = sm_r_window("sysmenu", line, column))
         return r;
     SCREEN_REC *menu = current();
     menu->flags |= static_cast<uint32_t>(SF_SYSTEM_MENU) | static_cast<uint32_t>(SF_MENU_MODE);

@@ -106,8 +106,7 @@ int field_int(const char *name)
 /* The goto-form dialog: GOFORM_CANCELLED, or the kind with the name. */
 int goform_dialog(std::string &name)
 {
-    auto open = exec_cells().open_internal;
-    if (!open || open("qmgfrmwi") != 0)
+    if (sm_r_at_cur("qmgfrmwi") != 0)
         return GOFORM_CANCELLED;
     for (;;) {
         int key = input_key(INPUT_AUTO);
@@ -151,8 +150,7 @@ extern "C" int qm_gotop(char *)
 
 extern "C" int qm_system(char *)
 {
-    auto open = exec_cells().open_internal;
-    if (!open || open("qmsyswi") != 0)
+    if (sm_r_at_cur("qmsyswi") != 0)
         return 0;
     system_item("sm_options", 0);
     int transaction = system_item("sm_transaction", 0);

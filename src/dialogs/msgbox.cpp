@@ -202,7 +202,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
                 joined += broken[i] || line_feeds ? '\n' : ' ';
         }
         MSGBOX_REQUEST r{};
-        r.kind = 1;
+        r.kind = MSGBOX_KIND_BOX;
         r.title = title ? title : "";
         r.text = joined.c_str();
         r.extra = extra;

@@ -11,6 +11,7 @@
 #include "korv/messages.h"
 #include "korv/foundation/messages.h"
 #include "msgstate.h"
+#include "korv/msgboxreq.h"
 #include "korv/foundation/options.h"
 
 namespace {
@@ -422,8 +423,9 @@ TEST_F(MessageShow, PlatformMessageBox)
     requests.clear();
     foundation_cells().ws_hook = [](int request, int, void *data) {
         if (request == WSR_MESSAGE_SHOW) {
-            auto *r = static_cast<MSGBOX_REC *>(data);
-            requests.push_back("box " + std::to_string(r->kind_char) + " " + r->text);
+            auto *r = static_cast<MSGBOX_REQUEST *>(data);
+            requests.push_back("box " + std::to_string(r->kind) + " " + std::to_string(r->kind_char) + " " +
+                               r->text);
         } else {
             requests.push_back(std::to_string(request));
         }
@@ -433,7 +435,7 @@ TEST_F(MessageShow, PlatformMessageBox)
     sm_emsg("%T(warn)two%Nlines here");
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0], "1538");
-    EXPECT_EQ(requests[1], "box 41 (warn)two\nlines here");
+    EXPECT_EQ(requests[1], "box 0 41 (warn)two\nlines here");
     EXPECT_EQ(requests[2], "1537");
     EXPECT_TRUE(f.windows.empty());
 }

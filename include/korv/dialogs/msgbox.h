@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "korv/msgboxreq.h"
+
 extern "C" {
 int sm_message_box(const char *text, const char *title, int options, const char *extra);
 int sm_query_msg(const char *text);
@@ -33,25 +35,6 @@ struct MsgBoxSpec {
     int default_position; /* 0-4 */
     int icon;             /* icon bits */
     int modal;            /* system modal */
-};
-/* The platform's request 1536: 32-bit words as the platform reads them. */
-struct MSGBOX_BUTTON {
-    int32_t present;
-    int32_t key;
-    int32_t mnemonic;
-    const char *label;
-};
-struct MSGBOX_REQUEST {
-    int32_t kind;
-    int32_t spare;
-    const char *title;
-    const char *text;
-    const char *extra;
-    int32_t options;
-    int32_t default_position;
-    int32_t modal;
-    int32_t icon;
-    MSGBOX_BUTTON buttons[5];
 };
 
 MsgBoxSpec msgbox_spec(int options);

@@ -77,14 +77,5 @@ struct MSG_PAIR {
     int quiet;
 };
 
-/* The record of request 1536: four words, then zeros to 116 bytes on the
- * system the layout comes from. */
-struct MSGBOX_REC {
-    intptr_t zero;
-    intptr_t kind_char;
-    const char *title;
-    const char *text;
-    intptr_t rest[25];
-};
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "korv/msgboxreq.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/emsg.h"
@@ -39,7 +40,8 @@ int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, ws
         if (i + 1 < lines.size())
             text += lines[i].broken || join_with_ends ? "\n" : " ";
     }
-    MSGBOX_REC rec = {};
+    MSGBOX_REQUEST rec = {};
+    rec.kind = MSGBOX_KIND_MESSAGE;
     std::string kind = kind_text(window_kind);
     rec.kind_char = kind.empty() ? 0 : static_cast<unsigned char>(kind[0] == '(' ? ')' : kind[0]);
     const char *title = sm_msgfind(SM_MESSAGE_TITLE_MSG);

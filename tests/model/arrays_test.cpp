@@ -12,6 +12,8 @@
 #include "korv/model/arrays.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/reftypes.h"
+#include "korv/wsrequests.h"
 #include "screen_builder.h"
 
 namespace {
@@ -193,6 +195,39 @@ TEST_F(Arrays, DeletionMovesLaterOccurrencesDownAndTellsTheHook)
     };
     EXPECT_TRUE(has("dc 4 -4 1 2"));
     EXPECT_TRUE(has("dc 4 0 0 0"));
+}
+
+/* Requests 1794 and 1796 carry the records the platform layer reads: the
+   array's first element, and a reference to the field and the first
+   occurrence inserted or deleted. */
+TEST_F(Arrays, OccurrenceShiftsTellTheWindowSystemTheFieldAndOccurrence)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = sb.widget(1, 0, 4, "a", 3);
+    model().current_screen = sb.screen();
+    ARRAY_INFO *info = make_array(w, 100);
+    fill(1, 1, 12);
+    static std::vector<std::string> seen;
+    static FIELD_REC *first;
+    seen.clear();
+    first = &w->elements[0];
+    foundation_cells().ws_hook = [](int request, int value, void *data) {
+        if (request == WSR_OCC_INSERT) {
+            auto *ref = static_cast<DATA_REF *>(data);
+            seen.push_back("shift " + std::to_string(value) + " at " + std::to_string(ref->occurrence) +
+                           (ref->object == first ? " of a" : " elsewhere"));
+        } else if (request == WSR_OCC_COUNT) {
+            seen.push_back("count " + std::to_string(value) + (data == first ? " of a" : " elsewhere"));
+        }
+        return 0;
+    };
+    EXPECT_EQ(sm_o_ioccur(1, 2, 3), 3);
+    EXPECT_EQ(sm_o_doccur(1, 4, 2), 2);
+    ASSERT_EQ(sync_arrays_set_count(info, 30), 0);
+    /* the storage grows before the insertion and shrinks after the deletion */
+    EXPECT_EQ(seen, (std::vector<std::string>{"count 15 of a", "shift 3 at 2 of a", "shift -2 at 4 of a",
+                                              "count 13 of a", "count 30 of a"}));
+    foundation_cells().ws_hook = nullptr;
 }
 
 TEST_F(Arrays, RingMembersInsertTogetherAndKeepEqualCounts)

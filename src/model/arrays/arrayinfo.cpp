@@ -429,7 +429,7 @@ int array_held_set(ARRAY_INFO *info, int n)
         DATA_REF blank{};
         array_blank_occurrence(&blank, info);
         if (info->held_count != 0)
-            ws_notice(WSR_OCC_COUNT, n, blank.text);
+            ws_notice(WSR_OCC_COUNT, n, e);
         SCROLL_REQ r;
         scroll_req_build(&r, info, &blank);
         r.count = n;

@@ -74,7 +74,7 @@ int array_occ_insert(ARRAY_INFO *info, int a, int b)
             return;
         }
         if (c > 0)
-            ws_notice(WSR_OCC_INSERT, c, blank.ref.text);
+            ws_notice(WSR_OCC_INSERT, c, &blank.ref);
         occ_props_insert(x->widget, a, c);
         /* the word-wrap engine counts its lines itself */
         if (!element_wrap(array_first_elem(x)) && x->data_bound >= static_cast<uint32_t>(a))
@@ -136,7 +136,7 @@ int array_occ_delete(ARRAY_INFO *info, int a, int b)
                 return;
             }
             occ_props_delete(x->widget, a, d);
-            ws_notice(WSR_OCC_INSERT, -d, blank.ref.text);
+            ws_notice(WSR_OCC_INSERT, -d, &blank.ref);
             int64_t bound = x->data_bound;
             if (element_wrap(array_first_elem(x))) {
                 /* the word-wrap engine counts its lines itself */

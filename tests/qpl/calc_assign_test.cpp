@@ -177,6 +177,41 @@ TEST_F(Assign, PrototypedFunctionsFromExpressions)
     EXPECT_EQ(get("x"), "0");
 }
 
+std::string raw_seen;
+char rawc_name[] = "rawc";
+char rawp_name[] = "rawp";
+extern "C" int raw_call(const char *text)
+{
+    raw_seen = text ? text : "(null)";
+    return 5;
+}
+
+TEST_F(Assign, AFunctionWithoutPrototypeGetsTheCallText)
+{
+    fields({{"x", 20}});
+    /* A control function, and a function of list 20 without prototype
+       (which the lookup marks as taking the raw text). */
+    struct Case {
+        int list;
+        char *name;
+        const char *text;
+        const char *seen;
+    } cases[] = {
+        {17, rawc_name, "x = rawc(1, 'a b') + 2", "rawc(1, 'a b') + 2"},
+        {20, rawp_name, "x = rawp(1, 'a b') + 2", "rawp(1, 'a b') + 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        FNC_ENTRY rows[] = {{c.name, reinterpret_cast<sm_func_t>(raw_call), 0, 0, 0, 0}};
+        int count = 1;
+        sm_install(c.list, rows, &count);
+        raw_seen.clear();
+        EXPECT_EQ(calc_assign_run(0, 0, c.text, nullptr), 0);
+        EXPECT_EQ(raw_seen, c.seen);
+        EXPECT_EQ(get("x"), "7");
+    }
+}
+
 TEST_F(Assign, AmountFieldsStoreReals)
 {
     WIDGET_REC *w = sb_.widget(0, 0, 10, "amt");

@@ -62,3 +62,30 @@ TEST_F(QplTest, ColonExpansionFailureRunsNothing)
     EXPECT_EQ(sm_qplcall("f"), 3);
     EXPECT_NE(qpl_global_find("ran"), nullptr);
 }
+
+namespace {
+std::string raw_seen;
+int raw_call(const char *text)
+{
+    raw_seen = text ? text : "(null)";
+    return 5;
+}
+char raw_row[] = "raw";
+} // namespace
+
+TEST_F(QplTest, AFunctionWithoutPrototypeGetsItsCallTextInAProcedure)
+{
+    FNC_ENTRY rows[] = {{raw_row, reinterpret_cast<sm_func_t>(raw_call), 0, 0, 0, 0}};
+    int count = 1;
+    sm_install(LIST_PROTO, rows, &count);
+    module("proc f()\n"
+           "vars a\n"
+           "a = raw(1, 'a b') + 2\n"
+           "if raw(a) == 5\n"
+           "  a = a + 1\n"
+           "return a + raw(3)\n");
+    EXPECT_EQ(sm_qplcall("f"), 13);
+    EXPECT_EQ(raw_seen, "raw(3)");
+    EXPECT_EQ(sm_qplcall("f"), 13) << "the second run goes by the compiled form";
+    EXPECT_EQ(raw_seen, "raw(3)");
+}

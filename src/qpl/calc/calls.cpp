@@ -98,8 +98,9 @@ int installed_call(CALC_CTX &ctx, FNC_ENTRY *entry, const char *name_at, std::ve
 {
     FNC_ENTRY row = *entry;
     unsigned kinds = row.arg_kinds;
-    if (kinds == 0) {
-        /* The raw text from the function name on. */
+    if (kinds == 0 || kinds == ARG_KINDS_RAW) {
+        /* The raw text from the function name on; the lookup's row holds
+           only the name. */
         row.name = const_cast<char *>(name_at);
         kinds = ARG_KINDS_RAW;
         row.arg_kinds = ARG_KINDS_RAW;

@@ -21,6 +21,7 @@ struct FormsOutcome {
     long calls = 0;                  /* procedures a form called itself */
     long plans = 0;                  /* procedure runs a plan started */
     long pure = 0;                   /* pure numeric runs finished */
+    long hand_backs = 0;             /* runs left to the statement loop */
 };
 
 class QplFormsTest : public QplTest {
@@ -43,6 +44,7 @@ class QplFormsTest : public QplTest {
         out.calls = qpl_fast_state().calls;
         out.plans = qpl_fast_state().plans;
         out.pure = qpl_pure_state().runs;
+        out.hand_backs = qpl_fast_state().hand_backs;
         return out;
     }
     /* A body run as the string procedure t of its own module. */

@@ -169,6 +169,83 @@ TEST_P(QplLoopTest, WholeLoopsGiveWhatTheStatementLoopGives)
 INSTANTIATE_TEST_SUITE_P(Programs, QplLoopTest, ::testing::ValuesIn(cases), forms_row_name<LoopCase>);
 } // namespace
 
+/* Loops with next and break, loops inside if chains and loops inside
+   loops, conditions and returns only the calculator decides, and
+   statements of other kinds run to the end without leaving anything to
+   the statement loop, and give what it gives. */
+struct ControlCase {
+    const char *name;
+    const char *body; /* of "string proc t()" */
+    const char *expected;
+};
+
+const ControlCase control_cases[] = {
+    {"next in a for", "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i == 2\n    next\n  n = n * 10 + i\n}\nreturn n",
+     "1345"},
+    {"next in a while",
+     "vars i, n\nn = 0\ni = 0\nwhile i < 6\n{\n  i = i + 1\n  if i == 3 || i == 5\n  {\n    next\n  }\n  n = n * 10 + i\n}\n"
+     "return n",
+     "1246"},
+    {"next in an else", "vars i, n\nn = 0\nfor i = 0 while i < 5 step 2\n{\n  if i > 2\n    n = n + 1\n  else\n    next\n"
+     "  n = n + 10\n}\nreturn n * 10 + i",
+     "116"},
+    {"break, then more",
+     "vars i, s\ns = 0\nfor i = 0 while i < 9\n{\n  if i == 3\n    break\n  s = s + i\n}\nreturn s * 10 + i", "33"},
+    {"break in a block of a chain",
+     "vars i, n\nn = 0\ni = 0\nwhile i < 9\n{\n  i = i + 1\n  if i > 4\n  {\n    n = n + 100\n    break 1\n  }\n  else if i > 1\n"
+     "    n = n + 10\n}\nreturn n + i",
+     "135"},
+    {"a loop inside an if with an else",
+     "vars i, n\nn = 0\nif n < 1\n{\n  for i = 0 while i < 4\n    n = n + i\n}\nelse\n  n = 99\nreturn n", "6"},
+    {"a loop as an else's body",
+     "vars i, n\nn = 5\nif n < 1\n  n = 99\nelse\n  for i = 0 while i < 4\n    n = n + i\nreturn n * 10 + i", "114"},
+    {"loops inside a loop",
+     "vars i, j, n\nn = 0\nfor i = 1 while i < 4\n{\n  for j = 1 while j <= i\n    n = n * 10 + j\n  n = n + 1\n}\nreturn n",
+     "213124"},
+    {"a sieve's inner loop inside a chain",
+     "vars f(1)[50], i, j, n\nn = 0\nfor i = 2 while i <= 50\n{\n  if f[i] == \"\"\n  {\n    n = n + 1\n    if i * i <= 50\n"
+     "    {\n      for j = i * i while j <= 50 step i\n        f[j] = 1\n    }\n  }\n}\nreturn n",
+     "15"},
+    {"break and next of an inner loop",
+     "vars i, j, n\nn = 0\nfor i = 0 while i < 3\n{\n  for j = 0 while j < 9\n  {\n    if j == 1\n      next\n    if j > i + 1\n"
+     "      break\n    n = n + 1\n  }\n  n = n * 10\n}\nreturn n",
+     "1230"},
+    {"a condition the calculator decides",
+     "vars n, s(9)\nn = 0\ns = \" 1\"\nwhile s < 40\n{\n  n = n + 1\n  cat s s \"1\"\n}\nreturn n ## \"/\" ## s", "2/ 111"},
+    {"a global declared in a loop",
+     "vars i, n\nn = 0\nfor i = 0 while i < 3\n{\n  global gq = 7\n  n = n + gq + i\n}\nreturn n", "24"},
+    {"a bare return in a loop", "vars i\nfor i = 0 while i < 5\n{\n  if i == 2\n    return\n}\nreturn 9", ""},
+    {"a return inside an inner loop",
+     "vars i, j\nfor i = 0 while i < 5\n{\n  for j = 0 while j < 5\n  {\n    if i * j == 6\n      return i * 10 + j\n  }\n}\n"
+     "return -1",
+     "23"},
+};
+
+class QplControlTest : public QplFormsTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(QplControlTest, LoopsWithControlStatementsRunToTheEndByTheirPlans)
+{
+    const ControlCase &c = GetParam();
+    /* Called from outside (the statement loop runs the procedure, plans
+       its loops), and from an expression (the procedure's plan runs it). */
+    const std::string texts[] = {std::string("string proc t()\n") + c.body + "\n",
+                                 std::string("string proc t()\nvars a(20)\na = p(0)\nreturn a\nstring proc p(z)\n") + c.body +
+                                     "\n"};
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        FormsOutcome slow = run_forms(text, "t", false);
+        FormsOutcome fast = run_forms(text, "t", true);
+        EXPECT_EQ(fast.result, slow.result);
+        EXPECT_EQ(fast.shown, slow.shown);
+        EXPECT_EQ(fast.result, c.expected);
+        EXPECT_GT(fast.loops, 0);
+        EXPECT_EQ(fast.hand_backs, 0);
+    }
+    EXPECT_GT(run_forms(texts[1], "t", true).plans, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, QplControlTest, ::testing::ValuesIn(control_cases), forms_row_name<ControlCase>);
+
 /* With a debugger listening every statement is run one by one, so that it
    hears each of them. */
 TEST_F(QplTest, ADebuggerHearsEveryStatementOfALoop)

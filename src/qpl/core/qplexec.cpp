@@ -445,11 +445,25 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
         QPL_STMT *st = f->stmt;
         if (st->kind == K_WHILE && st != handed && !hook) {
             int loop_rc = 0;
-            if (qpl_loop_run(f, result, &loop_rc)) {
+            bool ended = false;
+            if (qpl_loop_run(f, result, &loop_rc, &ended)) {
+                QPL_EXEC_CTX ctx{};
+                ctx.frame = f;
+                ctx.result = result;
+                if (!loop_rc && ended) {
+                    /* Left at the end of its body by a false condition or
+                       a break: closed as they close it. */
+                    qpl_block_pop(f);
+                    ctx.text = f->stmt->text;
+                    if (f->blocks && f->blocks->depth == f->braces)
+                        loop_rc = block_end(ctx);
+                    if (!loop_rc) {
+                        if (!ctx.next_set)
+                            f->stmt = f->stmt->next;
+                        continue;
+                    }
+                }
                 if (loop_rc) {
-                    QPL_EXEC_CTX ctx{};
-                    ctx.frame = f;
-                    ctx.result = result;
                     ctx.text = f->stmt->text;
                     value_int(result, -1);
                     qpl_error_show(ctx, loop_rc);

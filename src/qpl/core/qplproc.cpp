@@ -13,6 +13,7 @@
 #include "qplproc.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -259,7 +260,33 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
        ending the procedure. */
     static bool calc_kind(int kind)
     {
+        /* The hand-offs to the middleware and XA hooks. */
+        if (kind > K_CLOSE_CHAIN && kind <= K_LAST)
+            return true;
         switch (kind) {
+        case K_SYSTEM:
+        case K_ATCH:
+        case K_LOAD:
+        case K_UNLOAD:
+        case K_PARMS:
+        case K_RETVAR:
+        case K_QUERY:
+        case K_SQL:
+        case K_DBMS:
+        case K_FLUSH:
+        case K_PUBLIC:
+        case K_EMPTY_BLOCK:
+        case K_RPTBAT:
+        case K_SHELL:
+        case K_GLOBAL:
+        case K_INCLUDE:
+        case K_NOTHING41:
+        case K_TPI:
+        case K_RUNREPORT:
+        case K_DEREF:
+        case K_SEND:
+        case K_RECEIVE:
+        case K_NOTHING48:
         case K_ASSIGN:
         case K_MATH:
         case K_CAT:
@@ -294,10 +321,48 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.kind = U_CALC;
         return add(std::move(u));
     }
+    int loop_unit(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = U_LOOP;
+        u.st = st;
+        u.depth = depth;
+        return add(std::move(u));
+    }
+    /* A next, or a break of the innermost loop: the loop's plan holds no
+       other loop, so both are its own. */
+    static int loop_control(const QPL_STMT *st)
+    {
+        if (st->colons)
+            return 0;
+        if (st->kind == K_NEXT)
+            return U_NEXT;
+        if (st->kind != K_BREAK)
+            return 0;
+        long n = *st->text ? std::strtol(st->text, nullptr, 10) : 1;
+        return n <= 1 ? U_BREAK : 0;
+    }
     /* An assignment or a cat into a name the walk takes, else by its form
        or handler. */
     int loop_own(QPL_STMT *st, int depth)
     {
+        if (int kind = loop_control(st)) {
+            Unit u;
+            u.kind = static_cast<uint8_t>(kind);
+            u.st = st;
+            u.depth = depth;
+            return add(std::move(u));
+        }
+        if (st->kind == K_FOR || st->kind == K_WHILE)
+            return loop_unit(st, depth);
+        if (st->kind == K_RETURN) {
+            /* Its handler ends the procedure, the loop with it. */
+            Unit u;
+            u.kind = U_CALC;
+            u.st = st;
+            u.depth = depth;
+            return add(std::move(u));
+        }
         bool cat = st->kind == K_CAT;
         bool assign = st->kind == K_MATH || st->kind == K_ASSIGN;
         if (!(cat || assign))
@@ -348,15 +413,15 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             return loop_own(st, depth);
         switch (st->kind) {
         case K_RETURN: {
-            if (!*st->text)
-                return exit_unit(st, depth);
             Unit u;
-            u.kind = U_RETURN;
+            u.kind = U_CALC;
             u.st = st;
             u.depth = depth;
-            u.expr = expr_make(st, FAST_RETURN, false);
-            if (!u.expr.form)
-                return exit_unit(st, depth);
+            if (*st->text)
+                u.expr = expr_make(st, FAST_RETURN, false);
+            /* Without a form its handler ends the procedure. */
+            if (u.expr.form)
+                u.kind = U_RETURN;
             return add(std::move(u));
         }
         case K_VARS: {
@@ -374,13 +439,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         case K_MATH: return assignment(st, depth);
         case K_CAT: return form_or_calc(st, depth, FAST_CAT);
         case K_FOR:
-        case K_WHILE: {
-            Unit u;
-            u.kind = U_LOOP;
-            u.st = st;
-            u.depth = depth;
-            return add(std::move(u));
-        }
+        case K_WHILE: return loop_unit(st, depth);
         default: return form_or_calc(st, depth, 0);
         }
     }
@@ -528,7 +587,7 @@ LoopPlan *loop_plan_make(QPL_STMT *loop)
 
 /* STEP_END: a statement ended the procedure (its error shown, or its
    handler ended it). */
-enum Step { STEP_ON, STEP_OUT, STEP_DONE, STEP_END };
+enum Step { STEP_ON, STEP_OUT, STEP_DONE, STEP_END, STEP_NEXT, STEP_BREAK };
 
 /* The results of the calls one statement made, kept until it finishes. */
 struct Kept {
@@ -559,6 +618,9 @@ template <bool Loop> struct Runner {
        f->stmt), with this error or 0. */
     bool handed = false;
     int handed_rc = 0;
+    /* A loop's run whose caller goes on after a break itself. */
+    bool may_break = false;
+    QPL_STMT *control_at = nullptr; /* the next or break met */
     int base = 0; /* the frame's braces where the run started */
     /* The locals found for the first names, in a procedure's plan that
        declares them: nothing but a declaration makes or frees a local
@@ -736,6 +798,17 @@ template <bool Loop> struct Runner {
         fs.tried_stmt = st;
         fs.tried_frame = f;
         return out(st, depth);
+    }
+
+    /* Runs the statement by its handler after calls were made: the
+       calculator takes their results instead of calling again. */
+    Step calc_after_calls(const Unit &u, Kept &kept)
+    {
+        FastState &fs = qpl_fast_state();
+        qpl_fast_replay_set(f, kept.values, kept.count);
+        fs.tried_stmt = u.st;
+        fs.tried_frame = f;
+        return calc(u);
     }
 
     /* A name's number: a waiting parameter's, or a variable's kept one;
@@ -947,7 +1020,7 @@ template <bool Loop> struct Runner {
                 } else {
                     if (!(std::fabs(value) <= INT_LIMIT_WHOLE &&
                           value == static_cast<double>(static_cast<int64_t>(value))))
-                        return out_after_calls(u.st, u.depth, kept);
+                        return calc_after_calls(u, kept);
                     result->type = QV_INT;
                     result->v.integer = static_cast<int32_t>(value);
                 }
@@ -955,11 +1028,17 @@ template <bool Loop> struct Runner {
                 return STEP_DONE;
             }
             if (kept.count)
-                return out_after_calls(u.st, u.depth, kept);
+                return calc_after_calls(u, kept);
         }
-        if (!e.calls && qpl_fast_return(qpl_fast_form(u.st, FAST_RETURN), f, result))
-            return STEP_DONE;
-        return out(u.st, u.depth);
+        if (!e.calls) {
+            if (qpl_fast_return(qpl_fast_form(u.st, FAST_RETURN), f, result))
+                return STEP_DONE;
+            FastState &fs = qpl_fast_state();
+            fs.tried_stmt = u.st;
+            fs.tried_frame = f;
+        }
+        /* Its handler ends the procedure (or shows its error). */
+        return calc(u);
     }
 
     /* Declarations by the statement's form. */
@@ -1170,14 +1249,42 @@ template <bool Loop> struct Runner {
         return STEP_ON;
     }
 
-    /* A loop where no chain is open: its for and step statements by their
-       handlers, then its plan; the plan goes on after it when the loop's
-       plan ended it, else the statement loop takes it on where the loop
-       left the frame. */
+    /* A loop: its for and step statements by their handlers, then its
+       plan; the plan goes on after it when the loop's plan ended it, else
+       the statement loop takes it on where the loop left the frame. The
+       chains open around it become nodes under the loop's for that time,
+       as the statement loop would have them. */
     [[gnu::noinline]] Step loop(const Unit &u)
     {
-        if (open_count)
-            return out(u.st, u.depth);
+        /* The inner loop reads the variables' records. */
+        flush();
+        for (int k = 0; k < open_count; ++k) {
+            BLOCK_NODE *n = qpl_block_node_new();
+            if (!n) {
+                for (int made = 0; made < k; ++made)
+                    qpl_block_pop(f);
+                return out(u.st, u.depth);
+            }
+            n->kind = opens[k].kind;
+            n->depth = opens[k].depth;
+            n->next = f->blocks;
+            f->blocks = n;
+        }
+        uint16_t braces = f->braces;
+        Step step = loop_run(u);
+        if (step == STEP_ON) {
+            f->braces = braces;
+            for (int k = 0; k < open_count; ++k)
+                qpl_block_pop(f);
+            /* Its body may have called, declared or set an option. */
+            called();
+            if constexpr (Loop)
+                direct = qpl_fast_digits_direct() && model().current_screen;
+        }
+        return step;
+    }
+    Step loop_run(const Unit &u)
+    {
         f->braces = static_cast<uint16_t>(base + u.depth);
         QPL_STMT *w = u.st;
         if (u.st->kind == K_FOR) {
@@ -1192,8 +1299,11 @@ template <bool Loop> struct Runner {
         } else {
             /* A while met for the first time makes its node. */
             BLOCK_NODE *n = qpl_block_node_new();
-            if (!n)
-                return out(u.st, u.depth);
+            if (!n) {
+                handed = true;
+                handed_rc = SM_MALLOC;
+                return STEP_OUT;
+            }
             n->kind = BK_WHILE;
             n->depth = f->braces;
             n->next = f->blocks;
@@ -1302,14 +1412,18 @@ template <bool Loop> struct Runner {
         if constexpr (Loop) {
             if (u.kind == U_CAT)
                 return cat(u);
+            if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break)) {
+                control_at = u.st;
+                return u.kind == U_NEXT ? STEP_NEXT : STEP_BREAK;
+            }
         } else {
             if (u.kind == U_RETURN)
                 return ret(u);
             if (u.kind == U_VARS)
                 return vars_declare(u);
-            if (u.kind == U_LOOP)
-                return loop(u);
         }
+        if (u.kind == U_LOOP)
+            return loop(u);
         return out(u.st, u.depth);
     }
 
@@ -1374,6 +1488,7 @@ namespace {
         step = r.run(plan->top[k]);
     fs.runs += r.runs;
     if (step == STEP_OUT) {
+        ++fs.hand_backs;
         *rc = r.hand_back();
         return PLAN_HANDED;
     }
@@ -1447,18 +1562,28 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
     QplState &s = qpl_state();
     Runner<true> r(*plan, f, result);
     r.base = f->braces;
+    r.may_break = ended != nullptr;
     r.find_names();
     bool ran = false;
+    bool closed = false;
     for (;;) {
         int truth = 0;
-        Step decided = r.condition(plan->cond, st, 0, &truth, false);
-        if (decided != STEP_ON || !truth) {
-            /* The statement loop takes the while itself: a false condition
-               skips the body and closes the loop there. */
+        Step decided = r.condition(plan->cond, st, 0, &truth, true);
+        if (decided == STEP_END) {
+            /* Its error ended the procedure. */
+            ran = true;
+            break;
+        }
+        if (decided != STEP_ON || !truth) [[unlikely]] {
             r.flush();
+            if (decided == STEP_ON && !truth && ended) {
+                /* The caller closes the loop and goes on after its body. */
+                f->stmt = plan->body_last;
+                *ended = closed = true;
+                break;
+            }
+            /* The statement loop takes the while itself. */
             f->stmt = st;
-            if (ended)
-                *ended = decided == STEP_ON;
             break;
         }
         ran = true;
@@ -1466,15 +1591,25 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
         if (step == STEP_END)
             break;
         if (step == STEP_OUT) {
+            ++fs.hand_backs;
             *rc = r.hand_back();
             break;
         }
+        if (step == STEP_BREAK) {
+            r.flush();
+            f->stmt = plan->body_last;
+            *ended = closed = true;
+            break;
+        }
+        /* A next leaves the chains it stood in. */
+        if (step == STEP_NEXT)
+            r.open_count = 0;
         if (node->kind == BK_FOR) {
             if (raise(r, node, f, r.generation)) {
                 ++r.runs;
             } else {
                 r.flush();
-                f->stmt = plan->body_last;
+                f->stmt = step == STEP_NEXT ? r.control_at : plan->body_last;
                 if ((*rc = qpl_for_raise(node)) != 0)
                     break;
                 if (s.var_generation != r.generation) {
@@ -1486,5 +1621,5 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
     }
     fs.runs += r.runs;
     fs.loops += ran;
-    return ran;
+    return ran || closed;
 }

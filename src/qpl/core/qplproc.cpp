@@ -555,12 +555,13 @@ LoopPlan *loop_plan_make(QPL_STMT *loop)
     if (!plan)
         return nullptr;
     try {
-        FastFlat flat;
-        if (!Builder::flat_of(loop, FAST_CONDITION, flat))
-            throw std::bad_alloc();
         Builder b(*plan);
-        plan->cond = b.loop_expr(flat, true);
-        plan->cond.form = qpl_fast_form(loop, FAST_CONDITION);
+        /* Walked, else decided by its form or where it stands by the
+           calculator, as an if of the body is. */
+        Branch head;
+        head.st = loop;
+        b.loop_condition(head);
+        plan->cond = std::move(head.cond);
         QPL_STMT *body = loop->next;
         if (!body || qpl_skip_unit(body, &plan->body_last))
             throw std::bad_alloc();

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, QplLoopTest, ::testing::ValuesIn(cases), form
 struct ControlCase {
     const char *name;
     const char *body; /* of "string proc t()" */
-    const char *expected;
+    const char *expected; /* null: an error ends it */
 };
 
 const ControlCase control_cases[] = {
@@ -218,6 +218,10 @@ const ControlCase control_cases[] = {
      "vars n\nn = 0\nwhile more(n) > 0\n  n = n + 1\nreturn n\nproc more(k)\nreturn 4 - k", "4"},
     {"a while with a colon",
      "vars n, lim\nn = 0\nlim = 5\nwhile n < :lim\n  n = n + 2\nreturn n", "6"},
+    {"a condition whose walk stops after a call",
+     "vars i, n\nn = 0\nfor i = 0 while i < 3\n  n = n + i\nif twice(n + 0) / (n - 3) > 1\n  n = 100\nreturn n\n"
+     "proc twice(k)\nreturn k * 2",
+     nullptr},
     {"a global declared in a loop",
      "vars i, n\nn = 0\nfor i = 0 while i < 3\n{\n  global gq = 7\n  n = n + gq + i\n}\nreturn n", "24"},
     {"a bare return in a loop", "vars i\nfor i = 0 while i < 5\n{\n  if i == 2\n    return\n}\nreturn 9", ""},
@@ -243,7 +247,11 @@ TEST_P(QplControlTest, LoopsWithControlStatementsRunToTheEndByTheirPlans)
         FormsOutcome fast = run_forms(text, "t", true);
         EXPECT_EQ(fast.result, slow.result);
         EXPECT_EQ(fast.shown, slow.shown);
-        EXPECT_EQ(fast.result, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(fast.result, c.expected);
+        } else {
+            EXPECT_FALSE(fast.shown.empty());
+        }
         EXPECT_GT(fast.loops, 0);
         EXPECT_EQ(fast.hand_backs, 0);
     }

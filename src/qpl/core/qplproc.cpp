@@ -968,8 +968,17 @@ template <bool Loop> struct Runner {
                 ++runs;
                 return STEP_ON;
             }
-            if (kept.count)
-                return out_after_calls(st, depth, kept);
+            if (kept.count) {
+                if (!in_place)
+                    return out_after_calls(st, depth, kept);
+                /* The calculator decides it, taking the results of the
+                   calls made. */
+                FastState &fs = qpl_fast_state();
+                qpl_fast_replay_set(f, kept.values, kept.count);
+                fs.tried_stmt = st;
+                fs.tried_frame = f;
+                return condition_calc(st, truth);
+            }
         }
         /* Without calls, the form decides as it would alone. */
         flush_reads(e);
@@ -1052,7 +1061,7 @@ template <bool Loop> struct Runner {
         ctx.cursor = u.st->text;
         looked = 0;
         if (!qpl_fast_vars(qpl_fast_form(u.st, FAST_VARS), ctx))
-            return out(u.st, u.depth);
+            return calc(u);
         return STEP_ON;
     }
 
@@ -1106,7 +1115,7 @@ template <bool Loop> struct Runner {
                 stored = qpl_fast_store_number(target, u.expr.length_root, integer, value, local[u.target]);
             }
             if (!stored)
-                return out(u.st, u.depth);
+                return form_assign(u);
             ++runs;
             return STEP_ON;
         }

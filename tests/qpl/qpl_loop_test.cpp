@@ -260,6 +260,47 @@ TEST_P(QplControlTest, LoopsWithControlStatementsRunToTheEndByTheirPlans)
 
 INSTANTIATE_TEST_SUITE_P(Programs, QplControlTest, ::testing::ValuesIn(control_cases), forms_row_name<ControlCase>);
 
+/* A module's top-level code runs by its plan too, into the module's
+   variables, and gives what the statement loop gives. */
+TEST_F(QplFormsTest, TopLevelCodeRunsByItsPlan)
+{
+    const char *text = "vars m, i, s(20)\n"
+                       "m = 0\n"
+                       "for i = 1 while i <= 5\n"
+                       "{\n"
+                       "  if i == 3\n"
+                       "    next\n"
+                       "  m = m + i\n"
+                       "  cat s s i\n"
+                       "}\n"
+                       "msg qui_msg \"top :m\"\n"
+                       "string proc t()\n"
+                       "return m ## \"/\" ## s ## \"/\" ## i\n";
+    FormsOutcome outcomes[2];
+    for (bool forms : {false, true}) {
+        qpl_fast_state() = FastState{};
+        qpl_fast_state().enabled = forms;
+        shown().clear();
+        module(text);
+        FormsOutcome &o = outcomes[forms];
+        o.plans = qpl_fast_state().plans;
+        o.hand_backs = qpl_fast_state().hand_backs;
+        o.loops = qpl_fast_state().loops;
+        o.result = squery("t");
+        o.shown = shown();
+    }
+    EXPECT_EQ(outcomes[1].result, "12/1245/6");
+    EXPECT_EQ(outcomes[1].result, outcomes[0].result);
+    EXPECT_EQ(outcomes[1].shown, outcomes[0].shown);
+    EXPECT_EQ(outcomes[0].plans, 0);
+    EXPECT_EQ(outcomes[1].plans, 1);
+    EXPECT_GT(outcomes[1].loops, 0);
+    EXPECT_EQ(outcomes[1].hand_backs, 0);
+    /* Numbers alone: still stored into the module's variables. */
+    module("vars k, n\nk = 2 * 3\nn = k + 1\nproc t()\nreturn k * 10 + n\n");
+    EXPECT_EQ(sm_qplcall("t"), 67);
+}
+
 /* With a debugger listening every statement is run one by one, so that it
    hears each of them. */
 TEST_F(QplTest, ADebuggerHearsEveryStatementOfALoop)

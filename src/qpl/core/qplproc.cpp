@@ -475,7 +475,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
 
 ProcPlan *plan_make(QPL_PROC *proc)
 {
-    if (!proc->header || !proc->first)
+    if (!proc->first)
         return nullptr;
     auto *plan = new (std::nothrow) ProcPlan{};
     if (!plan)
@@ -483,8 +483,9 @@ ProcPlan *plan_make(QPL_PROC *proc)
     try {
         plan->real = (proc->flags & PF_REAL) != 0;
         plan->string = (proc->flags & PF_STRING) != 0;
-        /* A string procedure's values are its forms': no pure run. */
-        if (plan->string)
+        /* A string procedure's values are its forms': no pure run; nor
+           for top-level code, whose variables outlive the run. */
+        if (plan->string || !proc->header)
             plan->pure = PURE_NOT;
         Builder b(*plan);
         QPL_STMT *s = proc->first;
@@ -1526,7 +1527,7 @@ namespace {
     ++fs.plans;
     /* Numbers over numbers all the way down: no frames needed. */
     bool given_up = false;
-    if (plan->pure != PURE_NOT && !plan->pure_failed && !plan->pure_given_up) {
+    if (plan->pure != PURE_NOT && !plan->pure_failed && !plan->pure_given_up && !(f->call_kind & CK_OWN_SCOPE)) {
         if (qpl_pure_run(f, *proc->plan, result)) {
             f->stmt = nullptr;
             return PLAN_DONE;

@@ -579,6 +579,10 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a(20), n\nn = 2\na = up(\"q\") ## n ## up(n)\nreturn a\nstring proc up(x)\nvars r(9)\ncat r x x\n"
      "return r\n",
      "qq222", true},
+    {"ifs inside ifs without braces in a recursion",
+     "string proc t()\nvars a\na = f(6)\nreturn a\nproc f(n)\nif n < 3\n  if n < 1\n    return 0\n  else\n    return 1\n"
+     "return f(n - 1) + f(n - 2)\n",
+     "8", true},
     {"a recursion with a local",
      "string proc t()\nvars a\na = fibl(10)\nreturn a\nproc fibl(n)\nvars r\nif n < 2\n  return n\n"
      "r = fibl(n - 1) + fibl(n - 2)\nreturn r\n",

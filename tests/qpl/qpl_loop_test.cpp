@@ -222,6 +222,14 @@ const ControlCase control_cases[] = {
      "vars i, n\nn = 0\nfor i = 0 while i < 3\n  n = n + i\nif twice(n + 0) / (n - 3) > 1\n  n = 100\nreturn n\n"
      "proc twice(k)\nreturn k * 2",
      nullptr},
+    {"ifs inside ifs without braces",
+     "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i > 1\n    if i > 3\n      n = n + 100\n    else if i > 2\n      n = n + 10\n"
+     "    else\n      n = n + 1\n  else\n    n = n + 1000\n}\nreturn n",
+     "2211"},
+    {"an if inside an else without braces",
+     "vars i, n\nn = 0\nfor i = 0 while i < 4\n{\n  if i == 0\n    n = n + 1\n  else\n    if i == 2\n      next\n    else\n"
+     "      n = n + 10\n  n = n + 100\n}\nreturn n",
+     "321"},
     {"a global declared in a loop",
      "vars i, n\nn = 0\nfor i = 0 while i < 3\n{\n  global gq = 7\n  n = n + gq + i\n}\nreturn n", "24"},
     {"a bare return in a loop", "vars i\nfor i = 0 while i < 5\n{\n  if i == 2\n    return\n}\nreturn 9", ""},

@@ -73,7 +73,8 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
         return add(std::move(u));
     }
     /* An if with its else ifs and else; each body a brace block or one
-       statement that is no if (whose else would bind to it). */
+       statement. A body that is an if takes the else ifs and the else
+       that follow it, as the statement loop binds them. */
     int chain(QPL_STMT *st, int depth)
     {
         Unit u;
@@ -87,8 +88,7 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
             if (!b.is_else)
                 static_cast<Derived *>(this)->condition(b);
             QPL_STMT *body = at->next;
-            if (!body || body->kind == K_IF || body->kind == K_ELSE || body->kind == K_ELSEIF ||
-                body->kind == K_RBRACE)
+            if (!body || body->kind == K_ELSE || body->kind == K_ELSEIF || body->kind == K_RBRACE)
                 return exit_unit(st, depth);
             b.body = statement(body, depth);
             QPL_STMT *last = nullptr;

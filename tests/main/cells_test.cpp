@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <cstring>
 
 #include "celllist.h"
 #include "installers.h"
@@ -22,6 +23,7 @@
 #include "scripted_driver.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/display_install.h"
 #include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/foundation/video.h"
@@ -163,6 +165,41 @@ TEST(Cells, TheIndicatorLookPropertyReachesTheDisplay)
     EXPECT_EQ(display_cells().app_property_flags() & INDICATOR_LOOK, INDICATOR_LOOK);
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, P_QOR5_IND_ATTR, 0), 0);
     EXPECT_EQ(display_cells().app_property_flags() & INDICATOR_LOOK, 0);
+    after_start_up_reset();
+}
+
+/* sm_pinquire and sm_pset read and write the status line: its text as wide
+   as the display, and its 1,024 bytes of attributes. */
+TEST(Cells, TheStatusLineIsReadAndWrittenByCode)
+{
+    enum { SP_STATLINE = 514, SP_STATATTR = 515, ATTR_BYTES = 1024 };
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    int lines = 0, columns = 0;
+    display_size_get(&lines, &columns);
+    ASSERT_GT(columns, 10);
+    sm_pset(SP_STATLINE, const_cast<char *>("Ready"));
+    const char *text = sm_pinquire(SP_STATLINE);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), "Ready" + std::string(static_cast<size_t>(columns - 5), ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(status_line_chars()), 5), "Ready");
+    sm_pset(SP_STATLINE, const_cast<char *>(std::string(static_cast<size_t>(columns + 20), 'x').c_str()));
+    EXPECT_EQ(std::string(sm_pinquire(SP_STATLINE)), std::string(static_cast<size_t>(columns), 'x'))
+        << "cut to the width";
+    const char *attrs = sm_pinquire(SP_STATATTR);
+    ASSERT_NE(attrs, nullptr);
+    std::vector<char> changed(attrs, attrs + ATTR_BYTES);
+    uint32_t reverse_blue = 0x0100 | 7 | 0x1000;
+    std::memcpy(changed.data() + 4 * 3, &reverse_blue, sizeof reverse_blue);
+    sm_pset(SP_STATATTR, changed.data());
+    const char *back = sm_pinquire(SP_STATATTR);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<char>(back, back + ATTR_BYTES), changed);
+    status_reset();
+    display_reset();
+    video_reset();
     after_start_up_reset();
 }
 

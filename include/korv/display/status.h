@@ -80,6 +80,14 @@ const char *bk_status_text();
 int msg_state_busy();
 /* The status line's characters as they stand (for tests and the hooks). */
 const unsigned char *status_line_chars();
+/* The status line as sm_pinquire and sm_pset see it: its text (as wide as
+   the display), and its attributes, one 32-bit word a column over 1,024
+   bytes. A set copies in (the text cut to the width and blank-filled)
+   and marks the line for repainting. */
+const char *status_line_text();
+void status_line_text_set(const char *text);
+const unsigned char *status_line_attrs();
+void status_line_attrs_set(const unsigned char *attrs);
 
 /* Test support. */
 void status_reset();

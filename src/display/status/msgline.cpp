@@ -90,6 +90,46 @@ MsgState &msg_state()
 
 const unsigned char *status_line_chars() { return dlines().status_chars; }
 
+namespace {
+void status_line_repaint()
+{
+    if (ws_hook_on())
+        ws_request(WSR_STATUS_CHANGED, msg_state().force, nullptr);
+    else
+        sm_inval_span(dgeo().status_line, 0, dgeo().columns);
+}
+} // namespace
+
+const char *status_line_text()
+{
+    static char text[DISPLAY_CELLS + 1];
+    int columns = std::clamp(dgeo().columns, 0, int{DISPLAY_CELLS});
+    std::memcpy(text, dlines().status_chars, static_cast<size_t>(columns));
+    text[columns] = '\0';
+    return text;
+}
+
+void status_line_text_set(const char *text)
+{
+    DISPLAY_LINES &l = dlines();
+    size_t columns = static_cast<size_t>(std::clamp(dgeo().columns, 0, int{DISPLAY_CELLS}));
+    size_t n = text ? strnlen(text, columns) : 0;
+    std::memset(l.status_chars, ' ', columns);
+    if (n)
+        std::memcpy(l.status_chars, text, n);
+    status_line_repaint();
+}
+
+const unsigned char *status_line_attrs() { return reinterpret_cast<const unsigned char *>(dlines().status_attrs); }
+
+void status_line_attrs_set(const unsigned char *attrs)
+{
+    if (!attrs)
+        return;
+    std::memcpy(dlines().status_attrs, attrs, sizeof dlines().status_attrs);
+    status_line_repaint();
+}
+
 int msg_state_busy() { return msg_state().busy; }
 
 int status_text_layout(const char *text, int from, int to, int attr, int key_mode)

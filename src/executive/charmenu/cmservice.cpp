@@ -13,13 +13,14 @@
 #include "cminput.h"
 #include "menustate.h"
 
+#include "korv/display/display.h"
+#include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
 #include "korv/foundation/fcells.h"
-#include "korv/foundation/libcells.h"
 #include "korv/foundation/messages.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
@@ -94,31 +95,11 @@ MENU_NODE &null_menu()
     return menu;
 }
 
-/* The display below is reached through the window stack's cells. */
+/* The display's width, 80 before it has started. */
 int display_width()
 {
-    int lines = 0, columns = 0;
-    if (auto size = window_cells().display_size)
-        size(&lines, &columns);
+    int columns = display_columns();
     return columns > 0 ? columns : 80;
-}
-
-bool display_active()
-{
-    auto up = library_cells().display_up;
-    return up && up();
-}
-
-void display_stack_changed()
-{
-    if (auto changed = window_cells().stack_changed)
-        changed();
-}
-
-void sm_inval_window(SCREEN_REC *s)
-{
-    if (auto repaint = window_cells().area_repaint)
-        repaint(s);
 }
 
 CmLook look()
@@ -437,17 +418,13 @@ void bar_link_on_top(SCREEN_REC *bar)
 int menu_window_open(const char *name, int line, int column)
 {
     PENDING_OPEN saved{}, cleared{};
-    WindowCells &c = window_cells();
-    if (c.pending_get)
-        c.pending_get(&saved);
+    wopen_pending_get(&saved);
     cleared = saved;
     cleared.sibling = 0;
     cleared.viewport_pending = 0;
-    if (c.pending_set)
-        c.pending_set(&cleared);
+    wopen_pending_set(&cleared);
     int rc = sm_r_window(name, line, column);
-    if (c.pending_set)
-        c.pending_set(&saved);
+    wopen_pending_set(&saved);
     return rc;
 }
 
@@ -478,7 +455,7 @@ int bar_changed(int level)
         return 0;
     close_to(level);
     cache_clear(level);
-    if (!display_active()) {
+    if (!display_is_active()) {
         st.level = LEVEL_NONE;
         return 0;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "execstate.h"
+#include "korv/display/display.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -175,10 +176,9 @@ Plan plan_for(FIELD_REC *e, int lines, int columns)
 
 void available(int *lines, int *columns)
 {
-    *lines = 24;
-    *columns = 80;
-    if (auto size = window_cells().display_size)
-        size(lines, columns);
+    /* 24 by 80 before the display has started */
+    *lines = display_lines() > 0 ? display_lines() : 24;
+    *columns = display_columns() > 0 ? display_columns() : 80;
     /* The status line is the last one. */
     *lines -= 1;
     if (option_value(ZM_DISPLAY) == ZM_MAXIMUM)
@@ -345,8 +345,7 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
     win->flags |= SF_ZOOM_WINDOW | SF_FULL_REPAINT;
     if (!(under->flags & SF_ZOOM_WINDOW))
         under->flags |= SF_ZOOMED;
-    if (auto viewport = window_cells().viewport)
-        viewport(win->origin_line, win->origin_column, l.lines, l.width, 0, 0);
+    sm_viewport(win->origin_line, win->origin_column, l.lines, l.width, 0, 0);
     z.levels.push_back(level);
     WIDGET_REC *zoomed = level.columns[static_cast<size_t>(level.zoomed)].copy;
     sm_o_off_gofield(zoomed->elements[0].field_no, std::max(occurrence, 1), offset);

@@ -12,7 +12,11 @@
 #include "screen_builder.h"
 
 #include "korv/executive/charmenu.h"
-#include "korv/foundation/libcells.h"
+#include "korv/display/display.h"
+#include "korv/display/dispstart.h"
+#include "korv/foundation/video.h"
+#include "korv/termfiles.h"
+#include "scripted_driver.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/model/objects.h"
@@ -226,8 +230,11 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
 {
     /* the character menu display, as start-up installs it without a
        window-system hook, over a display that is up */
+    ScriptedDriver driver;
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    display_run_start();
     window_stack_install();
-    library_cells().display_up = [] { return 1; };
     window_cells().menu_image = char_menu_image;
     window_cells().char_menu_active = char_menu_open;
     ASSERT_EQ(char_menu_install(), 1);
@@ -247,8 +254,10 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
     char_menu_reset();
     while (model().current_screen)
         screen_close_core(nullptr);
-    library_cells().display_up = nullptr;
     window_cells().menu_image = nullptr;
+    display_run_stop();
+    display_reset();
+    video_reset();
     window_cells().char_menu_active = nullptr;
 }
 

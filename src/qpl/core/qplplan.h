@@ -20,10 +20,9 @@ struct ProcPlan;
 namespace qplplan {
 /* U_CAT only in a loop's plan: a cat of names and texts. U_FORM: a
    statement its form runs, else its handler; U_CALC: one its handler runs
-   where it stands (no block opened, closed or left). U_LOOP only in a
-   procedure's plan: a for or while loop, run by the loop's plan. U_NEXT
-   and U_BREAK only in a loop's plan: a next, and a break of that loop
-   alone. */
+   where it stands (no block opened, closed or left). U_LOOP: a for or
+   while loop, run by the loop's own plan. U_NEXT and U_BREAK only in a
+   loop's plan: a next, and a break of that loop alone. */
 enum : uint8_t {
     U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
     U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK

@@ -329,8 +329,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.depth = depth;
         return add(std::move(u));
     }
-    /* A next, or a break of the innermost loop: the loop's plan holds no
-       other loop, so both are its own. */
+    /* A next, or a break of the innermost loop: a loop inside runs by a
+       plan of its own, so both stand for this loop. */
     static int loop_control(const QPL_STMT *st)
     {
         if (st->colons)

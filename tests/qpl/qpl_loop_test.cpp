@@ -53,6 +53,7 @@ const LoopCase cases[] = {
      "vars i, j, n\nn = 0\nfor i = 0 while i < 5\n{\n  for j = 0 while j < 5\n  {\n    n = n + 1\n    if n > 7\n    {\n"
      "      break 2\n    }\n  }\n}\nreturn n * 100 + i * 10 + j",
      "812", true},
+    {"break beyond the loops", "vars i, j\nfor i = 0 while i < 3\n  for j = 0 while j < 3\n    break 3\nreturn i", nullptr, true},
     {"next", "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i == 2\n    next\n  n = n * 10 + i\n}\nreturn n", "1345",
      true},
     {"division by zero", "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  n = n + 12 / (3 - i)\n}\nreturn n", nullptr, true},
@@ -233,6 +234,14 @@ const ControlCase control_cases[] = {
     {"a global declared in a loop",
      "vars i, n\nn = 0\nfor i = 0 while i < 3\n{\n  global gq = 7\n  n = n + gq + i\n}\nreturn n", "24"},
     {"a bare return in a loop", "vars i\nfor i = 0 while i < 5\n{\n  if i == 2\n    return\n}\nreturn 9", ""},
+    {"a break of two loops",
+     "vars i, j, n\nn = 0\nfor i = 0 while i < 5\n{\n  for j = 0 while j < 5\n  {\n    n = n + 1\n    if n > 7\n      break 2\n  }\n"
+     "  n = n + 100\n}\nreturn n * 100 + i * 10 + j",
+     "10610"},
+    {"a break of three loops inside a chain",
+     "vars i, j, k, n\nn = 0\nwhile n < 1000\n{\n  for i = 0 while i < 3\n    if i < 2\n    {\n      for j = 0 while j < 3\n      {\n"
+     "        n = n + 1\n        if n == 4\n          break 3\n      }\n    }\n  n = n + 1000\n}\nreturn n ## \"/\" ## i ## j",
+     "4/10"},
     {"a return inside an inner loop",
      "vars i, j\nfor i = 0 while i < 5\n{\n  for j = 0 while j < 5\n  {\n    if i * j == 6\n      return i * 10 + j\n  }\n}\n"
      "return -1",

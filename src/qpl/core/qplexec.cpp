@@ -446,7 +446,20 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
         if (st->kind == K_WHILE && st != handed && !hook) {
             int loop_rc = 0;
             bool ended = false;
-            if (qpl_loop_run(f, result, &loop_rc, &ended)) {
+            /* A while met for the first time: its node as its handler
+               makes it, so that its first round runs by its plan too. */
+            BLOCK_NODE *made = nullptr;
+            if (!(f->blocks && f->blocks->loop == st) && (made = qpl_block_node_new()) != nullptr) {
+                made->kind = BK_WHILE;
+                made->depth = f->braces;
+                made->loop = st;
+                made->next = f->blocks;
+                f->blocks = made;
+            }
+            bool ran = qpl_loop_run(f, result, &loop_rc, &ended);
+            if (!ran && made)
+                qpl_block_pop(f);
+            if (ran) {
                 QPL_EXEC_CTX ctx{};
                 ctx.frame = f;
                 ctx.result = result;

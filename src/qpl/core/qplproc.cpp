@@ -329,9 +329,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.depth = depth;
         return add(std::move(u));
     }
-    /* A next, or a break of the innermost loop: a loop inside runs by a
-       plan of its own, so both stand for this loop. */
-    static int loop_control(const QPL_STMT *st)
+    /* A next, or a break: a loop inside runs by a plan of its own, so a
+       next stands for this loop, and a break leaves this loop and as
+       many around it as its count says beyond the first. */
+    static int loop_control(const QPL_STMT *st, int *count)
     {
         if (st->colons)
             return 0;
@@ -340,17 +341,20 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (st->kind != K_BREAK)
             return 0;
         long n = *st->text ? std::strtol(st->text, nullptr, 10) : 1;
-        return n <= 1 ? U_BREAK : 0;
+        *count = n < 1 ? 1 : n > OPEN_MAX ? OPEN_MAX : static_cast<int>(n);
+        return U_BREAK;
     }
     /* An assignment or a cat into a name the walk takes, else by its form
        or handler. */
     int loop_own(QPL_STMT *st, int depth)
     {
-        if (int kind = loop_control(st)) {
+        int count = 1;
+        if (int kind = loop_control(st, &count)) {
             Unit u;
             u.kind = static_cast<uint8_t>(kind);
             u.st = st;
             u.depth = depth;
+            u.target = count;
             return add(std::move(u));
         }
         if (st->kind == K_FOR || st->kind == K_WHILE)
@@ -591,6 +595,8 @@ LoopPlan *loop_plan_make(QPL_STMT *loop)
    handler ended it). */
 enum Step { STEP_ON, STEP_OUT, STEP_DONE, STEP_END, STEP_NEXT, STEP_BREAK };
 
+bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing);
+
 /* The results of the calls one statement made, kept until it finishes. */
 struct Kept {
     int count = 0;
@@ -620,9 +626,12 @@ template <bool Loop> struct Runner {
        f->stmt), with this error or 0. */
     bool handed = false;
     int handed_rc = 0;
-    /* A loop's run whose caller goes on after a break itself. */
+    /* A loop's run whose caller goes on after a break itself, and the
+       loops around it whose runs a break may leave too. */
     bool may_break = false;
+    int enclosing = 0;
     QPL_STMT *control_at = nullptr; /* the next or break met */
+    int breaks = 0;                 /* loops a break leaves, this one first */
     int base = 0; /* the frame's braces where the run started */
     /* The locals found for the first names, in a procedure's plan that
        declares them: nothing but a declaration makes or frees a local
@@ -1283,7 +1292,7 @@ template <bool Loop> struct Runner {
         }
         uint16_t braces = f->braces;
         Step step = loop_run(u);
-        if (step == STEP_ON) {
+        if (step == STEP_ON || step == STEP_BREAK) {
             f->braces = braces;
             for (int k = 0; k < open_count; ++k)
                 qpl_block_pop(f);
@@ -1324,11 +1333,20 @@ template <bool Loop> struct Runner {
         f->stmt = w;
         int rc = 0;
         bool ended = false;
-        bool ran = qpl_loop_run(f, result, &rc, &ended);
+        int left = 0;
+        int around = 0;
+        if constexpr (Loop)
+            around = may_break ? enclosing + 1 : 0;
+        bool ran = loop_plan_run(f, result, &rc, &ended, &left, around);
         if (ran && !f->stmt)
             return STEP_END;
         if (ended && !rc) {
             qpl_block_pop(f);
+            if (left) {
+                /* A break of the loops around it too: this one next. */
+                breaks = left;
+                return STEP_BREAK;
+            }
             return STEP_ON;
         }
         handed = true;
@@ -1423,8 +1441,9 @@ template <bool Loop> struct Runner {
         if constexpr (Loop) {
             if (u.kind == U_CAT)
                 return cat(u);
-            if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break)) {
+            if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break && u.target <= enclosing + 1)) {
                 control_at = u.st;
+                breaks = u.target;
                 return u.kind == U_NEXT ? STEP_NEXT : STEP_BREAK;
             }
         } else {
@@ -1556,6 +1575,16 @@ enum : uint8_t { LOOP_UNSEEN = 0, LOOP_MADE = 1, LOOP_NONE = 2 };
 
 bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
 {
+    int left = 0;
+    return loop_plan_run(f, result, rc, ended, &left, 0);
+}
+
+namespace {
+/* The loop at f->stmt by its plan. ended: the caller closes the loop after
+   a false condition or a break (and leaves *left loops more around it, of
+   the `enclosing` loops whose runs called this one). */
+bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing)
+{
     QPL_STMT *st = f->stmt;
     BLOCK_NODE *node = f->blocks;
     FastState &fs = qpl_fast_state();
@@ -1574,6 +1603,7 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
     Runner<true> r(*plan, f, result);
     r.base = f->braces;
     r.may_break = ended != nullptr;
+    r.enclosing = enclosing;
     r.find_names();
     bool ran = false;
     bool closed = false;
@@ -1610,6 +1640,7 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
             r.flush();
             f->stmt = plan->body_last;
             *ended = closed = true;
+            *left = r.breaks - 1;
             break;
         }
         /* A next leaves the chains it stood in. */
@@ -1634,3 +1665,4 @@ bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
     fs.loops += ran;
     return ran || closed;
 }
+} // namespace

@@ -242,6 +242,11 @@ const ControlCase control_cases[] = {
      "vars i, j, k, n\nn = 0\nwhile n < 1000\n{\n  for i = 0 while i < 3\n    if i < 2\n    {\n      for j = 0 while j < 3\n      {\n"
      "        n = n + 1\n        if n == 4\n          break 3\n      }\n    }\n  n = n + 1000\n}\nreturn n ## \"/\" ## i ## j",
      "4/10"},
+    {"an error in a loop inside a chain",
+     "vars i, n\nn = 6\nif n > 0\n{\n  for i = 0 while i < 3\n    n = n / (i - 1)\n}\nreturn n", nullptr},
+    {"a return from a loop inside a chain",
+     "vars i, n\nn = 6\nif n > 0\n  for i = 0 while i < 9\n    if i * i > n\n      return i ## \"!\"\n  else\n    n = 0\nreturn n",
+     "1!"},
     {"a return inside an inner loop",
      "vars i, j\nfor i = 0 while i < 5\n{\n  for j = 0 while j < 5\n  {\n    if i * j == 6\n      return i * 10 + j\n  }\n}\n"
      "return -1",

@@ -334,3 +334,59 @@ TEST_F(RwScreens, CompatibilityFlagAsAScreenProperty)
     sm_rw_screen_compat_set(a.screen(), 0);
     EXPECT_EQ(sm_rw_screen_compat(a.screen()), 0);
 }
+
+/* A bordered report-format screen loses its border on load and its
+ * contents move into the first line and column, unless used already. */
+TEST_F(RwScreens, BorderedScreensMoveIntoTheBordersPlace)
+{
+    struct Case {
+        int border;
+        int region_row, region_column; /* a region placed here */
+        int widget_row, widget_column; /* where the widget at 2,3 ends up */
+    } cases[] = {
+        {1, 1, 2, 1, 2},
+        {1, 0, 5, 2, 2}, /* something on the first line: no move up */
+        {1, 4, 0, 1, 3}, /* something in the first column: no move left */
+        {0, 1, 2, 2, 3}, /* no border: nothing moves */
+    };
+    for (const Case &c : cases) {
+        ScreenBuilder a(10, 20);
+        a.screen()->border_style = static_cast<uint8_t>(c.border);
+        WIDGET_REC *w = a.widget(2, 3, 4, "w");
+        a.region(c.region_row, c.region_column, "label");
+        BOX_REC *box = a.box(3, 4, 5, 6);
+        BOX_REC *marker = a.box(6, 0, 6, 1);
+        marker->box_flags |= BX_LAYOUT;
+        RW_NODE *stored = report_named("r", 1);
+        ASSERT_EQ(sm_rw_structure_store(a.screen(), stored), 0);
+        sm_rw_tree_free(&stored);
+        sm_rw_structure_load(a.screen());
+        EXPECT_EQ(a.screen()->border_style, 0);
+        EXPECT_EQ(w->elements[0].row, c.widget_row) << c.region_row << "," << c.region_column;
+        EXPECT_EQ(w->elements[0].column, c.widget_column) << c.region_row << "," << c.region_column;
+        int up = 2 - c.widget_row, left = 3 - c.widget_column;
+        EXPECT_EQ(a.screen()->regions->row, c.region_row - up);
+        EXPECT_EQ(box->top, 3 - up);
+        EXPECT_EQ(box->bottom, 5 - up);
+        EXPECT_EQ(box->left, 4 - left);
+        /* an area marker keeps its line with the contents and its column */
+        EXPECT_EQ(marker->top, 6 - up);
+        EXPECT_EQ(marker->left, 0);
+        sm_rw_structure_free(a.screen());
+    }
+    /* with the compatibility flag the platform's positions move too */
+    ScreenBuilder a(10, 20);
+    a.screen()->border_style = 1;
+    WIDGET_REC *w = a.widget(2, 3, 4, "w");
+    addin_prop_set(&w->h.extensions, 16, 0, const_cast<char *>("2"));
+    addin_prop_set(&w->h.extensions, 42, 0, const_cast<char *>("40"));
+    addin_prop_set(&a.screen()->h.extensions, 45, 0, const_cast<char *>("20"));
+    sm_rw_screen_compat_set(a.screen(), 1);
+    RW_NODE *stored = report_named("r", 1);
+    ASSERT_EQ(sm_rw_structure_store(a.screen(), stored), 0);
+    sm_rw_tree_free(&stored);
+    sm_rw_structure_load(a.screen());
+    EXPECT_STREQ(addin_prop_get(&w->h.extensions, 16, nullptr), "1");
+    EXPECT_STREQ(addin_prop_get(&w->h.extensions, 42, nullptr), "20");
+    sm_rw_structure_free(a.screen());
+}

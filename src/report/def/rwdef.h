@@ -52,4 +52,8 @@ int sm_rw_inclusions_merge(RW_HANDLE definition, RW_HANDLE parent);
  * no free name for a copied widget. */
 int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_number_copy);
 
+/* A report-format screen drawn with a border loses it; its contents move
+ * up and left by a line and a column where nothing uses the first ones. */
+void sm_rw_layout_convert(SCREEN_REC *screen);
+
 #endif

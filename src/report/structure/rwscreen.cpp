@@ -8,6 +8,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "rwalloc.h"
+#include "rwdef.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void sm_rw_structure_load(SCREEN_REC *screen)
     ext->inclusions = inclusions;
     set_owner(tree, screen);
     set_owner(inclusions, screen);
+    sm_rw_layout_convert(screen);
     const unsigned char loaded = LOADED_VALUE;
     edit_put(&screen->h.extensions, EDIT_LOADED_A, &loaded, 1);
     edit_put(&screen->h.extensions, EDIT_LOADED_B, &loaded, 1);

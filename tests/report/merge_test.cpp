@@ -11,6 +11,8 @@
 #include "korv/model/runtime.h"
 #include "rw_fixture.h"
 #include "rwdef.h"
+#include "rwgroup.h"
+#include "rwprops.h"
 #include "screen_builder.h"
 
 namespace {
@@ -81,4 +83,33 @@ TEST_F(RwMerge, MoreThan255LinesAreRefused)
     EXPECT_EQ(r.screen()->lines, 200);
 }
 
+} // namespace
+
+namespace {
+/* Merged into a screen that shows the page of an including caller, a page
+ * number becomes a copy of the included screen's own page number. */
+TEST_F(RwMerge, PageNumbersBecomeCopiesWhenAsked)
+{
+    for (int flag : {0, 1}) {
+        ScreenBuilder r(4, 20), in(3, 24);
+        in.screen()->name = const_cast<char *>("inc");
+        WIDGET_REC *page = in.widget(0, 4, 3, "PAGE");
+        RW_WIDGET_SETTINGS s{};
+        s.context = 9999;
+        s.value_kind = PV_RW_PAGE_NUMBER;
+        ASSERT_EQ(sm_rw_widget_settings_write(&page->h.extensions, &s), 0);
+        screen_name_index_build(r.screen());
+        screen_name_index_build(in.screen());
+        model().current_screen = r.screen();
+        ASSERT_EQ(sm_rw_inclusion_merge(r.screen(), in.screen(), flag), 0);
+        WIDGET_REC *copy = widget_named(r.screen(), "PAGE");
+        ASSERT_NE(copy, nullptr);
+        RW_WIDGET_SETTINGS got;
+        sm_rw_widget_settings_read(&copy->h.extensions, &got);
+        EXPECT_EQ(got.value_kind, flag ? PV_RW_COPY : PV_RW_PAGE_NUMBER);
+        EXPECT_STREQ(got.source, flag ? "inc!PAGE" : "");
+        in.screen()->name = nullptr;
+        model().current_screen = nullptr;
+    }
+}
 } // namespace

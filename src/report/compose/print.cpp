@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "rwcompose.h"
 #include "korv/model.h"
+#include "korv/executive.h"
 #include "korv/model/modelstate.h"
+#include "korv/props.h"
+#include "korv/props/objid.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwgeom.h"
@@ -19,7 +23,7 @@
 
 namespace {
 
-enum { CELL = 100, CONTENT_ELEMENTS = 255, VALUE_PAGE_NUMBER = 1 };
+enum { CELL = 100, CONTENT_ELEMENTS = 255, VALUE_PAGE_NUMBER = 1, VALUE_MAX = 4096 };
 
 RW_AREA *area_named(RW_INSTANCE *in, RW_NODE *statement, const char *name)
 {
@@ -157,6 +161,7 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
         rc = sm_rw_area_room(out, deepest);
         int32_t limit = l->content == CONTENT_ELEMENTS ? 0 : l->content;
         for (int32_t i = has ? t->first[l->line] : 0; has && rc == 0 && i <= t->last[l->line]; ++i) {
+            sm_rw_copy_value(t, i);
             RW_ITEM *item = sm_rw_layout_widget(t->elements, i, limit);
             if (item) {
                 /* a group's break value repeated on its later rows */
@@ -171,6 +176,48 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
     }
     rc |= sm_rw_area_end(out, statement, a->space_after);
     return rc ? 1 : 0;
+}
+
+int sm_rw_copy_source(RW_AREA_TABLE *t, int32_t i)
+{
+    const RW_ELEMENT &e = t->elements[i];
+    auto *w = static_cast<WIDGET_REC *>(e.object);
+    if (e.type != RW_ELEM_FIELD || !w || w->h.obj_kind != OBJ_WIDGET || !w->elements)
+        return 0;
+    RW_WIDGET_SETTINGS s;
+    sm_rw_widget_settings_read(&w->h.extensions, &s);
+    if (s.value_kind != PV_RW_COPY || !*s.source)
+        return 0;
+    if (!std::strchr(s.source, '!')) {
+        int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+        int element = field - w->elements[0].field_no + 1;
+        int source = sm_e_fldno(s.source, element > 0 ? element : 1);
+        return source > 0 ? source : 0;
+    }
+    int id = sm_prop_id(s.source);
+    return id > 0 ? -id : 0;
+}
+
+int sm_rw_copy_value(RW_AREA_TABLE *t, int32_t i)
+{
+    int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+    int source = field > 0 ? sm_rw_copy_source(t, i) : 0;
+    if (source == 0)
+        return 0;
+    std::string text;
+    if (source > 0) {
+        sm_fval(source);
+        char buffer[VALUE_MAX] = {};
+        sm_getfield(buffer, source);
+        text = buffer;
+    } else {
+        /* a widget of another screen, such as the caller's page number */
+        auto *w = static_cast<WIDGET_REC *>(sm_prop_objid_object(0, -source));
+        if (w && w->h.obj_kind == OBJ_WIDGET && w->elements && w->elements[0].text)
+            text = w->elements[0].text;
+    }
+    sm_putfield(field, text.c_str());
+    return sm_fval(field);
 }
 
 void sm_rw_page_numbers(RW_AREA_TABLE *t)

@@ -105,5 +105,10 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name);
 int32_t sm_rw_area_height(RW_HANDLE instance, RW_NODE *statement, const char *name, int32_t *before,
                           int32_t *after);
 void sm_rw_page_numbers(RW_AREA_TABLE *table);
+/* A copy widget's source: a field number, minus an object id, or 0. */
+int sm_rw_copy_source(RW_AREA_TABLE *table, int32_t element);
+/* Puts the copy widget's source value into its field; the field's
+ * validation result (0 for no copy widget). */
+int sm_rw_copy_value(RW_AREA_TABLE *table, int32_t element);
 
 #endif

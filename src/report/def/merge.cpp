@@ -5,6 +5,7 @@
  */
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@
 #include "korv/model/runtime.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
+#include "rwcompose.h"
 #include "rwdef.h"
+#include "rwgroup.h"
+#include "rwprops.h"
 #include "rwmsg.h"
 #include "rwscreen.h"
 
@@ -82,7 +86,44 @@ std::vector<WIDGET_REC *> widgets_of(SCREEN_REC *s)
 
 } // namespace
 
-int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int)
+namespace {
+
+/* The copy of a page number shows the page of the screen it came from. */
+void page_number_copy(SCREEN_REC *included, WIDGET_REC *original, WIDGET_REC *copy)
+{
+    RW_WIDGET_SETTINGS s;
+    sm_rw_widget_settings_read(&original->h.extensions, &s);
+    if (s.value_kind != PV_RW_PAGE_NUMBER)
+        return;
+    const char *name = obj_name(original);
+    char source[sizeof s.source];
+    if (name && *name)
+        std::snprintf(source, sizeof source, "%s!%s", included->name ? included->name : "", name);
+    else
+        std::snprintf(source, sizeof source, "%s!@field_num(%d)", included->name ? included->name : "",
+                      original->elements ? original->elements[0].field_no : 0);
+    s.value_kind = PV_RW_COPY;
+    std::snprintf(s.source, sizeof s.source, "%s", source);
+    sm_rw_widget_settings_write(&copy->h.extensions, &s);
+}
+
+/* Whether a screen of that name is the definition screen of the instance
+ * or one of its callers. */
+int screen_of_ancestor(RW_HANDLE instance, const char *name)
+{
+    for (RW_INSTANCE *in = sm_rw_instance(instance); in && name; in = sm_rw_instance(in->parent)) {
+        RW_REPORT_DEF *d = sm_rw_report_def(in->definition);
+        if (d && d->screen && d->screen->name && std::strcmp(d->screen->name, name) == 0)
+            return 1;
+        if (in->parent == instance)
+            break;
+    }
+    return 0;
+}
+
+} // namespace
+
+int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_number_copies)
 {
     if (!report || !included)
         return MERGE_MEMORY;
@@ -119,6 +160,8 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int)
             return MERGE_WIDGET;
         if (int rc = rename(report, w, copy))
             return rc;
+        if (page_number_copies)
+            page_number_copy(included, w, copy);
     }
     std::vector<REGION_REC *> regions;
     for (REGION_REC *r = included->regions; r; r = r->next)
@@ -130,7 +173,7 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int)
     return 0;
 }
 
-int sm_rw_inclusions_merge(RW_HANDLE h, RW_HANDLE)
+int sm_rw_inclusions_merge(RW_HANDLE h, RW_HANDLE parent)
 {
     RW_REPORT_DEF *d = sm_rw_report_def(h);
     if (!d || !d->screen)
@@ -148,7 +191,7 @@ int sm_rw_inclusions_merge(RW_HANDLE h, RW_HANDLE)
         RW_NODE *copy = sm_rw_tree_copy(sm_rw_structure_get(included));
         if (copy)
             *last_next(&ext->root) = copy;
-        int rc = sm_rw_inclusion_merge(d->screen, included, 0);
+        int rc = sm_rw_inclusion_merge(d->screen, included, screen_of_ancestor(parent, name->name));
         sm_rw_screen_close(RW_OPEN_NO_EVENTS);
         if (model().current_screen != d->screen)
             sm_n_wselect(d->name);

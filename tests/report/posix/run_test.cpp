@@ -663,3 +663,31 @@ TEST_F(RwRun, PostScriptTakesTheSitePrologFromALibrary)
         EXPECT_NE(ghostscript_text(ps, dir + "/gs.txt").find("Orders"), std::string::npos);
     }
 }
+
+/* Copy widgets print their source: a field of the same screen by name, or
+ * a widget named with its screen. */
+TEST_F(RwRun, CopyWidgetsPrintTheirSource)
+{
+    ScreenBuilder sb(12, 40);
+    sb.widget(0, 0, 6, "CUST_NAME");
+    WIDGET_REC *same = sb.widget(0, 8, 6, "SAME");
+    sb.edit_bytes(same, 61, settings(2, "CUST_NAME", "", ""));
+    WIDGET_REC *other = sb.widget(0, 16, 6, "OTHER");
+    sb.edit_bytes(other, 61, settings(2, "rep!CUST_NAME", "", ""));
+    marker(sb, 1, "line");
+    RW_NODE *report = named(RW_NODE_REPORT, "names");
+    RW_NODE *format = named(RW_NODE_FORMAT, "main");
+    report->formats = format;
+    RW_NODE *detail = named(RW_NODE_DETAIL, "rows");
+    detail->ints[0] = RW_DETAIL_FETCHES;
+    detail->ints[1] = RW_DATA_SQL;
+    sm_rw_attr_set_str(detail, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select names");
+    detail->statements = print("line");
+    format->details = detail;
+    add("rep", sb, report);
+    auto &rows = db().tables["select names"];
+    rows.push_back({{"CUST_NAME", "Ann"}});
+    rows.push_back({{"CUST_NAME", "Bo"}});
+    ASSERT_EQ(run("rep"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(output(), "Ann     Ann     Ann\nBo      Bo      Bo\n");
+}

@@ -1,6 +1,7 @@
 /* Included report-format screens merged into the report screen: lines
    below its own (and below a copied separator), renamed widgets, the
    line limit. */
+#include <cstring>
 #include <string>
 
 #include "korv/model.h"
@@ -109,6 +110,40 @@ TEST_F(RwMerge, PageNumbersBecomeCopiesWhenAsked)
         EXPECT_EQ(got.value_kind, flag ? PV_RW_COPY : PV_RW_PAGE_NUMBER);
         EXPECT_STREQ(got.source, flag ? "inc!PAGE" : "");
         in.screen()->name = nullptr;
+        model().current_screen = nullptr;
+    }
+}
+} // namespace
+
+namespace {
+std::string module_of(SCREEN_REC *s)
+{
+    std::string text;
+    for (int n = 1; n <= edit_count(&s->h.extensions, 40, -1); ++n) {
+        int length = 0;
+        auto *p = reinterpret_cast<const char *>(edit_find_nth(&s->h.extensions, 40, n, &length));
+        text.append(p, strnlen(p, static_cast<size_t>(length)));
+    }
+    return text;
+}
+
+/* An included screen's QPL comes after the report screen's own; a report
+ * screen without any takes the included module's items as they are. */
+TEST_F(RwMerge, IncludedQplFollowsTheReportsOwn)
+{
+    for (bool own : {true, false}) {
+        ScreenBuilder r(4, 20), in(3, 24);
+        if (own)
+            r.edit(r.screen(), 40, "proc a()\nreturn 1\n");
+        in.edit(in.screen(), 40, "proc b()\nreturn 2\n");
+        in.edit(in.screen(), 53, "x");
+        screen_name_index_build(r.screen());
+        screen_name_index_build(in.screen());
+        model().current_screen = r.screen();
+        ASSERT_EQ(sm_rw_inclusion_merge(r.screen(), in.screen(), 0), 0);
+        EXPECT_EQ(module_of(r.screen()), std::string(own ? "proc a()\nreturn 1\n" : "") + "proc b()\nreturn 2\n");
+        EXPECT_EQ(edit_count(&r.screen()->h.extensions, 53, -1), own ? 0 : 1);
+        EXPECT_EQ(model().current_screen, r.screen());
         model().current_screen = nullptr;
     }
 }

@@ -18,6 +18,7 @@
 #include "korv/model/runtime.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
+#include "korv/qpl/qplscreen.h"
 #include "rwcompose.h"
 #include "rwdef.h"
 #include "rwgroup.h"
@@ -107,6 +108,63 @@ void page_number_copy(SCREEN_REC *included, WIDGET_REC *original, WIDGET_REC *co
     sm_rw_widget_settings_write(&copy->h.extensions, &s);
 }
 
+enum { MODULE_TEXT = 40, MODULE_FLAGS = 53 };
+
+/* The items from the first of the type on, while the type goes on. */
+std::vector<unsigned char> leading_run(EXT_BLOCK **chain, int type)
+{
+    std::vector<unsigned char> run;
+    const edit_item *it = edits_list_find(chain);
+    while (it && *it && it[1] != type)
+        it += *it;
+    for (; it && *it && it[1] == type; it += *it)
+        run.insert(run.end(), it, it + *it);
+    return run;
+}
+
+std::string module_text(EXT_BLOCK **chain)
+{
+    std::string text;
+    int count = edit_count(chain, MODULE_TEXT, -1);
+    for (int n = 1; n <= count; ++n) {
+        int length = 0;
+        auto *p = reinterpret_cast<const char *>(edit_find_nth(chain, MODULE_TEXT, n, &length));
+        if (p && length > 0)
+            text.append(p, strnlen(p, static_cast<size_t>(length)));
+    }
+    return text;
+}
+
+/* The included screen's QPL follows the report screen's own, and the
+ * report screen's module is made again from both. */
+int merge_module(SCREEN_REC *report, SCREEN_REC *included)
+{
+    std::vector<unsigned char> theirs = leading_run(&included->h.extensions, MODULE_TEXT);
+    if (theirs.empty())
+        return 0;
+    std::vector<unsigned char> mine = leading_run(&report->h.extensions, MODULE_TEXT);
+    int rc;
+    if (mine.empty()) {
+        std::vector<unsigned char> flags = leading_run(&included->h.extensions, MODULE_FLAGS);
+        theirs.push_back(0);
+        flags.push_back(0);
+        rc = edit_list_merge(&report->h.extensions, MODULE_TEXT, theirs.data(), MODULE_FLAGS, flags.data());
+    } else {
+        mine.insert(mine.end(), theirs.begin(), theirs.end());
+        mine.push_back(0);
+        rc = edit_replace(&report->h.extensions, MODULE_TEXT, mine.data());
+    }
+    if (rc != 0)
+        return MERGE_MEMORY;
+    SCREEN_REC *was = model().current_screen;
+    model().current_screen = report;
+    qpl_screen_module_set(nullptr);
+    std::string text = module_text(&report->h.extensions);
+    qpl_screen_module_set(text.c_str());
+    model().current_screen = was;
+    return 0;
+}
+
 /* Whether a screen of that name is the definition screen of the instance
  * or one of its callers. */
 int screen_of_ancestor(RW_HANDLE instance, const char *name)
@@ -169,6 +227,8 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_num
     for (REGION_REC *r : regions)
         if (!copy_to(report, r, g))
             return MERGE_COPY;
+    if (int rc = merge_module(report, included))
+        return rc;
     screen_name_index_build(report);
     return 0;
 }

@@ -703,6 +703,18 @@ ps_text=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$wor
 grep -qE "Customer 17 +Ann O" <<<"$ps_text" || fail "customer 17 is not in orders.ps"
 grep -qE "Customers 2 +Grand total +$(awk '/Grand total/ { print $NF }' "$report")$" <<<"$ps_text" ||
   fail "the grand total of orders.ps differs from orders.txt"
+# Reports / Orders by page: pages of 9 lines, each numbered and ending in
+# the total of the quantities printed on it; together the grand total.
+keys M-r
+wait_for "| Orders by page"
+keys Down Down Enter
+wait_for "Orders by page written to pages.txt"
+pages=$(awk -v grand="$(awk '/Grand total/ { print $NF }' "$report")" '
+  /Page [0-9]+$/    { n++; if ($NF + 0 != n) bad = bad " number" n; sum = 0; next }
+  /^    [0-9]/      { sum += substr($0, 45) + 0; all += substr($0, 45) + 0; next }
+  /Page total/      { if ($NF + 0 != sum) bad = bad " page" n; totals++; next }
+  END { printf "%d %d %d%s", (n > 1), (totals == n), (all == grand), bad }' "$work/pages.txt")
+[ "$pages" = "1 1 1" ] || fail "the page totals of pages.txt: $pages$(printf "\n"; cat "$work/pages.txt")"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -8,6 +8,7 @@
 #include "keys_fixture.h"
 #include "korv/bitop.h"
 #include "korv/devops.h"
+#include "korv/display/dispcells.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -191,6 +192,61 @@ TEST_F(Mouse, HitKindsAroundAnArray)
     widget_shift(shifted)->options |= 1;
     EXPECT_EQ(mouse_hit_test(s, 11, 6, &kind), &shifted->elements[0]);
     EXPECT_EQ(kind, HIT_SHIFT_BAR);
+}
+
+/* A grid's members share their row and start column: the grid tells
+   whose cell lies under a column. Here two five-character cells with a
+   separator between them, from column 1. */
+int two_cell_grid(FIELD_REC *e, int column)
+{
+    int member = e->widget->elements[0].field_no <= 2 ? 0 : 1;
+    int first = 1 + member * 6;
+    return column >= first && column < first + 5 ? column - first : -1;
+}
+
+TEST_F(Mouse, AClickOnAGridCellGoesToThatCellAndCharacter)
+{
+    ScreenBuilder b;
+    WIDGET_REC *left = b.widget(2, 1, 5, "left", 2);
+    WIDGET_REC *right = b.widget(2, 1, 5, "right", 2);
+    for (WIDGET_REC *w : {left, right})
+        w->widget_flags |= 0x80;
+    SCREEN_REC *s = use(b);
+    auto saved = display_cells().grid_column_offset;
+    display_cells().grid_column_offset = two_cell_grid;
+    struct Restore {
+        decltype(saved) cell;
+        ~Restore() { display_cells().grid_column_offset = cell; }
+    } restore{saved};
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_EQ(sm_putfield(n, "abcde"), 0);
+    struct Case {
+        int line, column;
+        FIELD_REC *element;
+        int offset;
+    } cases[] = {
+        {2, 9, &right->elements[0], 2},
+        {3, 3, &left->elements[1], 2},
+        {3, 11, &right->elements[1], 4},
+        {2, 1, &left->elements[0], 0},
+    };
+    for (const Case &c : cases) {
+        int kind = HIT_NONE;
+        EXPECT_EQ(mouse_hit_test(s, c.line, c.column, &kind), c.element) << c.line << "," << c.column;
+        EXPECT_EQ(kind, HIT_DATA);
+        sm_gofield(left->elements[0].field_no);
+        script().push_back(at(c.line, c.column, true));
+        script().push_back(at(c.line, c.column, false));
+        input("MM");
+        EXPECT_EQ(s->cur_field, c.element) << c.line << "," << c.column;
+        EXPECT_EQ(c.element->widget->cursor_offset, c.offset);
+    }
+    int kind = HIT_DATA;
+    EXPECT_EQ(mouse_hit_test(s, 2, 6, &kind), nullptr) << "the separator is nobody's cell";
+    EXPECT_EQ(kind, HIT_NONE);
+    EXPECT_EQ(mouse_hit_test(s, 4, 3, &kind), nullptr) << "no arrows around a grid column";
+    display_cells().grid_column_offset = nullptr;
+    EXPECT_EQ(mouse_hit_test(s, 2, 3, &kind), nullptr) << "no grid layer, no cell";
 }
 
 TEST_F(Mouse, AScrollBarOfThreeElementsHasNoTrackToDrag)

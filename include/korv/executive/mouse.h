@@ -78,6 +78,9 @@ const MOUSE_STATE *mouse_state();
 int mouse_hit_kind();
 /* The element under a screen-relative cell, with its hit kind. */
 FIELD_REC *mouse_hit_test(SCREEN_REC *screen, int line, int column, int *kind);
+/* The character of an element under a screen-relative column (of a grid
+   cell: through the grid's scroll; -1 when the column is not the cell's). */
+int mouse_cell_offset(FIELD_REC *element, int column);
 /* The soft key (SFT1 upward) under a column of the label line, or MOUS. */
 int mouse_soft_key(int column, int columns, int labels, int width);
 /* Help mode: the next click asks for help on the field under it. */

@@ -120,7 +120,7 @@ int field_click(KEY_EVENT *)
     if (!held())
         return 0;
     bool was_current = s->cur_field == e;
-    int offset = mouse_column(s) - e->column;
+    int offset = mouse_cell_offset(e, mouse_column(s));
     if (!was_current) {
         if (e->flags[2] & FB2_ENTRY_PROTECT)
             return 0;

@@ -5,6 +5,7 @@
  */
 #include "korv/executive/mouse.h"
 
+#include "korv/display/dispcells.h"
 #include "korv/executive/scale.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
@@ -40,6 +41,8 @@ int element_hit(SCREEN_REC *s, FIELD_REC *e, int line, int column)
     WIDGET_REC *w = e->widget;
     if ((w->widget_flags & HIDDEN) && !(s->flags & SF_DESIGN))
         return HIT_NONE;
+    if (w->widget_flags & GRID_COLUMN)
+        return line == e->row && mouse_cell_offset(e, column) >= 0 ? HIT_DATA : HIT_NONE;
     int height = w->widget_type == WT_SCALE_VERTICAL ? scale_track_cells(w) : 1;
     bool first = e == &w->elements[0], last = e == &w->elements[w->elem_count - 1];
     if (line < e->row - 1 || line > e->row + height)
@@ -86,6 +89,15 @@ int element_hit(SCREEN_REC *s, FIELD_REC *e, int line, int column)
     return HIT_NONE;
 }
 } // namespace
+
+int mouse_cell_offset(FIELD_REC *e, int column)
+{
+    if (!(e->widget->widget_flags & GRID_COLUMN))
+        return column - e->column;
+    /* a grid's members share their row; the grid knows whose cell it is */
+    auto at = display_cells().grid_column_offset;
+    return at ? at(e, column) : -1;
+}
 
 FIELD_REC *mouse_hit_test(SCREEN_REC *s, int line, int column, int *kind)
 {

@@ -815,6 +815,14 @@ done
 wait_for " Shipped "
 ! screen_text | grep -qF "    Name   v|" || fail "the columns did not scroll left"
 line_has "$first_line" "  2|Turku   |30 days|" "scrolled right by three columns"
+# A click on a data cell puts the cursor on that character of that cell,
+# in whichever row and column the click falls.
+terms_column=$(grid_line "$first_line" | awk '{ print index($0, "|30 days|") }')
+click "$first_line" $((terms_column + 3))
+cursor_wait "$((first_line - 1)) $((terms_column + 2))" "the click on the Terms cell of the first row"
+city_column=$(grid_line "$((first_line + 3))" | awk '{ print index($0, "  5|") }')
+click "$((first_line + 3))" $((city_column + 5))
+cursor_wait "$((first_line + 2)) $((city_column + 4))" "the click on the City cell of the fourth row"
 keys Escape
 wait_for "Order entry - Customers"
 keys Escape

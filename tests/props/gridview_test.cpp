@@ -31,6 +31,7 @@ enum { COLUMN_TITLE_EDIT = 92 };
 struct FakeMouse {
     GRID_MOUSE now{};
     std::deque<GRID_MOUSE> next;
+    void (*waiting)() = nullptr; /* told each time the drag waits */
 };
 FakeMouse &fake()
 {
@@ -44,6 +45,8 @@ int fake_now(GRID_MOUSE *m)
 }
 int fake_next(GRID_MOUSE *m)
 {
+    if (fake().waiting)
+        fake().waiting();
     if (fake().next.empty())
         return -1;
     *m = fake().next.front();
@@ -386,6 +389,58 @@ TEST_F(GridViewTest, ABorderDraggedResizesTheColumnBeforeItPastHiddenOnes)
     EXPECT_EQ(cols[2]->elem_length, 7);
     EXPECT_EQ(cols[1]->elem_length, 3);
     EXPECT_EQ(cols[3]->elem_length, 6);
+}
+
+/* The "*" marks on the screen each time the drag waited, as
+   "row,column" texts in screen order. */
+std::vector<std::string> &marks_seen()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+SCREEN_REC *marked_screen = nullptr;
+std::string marks_now()
+{
+    std::string out;
+    for (REGION_REC *r = marked_screen->regions; r; r = r->next)
+        if (r->length == 1 && r->text[0] == '*')
+            out += (out.empty() ? "" : " ") + std::to_string(r->row) + "," + std::to_string(r->column) +
+                   (r->attribute == 135 ? "" : "?");
+    return out;
+}
+void record_marks() { marks_seen().push_back(marks_now()); }
+
+TEST_F(GridViewTest, MarksFollowTheDraggedBorderOrHeadingAndGoAfterwards)
+{
+    BOX_REC *b = grid(1, 0, 9, 30);
+    auto cols = members(b, {4, 4, 4});
+    GRID_EXT *g = grid_ext_of(b);
+    g->column_titles = 1;
+    g->column_move_resize = 1;
+    marked_screen = builder->screen();
+    fake().waiting = record_marks;
+    /* the border after the first column lies at screen column 5 */
+    int row = b->top + 3;
+    marks_seen().clear();
+    press(row, 5, {at(row, 7, false), at(row, 7, false, true)});
+    EXPECT_EQ(grid_mouse_press(), 0);
+    EXPECT_EQ(marks_seen(), (std::vector<std::string>{"2,5 8,5", "2,7 8,7"})) << "two at once, then following";
+    EXPECT_EQ(marks_now(), "") << "gone after the drag";
+    EXPECT_EQ(cols[0]->elem_length, 6);
+    /* the second heading (columns 8..11) dragged one column right: marks
+       at its edges only once it moved */
+    marks_seen().clear();
+    int heading = b->top + 1;
+    press(heading, 9, {at(heading, 10, false), at(heading, 10, false, true)});
+    EXPECT_EQ(grid_mouse_press(), 0);
+    EXPECT_EQ(marks_seen(), (std::vector<std::string>{"", "2,9 2,12 8,9 8,12"}));
+    EXPECT_EQ(marks_now(), "");
+    /* a heading clicked leaves no mark behind */
+    marks_seen().clear();
+    press(heading, 9, {at(heading, 9, false, true)});
+    EXPECT_EQ(grid_mouse_press(), 0);
+    EXPECT_EQ(marks_seen(), std::vector<std::string>{""});
+    EXPECT_EQ(marks_now(), "");
 }
 
 TEST_F(GridViewTest, TheThumbDraggedToTheLastTrackCellReachesTheMaximumExactly)

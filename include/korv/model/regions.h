@@ -11,11 +11,16 @@
 
 /* generated value of an overlay region made over a field. */
 enum { REGION_OVERLAY = 3 };
+/* generated value of a text region painted over the fields. */
+enum { REGION_TEXT_AFTER = 5 };
 
 /* The last region on that line whose span holds the column, not hidden
    through decks; null when none. */
 REGION_REC *region_find_at(SCREEN_REC *screen, int line, int column);
 REGION_REC *region_find_by_name(const char *name, SCREEN_REC *screen);
+/* A new region of background text in the screen's position order,
+   repainted; null when memory runs out or the length is past 255. */
+REGION_REC *region_new(SCREEN_REC *screen, int line, int column, int length, int attribute, const char *text);
 void region_move(REGION_REC *region, int line, int column);
 void region_resize(REGION_REC *region, int length);
 REGION_REC *region_copy(SCREEN_REC *screen, REGION_REC *region);

@@ -6,7 +6,9 @@
  * system handles all of it.
  */
 #include <cstdio>
+#include <initializer_list>
 
+#include "korv/display.h"
 #include "korv/display/display.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
@@ -19,6 +21,7 @@
 #include "korv/model/fieldset.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/regions.h"
 #include "korv/props.h"
 #include "korv/props/grid.h"
 #include "korv/props/objid.h"
@@ -67,6 +70,8 @@ int mouse_now(GRID_MOUSE *m)
 
 int mouse_next(GRID_MOUSE *m)
 {
+    /* what the last event changed shows while the button is held */
+    sm_flush();
     for (;;) {
         int key = sm_getkey();
         if (key <= 0)
@@ -119,6 +124,51 @@ int first_data_row(const BOX_REC *b, const GRID_EXT *g)
         return b->top + 1;
     return b->top + (g->row_separators ? 3 : 2);
 }
+
+/* The "*" marks that follow a dragged border or heading on the drag
+   rows' first and last row; gone with the drag. */
+constexpr int MARK_ATTRIBUTE = 135;
+class DragMarks {
+  public:
+    explicit DragMarks(SCREEN_REC *s) : screen_(s) {}
+    DragMarks(const DragMarks &) = delete;
+    DragMarks &operator=(const DragMarks &) = delete;
+    ~DragMarks()
+    {
+        for (int i = 0; i < count_; ++i)
+            region_free(marks_[i]);
+    }
+    /* Two marks in one column, at the top and bottom drag rows. */
+    void add(int top, int bottom, int column)
+    {
+        for (int line : {top, bottom}) {
+            if (count_ == MAX || column < 0 || column >= screen_->columns)
+                return;
+            if (REGION_REC *r = region_new(screen_, line, column, 1, MARK_ATTRIBUTE, "*")) {
+                r->generated = REGION_TEXT_AFTER; /* over the grid's cells */
+                marks_[count_] = r;
+                base_[count_++] = column;
+            }
+        }
+    }
+    bool made() const { return count_ > 0; }
+    /* Every mark shifted from where it was made. */
+    void follow(int delta)
+    {
+        for (int i = 0; i < count_; ++i) {
+            int c = base_[i] + delta;
+            c = c < 0 ? 0 : c >= screen_->columns ? screen_->columns - 1 : c;
+            region_move(marks_[i], marks_[i]->row, c);
+        }
+    }
+
+  private:
+    static constexpr int MAX = 4;
+    SCREEN_REC *screen_;
+    REGION_REC *marks_[MAX] = {};
+    int base_[MAX] = {};
+    int count_ = 0;
+};
 
 bool same_ring(WIDGET_REC *a, WIDGET_REC *b)
 {
@@ -303,6 +353,10 @@ int grid_column_drag(BOX_REC *grid, WIDGET_REC *widget, int mode, void (*callbac
         lo = place == 1 ? c0 : base + start + 1 + c0 - left;
         hi = place == count ? c0 : end - 1 + c0 - right;
     }
+    int mark_top = grid->top + 1, mark_bottom = grid->bottom - 1;
+    DragMarks marks(s);
+    if (mode == RESIZE)
+        marks.add(mark_top, mark_bottom, right + 1);
     int at = c0;
     bool refused = false, moved = false;
     while (!m.released) {
@@ -321,6 +375,11 @@ int grid_column_drag(BOX_REC *grid, WIDGET_REC *widget, int mode, void (*callbac
         }
         at = c;
         moved = true;
+        if (!marks.made()) {
+            marks.add(mark_top, mark_bottom, left);
+            marks.add(mark_top, mark_bottom, right);
+        }
+        marks.follow(at - c0);
     }
     if (refused)
         return 0;

@@ -823,6 +823,52 @@ cursor_wait "$((first_line - 1)) $((terms_column + 2))" "the click on the Terms 
 city_column=$(grid_line "$((first_line + 3))" | awk '{ print index($0, "  5|") }')
 click "$((first_line + 3))" $((city_column + 5))
 cursor_wait "$((first_line + 2)) $((city_column + 4))" "the click on the City cell of the fourth row"
+# Opened afresh: dragging the border after a column resizes it, dragging
+# a heading moves the column; while the button is held "*" marks stand on
+# the heading row and the last row where the border or column would go.
+keys Escape
+wait_for "Order entry - Customers"
+keys M-c
+wait_for "Order book"
+keys Down Down Down Down Down Enter
+wait_for "  1|101  |1001 |Ann Berg"
+press_at() { keys -l $'\e[<0;'"$2;$1M"; }
+move_to() { keys -l $'\e[<32;'"$2;$1M"; }
+release_at() { keys -l $'\e[<0;'"$2;$1m"; }
+mark_at() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    [ "$(grid_line "$1" | cut -c"$2")" = "*" ] && return 0
+    sleep 0.1
+  done
+  fail "no mark at line $1, column $2 ($3)"
+}
+read -r name_line name_column < <(where "    Name    ")
+read -r last_line _ < <(where " 12|")
+border=$((name_column + 12))
+press_at "$first_line" "$border"
+move_to "$first_line" $((border + 2))
+mark_at "$name_line" $((border + 2)) "the border's mark on the heading row"
+mark_at "$last_line" $((border + 2)) "the border's mark on the last row"
+release_at "$first_line" $((border + 2))
+wait_for "|     Name     |"
+line_has "$first_line" "|Ann Berg      |" "the name column is two wider"
+! screen_text | grep -qF "*" || fail "a mark stayed after the drag"
+read -r _ city_column < <(where "  City  ")
+read -r _ item_column < <(where "     Item     ")
+press_at "$name_line" $((city_column + 3))
+move_to "$name_line" $((item_column + 3))
+mark_at "$last_line" "$item_column" "the moved column's left mark"
+release_at "$name_line" $((item_column + 3))
+for ((i = 0; i < tries; i++)); do
+  grid_line "$name_line" | grep -qE "Terms.*Item.*City" && break
+  sleep 0.1
+done
+grid_line "$name_line" | grep -qE "Terms.*Item.*City" || fail "the City column did not move after Item"
+read -r _ city_column < <(where "  City  ")
+grid_line "$first_line" | cut -c"$city_column-$((city_column + 7))" | grep -qE "^(Oslo|Bergen|Lund|Aarhus|Turku) *$" ||
+  fail "the City cells did not move with their heading"
+! screen_text | grep -qF "*" || fail "a mark stayed after the move"
 keys Escape
 wait_for "Order entry - Customers"
 keys Escape

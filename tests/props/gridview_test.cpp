@@ -13,9 +13,11 @@
 
 #include "korv/display/paint.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/dataref.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/props/grid.h"
@@ -241,6 +243,109 @@ TEST_F(GridViewTest, TitleHeadingsAreCutOrCentred)
 
 /* Width 20 over columns of 8, 8 and 30: the last column starts at 18 and
    the scroll can reach 29 (49 virtual columns less 20). */
+TEST_F(GridViewTest, CellsRowTitlesAndHeadingsAsDataReferences)
+{
+    BOX_REC *b = grid(1, 4, 8, 40);
+    GRID_EXT *g = grid_ext_of(b);
+    g->column_titles = 3;
+    g->row_titles = 1;
+    auto cols = members(b, {6, 3});
+    builder->edit(cols[0], COLUMN_TITLE_EDIT, "City");
+    /* stored data without the mask's literals, as at start-up */
+    edit_engines_install();
+    int coded = id_of(cols[1]);
+    ASSERT_EQ(sm_prop_set_int(coded, 307, 7), 0); /* keystroke_filter: edit mask */
+    ASSERT_EQ(sm_prop_set_str(coded, 318, "\\9-\\9"), 0);
+    grid_layout_columns(b);
+    ASSERT_LT(g->rows, 9); /* occurrence 9 is not shown */
+    ASSERT_EQ(sm_o_putfield(cols[0]->elements[0].field_no, 2, "Oslo"), 0);
+    ASSERT_EQ(sm_o_putfield(cols[1]->elements[0].field_no, 2, "34"), 0);
+    ASSERT_EQ(sm_o_putfield(cols[1]->elements[0].field_no, 9, "12"), 0);
+    struct Case {
+        int row, column;
+        const char *text; /* null: no reference */
+        int kind;
+    } cases[] = {
+        {0, 1, " City ", DR_HEADING}, {2, 0, "  2", DR_HEADING}, {0, 0, "   ", DR_HEADING},
+        {2, 1, "Oslo", DR_SHOWN},     {2, 2, "3-4", DR_SHOWN},   {9, 2, "1-2", DR_OFFSCREEN},
+        {9, 2, "1-2", DR_OFFSCREEN}, /* asked again: the store was left as it was */
+        {0, 3, nullptr, 0},           {2, 3, nullptr, 0},        {-1, 1, nullptr, 0},
+        {2000, 1, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        DATA_REF ref{};
+        DATA_REF *r = grid_heading_value(&ref, b, c.row, c.column);
+        if (!c.text) {
+            EXPECT_EQ(r, nullptr);
+            continue;
+        }
+        ASSERT_EQ(r, &ref);
+        char out[GRID_MAP_SIZE + 1];
+        int n = c.kind == DR_HEADING ? r->length : dataref_copy_text(out, r);
+        const char *text = c.kind == DR_HEADING ? r->text : out;
+        EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), c.text);
+        EXPECT_EQ(dataref_base_kind(r), c.kind);
+        dataref_release(r, 0);
+    }
+}
+
+TEST_F(GridViewTest, ScreenRowsAndAreaColumnsMapToOccurrencesAndCells)
+{
+    BOX_REC *b = grid(1, 4, 8, 40);
+    GRID_EXT *g = grid_ext_of(b);
+    g->row_titles = 1;
+    auto cols = members(b, {6, 3});
+    grid_layout_columns(b);
+    for (int o = 1; o <= 20; ++o)
+        ASSERT_EQ(sm_o_putfield(cols[0]->elements[0].field_no, o, "x"), 0);
+    ASSERT_GT(sm_rscroll(cols[0]->elements[0].field_no, 3), 0);
+    /* row titles 3 wide and a separator, then 6 + separator, 3 + separator */
+    ASSERT_EQ(g->title_width, 3);
+    struct Case {
+        int row, index, occurrence, member, position;
+    } cases[] = {{1, 4, 4, 1, 0}, {2, 9, 5, 1, 5}, {5, 11, 8, 2, 0}, {1, 13, 4, 2, 2}, {1, 1, 4, 0, 0}};
+    for (const Case &c : cases) {
+        int row = c.row, column = c.index, position = -1;
+        ASSERT_EQ(grid_cell_map(b, &row, &column, &position), 0) << c.index;
+        EXPECT_EQ(row, c.occurrence) << c.index;
+        EXPECT_EQ(column, c.member) << c.index;
+        if (c.member) {
+            EXPECT_EQ(position, c.position) << c.index;
+        }
+    }
+    int column = g->width;
+    EXPECT_EQ(grid_cell_map(b, nullptr, &column, nullptr), -1);
+    /* the title column is no data column: members count from the next */
+    g->row_titles = 2;
+    grid_layout_columns(b);
+    column = 0;
+    ASSERT_EQ(grid_cell_map(b, nullptr, &column, nullptr), 0);
+    EXPECT_EQ(column, 0);
+    column = 7;
+    ASSERT_EQ(grid_cell_map(b, nullptr, &column, nullptr), 0);
+    EXPECT_EQ(column, 1);
+}
+
+TEST_F(GridViewTest, TheDataWidthCountsCellCharactersAndTheAreaLeftOver)
+{
+    BOX_REC *b = grid(1, 4, 8, 40);
+    GRID_EXT *g = grid_ext_of(b);
+    g->row_titles = 1;
+    members(b, {6, 3});
+    grid_layout_columns(b);
+    /* 6 and 3 characters; after the second column's separator the rest
+       of the area but one column */
+    int rest = g->width - (g->title_width + 1) - 7 - 4;
+    EXPECT_EQ(grid_columns_width(b), 9 + rest - 1);
+    BOX_REC *narrow = grid(10, 0, 14, 12);
+    grid_ext_of(narrow)->row_titles = 0;
+    members(narrow, {8, 8});
+    grid_layout_columns(narrow);
+    /* the second column only as far as the area reaches */
+    EXPECT_EQ(grid_columns_width(narrow), grid_ext_of(narrow)->width - 1);
+}
+
 TEST_F(GridViewTest, StepsGoColumnByColumnAndPastTheLastStartToTheMaximum)
 {
     BOX_REC *b = grid(1, 0, 7, 21);

@@ -18,6 +18,7 @@ enum {
     DR_OFFSCREEN = 2, /* occurrence of a scrolling array that no element shows */
     DR_GROUP = 4,
     DR_VARIABLE = 5,  /* script variable or named global variable */
+    DR_HEADING = 7,   /* a grid's heading or row title; the text is the reference's own */
     DR_CONSTANT = 8,
     DR_PROPERTY = 32,
     DR_LDB = 16,      /* data on a local-data-block screen */

@@ -156,6 +156,24 @@ int grid_row_title_text(BOX_REC *grid, int occurrence, char *buffer);
 int grid_column_heading_text(BOX_REC *grid, int n, char *buffer);
 const char *grid_column_title(WIDGET_REC *widget);
 
+/* A cell of the grid as a data reference: the data of the column-th
+   visible column at occurrence row (stored data merged with its edit
+   mask), the row title of a row (column 0) or the heading of a column
+   (row 0), a heading text copied into a buffer the reference owns; null
+   when there is no such cell or text, or memory runs out. */
+struct DATA_REF;
+DATA_REF *grid_heading_value(DATA_REF *ref, BOX_REC *grid, int row, int column);
+/* A 1-based onscreen row made an occurrence, and an index into the data
+   area made the member among the visible data columns (0 none or the
+   title column) and the character within its cell; 0, or -1 without a
+   grid or for an index outside the area. */
+int grid_cell_map(BOX_REC *grid, int *row, int *column, int *position);
+/* Screen columns of the data area that hold data characters. */
+int grid_columns_width(BOX_REC *grid);
+/* A member column marked for repainting: its row titles and its rows to
+   the grid's end column; 0, or -1 for no member of a grid. */
+int grid_inval_column(WIDGET_REC *widget);
+
 /* Horizontal scrolling: the bar's row, first column, length and thumb
    cell (0 none); one column left (0) or right (1); a new scroll offset;
    the scrollable part marked for repainting; the cursor's cell brought

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "korv/executive/editmasks.h"
 #include "korv/model/dataref.h"
 #include "editmask.h"
 
@@ -19,9 +20,6 @@ MASK_VIEW editmask_view(FIELD_REC *element);
 
 /* The reference's text becomes its data (literals removed). */
 void editmask_strip(DATA_REF *ref);
-/* The reference's data becomes the display text; for a reference to an
- * element that shows it, the element's text too. */
-void editmask_merge(DATA_REF *ref);
 /* 0, or -1 when the reference's data does not fit its mask. */
 int editmask_check(DATA_REF *ref);
 /* 1 when every data position is filled (every character without a mask). */

@@ -117,17 +117,7 @@ int grid_view_fill(BOX_REC *grid, GRID_VIEW *v)
     return 1;
 }
 
-int grid_member_inval(WIDGET_REC *widget)
-{
-    BOX_REC *grid = grid_of_widget(widget);
-    GRID_EXT *g = grid_ext_of(grid);
-    if (!g)
-        return 0;
-    SCREEN_REC *s = widget->h.owner;
-    for (int i = 0; i < widget->elem_count; ++i)
-        sm_inval_window_line(s, widget->elements[i].row, grid->left, grid->right - grid->left + 1);
-    return 1;
-}
+int grid_member_inval(WIDGET_REC *widget) { return grid_inval_column(widget) == 0; }
 
 int grid_cursor_column(FIELD_REC *element, int offset)
 {

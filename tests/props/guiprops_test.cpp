@@ -6,15 +6,18 @@
  * asked after a set (a fake hook records it).
  */
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv/foundation/fcells.h"
 #include "korv/messages.h"
 #include "korv/model/addin.h"
 #include "korv/model/arrays.h"
+#include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
 #include "korv/wsrequests.h"
+#include "menustate.h"
 #include "props_fixture.h"
 
 namespace {
@@ -24,7 +27,8 @@ enum {
     P_HORIZ_ANCHOR = 3090, P_VERTICAL_ANCHOR = 3091, P_ACTIVE_PIXMAP = 3100, P_MIN_HORIZ_SPACE = 3120,
     P_REGION_MARGIN = 3122, P_HORIZ_SHRINKING = 3124, P_TRIM_ENDS = 3139, P_STARTUP = 3204, P_KEEP_ON_TOP = 3205,
     P_KEEP_IN_FRAME = 3206, P_MAX_MIN = 3208, P_POSITION_REGION = 3225, P_WALLPAPER_STYLE = 3228,
-    P_KEEP_IMAGE_SIZE = 3231, P_TOOLBAR_HIDDEN = 3234, P_MESSAGE_BOX_WIDTH = 3328,
+    P_KEEP_IMAGE_SIZE = 3231, P_TOOLBAR_HIDDEN = 3234, P_MESSAGE_BOX_WIDTH = 3328, P_OTHER_PROPS = 3145,
+    P_POPUP_MENU = 304,
 };
 enum { SM_DECIMAL = 32981, LAYOUT_PLATFORM = 3, SCR_DIALOG = 0x20000, GUI_HEIGHT_CODE = 13 };
 
@@ -243,6 +247,84 @@ TEST_F(GuiPropsTest, APlatformThatKeepsAnsweringIsAskedOnlyAFewTimes)
     ASSERT_EQ(sm_prop_set_str(id, P_GUI_WIDTH, "60"), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_ARRAY_SIZE), 6);
     EXPECT_EQ(count(WSR_PROPERTY_OTHER), 2);
+}
+
+TEST_F(GuiPropsTest, AnActiveXControlKeepsOneSettingPerElement)
+{
+    WIDGET_REC *ax = builder->widget(2, 2, 6, "ax", 3);
+    ax->widget_type = 20;
+    WIDGET_REC *plain = builder->widget(6, 2, 6, "plain");
+    plain->widget_type = 2;
+    int id = id_of(ax);
+    with_platform();
+    ASSERT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 1, "Caption=One"), 0);
+    ASSERT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 3, "Caption=Three"), 0);
+    auto element = [&](int n) {
+        char *t = sm_prop_get_m_str(id, P_OTHER_PROPS, n);
+        return std::string(t ? t : "<null>");
+    };
+    EXPECT_EQ(element(1), "Caption=One");
+    EXPECT_EQ(element(2), "");
+    EXPECT_EQ(element(3), "Caption=Three");
+    int told = 0;
+    for (const Call &c : platform().calls)
+        told += c.request == WSR_PROPERTY_CHANGED && c.value == 73;
+    EXPECT_EQ(told, 2);
+    /* the empty text removes one element's setting, not its neighbours' */
+    ASSERT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 1, ""), 0);
+    EXPECT_EQ(element(1), "");
+    EXPECT_EQ(element(3), "Caption=Three");
+    /* the last one removed takes the empty ones before it along */
+    ASSERT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 3, ""), 0);
+    EXPECT_EQ(edit_count(obj_ext_chain(ax), 62, 73), 0);
+    ASSERT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 3, "Caption=3"), 0);
+    EXPECT_EQ(element(3), "Caption=3");
+    EXPECT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 2, std::string(251, 'x').c_str()), 0);
+    EXPECT_EQ(sm_prop_set_m_str(id, P_OTHER_PROPS, 2, std::string(252, 'x').c_str()), PR_E_RANGE);
+    EXPECT_EQ(element(2), std::string(251, 'x'));
+    EXPECT_EQ(sm_prop_set_str(id_of(plain), P_OTHER_PROPS, "Caption=No"), PR_E_PROP);
+    EXPECT_EQ(edit_count(obj_ext_chain(plain), 62, 73), 0);
+}
+
+std::vector<std::pair<int, void *>> menu_calls;
+int recording_dispatcher(int operation, int, void *data)
+{
+    menu_calls.emplace_back(operation, data);
+    return 0;
+}
+
+TEST_F(GuiPropsTest, ANewPopupMenuNameDropsTheScreensPopup)
+{
+    auto saved = menu_state().dispatcher;
+    int error = menu_state().last_error;
+    menu_state().dispatcher = recording_dispatcher;
+    menu_calls.clear();
+    EXPECT_EQ(sm_prop_set_str(screen_id(), P_POPUP_MENU, "edits"), 0);
+    WIDGET_REC *w = builder->widget(2, 2, 6, "w");
+    EXPECT_EQ(sm_prop_set_str(id_of(w), P_POPUP_MENU, "wmenu"), 0);
+    menu_state().dispatcher = saved;
+    ASSERT_EQ(menu_calls.size(), 1u) << "a widget's popup is none of the screen's";
+    EXPECT_EQ(menu_calls[0].first, 47);
+    EXPECT_EQ(menu_calls[0].second, builder->screen());
+    EXPECT_EQ(menu_state().last_error, error) << "a property set is no menu call of the application";
+    EXPECT_EQ(text(screen_id(), P_POPUP_MENU), "edits");
+}
+
+TEST_F(GuiPropsTest, NoWidthTrimsALabelThatSizesToItsContents)
+{
+    REGION_REC *sized = builder->region(3, 2, "Total   ");
+    ASSERT_EQ(edit_put_text(obj_ext_chain(sized), 102, "1"), 0);
+    REGION_REC *fixed = builder->region(4, 2, "Sum     ");
+    struct Case {
+        REGION_REC *label;
+        const char *width;
+        int length;
+    } cases[] = {{sized, "12", 8}, {fixed, "0", 8}, {sized, "0", 5}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(sm_prop_set_str(id_of(c.label), P_GUI_WIDTH, c.width), 0);
+        EXPECT_EQ(c.label->length, c.length) << c.label->text << " " << c.width;
+    }
+    EXPECT_STREQ(sized->text, "Total");
 }
 
 } // namespace

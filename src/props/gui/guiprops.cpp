@@ -6,6 +6,7 @@
  */
 #include "guiprops.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +15,13 @@
 #include "answers.h"
 #include "builtin.h"
 #include "korv/display/rect.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation/messages.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/addin.h"
+#include "korv/model/edits.h"
 #include "korv/model/objects.h"
+#include "korv/model/regions.h"
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
@@ -35,7 +39,7 @@ enum {
     P_GUI_END_COLUMN = 3110, P_MIN_HORIZ_SPACE = 3120, P_MIN_VERT_SPACE = 3121, P_REGION_MARGIN = 3122,
     P_HORIZ_SHRINKING = 3124, P_VERT_SHRINKING = 3125, P_WALLPAPER_PIXMAP = 3131, P_AUTO_HORIZ_RESIZE = 3132,
     P_AUTO_VERT_RESIZE = 3133, P_HORIZ_MIN_SIZE = 3134, P_VERT_MIN_SIZE = 3135, P_HORIZ_MAX_SIZE = 3136,
-    P_VERT_MAX_SIZE = 3137, P_TRIM_ENDS = 3139, P_CONTROL_NAME = 3142, P_CLSID = 3144, P_ROW_MARGIN = 3148,
+    P_VERT_MAX_SIZE = 3137, P_TRIM_ENDS = 3139, P_CONTROL_NAME = 3142, P_CLSID = 3144, P_OTHER_PROPS = 3145, P_ROW_MARGIN = 3148,
     P_CLOSE_ITEM = 3202, P_STARTUP = 3204, P_KEEP_ON_TOP = 3205, P_KEEP_IN_FRAME = 3206, P_PARENT_WINDOW = 3207,
     P_MAX_MIN = 3208, P_CUSTOMER_DRAWN = 3224, P_POSITION_REGION = 3225, P_WALLPAPER_STYLE = 3228,
     P_KEEP_IMAGE_SIZE = 3231, P_TOOLBAR_ALLOWED_SITES = 3232, P_TOOLBAR_CURRENT_SITE = 3233,
@@ -51,7 +55,8 @@ enum {
     C_PLACED_COLUMN = 41, C_PLACED_ROW = 42, C_PLACED_SPACING = 43, C_MIN_HORIZ_SPACE = 48, C_MIN_VERT_SPACE = 49,
     C_REGION_MARGIN = 50, C_REGION_MARGIN_COPY = 51, C_HORIZ_SHRINKING = 52, C_VERT_SHRINKING = 53,
     C_WALLPAPER = 59, C_HORIZ_MIN = 62, C_VERT_MIN = 63, C_HORIZ_MAX = 64, C_VERT_MAX = 65, C_TRIM_ENDS = 67,
-    C_IMAGE_WIDTH = 68, C_IMAGE_HEIGHT = 69, C_CONTROL_NAME = 70, C_CLSID = 72, C_ROW_MARGIN = 76,
+    C_IMAGE_WIDTH = 68, C_IMAGE_HEIGHT = 69, C_CONTROL_NAME = 70, C_CLSID = 72, C_OTHER_PROPS = 73,
+    C_ROW_MARGIN = 76,
     B_CLOSE_ITEM = 130, B_ICONIFIED = 132, B_MAXIMIZED = 133, B_NOT_MAXIMIZABLE = 134, B_NOT_MINIMIZABLE = 136,
     B_KEEP_ON_TOP = 142, B_KEEP_IN_FRAME = 143, B_PARENT_WINDOW = 148, B_CUSTOMER_DRAWN = 152,
     B_POSITION_REGION = 153, B_WALLPAPER_TILE = 156, B_AUTO_HORIZ = 157, B_AUTO_VERT = 158, B_KEEP_IMAGE = 159,
@@ -73,6 +78,11 @@ constexpr uint32_t ALL = 0xFFFFFFFFu;
 constexpr uint32_t NOT_CARD = ALL & ~T(WT_TAB_CARD);
 constexpr uint32_t BUTTONS = T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK);
 enum : uint32_t { F_BOX = 1, F_HLINE = 2, F_VLINE = 4, F_GRID = 8, F_CHART = 16, F_LAYOUT = 32, F_DECK = 64 };
+
+/* Edit of an object that sizes to its contents ("1"). */
+enum { ED_SIZE_TO_CONTENTS = 102 };
+/* Longest setting of an ActiveX control. */
+constexpr size_t OTHER_PROPS_MAX = 251;
 
 /* Layout mode in which the platform lays a screen out. */
 enum { LAYOUT_PLATFORM = 3 };
@@ -363,6 +373,29 @@ std::string stored_text(const char *text, int code)
     return t;
 }
 
+/* A length of nothing: "0", "0p" and the like. */
+bool is_zero_length(const std::string &text)
+{
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+        return false;
+    return std::strtod(text.c_str(), nullptr) == 0;
+}
+
+/* A label that sizes to its contents loses its trailing blanks (one
+   character at least stays). */
+void trim_label(REGION_REC *label)
+{
+    int length = 0;
+    const edit_item *sized = edit_find_len(obj_ext_chain(label), ED_SIZE_TO_CONTENTS, &length);
+    if (!sized || length < 1 || sized[0] != '1' || !label->text)
+        return;
+    int n = label->length;
+    while (n > 1 && label->text[n - 1] == ' ')
+        --n;
+    if (n != label->length)
+        region_resize(label, n);
+}
+
 int32_t gui_set(PROP_REQUEST *r)
 {
     if (!r->object)
@@ -420,6 +453,8 @@ int32_t gui_set(PROP_REQUEST *r)
         tell(r, WSR_PROPERTY_CHANGED, C_WIDTH);
         tell(r, WSR_PROPERTY_CHANGED, C_HEIGHT);
     }
+    if (r->kind == OBJ_REGION && code == C_WIDTH && is_zero_length(text))
+        trim_label(static_cast<REGION_REC *>(r->object));
     if (r->kind == OBJ_SCREEN && (code == C_HEIGHT || code == C_WIDTH)) {
         auto *s = static_cast<SCREEN_REC *>(r->object);
         long cells = std::strtol(text.c_str(), nullptr, 10) + 1;
@@ -445,8 +480,65 @@ int32_t gui_set(PROP_REQUEST *r)
     if (code == C_REGION_MARGIN)
         if (int32_t rc = store(r, C_REGION_MARGIN_COPY, 0, text.c_str()))
             return rc;
+    /* the screen's popup is made again from the new name when next asked for */
+    if (code == C_POPUP_MENU && r->kind == OBJ_SCREEN)
+        menu_request(MENU_OP_SCREEN_POPUP_DROP, 0, r->object);
     tell(r, WSR_PROPERTY_CHANGED, code);
     return r->kind == OBJ_SCREEN ? 0 : platform_array_size(r, code);
+}
+
+/* The settings of an ActiveX control: the n-th add-in item of code 73
+   holds element n's; an element without one between others holds the
+   empty text, so that removing one leaves the others where they are. */
+int element_of(const PROP_REQUEST *r) { return r->element > 0 ? r->element : 1; }
+
+bool is_activex(const PROP_REQUEST *r)
+{
+    return r->kind == OBJ_WIDGET && r->object &&
+           (static_cast<WIDGET_REC *>(r->object)->widget_type & 0x1F) == WT_ACTIVEX;
+}
+
+int32_t activex_get(PROP_REQUEST *r)
+{
+    if (!is_activex(r))
+        return PR_E_PROP;
+    int length = 0;
+    const edit_item *p = edit_find_nth_index(chain_of(r), ED_ADDIN, C_OTHER_PROPS, element_of(r), &length);
+    return prop_answer_text(r, p && length > 0 ? reinterpret_cast<const char *>(p) : "");
+}
+
+int32_t activex_set(PROP_REQUEST *r)
+{
+    if (!is_activex(r))
+        return PR_E_PROP;
+    const char *text = r->text_value ? r->text_value : "";
+    size_t length = std::strlen(text);
+    if (length > OTHER_PROPS_MAX)
+        return PR_E_RANGE;
+    EXT_BLOCK **chain = chain_of(r);
+    int n = element_of(r), count = edit_count(chain, ED_ADDIN, C_OTHER_PROPS);
+    int rc = 0;
+    if (length > 0) {
+        while (rc == 0 && count < n - 1)
+            rc = edit_put_item(chain, ED_ADDIN, C_OTHER_PROPS, ++count, "", 1);
+        if (rc == 0)
+            rc = edit_put_item(chain, ED_ADDIN, C_OTHER_PROPS, n, text, length + 1);
+    } else if (n < count) {
+        rc = edit_put_item(chain, ED_ADDIN, C_OTHER_PROPS, n, "", 1);
+    } else if (n == count) {
+        /* the last one goes, with the empty ones before it */
+        int length_at = 0;
+        do {
+            rc = edit_put_item(chain, ED_ADDIN, C_OTHER_PROPS, count--, nullptr, 0);
+            const edit_item *p = count ? edit_find_nth_index(chain, ED_ADDIN, C_OTHER_PROPS, count, &length_at) : nullptr;
+            if (!p || (length_at > 0 && p[0]))
+                break;
+        } while (rc == 0);
+    }
+    if (rc)
+        return PR_E_MALLOC;
+    tell(r, WSR_PROPERTY_CHANGED, C_OTHER_PROPS);
+    return 0;
 }
 
 int32_t toolbar_get(PROP_REQUEST *r)
@@ -496,6 +588,8 @@ int32_t msgbox_width_set(PROP_REQUEST *r)
     gui_prop_state().message_box_width = r->int_value;
     return 0;
 }
+
+const PROP_ROW_ID widget_activex[] = {{P_OTHER_PROPS}, {0}};
 
 const PROP_ROW_ID app_toolbar[] = {
     {P_TOOLBAR_ALLOWED_SITES}, {P_TOOLBAR_CURRENT_SITE}, {P_TOOLBAR_HIDDEN}, {P_TOOLBAR_SHOW_LABELS},
@@ -603,6 +697,7 @@ const PROP_KIND_ROW gui_kinds[] = {
     {OBJ_APPLICATION, ROWS(app_funcs), prop_kind_get, prop_kind_set},
     {OBJ_SCREEN, ROWS(screen_rows), gui_get, gui_set},
     {OBJ_WIDGET, ROWS(widget_rows), gui_get, gui_set},
+    {OBJ_WIDGET, ROWS(widget_activex), activex_get, activex_set},
     {OBJ_REGION, ROWS(label_rows), gui_get, gui_set},
     {OBJ_BOX, ROWS(box_rows), gui_get, gui_set},
     {0, nullptr, 0, nullptr, nullptr},

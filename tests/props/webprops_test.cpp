@@ -6,17 +6,21 @@
  */
 #include <string>
 
+#include "korv/foundation/hookcells.h"
 #include "korv/model/arrays.h"
+#include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
 #include "props_fixture.h"
+#include "webprops.h"
 
 namespace {
 
 enum {
     P_ON_CLICK = 9221, P_PREFIX_MARKUP = 9228, P_IMAGE_MAP = 9234, P_SECURE_POST = 9235, P_SCROLL_BUTTONS = 9244,
     P_HTML_NAME = 9249, P_SUBMIT = 9251, P_HTML_MAX_LOOP = 9259, P_LINK = 9217, P_HTML_TEMPLATE = 9218,
-    P_ACTIVE_PIXMAP = 3100, P_EXPORT_TO_HTML = 9241,
+    P_ACTIVE_PIXMAP = 3100, P_EXPORT_TO_HTML = 9241, P_FRAME_ROW_HEIGHT = 9263, P_FRAME_COL_WIDTH = 9264,
+    P_SPLITTER_ROWS = 450,
 };
 enum { WT_DYNAMIC_LABEL = 1, WT_SINGLE_LINE = 2, WT_MULTILINE = 3, WT_PUSH = 4 };
 constexpr uint16_t HIDDEN_FLAG = 0x8000;
@@ -52,6 +56,8 @@ TEST_F(WebPropsTest, TextsHoldNumberedPiecesAndCountTheLastNonBlankOne)
     ASSERT_EQ(sm_prop_set_m_str(id, P_PREFIX_MARKUP, 3, ""), 0);
     EXPECT_EQ(sm_prop_num_items(PROP_SPACE_API, id, 0, P_PREFIX_MARKUP), 1);
     EXPECT_EQ(sm_prop_set_str(id, P_PREFIX_MARKUP, std::string(252, 'x').c_str()), PR_E_RANGE);
+    ASSERT_EQ(sm_prop_set_m_str(id, P_PREFIX_MARKUP, 2, std::string(251, 'x').c_str()), 0) << "the longest text";
+    EXPECT_EQ(text(sm_prop_get_m_str(id, P_PREFIX_MARKUP, 2)), std::string(251, 'x'));
     /* a screen's own texts */
     ASSERT_EQ(sm_prop_set_str(screen_id(), P_HTML_TEMPLATE, "page.htm"), 0);
     EXPECT_EQ(text(sm_prop_get_str(screen_id(), P_HTML_TEMPLATE)), "page.htm");
@@ -115,6 +121,63 @@ TEST_F(WebPropsTest, HtmlNamesFollowTheKindNameAndOccurrence)
     EXPECT_EQ(sm_prop_error(), PR_E_OBJ_TYPE);
     ASSERT_EQ(sm_prop_set_int(id_of(named), P_EXPORT_TO_HTML, 1), 0);
     EXPECT_EQ(text(sm_prop_get_x_str(id_of(named), 2, P_HTML_NAME)), "i_2_qty");
+}
+
+/* A frameset of the splitter layer: two rows and one column. */
+int two_by_one(int operation, void *data)
+{
+    auto *r = static_cast<PROP_REQUEST *>(data);
+    if (operation != 6)
+        return PR_E_PROP;
+    r->type = PROP_T_INT;
+    r->int_value = r->prop_id == P_SPLITTER_ROWS ? 2 : 1;
+    return 0;
+}
+
+TEST_F(WebPropsTest, FramesetRowHeightsAreKeptPerRowItHas)
+{
+    static OBJ_HEADER frameset{17, nullptr, nullptr};
+    int id = sm_prop_objid_make(PROP_SPACE_API, 17, &frameset);
+    hook_cells().splitter_hook = two_by_one;
+    ASSERT_EQ(sm_prop_set_m_str(id, P_FRAME_ROW_HEIGHT, 2, "30%"), 0);
+    ASSERT_EQ(sm_prop_set_m_str(id, P_FRAME_ROW_HEIGHT, 1, "*"), 0);
+    EXPECT_EQ(text(sm_prop_get_m_str(id, P_FRAME_ROW_HEIGHT, 1)), "*");
+    EXPECT_EQ(text(sm_prop_get_m_str(id, P_FRAME_ROW_HEIGHT, 2)), "30%");
+    int length = 0;
+    const edit_item *second = edit_find_index(&frameset.extensions, 120, 1, &length);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char *>(second), "30%");
+    struct Case {
+        int prop, element;
+    } refused[] = {{P_FRAME_ROW_HEIGHT, 3}, {P_FRAME_ROW_HEIGHT, 0}, {P_FRAME_COL_WIDTH, 1}};
+    for (const Case &c : refused) {
+        EXPECT_EQ(sm_prop_get_m_str(id, c.prop, c.element), nullptr) << c.prop << " " << c.element;
+        EXPECT_EQ(sm_prop_error(), PR_E_PROP_ITEM) << c.prop << " " << c.element;
+        EXPECT_EQ(sm_prop_set_m_str(id, c.prop, c.element, "10"), PR_E_PROP_ITEM) << c.prop << " " << c.element;
+    }
+    ASSERT_EQ(sm_prop_set_m_str(id, P_FRAME_ROW_HEIGHT, 2, ""), 0);
+    EXPECT_EQ(edit_find_index(&frameset.extensions, 120, 1, &length), nullptr);
+    sm_prop_objid_release(PROP_SPACE_API, id);
+    ext_chain_free(&frameset, &frameset.extensions);
+}
+
+TEST_F(WebPropsTest, TheHookGivesTheTemplatesFileFilterAndPassesTheRestOn)
+{
+    static int passed = 0;
+    prop_cells().web_hook = [](int request, int argument, void *) {
+        passed = request * 1000 + argument;
+        return 5;
+    };
+    web_props_hook_install();
+    const char *filter = nullptr;
+    EXPECT_EQ(prop_cells().web_hook(27, P_HTML_TEMPLATE, &filter), 0);
+    EXPECT_STREQ(filter, "*.htm*");
+    filter = nullptr;
+    EXPECT_EQ(prop_cells().web_hook(27, P_LINK, &filter), 5) << "another property's filter is the next hook's";
+    EXPECT_EQ(filter, nullptr);
+    EXPECT_EQ(passed, 27 * 1000 + P_LINK);
+    EXPECT_EQ(prop_cells().web_hook(99, 3, nullptr), 5);
+    EXPECT_EQ(passed, 99 * 1000 + 3);
 }
 
 } // namespace

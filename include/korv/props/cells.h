@@ -20,6 +20,8 @@ enum {
     MWHOOK_NUM_ITEMS = 107,
     WEBHOOK_MAX_ITEMS = 25,
     WEBHOOK_NUM_ITEMS = 31,
+    WEBHOOK_FILE_FILTER = 27,
+    WEBHOOK_GEOMETRY = 30,
 };
 
 /* ActiveX property ids start here, one per name of the ActiveX layer. */
@@ -32,8 +34,8 @@ struct PropCells {
     const PROP_KIND_ROW *(*activex_kind_row)(int prop_id, int kind) = nullptr;
     /* Database hook (kind, argument, data). */
     int (*db_hook)(int kind, int arg, void *data) = nullptr;
-    /* The web layer's property hook (request, data). */
-    int (*web_hook)(int request, void *data) = nullptr;
+    /* The web layer's property hook (request, argument, data). */
+    int (*web_hook)(int request, int argument, void *data) = nullptr;
     /* Key input: a logical key pushed back onto the input (the installer
        puts the executive's sm_ungetkey here). */
     void (*key_push)(int key) = nullptr;

@@ -101,7 +101,6 @@ int32_t box_justify_set(PROP_REQUEST *r)
    flags 0x98 resize along rows, the others move; along columns grids and
    vertical lines move, the others resize. */
 enum : uint32_t { RESIZE_ROWS = BX_VERTICAL | BX_BOX | BX_CHART, MOVE_COLUMNS = BX_VERTICAL | BX_GRID };
-enum { WEB_OP_GEOMETRY = 30 };
 
 bool resizes(const BOX_REC *b, bool rows)
 {
@@ -141,7 +140,7 @@ int32_t box_geometry_set(PROP_REQUEST *r)
     if (int32_t rc = box_geometry_check(r))
         return rc;
     if (auto web = prop_cells().web_hook)
-        web(WEB_OP_GEOMETRY, r);
+        web(WEBHOOK_GEOMETRY, 0, r);
     BOX_REC *b = box_of(r);
     int top = b->top, left = b->left, bottom = b->bottom, right = b->right;
     int value = r->int_value - 1;

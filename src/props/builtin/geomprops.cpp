@@ -44,7 +44,6 @@ constexpr uint32_t MASK_NO_LINK = MASK_ALL & ~T(WT_LINK);
 
 enum { ED_SIZE_TO_CONTENTS = 102, ED_ALT_SCROLL = 51 };
 /* Web layer's property hook: a geometry set is about to run. */
-enum { WEB_GEOMETRY = 30 };
 enum { OBJ_KIND_WIDGET = 2 };
 enum { FB1_WRAP = 0x40, GRID_MEMBER_BIT = 0x80 };
 enum { CHECK_MARK = 4, LENGTH_MAX = 255, GRID_LENGTH_MAX = 254 };
@@ -288,7 +287,7 @@ int32_t prop_geometry_set(PROP_REQUEST *r)
 {
     WIDGET_REC *w = widget_of(r);
     if (auto web = prop_cells().web_hook)
-        web(WEB_GEOMETRY, r);
+        web(WEBHOOK_GEOMETRY, 0, r);
     Layout l = layout_of(w);
     if (int32_t rc = geometry_check(r, l))
         return rc;

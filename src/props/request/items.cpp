@@ -41,7 +41,7 @@ int ask_hooks(int db_request, int mw_request, int web_request, PROP_HOOK_QUERY *
             return n;
     }
     if (c.web_hook) {
-        int n = c.web_hook(web_request, query);
+        int n = c.web_hook(web_request, 0, query);
         if (n >= 0)
             return n;
     }

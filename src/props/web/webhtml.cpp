@@ -43,8 +43,7 @@ enum { LISTBOX_EXTENDED = 3 };
 /* Web texts that take numbered pieces. */
 enum { P_JAVASCRIPT = 9236, P_VBSCRIPT = 9248, P_PREFIX_MARKUP = 9228, P_SUFFIX_MARKUP = 9230 };
 enum { W_JAVASCRIPT = 32, W_PREFIX = 43, W_SUFFIX = 45, W_VBSCRIPT = 62 };
-enum { WEB_GEOMETRY = 30 };
-enum { P_ONSCREEN_ROWS = 112 };
+enum { P_ONSCREEN_ROWS = 112, P_HTML_TEMPLATE = 9218 };
 /* Add-in codes of pixel geometry and the screen's cell size. */
 enum { C_PLACED_COLUMN = 41, C_PLACED_ROW = 42, C_CELL_WIDTH = 44, C_CELL_HEIGHT = 45, C_END_ROW_PX = 46,
        C_END_COLUMN_PX = 47, C_LENGTH_PX = 39, C_ROWS_PX = 40, C_LENGTH_CHARS = 75 };
@@ -258,9 +257,14 @@ int stored_as_pixels(PROP_REQUEST *r)
 
 } // namespace
 
-int web_hook(int request, void *record)
+int web_hook(int request, int argument, void *record)
 {
     switch (request) {
+    case WEBHOOK_FILE_FILTER:
+        if (argument != P_HTML_TEMPLATE || !record)
+            break;
+        *static_cast<const char **>(record) = "*.htm*";
+        return 0;
     case WEBHOOK_MAX_ITEMS:
     case WEBHOOK_NUM_ITEMS: {
         auto *q = static_cast<PROP_HOOK_QUERY *>(record);
@@ -272,7 +276,7 @@ int web_hook(int request, void *record)
         OBJID_NODE *node = sm_prop_objid_lookup(q->flags & PROP_F_SPACE, q->objid);
         return node && node->object ? pieces_in_use(node->object, code) : -1;
     }
-    case WEB_GEOMETRY: {
+    case WEBHOOK_GEOMETRY: {
         auto *r = static_cast<PROP_REQUEST *>(record);
         bool placed = r && r->object && (r->kind == OBJ_WIDGET || r->kind == OBJ_REGION || r->kind == OBJ_BOX);
         return placed ? stored_as_pixels(r) : -1;
@@ -280,7 +284,7 @@ int web_hook(int request, void *record)
     default: break;
     }
     auto replaced = web_prop_state().replaced;
-    return replaced ? replaced(request, record) : -1;
+    return replaced ? replaced(request, argument, record) : -1;
 }
 
 void web_props_hook_install()

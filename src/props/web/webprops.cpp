@@ -25,8 +25,10 @@ namespace {
 
 /* Edit type of web items; an item's payload is its piece number and text. */
 enum { ED_WEB = 66 };
-/* Longest web text. */
+/* Longest web text, and the longest item payload an edit holds: the
+   piece number and the text, with its terminator where it fits. */
 constexpr size_t WEB_TEXT_MAX = 251;
+constexpr size_t WEB_ITEM_MAX = WEB_TEXT_MAX + 1;
 
 enum {
     P_LINK = 9217, P_HTML_TEMPLATE = 9218, P_ON_BLUR = 9219, P_ON_CHANGE = 9220, P_ON_CLICK = 9221,
@@ -39,7 +41,7 @@ enum {
     P_WEBID = 9250, P_SUBMIT = 9251, P_STYLESHEET_SOURCE = 9252, P_STYLESHEET_TYPE = 9253,
     P_STYLESHEET_DATA = 9254, P_STYLESHEET_LINK = 9255, P_RADIO_BUTTONS = 9256, P_PREVIOUS_FORM = 9257,
     P_HTML_MAX_LOOP = 9259, P_HTML_MAX_NEST = 9260, P_FRAME_NOFRAMES = 9261, P_FRAME_NOBORDER = 9262,
-    P_FRAME_SCROLLING = 9265, P_FRAME_NORESIZE = 9266, P_FRAME_MARGIN_HEIGHT = 9267,
+    P_FRAME_ROW_HEIGHT = 9263, P_FRAME_COL_WIDTH = 9264, P_FRAME_SCROLLING = 9265, P_FRAME_NORESIZE = 9266, P_FRAME_MARGIN_HEIGHT = 9267,
     P_FRAME_MARGIN_WIDTH = 9268, P_FRAME_SPACING = 9269,
 };
 /* Web codes. */
@@ -102,8 +104,15 @@ int item_position(EXT_BLOCK **chain, int code, int piece, const char **text)
         if (!p)
             return 0;
         if (length >= 1 && p[0] == piece) {
-            if (text)
-                *text = length > 1 ? reinterpret_cast<const char *>(p + 1) : "";
+            if (text) {
+                /* the longest text has no room left for its terminator */
+                char *out = scratch_buffer();
+                size_t k = length > 1 ? static_cast<size_t>(length - 1) : 0;
+                k = k < SCRATCH_SIZE - 1 ? k : SCRATCH_SIZE - 1;
+                std::memcpy(out, p + 1, k);
+                out[k] = '\0';
+                *text = out;
+            }
             return n;
         }
     }
@@ -127,7 +136,10 @@ int32_t item_store(void *object, int code, int piece, const char *text)
     std::string payload(1, static_cast<char>(piece));
     payload += text;
     int n = at ? at : edit_count(chain, ED_WEB, code) + 1;
-    return edit_put_item(chain, ED_WEB, code, n, payload.c_str(), payload.size() + 1) ? PR_E_MALLOC : 0;
+    size_t size = payload.size() + 1;
+    if (size > WEB_ITEM_MAX)
+        size = payload.size();
+    return edit_put_item(chain, ED_WEB, code, n, payload.c_str(), size) ? PR_E_MALLOC : 0;
 }
 
 /* A non-empty text of a property of the same object, read in the
@@ -206,6 +218,44 @@ int32_t scrolling_set(PROP_REQUEST *r)
     case PV_FRAME_SCROLLING_AUTO: return item_store(r->object, W_SCROLLING, 0, nullptr);
     default: return PR_E_PROP_VAL;
     }
+}
+
+/* Row heights and column widths of a frameset: indexed edits, element n
+   at index n - 1; only for elements the frameset has, and only when it
+   has more than one row (column). */
+enum { ED_ROW_HEIGHTS = 120, ED_COL_WIDTHS = 121, P_SPLITTER_ROWS = 450, P_SPLITTER_COLS = 451 };
+
+int32_t frame_size_check(const PROP_REQUEST *r)
+{
+    bool rows = r->prop_id == P_FRAME_ROW_HEIGHT;
+    int count = sm_prop_fetch_int(r->flags & PROP_F_SPACE, r->objid, 0, rows ? P_SPLITTER_ROWS : P_SPLITTER_COLS, 0);
+    if (count <= 1 || r->element < 1 || r->element > count)
+        return PR_E_PROP_ITEM;
+    return 0;
+}
+
+int frame_size_edit(const PROP_REQUEST *r) { return r->prop_id == P_FRAME_ROW_HEIGHT ? ED_ROW_HEIGHTS : ED_COL_WIDTHS; }
+
+int32_t frame_size_get(PROP_REQUEST *r)
+{
+    if (int32_t rc = frame_size_check(r))
+        return rc;
+    int length = 0;
+    const edit_item *p = edit_find_index(obj_ext_chain(r->object), frame_size_edit(r), r->element - 1, &length);
+    return prop_answer_text(r, p && length > 0 ? reinterpret_cast<const char *>(p) : "");
+}
+
+int32_t frame_size_set(PROP_REQUEST *r)
+{
+    if (int32_t rc = frame_size_check(r))
+        return rc;
+    const char *text = r->text_value ? r->text_value : "";
+    size_t n = std::strlen(text);
+    if (n > WEB_TEXT_MAX)
+        return PR_E_RANGE;
+    int rc = edit_put_indexed(obj_ext_chain(r->object), frame_size_edit(r), r->element - 1, n ? text : nullptr,
+                              n ? n + 1 : 0);
+    return rc ? PR_E_MALLOC : 0;
 }
 
 int32_t app_get(PROP_REQUEST *r)
@@ -298,6 +348,7 @@ const PROP_ROW_ARG_MASK widget_names[] = {{P_HTML_NAME, 0, TYPES_1_12 | T(WT_ACT
 const PROP_ROW_ID group_names[] = {{P_HTML_NAME}, {0}};
 
 const PROP_ROW_ARG_MASK frameset_texts[] = {{P_FRAME_SPACING, W_SPACING, ALL}, {P_ATTRIBUTES, W_ATTRIBUTES, ALL}, {0, 0, 0}};
+const PROP_ROW_ID frameset_sizes[] = {{P_FRAME_ROW_HEIGHT}, {P_FRAME_COL_WIDTH}, {0}};
 const PROP_ROW_ARG_MASK frame_flags[] = {{P_FRAME_NOBORDER, W_NOBORDER, ALL}, {0, 0, 0}};
 const PROP_ROW_ARG_MASK pane_texts[] = {
     {P_FRAME_MARGIN_HEIGHT, W_MARGIN_HEIGHT, ALL}, {P_FRAME_MARGIN_WIDTH, W_MARGIN_WIDTH, ALL},
@@ -330,6 +381,7 @@ const PROP_KIND_ROW web_kinds[] = {
     {OBJ_GROUP, ROWS(group_names), group_html_name_get, nullptr},
     {OBJ_FRAMESET, ROWS(frameset_texts), text_get, text_set},
     {OBJ_FRAMESET, ROWS(frame_flags), flag_get, flag_set},
+    {OBJ_FRAMESET, ROWS(frameset_sizes), frame_size_get, frame_size_set},
     {OBJ_PANE, ROWS(pane_texts), text_get, text_set},
     {OBJ_PANE, ROWS(pane_flags), flag_get, flag_set},
     {OBJ_PANE, ROWS(pane_scrolling), scrolling_get, scrolling_set},

@@ -18,7 +18,7 @@ struct WebPropState {
     char *previous_form = nullptr; /* owned copy */
     int32_t html_max_loop = 1000;  /* kept for the web layer */
     int32_t html_max_nest = 20;
-    int (*replaced)(int, void *) = nullptr; /* the hook the web hook stands in front of */
+    int (*replaced)(int, int, void *) = nullptr; /* the hook the web hook stands in front of */
 };
 WebPropState &web_prop_state();
 void web_prop_state_reset();
@@ -40,9 +40,10 @@ int32_t group_html_name_get(PROP_REQUEST *r);
    does not serve go to the hook it replaced. */
 void web_props_hook_install();
 /* The web layer's property hook: item counts of the multi-valued texts
-   (requests 25 and 31, the query record) and character geometry just set
-   stored as pixel geometry (30, the set's request); -1 for requests it
-   does not serve. */
-int web_hook(int request, void *record);
+   (requests 25 and 31, the query record), the file filter of a property
+   (27, the property id; the filter text put in the record's first word)
+   and character geometry just set stored as pixel geometry (30, the set's
+   request); -1 for requests it does not serve. */
+int web_hook(int request, int argument, void *record);
 
 #endif

@@ -33,6 +33,8 @@
 namespace {
 /* The application's second compatibility word, and its qor70_scrolling_merge bit. */
 enum { BEHAVIOUR_WORD = 2, SCROLLING_MERGE = 0x1 };
+/* The first compatibility word, and its menu_close_on_select bit. */
+enum { COMPAT_WORD = 1, MENU_CLOSE_ON_SELECT = 0x4000 };
 constexpr int PR_IN_WEB = 166;
 enum { WHOLE_SECTION = 256, MESSAGE_ATTR = 7 };
 
@@ -152,4 +154,5 @@ int screen_objid(SCREEN_REC *s) { return sm_prop_objid_make(PROP_SPACE_API, OBJ_
 int record_days() { return date_to_days(&date_record()); }
 const char *record_format(const char *format) { return sm_udtime(&date_record(), format); }
 int scrolling_merge() { return (app_compat_word(BEHAVIOUR_WORD) & SCROLLING_MERGE) ? 1 : 0; }
+int menu_close_on_select() { return (app_compat_word(COMPAT_WORD) & MENU_CLOSE_ON_SELECT) ? 1 : 0; }
 } // namespace join

@@ -62,6 +62,7 @@ int screen_objid(SCREEN_REC *screen);
 int record_days();
 const char *record_format(const char *format);
 int scrolling_merge();
+int menu_close_on_select();
 } // namespace join
 
 #endif

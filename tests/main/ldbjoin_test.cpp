@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installers.h"
+#include "korv/executive/exec.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
@@ -147,6 +148,22 @@ TEST_F(LdbJoin, TheScrollingMergePropertyReachesTheBlocks)
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR70_SCROLLING_MERGE, 0), 0);
     ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR70_BROKEN_C_OFF, 1), 0);
     EXPECT_EQ(ldb_cells().scrolling_merge(), 0);
+    props_reset();
+}
+
+TEST_F(LdbJoin, TheMenuCloseOnSelectPropertyReachesTheMenuBar)
+{
+    enum { PR_MENU_CLOSE_ON_SELECT = 530, PR_QOR5_IND_ATTR = 532 };
+    props_install();
+    cell_list_fill("exec_cells()");
+    ASSERT_NE(exec_cells().menu_close_on_select, nullptr);
+    EXPECT_EQ(exec_cells().menu_close_on_select(), 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_MENU_CLOSE_ON_SELECT, 1), 0);
+    EXPECT_EQ(exec_cells().menu_close_on_select(), 1);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_MENU_CLOSE_ON_SELECT, 0), 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR5_IND_ATTR, 1), 0);
+    EXPECT_EQ(exec_cells().menu_close_on_select(), 0);
+    exec_cells() = ExecCells{};
     props_reset();
 }
 

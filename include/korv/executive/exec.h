@@ -54,6 +54,9 @@ struct ExecCells {
     int (*grid_mouse_press)(int double_click) = nullptr;
     /* The object id of a widget (the property layer's); empty: 0. */
     int (*widget_objid)(WIDGET_REC *widget) = nullptr;
+    /* The application's menu_close_on_select: the menu bar stays up when
+       a character key or a double click comes. Empty: it goes. */
+    int (*menu_close_on_select)() = nullptr;
 };
 
 ExecCells &exec_cells();

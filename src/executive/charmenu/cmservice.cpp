@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cmbarkeys.h"
 #include "cmimage.h"
 #include "cminput.h"
 #include "menustate.h"
@@ -17,6 +18,7 @@
 #include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/charmenu.h"
+#include "korv/executive/exec.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
@@ -529,16 +531,11 @@ int run_bar()
     bar_link_on_top(st.bar);
     st.bar->flags |= SF_MENU_MODE;
     sm_inval_window(st.bar);
-    int result = 0;
-    for (;;) {
-        int key = sm_input(IN_AUTO);
-        if ((key >= 1 && key <= 255) || key == MNBR || key == EXIT || key == QUIT_KEY) {
-            result = key == QUIT_KEY ? key : 0;
-            break;
-        }
-        result = key == static_cast<int>(MDBL) ? 0 : key;
-        break;
-    }
+    auto stays = exec_cells().menu_close_on_select;
+    bool stay_open = stays && stays();
+    int result = BAR_KEY_STAY;
+    while (result == BAR_KEY_STAY)
+        result = bar_key_outcome(sm_input(IN_AUTO), stay_open);
     char_submenus_close();
     if (model().current_screen == st.bar) {
         st.bar->flags &= ~static_cast<uint32_t>(SF_MENU_MODE);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cmbarkeys.h"
 #include "cmimage.h"
+#include "korv/executive/keycodes.h"
 #include "korv/executive/menus.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -189,6 +191,27 @@ TEST(CharMenuItems, SeparatorCharactersByTypeAndLayout)
     EXPECT_EQ(cm_separator_char(12, true, look), ' ');
     look.line_single_h = 'q';
     EXPECT_EQ(cm_separator_char(SEP_SINGLE, true, look), 'q') << "the terminal's line when it has one";
+}
+
+
+TEST(CharMenuBar, CharacterKeysAndDoubleClicksCloseTheBarUnlessItStaysOpen)
+{
+    struct Case {
+        int key, closing, staying;
+    } cases[] = {
+        {'a', 0, BAR_KEY_STAY},
+        {255, 0, BAR_KEY_STAY},
+        {static_cast<int>(MNBR), 0, BAR_KEY_STAY},
+        {static_cast<int>(MDBL), 0, BAR_KEY_STAY},
+        {static_cast<int>(EXIT), 0, 0},
+        {32766, 32766, 32766},
+        {static_cast<int>(XMIT), static_cast<int>(XMIT), static_cast<int>(XMIT)},
+        {static_cast<int>(MOUS), static_cast<int>(MOUS), static_cast<int>(MOUS)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(bar_key_outcome(c.key, false), c.closing) << c.key;
+        EXPECT_EQ(bar_key_outcome(c.key, true), c.staying) << c.key;
+    }
 }
 
 } // namespace

@@ -54,6 +54,17 @@ inline std::string text_attr(int attribute)
     return t;
 }
 
+/* ---- screens and their transactions (tmscreen.cpp) ---- */
+/* "<screen id>_<screen name without directory and extension>", cut to
+   size - 1, white space made "_". */
+char *tm_default_tran_name(char *buffer, SCREEN_REC *screen, int size);
+/* The same in one static buffer of TM_NAME_SIZE. */
+char *tm_screen_tran_name(SCREEN_REC *screen);
+/* 1 when a transaction has the buffer's name, or one belongs to the
+   current screen (its name is then written into the buffer of
+   TM_NAME_SIZE); 0 with an empty buffer. */
+int tm_screen_transaction(char *name_buffer);
+
 /* ---- commands (tmcmd.cpp) ---- */
 void tm_command_reset();
 

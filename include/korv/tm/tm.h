@@ -191,6 +191,9 @@ int dm_enable_styles(void);
 int dm_disable_styles(void);
 int dm_set_tm_protect_elements(int flag);
 
+/* Bits of an occurrence's state. */
+enum { PV_BI_FETCHED = 1, PV_BI_EMPTY = 2, PV_BI_CHANGED = 4 };
+
 /* Before-images. */
 int sm_bi_initialize(void);
 int sm_bi_reinitialize(void);

@@ -8,8 +8,12 @@
 
 struct FIELD_REC;
 
-/* Starts the manager once: installs its builtins and hooks. 0. */
+/* Starts the manager once: installs its builtins and hooks and registers
+   its property family. 0, or -1 when the family could not be registered. */
 int dm_dbi6_init();
+/* The database hook's kinds 25 and 26 (item counts) for the manager's
+   properties: the count, or -1 for a property not of its family. */
+int tm_prop_query(int kind, void *query);
 /* The screen model's data-change notice: operation and four words. */
 int tm_notify(int operation, int a, int b, int c, FIELD_REC *element);
 

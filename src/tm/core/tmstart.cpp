@@ -10,6 +10,7 @@
 #include "korv/tm/tmexport.h"
 #include "korv/tm/tmxa.h"
 #include "tmcore.h"
+#include "tmprops.h"
 
 namespace {
 constexpr unsigned char k_int = CALL_PROTO;
@@ -110,5 +111,5 @@ const BuiltinRow k_builtins[] = {
 int dm_dbi6_init()
 {
     builtins_install(k_builtins);
-    return 0;
+    return tm_props_register();
 }

@@ -17,6 +17,7 @@
 #include "korv/model/runtime.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmxa.h"
+#include "tmprops.h"
 #include "tmcore.h"
 #include "tminfo.h"
 
@@ -97,6 +98,7 @@ void tm_reset()
     tm_styles_reset();
     gensql_reset();
     gen_prepared_reset();
+    tm_props_reset();
     g_state = TmState{};
 }
 
@@ -185,6 +187,7 @@ extern "C" void sm_tm_rm_tvlist(void)
         gen_info_forget(v);
         tm_tv_info_clear(v);
         if (v->tv_object) {
+            tm_info_cache_forget(v->tv_object);
             EXT_BLOCK *b = ext_block_find(v->tv_object->h.extensions, EXT_TM_TV_INFO);
             if (b && ext_data<TM_TV_BLOCK>(b)->info == v)
                 tv_block_detach(v->tv_object);

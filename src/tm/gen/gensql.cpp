@@ -34,8 +34,10 @@ int report(const char *tag, int code, const std::string &text)
     return code;
 }
 
+} // namespace
+
 /* The member of a table view that supplies a column. */
-WIDGET_REC *column_widget(TVIEW_REC *tv, const char *column)
+WIDGET_REC *gen_tv_column_widget(TVIEW_REC *tv, const char *column)
 {
     WIDGET_REC *last = nullptr;
     for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
@@ -48,6 +50,9 @@ WIDGET_REC *column_widget(TVIEW_REC *tv, const char *column)
     }
     return last;
 }
+
+namespace {
+WIDGET_REC *column_widget(TVIEW_REC *tv, const char *column) { return gen_tv_column_widget(tv, column); }
 
 bool empty_field(const std::string &name, int occ)
 {

@@ -70,6 +70,15 @@ int tm_bi_delta_next(const std::string &name);
 void tm_bi_delta_close(const std::string &name);
 void tm_bi_reset();
 
+/* ---- occurrence states (tmoccstate.cpp) ---- */
+/* PV_BI_ bits of an occurrence; -1 missing argument, -2 negative
+   occurrence, -3 a field that cannot be read. */
+int tm_occ_state(TVIEW_REC *tv, TM_TV_INFO *info, int occ);
+int tm_occ_state_by_name(const char *tv_name, int occ);
+/* Kind 1 last copied occurrence, 2 most occurrences with data, 3 last
+   changed occurrence, 4 largest maximum; -2 other kinds, -1 no table view. */
+int tm_tv_occ_measure(TVIEW_REC *tv, int kind);
+
 /* Lookups from the screen to the records. */
 TM_TV_INFO *tm_tv_info_of(TVIEW_REC *tv);
 TM_TV_INFO *tm_tv_info_get(TVIEW_REC *tv);

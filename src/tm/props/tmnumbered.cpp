@@ -5,7 +5,9 @@
  */
 #include <cstring>
 
+#include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/dataref.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/tm/tm.h"
@@ -36,6 +38,25 @@ OBJ_HEADER *field_object(int field_number)
     return w ? &w->h : nullptr;
 }
 
+/* A field reference with element or occurrence syntax: its widget, or its
+   field group. */
+OBJ_HEADER *field_reference_object(const char *name)
+{
+    int previous = sm_option(ENTEXT_OPTION, 1);
+    DATA_REF ref;
+    dataref_init(&ref);
+    OBJ_HEADER *out = nullptr;
+    if (dataref_resolve(&ref, name, 0, 0, 0, DR_READ)) {
+        if (FIELD_REC *e = dataref_element(&ref))
+            out = e->widget ? &e->widget->h : nullptr;
+        else if (dataref_base_kind(&ref) == DR_GROUP && ref.object)
+            out = &static_cast<GROUP_REC *>(ref.object)->h;
+    }
+    dataref_release(&ref, 0);
+    sm_option(ENTEXT_OPTION, previous);
+    return out;
+}
+
 /* The object a name names: the screen, a table view, a link, a field. */
 OBJ_HEADER *named_object(const char *name)
 {
@@ -48,8 +69,9 @@ OBJ_HEADER *named_object(const char *name)
         return &tv->h;
     if (WIDGET_REC *l = tm_link_find(name))
         return &l->h;
-    int f = tm_field_number(name);
-    return f ? field_object(f) : nullptr;
+    if (int f = tm_field_number(name))
+        return field_object(f);
+    return field_reference_object(name);
 }
 
 char *prop_get(OBJ_HEADER *object, int number, int n)

@@ -358,3 +358,50 @@ TEST_F(TmCommon, ATruncatedImportIsRefusedAndChangesNothing)
     Source other{"T08nowhere\nO0100\nE\nt\n"};
     EXPECT_EQ(sm_tm_import_data(&other, source_read), -1) << "a table view the transaction does not have";
 }
+
+TEST_F(TmCommon, ContinueBringsTheNextRowsOfTheSelect)
+{
+    for (int n = 3; n <= 7; ++n)
+        ASSERT_EQ(sql("INSERT INTO orders VALUES (17, " + std::to_string(n) + ", 'item" + std::to_string(n) +
+                      "', " + std::to_string(n) + ")"),
+                  0);
+    ASSERT_EQ(dm_dbms("COMMIT"), 0);
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    EXPECT_EQ(orders(), (Texts{"1|ink|3", "2|pens|5", "3|item3|3", "4|item4|4"}));
+    EXPECT_EQ(sm_tm_command("CONTINUE orders"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(orders(), (Texts{"5|item5|5", "6|item6|6", "7|item7|7"}));
+    EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 3);
+    /* the rows now shown are the ones a change is saved against */
+    ASSERT_EQ(sm_i_putfield("qty", 1, "50"), 0);
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    Texts after = stored("17");
+    EXPECT_EQ(after.size(), 4u);
+}
+
+TEST_F(TmCommon, ContinueUpAndTopNeedTheFetchDirectionsThatAllowThem)
+{
+    for (int n = 3; n <= 7; ++n)
+        ASSERT_EQ(sql("INSERT INTO orders VALUES (17, " + std::to_string(n) + ", 'item" + std::to_string(n) +
+                      "', " + std::to_string(n) + ")"),
+                  0);
+    ASSERT_EQ(dm_dbms("COMMIT"), 0);
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    EXPECT_NE(sm_tm_command("CONTINUE_TOP orders"), 0);
+    EXPECT_EQ(orders().front(), "1|ink|3");
+
+    ASSERT_EQ(sm_tm_command("FINISH"), 0);
+    prop(b_.screen(), DM_FETCH_DIRECTIONS, "Up/Down-all modes");
+    ASSERT_EQ(sm_tm_command("START t2"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_tm_command("CONTINUE_DOWN orders"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(orders().front(), "5|item5|5");
+    ASSERT_EQ(sm_tm_command("CONTINUE_TOP orders"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(orders(), (Texts{"1|ink|3", "2|pens|5", "3|item3|3", "4|item4|4"}));
+    ASSERT_EQ(sm_tm_command("CONTINUE_BOTTOM orders"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(orders().back(), "7|item7|7");
+}

@@ -185,6 +185,20 @@ void build(std::vector<Entry> &out, WIDGET_REC *via, const std::string &name, in
     }
 }
 
+/* The link a walk's start table view hangs on: the one its record keeps,
+   else the link whose child it is; null at the root. */
+WIDGET_REC *link_into(const std::string &name)
+{
+    if (WIDGET_REC *kept = tm_cur_link())
+        return kept;
+    for (WIDGET_REC *l = tm_link_first_on(nullptr); l; l = tm_link_next(l)) {
+        const char *c = tm_item_text(&l->h.extensions, DM_CHTABLE, 0);
+        if (c && name == c && tm_item_text(&l->h.extensions, DM_PTABLE, 0))
+            return l;
+    }
+    return nullptr;
+}
+
 /* 0 with the entries, or a DM_TM_ERR_ code (recorded). */
 int traverse_init(int kind, std::vector<Entry> &out)
 {
@@ -248,7 +262,7 @@ int walk(int event, int kind, worker_fn worker, bool request, const std::string 
         if ((start && scope == TM_BELOW_TV) || (!start && (scope == TM_TV_ONLY || scope == TM_SV_ONLY)))
             continue;
         tm_attr_store_text(TM_TV_NAME_CREATE, e.name.c_str());
-        sm_tm_set_cur_link(e.link);
+        sm_tm_set_cur_link(e.link ? e.link : start ? link_into(e.name) : nullptr);
         if (kind == TK_SEQ1 || kind == TK_SEQ) {
             tm_attr_store_text(TM_SV_NAME_CREATE, e.name.c_str());
             tm_attr_store_text(TM_SV_NAME, e.name.c_str());
@@ -614,6 +628,58 @@ int phases(int code, worker_fn worker)
     return rc;
 }
 
+/* Saves (-1) or restores (-2) the before-image state of every table view
+   of the current server view; the first failure ends it. */
+int tm_sv_walk(int step)
+{
+    if (step != -1 && step != -2)
+        return -1;
+    std::vector<Entry> entries;
+    Context saved = context_save();
+    int rc = traverse_init(TK_SERVER, entries);
+    for (size_t i = 0; rc == 0 && i < entries.size(); ++i) {
+        TVIEW_REC *tv = tm_tv_find(entries[i].name.c_str());
+        if (!tv || !tm_tv_info_of(tv))
+            break;
+        tm_attr_store_text(TM_TV_NAME, entries[i].name.c_str());
+        rc = tm_tv_bi_state(step);
+    }
+    context_restore(saved);
+    return rc;
+}
+
+/* The rows after (or before) the ones shown, into the first occurrences. */
+int do_continue(int event, int, int)
+{
+    static const char tag[] = "tm: do_continue";
+    bool first = g_cmd.first_pending;
+    tm_attr_store_int(TM_OCC, 1);
+    tm_attr_store_int(TM_OCC_COUNT, 0);
+    sm_tm_trans_model(event);
+    if (first) {
+        g_cmd.first_pending = false;
+        g_cmd.first_count = attr(TM_OCC_COUNT);
+    }
+    if (attr(TM_STATUS) != 0)
+        return attr(TM_STATUS);
+    int count = attr(TM_OCC_COUNT);
+    if (count == 0)
+        return 0;
+    int rc;
+    if (tm_cur_mode() == TM_UPDATE_MODE) {
+        rc = sm_bi_initialize();
+        if (rc == 0)
+            rc = copy_images(1, count);
+    } else {
+        rc = tm_bi_view_init();
+    }
+    if (rc) {
+        sm_tm_command_errset(tag, rc);
+        return rc;
+    }
+    return attr(TM_STATUS);
+}
+
 struct Outcome {
     int check = 0;          /* a failure before the command ran */
     bool scope_refused = false;
@@ -790,9 +856,52 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         g_cmd.first_count = attr(TM_OCC_COUNT);
         return 0;
     }
+    case TM_CONTINUE: case TM_CONTINUE_BOTTOM: case TM_CONTINUE_DOWN: case TM_CONTINUE_TOP: case TM_CONTINUE_UP: {
+        if (!target)
+            set_root_current();
+        int scope = attr(TM_AT_OR_BELOW);
+        int rc = do_close(command);
+        if (g_cmd.cancel)
+            return 0;
+        if ((o.mode_rc = restore_mode_from_value()) != 0)
+            return 0;
+        if (rc) {
+            sm_tm_msg_error("tm: sm_tm_command", DM_TM_CLOSE_ERROR);
+            return rc;
+        }
+        g_cmd.parent_values = true;
+        if (scope != TM_BELOW_TV) {
+            int event = command == TM_CONTINUE ? TM_FETCH : command;
+            g_cmd.first_pending = true;
+            tm_attr_store_int(TM_AT_OR_BELOW, TM_SV_ONLY);
+            rc = tm_sv_walk(-1);
+            if (rc == 0)
+                rc = do_general(event, TK_SEQ, do_continue);
+            int restored = tm_sv_walk(-2);
+            if (rc == 0)
+                rc = restored;
+            tm_attr_store_int(TM_AT_OR_BELOW, scope);
+            if (rc)
+                return rc;
+            if (g_cmd.first_count == 0) {
+                if (tm_cur_mode() == TM_UPDATE_MODE)
+                    if (int styled = sm_tm_modalities_check(tm_restyle_all()))
+                        sm_tm_command_errset("tm: sm_tm_command", styled);
+                return 0;
+            }
+        }
+        if (scope == TM_SV_ONLY || scope == TM_TV_ONLY)
+            return 0;
+        /* the table views below follow the rows now shown */
+        int below = tm_cur_mode() == TM_UPDATE_MODE ? TM_SELECT : TM_VIEW;
+        int first_count = g_cmd.first_count;
+        tm_attr_store_int(TM_AT_OR_BELOW, TM_BELOW_TV);
+        rc = phases(below, do_images);
+        tm_attr_store_int(TM_AT_OR_BELOW, scope);
+        g_cmd.first_count = first_count;
+        return rc;
+    }
     default:
-        /* The CONTINUE commands fetch more rows of a select cursor, which
-           the common model does not keep yet. */
         o.check = DM_TM_ERR_CMD;
         return 0;
     }

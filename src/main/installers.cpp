@@ -29,7 +29,6 @@
 #include "korv/props/fio.h"
 #include "korv/qpl/qplscreen.h"
 #include "korv/qdb.h"
-#include "korv/tm/tmstart.h"
 #include "celllist.h"
 #include "menujoin.h"
 
@@ -92,8 +91,6 @@ const LAYER_INSTALLER installers[] = {
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},
-    /* The transaction manager's builtins for QPL. */
-    {"transaction manager", [] { dm_dbi6_init(); }},
     /* Local data blocks: transfer on the window stack. */
     {"local data blocks", ldb_install},
     /* After the executive, key input and the window stack: their menu cells. */

@@ -81,6 +81,14 @@ bool tm_tracking_set(bool on);
    missing file changes nothing). */
 int tm_styles_read_bytes(const unsigned char *bytes, size_t size);
 int tm_styles_read(const char *path);
+/* Reads "styles.sty" from the open libraries or the search path; 0 (none
+   found is no error) or SM_MALLOC. */
+int tm_styles_read_default();
+/* Applies a mode's styles to the items of the menu bar installed at a
+   scope; -1 when none is installed. */
+int tm_menu_styles_apply(int scope, int mode);
+/* The current transaction's mode on the menu bar shown. */
+int tm_menu_styles();
 std::string tm_widget_class(WIDGET_REC *w);
 int tm_widget_style_save(WIDGET_REC *w);
 /* 0, DM_TM_BAD_MODE, or the result of a style's function. */

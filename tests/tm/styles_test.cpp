@@ -3,10 +3,18 @@
  * styles from both forms of the style file, a widget's own appearance
  * kept under the styles, and "-none-".
  */
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "korv/bitop.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/menus.h"
+#include "korv/menus.h"
+#include "korv/props.h"
+#include "korv/props/cells.h"
 #include "tm_fixture.h"
 
 namespace {
@@ -133,4 +141,86 @@ TEST_F(TmStyles, ModeChangesApplyTheStyles)
     EXPECT_EQ(sm_tm_set_mode(TM_UPDATE_MODE), 0);
     EXPECT_FALSE(protected_entry(f(key_)));
     EXPECT_FALSE(inactive(f(save_)));
+}
+
+TEST_F(TmStyles, TheStyleFileIsFoundAlongTheSearchPath)
+{
+    StyleFile file("VOMD");
+    file.style("locked", 7, 0, false).text("");
+    file.text("my_class").text("locked").text("locked").text("locked").text("locked").text("locked").text("");
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tmsty_" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "styles.sty", std::ios::binary);
+        out.write(reinterpret_cast<const char *>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
+    }
+    std::filesystem::path was = std::filesystem::current_path();
+    prop(qty_, DM_MODALITY, "my_class");
+    EXPECT_EQ(tm_styles_read_default(), 0) << "none found is no error";
+    tm_styles_apply_screen(TM_NEW_MODE);
+    EXPECT_FALSE(protected_entry(f(qty_)));
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(tm_styles_read_default(), 0);
+    std::filesystem::current_path(was);
+    std::filesystem::remove_all(dir);
+    tm_styles_apply_screen(TM_NEW_MODE);
+    EXPECT_TRUE(protected_entry(f(qty_)));
+}
+
+class TmStylesProps : public TmStyles {
+  protected:
+    void SetUp() override
+    {
+        props_reset();
+        ASSERT_EQ(props_install(), 0);
+        TmStyles::SetUp();
+    }
+    void TearDown() override
+    {
+        exec_reset();
+        props_reset();
+        TmStyles::TearDown();
+    }
+};
+
+TEST_F(TmStylesProps, AStyleWithColourBitsDropsTheOwnColourWhichComesBackAfter)
+{
+    int id = sm_prop_id("qty");
+    int bg_type = sm_prop_name_to_id("bg_color_type"), bg_name = sm_prop_name_to_id("bg_color_name");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(sm_prop_set_int(id, bg_type, 1), 0);
+    ASSERT_EQ(sm_prop_set_str(id, bg_name, "teal"), 0);
+    /* the appearance was saved at set-up, without colours: save again */
+    ext_block_unlink(&qty_->h.extensions, 8, 1);
+    ASSERT_EQ(tm_widget_style_save(qty_), 0);
+    StyleFile file("VOMD");
+    file.text("blue").number(0x0700).number(0x0100).number(0).number(0).number(0).number(0).text("").text("");
+    file.text("colour").text("blue").text("blue").text("").text("blue").text("blue").text("blue");
+    ASSERT_EQ(tm_styles_read_bytes(file.bytes.data(), file.bytes.size()), 0);
+    prop(qty_, DM_MODALITY, "colour");
+    tm_styles_apply_screen(TM_NEW_MODE);
+    EXPECT_EQ(sm_prop_get_int(id, bg_type), 0);
+    tm_styles_apply_screen(TM_VIEW_MODE);
+    EXPECT_EQ(sm_prop_get_int(id, bg_type), 1);
+    EXPECT_STREQ(sm_prop_get_str(id, bg_name), "teal");
+}
+
+TEST_F(TmStylesProps, MenuItemsTakeTheActiveStateOfTheirClass)
+{
+    sm_mncrinit6();
+    ASSERT_EQ(sm_menu_create(MNL_APPLIC, "app", "bar"), 0);
+    ASSERT_EQ(sm_menu_create(MNL_APPLIC, "app", "file"), 0);
+    ASSERT_GE(sm_mnitem_create(MNL_APPLIC, "app", "bar", 0, MI_SUBMENU, "file"), 0);
+    ASSERT_EQ(sm_mnitem_change(MNL_APPLIC, "app", "bar", 0, MNI_SUBMENU, 0, "file"), 0);
+    ASSERT_GE(sm_mnitem_create(MNL_APPLIC, "app", "file", 0, MI_ACTION_BTTN, "save"), 0);
+    ASSERT_EQ(sm_mnitem_change(MNL_APPLIC, "app", "file", 0, MNI_TM_CLASS, 0, "save_button"), 0);
+    EXPECT_EQ(tm_menu_styles_apply(MNS_APPLIC, TM_INITIAL_MODE), -1) << "no bar installed";
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, "app", "bar"), 0);
+    for (int mode : {TM_INITIAL_MODE, TM_NEW_MODE, TM_VIEW_MODE, TM_UPDATE_MODE}) {
+        tm_styles_apply_screen(mode);
+        EXPECT_EQ(sm_mnitem_get_int(MNL_APPLIC, "app", "file", 0, MNI_ACTIVE),
+                  mode == TM_NEW_MODE || mode == TM_UPDATE_MODE ? 1 : 0)
+            << mode;
+    }
 }

@@ -6,6 +6,8 @@
 
 #include "korv/dm.h"
 #include "korv/foundation/installed.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmexport.h"
 #include "korv/tm/tmxa.h"
@@ -111,5 +113,10 @@ const BuiltinRow k_builtins[] = {
 int dm_dbi6_init()
 {
     builtins_install(k_builtins);
-    return tm_props_register();
+    int rc = tm_props_register();
+    /* styles change what a user sees: only when there is a display */
+    if (sm_inquire(I_NODISP) == 0)
+        dm_enable_styles();
+    tm_styles_read_default();
+    return rc;
 }

@@ -30,7 +30,13 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/executive/menus.h"
+#include "korv/foundation/objopen.h"
+#include "korv/foundation/records.h"
+#include "korv/menus.h"
 #include "korv/model/objects.h"
+#include "korv/props.h"
+#include "korv/props/objid.h"
 #include "korv/qpl/qplcallsvc.h"
 #include "korv/tm/tm.h"
 #include "tmcore.h"
@@ -61,7 +67,24 @@ struct Saved {
     int32_t filter;
     int32_t required;
     int32_t inactive;
+    int32_t fg_type;
+    int32_t bg_type;
+    char fg_name[TM_NAME_SIZE];
+    char bg_name[TM_NAME_SIZE];
 };
+
+/* The colour settings of a widget, through the property interface. */
+struct ColourIds {
+    int fg_type = sm_prop_name_to_id("fg_color_type");
+    int fg_name = sm_prop_name_to_id("fg_color_name");
+    int bg_type = sm_prop_name_to_id("bg_color_type");
+    int bg_name = sm_prop_name_to_id("bg_color_name");
+};
+int widget_id(WIDGET_REC *w) { return sm_prop_objid_of(PROP_SPACE_API, w); }
+void copy_name(char *out, const char *text)
+{
+    std::snprintf(out, TM_NAME_SIZE, "%s", text ? text : "");
+}
 
 Style builtin(const char *name, unsigned protect, int active)
 {
@@ -77,6 +100,8 @@ const Style k_builtin[] = {
     builtin("show", 7, 0),     builtin("@oprot", 7, 0), builtin("all_def", 0, 0),
 };
 enum { ALL_DEF = 8 };
+/* A style file larger than this is not one. */
+constexpr int32_t k_style_file_max = 1 << 20;
 
 struct BuiltinClass {
     const char *name;
@@ -258,6 +283,33 @@ int tm_styles_read(const char *path)
     return tm_styles_read_bytes(bytes.data(), bytes.size());
 }
 
+int tm_styles_read_default()
+{
+    /* a member of the open libraries, else a file along the search path */
+    QFILE *f = object_file_open("styles.sty", KIND_ANY, 0);
+    if (!f)
+        return 0;
+    int32_t size = vofile_size(f);
+    std::vector<unsigned char> bytes;
+    int rc = 0;
+    if (size > 0 && size <= k_style_file_max) {
+        try {
+            bytes.resize(static_cast<size_t>(size));
+        } catch (const std::bad_alloc &) {
+            rc = SM_MALLOC;
+        }
+        if (rc == 0) {
+            vofile_seek(f, 0, 0);
+            int32_t got = vofile_read(f, bytes.data(), size);
+            bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        }
+    }
+    vofile_close(f, 0);
+    if (rc == 0 && !bytes.empty())
+        rc = tm_styles_read_bytes(bytes.data(), bytes.size());
+    return rc;
+}
+
 /* The style of a class for a mode, or null. */
 static const Style *tm_style_find(const std::string &name, int mode)
 {
@@ -310,6 +362,15 @@ int tm_widget_style_save(WIDGET_REC *w)
         }
     s.required = sm_o_bitop(field, 1, BIT_TST, N_REQD) > 0;
     s.inactive = w->widget_type >= WT_BUTTON_FIRST && w->widget_type <= WT_BUTTON_LAST && (s.protect & 2);
+    ColourIds c;
+    if (int id = widget_id(w); id > 0 && c.fg_type > 0 && c.bg_type > 0) {
+        s.fg_type = sm_prop_get_int(id, c.fg_type) & 3;
+        s.bg_type = sm_prop_get_int(id, c.bg_type) & 3;
+        if (c.fg_name > 0)
+            copy_name(s.fg_name, sm_prop_get_str(id, c.fg_name));
+        if (c.bg_name > 0)
+            copy_name(s.bg_name, sm_prop_get_str(id, c.bg_name));
+    }
     *ext_data<Saved>(b) = s;
     ext_block_push(&w->h.extensions, b);
     return 0;
@@ -324,6 +385,26 @@ void bit(int field, int occ, bool on, int which)
         sm_bitop(field, on ? BIT_SET : BIT_CLR, which);
 }
 
+/* A style that sets colour bits drops the widget's own colour settings,
+   else they come back as saved. */
+void apply_colours(const Style &st, const Saved &s, WIDGET_REC *w)
+{
+    ColourIds c;
+    int id = widget_id(w);
+    if (id <= 0 || c.fg_type <= 0 || c.bg_type <= 0)
+        return;
+    int bg = st.attr_mask & 0xc700 ? 0 : s.bg_type;
+    int fg = st.attr_mask & 0x87 ? 0 : s.fg_type;
+    if (sm_prop_get_int(id, c.bg_type) != bg)
+        sm_prop_set_int(id, c.bg_type, bg);
+    if (bg == 1 && s.bg_name[0] && c.bg_name > 0)
+        sm_prop_set_str(id, c.bg_name, s.bg_name);
+    if (sm_prop_get_int(id, c.fg_type) != fg)
+        sm_prop_set_int(id, c.fg_type, fg);
+    if (fg == 1 && s.fg_name[0] && c.fg_name > 0)
+        sm_prop_set_str(id, c.fg_name, s.fg_name);
+}
+
 int tm_style_apply(const Style &st, int mode, WIDGET_REC *w, int occ)
 {
     Saved none{};
@@ -334,6 +415,7 @@ int tm_style_apply(const Style &st, int mode, WIDGET_REC *w, int occ)
     bool button = type >= WT_BUTTON_FIRST && type <= WT_BUTTON_LAST;
     bool list = type >= WT_LIST_FIRST && type <= WT_LIST_LAST;
     if (text_like || button || list) {
+        apply_colours(st, s, w);
         unsigned attribute = (s.attribute & ~st.attr_mask) | (st.attr_values & st.attr_mask);
         if (occ == 0) {
             sm_chg_attr(field, attribute);
@@ -421,6 +503,8 @@ int tm_styles_apply_screen(int mode)
     SCREEN_REC *s = model().current_screen;
     if (!g_styles.enabled || !s)
         return 0;
+    for (int scope = 0; scope < MNS_SCOPES; ++scope)
+        tm_menu_styles_apply(scope, mode);
     int first = 0;
     for (int f = 1; f <= s->field_count; ++f) {
         WIDGET_REC *w = screen_widget_of(s, f);
@@ -431,6 +515,62 @@ int tm_styles_apply_screen(int mode)
         }
     }
     return first;
+}
+
+namespace {
+constexpr int k_menu_depth = 16;
+
+int run_menu_function(const Style &st, int mode, const char *menu, int position)
+{
+    if (st.function.empty())
+        return 0;
+    char call[200];
+    std::snprintf(call, sizeof call, "%s '%s' %d '%s' %d", st.function.c_str(), st.name.c_str(), mode, menu, position);
+    QPL_VALUE v{};
+    if (qpl_call_for_result(call, &v) == 0)
+        calc_value_free(&v);
+    return 0;
+}
+
+void menu_apply(int location, const char *script, const std::string &menu, int mode, int depth)
+{
+    if (depth > k_menu_depth || menu.empty())
+        return;
+    for (int pos = 0;; ++pos) {
+        int type = sm_mnitem_get_int(location, script, menu.c_str(), pos, MNI_TYPE);
+        if (type <= 0)
+            break;
+        const char *cls = sm_mnitem_get_str(location, script, menu.c_str(), pos, MNI_TM_CLASS);
+        if (cls && *cls) {
+            if (const Style *st = tm_style_find(cls, mode)) {
+                if (st->active == 1 || st->active == 2)
+                    sm_mnitem_change(location, script, menu.c_str(), pos, MNI_ACTIVE, st->active == 1 ? 1 : 0,
+                                     nullptr);
+                run_menu_function(*st, mode, menu.c_str(), pos);
+            }
+        }
+        if (type == MI_SUBMENU) {
+            const char *sub = sm_mnitem_get_str(location, script, menu.c_str(), pos, MNI_SUBMENU);
+            if (sub && *sub)
+                menu_apply(location, script, sub, mode, depth + 1);
+        }
+    }
+}
+} // namespace
+
+int tm_menu_styles_apply(int scope, int mode)
+{
+    MENU_INSTALLED *bar = menu_scope_top_get(scope);
+    if (!bar || !bar->menu_name)
+        return -1;
+    menu_apply(bar->location, bar->script_name, bar->menu_name, mode, 0);
+    return 0;
+}
+
+int tm_menu_styles()
+{
+    TM_TRANSACTION *t = tm_state().current;
+    return tm_menu_styles_apply(menu_shown_scope(), t ? t->mode : TM_INITIAL_MODE);
 }
 
 int tm_styles_apply_tv(int mode, TVIEW_REC *tv, int occ, int count)

@@ -18,7 +18,9 @@ int tm_msg_count_error(const char *tag, int message, int number)
 }
 const char *tm_before_image(const char *name, int field, int occurrence, int kind)
 {
-    std::string label = field ? "#" + std::to_string(field) : std::string(name ? name : "");
-    return kind == 2 ? tm_bi_deleted_value(label.c_str(), occurrence) : tm_bi_value_or_text(label.c_str(), occurrence);
+    if (field)
+        return kind == 2 ? tm_bi_deleted_value_n(field, occurrence) : tm_bi_value_or_text_n(field, occurrence);
+    const char *n = name ? name : "";
+    return kind == 2 ? tm_bi_deleted_value(n, occurrence) : tm_bi_value_or_text(n, occurrence);
 }
 } // namespace join

@@ -67,6 +67,8 @@ int tm_screen_transaction(char *name_buffer);
 
 /* ---- commands (tmcmd.cpp) ---- */
 void tm_command_reset();
+/* Whether a save sequence is running (its own or a close's). */
+bool tm_save_in_progress();
 
 /* ---- the common model (tmcommon.cpp) ---- */
 void tm_common_reset();

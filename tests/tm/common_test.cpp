@@ -405,3 +405,24 @@ TEST_F(TmCommon, ContinueUpAndTopNeedTheFetchDirectionsThatAllowThem)
     ASSERT_EQ(sm_tm_command("CONTINUE_BOTTOM orders"), 0) << (shown().empty() ? "" : shown().back());
     EXPECT_EQ(orders().back(), "7|item7|7");
 }
+
+class TmVersion : public TmCommon {
+  protected:
+    bool with_version() const override { return true; }
+};
+
+TEST_F(TmVersion, ASaveShowsTheVersionsTheDatabaseNowHolds)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(text("ver"), "4");
+    ASSERT_EQ(sm_n_putfield("name", "Anne"), 0);
+    ASSERT_EQ(sm_tm_command("SAVE"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(text("ver"), "5") << "the updated row's version, one up";
+    /* a second change is saved against the new version */
+    ASSERT_EQ(sm_n_putfield("name", "Annie"), 0);
+    ASSERT_EQ(sm_tm_command("SAVE"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(text("ver"), "6");
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+}

@@ -44,7 +44,15 @@ class TmDb : public TmTest {
         no_ = b_.widget(4, 1, 6, "order_no", 4);
         item_ = b_.widget(4, 10, 30, "item", 4);
         qty_ = b_.widget(4, 45, 5, "qty", 4);
-        customer_ = b_.tview("customer", {cust_, name_});
+        if (with_version()) {
+            ver_ = b_.widget(3, 1, 6, "ver");
+            customer_ = b_.tview("customer", {cust_, name_, ver_});
+            member(ver_, "ver");
+            prop(ver_, DM_VERCOL, "Y");
+            b_.edit_bytes(ver_, 16 /* field type */, {3}); /* an integer */
+        } else {
+            customer_ = b_.tview("customer", {cust_, name_});
+        }
         orders_ = b_.tview("orders", {no_, item_, qty_});
         WIDGET_REC *l = link(b_, 10, "cust_orders", "customer", "orders");
         prop(l, DM_LTYPE, "seq");
@@ -72,12 +80,18 @@ class TmDb : public TmTest {
         ASSERT_EQ(dm_dbms_noexp(("WITH CONNECTION sys SQL CREATE DATABASE '" + path + "'").c_str()), 0);
         ASSERT_EQ(dm_dbms("CLOSE CONNECTION sys"), 0);
         ASSERT_EQ(dm_dbms_noexp(("DECLARE c1 CONNECTION FOR DATABASE '" + path + "'").c_str()), 0);
-        ASSERT_EQ(sql("CREATE TABLE customer (cust_id INT NOT NULL PRIMARY KEY, name CHAR(30))"), 0);
+        ASSERT_EQ(sql(with_version() ? "CREATE TABLE customer (cust_id INT NOT NULL PRIMARY KEY, name CHAR(30), ver INT)"
+                                     : "CREATE TABLE customer (cust_id INT NOT NULL PRIMARY KEY, name CHAR(30))"),
+                  0);
         ASSERT_EQ(sql("CREATE TABLE orders (cust_id INT NOT NULL, order_no INT NOT NULL, item CHAR(30), qty INT,"
                       " PRIMARY KEY (cust_id, order_no))"),
                   0);
-        ASSERT_EQ(sql("INSERT INTO customer VALUES (17, 'Ann')"), 0);
-        ASSERT_EQ(sql("INSERT INTO customer VALUES (18, 'Bob')"), 0);
+        ASSERT_EQ(sql(with_version() ? "INSERT INTO customer VALUES (17, 'Ann', 4)"
+                                     : "INSERT INTO customer VALUES (17, 'Ann')"),
+                  0);
+        ASSERT_EQ(sql(with_version() ? "INSERT INTO customer VALUES (18, 'Bob', 1)"
+                                     : "INSERT INTO customer VALUES (18, 'Bob')"),
+                  0);
         ASSERT_EQ(sql("INSERT INTO orders VALUES (17, 2, 'pens', 5)"), 0);
         ASSERT_EQ(sql("INSERT INTO orders VALUES (17, 1, 'ink', 3)"), 0);
         ASSERT_EQ(sql("INSERT INTO orders VALUES (18, 1, 'pads', 7)"), 0);
@@ -94,6 +108,8 @@ class TmDb : public TmTest {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+    /* The customer table view with a version column "ver". */
+    virtual bool with_version() const { return false; }
     static int sql(const std::string &text) { return dm_dbms_noexp(("SQL " + text).c_str()); }
     static void member(WIDGET_REC *w, const char *column)
     {
@@ -126,7 +142,7 @@ class TmDb : public TmTest {
         return buffer;
     }
     Scene b_;
-    WIDGET_REC *cust_, *name_, *no_, *item_, *qty_;
+    WIDGET_REC *cust_, *name_, *no_, *item_, *qty_, *ver_ = nullptr;
     TVIEW_REC *customer_, *orders_;
     std::string dir_;
 };

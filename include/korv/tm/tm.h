@@ -210,6 +210,9 @@ int sm_tm_old_bi_context(int flag);
    without a transaction. */
 const char *tm_bi_value_or_text(const char *field, int occ);
 const char *tm_bi_deleted_value(const char *field, int n);
+/* The same by field number. */
+const char *tm_bi_value_or_text_n(int field_number, int occ);
+const char *tm_bi_deleted_value_n(int field_number, int n);
 
 /* Change tracking. */
 int dm_fld_changed(int field_number, int occ, int own_transaction);

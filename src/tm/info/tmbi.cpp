@@ -350,11 +350,76 @@ int rebuild(TM_TV_INFO *info, int state, bool keep_ranges)
 }
 } // namespace
 
+namespace {
+/* The number of a version text, amount formatting dropped. */
+std::string version_digits(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')
+            out += c;
+    return out;
+}
+
+std::string version_plus_one(const std::string &old, int type_class)
+{
+    char out[64];
+    std::string digits = version_digits(old);
+    if (type_class == TMT_DECIMAL) {
+        double v = 0;
+        std::sscanf(digits.c_str(), "%lf", &v);
+        std::snprintf(out, sizeof out, "%lf", v + 1.0);
+    } else {
+        int v = 0;
+        std::sscanf(digits.c_str(), "%d", &v);
+        std::snprintf(out, sizeof out, "%d", static_cast<int>(static_cast<uint32_t>(v) + 1u));
+    }
+    return out;
+}
+
+int put(const char *field, int occ, const std::string &text)
+{
+    int n = tm_field_number(field);
+    return n && sm_o_putfield(n, occ, text.c_str()) >= 0 ? 0 : -1;
+}
+} // namespace
+
+/* After a save the version columns show what the database now holds: an
+   updated row's version plus one, an inserted row's initial version. */
+int tm_bi_vc_refresh(TM_TV_INFO *info)
+{
+    bool tracking = tm_tracking_set(false);
+    int rc = 0;
+    for (TM_BI_IMAGE *i = info->images_first; i && rc == 0; i = i->next) {
+        if (i->status == BI_DELETED)
+            continue;
+        int status = tm_bi_status(info, i);
+        if (status == BI_UPDATED) {
+            for (TM_COLUMN *c = info->update_cols; c && rc == 0; c = c->next) {
+                if (!(c->col_flags & TMC_VERSION) || !c->widget)
+                    continue;
+                const char *old = tm_bi_saved_value(info, c->widget, i->occ);
+                std::string text = old ? old : field_text(c->widget, i->occ);
+                rc = put(c->widget, i->occ, version_plus_one(text, c->type_class));
+            }
+        } else if (status == BI_INSERTED) {
+            for (TM_COLUMN *c = info->insert_cols; c && rc == 0; c = c->next)
+                if ((c->col_flags & TMC_VERSION) && c->widget && c->value)
+                    rc = put(c->widget, i->occ, c->value);
+        }
+    }
+    tm_tracking_set(tracking);
+    return rc;
+}
+
 extern "C" int sm_bi_initialize(void)
 {
     TM_TV_INFO *info = tm_cur_tv_info();
     if (!info)
         return -1;
+    if (tm_save_in_progress() && info->special_cols)
+        if (int rc = tm_bi_vc_refresh(info))
+            return rc;
     return rebuild(info, 0, false);
 }
 
@@ -363,6 +428,9 @@ extern "C" int sm_bi_reinitialize(void)
     TM_TV_INFO *info = tm_cur_tv_info();
     if (!info)
         return -1;
+    if (tm_save_in_progress() && info->special_cols)
+        if (int rc = tm_bi_vc_refresh(info))
+            return rc;
     for (TM_BI_IMAGE *i = info->images_first; i; i = i->next)
         if (i->status == BI_INSERTED && set_status(info, i->occ) != 0)
             return -1;
@@ -655,4 +723,16 @@ extern "C" const char *tm_bi_deleted_value(const char *field, int n)
     char *out = scratch_buffer();
     std::snprintf(out, SCRATCH_SIZE, "%s", saved);
     return out;
+}
+
+extern "C" const char *tm_bi_value_or_text_n(int field_number, int occ)
+{
+    std::string label = "#" + std::to_string(field_number);
+    return tm_bi_value_or_text(label.c_str(), occ);
+}
+
+extern "C" const char *tm_bi_deleted_value_n(int field_number, int n)
+{
+    std::string label = "#" + std::to_string(field_number);
+    return tm_bi_deleted_value(label.c_str(), n);
 }

@@ -3,11 +3,13 @@
  * statements: their texts, and what they do on the built-in engine, with
  * values that hold quotes, "--", ";" and "%" reaching the database as data.
  */
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gensql.h"
+#include "korv/bitop.h"
 #include "korv/dm.h"
 #include "tm_db_fixture.h"
 #include "tminfo.h"
@@ -214,4 +216,178 @@ TEST_F(TmGen, RegenerationNamesOnlyWhatHasAValueOrChanged)
     EXPECT_EQ(gen_bind_name("unit-price"), "1");
     EXPECT_EQ(gen_bind_name("customer_name"), "0");
     EXPECT_EQ(sm_tm_set_max_bind_name_len(-1), 10);
+}
+
+TEST_F(TmGen, RelationSidesBecomeBindsOrColumnsAndBadOnesAreNamed)
+{
+    struct Case {
+        const char *item;
+        const char *bind; /* the execute's bind; empty: the generation fails */
+        const char *error;
+    } cases[] = {
+        {"cust_id cust_id join", "l0 = cust_id[1]", ""},
+        {"::cust_id cust_id join", "l0 = cust_id", ""},
+        {"::qty[2] cust_id join", "l0 = qty[2]", ""},
+        {"::qty[+1] cust_id join", "l0 = qty[2]", ""},
+        {"17 cust_id join", "l0 = 17", ""},
+        {":cust_id cust_id join", "", "two colons required, not just one"},
+        {"cust_id 'x' join", "", "literal not permitted on the child side of a link"},
+        {"cust_id ::name join", "", "field reference not permitted on the child side of a link"},
+        {"::cust_id [2] cust_id join", "", "unexpected text"},
+        {"::qty[x] cust_id join", "", "field occurrence not an integer"},
+        {"::qty[2 cust_id join", "", "missing closing ] from field occurrence"},
+        {"nosuch cust_id join", "", "Column nosuch not found in tableview customer"},
+    };
+    WIDGET_REC *l = tm_link_find("cust_orders");
+    records();
+    current("orders");
+    sm_tm_iset(TM_PARENT_OCC, 1);
+    for (const Case &c : cases) {
+        shown().clear();
+        ASSERT_EQ(tm_item_set(&l->h.extensions, DM_RELATIONS, 0, c.item), 0);
+        int rc = dm_gen_sql_info(GEN_SELECT, "k");
+        if (!*c.bind) {
+            EXPECT_NE(rc, 0) << c.item;
+            EXPECT_TRUE(was_shown(c.error)) << c.item << ": " << (shown().empty() ? "" : shown().back());
+            continue;
+        }
+        ASSERT_EQ(rc, 0) << c.item;
+        ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "k"), 0) << c.item;
+        EXPECT_NE(gen_prepared()[0].find("where ((orders.cust_id = ::l0))"), std::string::npos) << gen_prepared()[0];
+        EXPECT_EQ(gen_prepared().back(), std::string("with cursor k execute using ") + c.bind) << c.item;
+    }
+}
+
+TEST_F(TmGen, ARelativeReferenceIsRefusedOnAServerLink)
+{
+    WIDGET_REC *l = tm_link_find("cust_orders");
+    ASSERT_EQ(tm_item_set(&l->h.extensions, DM_LTYPE, 0, "srv"), 0);
+    ASSERT_EQ(tm_item_set(&l->h.extensions, DM_RELATIONS, 0, "::qty[+1] cust_id join"), 0);
+    ASSERT_NE(start("t customer"), nullptr);
+    ASSERT_EQ(tm_attr_store_text(TM_TV_NAME_CREATE, "customer"), 0);
+    EXPECT_NE(dm_gen_sql_info(GEN_SELECT, "k"), 0);
+    EXPECT_TRUE(was_shown("relative field reference not permitted for server link"));
+}
+
+TEST_F(TmGen, OuterJoinsAreWrittenAsThePortableEscape)
+{
+    WIDGET_REC *l = tm_link_find("cust_orders");
+    ASSERT_EQ(tm_item_set(&l->h.extensions, DM_LTYPE, 0, "srv"), 0);
+    ASSERT_EQ(tm_item_set(&l->h.extensions, DM_QTYPE, 0, "left"), 0);
+    ASSERT_NE(start("t customer"), nullptr);
+    ASSERT_EQ(tm_attr_store_text(TM_TV_NAME_CREATE, "customer"), 0);
+    ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "k"), 0) << (shown().empty() ? "" : shown().back());
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "k"), 0);
+    EXPECT_NE(gen_prepared()[0].find(" from ::{outerjoin customer customer left outer join orders orders on "
+                                     "customer.cust_id = orders.cust_id} order by"),
+              std::string::npos)
+        << gen_prepared()[0];
+    /* the built-in engine offers no outer join: the database manager says so */
+    shown().clear();
+    EXPECT_NE(dm_exec_sql(GEN_PERFORM_SELECT, "k"), 0);
+    EXPECT_TRUE(was_shown("outer join")) << (shown().empty() ? "" : shown().back());
+}
+
+TEST_F(TmGen, ALeftJoinBelowTheOuterSideOfAnotherIsRefused)
+{
+    WIDGET_REC *l = tm_link_find("cust_orders");
+    ASSERT_EQ(tm_item_set(&l->h.extensions, DM_LTYPE, 0, "srv"), 0);
+    ASSERT_EQ(tm_item_set(&l->h.extensions, DM_QTYPE, 0, "left"), 0);
+    WIDGET_REC *price = b_.widget(12, 1, 6, "price", 4);
+    TVIEW_REC *items = b_.tview("items", {price});
+    member(price, "price");
+    prop(items, DM_TBLNAME, "items");
+    WIDGET_REC *li = link(b_, 13, "order_items", "orders", "items");
+    prop(li, DM_LTYPE, "srv");
+    prop(li, DM_RELATIONS, "item item join");
+    for (const char *join : {"left", "right"}) {
+        ASSERT_EQ(tm_item_set(&li->h.extensions, DM_QTYPE, 0, join), 0);
+        ASSERT_NE(start("t customer"), nullptr);
+        ASSERT_EQ(tm_attr_store_text(TM_TV_NAME_CREATE, "customer"), 0);
+        int rc = dm_gen_sql_info(GEN_SELECT, "k");
+        if (join[0] == 'l')
+            EXPECT_EQ(rc, DM_TM_ERR_OUTER_JOIN_TYPE) << join;
+        else
+            EXPECT_EQ(rc, 0) << join;
+        tm_reset();
+    }
+}
+
+TEST_F(TmGen, EditingTheFromListAndTheSuffix)
+{
+    records();
+    current("customer");
+    ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "k"), 0);
+    EXPECT_EQ(dm_gen_change_select_from("k", "extra", "x", 9), -2);
+    ASSERT_EQ(dm_gen_change_select_from("k", "extra", "x", DM_GEN_APPEND), 0);
+    ASSERT_EQ(dm_gen_set_select_suffix("for update"), 0);
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "k"), 0);
+    EXPECT_NE(gen_prepared()[0].find(" from customer, extra x"), std::string::npos) << gen_prepared()[0];
+    EXPECT_EQ(gen_prepared()[0].substr(gen_prepared()[0].size() - 11), " for update");
+    ASSERT_EQ(dm_free_sql_info(GEN_SELECT), 0);
+    EXPECT_EQ(dm_gen_set_select_suffix("x"), DM_TM_INTERNAL) << "no description any more";
+}
+
+/* orders -> stock by the validation link "item_check": the typed item must
+   be a row of items, whose price is looked up into "unit". */
+class TmValidate : public TmGen {
+  protected:
+    void SetUp() override
+    {
+        TmGen::SetUp();
+        ASSERT_EQ(sql("CREATE TABLE items (item CHAR(30) NOT NULL PRIMARY KEY, price INT)"), 0);
+        ASSERT_EQ(sql("INSERT INTO items VALUES ('ink', 2)"), 0);
+        ASSERT_EQ(sql("INSERT INTO items VALUES ('pens', 4)"), 0);
+        ASSERT_EQ(dm_dbms("COMMIT"), 0);
+        unit_ = b_.widget(14, 1, 6, "unit", 4);
+        WIDGET_REC *sprice = b_.widget(15, 1, 6, "sprice");
+        TVIEW_REC *stock = b_.tview("stock", {sprice});
+        member(sprice, "price");
+        prop(stock, DM_TBLNAME, "items");
+        link_ = link(b_, 16, "item_check", "orders", "stock");
+        prop(link_, DM_LTYPE, "seq");
+        prop(link_, DM_RELATIONS, "item item join");
+        prop(link_, DM_RELATIONS, "::unit price lookup");
+        records();
+        ASSERT_EQ(tm_attr_store_text(TM_TV_NAME_CREATE, "stock"), 0);
+        sm_tm_set_cur_link(link_);
+    }
+    WIDGET_REC *unit_ = nullptr, *link_ = nullptr;
+};
+
+TEST_F(TmValidate, TheValidationSelectLooksTheRowUpAndMarksTheKeyValidated)
+{
+    ASSERT_EQ(sm_i_putfield("item", 2, "pens"), 0);
+    tm_find_tv("orders")->cur_occ = 2;
+    ASSERT_EQ(dm_gen_sql_info(GEN_VALIDATE, "v"), 0) << (shown().empty() ? "" : shown().back());
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_VALIDATE, "v"), 0);
+    EXPECT_EQ(gen_prepared(), (Texts{"declare v cursor for select stock.price from items stock where "
+                                     "((stock.item = ::l0))",
+                                     "with cursor v alias unit", "with cursor v occur 2 max 1",
+                                     "with cursor v execute using l0 = item[2]"}));
+    ASSERT_EQ(dm_exec_sql(GEN_PERFORM_VALIDATE, "v"), 0);
+    EXPECT_EQ(text("unit", 1) + "|" + text("unit", 2), "|4") << "looked up into the parent occurrence";
+    int item = sm_n_fldno("item");
+    EXPECT_EQ(sm_o_bitop(item, 2, BIT_TST, N_VALIDED), 0);
+    ASSERT_EQ(dm_val_relative(), 0);
+    EXPECT_GT(sm_o_bitop(item, 2, BIT_TST, N_VALIDED), 0);
+    EXPECT_EQ(sm_o_bitop(item, 1, BIT_TST, N_VALIDED), 0);
+    ASSERT_EQ(dm_free_sql_info(GEN_VALIDATE), 0);
+    /* with nothing typed the key is incomplete */
+    tm_find_tv("orders")->cur_occ = 3;
+    EXPECT_EQ(dm_gen_sql_info(GEN_VALIDATE, "v"), DM_TM_ERR_INCOMPLETE_KEY);
+}
+
+TEST_F(TmValidate, AFieldIsAcceptedWithoutALookupOutsideNewAndUpdateMode)
+{
+    prop(item_, DM_VALIDATIONLINK, "item_check");
+    int item = sm_n_fldno("item");
+    char text[] = "nothing";
+    for (int mode : {TM_INITIAL_MODE, TM_VIEW_MODE}) {
+        tm_state().current->mode = mode;
+        EXPECT_EQ(sm_fkeyval(item, text, 1, 0), 0) << mode;
+    }
+    tm_state().current->mode = TM_UPDATE_MODE;
+    EXPECT_EQ(sm_fkeyval(item, text, 1, 32), 0) << "already validated";
+    EXPECT_EQ(sm_fkeyval(sm_n_fldno("name"), text, 1, 0), 0) << "no validation link";
 }

@@ -14,5 +14,7 @@ const char *dm_current_family();
    name that is no status variable, or a message number. */
 int dm_status_set_int(const char *name, long value);
 int dm_status_set_text(const char *name, const char *text);
+/* The text of a status variable; empty for a name that is none. */
+const char *dm_status_text(const char *name);
 
 #endif

@@ -230,6 +230,16 @@ int dm_gen_change_select_order_by(const char *cursor, const char *field, int ord
 int dm_gen_change_execute_using(const char *cursor, const char *bind, const char *value, int occ, int kind,
                                 int mode);
 int dm_gen_change_select_suffix(const char *cursor, const char *text);
+int dm_gen_change_select_from(const char *cursor, const char *table, const char *alias, int mode);
+int dm_gen_set_select_suffix(const char *text);
+/* Marks the related fields of the last link-validation select validated. */
+int dm_val_relative(void);
+
+/* Field functions: a value checked against its validation link's child
+   table (0 valid, 1 or -1 not), and the table views' current occurrence
+   kept at the field entered. */
+int sm_fkeyval(int field_number, char *text, int occurrence, int bits);
+int dm_set_ptocc(int field_number, char *text, int occurrence, int flags);
 char *dm_gen_get_tv_alias(const char *name);
 int dm_set_regenerate_sql(int flag);
 int dm_set_selective_insert(int flag);

@@ -38,3 +38,10 @@ int dm_status_set_text(const char *name, const char *text)
     int i = index_of(name);
     return i < 0 ? -1 : dm_status_var_set_str(i, DM_SV_FIRST, text);
 }
+
+const char *dm_status_text(const char *name)
+{
+    int i = index_of(name);
+    const char *t = i < 0 ? nullptr : dm_status_var_get_str(i, DM_SV_FIRST);
+    return t ? t : "";
+}

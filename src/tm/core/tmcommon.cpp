@@ -449,6 +449,8 @@ int val_build_perform()
 
 int val_check()
 {
+    if (attr(TM_STATUS) == 0)
+        dm_val_relative();
     if (!g_common.save_cursor.empty())
         dm_free_sql_info(GEN_VALIDATE);
     return 0;
@@ -602,6 +604,8 @@ void tm_common_reset() { g_common = CommonState{}; }
 
 extern "C" int sm_tm_continuation_validity(int report_flag)
 {
+    if (gen_continue_refused())
+        return -1;
     int d = tm_fetch_directions();
     if (d == 1 || (d == 3 && attr(TM_SV_SEL_REQUEST) == TM_VIEW))
         return 0;

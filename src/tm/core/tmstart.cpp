@@ -6,6 +6,7 @@
 
 #include "korv/dm.h"
 #include "korv/foundation/installed.h"
+#include "korv/install.h"
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
 #include "korv/tm/tm.h"
@@ -59,6 +60,9 @@ const BuiltinRow k_builtins[] = {
     {"dm_gen_change_select_having(s,s,i)", builtin_fn(dm_gen_change_select_having), k_int},
     {"dm_gen_change_select_order_by(s,s,i,i)", builtin_fn(dm_gen_change_select_order_by), k_int},
     {"dm_gen_change_select_suffix(s,s)", builtin_fn(dm_gen_change_select_suffix), k_int},
+    {"dm_gen_change_select_from(s,s,s,i)", builtin_fn(dm_gen_change_select_from), k_int},
+    {"dm_gen_set_select_suffix(s)", builtin_fn(dm_gen_set_select_suffix), k_int},
+    {"dm_val_relative()", builtin_fn(dm_val_relative), k_int},
     {"sm_tm_synchronization(i)", builtin_fn(sm_tm_synchronization), k_int},
     {"sm_tm_rm_tvlist()", builtin_fn(sm_tm_rm_tvlist), k_int},
     {"dm_gen_get_tv_alias(s)", builtin_fn(dm_gen_get_tv_alias), k_text},
@@ -108,11 +112,18 @@ const BuiltinRow k_builtins[] = {
     {"dm_cursor_connection(s)", builtin_fn(dm_cursor_connection), k_text},
     {"dm_cursor_engine(s)", builtin_fn(dm_cursor_engine), k_text},
 };
+FNC_ENTRY k_field_functions[] = {
+    {const_cast<char *>("sm_fkeyval"), reinterpret_cast<sm_func_t>(sm_fkeyval), 0, 0, 0, 0},
+    {const_cast<char *>("dm_set_ptocc"), reinterpret_cast<sm_func_t>(dm_set_ptocc), 0, 0, 0, 0},
+};
+constexpr int LIST_FIELD_FUNCTIONS = 15;
 } // namespace
 
 int dm_dbi6_init()
 {
     builtins_install(k_builtins);
+    int count = 2;
+    sm_install(LIST_FIELD_FUNCTIONS, k_field_functions, &count);
     int rc = tm_props_register();
     /* styles change what a user sees: only when there is a display */
     if (sm_inquire(I_NODISP) == 0)

@@ -4,16 +4,30 @@
  * statements or the save statements, free it, and edit it in between.
  */
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "gensql.h"
+#include "korv/bitop.h"
+#include "korv/dm/dmtm.h"
+#include "korv/foundation/smmem.h"
+#include "korv/model.h"
 #include "korv/tm/tm.h"
 #include "tmcore.h"
 #include "tminfo.h"
 
 namespace {
 std::vector<std::string> g_prepared;
+
+/* The link validation's select: its description, whether a field's
+   validation runs its select, and the cursor positioned on one row. */
+struct GenValidation {
+    DM_SQL_INFO *info = nullptr;
+    bool select_flag = false;
+    std::string single_row_cursor;
+};
+GenValidation g_val;
 
 DM_SQL_INFO *&info_of(TM_TV_INFO *v) { return reinterpret_cast<DM_SQL_INFO *&>(v->sql_info); }
 
@@ -94,6 +108,8 @@ extern "C" int dm_gen_sql_info(int kind, const char *)
             if (!((info->has_aggregate && info->has_plain_column) || !info->having.empty()))
                 info->group_by.clear();
         break;
+    case GEN_VALIDATE:
+        return gen_validation_select();
     case GEN_CHECK_PKEY:
         gen_sql_info_free(info_of(v));
         info_of(v) = dm_gen_check_pkey(name.c_str(), &result);
@@ -134,9 +150,20 @@ extern "C" int dm_exec_sql(int kind, const char *cursor)
         result = dm_gen_build_select(info_of(v), parent_occ, occ, c, name.c_str(), g_prepared);
         if (result)
             g_prepared.clear();
+        else if (info_of(v) && info_of(v)->single_row)
+            g_val.single_row_cursor = std::string(c).substr(0, 32);
         break;
     case GEN_PERFORM_SELECT:
+    case GEN_PERFORM_VALIDATE:
         result = run_prepared();
+        break;
+    case GEN_BUILD_VALIDATE:
+        result = g_val.info ? dm_gen_build_select(g_val.info, parent_occ, parent_occ, c, name.c_str(), g_prepared)
+                            : 0;
+        if (result)
+            g_prepared.clear();
+        else if (g_val.info && g_val.info->single_row)
+            g_val.single_row_cursor = std::string(c).substr(0, 32);
         break;
     default:
         sm_tm_msg_emsg("gensql: dm_exec_sql", DM_BAD_ARGS);
@@ -145,13 +172,104 @@ extern "C" int dm_exec_sql(int kind, const char *cursor)
     return sm_tm_sqlgen_check(result);
 }
 
+namespace {
+/* Ends the positioning on one row; the row count the caller saw stays. */
+void single_row_reset()
+{
+    if (g_val.single_row_cursor.empty())
+        return;
+    std::string rows = dm_status_text("@dmrowcount");
+    std::string text = "with cursor " + g_val.single_row_cursor + " occur";
+    sm_tm_dbms(text.c_str());
+    dm_status_set_text("@dmrowcount", rows.c_str());
+    g_val.single_row_cursor.clear();
+}
+} // namespace
+
 extern "C" int dm_free_sql_info(int kind)
 {
-    if (kind != GEN_SELECT)
+    if (kind == GEN_SELECT) {
+        if (TM_TV_INFO *v = tm_cur_tv_info()) {
+            if (g_val.select_flag && info_of(v) && info_of(v)->single_row)
+                single_row_reset();
+            gen_sql_info_free(info_of(v));
+            info_of(v) = nullptr;
+        }
+    } else if (kind == GEN_VALIDATE) {
+        if (g_val.info && g_val.info->single_row)
+            single_row_reset();
+        gen_sql_info_free(g_val.info);
+        g_val.info = nullptr;
+    }
+    return 0;
+}
+
+int gen_validation_select()
+{
+    gen_sql_info_free(g_val.info);
+    g_val.info = nullptr;
+    std::string name;
+    if (int rc = tm_attr_get_text(TM_TV_NAME, name))
+        return rc;
+    name = name.substr(0, TM_NAME_SIZE - 1);
+    auto *info = new (std::nothrow) DM_SQL_INFO;
+    if (!info)
+        return sm_tm_sqlgen_check(SM_MALLOC);
+    info->occ = info->parent_occ = sm_tm_inquire(TM_PARENT_OCC);
+    WIDGET_REC *link = tm_cur_link();
+    /* the looked-up values belong to the row being validated, whatever the
+       link's type: one row, fetched into the parent occurrence */
+    info->single_row = 1;
+    int rc = dm_gen_d_select(name.c_str(), link, info, true, true);
+    if (rc == 0) {
+        /* a value the child is looked up by must be there */
+        for (const DM_GEN_BIND &b : info->parent_binds) {
+            if (!b.relative)
+                continue;
+            int field = tm_field_number(b.value.c_str());
+            int occ = b.occ + info->parent_occ;
+            if (field && (sm_o_null(field, occ) == 1 || sm_o_dlength(field, occ) <= 0)) {
+                gen_sql_info_free(info);
+                return DM_TM_ERR_INCOMPLETE_KEY;
+            }
+        }
+        g_val.info = info;
         return 0;
-    if (TM_TV_INFO *v = tm_cur_tv_info()) {
-        gen_sql_info_free(info_of(v));
-        info_of(v) = nullptr;
+    }
+    gen_sql_info_free(info);
+    return rc == -1 ? rc : sm_tm_sqlgen_check(rc);
+}
+
+int gen_continue_refused()
+{
+    if (!g_val.select_flag)
+        return 0;
+    WIDGET_REC *link = tm_cur_link();
+    std::string name;
+    if (!link || tm_attr_get_text(TM_TV_NAME, name) != 0)
+        return 0;
+    const char *type = tm_item_text(&link->h.extensions, DM_LTYPE, 0);
+    return type && nocase_compare(type, "seq", -1) != 0;
+}
+
+bool gen_validation_select_flag(bool on)
+{
+    bool was = g_val.select_flag;
+    g_val.select_flag = on;
+    return was;
+}
+
+bool gen_validation_single_row() { return g_val.select_flag; }
+
+extern "C" int dm_val_relative(void)
+{
+    if (!g_val.info)
+        return 0;
+    for (const DM_GEN_BIND &b : g_val.info->parent_binds) {
+        if (!b.relative)
+            continue;
+        if (int field = tm_field_number(b.value.c_str()))
+            sm_o_bitop(field, b.occ + g_val.info->parent_occ, BIT_SET, N_VALIDED);
     }
     return 0;
 }
@@ -163,7 +281,12 @@ void gen_info_forget(TM_TV_INFO *v)
 }
 
 const std::vector<std::string> &gen_prepared() { return g_prepared; }
-void gen_prepared_reset() { g_prepared.clear(); }
+void gen_prepared_reset()
+{
+    g_prepared.clear();
+    gen_sql_info_free(g_val.info);
+    g_val = GenValidation{};
+}
 
 extern "C" int dm_gen_change_select_list(const char *, const char *column, const char *target, int mode)
 {
@@ -173,6 +296,25 @@ extern "C" int dm_gen_change_select_list(const char *, const char *column, const
     if (!valid_mode(mode))
         return -2;
     place(info->select_list, DM_GEN_COLUMN{column, std::string(target ? target : "").substr(0, 62)}, mode);
+    return 0;
+}
+
+extern "C" int dm_gen_change_select_from(const char *, const char *table, const char *alias, int mode)
+{
+    DM_SQL_INFO *info = edited();
+    if (!info)
+        return -1;
+    if (!valid_mode(mode))
+        return -2;
+    if (!table)
+        return 0;
+    DM_GEN_TABLE t{table, std::string(alias ? alias : "").substr(0, 64)};
+    if (nocase_compare(table, ":{outerjoin", 11) == 0) {
+        t.table.clear();
+        t.outer_join = table;
+        t.has_outer = true;
+    }
+    place(info->from_list, t, mode);
     return 0;
 }
 
@@ -239,6 +381,18 @@ extern "C" int dm_gen_change_select_suffix(const char *, const char *text)
     DM_SQL_INFO *info = edited();
     if (!info)
         return -1;
+    info->suffix = text ? text : "";
+    return 0;
+}
+
+extern "C" int dm_gen_set_select_suffix(const char *text)
+{
+    TM_TV_INFO *v = tm_state().current ? tm_cur_tv_info() : nullptr;
+    DM_SQL_INFO *info = v ? info_of(v) : nullptr;
+    if (!info) {
+        sm_tm_msg_error("gensql: dm_gen_set_select_suffix", DM_TM_INTERNAL);
+        return DM_TM_INTERNAL;
+    }
     info->suffix = text ? text : "";
     return 0;
 }

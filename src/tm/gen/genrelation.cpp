@@ -116,6 +116,15 @@ int gen_parse_field_ref(const char **cursor, std::string *name, int *occ, int *r
     name->assign(start, p);
     *occ = 0;
     *relative = 0;
+    /* an occurrence belongs right behind the name */
+    const char *after = p;
+    while (blank(*after))
+        ++after;
+    if (after != p && *after == '[') {
+        *error = "unexpected text";
+        *cursor = start;
+        return DM_BAD_ARGS;
+    }
     if (*p == '[') {
         ++p;
         bool sign = *p == '+' || *p == '-';

@@ -5,6 +5,7 @@
  * parent's values bound in for a sequential link.
  */
 #include "gensql.h"
+#include "genrelation.h"
 
 #include <cctype>
 #include <cstring>
@@ -156,44 +157,97 @@ int where_condition(DM_SQL_INFO *info, const std::string &alias, const char *col
     return 0;
 }
 
-/* One side of a relation: a literal or number as written, "::field" as a
-   bind of that field, a column of the parent or of the table view. */
-struct Side {
-    std::string text;
-    bool bind = false;
-    std::string value; /* the bound field */
+/* One relation item's two sides and its operator word. */
+struct Relation {
+    GenRelationSide parent, child;
+    std::string op;
 };
 
-Side relation_side(DM_SQL_INFO *info, const std::string &word, TVIEW_REC *tv, const std::string &tv_name, bool parent,
-                   bool server)
+int relation_read(const char *item, int parent_bind, int child_bind, const std::string &parent_name,
+                  const std::string &name, bool server, const std::string &link_name, Relation &r)
 {
-    Side s;
-    unsigned char c = word.empty() ? 0 : static_cast<unsigned char>(word[0]);
-    if (c == '\'' || c == '"' || c == '`' || std::isdigit(c) || c == '-' || c == '+') {
-        s.text = word;
-        return s;
+    const char *p = item;
+    int rc = dm_parse_relation(&p, item, parent_bind, parent_name.c_str(), &r.parent, server, false, link_name.c_str());
+    GenRelationSide *failed = rc ? &r.parent : nullptr;
+    if (rc == 0) {
+        rc = dm_parse_relation(&p, item, child_bind, name.c_str(), &r.child, server, true, link_name.c_str());
+        failed = rc ? &r.child : nullptr;
     }
-    std::string alias = dm_gen_get_tv_alias_text(tv_name.c_str());
-    if (word.rfind("::", 0) == 0 || (parent && !server)) {
-        std::string field = word.rfind("::", 0) == 0 ? word.substr(2) : word;
-        if (word.rfind("::", 0) != 0) {
-            WIDGET_REC *w = tv ? column_widget(tv, word.c_str()) : nullptr;
-            if (!w) {
-                s.text.clear();
-                return s;
-            }
-            field = tm_widget_label(w);
-        }
-        s.bind = true;
-        s.value = field;
-        s.text = "::l" + std::to_string(info->parent_binds.size());
-        return s;
+    if (rc == DM_BAD_ARGS) {
+        report(k_tag, DM_TM_ERR_ARGS,
+               std::string("Bad argument in relation '") + item + "' specified in link " + link_name + "; " +
+                   failed->error + " : " + (item + failed->error_pos));
+        return rc;
     }
-    s.text = alias + "." + word;
-    return s;
+    if (rc)
+        return rc;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    while (*p && *p != ' ' && *p != '\t' && r.op.size() < 30)
+        r.op += *p++;
+    return 0;
 }
 
-int d_select(const std::string &name, WIDGET_REC *link, DM_SQL_INFO *info, bool first)
+/* "child = parent" when the parent side is a bind, else "parent = child". */
+std::string join_condition(const Relation &r)
+{
+    return r.parent.has_bind ? r.child.text + " = " + r.parent.text : r.parent.text + " = " + r.child.text;
+}
+
+/* The child's table joined to its parent's by the portable outer-join
+   escape, which the database manager rewrites for the engine. */
+int outer_join_from(DM_SQL_INFO *info, const char *child_table, const std::string &child_name,
+                    const char *parent_table, const std::string &parent_name, const char *join_type,
+                    WIDGET_REC *link)
+{
+    static const char tag[] = "gensql: gen_add_to_select_from_outer_join";
+    std::string parent_alias = dm_gen_get_tv_alias_text(parent_name.c_str());
+    std::string child_alias = dm_gen_get_tv_alias_text(child_name.c_str());
+    DM_GEN_TABLE *parent = nullptr;
+    for (DM_GEN_TABLE &t : info->from_list)
+        if (t.alias == parent_alias)
+            parent = &t;
+    const char *kind = nullptr;
+    switch (join_type[0]) {
+    case 'l': case 'L': kind = " left"; break;
+    case 'r': case 'R': kind = " right"; break;
+    case 'f': case 'F': kind = " full"; break;
+    default: sm_tm_msg_emsg(tag, DM_TM_INTERNAL); return DM_TM_INTERNAL;
+    }
+    bool outer_side = kind[1] != 'r';
+    if (outer_side && parent && parent->outer_side) {
+        sm_tm_msg_emsg(tag, DM_TM_OJ_ILLEGAL);
+        return DM_TM_OJ_ILLEGAL;
+    }
+    std::string text = std::string("::{outerjoin ") + parent_table + " " + parent_alias + kind + " outer join " +
+                       child_table + " " + child_alias + " on ";
+    int binds = static_cast<int>(info->parent_binds.size());
+    std::string link_name = tm_link_name(link);
+    for (int i = 0, n = tm_item_count(&link->h.extensions, DM_RELATIONS); i < n; ++i) {
+        const char *item = tm_item_text(&link->h.extensions, DM_RELATIONS, i);
+        Relation r;
+        if (int rc = relation_read(item, binds, static_cast<int>(info->child_binds.size()), parent_name, child_name,
+                                   true, link_name, r))
+            return rc;
+        if (r.parent.has_bind)
+            ++binds;
+        text += (i ? " and " : "") + join_condition(r);
+    }
+    text += "}";
+    DM_GEN_TABLE t{child_table, child_alias};
+    t.outer_join = text;
+    t.has_outer = true;
+    t.outer_side = outer_side ? 1 : 0;
+    info->from_list.push_back(t);
+    for (DM_GEN_TABLE &x : info->from_list)
+        if (x.alias == parent_alias && !x.has_outer) {
+            x.has_outer = true; /* absorbed into the child's escape */
+            x.outer_join.clear();
+        }
+    return 0;
+}
+
+int d_select(const std::string &name, WIDGET_REC *link, DM_SQL_INFO *info, bool first, bool validating)
 {
     TVIEW_REC *tv = tm_tv_find(name.c_str());
     if (name.empty() || !tv)
@@ -214,16 +268,27 @@ int d_select(const std::string &name, WIDGET_REC *link, DM_SQL_INFO *info, bool 
         if (server && name != child)
             return report(k_tag, DM_TM_ERR_NO_CHILD,
                           "No child tableview specified in link " + link_name + " matches table view " + name);
-        const char *join = w_prop(link, DM_QTYPE);
-        if (server && join && nocase_compare(join, "inner", -1) != 0)
-            return report(k_dtag, DM_TM_ERR_OUTER_JOIN_TYPE,
-                          "Outer joins are not generated yet: link " + link_name);
     }
     std::string alias = dm_gen_get_tv_alias_text(name.c_str());
-    info->from_list.push_back({table, alias});
+    const char *join = link ? w_prop(link, DM_QTYPE) : nullptr;
+    bool outer = server && join && *join && nocase_compare(join, "inner", -1) != 0;
+    if (outer) {
+        std::string parent_name = w_prop(link, DM_PTABLE);
+        TVIEW_REC *parent = tm_tv_find(parent_name.c_str());
+        if (!parent)
+            return report(k_dtag, DM_TM_ERR_NO_PARENT,
+                          "No parent tableview " + parent_name + " exists as specified in link " + link_name);
+        const char *parent_table = tv_prop(parent, DM_TBLNAME);
+        if (!parent_table)
+            return report(k_dtag, DM_TM_ERR_TBLNAME, "Table name not specified for tableview " + parent_name);
+        if (int rc = outer_join_from(info, table, name, parent_table, parent_name, join, link))
+            return rc;
+    } else {
+        info->from_list.push_back({table, alias});
+    }
     if (yes_nocase(tv_prop(tv, DM_DISTINCT)))
         info->distinct = 1;
-    for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
+    for (WIDGET_REC *w = validating ? nullptr : tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
         std::string member = tm_widget_label(w);
         const char *column = w_prop(w, DM_COLUMN);
         if (yes_nocase(w_prop(w, DM_INSELECT))) {
@@ -280,29 +345,46 @@ int d_select(const std::string &name, WIDGET_REC *link, DM_SQL_INFO *info, bool 
                       "No parent tableview " + parent_name + " exists as specified in link " + link_name);
     for (int i = 0, n = tm_item_count(&link->h.extensions, DM_RELATIONS); i < n; ++i) {
         const char *item = tm_item_text(&link->h.extensions, DM_RELATIONS, i);
-        std::string value, child, op;
-        if (tm_relation_parse(item, value, child, op) != 0) {
-            report(k_tag, DM_TM_ERR_ARGS,
-                   std::string("Bad argument in relation '") + item + "' specified in link " + link_name);
-            return DM_BAD_ARGS;
-        }
-        if (nocase_compare(op.c_str(), "join", -1) != 0)
+        Relation r;
+        if (int rc = relation_read(item, static_cast<int>(info->parent_binds.size()),
+                                   static_cast<int>(info->child_binds.size()), parent_name, name, server, link_name,
+                                   r))
+            return rc;
+        if (validating && nocase_compare(r.op.c_str(), "lookup", -1) == 0) {
+            info->select_list.push_back({r.child.text, r.parent.bind.value.substr(0, 62)});
             continue;
-        Side ps = relation_side(info, value, parent, parent_name, true, server);
-        Side cs = relation_side(info, child, tv, name, false, server);
-        if (ps.text.empty()) {
-            report(k_tag, DM_TM_ERR_COL_NOT_FOUND,
-                   "Column " + value + " not found in tableview " + parent_name + " specified in link " + link_name);
-            return DM_TM_ERR_COL_NOT_FOUND;
         }
-        std::string condition = ps.bind ? cs.text + " = " + ps.text : ps.text + " = " + cs.text;
-        (server ? info->srv_joins : info->seq_joins).push_back(condition);
-        if (ps.bind)
-            info->parent_binds.push_back({ps.value, ps.text.substr(2), 0, 1});
+        if (nocase_compare(r.op.c_str(), "join", -1) != 0)
+            continue;
+        if (!outer)
+            (server ? info->srv_joins : info->seq_joins).push_back(join_condition(r));
+        if (r.parent.has_bind) {
+            DM_GEN_BIND b = r.parent.bind;
+            b.name = r.parent.text.substr(2);
+            info->parent_binds.push_back(b);
+        }
+    }
+    if (validating && info->select_list.empty()) {
+        info->select_list.push_back({"1", "@dmtmp"});
+        info->single_row = 0;
     }
     return 0;
 }
 
+} // namespace
+
+int dm_gen_d_select(const char *name, WIDGET_REC *link, DM_SQL_INFO *info, bool first, bool validating)
+{
+    if (!info)
+        return DM_TM_INTERNAL;
+    try {
+        return d_select(name ? name : "", link, info, first, validating);
+    } catch (const std::bad_alloc &) {
+        return SM_MALLOC;
+    }
+}
+
+namespace {
 void server_view(const std::string &name, WIDGET_REC *link, std::vector<std::pair<std::string, WIDGET_REC *>> &out,
                  int depth)
 {
@@ -421,7 +503,7 @@ DM_SQL_INFO *dm_gen_select(const char *name, WIDGET_REC *link, int parent_occ, i
         std::vector<std::pair<std::string, WIDGET_REC *>> views;
         server_view(name, link, views, 0);
         for (size_t i = 0; i < views.size() && *result == 0; ++i)
-            *result = d_select(views[i].first, views[i].second, info, i == 0);
+            *result = d_select(views[i].first, views[i].second, info, i == 0, false);
     } catch (int message) {
         *result = message;
     } catch (const std::bad_alloc &) {
@@ -474,9 +556,17 @@ int dm_gen_build_select(DM_SQL_INFO *info, int parent_occ, int occ, const char *
     for (size_t i = 0; i < info->select_list.size(); ++i)
         s += (i ? ", " : "") + info->select_list[i].text;
     s += " from ";
-    for (size_t i = 0; i < info->from_list.size(); ++i) {
-        const DM_GEN_TABLE &t = info->from_list[i];
-        s += (i ? ", " : "") + t.table;
+    bool separator = false;
+    for (const DM_GEN_TABLE &t : info->from_list) {
+        if (t.has_outer && t.outer_join.empty())
+            continue; /* part of another entry's outer join */
+        s += separator ? ", " : "";
+        separator = true;
+        if (t.has_outer) {
+            s += t.outer_join;
+            continue;
+        }
+        s += t.table;
         if (!t.alias.empty() && t.alias != t.table)
             s += " " + t.alias;
     }

@@ -8,6 +8,7 @@
 #define KORV_GENSQL_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tmrec.h"
@@ -20,8 +21,12 @@ struct DM_GEN_BIND {
 };
 
 struct DM_GEN_TABLE {
+    DM_GEN_TABLE(std::string t = "", std::string a = "") : table(std::move(t)), alias(std::move(a)) {}
     std::string table;
     std::string alias;
+    std::string outer_join; /* the escape text, or empty when absorbed (has_outer) */
+    bool has_outer = false; /* written as outer_join (nothing when that is empty) */
+    int outer_side = 0;     /* added as the child of a left or full join */
 };
 
 struct DM_GEN_COLUMN {
@@ -63,6 +68,15 @@ enum {
 
 DM_SQL_INFO *dm_gen_select(const char *name, WIDGET_REC *link, int parent_occ, int occ, int *result);
 DM_SQL_INFO *dm_gen_check_pkey(const char *name, int *result);
+/* One table view's share of a description: 0 or a code. */
+int dm_gen_d_select(const char *name, WIDGET_REC *link, DM_SQL_INFO *info, bool first, bool validating);
+/* The link validation's select of the current table view: 0 or a code. */
+int gen_validation_select();
+/* 1 when a CONTINUE must be refused for the current table view. */
+int gen_continue_refused();
+/* Switches the validation-select state of a field's validation; the
+   previous state. */
+bool gen_validation_select_flag(bool on);
 /* The statements of a description ("dbms " dropped), or a code. */
 int dm_gen_build_select(DM_SQL_INFO *info, int parent_occ, int occ, const char *cursor, const char *name,
                         std::vector<std::string> &out);

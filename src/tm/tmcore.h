@@ -64,9 +64,15 @@ char *tm_screen_tran_name(SCREEN_REC *screen);
    current screen (its name is then written into the buffer of
    TM_NAME_SIZE); 0 with an empty buffer. */
 int tm_screen_transaction(char *name_buffer);
+/* The screen function: starts the screen's transaction when it is entered,
+   changes to it when it is exposed again, finishes all of them when it is
+   left. Always 0; failures are reported. */
+int sm_tm_scr_func(SCREEN_REC *screen, int flags);
 
 /* ---- commands (tmcmd.cpp) ---- */
 void tm_command_reset();
+/* Whether a transaction command is running. */
+bool tm_command_running();
 /* Whether a save sequence is running (its own or a close's). */
 bool tm_save_in_progress();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "korv/foundation/installed.h"
+#include "korv/tm/tmstart.h"
 #include "tm_fixture.h"
 #include "tminfo.h"
 
@@ -275,4 +276,30 @@ TEST_F(TmCommand, SelectInUpdateModeRecordsTheFetchedRowsAsCopied)
     EXPECT_EQ(tm_find_tv("orders")->copied_ranges, nullptr) << "not updatable: nothing recorded";
     EXPECT_EQ(cmd("CLOSE"), 0);
     EXPECT_EQ(info->images_first, nullptr);
+}
+
+TEST_F(TmCommand, TheScreenFunctionStartsAndFinishesTheScreensTransactions)
+{
+    enum { ENTRY = 128, EXIT = 16, EXPOSE = 256 };
+    b_.screen()->screen_id = 7;
+    sm_ffree(b_.screen()->name);
+    b_.screen()->name = sm_strdup("dir/cust.scr");
+    EXPECT_EQ(tm_notify(5, ENTRY, 0, 0, nullptr), 0);
+    ASSERT_NE(sm_tm_find_transaction("7_cust"), nullptr);
+    EXPECT_STREQ(tm_state().current->name, "7_cust");
+    ASSERT_EQ(cmd("START t2"), 0);
+    /* covered and uncovered: its own transaction is current again */
+    EXPECT_EQ(tm_notify(5, EXIT | EXPOSE, 0, 0, nullptr), 0);
+    EXPECT_STREQ(tm_state().current->name, "t2");
+    EXPECT_EQ(tm_notify(5, ENTRY | EXPOSE, 0, 0, nullptr), 0);
+    EXPECT_STREQ(tm_state().current->name, "7_cust");
+    /* leaving the screen finishes both */
+    log().events.clear();
+    EXPECT_EQ(tm_notify(5, EXIT, 0, 0, nullptr), 0);
+    EXPECT_EQ(tm_state().list, nullptr);
+    EXPECT_EQ(only(log().events, "FINISH").size(), 8u) << "four table views, two transactions";
+    /* a screen whose root says "-none-" has no transaction of its own */
+    prop(b_.screen(), DM_ROOT, "-none-");
+    EXPECT_EQ(tm_notify(5, ENTRY, 0, 0, nullptr), 0);
+    EXPECT_EQ(tm_state().list, nullptr);
 }

@@ -14,8 +14,9 @@
 
 #include "korv/model/reftypes.h"
 
-/* Data-change hook operations. */
-enum { DCH_STORE = 1, DCH_INSERT = 4 };
+/* Data-change hook operations (the screen's entry and exit carries the
+   entry flags as its second word). */
+enum { DCH_STORE = 1, DCH_INSERT = 4, DCH_SCREEN = 5 };
 
 /* Offscreen occurrence fetch answers. */
 enum { OCC_HAS_DATA = 0, OCC_NO_DATA = 1 };

@@ -9,6 +9,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/datacells.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "winint.h"
@@ -52,6 +53,13 @@ void default_screen_function(int flags, SCREEN_REC *s)
         return;
     }
     call_row(callable_slot(SLOT_DEFAULT_SCREEN), flags, s->name);
+}
+
+/* The transaction manager starts and finishes a screen's transactions. */
+void screen_data_notice(int flags)
+{
+    if (auto notice = data_cells().data_change)
+        notice(DCH_SCREEN, flags, 0, 0, nullptr);
 }
 
 const FNC_ENTRY *screen_function(const std::string &name)
@@ -120,6 +128,11 @@ int screen_entry_exit(int flags)
             c.debugger(DEBUG_SCREEN, DEBUG_EXIT, s->name);
         s->flags &= ~SF_ENTERED;
         fn_name = edit_text(s, CPROG);
+        screen_data_notice(flags);
+        if (model().current_screen != s || !screen_id_is_open(id)) {
+            restore();
+            return 0;
+        }
     } else {
         if (c.entry_options && (c.entry_options() & ENTRY_OPT_OPENING))
             s->flags |= SF_OPENING;
@@ -138,6 +151,11 @@ int screen_entry_exit(int flags)
         }
         event_notify(NOTIFY_SCREEN, flags, s->name);
         fn_name = edit_text(s, FE_CPROG);
+        screen_data_notice(flags);
+        if (model().current_screen != s || !screen_id_is_open(id)) {
+            restore();
+            return 0;
+        }
     }
     bool shown = !(s->flags & SF_NO_DISPLAY);
     if (entry && !modal && shown) {

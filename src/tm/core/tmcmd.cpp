@@ -1103,3 +1103,5 @@ extern "C" int dm_set_tm_clear_fast(int mode)
 void tm_command_reset() { g_cmd = CommandState{}; }
 
 bool tm_save_in_progress() { return g_cmd.save_in_progress; }
+
+bool tm_command_running() { return g_cmd.in_progress; }

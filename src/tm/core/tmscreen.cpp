@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/foundation/smmem.h"
 #include "korv/model/modelstate.h"
 #include "korv/tm/tm.h"
 #include "tmcore.h"
@@ -55,5 +56,67 @@ int tm_screen_transaction(char *name_buffer)
         }
     }
     name_buffer[0] = '\0';
+    return 0;
+}
+
+namespace {
+constexpr int k_entry = 128, k_exit = 16, k_expose = 256;
+const char k_scr_tag[] = "mkitso: sm_tm_scr_func";
+
+void scr_failure(int code)
+{
+    const char *text = tm_error_code_text(code);
+    sm_tm_error(k_scr_tag, text ? text : "", nullptr, TM_EMSG);
+}
+
+std::string current_name()
+{
+    TM_TRANSACTION *t = tm_state().current;
+    return t ? t->name : "";
+}
+
+int run(const std::string &command) { return sm_tm_command(command.c_str()); }
+} // namespace
+
+int sm_tm_scr_func(SCREEN_REC *screen, int flags)
+{
+    if (!screen || !tm_tv_first_on(screen))
+        return 0;
+    const char *root = tm_item_text(&screen->h.extensions, DM_ROOT, 0);
+    if (root && nocase_compare(root, "-none-", -1) == 0)
+        return 0;
+    std::string name = tm_screen_tran_name(screen);
+    int f = flags & (k_entry | k_exit | k_expose);
+    if (f == k_exit) {
+        /* every transaction of the screen ends with it */
+        for (;;) {
+            char found[TM_NAME_SIZE] = "";
+            if (!tm_screen_transaction(found))
+                break;
+            if (tm_command_running()) {
+                scr_failure(DM_TM_ERR_IN_PROGRESS);
+                break;
+            }
+            int rc = 0;
+            if (current_name() != found)
+                rc = run(std::string("change ") + found);
+            if (rc == 0 || rc == DM_TM_ERR_NO_TRANSACTION)
+                run("finish");
+            if (sm_tm_find_transaction(found))
+                break;
+        }
+    } else if (f == k_entry) {
+        if (tm_command_running())
+            scr_failure(DM_TM_ERR_IN_PROGRESS);
+        else
+            run("start " + name);
+    } else if (f == (k_entry | k_expose)) {
+        if (sm_tm_find_transaction(name.c_str()) && current_name() != name) {
+            if (tm_command_running())
+                scr_failure(DM_TM_ERR_IN_PROGRESS);
+            else if (run("change " + name) == 0)
+                tm_menu_styles();
+        }
+    }
     return 0;
 }

@@ -25,7 +25,8 @@ namespace {
 /* Operations of the screen model's data-change notice. */
 enum {
     OP_FIELD_CHANGED = 1, OP_CUR_FIELD_CHANGED = 2, OP_RUN_CHANGED = 3, OP_INSDEL = 4,
-    OP_UPDATE_MODE = 7, OP_SORT_BEGIN = 14, OP_SORT_END = 15,
+    OP_SCREEN = 5, OP_UPDATE_MODE = 7, OP_FIELD_ENTRY = 8, OP_MENU_STYLES = 11, OP_LISTING = 12,
+    OP_SORT_BEGIN = 14, OP_SORT_END = 15,
 };
 
 struct NotifyState {
@@ -223,6 +224,8 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
         g_notify.tracking = a != 0;
         return 0;
     }
+    if (operation == OP_LISTING)
+        return tm_state().listing_hook ? 1 : 0;
     SCREEN_REC *screen = element && element->widget ? element->widget->h.owner : nullptr;
     if (operation != OP_FIELD_CHANGED && operation != OP_INSDEL && operation != OP_UPDATE_MODE &&
         operation != OP_SORT_BEGIN)
@@ -253,6 +256,12 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
         return 0;
     case OP_INSDEL:
         return dm_insdel(a, b, c);
+    case OP_SCREEN:
+        return sm_tm_scr_func(model().current_screen, a);
+    case OP_FIELD_ENTRY:
+        return dm_set_ptocc(a, nullptr, b, 128 /* entry */);
+    case OP_MENU_STYLES:
+        return tm_menu_styles();
     case OP_UPDATE_MODE:
         return tm_state().current && tm_state().current->mode == TM_UPDATE_MODE ? 1 : 0;
     case OP_SORT_BEGIN: {

@@ -960,4 +960,39 @@ done
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+# Ctrl-K, the delete-line key, takes the order row under the cursor out of
+# the array; Save deletes that row from the database and keeps the others,
+# as a fresh look-up after a restart shows.
+start
+keys 17 Tab
+wait_for "Customer 17 found"
+for ((i = 0; i < tries; i++)); do
+  screen_text | sed -n 10,14p | grep -qE "^\|  +2 +Milk +4 " && break
+  sleep 0.1
+done
+# Name, City, Terms, the first two order numbers, then down the numbers to
+# the item of the second row.
+tabs 5
+tabs 4
+keys C-k
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | sed -n 10,14p | grep -qF Milk && break
+  sleep 0.1
+done
+! screen_text | sed -n 10,14p | grep -qF Milk || fail "Ctrl-K did not take the row out"
+keys End BTab BTab Enter
+wait_for "Customer 17 saved"
+keys Escape
+wait_for "korv ended: 0"
+start
+keys 17 Tab
+wait_for "Customer 17 found"
+for ((i = 0; i < tries; i++)); do
+  screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " && break
+  sleep 0.1
+done
+screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " || fail "the row that stayed was not found again"
+! screen_text | sed -n 10,14p | grep -qF Milk || fail "the deleted row came back from the database"
+keys Escape
+wait_for "korv ended: 0"
 echo "passed"

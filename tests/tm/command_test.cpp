@@ -303,3 +303,24 @@ TEST_F(TmCommand, TheScreenFunctionStartsAndFinishesTheScreensTransactions)
     EXPECT_EQ(tm_notify(5, ENTRY, 0, 0, nullptr), 0);
     EXPECT_EQ(tm_state().list, nullptr);
 }
+
+TEST_F(TmCommand, AQueryIsRaisedOnlyForTableViewsWithChangesBeforeTheyAreDropped)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    ASSERT_EQ(cmd("SELECT"), 0);
+    EXPECT_EQ(cmd("SELECT"), 0);
+    EXPECT_TRUE(only(log().events, "QUERY").empty()) << "nothing changed, nothing asked";
+    EXPECT_EQ(only(log().events, "DISCARD").size(), 4u);
+    TM_BI_IMAGE *image = tm_bi_make(tm_tv_info_of(tm_tv_find("orders")), 1, false);
+    ASSERT_NE(image, nullptr);
+    image->status = BI_UPDATED;
+    EXPECT_EQ(cmd("SELECT"), 0);
+    EXPECT_EQ(only(log().events, "QUERY"), (Events{"QUERY orders"}));
+    /* FORCE_CLOSE drops changes without asking */
+    image = tm_bi_make(tm_tv_info_of(tm_tv_find("orders")), 1, false);
+    ASSERT_NE(image, nullptr);
+    image->status = BI_UPDATED;
+    EXPECT_EQ(cmd("FORCE_CLOSE"), 0);
+    EXPECT_TRUE(only(log().events, "QUERY").empty());
+    EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+}

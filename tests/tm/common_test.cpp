@@ -321,7 +321,9 @@ TEST_F(TmCommon, AnImportBringsTheChangesBackAndTheSaveSendsThem)
     g_sink.clear();
     ASSERT_EQ(sm_tm_export_data(nullptr, sink_write, 1), 0);
 
-    /* the screen as a fresh select leaves it, then the stream */
+    /* the screen as a fresh select leaves it (the changes dropped without
+       a question), then the stream */
+    ASSERT_EQ(sm_tm_command("FORCE_CLOSE"), 0);
     ASSERT_EQ(sm_tm_command("SELECT"), 0);
     EXPECT_EQ(orders(), (Texts{"1|ink|3", "2|pens|5"}));
     Source source{g_sink};
@@ -343,6 +345,7 @@ TEST_F(TmCommon, ATruncatedImportIsRefusedAndChangesNothing)
     ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
     g_sink.clear();
     ASSERT_EQ(sm_tm_export_data(nullptr, sink_write, 1), 0);
+    ASSERT_EQ(sm_tm_command("FORCE_CLOSE"), 0);
     ASSERT_EQ(sm_tm_command("SELECT"), 0);
     ASSERT_EQ(sm_i_putfield("item", 1, "nib"), 0);
     TM_TV_INFO *info = tm_tv_info_of(orders_);

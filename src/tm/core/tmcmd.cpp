@@ -16,6 +16,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/tm/tm.h"
+#include "korv/props.h"
 #include "tmcore.h"
 #include "tminfo.h"
 
@@ -514,6 +515,42 @@ int tm_save_all()
     return rc;
 }
 
+/* Asks the models about the changes of a table view, when it has any. */
+int do_decide2(int event, int, int)
+{
+    static const char tag[] = "tm: do_decide2";
+    if (attr(TM_VALUE) || attr(TM_QUERY_ACTION))
+        return attr(TM_STATUS);
+    if (!tm_cur_tv_info()) {
+        sm_tm_command_errset(tag, -1);
+        return -1;
+    }
+    bool changed = false;
+    std::string it = tm_bi_delta_open();
+    for (int occ; !changed && (occ = tm_bi_delta_next(it)) > 0;) {
+        tm_attr_store_int(TM_OCC, occ);
+        int state = sm_bi_compare();
+        if (state == -1) {
+            tm_bi_delta_close(it);
+            sm_tm_command_errset(tag, -1);
+            return -1;
+        }
+        changed = state != BI_UNCHANGED;
+    }
+    tm_bi_delta_close(it);
+    if (!changed) {
+        int deleted = tm_bi_deleted_count();
+        if (deleted < 0) {
+            sm_tm_command_errset(tag, deleted);
+            return deleted;
+        }
+        changed = deleted > 0;
+    }
+    if (changed)
+        sm_tm_trans_model(event);
+    return attr(TM_STATUS);
+}
+
 int do_close(int command)
 {
     static const char tag[] = "tm: do_close";
@@ -537,6 +574,22 @@ int do_close(int command)
             failed = true;
         } else {
             action = attr(TM_VALUE);
+        }
+        if (!failed && action == TM_NO_ACTION) {
+            /* changes that would go are not thrown away without a question */
+            tm_attr_store_int(TM_QUERY_ACTION, 0);
+            int in_web = sm_prop_get_int(PR_APPLICATION, sm_prop_name_to_id("in_web"));
+            if (in_web > 0)
+                tm_attr_store_int(TM_QUERY_ACTION, TM_DISCARD_ACTION);
+            else if (do_general(TM_QUERY, TK_SEQ, do_decide2) != 0)
+                failed = true;
+            if (failed) {
+                action = TM_EXIT_ACTION;
+            } else {
+                if (int query = attr(TM_QUERY_ACTION))
+                    tm_attr_store_int(TM_VALUE, query);
+                action = attr(TM_VALUE);
+            }
         }
     }
     switch (action) {

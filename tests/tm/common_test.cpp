@@ -429,3 +429,35 @@ TEST_F(TmVersion, ASaveShowsTheVersionsTheDatabaseNowHolds)
     EXPECT_EQ(text("ver"), "6");
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
 }
+
+TEST_F(TmCommon, ChildrenOfDeletedOrMovedRowsFollowThem)
+{
+    WIDGET_REC *note = b_.widget(20, 1, 20, "note_text");
+    TVIEW_REC *notes = b_.tview("notes", {note});
+    member(note, "txt");
+    prop(notes, DM_TBLNAME, "notes");
+    WIDGET_REC *l = link(b_, 21, "order_notes", "orders", "notes");
+    prop(l, DM_LTYPE, "seq");
+    prop(l, DM_RELATIONS, "order_no order_no join");
+    ASSERT_EQ(sql("CREATE TABLE notes (order_no INT, txt CHAR(20))"), 0);
+    for (int n = 3; n <= 4; ++n)
+        ASSERT_EQ(sql("INSERT INTO orders VALUES (17, " + std::to_string(n) + ", 'x', 1)"), 0);
+    ASSERT_EQ(dm_dbms("COMMIT"), 0);
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0) << (shown().empty() ? "" : shown().back());
+    TM_TV_INFO *child = tm_tv_info_of(notes);
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    ASSERT_NE(child, nullptr);
+    child->parenting_occ = 2;
+    ASSERT_GE(sm_o_doccur(widget_fldno(no_), 1, 1), 0);
+    EXPECT_EQ(child->parenting_occ, 1) << "a row deleted above moves it up";
+    EXPECT_EQ(info->deleted_images, 1);
+    ASSERT_GT(sm_o_ioccur(widget_fldno(no_), 1, 1), 0);
+    EXPECT_EQ(child->parenting_occ, 2) << "a row inserted above moves it down";
+    child->parenting_occ = 3;
+    ASSERT_GE(sm_o_doccur(widget_fldno(no_), 3, 2), 0);
+    EXPECT_EQ(info->deleted_images, 3);
+    /* occurrence 4 is deleted first (deleted image 2), occurrence 3 next */
+    EXPECT_EQ(child->parenting_occ, -3);
+}

@@ -8,6 +8,7 @@
  */
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,12 +102,39 @@ void image_unlink_free(TM_TV_INFO *info, TM_BI_IMAGE *image)
     std::free(image);
 }
 
-int insdel_tv(TM_TV_INFO *info, int count, int first)
+/* The server views one level below the table view's own hang on its
+   occurrences: their parent occurrence follows the rows. A child of a
+   deleted row hangs on that row's deleted image (a negative number). */
+void insdel_children(TM_TV_INFO *info, int count, int first, const std::map<int, int> &deletion_number,
+                     std::set<TM_TV_INFO *> &server_views_done)
+{
+    TM_TRANSACTION *t = info->transaction;
+    TM_TV_INFO *own_sv = info->sv_head ? info->sv_head : info;
+    if (!server_views_done.insert(own_sv).second)
+        return;
+    int n = std::abs(count);
+    for (TM_TV_INFO *v = t ? t->tv_list : nullptr; v; v = v->next) {
+        TM_TV_INFO *head = v->sv_head;
+        TM_TV_INFO *parent = head ? head->parent : nullptr;
+        if (!parent || head == own_sv || (parent->sv_head ? parent->sv_head : parent) != own_sv)
+            continue;
+        int p = v->parenting_occ;
+        if (count < 0 && p >= first && p < first + n) {
+            auto it = deletion_number.find(p);
+            v->parenting_occ = it == deletion_number.end() ? 0 : -it->second;
+        } else if (p >= first) {
+            v->parenting_occ = p + count;
+        }
+    }
+}
+
+int insdel_tv(TM_TV_INFO *info, int count, int first, std::set<TM_TV_INFO *> &server_views_done)
 {
     static const char tag[] = "mkitso: dm_insdel";
     if (!info->updatable || info->bi_state != 0)
         return 0;
     int n = std::abs(count);
+    std::map<int, int> deletion_number; /* deleted occurrence -> its deleted image */
     if (count > 0) {
         for (TM_BI_IMAGE *i = info->images_first; i; i = i->next)
             if (i->status != BI_DELETED && i->occ >= first)
@@ -122,6 +150,7 @@ int insdel_tv(TM_TV_INFO *info, int count, int first)
             }
             image->status = BI_DELETED;
             image->occ = ++info->deleted_images;
+            deletion_number[occ] = image->occ;
         }
         for (TM_BI_IMAGE *i = info->images_first; i;) {
             TM_BI_IMAGE *next = i->next;
@@ -167,6 +196,7 @@ int insdel_tv(TM_TV_INFO *info, int count, int first)
         link = &r->next;
     }
     tm_bi_copied_merge(info);
+    insdel_children(info, count, first, deletion_number, server_views_done);
     return 0;
 }
 } // namespace
@@ -196,7 +226,7 @@ extern "C" int dm_insdel(int count, int field_number, int first_occ)
     WIDGET_REC *w = widget_of_field(field_number);
     if (!w)
         return 0;
-    std::set<TM_TV_INFO *> done;
+    std::set<TM_TV_INFO *> done, server_views;
     std::vector<WIDGET_REC *> widgets;
     if (ARRAY_INFO *a = widget_array(w)) {
         ARRAY_INFO *x = a;
@@ -212,7 +242,7 @@ extern "C" int dm_insdel(int count, int field_number, int first_occ)
         TM_TV_INFO *info = tv ? tm_tv_info_of(tv) : nullptr;
         if (!info || !done.insert(info).second)
             continue;
-        if (insdel_tv(info, count, first_occ) != 0)
+        if (insdel_tv(info, count, first_occ, server_views) != 0)
             return -1;
     }
     return 0;

@@ -15,6 +15,8 @@
 #include "korv/qdb/qdbcells.h"
 #include "korv/tm/tmexport.h"
 #include "korv/tm/tmstart.h"
+#include "korv/tm/tmxa.h"
+#include "dmlibs.h"
 #include "tm_db_fixture.h"
 #include "tmstream.h"
 
@@ -460,4 +462,20 @@ TEST_F(TmCommon, ChildrenOfDeletedOrMovedRowsFollowThem)
     EXPECT_EQ(info->deleted_images, 3);
     /* occurrence 4 is deleted first (deleted image 2), occurrence 3 next */
     EXPECT_EQ(child->parenting_occ, -3);
+}
+
+TEST_F(TmCommon, TheStartHandsTheModelServicesToTheDatabaseManager)
+{
+    ASSERT_EQ(dm_dbi6_init(), 0);
+    const auto *table = static_cast<const intptr_t *>(dm_model_services());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[0], static_cast<intptr_t>(4 * sizeof(intptr_t) + 63 * sizeof(void *)));
+    EXPECT_EQ(table[1], 7);
+    EXPECT_EQ(table[2], 79);
+    EXPECT_EQ(table[3], 0);
+    const auto *slots = reinterpret_cast<void (*const *)(void)>(table + 4);
+    EXPECT_EQ(slots[3], reinterpret_cast<void (*)(void)>(dm_dbms));
+    EXPECT_EQ(slots[12], nullptr);
+    EXPECT_EQ(slots[44], reinterpret_cast<void (*)(void)>(sm_tm_inquire));
+    EXPECT_EQ(slots[62], reinterpret_cast<void (*)(void)>(sm_xa_rollback));
 }

@@ -15,6 +15,7 @@
 #include "korv/menus.h"
 #include "korv/props.h"
 #include "korv/props/cells.h"
+#include "korv/tm/tmstart.h"
 #include "tm_fixture.h"
 
 namespace {
@@ -223,4 +224,18 @@ TEST_F(TmStylesProps, MenuItemsTakeTheActiveStateOfTheirClass)
                   mode == TM_NEW_MODE || mode == TM_UPDATE_MODE ? 1 : 0)
             << mode;
     }
+}
+
+TEST_F(TmStylesProps, TheStartMakesTheSystemMenusDatabaseItemsActive)
+{
+    sm_mncrinit6();
+    ASSERT_EQ(sm_menu_create(MNL_APPLIC, "smsysmen", "sm_main_menu"), 0);
+    for (const char *item : {"sm_database", "sm_transaction", "sm_exit"}) {
+        ASSERT_GE(sm_n_mnitem_create(MNL_APPLIC, "smsysmen", "sm_main_menu", "", MI_ACTION_BTTN, item), 0);
+        ASSERT_EQ(sm_n_mnitem_change(MNL_APPLIC, "smsysmen", "sm_main_menu", item, MNI_ACTIVE, 0, nullptr), 0);
+    }
+    ASSERT_EQ(dm_dbi6_init(), 0);
+    EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", "sm_database", MNI_ACTIVE), 1);
+    EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", "sm_transaction", MNI_ACTIVE), 1);
+    EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", "sm_exit", MNI_ACTIVE), 0);
 }

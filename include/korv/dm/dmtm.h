@@ -14,6 +14,9 @@ const char *dm_current_family();
    name that is no status variable, or a message number. */
 int dm_status_set_int(const char *name, long value);
 int dm_status_set_text(const char *name, const char *text);
+/* Copies the transaction manager's model service table into the one the
+   database manager hands to model libraries (once that one exists). */
+void dm_set_model_services(const void *table);
 /* The text of a status variable; empty for a name that is none. */
 const char *dm_status_text(const char *name);
 

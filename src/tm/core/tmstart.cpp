@@ -7,6 +7,7 @@
 #include "korv/dm.h"
 #include "korv/foundation/installed.h"
 #include "korv/install.h"
+#include "korv/menus.h"
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
 #include "korv/tm/tm.h"
@@ -14,6 +15,7 @@
 #include "korv/tm/tmxa.h"
 #include "tmcore.h"
 #include "tmprops.h"
+#include "tmservices.h"
 
 namespace {
 constexpr unsigned char k_int = CALL_PROTO;
@@ -121,6 +123,7 @@ constexpr int LIST_FIELD_FUNCTIONS = 15;
 
 int dm_dbi6_init()
 {
+    tm_model_services_hand_over();
     builtins_install(k_builtins);
     int count = 2;
     sm_install(LIST_FIELD_FUNCTIONS, k_field_functions, &count);
@@ -129,5 +132,8 @@ int dm_dbi6_init()
     if (sm_inquire(I_NODISP) == 0)
         dm_enable_styles();
     tm_styles_read_default();
+    /* the system menu's database and transaction items work now */
+    for (const char *item : {"sm_database", "sm_transaction"})
+        sm_n_mnitem_change(MNL_APPLIC, "smsysmen", "sm_main_menu", item, MNI_ACTIVE, 1, nullptr);
     return rc;
 }

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "korv/bitop.h"
 #include "korv/foundation/installed.h"
 #include "korv/model/datacells.h"
 #include "korv/model/syncgroups.h"
 #include "korv/qdb/qdbcells.h"
 #include "korv/tm/tmexport.h"
+#include "korv/props/cells.h"
 #include "korv/tm/tmstart.h"
 #include "korv/tm/tmxa.h"
 #include "dmlibs.h"
@@ -478,4 +480,53 @@ TEST_F(TmCommon, TheStartHandsTheModelServicesToTheDatabaseManager)
     EXPECT_EQ(slots[12], nullptr);
     EXPECT_EQ(slots[44], reinterpret_cast<void (*)(void)>(sm_tm_inquire));
     EXPECT_EQ(slots[62], reinterpret_cast<void (*)(void)>(sm_xa_rollback));
+}
+
+TEST_F(TmCommon, AScreenStreamWritesTheDefaultTransactionWithoutItsName)
+{
+    props_reset();
+    ASSERT_EQ(props_install(), 0);
+    b_.screen()->screen_id = 3;
+    sm_ffree(b_.screen()->name);
+    b_.screen()->name = sm_strdup("cust.scr");
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(tm_notify(5, 128 /* entry */, 0, 0, nullptr), 0);
+    ASSERT_NE(sm_tm_find_transaction("3_cust"), nullptr);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    /* under the web layer the members written are marked */
+    web_mode_set(1);
+    g_sink.clear();
+    ASSERT_EQ(sm_tm_export_screen_data(nullptr, sink_write, 1), 0);
+    EXPECT_EQ(g_sink.find("3_cust"), std::string::npos) << g_sink;
+    EXPECT_EQ(g_sink.rfind("Z", 0), 0u);
+    EXPECT_NE(ext_block_find(qty_->h.extensions, 24), nullptr);
+    EXPECT_NE(ext_block_find(cust_->h.extensions, 24), nullptr);
+    web_mode_set(0);
+    std::string stream = g_sink;
+    g_sink.clear();
+    ASSERT_EQ(sm_tm_export_screen_data(nullptr, sink_write, 1), 0);
+    EXPECT_EQ(ext_block_find(qty_->h.extensions, 24), nullptr) << "a screen stream starts by clearing the marks";
+    /* read back: the screen's own transaction takes it */
+    ASSERT_EQ(sm_i_putfield("qty", 1, "99"), 0);
+    ASSERT_EQ(sm_tm_command("FORCE_CLOSE"), 0);
+    Source source{stream};
+    EXPECT_EQ(sm_tm_import_screen_data(&source, source_read), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_STREQ(tm_state().current->name, "3_cust");
+    EXPECT_EQ(text("qty", 1), "3");
+    props_reset();
+}
+
+TEST_F(TmCommon, RowsAStreamLeavesOutAsUnchangedComeBackValidated)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
+    g_sink.clear();
+    ASSERT_EQ(tm_export_tv_stream(nullptr, sink_write, 0, "orders"), 0);
+    EXPECT_NE(g_sink.find("\nu"), std::string::npos) << "row 1 goes as a run: " << g_sink;
+    Source source{g_sink};
+    ASSERT_EQ(tm_import_tv_stream(&source, source_read, "orders"), 0);
+    EXPECT_GT(sm_o_bitop(widget_fldno(qty_), 1, BIT_TST, N_VALIDED), 0);
+    EXPECT_EQ(sm_o_bitop(widget_fldno(qty_), 2, BIT_TST, N_VALIDED), 0);
 }

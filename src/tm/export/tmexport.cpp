@@ -15,6 +15,8 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/bitop.h"
+#include "korv/props.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmexport.h"
 #include "tmcore.h"
@@ -82,6 +84,31 @@ std::vector<WIDGET_REC *> members_of(TM_TV_INFO *info)
     return out;
 }
 
+/* Extension block of a widget whose data went into a stream while the
+   application ran under the web layer (payload: one flag byte). */
+constexpr int EXT_TM_EXPORTED = 24;
+
+bool in_web() { return sm_prop_get_int(PR_APPLICATION, sm_prop_name_to_id("in_web")) > 0; }
+
+void exported_mark(WIDGET_REC *w)
+{
+    if (EXT_BLOCK *b = ext_block_find(w->h.extensions, EXT_TM_EXPORTED)) {
+        *ext_data<unsigned char>(b) = 1;
+        return;
+    }
+    if (EXT_BLOCK *b = ext_block_new(EXT_TM_EXPORTED, EXT_HEAD + 1)) {
+        *ext_data<unsigned char>(b) = 1;
+        ext_block_push(&w->h.extensions, b);
+    }
+}
+
+void exported_marks_clear(SCREEN_REC *screen)
+{
+    for (int f = 1; screen && f <= screen->field_count; ++f)
+        if (WIDGET_REC *w = screen_widget_of(screen, f); w && widget_fldno(w) == f)
+            ext_block_unlink(&w->h.extensions, EXT_TM_EXPORTED, 1);
+}
+
 void write_tv(std::string &out, TM_TV_INFO *info, bool force)
 {
     out += 'T';
@@ -126,6 +153,9 @@ void write_tv(std::string &out, TM_TV_INFO *info, bool force)
             }
     }
     std::vector<WIDGET_REC *> members = members_of(info);
+    if (in_web())
+        for (WIDGET_REC *w : members)
+            exported_mark(w);
     int most = 0;
     for (WIDGET_REC *w : members) {
         out += 'N';
@@ -300,6 +330,11 @@ void apply_tv(TM_TV_INFO *info, const TmStreamTv &tv)
     int occ = 1;
     for (const TmStreamOcc &o : tv.occs) {
         if (o.skipped) {
+            /* rows the database holds unchanged: validated already */
+            for (int k = 0; k < o.skipped; ++k)
+                for (int f : fields)
+                    if (f)
+                        sm_o_bitop(f, occ + k, BIT_SET, N_VALIDED);
             occ += o.skipped;
             continue;
         }
@@ -426,13 +461,17 @@ extern "C" int sm_tm_export_screen_data(void *stream, tm_write_fn write, int for
     if (!s.list || !write)
         return -1;
     TM_TRANSACTION *current = s.current;
+    exported_marks_clear(screen);
+    /* the screen's default transaction is written without its name */
+    std::string default_name = tm_screen_tran_name(screen);
+    auto written_name = [&](TM_TRANSACTION *t) { return default_name == t->name ? "" : t->name; };
     std::string out;
     for (TM_TRANSACTION *t = s.list; t; t = t->next) {
         if (t->screen != screen)
             continue;
         out += 'Z';
         tm_stream_put_int(out, t->mode);
-        tm_stream_put_text(out, t->name);
+        tm_stream_put_text(out, written_name(t));
         out += '\n';
         s.current = t;
         {
@@ -444,7 +483,7 @@ extern "C" int sm_tm_export_screen_data(void *stream, tm_write_fn write, int for
     }
     s.current = current;
     out += 'z';
-    tm_stream_put_text(out, current && current->screen == screen ? current->name : "");
+    tm_stream_put_text(out, current && current->screen == screen ? written_name(current) : "");
     out += '\n';
     return write_all(stream, write, out);
 }
@@ -459,9 +498,11 @@ extern "C" int sm_tm_import_screen_data(void *stream, tm_read_fn read)
     if (!tm_stream_parse_screen(bytes, &pos, parsed))
         return -1;
     static const char *const k_mode_commands[] = {"close", "copy", "copy_for_view", "", "copy_for_update"};
+    std::string default_name = tm_screen_tran_name(model().current_screen);
     int rc = 0;
     for (const TmStreamScreen::Block &b : parsed.blocks) {
-        rc = sm_tm_command(("start " + b.name).c_str());
+        /* the default transaction started with the screen */
+        rc = sm_tm_command(b.name.empty() ? ("change " + default_name).c_str() : ("start " + b.name).c_str());
         if (rc == 0 && b.mode >= 0 && b.mode <= 4 && *k_mode_commands[b.mode])
             rc = sm_tm_command(k_mode_commands[b.mode]);
         if (rc == 0) {
@@ -485,8 +526,8 @@ extern "C" int sm_tm_import_screen_data(void *stream, tm_read_fn read)
         if (rc)
             return rc;
     }
-    if (!parsed.blocks.empty() && !parsed.current.empty())
-        rc = sm_tm_command(("change " + parsed.current).c_str());
+    if (!parsed.blocks.empty())
+        rc = sm_tm_command(("change " + (parsed.current.empty() ? default_name : parsed.current)).c_str());
     return rc;
 }
 

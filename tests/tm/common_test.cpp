@@ -15,6 +15,7 @@
 #include "korv/model/syncgroups.h"
 #include "korv/qdb/qdbcells.h"
 #include "korv/tm/tmexport.h"
+#include "korv/props.h"
 #include "korv/props/cells.h"
 #include "korv/tm/tmstart.h"
 #include "korv/tm/tmxa.h"
@@ -529,4 +530,34 @@ TEST_F(TmCommon, RowsAStreamLeavesOutAsUnchangedComeBackValidated)
     ASSERT_EQ(tm_import_tv_stream(&source, source_read, "orders"), 0);
     EXPECT_GT(sm_o_bitop(widget_fldno(qty_), 1, BIT_TST, N_VALIDED), 0);
     EXPECT_EQ(sm_o_bitop(widget_fldno(qty_), 2, BIT_TST, N_VALIDED), 0);
+}
+
+TEST_F(TmCommon, ASortMovesTheImagesWithTheirRows)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(sm_i_putfield("qty", 2, "9"), 0);
+    /* a sort of the rows as the array layer tells it: the new order, then
+       the rows rewritten while the notice holds */
+    const int order[] = {1, 0};
+    DCH_SORT_NOTICE notice{order, 2};
+    data_cells().sort_notice = &notice;
+    int kept = tm_notify(14, 2, 0, 2, &no_->elements[0]);
+    data_cells().sort_notice = nullptr;
+    for (auto [field, texts] : {std::pair{"order_no", std::pair{"2", "1"}}, std::pair{"item", std::pair{"pens", "ink"}},
+                                std::pair{"qty", std::pair{"9", "3"}}}) {
+        ASSERT_EQ(sm_i_putfield(field, 1, texts.first), 0);
+        ASSERT_EQ(sm_i_putfield(field, 2, texts.second), 0);
+    }
+    tm_notify(15, kept, 0, 2, &no_->elements[0]);
+    EXPECT_EQ(orders(), (Texts{"2|pens|9", "1|ink|3"}));
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    ASSERT_NE(info->images_first, nullptr);
+    EXPECT_EQ(info->images_first, info->images_last) << "rewriting the rows made no image";
+    EXPECT_EQ(info->images_first->occ, 1);
+    EXPECT_STREQ(sm_i_get_bi_data("qty", 1), "5");
+    ASSERT_EQ(sm_tm_command("SAVE"), 0);
+    EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
+    EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|9"}));
 }

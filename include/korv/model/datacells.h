@@ -21,6 +21,13 @@ enum { DCH_STORE = 1, DCH_INSERT = 4, DCH_SCREEN = 5 };
 /* Offscreen occurrence fetch answers. */
 enum { OCC_HAS_DATA = 0, OCC_NO_DATA = 1 };
 
+/* What a sort tells the data-change hook with its begin notice (14): row
+   i (from 0) of the new order is row order[i] of the old one. */
+struct DCH_SORT_NOTICE {
+    const int *order;
+    int count;
+};
+
 struct DataCells {
     /* The calculator's reference reader: parses one reference at *cursor,
        moves the cursor; 0 or a message number, error position stored. */
@@ -31,6 +38,9 @@ struct DataCells {
     DATA_REF *(*var_find)(DATA_REF *ref, const char *name, int occurrence, int mode) = nullptr;
     int (*var_clear)(VAR_DESC *descriptor) = nullptr;
 
+    /* The order of the sort whose begin notice the hook is answering;
+       null outside it. */
+    const DCH_SORT_NOTICE *sort_notice = nullptr;
     /* Data-change hook: operation, length, field number, occurrence, element. */
     int (*data_change)(int operation, int length, int field_number, int occurrence, FIELD_REC *element) = nullptr;
 

@@ -252,7 +252,14 @@ int reorder(WIDGET_REC *w, int id, int n, const std::vector<int> &order, int dir
 {
     int result = texts_read(w, n, slots);
     auto change = data_cells().data_change;
+    /* the rows' new order, as texts_write places them */
+    std::vector<int> moved(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        moved[static_cast<size_t>(i)] = order[static_cast<size_t>(direction ? i : n - 1 - i)];
+    DCH_SORT_NOTICE notice{moved.data(), n};
+    data_cells().sort_notice = &notice;
     int kept = change ? change(DC_SORT_BEGIN, static_cast<int>(slots.size()), direction, n, &w->elements[0]) : 0;
+    data_cells().sort_notice = nullptr;
     if (int r = texts_write(w, slots, order, direction); r < 0)
         result = r;
     if (change)

@@ -70,6 +70,12 @@ int tm_bi_delta_next(const std::string &name);
 void tm_bi_delta_close(const std::string &name);
 void tm_bi_reset();
 
+/* ---- change tracking (tmnotify.cpp) ---- */
+struct DCH_SORT_NOTICE;
+/* The images and copied ranges of a tracked table view follow its rows
+   through a sort of the array w. */
+void tm_sort_images(WIDGET_REC *w, const DCH_SORT_NOTICE *notice);
+
 /* ---- occurrence states (tmoccstate.cpp) ---- */
 /* PV_BI_ bits of an occurrence; -1 missing argument, -2 negative
    occurrence, -3 a field that cannot be read. */

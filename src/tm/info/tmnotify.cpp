@@ -19,6 +19,7 @@
 #include "korv/model/objects.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmstart.h"
+#include "korv/model/datacells.h"
 #include "tmcore.h"
 #include "tminfo.h"
 
@@ -201,6 +202,65 @@ int insdel_tv(TM_TV_INFO *info, int count, int first, std::set<TM_TV_INFO *> &se
 }
 } // namespace
 
+void tm_sort_images(WIDGET_REC *w, const DCH_SORT_NOTICE *notice)
+{
+    if (!notice || notice->count < 2)
+        return;
+    TM_TV_INFO *info = tracked_tv(w, false);
+    if (!info)
+        return;
+    /* the sort of one array of a group is told once: by its first select entry */
+    TM_COLUMN *first = nullptr;
+    for (TM_COLUMN *c = info->select_cols; c && !first; c = c->next)
+        if (c->widget && *c->widget)
+            first = c;
+    if (!first || std::string(first->widget) != tm_widget_label(w))
+        return;
+    int n = notice->count;
+    std::vector<int> new_occ(static_cast<size_t>(n) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+        int old = notice->order[i];
+        if (old >= 0 && old < n)
+            new_occ[static_cast<size_t>(old) + 1] = i + 1;
+    }
+    for (TM_BI_IMAGE *i = info->images_first; i; i = i->next)
+        if (i->status != BI_DELETED && i->occ >= 1 && i->occ <= n && new_occ[static_cast<size_t>(i->occ)])
+            i->occ = new_occ[static_cast<size_t>(i->occ)];
+    TM_BI_RANGE *r = info->copied_ranges;
+    if (r && !r->next && r->first == 1 && r->last == n)
+        return;
+    /* the copied rows are where the sort put them: the ranges are rebuilt */
+    std::vector<bool> copied(static_cast<size_t>(n) + 1, false);
+    std::vector<TM_BI_RANGE *> beyond;
+    for (TM_BI_RANGE *x = info->copied_ranges; x; x = x->next)
+        for (int occ = x->first; occ <= x->last; ++occ)
+            if (occ >= 1 && occ <= n)
+                copied[static_cast<size_t>(new_occ[static_cast<size_t>(occ)])] = true;
+    for (TM_BI_RANGE *x = info->copied_ranges; x;) {
+        TM_BI_RANGE *next = x->next;
+        std::free(x);
+        x = next;
+    }
+    info->copied_ranges = nullptr;
+    TM_BI_RANGE **tail = &info->copied_ranges;
+    for (int occ = 1; occ <= n; ++occ) {
+        if (!copied[static_cast<size_t>(occ)])
+            continue;
+        int last = occ;
+        while (last + 1 <= n && copied[static_cast<size_t>(last) + 1])
+            ++last;
+        auto *range = static_cast<TM_BI_RANGE *>(std::malloc(sizeof(TM_BI_RANGE)));
+        if (!range) {
+            sm_tm_msg_emsg("mkitso: tm_sort_images", SM_MALLOC);
+            return;
+        }
+        *range = TM_BI_RANGE{nullptr, occ, last};
+        *tail = range;
+        tail = &range->next;
+        occ = last;
+    }
+}
+
 extern "C" int dm_fld_changed(int field_number, int occ, int own_transaction)
 {
     WIDGET_REC *w = widget_of_field(field_number);
@@ -295,8 +355,10 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
     case OP_UPDATE_MODE:
         return tm_state().current && tm_state().current->mode == TM_UPDATE_MODE ? 1 : 0;
     case OP_SORT_BEGIN: {
-        /* Images are not renumbered by a sort: tracking stops until it ends. */
+        /* the images move with their rows; tracking stops until it ends */
         int was = g_notify.tracking;
+        if (element && element->widget)
+            tm_sort_images(element->widget, data_cells().sort_notice);
         g_notify.tracking = false;
         return was;
     }

@@ -2,6 +2,8 @@
 
 #include "korv/executive/keycodes.h"
 #include "korv/executive/menus.h"
+#include "korv/menus.h"
+#include "menustate.h"
 #include "pimenus.h"
 #include "platform_screen.h"
 #include "pool.h"
@@ -272,6 +274,77 @@ TEST_F(Menus, ChoosingAndHelpBecomeStringEventsAndTheHelpBracket)
     EXPECT_EQ(sm_pi_menu_item_choose(2, item), 0);
     EXPECT_EQ(queued_words(), (std::vector<int>{PI_EV_MENU_HELP_OPEN, HELP, PI_EV_MENU_HELP_CLOSE}));
     EXPECT_EQ(pi_state().menu.chosen, &m.items[0]);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Menus, DestroyingAMenuDropsItsNativeMenusAndToolbar)
+{
+    pi_state().options.flags |= PIO_MENUS_PER_SCREEN;
+    FakeMenu m{"New", "Open"};
+    m.on_toolbar({0});
+    MENU_PAIR install{s, &m.root};
+    ASSERT_EQ(hook(WSR_MENU_INSTALL, MNS_SCREEN, &install), 0);
+    sm_pi_flush();
+    PI_MENU_REC *r = pi_menu_rec_of(&m.menu);
+    ASSERT_NE(r, nullptr);
+    void *toolbar = r->def->toolbar;
+    void *bar = r->bar_menu;
+    ASSERT_NE(bar, nullptr);
+    log.clear();
+    EXPECT_EQ(hook(WSR_MENU_DESTROY, 0, &m.menu), 0);
+    std::vector<std::pair<int, int>> destroyed;
+    for (const Logged &l : log)
+        destroyed.emplace_back(l.operation, l.value);
+    EXPECT_EQ(destroyed, (std::vector<std::pair<int, int>>{{PO_TOOLBAR_DESTROY, 0}, {PO_MENU_DESTROY, 1}}))
+        << "the toolbar, then the bar's menu, which was current";
+    EXPECT_EQ(platform->calls.back().data, bar);
+    EXPECT_EQ(platform->calls[platform->calls.size() - 2].data, toolbar);
+    EXPECT_EQ(sm_pi_screen_of_screen(s)->menubar.current, nullptr);
+    EXPECT_EQ(pi_menu_rec_of(&m.menu), nullptr) << "its record is free";
+    EXPECT_EQ(hook(WSR_MENU_DESTROY, 0, &m.menu), 0) << "twice is harmless";
+}
+
+/* The menu system's choice of a popup, as its dispatcher answers it. */
+MENU_INSTALLED *g_choice = nullptr;
+int choose(int operation, int, void *data)
+{
+    if (operation == MENU_OP_POPUP_CHOOSE)
+        static_cast<MENU_REQUEST *>(data)->installed = g_choice;
+    return 0;
+}
+
+TEST_F(Menus, ADialogPopsUpOnlyItsOwnMenus)
+{
+    FakeMenu m{"Cut"};
+    MENU_INSTALLED installed{};
+    installed.root = &m.root;
+    g_choice = &installed;
+    menu_dispatch_fn kept = menu_state().dispatcher;
+    menu_state().dispatcher = choose;
+    struct Case {
+        int location;
+        uint32_t screen_flags;
+        int popups;
+    } const cases[] = {
+        {MNL_APPLIC, 0, 1},
+        {MNL_APPLIC, 0x20000, 0},
+        {MNL_SCREEN, 0x20000, 1},
+        {MNL_FIELD, 0x20000, 1},
+        {MNL_APPLIC, 0x20000 | 0x8000, 1},
+    };
+    uint32_t flags = s->flags;
+    for (const Case &c : cases) {
+        platform->clear();
+        installed.location = c.location;
+        s->flags = flags | c.screen_flags;
+        EXPECT_EQ(hook(WSR_MENU_POPUP, 0, nullptr), 0);
+        EXPECT_EQ(platform->count(PO_MENU_POPUP), c.popups) << c.location << " " << c.screen_flags;
+    }
+    s->flags = flags;
+    menu_state().dispatcher = kept;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "focus.h"
 #include "follow.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/platformops.h"
 #include "korv/executive/menus.h"
 #include "pimouse.h"
@@ -163,6 +164,7 @@ int dispatch(int code, int value, void *data)
             return sm_pi_menu_show(value, menu, item);
         return sm_pi_menu_item_changed(value, menu, item);
     }
+    case WSR_MENU_DESTROY: return sm_pi_menu_destroy(static_cast<MENU_NODE *>(data));
     case WSR_MENU_POPUP: return sm_pi_menu_select();
     case WSR_MENU_OPENER_GONE: return sm_pi_menu_object_gone(static_cast<MENU_INSTANCE *>(data));
     case WSR_TOOLBAR_DISPLAY: return sm_pi_toolbar_want(value);
@@ -191,6 +193,10 @@ int dispatch(int code, int value, void *data)
     case WSR_FIELD_TEXT: {
         auto *change = static_cast<FIELD_CHANGE *>(data);
         return change ? sm_pi_update_queue_text(change->field, value, change->first, change->last) : 0;
+    }
+    case WSR_FIELD_BIT: {
+        auto *change = static_cast<WS_ELEM_VALUE *>(data);
+        return change ? sm_pi_field_update_request(value, change->element, change->value, change->extra) : 0;
     }
     case WSR_SCROLL_BRACKET: sm_pi_updates_suspend(US_ARRAY_SCROLL, value); return 0;
     case WSR_SHIFT_BRACKET: sm_pi_updates_suspend(US_OCC_SHIFT, value); return 0;

@@ -12,6 +12,7 @@
 #include "korv/display/status.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/menus.h"
+#include "korv/menus.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "menuacc.h"
@@ -629,6 +630,30 @@ int sm_pi_menu_unlink(MENU_NODE *menu, MENU_INSTANCE *node)
     return 0;
 }
 
+int sm_pi_menu_destroy(MENU_NODE *menu)
+{
+    PI_MENU_REC *r = pi_menu_rec_of(menu);
+    if (!r)
+        return 0;
+    bool was_current = false;
+    if (PI_MENU_DEF *def = r->def) {
+        PI_MENUBAR &bar = bar_of(def->owner);
+        if (bar.current == r) {
+            bar.current = nullptr;
+            was_current = true;
+        }
+        if (def->toolbar)
+            pi_platform(PO_TOOLBAR_DESTROY, 0, def->toolbar);
+        def->toolbar = nullptr;
+    }
+    if (r->bar_menu)
+        pi_platform(PO_MENU_DESTROY, was_current ? 1 : 0, r->bar_menu);
+    if (r->popup_menu)
+        pi_platform(PO_MENU_DESTROY, 0, r->popup_menu);
+    sm_pi_pool_release(ms().menus, r->index);
+    return 0;
+}
+
 int sm_pi_menu_object_gone(MENU_INSTANCE *node)
 {
     PI_MENU_DEF *def = pi_menu_def_of(node);
@@ -673,7 +698,13 @@ int sm_pi_menu_popup(MENU_INSTANCE *node)
 int sm_pi_menu_select()
 {
     MENU_INSTALLED *chosen = menu_popup_choose();
-    return chosen ? sm_pi_menu_popup(chosen->root) : 0;
+    if (!chosen)
+        return 0;
+    /* a dialog pops up only its own menus, never the application's */
+    SCREEN_REC *s = model().current_screen;
+    if (chosen->location == MNL_APPLIC && s && sm_pi_screen_is_dialog_window(sm_pi_screen_of_screen(s)))
+        return 0;
+    return sm_pi_menu_popup(chosen->root);
 }
 
 int sm_pi_menu_item_prop(PI_MENU_ITEM_REC *irec, int code, void *out)

@@ -102,6 +102,7 @@ struct PI_ITEM_CHANGE {
 int sm_pi_menu_prop_changed(int property, MENU_NODE *menu);
 int sm_pi_menu_request(int scope, SCREEN_REC *screen, MENU_INSTANCE *node);
 int sm_pi_menu_unlink(MENU_NODE *menu, MENU_INSTANCE *node);
+int sm_pi_menu_destroy(MENU_NODE *menu);
 int sm_pi_menu_item_hide(int flags, MENU_NODE *menu, MENU_ITEM *item);
 int sm_pi_menu_item_changed(int property, MENU_NODE *menu, MENU_ITEM *item);
 int sm_pi_menu_show(int flags, MENU_NODE *menu, MENU_ITEM *item);

@@ -24,6 +24,7 @@
 #include "pirecords.h"
 #include "piscreen.h"
 #include "selection.h"
+#include "updates.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ bool selection_list(const PI_ELEMENT *e)
         return false;
     GROUP_MEMBER *member = widget_group_member(e->widget->widget);
     return member && member->group && (member->group->group_flags & (GP_SINGLE | GP_CKBOX));
+}
+
+/* A list whose widget is a member of a group that may hold several
+   selections: the platform's own marks are the selection. */
+bool multiple_selection(const PI_ELEMENT *e)
+{
+    GROUP_MEMBER *member = widget_group_member(e->widget->widget);
+    return member && member->group && !(member->group->group_flags & GP_SINGLE);
 }
 
 /* Text elements take their column from the character under the mouse. */
@@ -70,18 +79,29 @@ void text_column(PI_MOUSE_REC &r)
 void follow_data(const PI_MOUSE_REC &r)
 {
     PI_ELEMENT *e = r.element;
-    if (!e || !e->field || any_button(r))
+    if (!e || !e->field)
         return;
+    bool down = any_button(r);
+    int occurrence = sm_pi_element_is_shared(e) ? r.value : 0;
     switch (e->kind) {
+    case PK_CHECK_BOX:
+    case PK_RADIO_BUTTON:
+    case PK_TOGGLE_BUTTON: sm_pi_update_force_check(e, occurrence); break;
     case PK_LIST_BOX:
-        if (!selection_list(e))
-            sm_pi_focus_sync_needed();
-        break;
     case PK_OPTION_MENU:
+        if (e->kind == PK_LIST_BOX && multiple_selection(e))
+            break;
+        if (!down)
+            sm_pi_focus_sync_needed();
+        sm_pi_update_force_check(e, occurrence);
+        break;
     case PK_MULTI_LINE:
     case PK_SLIDER:
     case PK_SINGLE_LINE:
-    case PK_COMBO_BOX: sm_pi_focus_sync_needed(); break;
+    case PK_COMBO_BOX:
+        if (!down)
+            sm_pi_focus_sync_needed();
+        break;
     default: break;
     }
 }

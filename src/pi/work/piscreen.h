@@ -63,6 +63,9 @@ struct PI_XY_REQ {
 PI_SCREEN *sm_pi_screen_new(SCREEN_REC *screen);
 void sm_pi_screen_free(PI_SCREEN *ps);
 PI_SCREEN *sm_pi_screen_of_screen(SCREEN_REC *screen);
+/* Shown as a dialog: centred-dialog flag of the screen, not opened
+   inactive, not in the screen editor. */
+int sm_pi_screen_is_dialog_window(const PI_SCREEN *screen);
 int pi_list_push(PI_LIST_NODE **head, void *object);
 bool pi_list_contains(PI_LIST_NODE *head, void *object);
 void pi_list_remove(PI_LIST_NODE **head, void *object);

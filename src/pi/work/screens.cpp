@@ -120,6 +120,15 @@ PI_SCREEN *sm_pi_screen_of_screen(SCREEN_REC *screen)
     return screen ? reinterpret_cast<PI_SCREEN *>(pi_chain_find(screen->h.extensions, EXT_PLATFORM)) : nullptr;
 }
 
+int sm_pi_screen_is_dialog_window(const PI_SCREEN *ps)
+{
+    /* the screen flags that mark a window shown as a dialog, and the editor */
+    enum : uint32_t { SCREEN_DIALOG = 0x20000, SCREEN_IN_EDITOR = 0x8000 };
+    const SCREEN_REC *s = ps ? ps->screen : nullptr;
+    return s && (s->flags & SCREEN_DIALOG) && !(s->flags & SCREEN_IN_EDITOR) && !(ps->flags & PS_OPENED_INACTIVE) ? 1
+                                                                                                              : 0;
+}
+
 PI_SCREEN *sm_pi_screen_new(SCREEN_REC *screen)
 {
     PI_STATE &st = pi_state();

@@ -16,6 +16,7 @@
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/dataref.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/reftypes.h"
 #include "korv/model/wrap.h"
 #include "korv/platformops.h"
@@ -264,7 +265,45 @@ PI_UPDATE *find(PI_UPDATE_NODE *n, uint32_t kind, int occurrence)
     return nullptr;
 }
 
+/* The kind-1 update at the key of an element's occurrence (0: its own),
+   made when none is queued, with the recorded state and forced flag. */
+int check_update(PI_ELEMENT *key, int occ, int before, bool forced, PI_UPDATE **out)
+{
+    *out = nullptr;
+    PI_SCREEN *s = screen_of(key);
+    if (!s)
+        return PI_NO_RECORD;
+    if ((*out = find(pi_update_node(s, key), UK_CHECK, occ))) {
+        if (forced)
+            (*out)->first = 1;
+        return 0;
+    }
+    PI_UPDATE *u = update_new(UK_CHECK, occ);
+    if (!u)
+        return -1;
+    u->value = before;
+    u->first = forced ? 1 : 0;
+    if (sm_pi_screen_queue_work(s, WK_SYNC) != 0) {
+        pi_free(u);
+        return -1;
+    }
+    if (int r = update_insert(s, key, u))
+        return r;
+    /* an insert queued before it may have swallowed it */
+    *out = find(pi_update_node(s, key), UK_CHECK, occ);
+    return 0;
+}
+
 /* Sending. */
+
+void send_check(PI_ELEMENT *e, PI_UPDATE *u)
+{
+    int state = sm_pi_occ_is_selected(e, u->occurrence);
+    if (!u->first && state == u->value)
+        return;
+    PI_CHECK_REQ req{e, u->occurrence};
+    pi_platform(PO_SET_CHECK, state, &req);
+}
 
 void send_text(PI_ELEMENT *e, PI_UPDATE *u)
 {
@@ -540,6 +579,59 @@ int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int las
     return update_insert(s, key, u);
 }
 
+int sm_pi_field_update_request(int attribute, FIELD_REC *field, int occurrence, int before)
+{
+    if (attribute != N_SELECTED || !field || !field->widget)
+        return 0;
+    PI_ELEMENT *e = sm_pi_element_of_field(field);
+    if (!e)
+        return PI_NO_RECORD;
+    if (int r = element_check(field))
+        return r;
+    /* the element's own occurrence is its change, not an offscreen one */
+    if (occurrence == first_shown(field->widget) + element_index(field))
+        occurrence = 0;
+    PI_ELEMENT *key = nullptr;
+    int occ = 0;
+    if (!key_of(field, occurrence, true, &key, &occ))
+        return 0;
+    PI_UPDATE *u = nullptr;
+    return check_update(key, occ, before ? 1 : 0, false, &u);
+}
+
+PI_UPDATE *sm_pi_update_force_check(PI_ELEMENT *element, int occurrence)
+{
+    if (!element || !element->field || !element->widget)
+        return nullptr;
+    PI_ELEMENT *key = element;
+    int occ = 0;
+    if (sm_pi_element_is_shared(element)) {
+        key = &element->widget->elements[0];
+        occ = occurrence > 0 ? occurrence : first_shown(element->field->widget) + element_index(element->field);
+    }
+    PI_UPDATE *u = nullptr;
+    check_update(key, occ, sm_pi_occ_is_selected(key, occ) ? 0 : 1, true, &u);
+    return u;
+}
+
+int sm_pi_occ_is_selected(PI_ELEMENT *element, int occurrence)
+{
+    FIELD_REC *f = element ? element->field : nullptr;
+    if (!f)
+        return 0;
+    int on = occurrence > 0 ? sm_o_bitop(f->field_no, occurrence, BIT_TST, N_SELECTED)
+                            : sm_bitop(f->field_no, BIT_TST, N_SELECTED);
+    if (on == 1)
+        return 1;
+    if (element->kind != PK_LIST_BOX)
+        return 0;
+    enum { REVERSE = 16 };
+    int attribute = occurrence > 0 ? sm_o_finquire(f->field_no, occurrence, FD_SCATTR) : sm_finquire(f->field_no, FD_SCATTR);
+    if (attribute == -1)
+        attribute = sm_finquire(f->field_no, FD_ATTR);
+    return attribute > 0 && (attribute & REVERSE) ? 1 : 0;
+}
+
 int sm_pi_update_queue_occ_insert(FIELD_REC *field, int occurrence, int count)
 {
     PI_ELEMENT *e = sm_pi_element_of_field(field);
@@ -612,6 +704,7 @@ void sm_pi_updates_flush(PI_SCREEN *s)
             }
             switch (u->kind) {
             case UK_TEXT: send_text(e, u); break;
+            case UK_CHECK: send_check(e, u); break;
             case UK_WRAP_EDIT: send_wrap_edit(e, u); break;
             case UK_OCC_SHIFT: send_occ_shift(e, u); break;
             default: break;

@@ -27,8 +27,8 @@ enum { US_ARRAY_SCROLL = 1, US_OCC_SHIFT = 2 };
 struct PI_UPDATE {
     uint32_t kind;
     int32_t occurrence; /* from 1 on a shared element; 0: the element itself */
-    intptr_t value;     /* kind 0: owned snapshot; 2: character count; 131: signed count */
-    int32_t first;      /* kind 0: first offset; 2: position */
+    intptr_t value;     /* kind 0: owned snapshot; 1: state before; 2: character count; 131: signed count */
+    int32_t first;      /* kind 0: first offset; 1: forced; 2: position */
     int32_t second;     /* kind 0: last offset; 2: EDIT_INSERT or EDIT_DELETE */
     int32_t whole;      /* kind 0: send the whole range without comparing */
     PI_UPDATE *next;
@@ -47,6 +47,11 @@ struct PI_TEXT_REQ {
     const char *text;
     int32_t first;
     int32_t last;
+    int32_t occurrence;
+};
+/* Platform 1039's record; the integer is the state to show. */
+struct PI_CHECK_REQ {
+    PI_ELEMENT *element;
     int32_t occurrence;
 };
 /* Platform 1030's record. */
@@ -70,6 +75,14 @@ int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int las
 int sm_pi_update_queue_occ_insert(FIELD_REC *field, int occurrence, int count);
 int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inserted);
 void sm_pi_updates_suspend(int bit, int on);
+/* Request 1795: a field's bit is about to change (attribute code, the
+   field, its occurrence or 0, the state before). */
+int sm_pi_field_update_request(int attribute, FIELD_REC *field, int occurrence, int before);
+/* After a click the platform's control toggled itself: set it back to the
+   data at the next flush. Null without memory or element. */
+PI_UPDATE *sm_pi_update_force_check(PI_ELEMENT *element, int occurrence);
+/* An occurrence (0: the element's own) is selected. */
+int sm_pi_occ_is_selected(PI_ELEMENT *element, int occurrence);
 
 void sm_pi_updates_flush(PI_SCREEN *screen);
 void sm_pi_updates_drop(PI_ELEMENT *element, int kind);

@@ -66,6 +66,21 @@ TEST_F(Selection, ATypedKeyReplacesTheSelection)
     EXPECT_TRUE(queued_words().empty());
 }
 
+TEST_F(Selection, OnlyTheDataCharactersOfAMaskedSelectionAreDeleted)
+{
+    /* mask "99-99": data, data, the literal "-", data, data */
+    b.edit(text, 12, "1919" "0-" "1919");
+    text_field()->flags[0] = static_cast<uint8_t>((text_field()->flags[0] & 0xF0) | 7);
+    sm_putfield(text_field()->field_no, "12-34");
+    cursor_on(text_field(), 4);
+    selected(0, 1, 0, 4);
+    EXPECT_EQ(sm_pi_text_delete_selection(text_index(), BKSP), 2);
+    EXPECT_EQ(queued_words(), join({go(6, 0, 1), repeat(DELE, 2)})) << "the literal is not deleted";
+    selected(0, 2, 0, 3);
+    EXPECT_EQ(sm_pi_text_delete_selection(text_index(), 0), 1);
+    EXPECT_TRUE(queued_words().empty()) << "a selection of the literal alone deletes nothing";
+}
+
 TEST_F(Selection, ADeleteAcrossOccurrencesErasesTailWholeAndHead)
 {
     for (int o = 1; o <= 4; ++o)

@@ -14,6 +14,9 @@ void field_selection_clear();
    digits, letters or both. */
 bool is_punct_char(int c);
 bool field_edit_alnum(const FIELD_REC *element);
+/* 0 when a display position of an element takes input, -1 for a literal
+   of its edit mask or, for the edits above, a punctuation character. */
+int field_position_is_data(FIELD_REC *element, int position);
 /* The first and last offsets the cursor may take in an element. */
 int field_first_column(FIELD_REC *element);
 int field_last_column(FIELD_REC *element);

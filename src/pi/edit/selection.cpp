@@ -37,15 +37,20 @@ SCREEN_REC *current() { return model().current_screen; }
 
 bool rtjust(const FIELD_REC *f) { return (f->flags[2] & FB2_RTJUST) != 0; }
 
-/* Characters of text[offset, offset + length) that are not data. */
+/* Characters of text[offset, offset + length) that are not data: the
+   punctuation of a digits or letters edit, else the literals of the mask,
+   which stand at the same positions in every occurrence. */
 int nondata(FIELD_REC *f, const std::string &text, int offset, int length)
 {
-    if (length <= 0 || !field_edit_alnum(f))
+    if (length <= 0)
         return 0;
+    bool punctuation = field_edit_alnum(f);
     int n = 0;
-    for (int i = std::max(offset, 0); i < offset + length && i < static_cast<int>(text.size()); ++i)
-        if (is_punct_char(static_cast<unsigned char>(text[static_cast<size_t>(i)])))
+    for (int i = std::max(offset, 0); i < offset + length && i < static_cast<int>(text.size()); ++i) {
+        if (punctuation ? is_punct_char(static_cast<unsigned char>(text[static_cast<size_t>(i)]))
+                        : field_position_is_data(f, i) != 0)
             ++n;
+    }
     return n;
 }
 

@@ -67,6 +67,10 @@ int sm_pi_selection_pending();
 /* The end of a flush: the screen to activate, then caret and focus. */
 void pi_flush_focus();
 
+/* The platform scrolled an element's shared window to an occurrence (from
+   0): the other arrays of its synchronised ring follow. */
+void sm_pi_element_refill(PI_ELEMENT *element, int first);
+
 /* Field accessors the focus and the selection share. */
 int sm_pi_field_shift_offset(FIELD_REC *element);
 int sm_pi_field_cursor_column(FIELD_REC *element);

@@ -1,5 +1,6 @@
 #include "focus.h"
 #include "korv/executive/keycodes.h"
+#include "inputstate.h"
 #include "platform_screen.h"
 
 namespace {
@@ -131,6 +132,40 @@ TEST_F(Focus, ABusyUntilInputCursorEndsAtTheNextWait)
     EXPECT_EQ(sm_pi_wait_input(0, 0), 1);
     EXPECT_EQ(platform->values(PO_CURSOR_SHAPE), (std::vector<int>{1, 0}));
     sm_pi_queue_clear();
+}
+
+TEST_F(Focus, AClearOnInputFieldIsSelectedWholeEachTimeItsFocusIsSent)
+{
+    enum { CLEAR_ON_INPUT = 0x80 };
+    sm_putfield(text_field()->field_no, "abc");
+    text_field()->flags[0] |= CLEAR_ON_INPUT;
+    input_state().whole_selected = 1;
+    cursor_on(text_field(), 0); /* the next key replaces the text */
+    uint32_t flags = s->flags;
+    struct Case {
+        uint32_t screen_flags;
+        int selections;
+    } const cases[] = {{0, 1}, {0, 1}, {0x8000, 0}};
+    for (const Case &c : cases) {
+        s->flags = flags | c.screen_flags;
+        platform->clear();
+        std::vector<int> order;
+        platform->on(PO_SELECTION_SET, [&](int, void *) {
+            order.push_back(PO_SELECTION_SET);
+            return 0;
+        });
+        platform->on(PO_FOCUS, [&](int, void *) {
+            order.push_back(PO_FOCUS);
+            return 0;
+        });
+        sm_pi_focus_sync_needed();
+        sm_pi_flush();
+        std::vector<int> expected(static_cast<size_t>(c.selections), PO_SELECTION_SET);
+        expected.push_back(PO_FOCUS);
+        EXPECT_EQ(order, expected) << "screen flags " << c.screen_flags;
+    }
+    s->flags = flags;
+    input_state().whole_selected = 0;
 }
 
 } // namespace

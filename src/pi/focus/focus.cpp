@@ -139,6 +139,10 @@ bool focus_due(SCREEN_REC *s, int id)
 /* Shows the user what the next key will overwrite. */
 void select_replaced_text(SCREEN_REC *s)
 {
+    /* the screen editor edits the screen, not its data */
+    enum : uint32_t { SCREEN_IN_EDITOR = 0x8000 };
+    if (s->flags & SCREEN_IN_EDITOR)
+        return;
     FIELD_REC *f = s->cur_field;
     FIELD_REC *base = f ? pi_base_field(f) : nullptr;
     if (!base || !field_clear_pending(f))

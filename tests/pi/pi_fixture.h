@@ -10,6 +10,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
+#include "korv/platformops.h"
 #include "pistate.h"
 #include "recording_platform.h"
 
@@ -21,6 +22,8 @@ class PiTest : public ::testing::Test {
         driver_ = term_out_state().driver;
         pi_state_reset();
         platform = std::make_unique<RecordingPlatform>();
+        /* every flush ends with it */
+        platform->quiet(PO_TOOLBARS_REFRESH);
     }
     void TearDown() override
     {

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "length.h"
@@ -306,6 +308,32 @@ TEST_F(Screens, TheOneShotFlagMarksTheNextNewScreenOnly)
     hook(WSR_SCREEN_CLOSE, 0, b1.screen());
     hook(WSR_SCREEN_CLOSE, 0, b2.screen());
     sm_pi_flush();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Screens, EveryFlushRefreshesTheToolbarsBeforeTheFocus)
+{
+    platform->loud(PO_TOOLBARS_REFRESH);
+    sm_pi_flush();
+    EXPECT_EQ(platform->operations(), std::vector<int>{PO_TOOLBARS_REFRESH}) << "even with nothing to do";
+    ScreenBuilder b;
+    b.screen()->screen_id = 4;
+    model().current_screen = b.screen();
+    hook(WSR_SCREEN_OPEN, 0, b.screen());
+    platform->clear();
+    sm_pi_flush();
+    std::vector<int> ops = platform->operations();
+    auto at = [&](int op) { return std::find(ops.begin(), ops.end(), op) - ops.begin(); };
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), PO_TOOLBARS_REFRESH), 1);
+    EXPECT_LT(at(PO_SCREEN_SHOW), at(PO_TOOLBARS_REFRESH)) << "after the screen work";
+    EXPECT_LT(at(PO_TOOLBARS_REFRESH), at(PO_SCREEN_ACTIVATE)) << "before the focus";
+    EXPECT_LT(at(PO_SCREEN_ACTIVATE), static_cast<long>(ops.size()));
+    hook(WSR_SCREEN_CLOSE, 0, b.screen());
+    sm_pi_flush();
+    model().current_screen = nullptr;
 }
 
 } // namespace

@@ -31,7 +31,8 @@ int RecordingPlatform::entry(int operation, int value, void *data)
 
 int RecordingPlatform::dispatch(int operation, int value, void *data)
 {
-    calls.push_back({operation, value, data});
+    if (!quiet_.count(operation))
+        calls.push_back({operation, value, data});
     auto &queued = script_[operation];
     if (!queued.empty()) {
         int a = queued.front();

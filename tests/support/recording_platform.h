@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -50,6 +51,10 @@ class RecordingPlatform {
     /* The integers of every call of `operation`, in order. */
     std::vector<int> values(int operation) const;
     void clear() { calls.clear(); }
+    /* Calls of `operation` are answered but not logged (an operation every
+       flush sends, for tests about something else), or logged again. */
+    void quiet(int operation) { quiet_.insert(operation); }
+    void loud(int operation) { quiet_.erase(operation); }
 
     std::vector<Call> calls;
 
@@ -60,6 +65,7 @@ class RecordingPlatform {
     std::map<int, std::deque<int>> script_;
     std::map<int, int> defaults_;
     std::map<int, Action> actions_;
+    std::set<int> quiet_;
     std::deque<std::vector<int>> input_;
     int timer_ = 0; /* tenths left on the input timer */
     void *previous_;

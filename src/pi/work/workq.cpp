@@ -158,6 +158,7 @@ void sm_pi_flush()
         }
     }
     sm_pi_menus_apply_changes();
+    pi_platform(PO_TOOLBARS_REFRESH, 0, nullptr);
     pi_flush_focus();
     sm_pi_follow_cursor();
     /* Items put aside run first at the next flush, not in an outer one. */

@@ -144,7 +144,7 @@ TEST_F(Updates, ChangesInsideAnInsertAreSwallowed)
     sm_pi_flush();
     std::vector<int> ops;
     for (const auto &c : platform->calls)
-        if (c.operation != PO_BATCH && c.operation != PO_FOCUS_SYNCED)
+        if (c.operation != PO_BATCH && c.operation != PO_FOCUS_SYNCED && c.operation != PO_VISIBLE_RANGE)
             ops.push_back(c.operation);
     EXPECT_EQ(ops, (std::vector<int>{PO_OCC_BATCH, PO_OCC_INSERT, PO_OCC_INSERT, PO_OCC_INSERT, PO_OCC_BATCH}));
     EXPECT_EQ(texts, (std::vector<std::string>{"r4  ", "r5  ", "r6  "}));
@@ -194,6 +194,33 @@ TEST_F(Updates, ScrollingSuspendsTextUpdatesOfSharedElements)
     sm_pi_window_system_hook(WSR_SCROLL_BRACKET, 0, nullptr);
     ASSERT_EQ(sm_pi_update_queue_text(element(2), 0, -1, -1), 0);
     EXPECT_EQ(queued().size(), 1u);
+}
+
+TEST_F(Updates, AnOccurrenceOutsideTheVisibleRowsQueuesNothing)
+{
+    /* the platform's window shows rows (from 0) first .. first + count - 1 */
+    int asked = 0, first = 0, count = 5;
+    platform->on(PO_VISIBLE_RANGE, [&](int, void *data) {
+        ++asked;
+        sm_pi_widget_set_visible_range(static_cast<PI_ELEMENT *>(data), first, count);
+        return 0;
+    });
+    struct Case {
+        int occurrence;
+        size_t queued;
+    } const cases[] = {{7, 0}, {12, 0}, {6, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(sm_pi_update_queue_text(element(1), c.occurrence, -1, -1), 0);
+        EXPECT_EQ(queued().size(), c.queued) << c.occurrence;
+    }
+    EXPECT_EQ(asked, 1) << "the range is asked once";
+    /* a scroll of the window forgets it: a window of eight rows shows 7 */
+    sm_pi_widget_clear_visible_range(sm_pi_element_of_field(element(1)));
+    count = 8;
+    EXPECT_EQ(sm_pi_update_queue_text(element(1), 7, -1, -1), 0);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].occurrence, 7);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(Updates, TheHookQueuesTheChangeItIsTold)

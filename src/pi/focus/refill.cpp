@@ -50,6 +50,7 @@ void sm_pi_element_refill(PI_ELEMENT *element, int first)
     ARRAY_INFO *own = f ? elem_array_info(f) : nullptr;
     if (!own)
         return;
+    sm_pi_widget_clear_visible_range(element);
     for (ARRAY_INFO *a = own->ring_next; a && a != own; a = a->ring_next) {
         WIDGET_REC *w = a->widget;
         PI_ELEMENT *e = w && w->elem_count > 0 ? sm_pi_element_of_field(&w->elements[0]) : nullptr;
@@ -57,9 +58,11 @@ void sm_pi_element_refill(PI_ELEMENT *element, int first)
             continue;
         if (e->kind == PK_GRID_COLUMN)
             continue; /* a grid scrolls its rows as one */
-        if (sm_pi_element_is_shared(e))
+        if (sm_pi_element_is_shared(e)) {
             pi_platform(PO_SCROLL_TO, first, e);
-        else
+            sm_pi_widget_clear_visible_range(e);
+        } else {
             refill_elements(w, a, first);
+        }
     }
 }

@@ -240,8 +240,10 @@ int sm_pi_element_open(FIELD_REC *field)
         return -1;
     }
     ARRAY_INFO *array = widget_array(field->widget);
-    if (sm_pi_element_is_shared(element) && array && array->first_shown != 1)
+    if (sm_pi_element_is_shared(element) && array && array->first_shown != 1) {
         pi_platform(PO_SCROLL_TO, array->first_shown - 1, element);
+        sm_pi_widget_clear_visible_range(element);
+    }
     return 0;
 }
 

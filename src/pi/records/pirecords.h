@@ -105,6 +105,12 @@ int sm_pi_element_fieldno(PI_ELEMENT *element);
 int sm_pi_element_is_shared(PI_ELEMENT *element);
 int sm_pi_element_needs_window(PI_ELEMENT *element, int element_number);
 
+/* The occurrences (from 0) a shared window shows: set by the platform when
+   asked (1061), forgotten when the window scrolls. */
+void sm_pi_widget_set_visible_range(PI_ELEMENT *element, int first, int count);
+void sm_pi_widget_clear_visible_range(PI_ELEMENT *element);
+int sm_pi_widget_occurrence_visible(PI_WIDGET *widget, int index);
+
 struct PI_ATTRS;
 /* Sizes and position of a widget from its attribute record. */
 void pi_widget_measure(PI_WIDGET *widget, const PI_ATTRS *attrs);

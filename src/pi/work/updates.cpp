@@ -221,7 +221,7 @@ int update_insert(PI_SCREEN *s, PI_ELEMENT *e, PI_UPDATE *u)
 }
 
 /* The element an update is keyed on and its occurrence; false: no update. */
-bool key_of(FIELD_REC *field, int occurrence, bool shift_sensitive, PI_ELEMENT **key, int *occ)
+bool key_of(FIELD_REC *field, int occurrence, bool shift_sensitive, PI_ELEMENT **key, int *occ, bool visible_only = false)
 {
     PI_ELEMENT *e = sm_pi_element_of_field(field);
     int suspended = pi_state().work.suspended;
@@ -238,7 +238,7 @@ bool key_of(FIELD_REC *field, int occurrence, bool shift_sensitive, PI_ELEMENT *
             *occ = shown + element_index(field);
         }
         *key = &e->widget->elements[0];
-        return true;
+        return !visible_only || sm_pi_widget_occurrence_visible(e->widget, *occ - 1);
     }
     if (occurrence > 0 || e->kind == PK_NO_WINDOW)
         return false;
@@ -547,7 +547,7 @@ int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int las
         return r;
     PI_ELEMENT *key = nullptr;
     int occ = 0;
-    if (!key_of(field, occurrence, true, &key, &occ))
+    if (!key_of(field, occurrence, true, &key, &occ, true))
         return 0;
     PI_SCREEN *s = screen_of(key);
     if (!s)

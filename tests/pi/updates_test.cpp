@@ -6,6 +6,7 @@
 
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/dataref.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
@@ -221,6 +222,47 @@ TEST_F(Updates, AnOccurrenceOutsideTheVisibleRowsQueuesNothing)
     ASSERT_EQ(queued().size(), 1u);
     EXPECT_EQ(queued()[0].occurrence, 7);
     EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Updates, AnArrayOfFixedRowsKeepsItsRowsThroughInsertsAndDeletes)
+{
+    for (int o = 1; o <= 8; ++o)
+        sm_o_putfield(1, o, ("r" + std::to_string(o)).c_str());
+    struct Case {
+        int occurrence, count;
+        std::vector<std::pair<int, int>> queued; /* (occurrence, signed count) */
+    } const cases[] = {
+        {3, 2, {{3, 2}, {9, -2}}},    /* old rows 7-8, now 9-10, go */
+        {3, -2, {{3, -2}, {7, 2}}},   /* two blank rows come in at the end */
+        {7, -5, {{7, -2}, {7, 2}}},   /* a delete past the rows in use is cut */
+    };
+    for (const Case &c : cases) {
+        DATA_REF ref{};
+        array_blank_occurrence(&ref, widget_array(list));
+        ref.occurrence = c.occurrence;
+        EXPECT_EQ(sm_pi_window_system_hook(WSR_OCC_INSERT, c.count, &ref), 0);
+        dataref_release(&ref, 0);
+        std::vector<std::pair<int, int>> got;
+        for (const PI_UPDATE &u : queued())
+            got.emplace_back(u.occurrence, static_cast<int>(u.value));
+        EXPECT_EQ(got, c.queued) << c.occurrence << " " << c.count;
+        sm_pi_updates_free(ps);
+    }
+}
+
+TEST_F(Updates, ANewOccurrenceCountInsertsOrDeletesAtTheEnd)
+{
+    for (int o = 1; o <= 8; ++o)
+        sm_o_putfield(1, o, ("r" + std::to_string(o)).c_str());
+    EXPECT_EQ(sm_pi_window_system_hook(WSR_OCC_COUNT, 10, element(1)), 0);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].occurrence, 9);
+    EXPECT_EQ(queued()[0].value, 2);
+    sm_pi_updates_free(ps);
+    EXPECT_EQ(sm_pi_window_system_hook(WSR_OCC_COUNT, 6, element(1)), 0);
+    ASSERT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued()[0].occurrence, 7);
+    EXPECT_EQ(queued()[0].value, -2);
 }
 
 TEST_F(Updates, TheHookQueuesTheChangeItIsTold)

@@ -198,6 +198,8 @@ int dispatch(int code, int value, void *data)
         auto *change = static_cast<WS_ELEM_VALUE *>(data);
         return change ? sm_pi_field_update_request(value, change->element, change->value, change->extra) : 0;
     }
+    case WSR_OCC_COUNT: return sm_pi_update_queue_occ_shift(value, static_cast<FIELD_REC *>(data));
+    case WSR_OCC_INSERT: return sm_pi_update_queue_array_shift(value, static_cast<DATA_REF *>(data));
     case WSR_SCROLL_BRACKET: sm_pi_updates_suspend(US_ARRAY_SCROLL, value); return 0;
     case WSR_SHIFT_BRACKET: sm_pi_updates_suspend(US_OCC_SHIFT, value); return 0;
     case WSR_SCREEN_OPEN: return sm_pi_screen_open(static_cast<SCREEN_REC *>(data));

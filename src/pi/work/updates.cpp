@@ -656,6 +656,64 @@ int sm_pi_update_queue_occ_insert(FIELD_REC *field, int occurrence, int count)
     return update_insert(s, key, u);
 }
 
+namespace {
+
+/* The shared, not word-wrapped element whose occurrences shift; null
+   (with the answer) otherwise. */
+PI_ELEMENT *shifting_element(FIELD_REC *field, int *answer)
+{
+    *answer = 0;
+    PI_ELEMENT *e = field ? sm_pi_element_of_field(field) : nullptr;
+    if (!e) {
+        *answer = PI_NO_RECORD;
+        return nullptr;
+    }
+    if ((*answer = element_check(field)))
+        return nullptr;
+    if (!sm_pi_element_is_shared(e) || widget_ww_state(field->widget))
+        return nullptr;
+    return e;
+}
+
+int in_use(FIELD_REC *field)
+{
+    ARRAY_INFO *a = elem_array_info(field);
+    return a ? array_count(a) : 0;
+}
+
+} // namespace
+
+int sm_pi_update_queue_occ_shift(int count, FIELD_REC *first)
+{
+    int answer = 0;
+    if (!shifting_element(first, &answer))
+        return answer;
+    int old = in_use(first);
+    int change = count - old;
+    if (change == 0)
+        return 0;
+    return sm_pi_update_queue_occ_insert(first, change > 0 ? old + 1 : count + 1, change);
+}
+
+int sm_pi_update_queue_array_shift(int n, DATA_REF *ref)
+{
+    int answer = 0;
+    FIELD_REC *field = ref ? dataref_element(ref) : nullptr;
+    if (!shifting_element(field, &answer) || n == 0)
+        return answer;
+    int a = ref->occurrence;
+    int b = in_use(field);
+    int first = n;
+    if (n < 0 && a - 1 - n > b)
+        first = a - 1 - b;
+    if (first != 0)
+        if (int r = sm_pi_update_queue_occ_insert(field, a, first))
+            return r;
+    /* the window keeps its rows: what an insert pushes past the end goes,
+       as many blank rows come in at the end as a delete took */
+    return sm_pi_update_queue_occ_insert(field, n > 0 ? b + 1 : b + 1 + first, -first);
+}
+
 int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inserted)
 {
     PI_ELEMENT *e = sm_pi_element_of_field(field);

@@ -11,6 +11,7 @@
 struct PI_SCREEN;
 struct PI_ELEMENT;
 struct FIELD_REC;
+struct DATA_REF;
 
 /* Update kinds. */
 enum {
@@ -74,6 +75,11 @@ struct PI_WRAP_REQ {
 int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int last);
 int sm_pi_update_queue_occ_insert(FIELD_REC *field, int occurrence, int count);
 int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inserted);
+/* Request 1794: the array of its first element now holds count
+   occurrences. Request 1796: n occurrences inserted (deleted when
+   negative) at the reference's occurrence of an array of fixed rows. */
+int sm_pi_update_queue_occ_shift(int count, FIELD_REC *first);
+int sm_pi_update_queue_array_shift(int n, DATA_REF *ref);
 void sm_pi_updates_suspend(int bit, int on);
 /* Request 1795: a field's bit is about to change (attribute code, the
    field, its occurrence or 0, the state before). */

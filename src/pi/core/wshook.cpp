@@ -198,6 +198,25 @@ int dispatch(int code, int value, void *data)
         auto *change = static_cast<WS_ELEM_VALUE *>(data);
         return change ? sm_pi_field_update_request(value, change->element, change->value, change->extra) : 0;
     }
+    case WSR_SHIFT_OFFSET:
+    case WSR_FIRST_SHOWN: {
+        auto *notice = static_cast<WS_ELEM_VALUE *>(data);
+        if (!notice)
+            return 0;
+        return code == WSR_SHIFT_OFFSET ? sm_pi_update_queue_shift_offset(notice->element, notice->value)
+                                        : sm_pi_update_queue_first_occ(notice->element, notice->value);
+    }
+    case WSR_DEFAULT_STATE: return sm_pi_update_queue_state(static_cast<FIELD_REC *>(data));
+    case WSR_MNEMONIC: return sm_pi_update_queue_mnemonic(static_cast<FIELD_REC *>(data));
+    case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
+    case WSR_WIDGET_DATA_LENGTH: return sm_pi_update_queue_data_length(static_cast<WIDGET_REC *>(data), value);
+    case WSR_VSCROLL:
+    case WSR_HSCROLL:
+        return sm_pi_update_queue_scroll_bar(static_cast<WIDGET_REC *>(data),
+                                             code == WSR_VSCROLL ? UK_VSCROLL : UK_HSCROLL, value);
+    case WSR_WIDGET_HIDDEN: return sm_pi_update_queue_hidden(static_cast<WIDGET_REC *>(data), value);
+    case WSR_JUSTIFY: return sm_pi_update_queue_widget(static_cast<WIDGET_REC *>(data), UK_JUSTIFY, value);
+    case WSR_COLUMN_HEADING: return sm_pi_update_queue_widget(static_cast<WIDGET_REC *>(data), UK_HEADING, 0);
     case WSR_OCC_COUNT: return sm_pi_update_queue_occ_shift(value, static_cast<FIELD_REC *>(data));
     case WSR_OCC_INSERT: return sm_pi_update_queue_array_shift(value, static_cast<DATA_REF *>(data));
     case WSR_SCROLL_BRACKET: sm_pi_updates_suspend(US_ARRAY_SCROLL, value); return 0;

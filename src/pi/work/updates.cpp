@@ -579,8 +579,37 @@ int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int las
     return update_insert(s, key, u);
 }
 
+PI_UPDATE *pi_update_get(PI_ELEMENT *e, int kind, bool *created)
+{
+    *created = false;
+    PI_SCREEN *s = screen_of(e);
+    if (!s)
+        return nullptr;
+    if (PI_UPDATE *u = find(pi_update_node(s, e), static_cast<uint32_t>(kind), 0))
+        return u;
+    PI_UPDATE *u = update_new(static_cast<uint32_t>(kind), 0);
+    if (!u)
+        return nullptr;
+    if (sm_pi_screen_queue_work(s, WK_SYNC) != 0) {
+        pi_free(u);
+        return nullptr;
+    }
+    if (update_insert(s, e, u) != 0)
+        return nullptr;
+    *created = true;
+    return find(pi_update_node(s, e), static_cast<uint32_t>(kind), 0);
+}
+
+PI_UPDATE *sm_pi_update_get(PI_ELEMENT *e, int kind)
+{
+    bool created = false;
+    return pi_update_get(e, kind, &created);
+}
+
 int sm_pi_field_update_request(int attribute, FIELD_REC *field, int occurrence, int before)
 {
+    if ((attribute == N_TPROTECT || attribute == N_ALLPROTECT) && field)
+        return sm_pi_update_queue_state(field);
     if (attribute != N_SELECTED || !field || !field->widget)
         return 0;
     PI_ELEMENT *e = sm_pi_element_of_field(field);
@@ -593,7 +622,7 @@ int sm_pi_field_update_request(int attribute, FIELD_REC *field, int occurrence, 
         occurrence = 0;
     PI_ELEMENT *key = nullptr;
     int occ = 0;
-    if (!key_of(field, occurrence, true, &key, &occ))
+    if (!key_of(field, occurrence, true, &key, &occ, e->kind != PK_GRID_COLUMN))
         return 0;
     PI_UPDATE *u = nullptr;
     return check_update(key, occ, before ? 1 : 0, false, &u);
@@ -755,6 +784,7 @@ void sm_pi_updates_flush(PI_SCREEN *s)
         s->updates = n->next;
         PI_ELEMENT *e = n->element;
         bool batch = false;
+        PI_UPDATE *first_shown = nullptr; /* sent after all the others */
         for (PI_UPDATE *u = n->first; u;) {
             if ((u->kind == UK_TEXT || u->kind == UK_CHECK) && sm_pi_element_is_shared(e) && !batch) {
                 pi_platform(PO_TEXT_BATCH, 1, e);
@@ -765,15 +795,23 @@ void sm_pi_updates_flush(PI_SCREEN *s)
             case UK_CHECK: send_check(e, u); break;
             case UK_WRAP_EDIT: send_wrap_edit(e, u); break;
             case UK_OCC_SHIFT: send_occ_shift(e, u); break;
-            default: break;
+            case UK_FIRST_SHOWN: break;
+            default: pi_update_send_state(e, u); break;
             }
             PI_UPDATE *next = u->next;
             if (batch && (!next || (next->kind & UK_SHIFT_BIT))) {
                 pi_platform(PO_TEXT_BATCH, 0, e);
                 batch = false;
             }
-            update_free(u);
+            if (u->kind == UK_FIRST_SHOWN)
+                first_shown = u;
+            else
+                update_free(u);
             u = next;
+        }
+        if (first_shown) {
+            pi_update_send_state(e, first_shown);
+            update_free(first_shown);
         }
         pi_free(n);
     }

@@ -11,6 +11,7 @@
 struct PI_SCREEN;
 struct PI_ELEMENT;
 struct FIELD_REC;
+struct WIDGET_REC;
 struct DATA_REF;
 
 /* Update kinds. */
@@ -18,6 +19,17 @@ enum {
     UK_TEXT = 0,
     UK_CHECK = 1,
     UK_WRAP_EDIT = 2,
+    UK_SHIFT = 4,
+    UK_FIRST_SHOWN = 5,
+    UK_DATA_LENGTH = 8,
+    UK_STATES = 9,
+    UK_VSCROLL = 10,
+    UK_HSCROLL = 11,
+    UK_HIDDEN = 12,
+    UK_MNEMONIC = 13,
+    UK_JUSTIFY = 14,
+    UK_RANGE = 15,
+    UK_HEADING = 16,
     UK_OCC_SHIFT = 131,
     UK_SHIFT_BIT = 0x80,
 };
@@ -55,6 +67,13 @@ struct PI_CHECK_REQ {
     PI_ELEMENT *element;
     int32_t occurrence;
 };
+/* Platform 1034's record, filled by the platform: the rows its window
+   shows (the first from 0). */
+struct PI_VISIBLE_REQ {
+    PI_ELEMENT *element;
+    int32_t first;
+    int32_t count;
+};
 /* Platform 1030's record. */
 struct PI_OCC_REQ {
     PI_ELEMENT *element;
@@ -81,6 +100,26 @@ int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inser
 int sm_pi_update_queue_occ_shift(int count, FIELD_REC *first);
 int sm_pi_update_queue_array_shift(int n, DATA_REF *ref);
 void sm_pi_updates_suspend(int bit, int on);
+/* The update of a kind at occurrence 0 of an element, made (value 0) and
+   queued when none is; null without memory. *created tells which. */
+PI_UPDATE *sm_pi_update_get(PI_ELEMENT *element, int kind);
+PI_UPDATE *pi_update_get(PI_ELEMENT *element, int kind, bool *created);
+/* Requests of the element states (updkinds.cpp): 0, -1, -2 or -17. */
+int sm_pi_update_queue_shift_offset(FIELD_REC *field, int offset);
+int sm_pi_update_queue_first_occ(FIELD_REC *field, int occurrence);
+int sm_pi_update_queue_state(FIELD_REC *field);
+int sm_pi_update_queue_data_length(WIDGET_REC *widget, int old_length);
+int sm_pi_update_queue_scroll_bar(WIDGET_REC *widget, int kind, int on);
+int sm_pi_update_queue_hidden(WIDGET_REC *widget, int before);
+int sm_pi_update_queue_mnemonic(FIELD_REC *field);
+int sm_pi_update_queue_widget(WIDGET_REC *widget, int kind, int value);
+int sm_pi_update_queue_range(FIELD_REC *field);
+/* The element must not be shown (hidden widget, blanked check mark,
+   hidden screen); the screen editor shows everything. */
+int sm_pi_element_is_hidden(PI_ELEMENT *element);
+/* Sends a state update of those kinds at the flush. */
+void pi_update_send_state(PI_ELEMENT *element, PI_UPDATE *update);
+
 /* Request 1795: a field's bit is about to change (attribute code, the
    field, its occurrence or 0, the state before). */
 int sm_pi_field_update_request(int attribute, FIELD_REC *field, int occurrence, int before);

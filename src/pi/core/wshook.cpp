@@ -10,6 +10,7 @@
 #include "focus.h"
 #include "follow.h"
 #include "korv/model.h"
+#include "lists.h"
 #include "korv/model/arrays.h"
 #include "korv/platformops.h"
 #include "korv/executive/menus.h"
@@ -206,6 +207,12 @@ int dispatch(int code, int value, void *data)
         return code == WSR_SHIFT_OFFSET ? sm_pi_update_queue_shift_offset(notice->element, notice->value)
                                         : sm_pi_update_queue_first_occ(notice->element, notice->value);
     }
+    case WSR_OPTION_DROP: return sm_pi_option_menu_drop(value, static_cast<FIELD_REC *>(data));
+    case WSR_LIST_TOP: return sm_pi_list_set_top(value, static_cast<FIELD_REC *>(data));
+    case WSR_ACTIVATION_QUEUED:
+        if (PI_ELEMENT *e = data ? sm_pi_element_of_field(static_cast<FIELD_REC *>(data)) : nullptr)
+            e->widget->flags |= PW_ACTIVATION_QUEUED;
+        return 0;
     case WSR_DEFAULT_STATE: return sm_pi_update_queue_state(static_cast<FIELD_REC *>(data));
     case WSR_MNEMONIC: return sm_pi_update_queue_mnemonic(static_cast<FIELD_REC *>(data));
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));

@@ -16,6 +16,7 @@
 #include "korv/platformops.h"
 #include "pimouse.h"
 #include "pistate.h"
+#include "lists.h"
 #include "pool.h"
 
 namespace {
@@ -154,6 +155,7 @@ int sm_pi_setup(int *argc, char ***argv)
         s.menu.flags |= MENU_TOOLBARS_WANTED;
     if (s.menu.flags & MENU_TOOLBARS_WANTED)
         s.menu.flags |= MENU_TOOLBARS_SHOWN;
+    pi_lists_builtins_install();
     return 0;
 }
 

@@ -1,0 +1,71 @@
+/* Option menus and lists through the platform: the item list read again,
+   the drop-down state, the first row, the built-ins. */
+#include <cstring>
+#include <string>
+
+#include "korv/executive/optmenu.h"
+#include "korv/foundation/installed.h"
+#include "lists.h"
+#include "platform_screen.h"
+
+namespace {
+
+enum { WT_OPTION_MENU = 8 };
+
+class Lists : public PlatformScreen {};
+
+TEST_F(Lists, TheItemsOfAnOptionMenuAreReadAgain)
+{
+    EXPECT_EQ(sm_upd_select(text_field()->field_no), -1) << "a text field holds no items";
+    EXPECT_EQ(sm_upd_select(99), -1);
+    list->widget_type = WT_OPTION_MENU;
+    EXPECT_EQ(sm_upd_select(1), -2) << "no list was ever built";
+    for (int o = 1; o <= 3; ++o)
+        sm_o_putfield(1, o, std::string(1, static_cast<char>('a' + o - 1)).c_str());
+    OPTMENU_LIST *l = optmenu_build_list(list, 0);
+    ASSERT_NE(l, nullptr);
+    ASSERT_STREQ(optmenu_item_text(l, 2), "b");
+    sm_o_putfield(1, 2, "x");
+    PI_WIDGET *pw = sm_pi_widget_of(list);
+    ASSERT_NE(pw, nullptr);
+    pw->flags |= PW_SELECTION_ITERATOR;
+    EXPECT_EQ(sm_n_upd_select("list"), 0);
+    l = optmenu_build_list(list, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_STREQ(optmenu_item_text(l, 2), "x");
+    EXPECT_EQ(pw->flags & PW_SELECTION_ITERATOR, 0) << "the platform reads the items again";
+    EXPECT_EQ(sm_n_upd_select("nothing"), -1);
+    optmenu_list_reset(list, 1); /* the executive frees it when the screen closes */
+}
+
+TEST_F(Lists, ADropDownTheListRefusedIsNotRemembered)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(text);
+    ASSERT_NE(pw, nullptr);
+    pw->flags |= PW_ACTIVATION_QUEUED;
+    platform->answer(PO_OPTION_DROP, 0);
+    EXPECT_EQ(hook(WSR_OPTION_DROP, 1, text_field()), 0);
+    EXPECT_EQ(pw->flags & (PW_DROPPED_DOWN | PW_ACTIVATION_QUEUED), 0);
+    platform->answer(PO_OPTION_DROP, 1);
+    EXPECT_EQ(hook(WSR_OPTION_DROP, 1, text_field()), 1);
+    EXPECT_EQ(pw->flags & PW_DROPPED_DOWN, PW_DROPPED_DOWN);
+    hook(WSR_OPTION_DROP, 0, text_field());
+    EXPECT_EQ(pw->flags & PW_DROPPED_DOWN, 0);
+    EXPECT_EQ(platform->values(PO_OPTION_DROP), (std::vector<int>{1, 1, 0}));
+    hook(WSR_LIST_TOP, 8, element(1));
+    EXPECT_EQ(platform->values(PO_LIST_TOP), std::vector<int>{7}) << "rows from 0";
+}
+
+TEST_F(Lists, TheReadAgainFunctionsAreBuiltIns)
+{
+    pi_lists_builtins_install();
+    int count = 0;
+    FNC_ENTRY *rows = install_list(LIST_PROTO, &count);
+    int found = 0;
+    for (int i = 0; rows && i < count; ++i)
+        if (rows[i].name && (!std::strcmp(rows[i].name, "sm_upd_select(i)") || !std::strcmp(rows[i].name, "sm_n_upd_select(s)")))
+            ++found;
+    EXPECT_EQ(found, 2);
+}
+
+} // namespace

@@ -14,6 +14,8 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "lookup.h"
+#include "pirecords.h"
 #include "pievents.h"
 #include "pistate.h"
 
@@ -195,6 +197,33 @@ void pi_paste_end()
     p = PASTE_STATE{};
 }
 
+namespace {
+
+/* A window of the current screen's sibling run made the current one; the
+   activation it causes is not queued again. */
+void activate(SCREEN_REC *s)
+{
+    SCREEN_REC *current = model().current_screen;
+    if (!s || s == current || !sm_pi_screens_are_siblings(current, s))
+        return;
+    PASTE_STATE &p = paste();
+    int kept = p.flags & PASTE_NO_ACTIVATION;
+    p.flags |= PASTE_NO_ACTIVATION;
+    sm_pi_screen_select(s);
+    p.flags = (p.flags & ~PASTE_NO_ACTIVATION) | kept;
+}
+
+/* A list dropped down by the user, not by an activation being queued. */
+bool list_dropped(SCREEN_REC *s, int field_number)
+{
+    if (!s || field_number < 1 || field_number > s->field_count || !s->fields)
+        return false;
+    PI_ELEMENT *e = sm_pi_element_of_field(s->fields[field_number - 1]);
+    return e && e->widget && (e->widget->flags & PW_DROPPED_DOWN) && !(e->widget->flags & PW_ACTIVATION_QUEUED);
+}
+
+} // namespace
+
 extern "C" {
 
 void sm_pi_event_clear(void)
@@ -339,12 +368,17 @@ int sm_pi_internal_event(int word)
         return QCTL;
     case PI_EV_WAKE:
         return 0;
-    case PI_EV_SCROLL:
     case PI_EV_ACTIVATE:
+        if (a)
+            activate(sm_pi_screen_lookup(LOOKUP_ID, a[0]));
+        return 0;
     case PI_EV_LIST_SELECT:
+        return a && list_dropped(sm_pi_screen_lookup(LOOKUP_ID, a[0]), static_cast<int>(a[1])) ? int(EXIT) : 0;
+    case PI_EV_SCROLL:
     case PI_EV_LIST_MOUSE:
     case PI_EV_GRID_COLUMN:
-        /* Their actions need the platform records of screens and widgets. */
+        /* the scroll, list selection and grid column services they need
+           are not part of this core yet */
         return 0;
     default:
         break;

@@ -1,0 +1,103 @@
+/* Screens found for the platform, sibling runs, insert mode, and the
+   internal events that act on screens and lists. */
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
+#include "korv/model/screenstack.h"
+#include "lookup.h"
+#include "pievents.h"
+#include "platform_screen.h"
+
+namespace {
+
+class Lookup : public PlatformScreen {
+  protected:
+    ScreenBuilder b2{10, 20}, b3{10, 20};
+    SCREEN_REC *s2 = nullptr, *s3 = nullptr;
+    void SetUp() override
+    {
+        PlatformScreen::SetUp();
+        s2 = b2.screen();
+        s3 = b3.screen();
+        s2->screen_id = 21;
+        s3->screen_id = 22;
+        /* the display list: s, then s2, then s3 */
+        s->below = s2;
+        s2->below = s3;
+    }
+    void TearDown() override
+    {
+        s->below = nullptr;
+        s2->below = nullptr;
+        PlatformScreen::TearDown();
+    }
+    /* An internal event read from the queue and carried out. */
+    int event(std::vector<int> words)
+    {
+        for (int w : words)
+            sm_pi_queue_push(w);
+        int word = sm_pi_queue_pop();
+        EXPECT_EQ(sm_pi_event_decode(word), 0);
+        return sm_pi_internal_event(word);
+    }
+};
+
+TEST_F(Lookup, ScreensAreFoundByIdDepthAndOwnedObject)
+{
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_ID, 22), s3);
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_ID, 99), nullptr);
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_STACK_DEPTH, 1), s2);
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_STACK_DEPTH, 9), s) << "a short stack gives the current screen";
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_WIDGET, reinterpret_cast<intptr_t>(text)), s);
+    EXPECT_EQ(sm_pi_screen_lookup(7, 1), nullptr);
+}
+
+TEST_F(Lookup, ASiblingRunEndsAtTheFirstScreenWithoutTheFlag)
+{
+    s->flags |= SF_SIBLING;
+    EXPECT_EQ(sm_pi_screens_are_siblings(s, s2), 1);
+    EXPECT_EQ(sm_pi_screens_are_siblings(s2, s), 1);
+    EXPECT_EQ(sm_pi_screens_are_siblings(s, s3), 0) << "s2 has no flag";
+    EXPECT_EQ(sm_pi_screens_are_siblings(s2, s3), 0);
+    sm_pi_screen_leave_siblings(s2, 0);
+    EXPECT_EQ(sm_pi_screens_are_siblings(s, s3), 1);
+    sm_pi_screen_leave_siblings(s, 0);
+    EXPECT_EQ(s->flags & SF_SIBLING, uint32_t{SF_SIBLING}) << "kept: leaving only clears";
+    sm_pi_screen_leave_siblings(s, 1);
+    EXPECT_EQ(sm_pi_screens_are_siblings(s, s2), 0);
+}
+
+TEST_F(Lookup, InsertModeIsSetOrOnlyAsked)
+{
+    int kept = insert_mode();
+    struct Case {
+        int mode, answer, now;
+    } const cases[] = {{2, kept ? 1 : 2, 0}, {3, 2, 0}, {1, 2, 1}, {3, 1, 1}, {2, 1, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(sm_pi_insert_mode(c.mode), c.answer) << c.mode;
+        EXPECT_EQ(insert_mode() != 0, c.now != 0) << c.mode;
+    }
+    sm_pi_insert_mode(kept ? 1 : 2);
+}
+
+TEST_F(Lookup, AListDroppedDownByTheUserEndsWithExit)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(text);
+    ASSERT_NE(pw, nullptr);
+    std::vector<int> ev{PI_EV_LIST_SELECT, 0, s->screen_id, text_field()->field_no};
+    EXPECT_EQ(event(ev), 0) << "not dropped down";
+    pw->flags |= PW_DROPPED_DOWN;
+    EXPECT_EQ(event(ev), int(EXIT));
+    pw->flags |= PW_ACTIVATION_QUEUED;
+    EXPECT_EQ(event(ev), 0) << "an activation is on its way";
+}
+
+TEST_F(Lookup, OnlyASiblingWindowIsActivated)
+{
+    EXPECT_EQ(event({PI_EV_ACTIVATE, 0, s3->screen_id}), 0);
+    EXPECT_EQ(model().current_screen, s) << "not a sibling";
+    EXPECT_EQ(event({PI_EV_ACTIVATE, 0, 77}), 0);
+    EXPECT_EQ(model().current_screen, s) << "no such screen";
+    EXPECT_EQ(pi_state().paste.flags & PASTE_NO_ACTIVATION, 0);
+}
+
+} // namespace

@@ -17,7 +17,7 @@ class States : public PlatformScreen {
     {
         static const int ops[] = {PO_JUSTIFY,    PO_HEADING,    PO_RELOAD,       PO_DATA_LENGTH,   PO_VSCROLL,
                                   PO_HSCROLL,    PO_ELEMENT_HIDE, PO_ENABLED_STATE, PO_DEFAULT_STATE, PO_MNEMONIC,
-                                  PO_SCROLL_TO,  PO_SET_TEXT,   PO_WIDGET_RECORD_FREE};
+                                  PO_SCROLL_TO,  PO_SET_TEXT,   PO_WIDGET_RECORD_FREE, PO_ELEMENT_RESIZE};
         platform->clear();
         sm_pi_flush();
         std::vector<std::pair<int, int>> out;
@@ -107,6 +107,89 @@ TEST_F(States, TheMnemonicIsFoundInTheShownText)
     b.edit(text, 56, "\40");
     hook(WSR_MNEMONIC, 0, text_field());
     EXPECT_EQ(flush(), (Sent{{PO_MNEMONIC, -1}})) << "beyond the text";
+}
+
+/* The platform's fonts: a character 7 pixels wide, a line 16 high. */
+int extent(int, void *data)
+{
+    auto *r = static_cast<PI_EXTENT_REQ *>(data);
+    r->characters *= 7;
+    r->lines *= 16;
+    return 0;
+}
+
+TEST_F(States, ANaturalSizeTakesWhatIsSetAndMeasuresTheRest)
+{
+    PI_ELEMENT *e = sm_pi_element_of_field(text_field());
+    PI_WIDGET *pw = e->widget;
+    platform->on(PO_TEXT_EXTENT, extent);
+    struct Case {
+        int16_t width, height;
+        int type;
+        bool to_contents;
+        int contents_answer;
+        int w, h;
+    } const cases[] = {
+        {50, 20, 2, false, 0, 50, 20},  /* both set: nothing is measured */
+        {0, 20, 2, false, 0, 70, 20},   /* ten characters */
+        {0, 0, 2, false, 0, 70, 16},
+        {0, 0, 4, true, 0, 33, 44},     /* a button that sizes to its contents */
+        {0, 0, 4, true, -1, 70, 16},    /* ... whose platform cannot say */
+        {0, 0, 2, true, 0, 70, 16},     /* a text field never sizes to contents */
+    };
+    for (const Case &c : cases) {
+        pw->width = c.width;
+        pw->height = c.height;
+        text->widget_type = c.type;
+        b.edit(text, 102, c.to_contents ? "1" : "0");
+        platform->on(PO_NATURAL_SIZE, [&](int value, void *data) {
+            EXPECT_EQ(value, NATURAL_OF_ELEMENT);
+            auto *r = static_cast<PI_SIZE_REQ *>(data);
+            r->width = 33;
+            r->height = 44;
+            return c.contents_answer;
+        });
+        int w = -1, h = -1;
+        EXPECT_EQ(sm_pi_element_natural_size(e, &w, &h), 0);
+        EXPECT_EQ(w, c.w) << c.width << " " << c.type;
+        EXPECT_EQ(h, c.h) << c.height << " " << c.type;
+    }
+    EXPECT_EQ(sm_pi_element_natural_size(nullptr, nullptr, nullptr), PI_NO_RECORD);
+}
+
+TEST_F(States, AWidgetOfANewLengthIsResizedWhenItsSizeIsWrong)
+{
+    PI_WIDGET *pw = sm_pi_element_of_field(text_field())->widget;
+    pw->width = 0;
+    pw->height = 0;
+    platform->on(PO_TEXT_EXTENT, extent);
+    struct Case {
+        int16_t now_width;
+        Sent sent;
+    } const cases[] = {{70, {}}, {56, {{PO_ELEMENT_RESIZE, 0}}}};
+    for (const Case &c : cases) {
+        platform->on(PO_ELEMENT_SIZE, [&](int, void *data) {
+            auto *r = static_cast<PI_SIZE_REQ *>(data);
+            r->width = c.now_width;
+            r->height = 16;
+            return 0;
+        });
+        PI_RESIZE_REQ sent{};
+        platform->on(PO_ELEMENT_RESIZE, [&](int, void *data) {
+            sent = *static_cast<PI_RESIZE_REQ *>(data);
+            return 0;
+        });
+        hook(WSR_WIDGET_LENGTH, 0, text);
+        hook(WSR_WIDGET_LENGTH, 0, text);
+        std::vector<std::pair<int, int>> resized;
+        for (const auto &x : flush())
+            if (x.first == PO_ELEMENT_RESIZE)
+                resized.push_back(x);
+        EXPECT_EQ(resized, c.sent) << c.now_width;
+        if (!c.sent.empty()) {
+            EXPECT_EQ(sent.length, 10) << "the length recorded when it was queued";
+        }
+    }
 }
 
 } // namespace

@@ -216,6 +216,7 @@ int dispatch(int code, int value, void *data)
     case WSR_DEFAULT_STATE: return sm_pi_update_queue_state(static_cast<FIELD_REC *>(data));
     case WSR_MNEMONIC: return sm_pi_update_queue_mnemonic(static_cast<FIELD_REC *>(data));
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
+    case WSR_WIDGET_LENGTH: return sm_pi_update_queue_size(static_cast<WIDGET_REC *>(data));
     case WSR_WIDGET_DATA_LENGTH: return sm_pi_update_queue_data_length(static_cast<WIDGET_REC *>(data), value);
     case WSR_VSCROLL:
     case WSR_HSCROLL:

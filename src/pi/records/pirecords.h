@@ -84,6 +84,22 @@ struct PI_SIZE_REQ {
     int16_t height;
 };
 
+/* Platform 1031's record: a text extent in lines and characters, turned
+   by the platform into pixels (characters: the width, lines: the height). */
+struct PI_EXTENT_REQ {
+    PI_ELEMENT *element;
+    int32_t lines;
+    int32_t characters;
+};
+/* Platform 1044's record: the element resized to its natural size. */
+struct PI_RESIZE_REQ {
+    PI_ELEMENT *element;
+    int32_t length;
+    int16_t width;
+    int16_t height;
+};
+enum { NATURAL_OF_ELEMENT = 2 };
+
 /* The attachment chain: a record is an EXT_BLOCK head and what follows. */
 void pi_chain_insert(EXT_BLOCK **head, EXT_BLOCK *record);
 void pi_chain_unlink(EXT_BLOCK **head, EXT_BLOCK *record);
@@ -111,6 +127,12 @@ int sm_pi_element_needs_window(PI_ELEMENT *element, int element_number);
 void sm_pi_widget_set_visible_range(PI_ELEMENT *element, int first, int count);
 void sm_pi_widget_clear_visible_range(PI_ELEMENT *element);
 int sm_pi_widget_occurrence_visible(PI_WIDGET *widget, int index);
+
+/* The pixels an element needs: the widget's sizes where set, else what
+   the platform measures. 0, -2 without an element, or the platform's error. */
+int sm_pi_element_natural_size(PI_ELEMENT *element, int *width, int *height);
+/* The widget's size follows its contents (its size-to-fit edit is "1"). */
+int sm_pi_widget_size_to_contents(const WIDGET_REC *widget);
 
 struct PI_ATTRS;
 /* Sizes and position of a widget from its attribute record. */

@@ -21,6 +21,7 @@ enum {
     UK_WRAP_EDIT = 2,
     UK_SHIFT = 4,
     UK_FIRST_SHOWN = 5,
+    UK_SIZE = 7,
     UK_DATA_LENGTH = 8,
     UK_STATES = 9,
     UK_VSCROLL = 10,
@@ -109,6 +110,7 @@ int sm_pi_update_queue_shift_offset(FIELD_REC *field, int offset);
 int sm_pi_update_queue_first_occ(FIELD_REC *field, int occurrence);
 int sm_pi_update_queue_state(FIELD_REC *field);
 int sm_pi_update_queue_data_length(WIDGET_REC *widget, int old_length);
+int sm_pi_update_queue_size(WIDGET_REC *widget);
 int sm_pi_update_queue_scroll_bar(WIDGET_REC *widget, int kind, int on);
 int sm_pi_update_queue_hidden(WIDGET_REC *widget, int before);
 int sm_pi_update_queue_mnemonic(FIELD_REC *field);

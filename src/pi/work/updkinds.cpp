@@ -173,9 +173,9 @@ int sm_pi_update_queue_data_length(WIDGET_REC *widget, int old_length)
     PI_ELEMENT *e = first_ready(widget, &answer);
     if (!e)
         return answer;
-    /* a slider's length is its size; no size update is made here */
+    /* a slider's length is its size */
     if (widget->widget_type == WT_SLIDER_H || widget->widget_type == WT_SLIDER_V)
-        return 0;
+        return sm_pi_update_queue_size(widget);
     bool created = false;
     PI_UPDATE *u = pi_update_get(e, UK_DATA_LENGTH, &created);
     if (!u)
@@ -183,6 +183,25 @@ int sm_pi_update_queue_data_length(WIDGET_REC *widget, int old_length)
     if (created)
         u->value = old_length;
     /* every queued text is of the old length */
+    sm_pi_updates_drop(e, UK_TEXT);
+    return 0;
+}
+
+int sm_pi_update_queue_size(WIDGET_REC *widget)
+{
+    int answer = 0;
+    PI_ELEMENT *e = first_ready(widget, &answer);
+    if (!e)
+        return answer;
+    bool created = false;
+    PI_UPDATE *u = pi_update_get(e, UK_SIZE, &created);
+    if (!u)
+        return -1;
+    if (created) {
+        u->value = widget->elem_length;
+        u->first = static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(e->widget->height)) << 16) |
+                                        static_cast<uint16_t>(e->widget->width));
+    }
     sm_pi_updates_drop(e, UK_TEXT);
     return 0;
 }
@@ -273,6 +292,24 @@ void pi_update_send_state(PI_ELEMENT *e, PI_UPDATE *u)
         break;
     }
     case UK_FIRST_SHOWN: send_first_shown(e, value); break;
+    case UK_SIZE: {
+        int length = value;
+        auto width = static_cast<int16_t>(u->first & 0xFFFF);
+        auto height = static_cast<int16_t>((static_cast<uint32_t>(u->first) >> 16) & 0xFFFF);
+        bool column = e->kind == PK_GRID_COLUMN && f->widget->elem_length != length;
+        each_window(e, [&](PI_ELEMENT *x) {
+            PI_SIZE_REQ now{x, 0, 0};
+            pi_platform(PO_ELEMENT_SIZE, 0, &now);
+            int w = 0, h = 0;
+            if (sm_pi_element_natural_size(x, &w, &h) != 0)
+                return;
+            if (now.width != w || now.height != h || column) {
+                PI_RESIZE_REQ r{x, length, width, height};
+                pi_platform(PO_ELEMENT_RESIZE, 0, &r);
+            }
+        });
+        break;
+    }
     case UK_DATA_LENGTH: {
         int length = f->widget->elem_length;
         if (length != value)

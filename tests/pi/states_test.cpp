@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "korv/model/addin.h"
 #include "korv/model/arrays.h"
 #include "korv/model/objects.h"
 #include "platform_screen.h"
+#include "propchange.h"
 #include "updates.h"
 
 namespace {
@@ -190,6 +192,35 @@ TEST_F(States, AWidgetOfANewLengthIsResizedWhenItsSizeIsWrong)
             EXPECT_EQ(sent.length, 10) << "the length recorded when it was queued";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(States, APropertyChangeMeasuresAgainOrMakesTheWidgetAgain)
+{
+    PI_PROPERTY_NOTICE notice{2, text};
+    char x[] = "24p";
+    ASSERT_EQ(addin_prop_set(&text->h.extensions, 15, 0, x), 0);
+    platform->clear();
+    EXPECT_EQ(hook(WSR_PROPERTY_CHANGED, 15, &notice), 0);
+    const char *written = addin_prop_get(&text->h.extensions, 41, nullptr);
+    ASSERT_NE(written, nullptr);
+    EXPECT_STREQ(written, "24") << "the new x in pixels";
+    EXPECT_EQ(sm_pi_widget_of(text)->x, 24);
+    struct Case {
+        int property;
+        int made_again;
+    } const cases[] = {{18, 0}, {64, 0}, {13, 0}, {257, 1}, {99, 1}};
+    for (const Case &c : cases) {
+        platform->clear();
+        EXPECT_EQ(hook(WSR_PROPERTY_CHANGED, c.property, &notice), 0);
+        EXPECT_EQ(platform->count(PO_WIDGET_RECORD_FREE), c.made_again) << c.property;
+        sm_pi_flush();
+    }
+    PI_PROPERTY_NOTICE screen_notice{0, s};
+    EXPECT_EQ(hook(WSR_PROPERTY_CHANGED, 15, &screen_notice), 0) << "a screen's change is not routed here";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "follow.h"
 #include "korv/model.h"
 #include "lists.h"
+#include "propchange.h"
 #include "korv/model/arrays.h"
 #include "korv/platformops.h"
 #include "korv/executive/menus.h"
@@ -216,6 +217,10 @@ int dispatch(int code, int value, void *data)
     case WSR_DEFAULT_STATE: return sm_pi_update_queue_state(static_cast<FIELD_REC *>(data));
     case WSR_MNEMONIC: return sm_pi_update_queue_mnemonic(static_cast<FIELD_REC *>(data));
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
+    case WSR_PROPERTY_CHANGED: {
+        auto *notice = static_cast<PI_PROPERTY_NOTICE *>(data);
+        return notice ? sm_pi_property_changed(value, notice->kind, notice->object) : 0;
+    }
     case WSR_WIDGET_LENGTH: return sm_pi_update_queue_size(static_cast<WIDGET_REC *>(data));
     case WSR_WIDGET_DATA_LENGTH: return sm_pi_update_queue_data_length(static_cast<WIDGET_REC *>(data), value);
     case WSR_VSCROLL:

@@ -287,6 +287,17 @@ int cell(const PI_WIDGET *pw, int axis)
 
 } // namespace
 
+void pi_widget_take_over(PI_WIDGET *pw, PI_ATTRS *a)
+{
+    /* the texts of the attribute queries 10, 6, 7, 16 */
+    constexpr int kept[4] = {1, 3, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        pi_free(pw->texts[i]);
+        pw->texts[i] = a->strings[kept[i]];
+        a->strings[kept[i]] = nullptr;
+    }
+}
+
 void pi_widget_measure(PI_WIDGET *pw, const PI_ATTRS *a)
 {
     WIDGET_REC *w = pw->widget;

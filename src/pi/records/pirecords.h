@@ -135,6 +135,8 @@ int sm_pi_element_natural_size(PI_ELEMENT *element, int *width, int *height);
 int sm_pi_widget_size_to_contents(const WIDGET_REC *widget);
 
 struct PI_ATTRS;
+/* The attribute texts move from the record into the widget. */
+void pi_widget_take_over(PI_WIDGET *widget, PI_ATTRS *attrs);
 /* Sizes and position of a widget from its attribute record. */
 void pi_widget_measure(PI_WIDGET *widget, const PI_ATTRS *attrs);
 /* How many of n occurrences fit the widget's height (request 3334), and

@@ -320,12 +320,7 @@ int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_scre
         return PI_NOMEM;
     }
     sm_pi_attrs_fill(attrs, &widget->h.extensions);
-    /* The widget keeps the texts of the attribute queries 10, 6, 7, 16. */
-    constexpr int kept[4] = {1, 3, 4, 5};
-    for (int i = 0; i < 4; ++i) {
-        pw->texts[i] = attrs->strings[kept[i]];
-        attrs->strings[kept[i]] = nullptr;
-    }
+    pi_widget_take_over(pw, attrs);
     if (pw->kind != PK_NO_WINDOW) {
         int answer = pi_platform(PO_WIDGET_RECORD, 0, pw);
         if (answer != 0) {

@@ -1,0 +1,101 @@
+/*
+ * propchange.cpp - a property of a widget changed: the widget is measured
+ * again from its add-in properties; a new position or spacing is written
+ * back in pixels, so that the platform's units and the stored ones agree;
+ * what the measuring cannot follow makes the widget again.
+ */
+#include "propchange.h"
+
+#include <string>
+
+#include "korv/model/addin.h"
+#include "korv/model/screen.h"
+#include "piattrs.h"
+#include "pirecords.h"
+#include "piscreen.h"
+#include "pistate.h"
+#include "updates.h"
+
+namespace {
+
+/* Add-in codes of a widget. */
+enum {
+    AP_HEIGHT = 13,
+    AP_WIDTH = 14,
+    AP_X = 15,
+    AP_Y = 16,
+    AP_SPACING = 17,
+    AP_TAB_PICTURE = 28,
+    AP_COMMITTED_X = 41,
+    AP_COMMITTED_Y = 42,
+    AP_COMMITTED_SPACING = 43,
+    AP_KIND = 257,
+};
+enum { OBJECT_WIDGET = 2 };
+
+int remeasure(PI_WIDGET *pw)
+{
+    PI_ATTRS *a = sm_pi_attrs_new();
+    if (!a)
+        return PI_NOMEM;
+    sm_pi_attrs_fill(a, &pw->widget->h.extensions);
+    pi_widget_take_over(pw, a);
+    pi_widget_measure(pw, a);
+    sm_pi_attrs_free(a);
+    return 0;
+}
+
+/* A pixel value written back as the add-in text "%d", measured again. */
+int write_back(PI_WIDGET *pw, int code, int pixels)
+{
+    std::string text = std::to_string(pixels);
+    if (addin_prop_set(&pw->widget->h.extensions, code, 0, text.data()) != 0)
+        return PI_NOMEM;
+    remeasure(pw);
+    return sm_pi_screen_mark_dirty(pw->widget);
+}
+
+} // namespace
+
+int sm_pi_widget_prop_changed(PI_WIDGET *pw, int property)
+{
+    if (!pw || !pw->widget)
+        return PI_NO_RECORD;
+    WIDGET_REC *w = pw->widget;
+    if (pw->kind == PK_GRID_COLUMN)
+        return property == AP_TAB_PICTURE ? sm_pi_update_queue_widget(w, UK_HEADING, 0) : 0;
+    if (property == AP_HEIGHT || property == AP_WIDTH) {
+        sm_pi_update_queue_size(w);
+        sm_pi_screen_mark_dirty(w);
+    }
+    if (int r = remeasure(pw))
+        return r;
+    switch (property) {
+    case AP_HEIGHT:
+    case AP_WIDTH:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 157:
+    case 158: return 0;
+    case AP_X: return write_back(pw, AP_COMMITTED_X, pw->x);
+    case AP_Y: return write_back(pw, AP_COMMITTED_Y, pw->y);
+    case AP_SPACING: return write_back(pw, AP_COMMITTED_SPACING, pw->spacing);
+    case 18:
+    case 19:
+    case 145:
+    case 146:
+    case 159: return sm_pi_screen_mark_dirty(w);
+    default:
+        /* a new kind, or anything else the measure cannot follow */
+        return sm_pi_widget_rebuild_request(w, 1);
+    }
+}
+
+int sm_pi_property_changed(int property, int kind, void *object)
+{
+    if (kind == OBJECT_WIDGET && object)
+        return sm_pi_widget_prop_changed(sm_pi_widget_of(static_cast<WIDGET_REC *>(object)), property);
+    return 0;
+}

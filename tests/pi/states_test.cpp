@@ -224,3 +224,30 @@ TEST_F(States, APropertyChangeMeasuresAgainOrMakesTheWidgetAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(States, TheAttributeQueriesAnswerTextsAnchorsAndWidths)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(text);
+    ASSERT_NE(pw, nullptr);
+    const char *t = nullptr;
+    EXPECT_EQ(sm_pi_widget_attr_query(6, &t, PI_QUERY_WIDGET, pw, 0), PI_NO_RECORD) << "no picture set";
+    pw->texts[1] = pi_strdup("open.bmp");
+    EXPECT_EQ(sm_pi_widget_attr_query(6, &t, PI_OBJ_ELEMENT, sm_pi_element_of_field(text_field()), 0), 0);
+    EXPECT_STREQ(t, "open.bmp");
+    t = nullptr;
+    EXPECT_EQ(sm_pi_widget_attr_query(6, &t, PI_OBJ_SCREEN_FIELD, sm_pi_screen_of_screen(s), text_field()->field_no), 0);
+    EXPECT_STREQ(t, "open.bmp");
+    float anchor = -1;
+    pw->vertical_anchor = 0.25f;
+    EXPECT_EQ(sm_pi_widget_attr_query(12, &anchor, PI_QUERY_WIDGET, pw, 0), 0);
+    EXPECT_FLOAT_EQ(anchor, 0.25f);
+    int pages = -1;
+    EXPECT_EQ(sm_pi_widget_attr_query(15, &pages, PI_QUERY_WIDGET, pw, 0), 0);
+    EXPECT_EQ(pages, 0) << "a field that does not shift";
+    EXPECT_EQ(sm_pi_widget_attr_query(99, &pages, PI_QUERY_WIDGET, pw, 0), PI_NO_RECORD);
+    EXPECT_EQ(sm_pi_widget_attr_query(6, &t, PI_OBJ_SCREEN_FIELD, sm_pi_screen_of_screen(s), 99), PI_NO_RECORD);
+}
+
+} // namespace

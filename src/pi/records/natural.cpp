@@ -1,14 +1,17 @@
 /*
- * natural.cpp - the size an element needs. Sizes set on the widget win;
+ * natural.cpp - the size an element needs, and what the platform asks of
+ * a widget's attributes. Sizes set on the widget win;
  * what is missing comes from the platform, which knows its fonts: the
  * contents of a widget that sizes to them, else the text extent of the
  * field in lines and characters.
  */
 #include <cstring>
 
+#include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/platformops.h"
 #include "pirecords.h"
+#include "piscreen.h"
 #include "pistate.h"
 
 namespace {
@@ -69,4 +72,53 @@ int sm_pi_element_natural_size(PI_ELEMENT *e, int *width, int *height)
     if (height)
         *height = ht;
     return 0;
+}
+
+namespace {
+
+/* The widget a query names: a PI_WIDGET, an element, or a screen's field. */
+PI_WIDGET *widget_of_query(int kind, void *object, int field_number)
+{
+    switch (kind) {
+    case PI_QUERY_WIDGET: return static_cast<PI_WIDGET *>(object);
+    case PI_OBJ_ELEMENT: return object ? static_cast<PI_ELEMENT *>(object)->widget : nullptr;
+    case PI_OBJ_SCREEN_FIELD: {
+        SCREEN_REC *s = object ? static_cast<PI_SCREEN *>(object)->screen : nullptr;
+        if (!s || field_number < 1 || field_number > s->field_count || !s->fields)
+            return nullptr;
+        PI_ELEMENT *e = sm_pi_element_of_field(s->fields[field_number - 1]);
+        return e ? e->widget : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+int sm_pi_widget_attr_query(int code, void *out, int kind, void *object, int field_number)
+{
+    PI_WIDGET *pw = widget_of_query(kind, object, field_number);
+    if (!pw || !out)
+        return PI_NO_RECORD;
+    int text = code == 10 ? 0 : code == 6 ? 1 : code == 7 ? 2 : code == 16 ? 3 : -1;
+    if (text >= 0) {
+        /* the attribute record that could answer for a missing text lives
+           only while the widget is measured */
+        if (!pw->texts[text])
+            return PI_NO_RECORD;
+        *static_cast<const char **>(out) = pw->texts[text];
+        return 0;
+    }
+    switch (code) {
+    case 11: *static_cast<float *>(out) = pw->horizontal_anchor; return 0;
+    case 12: *static_cast<float *>(out) = pw->vertical_anchor; return 0;
+    case 15: {
+        /* the widths a shifting field's whole text needs */
+        SHIFT_INFO *sh = widget_shift(pw->widget);
+        int length = pw->widget->elem_length;
+        *static_cast<int *>(out) = sh && length > 0 ? (sh->full_length + length - 1) / length : 0;
+        return 0;
+    }
+    default: return PI_NO_RECORD;
+    }
 }

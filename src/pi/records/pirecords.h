@@ -131,6 +131,12 @@ int sm_pi_widget_occurrence_visible(PI_WIDGET *widget, int index);
 /* The pixels an element needs: the widget's sizes where set, else what
    the platform measures. 0, -2 without an element, or the platform's error. */
 int sm_pi_element_natural_size(PI_ELEMENT *element, int *width, int *height);
+/* A widget's attribute for the platform: codes 10, 6, 7 and 16 its texts
+   (out: const char *), 11 and 12 its anchors (float), 15 the widths a
+   shifting field needs (int). The object is a PI_WIDGET (kind 1), an
+   element (2) or a PI_SCREEN and field number (3). 0, or -2. */
+enum { PI_QUERY_WIDGET = 1 };
+int sm_pi_widget_attr_query(int code, void *out, int kind, void *object, int field_number);
 /* The widget's size follows its contents (its size-to-fit edit is "1"). */
 int sm_pi_widget_size_to_contents(const WIDGET_REC *widget);
 

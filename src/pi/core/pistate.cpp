@@ -41,6 +41,7 @@ void pi_state_reset()
     pi_free(s.queue.words);
     sm_pi_event_clear();
     pi_menus_free();
+    pi_message_free();
     sm_pi_pool_free(s.menu.menus);
     sm_pi_pool_free(s.menu.items);
     sm_pi_pool_free(s.menu.submenus);

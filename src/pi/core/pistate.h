@@ -126,6 +126,27 @@ struct PI_HELP {
 
 enum { PI_BASIC_COLOURS = 16 };
 
+/* Kinds of the prepared message: 0 none, 1-9 what it is, 10 shown. */
+enum { PM_NONE = 0, PM_PLAIN = 1, PM_SHOWN = 10 };
+
+/* A button of the prepared message; its label is the core's copy. */
+struct PI_MESSAGE_BUTTON {
+    int32_t present, key, mnemonic;
+    char *label;
+};
+
+/* The message prepared for the platform (operation 2560). */
+struct PI_MESSAGE {
+    int32_t box;  /* 0 the status line, else a message box */
+    int32_t kind; /* PM_ values and 2-9 */
+    char *text;
+    char *title;
+    int32_t first;
+    char *extra;
+    int32_t second, third;
+    PI_MESSAGE_BUTTON buttons[5];
+};
+
 struct PI_STATE {
     INPUT_QUEUE queue;
     PASTE_STATE paste;
@@ -138,6 +159,7 @@ struct PI_STATE {
     PI_HELP help;
     PI_REMEMBERED_STATE remembered = {}; /* the window state for a screen's next geometry work */
     PI_FOLLOW follow = {};                /* the follow-cursor request */
+    PI_MESSAGE message = {};              /* prepared or shown; its texts are the core's */
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
     bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */
     const char *colour_names[PI_BASIC_COLOURS] = {}; /* the platform's names of the basic colours, its own */
@@ -151,6 +173,8 @@ PI_STATE &pi_state();
 /* Frees what the core holds and starts over; the hook and driver cells
    are the foundation's and stay as they are. */
 void pi_state_reset();
+/* The prepared message's copies freed (work/message.cpp). */
+void pi_message_free();
 
 void *pi_alloc(size_t size);
 void pi_free(void *block);

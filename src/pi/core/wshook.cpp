@@ -11,6 +11,7 @@
 #include "follow.h"
 #include "korv/model.h"
 #include "lists.h"
+#include "message.h"
 #include "propchange.h"
 #include "korv/model/arrays.h"
 #include "korv/platformops.h"
@@ -217,6 +218,8 @@ int dispatch(int code, int value, void *data)
     case WSR_DEFAULT_STATE: return sm_pi_update_queue_state(static_cast<FIELD_REC *>(data));
     case WSR_MNEMONIC: return sm_pi_update_queue_mnemonic(static_cast<FIELD_REC *>(data));
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
+    case WSR_MESSAGE_SHOW: return sm_pi_message_prepare(static_cast<const MSGBOX_REQUEST *>(data));
+    case WSR_MESSAGE_END: sm_pi_message_end(); return 0;
     case WSR_PROPERTY_CHANGED: {
         auto *notice = static_cast<PI_PROPERTY_NOTICE *>(data);
         return notice ? sm_pi_property_changed(value, notice->kind, notice->object) : 0;

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "korv/platformops.h"
+#include "message.h"
 #include "piscreen.h"
 #include "pistate.h"
 
@@ -159,6 +160,7 @@ void sm_pi_flush()
     }
     sm_pi_menus_apply_changes();
     pi_platform(PO_TOOLBARS_REFRESH, 0, nullptr);
+    sm_pi_message_show();
     pi_flush_focus();
     sm_pi_follow_cursor();
     /* Items put aside run first at the next flush, not in an outer one. */

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/bitop.h"
 #include "korv/executive/optmenu.h"
 #include "korv/foundation/installed.h"
 #include "lists.h"
@@ -66,6 +67,38 @@ TEST_F(Lists, TheReadAgainFunctionsAreBuiltIns)
         if (rows[i].name && (!std::strcmp(rows[i].name, "sm_upd_select(i)") || !std::strcmp(rows[i].name, "sm_n_upd_select(s)")))
             ++found;
     EXPECT_EQ(found, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lists, AListSelectionMadeOnThePlatformBecomesTheFieldsSelection)
+{
+    for (int o = 1; o <= 6; ++o)
+        sm_o_putfield(1, o, ("r" + std::to_string(o)).c_str());
+    sm_o_bitop(1, 2, BIT_SET, N_SELECTED);
+    int32_t items[] = {3, 1};
+    platform->on(PO_LIST_SELECTION, [&](int value, void *data) {
+        auto *r = static_cast<PI_LIST_SELECTION *>(data);
+        if (value == 0) {
+            r->count = 2;
+            r->items = items;
+        }
+        return 0;
+    });
+    std::vector<int> words{PI_EV_LIST_MOUSE, 0, s->screen_id, 1};
+    for (int w : words)
+        sm_pi_queue_push(w);
+    int word = sm_pi_queue_pop();
+    ASSERT_EQ(sm_pi_event_decode(word), 0);
+    EXPECT_EQ(sm_pi_internal_event(word), 0);
+    EXPECT_EQ(platform->values(PO_LIST_SELECTION), (std::vector<int>{0, 1})) << "asked, then released";
+    std::vector<int> selected;
+    for (int o = 1; o <= 6; ++o)
+        if (sm_o_bitop(1, o, BIT_TST, N_SELECTED) == 1)
+            selected.push_back(o);
+    EXPECT_EQ(selected, (std::vector<int>{1, 3})) << "the others are cleared";
 }
 
 } // namespace

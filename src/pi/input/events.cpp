@@ -14,6 +14,7 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "lists.h"
 #include "lookup.h"
 #include "pirecords.h"
 #include "pievents.h"
@@ -374,8 +375,9 @@ int sm_pi_internal_event(int word)
         return 0;
     case PI_EV_LIST_SELECT:
         return a && list_dropped(sm_pi_screen_lookup(LOOKUP_ID, a[0]), static_cast<int>(a[1])) ? int(EXIT) : 0;
-    case PI_EV_SCROLL:
     case PI_EV_LIST_MOUSE:
+        return a ? sm_pi_list_selection_event(static_cast<int32_t>(a[0]), static_cast<int>(a[1])) : 0;
+    case PI_EV_SCROLL:
     case PI_EV_GRID_COLUMN:
         /* the scroll, list selection and grid column services they need
            are not part of this core yet */

@@ -6,16 +6,24 @@
  */
 #include "lists.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
+#include "focus.h"
+#include "korv/executive/dragsel.h"
 #include "korv/executive/optmenu.h"
 #include "korv/foundation/installed.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/groups.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
+#include "lookup.h"
 #include "pirecords.h"
 #include "pistate.h"
+#include "updates.h"
 
 namespace {
 
@@ -99,6 +107,61 @@ int sm_pi_list_set_top(int occurrence, FIELD_REC *field)
     if (!e)
         return PI_NO_RECORD;
     return pi_platform(PO_LIST_TOP, occurrence - 1, e);
+}
+
+namespace {
+
+FIELD_REC *field_of(SCREEN_REC *s, int field_number)
+{
+    if (!s || field_number < 1 || field_number > s->field_count || !s->fields)
+        return nullptr;
+    return s->fields[field_number - 1];
+}
+
+/* The marks the platform shows made the data's again: the listed items,
+   and for a single choice the item the data holds selected. */
+void marks_back(PI_ELEMENT *e, const std::vector<int> &items)
+{
+    FIELD_REC *f = e->field;
+    WIDGET_REC *w = f->widget;
+    auto mark = [e](int occurrence) {
+        PI_CHECK_REQ r{e, occurrence};
+        pi_platform(PO_SET_CHECK, sm_pi_occ_is_selected(e, occurrence), &r);
+    };
+    for (int o : items)
+        mark(o);
+    GROUP_MEMBER *member = widget_group_member(w);
+    if (!member || !member->group || !(member->group->group_flags & GP_SINGLE))
+        return;
+    ARRAY_INFO *a = elem_array_info(f);
+    int last = a ? array_count(a) : w->elem_count;
+    for (int o = 1; o <= last; ++o)
+        if (sm_pi_occ_is_selected(e, o) && std::find(items.begin(), items.end(), o) == items.end())
+            mark(o);
+}
+
+} // namespace
+
+int sm_pi_list_selection_event(int32_t screen_id, int field_number)
+{
+    SCREEN_REC *s = sm_pi_screen_lookup(LOOKUP_ID, screen_id);
+    FIELD_REC *f = field_of(s, field_number);
+    PI_ELEMENT *e = f ? sm_pi_element_of_field(pi_base_field(f)) : nullptr;
+    if (!e)
+        return 0;
+    PI_LIST_SELECTION r{e, 0, nullptr, 0};
+    pi_platform(PO_LIST_SELECTION, 0, &r);
+    std::vector<int> items;
+    if (r.items && r.count > 0)
+        items.assign(r.items, r.items + r.count);
+    std::sort(items.begin(), items.end());
+    /* the platform may have pumped: the screen and element must still be there */
+    if (r.items && sm_pi_screen_lookup(LOOKUP_ID, screen_id) == s && sm_pi_element_of_field(pi_base_field(f)) == e) {
+        if (selection_range_set(e->field, RANGE_SET, 1, static_cast<int>(items.size()), items.data()) == 0)
+            marks_back(e, items);
+    }
+    pi_platform(PO_LIST_SELECTION, 1, &r);
+    return 0;
 }
 
 void pi_lists_builtins_install() { builtins_install(k_builtins); }

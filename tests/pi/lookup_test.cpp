@@ -31,6 +31,7 @@ class Lookup : public PlatformScreen {
         PlatformScreen::TearDown();
     }
     /* An internal event read from the queue and carried out. */
+    /* words: pushed first; none: the queue holds the event already */
     int event(std::vector<int> words)
     {
         for (int w : words)
@@ -98,6 +99,26 @@ TEST_F(Lookup, OnlyASiblingWindowIsActivated)
     EXPECT_EQ(event({PI_EV_ACTIVATE, 0, 77}), 0);
     EXPECT_EQ(model().current_screen, s) << "no such screen";
     EXPECT_EQ(pi_state().paste.flags & PASTE_NO_ACTIVATION, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Lookup, APlatformScrollMovesTheArrayAndARunIsTakenInOneGo)
+{
+    cursor_on(element(1));
+    for (int first : {8, 12})
+        for (int w : {int(PI_EV_SCROLL), 0, s->screen_id, 1, 0, first, 0})
+            sm_pi_queue_push(w);
+    sm_pi_queue_push('x');
+    EXPECT_EQ(event({}), 0);
+    EXPECT_EQ(elem_array_info(element(1))->first_shown, 12) << "both scrolls";
+    EXPECT_EQ(sm_pi_queue_count(), 1) << "the key after them waits";
+    sm_pi_queue_pop();
+    /* -1 keeps the first shown occurrence */
+    EXPECT_EQ(event({PI_EV_SCROLL, 0, s->screen_id, 1, -1, -1, 0}), 0);
+    EXPECT_EQ(elem_array_info(element(1))->first_shown, 12);
 }
 
 } // namespace

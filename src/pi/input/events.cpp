@@ -9,11 +9,15 @@
 #include "korv/bitop.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/fieldcheck.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "focus.h"
+#include "korv/platformops.h"
 #include "lists.h"
 #include "lookup.h"
 #include "pirecords.h"
@@ -200,6 +204,10 @@ void pi_paste_end()
 
 namespace {
 
+/* Validation contexts of the occurrence a scroll leaves: forward, or
+   backward as a back tab leaves a field. */
+enum { VALIDATE_FORWARD = 0, VALIDATE_BACKWARD = 1 };
+
 /* A window of the current screen's sibling run made the current one; the
    activation it causes is not queued again. */
 void activate(SCREEN_REC *s)
@@ -212,6 +220,51 @@ void activate(SCREEN_REC *s)
     p.flags |= PASTE_NO_ACTIVATION;
     sm_pi_screen_select(s);
     p.flags = (p.flags & ~PASTE_NO_ACTIVATION) | kept;
+}
+
+/* The platform scrolled an array: the current screen's field follows,
+   validating the occurrence the cursor leaves; another screen's window is
+   only put where the platform asked. */
+void scroll_event(const intptr_t *a)
+{
+    SCREEN_REC *s = sm_pi_screen_lookup(LOOKUP_ID, a[0]);
+    int field = static_cast<int>(a[1]);
+    int first = static_cast<int>(a[2]);
+    int shift = static_cast<int>(a[3]);
+    if (!s || field < 1 || field > s->field_count || !s->fields)
+        return;
+    FIELD_REC *f = s->fields[field - 1];
+    ARRAY_INFO *info = elem_array_info(f);
+    int target = first == -1 && info ? info->first_shown : first;
+    if (s != model().current_screen) {
+        if (first == -1)
+            return;
+        screen_fldno_scroll_position(s, field, target, shift);
+        if (PI_ELEMENT *e = sm_pi_element_of_field(pi_base_field(f))) {
+            pi_platform(PO_SCROLL_TO, target - 1, e);
+            sm_pi_widget_clear_visible_range(e);
+        }
+        return;
+    }
+    FIELD_REC *cur = s->cur_field;
+    int before = first != -1 && cur && cur->widget ? elem_occurrence_current(cur) : 0;
+    fldno_scroll_position(field, target, shift);
+    cur = s->cur_field;
+    int after = cur && cur->widget ? elem_occurrence_current(cur) : 0;
+    if (before > 0 && after != before)
+        field_occ_validate(pi_base_field(cur)->field_no, before, after > before ? VALIDATE_FORWARD : VALIDATE_BACKWARD);
+}
+
+void scroll_events(const intptr_t *a)
+{
+    scroll_event(a);
+    /* a run of scrolls is taken in one go */
+    while (sm_pi_queue_count() > 0 && sm_pi_queue_peek() == PI_EV_SCROLL) {
+        if (sm_pi_read_key(0) != PI_EV_SCROLL)
+            break;
+        if (const intptr_t *next = sm_pi_pending_event_args(PI_EV_SCROLL))
+            scroll_event(next);
+    }
 }
 
 /* A list dropped down by the user, not by an activation being queued. */
@@ -378,6 +431,9 @@ int sm_pi_internal_event(int word)
     case PI_EV_LIST_MOUSE:
         return a ? sm_pi_list_selection_event(static_cast<int32_t>(a[0]), static_cast<int>(a[1])) : 0;
     case PI_EV_SCROLL:
+        if (a)
+            scroll_events(a);
+        return 0;
     case PI_EV_GRID_COLUMN:
         /* the scroll, list selection and grid column services they need
            are not part of this core yet */

@@ -16,6 +16,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "korv/props/grid.h"
 #include "focus.h"
 #include "korv/platformops.h"
 #include "lists.h"
@@ -435,8 +436,9 @@ int sm_pi_internal_event(int word)
             scroll_events(a);
         return 0;
     case PI_EV_GRID_COLUMN:
-        /* the scroll, list selection and grid column services they need
-           are not part of this core yet */
+        /* the column's action runs on a field of the current screen */
+        if (a && current_screen_is(static_cast<int32_t>(a[0])))
+            grid_column_click(static_cast<int>(a[1]));
         return 0;
     default:
         break;

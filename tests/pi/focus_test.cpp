@@ -168,4 +168,21 @@ TEST_F(Focus, AClearOnInputFieldIsSelectedWholeEachTimeItsFocusIsSent)
     input_state().whole_selected = 0;
 }
 
+TEST_F(Focus, AnEditingKeyDropsAPendingSelectionAndArmsTheFollowing)
+{
+    struct Case {
+        int key;
+        int edits;
+    } const cases[] = {{'a', 1}, {LARR, 1}, {LARR | 0x200, 1}, {DELE, 1}, {TAB, 1}, {EXIT, 0}, {XMIT, 0}};
+    for (const Case &c : cases) {
+        sm_pi_flush();
+        sm_pi_set_selection_pending(1);
+        pi_state().work.cursor.follow_cursor = false;
+        EXPECT_EQ(hook(WSR_KEY, c.key, nullptr), c.key) << "the key goes on unchanged";
+        EXPECT_EQ(sm_pi_selection_pending(), c.edits ? 0 : 1) << c.key;
+        EXPECT_EQ(pi_state().work.cursor.follow_cursor, c.edits != 0) << c.key;
+    }
+    sm_pi_set_selection_pending(0);
+}
+
 } // namespace

@@ -157,6 +157,8 @@ void select_replaced_text(SCREEN_REC *s)
 
 } // namespace
 
+void pi_follow_cursor_arm() { pending().follow_cursor = true; }
+
 FIELD_REC *pi_base_field(FIELD_REC *element)
 {
     return element && element->widget && element->widget->elements ? &element->widget->elements[0] : nullptr;

@@ -62,6 +62,8 @@ void sm_pi_change_notify(int code, void *data);
 void sm_pi_focus_sync();
 void sm_pi_focus_send(SCREEN_REC *screen);
 void sm_pi_focus_sync_needed();
+/* The window is to bring the cursor into view at the next flush. */
+void pi_follow_cursor_arm();
 void sm_pi_set_selection_pending(int on);
 int sm_pi_selection_pending();
 /* The end of a flush: the screen to activate, then caret and focus. */

@@ -268,6 +268,18 @@ void scroll_events(const intptr_t *a)
     }
 }
 
+/* A key that edits a field or moves the cursor: the platform's caret and
+   window must follow it. Shift and alt do not count. */
+bool edits_or_moves(int key)
+{
+    enum { SHIFT_ALT = 0x200 | 0x800, FKEY_GROUP = 0x4000, FKEY_SHIFT_ALT = 0x20 | 0x80 };
+    key &= (key & FKEY_GROUP) ? ~FKEY_SHIFT_ALT : ~SHIFT_ALT;
+    if ((key >= 1 && key <= 6) || (key >= 8 && key <= 255))
+        return true;
+    return (key >= BKSP && key <= HOME) || key == DELE || key == FERA || key == CLR || (key >= LARR && key <= RWRD) ||
+           (key >= EMOH && key <= ZOOM) || key == WTAB || key == WNL || key == BOLN || key == EOLN;
+}
+
 /* A list dropped down by the user, not by an activation being queued. */
 bool list_dropped(SCREEN_REC *s, int field_number)
 {
@@ -395,7 +407,7 @@ int sm_pi_read_key(int mode)
     }
 }
 
-int sm_pi_internal_event(int word)
+static int internal_event_action(int word)
 {
     const intptr_t *a = sm_pi_pending_event_args(word);
     switch (word) {
@@ -446,6 +458,20 @@ int sm_pi_internal_event(int word)
     if (paste().flags & PASTE_OPEN)
         return bracketed_key(word);
     return word;
+}
+
+int sm_pi_internal_event(int word)
+{
+    int answer = internal_event_action(word);
+    if (edits_or_moves(answer)) {
+        pi_follow_cursor_arm();
+        if (sm_pi_selection_pending()) {
+            sm_pi_set_selection_pending(0);
+            sm_pi_focus_sync_needed();
+        }
+        sm_pi_change_notify(WSR_KEY, nullptr);
+    }
+    return answer;
 }
 
 int sm_pi_events_drain(void)

@@ -5,7 +5,9 @@
 
 #include "korv/model/addin.h"
 #include "korv/model/arrays.h"
+#include "korv/model/displayattrs.h"
 #include "korv/model/objects.h"
+#include "displaytext.h"
 #include "platform_screen.h"
 #include "propchange.h"
 #include "updates.h"
@@ -248,6 +250,49 @@ TEST_F(States, TheAttributeQueriesAnswerTextsAnchorsAndWidths)
     EXPECT_EQ(pages, 0) << "a field that does not shift";
     EXPECT_EQ(sm_pi_widget_attr_query(99, &pages, PI_QUERY_WIDGET, pw, 0), PI_NO_RECORD);
     EXPECT_EQ(sm_pi_widget_attr_query(6, &t, PI_OBJ_SCREEN_FIELD, sm_pi_screen_of_screen(s), 99), PI_NO_RECORD);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(States, HidingTextByItsAttributeSendsItAgainMasked)
+{
+    sm_putfield(text_field()->field_no, "secret");
+    uint32_t shown = field_attr_resolve(text_field());
+    text_field()->attribute |= ATTR_BLANK;
+    WS_ELEM_VALUE change{text_field(), static_cast<int32_t>(shown), 0};
+    std::vector<std::string> texts;
+    platform->on(PO_SET_TEXT, [&](int, void *data) {
+        texts.push_back(static_cast<PI_TEXT_REQ *>(data)->text);
+        return 0;
+    });
+    EXPECT_EQ(hook(WSR_OCC_ATTRIBUTE, 0, &change), 0);
+    EXPECT_EQ(hook(WSR_OCC_ATTRIBUTE, 0, &change), 0) << "the same change again is one update";
+    sm_pi_flush();
+    EXPECT_EQ(texts, std::vector<std::string>{std::string(10, ' ')});
+    texts.clear();
+    change.value = static_cast<int32_t>(field_attr_resolve(text_field()));
+    EXPECT_EQ(hook(WSR_OCC_ATTRIBUTE, 0, &change), 0);
+    sm_pi_flush();
+    EXPECT_TRUE(texts.empty()) << "the blank bit did not change";
+}
+
+TEST_F(States, AnAttributeOfARowTheWindowDoesNotShowQueuesNothing)
+{
+    platform->on(PO_VISIBLE_RANGE, [](int, void *data) {
+        sm_pi_widget_set_visible_range(static_cast<PI_ELEMENT *>(data), 0, 5);
+        return 0;
+    });
+    WS_ELEM_VALUE change{element(1), 7, 1};
+    EXPECT_EQ(hook(WSR_OCC_ATTRIBUTE, 9, &change), 0);
+    EXPECT_EQ(sm_pi_screen_of_screen(s)->updates, nullptr);
+    WS_ELEM_VALUE other{element(2), 7, 0};
+    EXPECT_EQ(hook(WSR_OCC_ATTRIBUTE, 0, &other), 0);
+    EXPECT_EQ(sm_pi_screen_of_screen(s)->updates, nullptr) << "a field-wide change comes from the first element";
+    WS_ELEM_VALUE mine{element(1), 7, 0};
+    EXPECT_EQ(hook(WSR_OCC_ATTRIBUTE, 0, &mine), 0);
+    EXPECT_NE(sm_pi_screen_of_screen(s)->updates, nullptr);
 }
 
 } // namespace

@@ -215,6 +215,10 @@ int dispatch(int code, int value, void *data)
         if (PI_ELEMENT *e = data ? sm_pi_element_of_field(static_cast<FIELD_REC *>(data)) : nullptr)
             e->widget->flags |= PW_ACTIVATION_QUEUED;
         return 0;
+    case WSR_OCC_ATTRIBUTE: {
+        auto *notice = static_cast<WS_ELEM_VALUE *>(data);
+        return notice ? sm_pi_update_queue_attr(notice->element, value, notice->value, notice->extra) : 0;
+    }
     case WSR_DEFAULT_STATE: return sm_pi_update_queue_state(static_cast<FIELD_REC *>(data));
     case WSR_MNEMONIC: return sm_pi_update_queue_mnemonic(static_cast<FIELD_REC *>(data));
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));

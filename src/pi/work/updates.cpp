@@ -192,7 +192,7 @@ int update_insert(PI_SCREEN *s, PI_ELEMENT *e, PI_UPDATE *u)
     }
     PI_UPDATE *before = insertion_point(n, u);
     bool keep = true;
-    if (u->kind == UK_TEXT || u->kind == UK_CHECK) {
+    if (u->kind == UK_TEXT || u->kind == UK_CHECK || u->kind == UK_ATTR) {
         keep = !(is_insert(before) && u->occurrence < before->occurrence + count_of(before));
     } else if (is_delete(u)) {
         keep = merge_delete(n, before, u);
@@ -712,6 +712,53 @@ int in_use(FIELD_REC *field)
 
 } // namespace
 
+int sm_pi_update_queue_attr(FIELD_REC *field, int occurrence, int attribute, int per_occurrence)
+{
+    PI_ELEMENT *e = field && field->widget ? sm_pi_element_of_field(field) : nullptr;
+    if (!e)
+        return PI_NO_RECORD;
+    if (int r = element_check(field))
+        return r;
+    bool all = false;
+    if (sm_pi_element_is_shared(e)) {
+        bool first = element_index(field) == 0;
+        if (!per_occurrence) {
+            /* a change of the whole field comes from its first element */
+            if (first)
+                all = true;
+            else if (!(e->widget->flags & PW_GRID))
+                return 0;
+        }
+        if (occurrence > 0 && occurrence == first_shown(field->widget) + element_index(field))
+            occurrence = 0;
+    } else if (occurrence > 0) {
+        if (occurrence != first_shown(field->widget) + element_index(field))
+            return 0;
+        occurrence = 0;
+    }
+    PI_ELEMENT *key = nullptr;
+    int occ = 0;
+    if (!key_of(field, occurrence, true, &key, &occ, e->kind != PK_GRID_COLUMN))
+        return 0;
+    PI_SCREEN *s = screen_of(key);
+    if (!s)
+        return PI_NO_RECORD;
+    for (PI_UPDATE_NODE *n = pi_update_node(s, key); n; n = nullptr)
+        for (PI_UPDATE *u = n->first; u; u = u->next)
+            if (u->kind == UK_ATTR && u->occurrence == occ && (u->first != 0) == all)
+                return 0;
+    PI_UPDATE *u = update_new(UK_ATTR, occ);
+    if (!u)
+        return -1;
+    u->value = attribute;
+    u->first = all ? 1 : 0;
+    if (sm_pi_screen_queue_work(s, WK_SYNC) != 0) {
+        pi_free(u);
+        return -1;
+    }
+    return update_insert(s, key, u);
+}
+
 int sm_pi_update_queue_occ_shift(int count, FIELD_REC *first)
 {
     int answer = 0;
@@ -786,7 +833,8 @@ void sm_pi_updates_flush(PI_SCREEN *s)
         bool batch = false;
         PI_UPDATE *first_shown = nullptr; /* sent after all the others */
         for (PI_UPDATE *u = n->first; u;) {
-            if ((u->kind == UK_TEXT || u->kind == UK_CHECK) && sm_pi_element_is_shared(e) && !batch) {
+            if ((u->kind == UK_TEXT || u->kind == UK_CHECK || u->kind == UK_ATTR) && sm_pi_element_is_shared(e) &&
+                !batch) {
                 pi_platform(PO_TEXT_BATCH, 1, e);
                 batch = true;
             }

@@ -21,6 +21,7 @@ enum {
     UK_WRAP_EDIT = 2,
     UK_SHIFT = 4,
     UK_FIRST_SHOWN = 5,
+    UK_ATTR = 6,
     UK_SIZE = 7,
     UK_DATA_LENGTH = 8,
     UK_STATES = 9,
@@ -99,6 +100,9 @@ int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inser
    occurrences. Request 1796: n occurrences inserted (deleted when
    negative) at the reference's occurrence of an array of fixed rows. */
 int sm_pi_update_queue_occ_shift(int count, FIELD_REC *first);
+/* Request 1800: the display attribute of an occurrence (0: the element's
+   own) is changing from attribute; per_occurrence 0: the whole field's. */
+int sm_pi_update_queue_attr(FIELD_REC *field, int occurrence, int attribute, int per_occurrence);
 int sm_pi_update_queue_array_shift(int n, DATA_REF *ref);
 void sm_pi_updates_suspend(int bit, int on);
 /* The update of a kind at occurrence 0 of an element, made (value 0) and

@@ -12,6 +12,7 @@
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
+#include "korv/model/displayattrs.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
@@ -90,6 +91,39 @@ int mnemonic_position(FIELD_REC *f)
         while (p < length && p >= 0 && text[static_cast<size_t>(p)] == ' ')
             ++p;
     return p >= 0 && p < length ? p : -1;
+}
+
+/* A display attribute changed: hidden text shown or hidden again, a list
+   box's reverse mark, a grid cell's own attribute. */
+void send_attr(PI_ELEMENT *e, PI_UPDATE *u)
+{
+    FIELD_REC *f = e->field;
+    uint32_t old = static_cast<uint32_t>(u->value);
+    uint32_t base = field_attr_resolve(f);
+    int occ = u->occurrence;
+    uint32_t cur = 0;
+    pi_occ_display_text(f, occ, &cur);
+    if ((old ^ base) & ATTR_BLANK) {
+        auto resend = [&](int o) {
+            std::string t = pi_occ_display_text(f, o, nullptr);
+            PI_TEXT_REQ r{e, t.c_str(), 0, f->widget->elem_length - 1, o};
+            pi_platform(PO_SET_TEXT, e->kind, &r);
+        };
+        if (u->first) {
+            ARRAY_INFO *a = elem_array_info(f);
+            int last = a ? array_count(a) : 1;
+            for (int o = 1; o <= last; ++o)
+                resend(o);
+        } else {
+            resend(occ);
+        }
+    }
+    if (e->kind == PK_LIST_BOX && ((old ^ cur) & ATTR_REVERSE)) {
+        PI_CHECK_REQ r{e, occ};
+        pi_platform(PO_SET_CHECK, sm_pi_occ_is_selected(e, occ), &r);
+    }
+    if ((e->widget->flags & PW_GRID) && !u->first && cur != old)
+        pi_platform(PO_ATTR_APPLY, occ, e);
 }
 
 void send_first_shown(PI_ELEMENT *e, int v)
@@ -292,6 +326,7 @@ void pi_update_send_state(PI_ELEMENT *e, PI_UPDATE *u)
         break;
     }
     case UK_FIRST_SHOWN: send_first_shown(e, value); break;
+    case UK_ATTR: send_attr(e, u); break;
     case UK_SIZE: {
         int length = value;
         auto width = static_cast<int16_t>(u->first & 0xFFFF);

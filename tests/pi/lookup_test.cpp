@@ -122,3 +122,20 @@ TEST_F(Lookup, APlatformScrollMovesTheArrayAndARunIsTakenInOneGo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Lookup, AScreenMadeCurrentForACallIsTakenBack)
+{
+    sm_pi_fake_wselect_push(s2);
+    sm_pi_fake_wselect_push(s3);
+    EXPECT_EQ(model().current_screen, s3);
+    sm_pi_fake_wselect_push(nullptr);
+    EXPECT_EQ(model().current_screen, s2);
+    sm_pi_fake_wselect_push(nullptr);
+    EXPECT_EQ(model().current_screen, s);
+    sm_pi_fake_wselect_push(nullptr);
+    EXPECT_EQ(model().current_screen, s) << "an empty stack changes nothing";
+}
+
+} // namespace

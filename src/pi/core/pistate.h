@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "korv/install.h"
 #include "korv/pi/pi.h"
@@ -160,6 +161,7 @@ struct PI_STATE {
     PI_REMEMBERED_STATE remembered = {}; /* the window state for a screen's next geometry work */
     PI_FOLLOW follow = {};                /* the follow-cursor request */
     PI_MESSAGE message = {};              /* prepared or shown; its texts are the core's */
+    std::vector<SCREEN_REC *> selected_for_call; /* screens current before a temporary selection */
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
     bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */
     const char *colour_names[PI_BASIC_COLOURS] = {}; /* the platform's names of the basic colours, its own */

@@ -5,11 +5,15 @@
  */
 #include "lookup.h"
 
+#include <vector>
+
+#include "korv/emsg.h"
 #include "korv/executive/keys.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
+#include "pistate.h"
 
 namespace {
 
@@ -17,6 +21,22 @@ enum : uint32_t { SCREEN_DIALOG = 0x20000 };
 enum { INSERT_ON = 1, INSERT_OFF = 2 };
 
 } // namespace
+
+void sm_pi_fake_wselect_push(SCREEN_REC *screen)
+{
+    std::vector<SCREEN_REC *> &stack = pi_state().selected_for_call;
+    if (screen) {
+        stack.push_back(model().current_screen);
+        model().current_screen = screen;
+        return;
+    }
+    if (stack.empty()) {
+        sm_quiet_err("Internal error on sm_fake_wselect!!!");
+        return;
+    }
+    model().current_screen = stack.back();
+    stack.pop_back();
+}
 
 SCREEN_REC *sm_pi_display_list() { return model().current_screen; }
 

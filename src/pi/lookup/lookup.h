@@ -29,6 +29,9 @@ void sm_pi_screen_set_dialog(SCREEN_REC *screen, int on);
 /* The current window made the screen's: sm_wselect's answer, -1 when the
    screen is not open. */
 int sm_pi_screen_select(SCREEN_REC *screen);
+/* Makes a screen current for the length of a call (no redisplay, no
+   hooks); null takes the last one back. */
+void sm_pi_fake_wselect_push(SCREEN_REC *screen);
 /* 1 on, 2 off, anything else only asks; 1 when insert mode was on, else 2. */
 int sm_pi_insert_mode(int mode);
 

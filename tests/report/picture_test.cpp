@@ -139,7 +139,7 @@ TEST_F(RwPictures, GifRefusals)
 }
 
 /* A 4-bit BMP of 3 x 2 with a 40-byte header and a table of 16 entries. */
-Bytes bmp(uint32_t offset, bool full_table = true)
+Bytes bmp(uint32_t offset, bool full_table = true, int32_t height = 2)
 {
     auto le = [](Bytes &b, uint32_t v, int n) {
         for (int i = 0; i < n; ++i)
@@ -151,7 +151,7 @@ Bytes bmp(uint32_t offset, bool full_table = true)
     le(b, offset, 4);
     le(b, 40, 4);
     le(b, 3, 4);
-    le(b, 2, 4);
+    le(b, static_cast<uint32_t>(height), 4);
     le(b, 1, 2);
     le(b, 4, 2);
     le(b, 0, 4);
@@ -183,6 +183,28 @@ TEST_F(RwPictures, BmpFourBitsBottomUp)
     Bytes deep = good;
     deep[28] = 24;
     EXPECT_EQ(sm_rw_bmp_read(write(deep)), nullptr);
+}
+
+/* A negative height stores the rows top-down; sizes past the limits are
+ * refused before anything is allocated. */
+TEST_F(RwPictures, TopDownAndOversizedPictures)
+{
+    std::vector<std::string> xpm = take(sm_rw_bmp_read(write(bmp(118, true, -2))));
+    ASSERT_EQ(xpm.size(), 19u);
+    EXPECT_EQ(xpm[17], "%&'");
+    EXPECT_EQ(xpm[18], "!\"#");
+    Bytes huge = bmp(118);
+    huge[18] = 0xFF; /* width 65535 */
+    huge[19] = 0xFF;
+    huge[22] = 0xFF; /* height 65535 */
+    huge[23] = 0xFF;
+    EXPECT_EQ(sm_rw_bmp_read(write(huge)), nullptr);
+    Bytes big_gif = gif(4, 2, 4, {0, 1, 2, 3, 3, 2, 1, 0});
+    /* the image descriptor's width and height: 65535 x 65535 */
+    ASSERT_EQ(big_gif[33], 0x2C);
+    for (size_t at : {38u, 39u, 40u, 41u})
+        big_gif[at] = 0xFF;
+    EXPECT_EQ(sm_rw_gif_read(write(big_gif)), nullptr);
 }
 
 } // namespace

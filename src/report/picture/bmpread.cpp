@@ -11,10 +11,11 @@
  *                  colour entries of 4 bytes
  * Colour table: 2^bits entries blue, green, red (, unused); then
  * offset - header size - 14 - table bytes of gap (never negative).
- * Rows: bottom-up, each ((width * bits + 7) / 8 + 3) & ~3 bytes, the first
- * pixel in the most significant bits.
+ * Rows: bottom-up (top-down when the height is negative), each
+ * ((width * bits + 7) / 8 + 3) & ~3 bytes, the first pixel in the most
+ * significant bits.
  * Invariants checked: signature, header sizes, planes, bits, compression,
- * positive width and height within 32767, the gap, every read complete.
+ * width and height within the picture limits, the gap, every read complete.
  */
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum { FILE_HEADER = 14, CORE_HEADER = 12, INFO_HEADER = 40, INFO_HEADER_V2 = 64, SIDE_MAX = 32767 };
+enum { FILE_HEADER = 14, CORE_HEADER = 12, INFO_HEADER = 40, INFO_HEADER_V2 = 64 };
 
 uint32_t le(const unsigned char *p, int n)
 {
@@ -64,8 +65,10 @@ char **read_bmp(FILE *f)
             return nullptr;
         entry = 4;
     }
-    if (planes != 1 || (bits != 1 && bits != 2 && bits != 4 && bits != 8) || width <= 0 || height <= 0 ||
-        width > SIDE_MAX || height > SIDE_MAX)
+    bool top_down = height < 0;
+    if (top_down)
+        height = -height;
+    if (planes != 1 || (bits != 1 && bits != 2 && bits != 4 && bits != 8) || !picture_size_ok(width, height))
         return nullptr;
     int colours = 1 << bits;
     int64_t gap = offset - size - FILE_HEADER - static_cast<int64_t>(colours) * entry;
@@ -86,16 +89,17 @@ char **read_bmp(FILE *f)
     size_t row_size = ((static_cast<size_t>(w) * bits + 7) / 8 + 3) & ~size_t{3};
     std::vector<unsigned char> row(row_size);
     int per_byte = 8 / static_cast<int>(bits);
-    for (int r = h - 1; r >= 0; --r) {
+    for (int k = 0; k < h; ++k) {
+        int r = top_down ? k : h - 1 - k;
         if (std::fread(row.data(), 1, row_size, f) != row_size) {
             sm_rw_xpm_free(lines);
             return nullptr;
         }
         char *out = xpm_row(lines, colours, r);
-        for (int k = 0; k < w; ++k) {
-            unsigned byte = row[static_cast<size_t>(k) * bits / 8];
-            int shift = (per_byte - 1 - k % per_byte) * static_cast<int>(bits);
-            xpm_pixel(out, colours, k, static_cast<int>(byte >> shift & ((1u << bits) - 1)));
+        for (int x = 0; x < w; ++x) {
+            unsigned byte = row[static_cast<size_t>(x) * bits / 8];
+            int shift = (per_byte - 1 - x % per_byte) * static_cast<int>(bits);
+            xpm_pixel(out, colours, x, static_cast<int>(byte >> shift & ((1u << bits) - 1)));
         }
     }
     return lines;

@@ -10,8 +10,9 @@
  * endian), flags 1 (bit 6 interlaced, bit 7 a local colour table of
  * 2 << (flags & 7) entries); then the LZW minimum code size (2 to 11) and
  * the data sub-blocks.
- * Invariants checked: signature, code size, positive sides, every read
- * inside the file; codes never index outside the 4096-entry table.
+ * Invariants checked: signature, code size, width and height within the
+ * picture limits, every read inside the file; codes never index outside
+ * the 4096-entry table.
  */
 #include <cstdint>
 #include <cstdio>
@@ -202,7 +203,7 @@ char **read_gif(Reader &in)
             colours = colours > local ? colours : local;
         }
         int minimum = in.byte();
-        if (minimum < CODE_SIZE_MIN || minimum > CODE_SIZE_MAX || width <= 0 || height <= 0)
+        if (minimum < CODE_SIZE_MIN || minimum > CODE_SIZE_MAX || !picture_size_ok(width, height))
             return nullptr;
         if (colours == 0)
             colours = 1 << minimum;

@@ -10,7 +10,14 @@
 
 #include "rwpicture.h"
 
-enum { XPM_COLOURS_MAX = 256 };
+/* Larger pictures are refused rather than allocated from a file's word. */
+enum { XPM_COLOURS_MAX = 256, PICTURE_SIDE_MAX = 32767, PICTURE_PIXELS_MAX = 1 << 24 };
+
+inline bool picture_size_ok(long long width, long long height)
+{
+    return width > 0 && height > 0 && width <= PICTURE_SIDE_MAX && height <= PICTURE_SIDE_MAX &&
+           width * height <= PICTURE_PIXELS_MAX;
+}
 
 struct ColourPlanes {
     uint8_t red[XPM_COLOURS_MAX];

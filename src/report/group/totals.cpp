@@ -43,12 +43,63 @@ RW_NODE *node_named(RW_NODE *root, const char *name)
     return w.found;
 }
 
-/* The node where a widget's history or total is updated. */
-RW_NODE *update_node(RW_NODE *root, const RW_WIDGET_SETTINGS &s)
+/* Whether a Print statement of the list prints an area that holds the widget. */
+bool prints_widget(const RW_REPORT_DEF *d, RW_NODE *list, const void *widget)
 {
+    for (RW_NODE *st = list; st; st = st->next) {
+        if (!st->ints || st->ints[0] != RW_ACT_PRINT)
+            continue;
+        RW_AREA *a = sm_rw_area_find(d->areas, sm_rw_attr_str(st, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0)));
+        for (RW_AREA_LINE *l = a ? a->lines : nullptr; l; l = l->next) {
+            const RW_AREA_TABLE *t = d->table;
+            if (l->line < 0 || l->line >= t->lines || t->first[l->line] < 0)
+                continue;
+            for (int32_t i = t->first[l->line]; i <= t->last[l->line]; ++i)
+                if (t->elements[i].object == widget)
+                    return true;
+        }
+    }
+    return false;
+}
+
+struct Printing {
+    const RW_REPORT_DEF *d;
+    const void *widget;
+    RW_NODE *found;
+};
+
+int printing_visitor(RW_NODE **link, int event, void *data)
+{
+    auto *p = static_cast<Printing *>(data);
+    RW_NODE *n = *link;
+    if (event != RW_WALK_ENTRY || p->found)
+        return p->found != nullptr;
+    RW_NODE *list = nullptr;
+    if (n->type == RW_NODE_GROUP)
+        list = n->group_trailer;
+    else if (n->type == RW_NODE_FORMAT)
+        list = n->page_trailer;
+    else if (n->type == RW_NODE_DETAIL && n->ints && n->ints[0] == RW_DETAIL_FETCHES)
+        list = n->statements;
+    if (list && prints_widget(p->d, list, p->widget))
+        p->found = n;
+    return p->found != nullptr;
+}
+
+/* The node where a widget's history or total is updated: named, else
+ * stepped to from the node that initialises it, else from the first node
+ * whose list prints the widget. */
+RW_NODE *update_node(const RW_REPORT_DEF *d, const void *widget, const RW_WIDGET_SETTINGS &s)
+{
+    RW_NODE *root = d->root;
     if (*s.update_in)
         return node_named(root, s.update_in);
     RW_NODE *n = node_named(root, s.init_in);
+    if (!n && !*s.init_in) {
+        Printing p{d, widget, nullptr};
+        sm_rw_structure_walk(&root, printing_visitor, &p);
+        n = p.found;
+    }
     if (!n)
         return nullptr;
     switch (n->type) {
@@ -129,7 +180,7 @@ void sm_rw_totals(RW_HANDLE definition, RW_NODE *node, int clear)
         sm_rw_widget_settings_read(&static_cast<OBJ_HEADER *>(e.object)->extensions, &s);
         if (s.value_kind != PV_RW_HISTORY && s.value_kind != PV_RW_TOTAL)
             continue;
-        RW_NODE *at = clear ? node_named(d->root, s.init_in) : update_node(d->root, s);
+        RW_NODE *at = clear ? node_named(d->root, s.init_in) : update_node(d, e.object, s);
         if (at != node)
             continue;
         int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);

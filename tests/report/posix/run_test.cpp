@@ -691,3 +691,21 @@ TEST_F(RwRun, CopyWidgetsPrintTheirSource)
     ASSERT_EQ(run("rep"), 0) << (shown().empty() ? "" : shown().back());
     EXPECT_EQ(output(), "Ann     Ann     Ann\nBo      Bo      Bo\n");
 }
+
+/* A total that names neither node is updated where the first node whose
+ * list prints it steps to: printed in the customer's trailer, it is
+ * updated on every row of the Detail and, never cleared, runs on. */
+TEST_F(RwRun, TotalsWithoutNodesFollowTheListThatPrintsThem)
+{
+    const char *query = "select * from orders";
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    WIDGET_REC *running = sb.widget(6, 28, 4, "RUNNING");
+    sb.edit_bytes(running, 61, settings(4, "ORDER_QTY", "", ""));
+    add("rep", sb, orders_report(query));
+    customer_rows(query);
+    ASSERT_EQ(run("rep!orders"), 0) << (shown().empty() ? "" : shown().back());
+    std::string text = output();
+    EXPECT_NE(text.find("  Total of Ann        5     5\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Total of Bo         78    83\n"), std::string::npos) << text;
+}

@@ -391,3 +391,19 @@ TEST_F(TmValidate, AFieldIsAcceptedWithoutALookupOutsideNewAndUpdateMode)
     EXPECT_EQ(sm_fkeyval(item, text, 1, 32), 0) << "already validated";
     EXPECT_EQ(sm_fkeyval(sm_n_fldno("name"), text, 1, 0), 0) << "no validation link";
 }
+
+TEST_F(TmGen, AnEmptyQueryFieldIsNullOnlyWhileTheSwitchSaysSo)
+{
+    prop(name_, DM_INWHERE, "Y");
+    records();
+    current("customer");
+    ASSERT_EQ(sm_n_putfield("name", ""), 0);
+    ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "k"), 0);
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "k"), 0);
+    EXPECT_EQ(gen_prepared()[0].find(" where "), std::string::npos) << gen_prepared()[0];
+    EXPECT_EQ(dm_set_empty_is_null(0), 1);
+    ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "k"), 0);
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "k"), 0);
+    EXPECT_NE(gen_prepared()[0].find("where ((customer.name = ::w0))"), std::string::npos) << gen_prepared()[0];
+    EXPECT_EQ(dm_set_empty_is_null(1), 0);
+}

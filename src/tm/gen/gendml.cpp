@@ -23,7 +23,7 @@ namespace {
 struct GenState {
     int regenerate = 0;
     int selective_insert = 0, selective_update = 0;
-    int empty_is_null = 0;
+    int empty_is_null = 1;   /* an empty member counts as null in a where */
     int max_bind_len = 0;
     int regen_insert_default = 0, regen_update_default = 0;
     int mark_occ = 0; /* occurrence being redeclared; 0 none */
@@ -314,6 +314,8 @@ extern "C" int dm_set_selective_update(int flag)
     g.selective_update = flag != 0;
     return previous;
 }
+
+bool gen_empty_is_null() { return g.empty_is_null != 0; }
 
 extern "C" int dm_set_empty_is_null(int flag)
 {

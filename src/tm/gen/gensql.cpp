@@ -136,7 +136,9 @@ int where_condition(DM_SQL_INFO *info, const std::string &alias, const char *col
         return 0;
     }
     int occ = info->occ > 0 ? info->occ : 1;
-    if (!empty_field(member, occ) || tm_state().listing_hook) {
+    int field = widget_fldno(w);
+    bool null = sm_o_null(field, occ) == 1 || (gen_empty_is_null() && empty_field(member, occ));
+    if (!null || tm_state().listing_hook) {
         std::string value = member, oper = written;
         if (nocase_compare(word.c_str(), "like%", -1) == 0) {
             value = member + " ## '%'";

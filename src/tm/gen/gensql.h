@@ -89,6 +89,8 @@ int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor);
 /* The statement texts the last declaration or execution ran. */
 const std::string &gen_last_statement();
 std::string gen_bind_name(const char *column);
+/* Whether an empty member counts as null in the member conditions. */
+bool gen_empty_is_null();
 /* The member of a table view that supplies a column (one used in the
    select first), or null. */
 WIDGET_REC *gen_tv_column_widget(TVIEW_REC *tv, const char *column);

@@ -561,3 +561,18 @@ TEST_F(TmCommon, ASortMovesTheImagesWithTheirRows)
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 1);
     EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|9"}));
 }
+
+TEST_F(TmCommon, AChangeToAWordWrappedFieldIsAChangeToItsOneRow)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    TM_TV_INFO *info = tm_tv_info_of(orders_);
+    ASSERT_EQ(dm_fld_changed(widget_fldno(item_), 3, 0), 0);
+    ASSERT_NE(tm_bi_find(false, 3, info), nullptr) << "an array's change is its occurrence's";
+    item_->elements[0].flags[1] |= 0x40; /* the text wraps across the occurrences */
+    ASSERT_EQ(dm_fld_changed(widget_fldno(item_), 4, 0), 0);
+    EXPECT_EQ(tm_bi_find(false, 4, info), nullptr);
+    EXPECT_NE(tm_bi_find(false, 1, info), nullptr);
+    item_->elements[0].flags[1] &= static_cast<uint8_t>(~0x40);
+}

@@ -24,6 +24,8 @@
 #include "tminfo.h"
 
 namespace {
+/* Second flag byte of an element: its text wraps across the occurrences. */
+constexpr unsigned char FB1_WORD_WRAP = 0x40;
 /* Operations of the screen model's data-change notice. */
 enum {
     OP_FIELD_CHANGED = 1, OP_CUR_FIELD_CHANGED = 2, OP_RUN_CHANGED = 3, OP_INSDEL = 4,
@@ -268,7 +270,8 @@ extern "C" int dm_fld_changed(int field_number, int occ, int own_transaction)
     if (!info)
         return 1;
     TransactionSwap swap(own_transaction ? info->transaction : nullptr);
-    if (occ < 1)
+    /* a word-wrapped field's text spans its occurrences: it is one row */
+    if (occ < 1 || (w->elements[0].flags[1] & FB1_WORD_WRAP))
         occ = 1;
     if (TM_BI_IMAGE *image = tm_bi_find(false, occ, info)) {
         image->status = BI_UNDETERMINED;

@@ -17,7 +17,7 @@
 #include "korv/model/runtime.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmxa.h"
-#include "tmprops.h"
+#include "tmderived.h"
 #include "tmcore.h"
 #include "tminfo.h"
 

@@ -96,6 +96,30 @@ int fail(GenRelationSide *out, const char *text)
 }
 } // namespace
 
+std::string dm_gen_get_tv_alias_text(const char *name)
+{
+    if (!name)
+        return "";
+    const char *dot = std::strrchr(name, '.');
+    return dot ? dot + 1 : name;
+}
+
+/* The member of a table view that supplies a column. */
+WIDGET_REC *gen_tv_column_widget(TVIEW_REC *tv, const char *column)
+{
+    WIDGET_REC *last = nullptr;
+    for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
+        const char *c = tm_item_text(&w->h.extensions, DM_COLUMN, 0);
+        if (!c || std::strcmp(c, column) != 0)
+            continue;
+        const char *selected = tm_item_text(&w->h.extensions, DM_INSELECT, 0);
+        if (selected && nocase_compare(selected, "y", -1) == 0)
+            return w;
+        last = w;
+    }
+    return last;
+}
+
 int gen_parse_field_ref(const char **cursor, std::string *name, int *occ, int *relative, std::string *error)
 {
     const char *start = *cursor, *p = start;

@@ -7,7 +7,20 @@
 
 #include <string>
 
-#include "gensql.h"
+#include "korv/model/screen.h"
+
+struct DM_GEN_BIND {
+    std::string value; /* field reference, literal or small expression */
+    std::string name;  /* bind name */
+    int occ = 0;
+    int relative = 0;  /* counted from the base occurrence of its list */
+};
+
+/* The alias of a table-view name: the part after its last ".". */
+std::string dm_gen_get_tv_alias_text(const char *name);
+/* The member of a table view that supplies a column (one used in the
+   select first), or null. */
+WIDGET_REC *gen_tv_column_widget(TVIEW_REC *tv, const char *column);
 
 /* Reads a field reference after its "::": 0, or DM_BAD_ARGS with the
    error text in *error. The cursor moves behind the reference. */

@@ -37,21 +37,6 @@ int report(const char *tag, int code, const std::string &text)
 
 } // namespace
 
-/* The member of a table view that supplies a column. */
-WIDGET_REC *gen_tv_column_widget(TVIEW_REC *tv, const char *column)
-{
-    WIDGET_REC *last = nullptr;
-    for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
-        const char *c = w_prop(w, DM_COLUMN);
-        if (!c || std::strcmp(c, column) != 0)
-            continue;
-        if (yes_nocase(w_prop(w, DM_INSELECT)))
-            return w;
-        last = w;
-    }
-    return last;
-}
-
 namespace {
 WIDGET_REC *column_widget(TVIEW_REC *tv, const char *column) { return gen_tv_column_widget(tv, column); }
 
@@ -442,13 +427,6 @@ std::string bind_value(const DM_GEN_BIND &b, int base)
 }
 } // namespace
 
-std::string dm_gen_get_tv_alias_text(const char *name)
-{
-    if (!name)
-        return "";
-    const char *dot = std::strrchr(name, '.');
-    return dot ? dot + 1 : name;
-}
 
 int gen_has_aggregate(const char *expression)
 {

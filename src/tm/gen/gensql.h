@@ -11,14 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "genrelation.h"
 #include "tmrec.h"
 
-struct DM_GEN_BIND {
-    std::string value; /* field reference, literal or small expression */
-    std::string name;  /* bind name */
-    int occ = 0;
-    int relative = 0;  /* counted from the base occurrence of its list */
-};
 
 struct DM_GEN_TABLE {
     DM_GEN_TABLE(std::string t = "", std::string a = "") : table(std::move(t)), alias(std::move(a)) {}
@@ -82,7 +77,6 @@ int dm_gen_build_select(DM_SQL_INFO *info, int parent_occ, int occ, const char *
                         std::vector<std::string> &out);
 void gen_sql_info_free(DM_SQL_INFO *info);
 int gen_has_aggregate(const char *expression);
-std::string dm_gen_get_tv_alias_text(const char *name);
 
 int gen_declare_nonselect(TM_TV_INFO *info, int kind, const char *cursor);
 int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor);
@@ -91,9 +85,7 @@ const std::string &gen_last_statement();
 std::string gen_bind_name(const char *column);
 /* Whether an empty member counts as null in the member conditions. */
 bool gen_empty_is_null();
-/* The member of a table view that supplies a column (one used in the
-   select first), or null. */
-WIDGET_REC *gen_tv_column_widget(TVIEW_REC *tv, const char *column);
+
 void gensql_reset();
 
 #endif

@@ -19,7 +19,6 @@
 #include "tmcore.h"
 #include "tminfo.h"
 #include "tmlists.h"
-#include "tmprops.h"
 
 namespace {
 /* Derived list numbers. */

@@ -12,8 +12,5 @@ enum { TM_FAMILY_BASE = 1024 };
 
 /* Registers the family (base 1024) with the property system; 0 or -1. */
 int tm_props_register();
-/* Empties every derived-list cache slot that holds the table view. */
-void tm_info_cache_forget(TVIEW_REC *tv);
-void tm_props_reset();
 
 #endif

@@ -149,6 +149,15 @@ TEST_F(JavaForward, TheManagersRegisteredTheirClassesWhenAnnounced)
     jmethodID validity = env->GetStaticMethodID(tm, "sm_tm_continuation_validity", "(I)I");
     ASSERT_NE(validity, nullptr);
     EXPECT_EQ(env->CallStaticIntMethod(tm, validity, 0), sm_tm_continuation_validity(0));
+    /* The select-list hooks answer for an unknown cursor as in C. */
+    jmethodID from = env->GetStaticMethodID(
+        tm, "dm_gen_change_select_from", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)I");
+    ASSERT_NE(from, nullptr);
+    EXPECT_EQ(env->CallStaticIntMethod(tm, from, js("no_such_cursor"), js("orders"), js("o"), 0),
+              dm_gen_change_select_from("no_such_cursor", "orders", "o", 0));
+    jmethodID relative = env->GetStaticMethodID(tm, "dm_val_relative", "()V");
+    ASSERT_NE(relative, nullptr);
+    env->CallStaticVoidMethod(tm, relative);
     EXPECT_FALSE(env->ExceptionCheck());
 }
 

@@ -6,9 +6,12 @@
 #include "entrycells.h"
 #include "inputstate.h"
 #include "keys_fixture.h"
+#include "mousestate.h"
 #include "korv/bitop.h"
 #include "korv/devops.h"
 #include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -618,3 +621,120 @@ TEST_F(Mouse, ADoubleClickIsOfferedToTheJavaHandlerFirst)
         model().current_screen = nullptr;
     }
 }
+
+namespace {
+TEST_F(Mouse, HelpModeSaysSoOnTheMessageLineUntilAKeyEndsIt)
+{
+    bell_terminal();
+    sm_d_msg_line("Customer 17 found", 0x107);
+    ASSERT_EQ(sm_set_help(), 1);
+    int attr = 0;
+    EXPECT_STREQ(msg_line_get(&attr), "HELP mode");
+    EXPECT_EQ(attr, 7);
+    EXPECT_EQ(mouse_key_hook(MH_TRANSLATE, 'x'), 0) << "the key that ends help mode is dropped";
+    EXPECT_EQ(help_mode_get(), 0);
+    EXPECT_STREQ(msg_line_get(&attr), "Customer 17 found");
+    EXPECT_EQ(attr, 0x107);
+    sm_d_msg_line("", 0);
+    ASSERT_EQ(sm_set_help(), 1);
+    help_mode_set(0);
+    EXPECT_EQ(msg_line_get(&attr), nullptr) << "an empty line stays empty";
+}
+
+int app_driver(int operation, void *)
+{
+    return operation == MD_CAPABILITIES ? MC_POINTER : 0;
+}
+
+TEST_F(Mouse, TheTerminalsDriverComesAfterTheApplicationsOwn)
+{
+    mouse_reset();
+    install_reset();
+    FNC_ENTRY row{};
+    row.name = const_cast<char *>("PI");
+    row.func = reinterpret_cast<sm_func_t>(&app_driver);
+    int n = 1;
+    sm_install(LIST_MOUSE, &row, &n);
+    tty_mouse_install();
+    tty_mouse_install();
+    int count = 0;
+    FNC_ENTRY *rows = install_list(LIST_MOUSE, &count);
+    ASSERT_EQ(count, 2) << "installed once";
+    EXPECT_EQ(rows[0].func, reinterpret_cast<sm_func_t>(&app_driver));
+    EXPECT_EQ(rows[1].func, reinterpret_cast<sm_func_t>(&tty_mouse_driver));
+    ASSERT_EQ(sm_mouse_init(), 0);
+    EXPECT_EQ(mouse_layer().driver.func, reinterpret_cast<sm_func_t>(&app_driver));
+}
+
+/* Reverse video of each cell of a display line as composed now. */
+std::string reversed_cells(int line, int first, int last)
+{
+    sm_inval_rect(line, 0, line, 79);
+    sm_line_refresh(line);
+    std::string r;
+    for (int c = first; c <= last; ++c)
+        r += (display_compose_attrs()[c] & 16) ? 'R' : '.';
+    return r;
+}
+
+TEST_F(Mouse, ThePointerIsPaintedWhereTheDriverDrawsNone)
+{
+    bell_terminal();
+    line_draw_init();
+    display_init();
+    display_cells().mouse_hook = mouse_hook;
+    ScreenBuilder b;
+    b.widget(3, 1, 10, "name");
+    use(b);
+    int line = mouse_state()->line, column = mouse_state()->column;
+    mouse_hook(MH_SHOW, nullptr);
+    EXPECT_EQ(reversed_cells(line, column - 1, column + 1), ".R.");
+    keys_for({at(3, 5, false)});
+    EXPECT_EQ(reversed_cells(line, column - 1, column + 1), "...") << "the old cell given back";
+    EXPECT_EQ(reversed_cells(3, 4, 6), ".R.") << "the pointer follows the mouse";
+    mouse_hook(MH_HIDE, nullptr);
+    EXPECT_EQ(reversed_cells(3, 4, 6), "...");
+    display_cells().mouse_hook = nullptr;
+    display_reset();
+}
+
+int drawn_ops_driver(int operation, void *data)
+{
+    static std::vector<int> *ops = nullptr;
+    if (operation < 0) {
+        ops = static_cast<std::vector<int> *>(data);
+        return 0;
+    }
+    if (ops && operation != MD_REPORT)
+        ops->push_back(operation);
+    return operation == MD_CAPABILITIES ? MC_POINTER : 0;
+}
+
+TEST_F(Mouse, ADriverThatDrawsThePointerIsToldOfWritesOverIt)
+{
+    mouse_reset();
+    install_reset();
+    std::vector<int> ops;
+    drawn_ops_driver(-1, &ops);
+    FNC_ENTRY row{};
+    row.name = const_cast<char *>("PI");
+    row.func = reinterpret_cast<sm_func_t>(&drawn_ops_driver);
+    int n = 1;
+    sm_install(LIST_MOUSE, &row, &n);
+    ASSERT_EQ(sm_mouse_init(), 0);
+    ASSERT_EQ(sm_mouse_divisors(16, 8), 0);
+    ops.clear();
+    int rect[4] = {2, 3, 2, 5};
+    mouse_hook(MH_RECT_WRITE, rect);
+    mouse_hook(MH_RECT_WRITE, rect);
+    mouse_hook(MH_SHOW, nullptr);
+    mouse_hook(MH_SHOW, nullptr);
+    mouse_hook(MH_HIDE, nullptr);
+    mouse_hook(MH_SHOW, nullptr);
+    int line = 5;
+    mouse_hook(MH_PAINT_CELL, &line);
+    EXPECT_EQ(ops, (std::vector<int>{MD_RECT_WRITE, MD_RESHOW, MD_HIDE, MD_SHOW}))
+        << "one write while shown, shown again once, hidden, shown; nothing painted";
+    drawn_ops_driver(-1, nullptr);
+}
+} // namespace

@@ -122,6 +122,9 @@ int display_device(int operation, int value, void *data);
 /* The compose line: characters and attributes, 256 cells each. */
 const unsigned char *display_compose_chars();
 const uint32_t *display_compose_attrs();
+/* One cell of the compose line marked over what was composed: a character
+   (0 keeps it), attribute bits cleared, then bits flipped. */
+void display_compose_cell_mark(int column, int ch, uint32_t clear, uint32_t toggle);
 /* Logical line and column counts, the status line index. */
 int display_lines();
 int display_columns();

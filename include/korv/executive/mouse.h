@@ -29,6 +29,8 @@ enum {
     MD_LEAD_IN = 5,
     MD_SHOW = 6,
     MD_HIDE = 7,
+    MD_RECT_WRITE = 8,
+    MD_RESHOW = 9,
     MD_POLL = 10,
     MD_READ = 11,
     MD_REPORT = 12,
@@ -64,8 +66,9 @@ enum {
 };
 
 /* Operations of the mouse hook. */
-enum { MH_START = 0, MH_END = 1, MH_SUSPEND = 2, MH_RESUME = 3, MH_SHOW = 6, MH_HIDE = 7, MH_POLL = 10,
-       MH_READ = 11, MH_AREAS = 13, MH_TRANSLATE = 14, MH_ACT = 15, MH_RESET = 17 };
+enum { MH_START = 0, MH_END = 1, MH_SUSPEND = 2, MH_RESUME = 3, MH_SHOW = 6, MH_HIDE = 7, MH_RECT_WRITE = 8,
+       MH_RESHOW = 9, MH_POLL = 10, MH_READ = 11, MH_AREAS = 13, MH_TRANSLATE = 14, MH_ACT = 15, MH_PAINT_CELL = 16,
+       MH_RESET = 17 };
 int mouse_hook(int operation, void *data);
 /* The form key input calls (value: the wait, the key). */
 int mouse_key_hook(int operation, int value);
@@ -91,7 +94,7 @@ int help_mode_get();
 int tty_mouse_driver(int operation, void *data);
 /* Wheel notches it read since the last call: down positive. */
 int tty_mouse_wheel_take();
-/* Installs it as the first row of the mouse-driver list. */
+/* Adds it as the last row of the mouse-driver list (once). */
 void tty_mouse_install();
 
 /* Test support. */

@@ -31,6 +31,15 @@ DisplayState &display_state()
 
 const unsigned char *display_compose_chars() { return dlines().compose_chars; }
 const uint32_t *display_compose_attrs() { return dlines().compose_attrs; }
+void display_compose_cell_mark(int column, int ch, uint32_t clear, uint32_t toggle)
+{
+    if (column < 0 || column >= dgeo().columns)
+        return;
+    DISPLAY_LINES &l = dlines();
+    if (ch)
+        l.compose_chars[column] = static_cast<unsigned char>(ch);
+    l.compose_attrs[column] = (l.compose_attrs[column] & ~clear) ^ toggle;
+}
 int display_lines() { return dgeo().phys_lines; }
 int display_columns() { return dgeo().columns; }
 int display_status_line() { return dgeo().status_line; }

@@ -7,10 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "korv/display.h"
+#include "korv/display/dispcells.h"
+#include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/executive/dragsel.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/mouse.h"
+#include "korv/foundation/fcells.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/osfile.h"
@@ -24,6 +29,11 @@
 
 namespace {
 enum { DOUBLE_CLICK_MS = 250, WORD_MAX = 99, LEAD_IN_MAX = 16 };
+const char HELP_MODE_TEXT[] = "HELP mode";
+enum { HELP_MODE_ATTR = 7 };
+/* The pointer cell in character mode: its own character kept, no bits
+   cleared, reverse video flipped. */
+enum : uint32_t { POINTER_CHAR = 0, POINTER_CLEAR = 0, POINTER_TOGGLE = 16 };
 enum { SOFT_KEY_FIRST = 24837, SOFT_KEY_STEP = 256, SOFT_LABELS = 8, SOFT_WIDTH = 8 };
 enum { ACT_NOT_MOUSE = 3 };
 /* Keys that pass the translation untouched. */
@@ -68,14 +78,37 @@ void lead_in_table(const char *lead_ins)
     }
 }
 
-int display_lines() { return std::max(video_geometry().usable_lines, 1); }
-int display_columns() { return std::max(video_geometry().columns, 1); }
+int usable_lines() { return std::max(video_geometry().usable_lines, 1); }
+int usable_columns() { return std::max(video_geometry().columns, 1); }
 
 
+/* The engine paints the pointer in character mode when the driver does not. */
+bool pointer_painted() { return !(st().caps & MC_POINTER) && !foundation_cells().ws_hook; }
+
+void pointer_cell_repaint(int line, int column)
+{
+    sm_inval_span(line, column, 1);
+    sm_line_refresh(line);
+    cursor_place_current();
+}
+
+/* Help mode says so on the message line and gives back what stood there. */
 void help_message(bool on)
 {
-    /* The message line is the display's: help mode only marks itself. */
-    st().help = on;
+    MouseLayer &m = st();
+    m.help = on;
+    if (on) {
+        int attr = HELP_MODE_ATTR;
+        const char *text = msg_line_get(&attr);
+        m.saved_message = text ? text : "";
+        m.saved_attr = attr;
+        sm_d_msg_line(HELP_MODE_TEXT, HELP_MODE_ATTR);
+    } else {
+        sm_d_msg_line(m.saved_message.c_str(), m.saved_attr);
+        m.saved_message.clear();
+        m.saved_message.shrink_to_fit();
+    }
+    sm_flush();
 }
 
 bool double_click(int line, int column, uint32_t time)
@@ -193,7 +226,7 @@ int translate(int key)
         return MOUS;
     }
     if (line > g.usable_lines && g.lines > g.usable_lines + 1)
-        return press ? mouse_soft_key(column, display_columns(), SOFT_LABELS, SOFT_WIDTH) : MOUS;
+        return press ? mouse_soft_key(column, usable_columns(), SOFT_LABELS, SOFT_WIDTH) : MOUS;
     return MOUS;
 }
 } // namespace
@@ -247,6 +280,13 @@ bool report_take()
     bool moved = line != p.line || column != p.column || occurrence != m.last_occurrence;
     if (moved)
         m.last_occurrence = occurrence;
+    if (moved && pointer_painted() && m.pointer == POINTER_SHOWN) {
+        int old_line = p.line, old_column = p.column;
+        p.line = line;
+        p.column = column;
+        pointer_cell_repaint(old_line, old_column);
+        pointer_cell_repaint(line, column);
+    }
     bool changed = false;
     for (int b = 0; b < BUTTONS; ++b) {
         if (m.drag && b > 0 && m.down[0])
@@ -312,11 +352,13 @@ extern "C" int sm_mouse_init(void)
         if (*lead_ins)
             lead_in_table(lead_ins);
     }
-    m.published.line = display_lines() / 2;
-    m.published.column = display_columns() / 2;
+    m.published.line = usable_lines() / 2;
+    m.published.column = usable_columns() / 2;
     m.raw.vertical = m.published.line * m.units_line;
     m.raw.horizontal = m.published.column * m.units_column;
-    m.shown = true;
+    m.pointer = POINTER_SHOWN;
+    if (pointer_painted())
+        sm_inval_span(m.published.line, m.published.column, 1);
     m.suspended = false;
     return 0;
 }
@@ -415,19 +457,48 @@ int mouse_hook(int operation, void *data)
     case MH_ACT: return off ? ACT_NOT_MOUSE : mouse_key_action(static_cast<KEY_EVENT *>(data));
     case MH_AREAS: {
         m.areas.clear();
-        if (auto *areas = static_cast<const std::vector<std::pair<int, int>> *>(data))
-            m.areas = *areas;
+        if (auto *list = static_cast<const STATUS_KEY_AREAS *>(data))
+            for (int i = 0; i < list->count; ++i)
+                m.areas.emplace_back(list->areas[i].column, list->areas[i].key);
         return 0;
     }
     case MH_SHOW:
-        if (!off && !m.shown && (m.caps & MC_POINTER))
+    case MH_RESHOW:
+        if (off || m.pointer == POINTER_SHOWN)
+            return 0;
+        if (m.pointer == POINTER_UNDECIDED)
+            driver_call(MD_RESHOW, nullptr);
+        else if (m.caps & MC_POINTER)
             driver_call(MD_SHOW, nullptr);
-        m.shown = true;
+        m.pointer = POINTER_SHOWN;
+        if (pointer_painted())
+            pointer_cell_repaint(m.published.line, m.published.column);
         return 0;
     case MH_HIDE:
-        if (!off && m.shown && (m.caps & MC_POINTER))
+        if (off)
+            return 0;
+        if (pointer_painted()) {
+            m.pointer = POINTER_HIDDEN;
+            sm_inval_span(m.published.line, m.published.column, 1);
+            return 0;
+        }
+        if (m.pointer == POINTER_SHOWN)
             driver_call(MD_HIDE, nullptr);
-        m.shown = false;
+        m.pointer = POINTER_HIDDEN;
+        return 0;
+    case MH_RECT_WRITE:
+        if (!off && (m.caps & MC_POINTER) && m.pointer == POINTER_SHOWN && data) {
+            const int *r = static_cast<const int *>(data);
+            int units[4] = {r[0] * m.units_line, r[1] * m.units_column, (r[2] + 1) * m.units_line - 1,
+                            (r[3] + 1) * m.units_column - 1};
+            driver_call(MD_RECT_WRITE, units);
+            m.pointer = POINTER_UNDECIDED;
+        }
+        return 0;
+    case MH_PAINT_CELL:
+        if (!off && pointer_painted() && m.pointer == POINTER_SHOWN && data &&
+            *static_cast<const int *>(data) == m.published.line)
+            display_compose_cell_mark(m.published.column, POINTER_CHAR, POINTER_CLEAR, POINTER_TOGGLE);
         return 0;
     case MH_RESET:
         if (off)

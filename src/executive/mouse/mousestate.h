@@ -16,6 +16,9 @@
 enum { BUTTONS = 3 };
 /* Click states: idle, a first click recorded, a double click delivered. */
 enum { CLICK_IDLE = 0, CLICK_FIRST = 1, CLICK_DOUBLE = 2 };
+/* The pointer: hidden, shown, or written over since the driver last drew
+   it (a driver that draws the pointer is asked to show it again). */
+enum { POINTER_HIDDEN = 0, POINTER_SHOWN = 1, POINTER_UNDECIDED = 2 };
 
 struct MouseLayer {
     FNC_ENTRY driver{};          /* the driver's row */
@@ -23,7 +26,7 @@ struct MouseLayer {
     int caps = 0;                /* its capability bits */
     int units_line = 16;         /* driver units per display line */
     int units_column = 8;        /* driver units per display column */
-    bool shown = false;          /* the pointer counts as shown */
+    int pointer = POINTER_HIDDEN; /* the pointer's state */
     bool suspended = false;      /* the terminal was given up */
     bool pending = false;        /* the poll saw a report the read has not taken */
     MOUSE_REPORT raw{};          /* the last report */
@@ -37,6 +40,7 @@ struct MouseLayer {
     std::vector<std::pair<int, int>> areas; /* status-line areas: start column, key */
     bool help = false;           /* help mode */
     std::string saved_message;   /* the message line while help mode is on */
+    int saved_attr = 0;          /* and its attribute */
     MOUSE_STATE published{};     /* what sm_ms_inquire reads */
     int hit = HIT_NONE;          /* hit kind of the element under the mouse */
     bool drag = false;           /* a scroll-bar or shift-bar drag runs */

@@ -6,7 +6,6 @@
  */
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "korv/devops.h"
 #include "korv/executive/mouse.h"
@@ -178,8 +177,7 @@ void tty_mouse_install()
     FNC_ENTRY row{};
     row.name = const_cast<char *>("");
     row.func = reinterpret_cast<sm_func_t>(&tty_mouse_driver);
-    std::vector<FNC_ENTRY> list(rows, rows + count);
-    list.insert(list.begin(), row);
-    int n = static_cast<int>(list.size());
-    sm_install(LIST_MOUSE, list.data(), &n);
+    /* Installing into a list adds to it: the rows already there stay first. */
+    int n = 1;
+    sm_install(LIST_MOUSE, &row, &n);
 }

@@ -659,6 +659,17 @@ done
 read -r ok_line ok_column < <(where "OK")
 click "$ok_line" $((ok_column + 1))
 gone "Tags of the customer"
+# Help / On a field: the message line says "HELP mode"; a click on the
+# order rows shows their help, and the message line is given back.
+keys M-h
+wait_for "| On a field"
+keys Down Down Enter
+wait_for "HELP mode"
+click $((rows_line + 1)) $((rows_column + 1))
+wait_for "Help - Order rows"
+keys Escape
+gone "Help - Order rows"
+gone "HELP mode"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -738,3 +738,45 @@ TEST_F(Mouse, ADriverThatDrawsThePointerIsToldOfWritesOverIt)
     drawn_ops_driver(-1, nullptr);
 }
 } // namespace
+
+namespace {
+TEST_F(Mouse, TheListKeysSelectRangesAsADragWould)
+{
+    /* Bytes of the keys: 1 EXTD, 2 EXTU, 3 DARR, 4 ADDM, 5 EXTFE, 6 EXT. */
+    add_key_list("ranges", {{"\x01", EXTD}, {"\x02", EXTU}, {"\x03", DARR}, {"\x04", ADDM}, {"\x05", EXTFE},
+                            {"\x06", EXT}});
+    struct Case {
+        const char *what;
+        int group;
+        int start; /* occurrence the cursor starts on */
+        const char *typed, *before, *after;
+    };
+    const std::vector<Case> cases = {
+        {"space starts a new range", GP_CKBOX, 2, " ", "000011", "010000"},
+        {"extend down twice", GP_CKBOX, 2, " \x01\x01", "000001", "011100"},
+        {"extend up from the anchor", GP_CKBOX, 4, " \x02\x02", "000000", "011100"},
+        {"down starts a new range on the next item", GP_CKBOX, 2, " \x03", "000001", "001000"},
+        {"add mode toggles the item", GP_CKBOX, 2, "\x04 ", "000011", "010011"},
+        {"add mode leaves the arrows alone", GP_CKBOX, 2, "\x04\x03", "000011", "000011"},
+        {"extend to the last item with data", GP_CKBOX, 3, " \x05", "100000", "001111"},
+        {"EXT extends from the anchor in add mode", GP_CKBOX, 2, "\x04 \x03\x03\x06", "000001", "011101"},
+        {"down in a radio list chooses", GP_SINGLE, 2, "\x03\x03", "010000", "000100"},
+    };
+    for (const Case &c : cases) {
+        ListFixture f(c.group);
+        use(f.b);
+        for (int o = 1; o <= 6; ++o) {
+            sm_o_putfield(1, o, "item");
+            if (c.before[o - 1] == '1')
+                sm_o_bitop(1, o, BIT_SET, N_SELECTED);
+        }
+        sm_o_gofield(1, c.start);
+        input(c.typed);
+        EXPECT_EQ(f.selected(), c.after) << c.what;
+        if (add_mode())
+            add_mode_toggle();
+        drag_selection_reset();
+        model().current_screen = nullptr;
+    }
+}
+} // namespace

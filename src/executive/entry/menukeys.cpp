@@ -18,7 +18,9 @@
 #include "keyedit.h"
 #include "korv/display/display.h"
 #include "korv/executive.h"
+#include "korv/executive/dragsel.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/fieldforms.h"
 #include "korv/executive/scale.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
@@ -273,6 +275,85 @@ int key_menu_mode(KEY_EVENT *ev)
     return KH_NOT_HANDLED;
 }
 
+namespace {
+/* A list box in a check group takes ranges from its keys as from a drag. */
+bool range_list(WIDGET_REC *w) { return w->widget_type == WT_LIST && field_selection_kind(w) == SEL_ANY; }
+bool radio_list(WIDGET_REC *w) { return w->widget_type == WT_LIST && field_selection_kind(w) == SEL_EXACTLY_ONE; }
+
+/* A range applied at the cursor's item and the list validated as on exit;
+   the handler's answer when that did not go through. */
+int range_at_cursor(SCREEN_REC *s, FIELD_REC *e, int how)
+{
+    GROUP_REC *group = s->cur_group;
+    drag_selection_begin(e, DRAG_REMEMBER | DRAG_APPLY | DRAG_REPAINT | how);
+    if (current() != s || cursor_element() != e || s->cur_group != group)
+        return KH_DROP;
+    return field_exit_check(CONTEXT_RANGE) < 0 ? KH_DROP : KH_HANDLED;
+}
+
+/* The page keys inside a check list: a page towards the first occurrence
+   or the last that holds data, or to either end. */
+int check_list_page(int key)
+{
+    FIELD_REC *e = cursor_element();
+    if (!e)
+        return -1;
+    WIDGET_REC *w = e->widget;
+    ARRAY_INFO *info = widget_array(w);
+    int field = w->elements[0].field_no;
+    int last = std::max(sm_num_occurs(field), 1);
+    int now = element_occurrence(e);
+    int page = info && info->scroll_increment ? info->scroll_increment : std::max(w->elem_count - (info ? 1 : 0), 1);
+    int target = now;
+    switch (key) {
+    case EXTPU: target = std::max(now - page, 1); break;
+    case EXTPD: target = std::min(now + page, last); break;
+    case EXTFB: target = 1; break;
+    case EXTFE: target = last; break;
+    default: return -1;
+    }
+    if (target == now)
+        return -1;
+    int column = w->cursor_offset;
+    if (sm_o_off_gofield(field, target, column) < 0)
+        return -1;
+    FIELD_REC *at = cursor_element();
+    return at && at->widget == w && element_occurrence(at) != now ? 0 : -1;
+}
+
+/* Arrows and extend keys on a list in a selection group: the cursor moves
+   to another item, which is chosen (radio group) or starts or ends a range
+   (check group). */
+int list_move_key(KEY_EVENT *ev, SCREEN_REC *s, FIELD_REC *e)
+{
+    WIDGET_REC *w = e->widget;
+    int key = ev->key;
+    bool arrow = key == DARR || key == UARR;
+    bool extend = key == EXTD || key == EXTU || key == EXTPU || key == EXTPD || key == EXTFB || key == EXTFE;
+    if (arrow && !(radio_list(w) || (range_list(w) && !add_mode())))
+        return KH_NOT_HANDLED;
+    if (extend && !range_list(w))
+        return KH_NOT_HANDLED;
+    if (!arrow && !extend)
+        return KH_NOT_HANDLED;
+    int before = element_occurrence(e);
+    int moved = key == DARR || key == UARR || key == EXTD || key == EXTU ? vertical_move(key, key_nav_flags(key) & ~NV_MENU)
+                                                                        : check_list_page(key);
+    FIELD_REC *at = cursor_element();
+    bool same_list = current() == s && at && at->widget == w && element_occurrence(at) != before;
+    if (!same_list)
+        return extend && moved < 0 ? KH_REFUSE : KH_HANDLED;
+    if (input_position_sync(0, 0) < 0 || current() != s || cursor_element() != at)
+        return KH_DROP;
+    if (radio_list(w)) {
+        if (field_select_item(at->field_no, 0) < 0)
+            return KH_DROP;
+        return field_exit_check(K_ARROW) < 0 ? KH_DROP : KH_HANDLED;
+    }
+    return range_at_cursor(s, at, extend ? DRAG_EXTEND : DRAG_NEW_RANGE);
+}
+} // namespace
+
 int key_toggle_list(KEY_EVENT *ev)
 {
     SCREEN_REC *s = current();
@@ -284,11 +365,17 @@ int key_toggle_list(KEY_EVENT *ev)
     int key = ev->key;
     if (key == ' ' && option_value(QOR5_COMPAT) == 1)
         return field_advance(ev, 0);
-    if (key == ' ' || key == NL || key == ACTIVATE) {
-        if (field_select_item(e->field_no, 0) < 0)
-            return KH_NOT_HANDLED;
-        if (field_exit_check(K_OTHER) < 0)
-            return KH_DROP;
+    if (key == ' ' || key == NL || key == ACTIVATE || (key == EXT && range_list(w))) {
+        if (range_list(w)) {
+            int how = key == EXT ? DRAG_EXTEND : add_mode() ? DRAG_ADD_RANGE : DRAG_NEW_RANGE;
+            if (int r = range_at_cursor(s, e, how); r != KH_HANDLED)
+                return r;
+        } else {
+            if (field_select_item(e->field_no, 0) < 0)
+                return KH_NOT_HANDLED;
+            if (field_exit_check(K_OTHER) < 0)
+                return KH_DROP;
+        }
         bool stays = m ? !(m->group->group_flags & GP_AUTOTAB) : (e->flags[1] & FB1_NOTAB) != 0;
         if (stays)
             return KH_HANDLED;
@@ -298,6 +385,8 @@ int key_toggle_list(KEY_EVENT *ev)
     }
     if (key == EXT)
         return KH_REFUSE;
+    if (int r = list_move_key(ev, s, e); r != KH_NOT_HANDLED)
+        return r;
     if (key == BKSP || key == TAB)
         return field_advance(ev, 0);
     if (key == FERA) {

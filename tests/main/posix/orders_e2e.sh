@@ -611,10 +611,6 @@ wait_for "Tags of the customer"
 read -r retail_line retail_column < <(where "Retail")
 read -r priority_line _ < <(where "Priority")
 read -r archived_line _ < <(where "Archived")
-keys -l $'\e[<0;'"$((retail_column + 1));${retail_line}M"
-keys -l $'\e[<32;'"$((retail_column + 1));$((retail_line + 1))M"
-keys -l $'\e[<32;'"$((retail_column + 1));${priority_line}M"
-# While the button is held the range shows in reverse, Wholesale not.
 # Whether a text stands out in reverse where it starts on a line: the SGR
 # sequences before it set reverse (7) or a white background (47, how a
 # colour terminal shows it) and nothing reset it since.
@@ -623,6 +619,33 @@ in_reverse() {
     while ($p =~ /\e\[([0-9;]*)m/g) { for my $c (split /;/, $1 eq "" ? "0" : $1) { $r = 1 if $c == 7 || $c == 47; $r = 0 if $c == 0 || $c == 27 || ($c >= 40 && $c <= 46) || $c == 49 } }
     exit($r ? 0 : 1) } exit 1'
 }
+# The keys choose ranges too: Space chooses the tag under the cursor alone,
+# Down the next one instead, Shift-Down adds the ones below to the range;
+# the drag below clears what the keys chose.
+wait_until_reverse() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    in_reverse "$1" "$2" && return 0
+    sleep 0.1
+  done
+  fail "$2 is not shown chosen"
+}
+keys Space
+wait_until_reverse $((retail_line - 1)) Wholesale
+keys Down
+wait_until_reverse "$retail_line" Retail
+! in_reverse $((retail_line - 1)) Wholesale || fail "Down kept the tag above chosen"
+keys -l $'\e[1;2B'
+keys -l $'\e[1;2B'
+wait_until_reverse $((retail_line + 1)) Export
+in_reverse "$retail_line" Retail || fail "Shift-Down dropped the start of the range"
+keys Down
+wait_until_reverse $((priority_line + 1)) Overdue
+! in_reverse "$retail_line" Retail || fail "Down kept the range chosen"
+keys -l $'\e[<0;'"$((retail_column + 1));${retail_line}M"
+keys -l $'\e[<32;'"$((retail_column + 1));$((retail_line + 1))M"
+keys -l $'\e[<32;'"$((retail_column + 1));${priority_line}M"
+# While the button is held the range shows in reverse, Wholesale not.
 for ((i = 0; i < tries; i++)); do
   in_reverse "$priority_line" Priority && break
   sleep 0.1

@@ -19,6 +19,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/screenstack.h"
 #include "korv/qpl/qplinstall.h"
+#include "memory_forms.h"
 #include "screen_builder.h"
 
 namespace {
@@ -143,5 +144,67 @@ TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
         model().current_screen = nullptr;
     }
     window_cells().viewport = saved;
+}
+} // namespace
+
+namespace {
+TEST_F(MouseBorder, APressOnAnotherWindowBringsItToTheTop)
+{
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("base", 12, 40));
+    ASSERT_TRUE(forms.add("win", 4, 12));
+    ASSERT_EQ(sm_r_form("base"), 0);
+    SCREEN_REC *base = model().current_screen;
+    ASSERT_EQ(sm_r_window("win", 2, 20), 0);
+    SCREEN_REC *win = model().current_screen;
+    ASSERT_NE(win, base);
+    MOUSE_REPORT release = held_at(2, 25);
+    release.buttons[0] = 0;
+    script().push_back(held_at(2, 25));
+    script().push_back(release);
+    driver.type("\x1c\x1c\x1d");
+    while (sm_input(0) != KEY_QUIT) {
+    }
+    EXPECT_EQ(model().current_screen, win) << "a press inside the current window raises nothing";
+    release = held_at(9, 3);
+    release.buttons[0] = 0;
+    script().push_back(held_at(9, 3));
+    script().push_back(release);
+    driver.type("\x1c\x1c\x1d");
+    while (sm_input(0) != KEY_QUIT) {
+    }
+    EXPECT_EQ(model().current_screen, base);
+    EXPECT_EQ(base->below, win) << "the window below it now";
+    MemoryForms::close_all();
+}
+
+TEST_F(MouseBorder, InDesignModeAPressTakesTheCellAndADragMovesTheCursor)
+{
+    ScreenBuilder b(10, 30);
+    b.widget(2, 2, 6, "first");
+    b.widget(5, 4, 8, "second");
+    SCREEN_REC *s = b.screen();
+    s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+    s->origin_line = s->origin_column = 0;
+    s->screen_id = 3;
+    model().current_screen = s;
+    screen_name_index_build(s);
+    sm_gofield(1);
+    s->flags |= SF_DESIGN_MODE;
+    MOUSE_REPORT release = held_at(8, 20);
+    release.buttons[0] = 0;
+    script().push_back(held_at(5, 7));
+    script().push_back(held_at(8, 20));
+    script().push_back(release);
+    driver.type("\x1c\x1c\x1c\x1d");
+    while (sm_input(0) != KEY_QUIT) {
+    }
+    ASSERT_NE(s->cur_field, nullptr);
+    EXPECT_EQ(s->cur_field->field_no, 2) << "the press took the field at its cell";
+    EXPECT_EQ(s->cursor_line, 8) << "the drag moved the cursor alone";
+    EXPECT_EQ(s->cursor_column, 20);
+    char text[16] = "";
+    sm_getfield(text, 2);
+    EXPECT_STREQ(text, "") << "nothing typed";
 }
 } // namespace

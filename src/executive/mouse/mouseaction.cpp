@@ -27,6 +27,8 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
+#include "fieldpos.h"
 #include "mousestate.h"
 #include "valstate.h"
 
@@ -100,6 +102,21 @@ int scale_click(FIELD_REC *e)
     return 0;
 }
 
+/* A screen being designed takes the cell, not the field's data: a press
+   goes to the field there, a held button moves the cursor alone. */
+int design_click(SCREEN_REC *s)
+{
+    int line = mouse_line(s), column = mouse_column(s);
+    if (line < 0 || line >= s->lines || column < 0 || column >= s->columns)
+        return 0;
+    if (press())
+        if (int at = field_at_position(s, line, column); at > 0)
+            sm_gofield(at);
+    s->cursor_line = static_cast<uint8_t>(line);
+    s->cursor_column = static_cast<uint8_t>(column);
+    return 0;
+}
+
 int field_click(KEY_EVENT *)
 {
     MouseLayer &m = st();
@@ -119,6 +136,8 @@ int field_click(KEY_EVENT *)
     }
     if (!held())
         return 0;
+    if (s->flags & SF_DESIGN_MODE)
+        return design_click(s);
     bool was_current = s->cur_field == e;
     int offset = mouse_cell_offset(e, mouse_column(s));
     if (!was_current) {
@@ -289,6 +308,28 @@ void window_border_click(SCREEN_REC *s)
         winsize_mouse(WS_MODE_RIGHT_BORDER);
 }
 
+/* A press on another window brings it to the top; a press on an item of
+   a list box in a selection group there starts a drag at once. Only a
+   press raises: a drag or a release passing over a window leaves it. */
+void window_raise_at()
+{
+    MouseLayer &m = st();
+    const MOUSE_STATE &p = m.published;
+    SCREEN_REC *target = p.screen;
+    int position = 0;
+    for (SCREEN_REC *b = target->below; b; b = b->below)
+        ++position;
+    if (sm_wselect(position) < 0)
+        return;
+    SCREEN_REC *now = current();
+    FIELD_REC *e = p.element;
+    if (!m.pressed[0] || now != target || (now->flags & SF_DESIGN_MODE) || !e || now->cur_field != e ||
+        m.hit != HIT_DATA)
+        return;
+    if (e->widget->widget_type == WT_LIST && group_of(e->widget))
+        drag_selection_begin_at(e, p.modifiers);
+}
+
 int help_click()
 {
     MouseLayer &m = st();
@@ -375,7 +416,9 @@ int mouse_key_action(KEY_EVENT *ev)
     if (s && p.screen == s) {
         FIELD_REC *e = p.element;
         if (!e) {
-            if (m.pressed[0])
+            if (s->flags & SF_DESIGN_MODE)
+                design_click(s);
+            else if (m.pressed[0])
                 window_border_click(s);
             return ACT_PASS;
         }
@@ -414,7 +457,12 @@ int mouse_key_action(KEY_EVENT *ev)
         }
         return ACT_PASS;
     }
-    if (s && p.screen && p.screen != s && (s->flags & SF_OUTSIDE_CLOSE) && press())
-        return replace(ev, EXIT);
+    if (s && p.screen && p.screen != s && (s->flags & SF_OUTSIDE_CLOSE)) {
+        if (press())
+            return replace(ev, EXIT);
+        return ACT_PASS;
+    }
+    if (s && p.screen && p.screen != s && press())
+        window_raise_at();
     return ACT_PASS;
 }

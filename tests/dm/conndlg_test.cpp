@@ -6,10 +6,15 @@
 #include "conndlg.h"
 #include "dbbuiltins.h"
 #include "korv/bitop.h"
+#include "korv/ldb.h"
+#include "korv/model.h"
+#include "korv/model/ldb.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/qpl/qplinstall.h"
+#include "memory_forms.h"
 #include "screen_builder.h"
+#include "statusvars.h"
 #include "stmt_fixture.h"
 
 namespace {
@@ -93,6 +98,62 @@ TEST_F(ConnDialogs, AFileEngineWithoutAFileChosenConnectsNothing)
     EXPECT_EQ(driver(0).count(DM_REQ_LOGON), 0);
     EXPECT_EQ(conndlg_mode(), DLG_CONNECT) << "the mode stays until a connection is made or cancelled";
     e->family = nullptr;
+}
+
+TEST_F(ConnDialogs, TheDriversOwnPromptCancelledIsNoError)
+{
+    DM_ENGINE *e = dm_engine_find("e1");
+    char family[] = "odb";
+    e->family = family;
+    e->features |= DM_FEAT_MULTI_LOGON | DM_FEAT_MULTI_DECLARE;
+    e->max_cursors = 10;
+    /* The driver's own option that asks it to prompt for the logon. */
+    static DM_WORD completion[] = {{"COMPLETION", 0}};
+    e->conn_opt_words = completion;
+    e->conn_opt_count = 1;
+    struct Case {
+        int answer;
+        bool shown;
+    };
+    for (Case c : {Case{DM_NATIVE_CANCEL, false}, Case{DM_NATIVE_NO_SUPPORT, false}, Case{DM_LOGON_DENIED, true}}) {
+        seen().errors.clear();
+        driver(0).standing[DM_REQ_LOGON] = c.answer;
+        EXPECT_EQ(dm_connect("e1", "c9"), c.answer) << "the dialog answers @dmretcode";
+        EXPECT_EQ(seen().errors.empty(), !c.shown) << c.answer;
+        EXPECT_EQ(dm_connection_lookup("c9"), nullptr);
+    }
+    seen().errors.clear();
+    driver(0).standing[DM_REQ_LOGON] = DM_NATIVE_CANCEL;
+    EXPECT_NE(dm_dbms("declare c10 connection"), 0);
+    EXPECT_EQ(seen().errors.size(), 1u) << "outside the dialog the outcome is reported";
+    driver(0).standing[DM_REQ_LOGON] = 0;
+    EXPECT_EQ(dm_connect("e1", "c9"), 0);
+    EXPECT_NE(dm_connection_lookup("c9"), nullptr);
+    EXPECT_EQ(dm_dbms("close connection c9"), 0) << "its option values go with it";
+    e->family = nullptr;
+    e->conn_opt_words = nullptr;
+    e->conn_opt_count = 0;
+}
+
+TEST_F(ConnDialogs, TheEngineDialogTakesNothingFromALocalDataBlock)
+{
+    MemoryForms forms;
+    ldb_install();
+    auto note = [](ScreenBuilder &b) { b.widget(1, 1, 12, "note"); };
+    ASSERT_TRUE(forms.add("blk", 3, 20, note));
+    ASSERT_TRUE(forms.add("dmcheng", 5, 40, note));
+    int h = sm_ldb_load("blk");
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(sm_ldb_h_state_set(h, LDB_ACTIVE, 1), 0);
+    ASSERT_EQ(sm_ldb_putfield(1, "blk", "from block"), 0);
+    qpl_reference_reader_install();
+    ASSERT_EQ(dm_connect(nullptr, nullptr), 0);
+    char text[32] = "";
+    sm_n_getfield(text, "note");
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(sm_dd_able(1), 1) << "sharing is on again";
+    MemoryForms::close_all();
+    ldb_state_reset();
 }
 
 TEST_F(ConnDialogs, AFileBoxThatCannotOpenChoosesNothing)

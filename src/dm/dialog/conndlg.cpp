@@ -15,6 +15,8 @@
 #include "conndlg.h"
 #include "dbbuiltins.h"
 #include "dmstate.h"
+#include "statusvars.h"
+#include "stmtstate.h"
 #include "korv/bitop.h"
 #include "korv/dm.h"
 #include "korv/emsg.h"
@@ -23,6 +25,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/foundation.h"
 #include "korv/install.h"
+#include "korv/ldb.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
@@ -226,6 +229,16 @@ void dialog_close()
     sm_option(CLOSELAST_OPT, saved);
 }
 
+/* The dialogs open with local-data-block sharing suspended: their fields
+   take nothing from a block that holds fields of the same names. */
+int window_unshared(const char *name)
+{
+    int was = sm_dd_able(0);
+    int r = sm_r_window(name, DIALOG_LINE, DIALOG_COLUMN);
+    sm_dd_able(was);
+    return r;
+}
+
 void connected()
 {
     dm_db_menu_update(9);
@@ -264,15 +277,19 @@ int connect_by_kind()
         return 0;
     }
     if (e && one_word(d.engine) && one_word(d.connection) && same_word(family.c_str(), "odb")) {
+        DmOutcome &o = dm_outcome();
+        bool was = o.native_prompt;
+        o.native_prompt = true;
         int rc = send("engine " + d.engine);
         if (rc == 0)
             rc = send("with engine " + d.engine + " declare " + d.connection + " connection for completion prompt");
+        o.native_prompt = was;
         if (rc == 0)
             connected();
         d.mode = DLG_NONE;
-        return rc;
+        return static_cast<int>(dm_status_var_get_int(DM_SV_RETCODE, 1));
     }
-    int r = sm_r_window("dmconn", DIALOG_LINE, DIALOG_COLUMN);
+    int r = window_unshared("dmconn");
     if (r != 0)
         return r;
     char name[] = "dmconn";
@@ -490,7 +507,7 @@ extern "C" int dm_connect(const char *engine, const char *connection)
             send("close connection " + d.connection);
         return connect_by_kind();
     }
-    int r = sm_r_window("dmcheng", DIALOG_LINE, DIALOG_COLUMN);
+    int r = window_unshared("dmcheng");
     if (r != 0)
         return r;
     char name[] = "dmcheng";

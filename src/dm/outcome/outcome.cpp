@@ -160,6 +160,10 @@ int dm_statement_result(int code)
         answer = -1;
     if (o.onerror.kind == HK_CALL || o.onerror.kind == HK_QPL)
         return dm_handler_run(CTX_ONERROR);
+    /* The driver's own prompt was cancelled or is not offered: the dialog
+       that asked for it says so itself. */
+    if (o.native_prompt && (code == DM_NATIVE_CANCEL || code == DM_NATIVE_NO_SUPPORT))
+        suppress = true;
     if (!suppress) {
         char *text = nullptr;
         if (dm_error_message_build(&text, code, message_of(code), 0, 0) == 0 && text) {

@@ -71,6 +71,7 @@ struct DmOutcome {
     FNC_ENTRY event_hook{};          /* event hook (func null: none) */
     uint32_t start_tick = 0;         /* tick count at statement entry (0 none) */
     bool timing = false;             /* a start tick was taken */
+    bool native_prompt = false;      /* a dialog waits on the driver's own logon prompt */
 };
 DmOutcome &dm_outcome();
 

@@ -219,3 +219,71 @@ TEST_F(Help, AHelpScreenThatDoesNotOpenLeavesTheCallerAlone)
 }
 
 } // namespace
+
+namespace {
+/* The platform's highlighted menu item as a test gives it. */
+struct Highlighted {
+    static const char *&text()
+    {
+        static const char *t = nullptr;
+        return t;
+    }
+    static const char *&screen()
+    {
+        static const char *s = nullptr;
+        return s;
+    }
+    static int &forgotten()
+    {
+        static int n = 0;
+        return n;
+    }
+    static std::vector<std::string> &topics()
+    {
+        static std::vector<std::string> t;
+        return t;
+    }
+};
+
+TEST_F(Help, AHighlightedMenuItemHasItsOwnHelp)
+{
+    exec_cells().highlighted_item = [](const char **text, const char **screen) {
+        *text = Highlighted::text();
+        *screen = Highlighted::screen();
+        return 1;
+    };
+    exec_cells().highlighted_forget = [] { ++Highlighted::forgotten(); };
+    SCREEN_REC *s = caller("shown");
+    display_only("shown", "");
+    display_only("itemhelp", "");
+
+    Highlighted::text() = "topic";
+    Highlighted::screen() = "itemhelp";
+    keys({EXIT});
+    EXPECT_EQ(help_key_run(HELP), 0);
+    EXPECT_EQ(windows->log.back(), "close itemhelp") << "the item's screen, not the field's";
+    EXPECT_EQ(model().current_screen, s);
+
+    FNC_ENTRY hook{};
+    hook.func = reinterpret_cast<sm_func_t>(+[](char *topic) {
+        Highlighted::topics().push_back(topic);
+        return 0;
+    });
+    int one = 1;
+    sm_install(105, &hook, &one);
+    size_t logged = windows->log.size();
+    EXPECT_EQ(help_key_run(HELP), 0);
+    EXPECT_EQ(Highlighted::topics(), std::vector<std::string>{"topic"}) << "the online help takes the item's text";
+    EXPECT_EQ(windows->log.size(), logged) << "and no screen opens";
+    int none = 0;
+    sm_install(105, nullptr, &none);
+
+    Highlighted::text() = nullptr;
+    Highlighted::screen() = nullptr;
+    EXPECT_EQ(help_key_run(HELP), 0);
+    EXPECT_EQ(messages(), std::vector<int>{SM_NOHELP});
+    EXPECT_EQ(Highlighted::forgotten(), 1);
+    exec_cells().highlighted_item = nullptr;
+    exec_cells().highlighted_forget = nullptr;
+}
+} // namespace

@@ -229,3 +229,34 @@ TEST_F(Zoom, TheZoomWindowTakesTheColoursOfTheWindowItCovers)
     zoom_leave();
 }
 } // namespace
+
+namespace {
+TEST_F(Zoom, ThePlatformFindsTheArraysBehindTheZoomColumns)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) {
+        WIDGET_REC *a = array(b, 1, 1, 6, "a", 3, 10);
+        WIDGET_REC *c = array(b, 1, 10, 8, "c", 3, 10);
+        SYNC_REC *g = sync_group_new_named(b.screen(), "rows");
+        ASSERT_TRUE(g && sync_group_add_array(g, a) == 0 && sync_group_add_array(g, c) == 0);
+    });
+    WIDGET_REC *a = s->fields[0]->widget, *c = s->fields[3]->widget;
+    int field = 0, occurrence = 0;
+    EXPECT_EQ(zoom_windows_skip(s, &field, &occurrence), s) << "no zoom: the screen itself";
+    EXPECT_EQ(zoom_item_field(a), nullptr);
+    sm_gofield(4);
+    ASSERT_EQ(zoom_field(4, 1), 1);
+    SCREEN_REC *z = model().current_screen;
+    EXPECT_EQ(zoom_base_screen(z->fields[0]), a);
+    EXPECT_EQ(zoom_base_screen(z->fields[3]), c) << "the second row's second column";
+    EXPECT_EQ(zoom_base_screen(s->fields[0]), nullptr) << "no zoom column";
+    EXPECT_EQ(zoom_item_field(c), z->fields[1]->widget);
+    sm_gofield(3); /* column a, row 2 */
+    EXPECT_EQ(zoom_windows_skip(z, &field, &occurrence), s);
+    EXPECT_EQ(field, 1);
+    EXPECT_EQ(occurrence, 2);
+    sm_gofield(z->field_count);
+    field = occurrence = 0;
+    EXPECT_EQ(zoom_windows_skip(z, &field, &occurrence), z) << "on Close the zoom window counts";
+    EXPECT_EQ(field, 0);
+}
+} // namespace

@@ -57,6 +57,11 @@ struct ExecCells {
     /* The application's menu_close_on_select: the menu bar stays up when
        a character key or a double click comes. Empty: it goes. */
     int (*menu_close_on_select)() = nullptr;
+    /* The platform's highlighted menu item: non-zero while one is, with
+       its help text and help screen name (either may be null); forget it.
+       Empty: help is always for the field or screen. */
+    int (*highlighted_item)(const char **help_text, const char **help_screen) = nullptr;
+    void (*highlighted_forget)() = nullptr;
 };
 
 ExecCells &exec_cells();

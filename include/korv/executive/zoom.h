@@ -19,6 +19,19 @@ void zoom_close_all();
 /* Zoom levels open now. */
 int zoom_levels();
 
+struct SCREEN_REC;
+struct FIELD_REC;
+struct WIDGET_REC;
+/* For the platform layer: the screen under the zoom windows when the
+   screen is the top zoom window and its cursor is not on Close, with the
+   field and occurrence there that its cursor stands for; else the screen
+   itself. */
+SCREEN_REC *zoom_windows_skip(SCREEN_REC *screen, int *field, int *occurrence);
+/* The array an element of a zoom column shows; null for other elements. */
+WIDGET_REC *zoom_base_screen(FIELD_REC *element);
+/* The zoom column that shows an array (the top one); null when none. */
+WIDGET_REC *zoom_item_field(WIDGET_REC *widget);
+
 /* Layout of a new zoom view on the display, for the zoomed element. */
 struct ZoomLayout {
     int kind;          /* bits: 1 widened to the data length, 8 more occurrences, 16 the ring shown */

@@ -30,16 +30,26 @@ const char *edit_text(void *object, int type)
     return item ? reinterpret_cast<const char *>(item + 2) : nullptr;
 }
 
+/* The platform's highlighted menu item, when there is one. */
+bool highlighted(const char **text, const char **screen)
+{
+    *text = *screen = nullptr;
+    auto f = exec_cells().highlighted_item;
+    return f && f(text, screen) != 0;
+}
+
 /* The online help for a key: 0 when the hook showed the topic. */
 int help_external_call(int key)
 {
     const FNC_ENTRY *row = install_slot(SLOT_ONLINE_HELP);
     if (!row || !row->func)
         return NO_HOOK;
-    const char *topic = nullptr;
+    const char *topic = nullptr, *item_text = nullptr, *item_screen = nullptr;
     SCREEN_REC *s = current();
     if (key == 0)
         topic = "  ";
+    else if ((key == HELP || key == CSHLP) && highlighted(&item_text, &item_screen))
+        topic = item_text;
     else if (key == HELP || key == CSHLP)
         topic = s && s->cur_field ? edit_text(s->cur_field->widget, EXTERNAL_HELP) : nullptr;
     else if (key == FHLP)
@@ -58,10 +68,33 @@ int no_help(int key)
     exec_status_message(key == FHLP ? SM_FRMHELP : SM_NOHELP);
     return 0;
 }
+
+/* Help for the platform's highlighted menu item: its online topic, its
+   help screen, the general online topic, or no help (the item forgotten). */
+int item_help(int key)
+{
+    const char *text = nullptr, *screen = nullptr;
+    highlighted(&text, &screen);
+    if (text && help_external_call(key) == SHOWN)
+        return 0;
+    if (screen && *screen) {
+        int r = help_display(screen, 0, nullptr);
+        return r > 0 ? r : 0;
+    }
+    if (help_external_call(0) == SHOWN)
+        return 0;
+    exec_status_message(SM_NOHELP);
+    if (auto forget = exec_cells().highlighted_forget)
+        forget();
+    return 0;
+}
 } // namespace
 
 int help_show(int hard, int key)
 {
+    const char *item_text = nullptr, *item_screen = nullptr;
+    if (highlighted(&item_text, &item_screen))
+        return item_help(key);
     int online = NO_HOOK;
     if (!hard) {
         online = help_external_call(key);

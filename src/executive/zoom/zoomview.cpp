@@ -413,6 +413,46 @@ int zoom_close()
 
 void zoom_close_all() { zoom_close(); }
 
+SCREEN_REC *zoom_windows_skip(SCREEN_REC *screen, int *field, int *occurrence)
+{
+    ZoomState &z = state();
+    bool top_is_zoom = !z.levels.empty() && z.levels.back().window == screen;
+    if (!top_is_zoom || !screen->cur_field)
+        return screen;
+    if (screen_fldno_by_name(CLOSE_BUTTON, screen) == screen->cur_field->field_no)
+        return screen;
+    WIDGET_REC *at = screen->cur_field->widget;
+    for (const Column &c : z.levels.back().columns)
+        if (c.copy == at && c.source->elements) {
+            if (field)
+                *field = c.source->elements[0].field_no;
+            if (occurrence)
+                *occurrence = elem_occurrence(screen->cur_field);
+        }
+    return z.levels.front().below ? z.levels.front().below : screen;
+}
+
+WIDGET_REC *zoom_base_screen(FIELD_REC *element)
+{
+    if (!element)
+        return nullptr;
+    for (const ZoomLevel &level : state().levels)
+        for (const Column &c : level.columns)
+            if (c.copy == element->widget)
+                return c.source;
+    return nullptr;
+}
+
+WIDGET_REC *zoom_item_field(WIDGET_REC *widget)
+{
+    const std::vector<ZoomLevel> &levels = state().levels;
+    for (auto level = levels.rbegin(); widget && level != levels.rend(); ++level)
+        for (const Column &c : level->columns)
+            if (c.source == widget)
+                return c.copy;
+    return nullptr;
+}
+
 int zoom_levels() { return static_cast<int>(state().levels.size()); }
 
 void zoom_reset() { state() = ZoomState{}; }

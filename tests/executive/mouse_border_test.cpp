@@ -20,6 +20,9 @@
 #include "korv/model/screenstack.h"
 #include "korv/qpl/qplinstall.h"
 #include "memory_forms.h"
+#include "entrycells.h"
+#include "korv/model/containers.h"
+#include "korv/model/objects.h"
 #include "screen_builder.h"
 
 namespace {
@@ -206,5 +209,47 @@ TEST_F(MouseBorder, InDesignModeAPressTakesTheCellAndADragMovesTheCursor)
     char text[16] = "";
     sm_getfield(text, 2);
     EXPECT_STREQ(text, "") << "nothing typed";
+}
+} // namespace
+
+namespace {
+TEST_F(MouseBorder, APressOnACardsTabBringsTheCardUpWithTheCursorInIt)
+{
+    entry_cards_join();
+    ScreenBuilder b(14, 40);
+    BOX_REC *deck = b.box(2, 0, 12, 40);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *first = b.widget(3, 1, 5, "one");
+    WIDGET_REC *second = b.widget(3, 8, 5, "two");
+    for (WIDGET_REC *card : {first, second}) {
+        card->widget_type = WT_CONTAINER;
+        ASSERT_GE(card_attach(deck, card, -1), 0);
+    }
+    container_layout(deck);
+    WIDGET_REC *on_first = b.widget(6, 2, 8, "a");
+    WIDGET_REC *on_second = b.widget(8, 2, 8, "b");
+    ASSERT_EQ(container_member_attach(nullptr, first, nullptr, on_first), 0);
+    ASSERT_EQ(container_member_attach(nullptr, second, nullptr, on_second), 0);
+    SCREEN_REC *s = b.screen();
+    s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+    s->origin_line = s->origin_column = 0;
+    s->screen_id = 3;
+    model().current_screen = s;
+    screen_name_index_build(s);
+    ServiceCells &sv = entry_cells().services;
+    sv.card_raise(first);
+    sm_gofield(widget_fldno(on_first));
+    /* The deck lays the tabs out on its first line. */
+    int line = second->elements[0].row, column = second->elements[0].column + 1;
+    MOUSE_REPORT release = held_at(line, column);
+    release.buttons[0] = 0;
+    script().push_back(held_at(line, column));
+    script().push_back(release);
+    driver.type("\x1c\x1c\x1d");
+    while (sm_input(0) != KEY_QUIT) {
+    }
+    EXPECT_EQ(sv.card_is_current(second), 1);
+    ASSERT_NE(s->cur_field, nullptr);
+    EXPECT_EQ(s->cur_field->widget, on_second) << "the cursor on the card's first field";
 }
 } // namespace

@@ -29,6 +29,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "fieldpos.h"
+#include "navigate.h"
 #include "mousestate.h"
 #include "valstate.h"
 
@@ -37,7 +38,7 @@ namespace {
    replaced (the new key pushed back), not a mouse key. */
 enum { ACT_PASS = 0, ACT_DROP = 1, ACT_REPLACED = 2, ACT_NOT_MOUSE = 3 };
 enum { WT_PLAIN = 0, WT_LABEL = 1, WT_TEXT = 2, WT_MULTI = 3, WT_PUSH = 4, WT_RADIO_LAST = 7, WT_LIST = 9,
-       WT_COMBO = 12, WT_SPECIAL = 13, WT_ACTIVEX = 20 };
+       WT_COMBO = 12, WT_SPECIAL = 13, WT_CARD = 15, WT_ACTIVEX = 20 };
 enum { YES_NO_KIND = 2, CHAR_KIND_BITS = 0x0f, FB0_FIRST_EMPTY = 0x80, FB2_RIGHT = 0x40, FB2_ENTRY_PROTECT = 0x01 };
 enum : uint32_t { SF_OUTSIDE_CLOSE = 0x1000, SF_SIBLING_WINDOW = 0x10, SF_MENU = 0x02 };
 enum { DOUBLE_CLICK_EDIT = 101, JV_DOUBLE_CLICK = 14 };
@@ -117,6 +118,26 @@ int design_click(SCREEN_REC *s)
     return 0;
 }
 
+/* A press on another card's tab brings the card up and puts the cursor on
+   its first field that takes it (the tab itself when none does). A tab of
+   the card the cursor is already on changes nothing. */
+int card_click(SCREEN_REC *s, FIELD_REC *e)
+{
+    ServiceCells &sv = entry_cells().services;
+    WIDGET_REC *card = e->widget;
+    FIELD_REC *before = s->cur_field;
+    if (before && sv.card_of && sv.card_of(before->widget) == card)
+        return 0;
+    if (sv.card_raise)
+        sv.card_raise(card);
+    int field = e->field_no, occurrence = 0;
+    int found = field_search_enterable(field - 1, &occurrence, NV_IN_CARD | NV_NO_EDITS, SEARCH_FORWARD);
+    if (found >= 0 && sv.card_of && sv.card_of(s->fields[found]->widget) == card)
+        field = found + 1;
+    sm_gofield(field);
+    return 0;
+}
+
 int field_click(KEY_EVENT *)
 {
     MouseLayer &m = st();
@@ -139,6 +160,8 @@ int field_click(KEY_EVENT *)
     if (s->flags & SF_DESIGN_MODE)
         return design_click(s);
     bool was_current = s->cur_field == e;
+    if (type == WT_CARD && !was_current)
+        return press() ? card_click(s, e) : 0;
     int offset = mouse_cell_offset(e, mouse_column(s));
     if (!was_current) {
         if (e->flags[2] & FB2_ENTRY_PROTECT)

@@ -6,6 +6,7 @@
 #include "keys_fixture.h"
 #include "korv/executive.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/help.h"
@@ -285,5 +286,22 @@ TEST_F(Help, AHighlightedMenuItemHasItsOwnHelp)
     EXPECT_EQ(Highlighted::forgotten(), 1);
     exec_cells().highlighted_item = nullptr;
     exec_cells().highlighted_forget = nullptr;
+}
+} // namespace
+
+namespace {
+TEST_F(Help, AMenuOpenWhenHelpBeganWaitsIdleUntilItEnds)
+{
+    SCREEN_REC *s = caller();
+    display_only("shown", "");
+    static int open_during = -1;
+    windows->on_open["shown"] = [] { open_during = char_menu_open(); };
+    char_menu_idle_restore(0); /* as if the bar were open */
+    ASSERT_EQ(char_menu_open(), 1);
+    keys({EXIT});
+    EXPECT_EQ(help_display("shown", 0, s->cur_field), 0);
+    EXPECT_EQ(open_during, 0) << "idle while the help screen runs";
+    EXPECT_EQ(char_menu_open(), 1) << "and open again after it";
+    char_menu_idle_restore(-1);
 }
 } // namespace

@@ -37,6 +37,10 @@ int char_menu_installed();
 int char_menu_request(int request);     /* CM_RUN_BAR, CM_RUN_POPUP, CM_CHANGED (level 0) */
 int char_menu_key(int key);             /* an alt-held letter: MNBR or 0 */
 int char_menu_open();                   /* a menu level is open */
+/* The bar marked idle while help runs over it (the level it had is
+   answered), and its level given back. */
+int char_menu_idle_mark();
+void char_menu_idle_restore(int level);
 int char_menu_bar_present();            /* a bar screen exists */
 SCREEN_REC *char_menu_bar_window();     /* the bar screen, or null */
 /* The bar drawn below a window: the stack's lowest (or none), while the

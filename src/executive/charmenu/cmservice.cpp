@@ -668,6 +668,15 @@ int char_menu_key(int key) { return char_menu_service(CM_MNEMONIC, key, nullptr)
 
 int char_menu_open() { return cm().level != LEVEL_NONE ? 1 : 0; }
 
+int char_menu_idle_mark()
+{
+    int was = cm().level;
+    cm().level = LEVEL_NONE;
+    return was;
+}
+
+void char_menu_idle_restore(int level) { cm().level = level; }
+
 int char_menu_bar_present() { return cm().bar ? 1 : 0; }
 
 SCREEN_REC *char_menu_bar_window() { return cm().bar; }

@@ -14,6 +14,7 @@
 #include "valstate.h"
 #include "korv/executive.h"
 #include "korv/wsrequests.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
@@ -325,6 +326,15 @@ void item_hook_remove()
         sm_install(SLOT_FIELD_DEFAULT, nullptr, &count);
     }
 }
+
+/* A menu the help was asked from waits idle until the help is over. */
+struct MenuBarIdle {
+    int level = char_menu_idle_mark();
+    MenuBarIdle() = default;
+    MenuBarIdle(const MenuBarIdle &) = delete;
+    MenuBarIdle &operator=(const MenuBarIdle &) = delete;
+    ~MenuBarIdle() { char_menu_idle_restore(level); }
+};
 } // namespace
 
 int help_display(const char *name, int item_selection, FIELD_REC *field)
@@ -337,6 +347,7 @@ int help_display(const char *name, int item_selection, FIELD_REC *field)
     }
     int outer_level = help_now().level;
     int token = help_state_save();
+    MenuBarIdle idle;
     HelpState &h = help_now();
     h.level = outer_level + 1;
     h.transfers.clear();

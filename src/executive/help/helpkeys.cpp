@@ -8,6 +8,7 @@
 #include "entrycells.h"
 #include "execstate.h"
 #include "helpstate.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
@@ -60,7 +61,10 @@ int help_external_call(int key)
         return NO_TOPIC;
     auto show = reinterpret_cast<int (*)(char *)>(row->func);
     std::string copy(topic);
-    return show(copy.data()) == 0 ? SHOWN : NO_HOOK;
+    int was = char_menu_idle_mark();
+    int shown = show(copy.data());
+    char_menu_idle_restore(was);
+    return shown == 0 ? SHOWN : NO_HOOK;
 }
 
 int no_help(int key)

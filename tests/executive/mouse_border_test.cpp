@@ -20,6 +20,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/qpl/qplinstall.h"
 #include "memory_forms.h"
+#include "korv/executive/wsmode.h"
 #include "entrycells.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
@@ -251,5 +252,67 @@ TEST_F(MouseBorder, APressOnACardsTabBringsTheCardUpWithTheCursorInIt)
     EXPECT_EQ(sv.card_is_current(second), 1);
     ASSERT_NE(s->cur_field, nullptr);
     EXPECT_EQ(s->cur_field->widget, on_second) << "the cursor on the card's first field";
+}
+} // namespace
+
+namespace {
+TEST_F(MouseBorder, AResizeFromTheKeyboardResizesTheScreenAtTheEnd)
+{
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("win", 8, 20));
+    ASSERT_EQ(sm_r_window("win", 2, 10), 0);
+    SCREEN_REC *win = model().current_screen;
+    ASSERT_EQ(win->lines, 8);
+    for (int key : {int{NL}, int{UARR}, int{UARR}, 0x6301 /* PF3: resize */})
+        sm_ungetkey(key);
+    EXPECT_EQ(sm_winsize(), 0);
+    EXPECT_EQ(win->lines, 6) << "two lines less";
+    EXPECT_EQ(win->columns, 20);
+    MemoryForms::close_all();
+}
+} // namespace
+
+namespace {
+/* Column offsets the window-size mode sets. */
+std::vector<int> &column_offsets()
+{
+    static std::vector<int> v;
+    return v;
+}
+
+TEST_F(MouseBorder, TheBottomBorderScrollsTheScreenAcross)
+{
+    auto saved = window_cells().viewport;
+    window_cells().viewport = [](int, int, int, int, int, int offset_column) {
+        column_offsets().push_back(offset_column);
+    };
+    ScreenBuilder b(6, 40);
+    b.widget(2, 2, 6, "field");
+    SCREEN_REC *s = b.screen();
+    s->vp_top = 0;
+    s->vp_bottom = 5;
+    s->vp_left = 0;
+    s->vp_right = 19; /* twenty of the forty columns shown */
+    s->screen_id = 3;
+    model().current_screen = s;
+    screen_name_index_build(s);
+    s->border_style = 0x80;
+    s->origin_line = 3;
+    s->origin_column = 10;
+    sm_gofield(1);
+    MOUSE_REPORT release = held_at(8, 28);
+    release.buttons[0] = 0;
+    script().push_back(held_at(8, 20)); /* the bottom border, not its corner */
+    script().push_back(held_at(8, 28));
+    script().push_back(release);
+    driver.type("\x1c\x1c\x1c\x1d");
+    while (sm_input(0) != KEY_QUIT) {
+    }
+    ASSERT_FALSE(column_offsets().empty());
+    /* Near the right end: the last twenty columns show (the border, then
+       twenty hidden columns to the left). */
+    EXPECT_EQ(column_offsets().back(), 21);
+    window_cells().viewport = saved;
+    column_offsets().clear();
 }
 } // namespace

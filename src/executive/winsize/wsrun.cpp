@@ -18,6 +18,10 @@
 #include "korv/executive/mouse.h"
 #include "korv/executive/wsmode.h"
 #include "korv/display.h"
+#include "korv/display/window.h"
+#include "korv/executive/help.h"
+#include "korv/model.h"
+#include "fieldpos.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
@@ -27,7 +31,7 @@ namespace {
 enum { SM_WMSMOVE = 36553, SM_WMSOFF = 36554, SM_WMSSIZE = 1 };
 enum : uint32_t { SF_WS_NEW = 0x100, SF_SYSTEM_MENU_WINDOW = 0x1000, SF_FIXED_SIZE = 0x10000 };
 enum { SCOPE_OVERRIDE = 4, BORDER_ON_BIT = 0x80, NO_VIEWPORT_VALUE = 255 };
-const char k_script[] = "smsysmen", k_menu[] = "sm_win_size_menu";
+const char k_script[] = "smsysmen", k_menu[] = "sm_win_size_menu", k_help[] = "qmviewhl";
 
 bool g_running = false;
 
@@ -109,6 +113,60 @@ void mouse_follow(WS_GEOMETRY *g, int mode, int *line, int *column)
     *column = m->column;
 }
 
+/* The mouse in modes 2 to 4, one axis: before or after the shown part a
+   page that way, in between the screen follows the mouse in proportion. */
+void mouse_scroll_axis(WS_GEOMETRY *g, WS_AXIS WS_GEOMETRY::*axis, int mode, int at, int page, int back,
+                       int forward, bool proportional)
+{
+    WS_AXIS &a = g->*axis;
+    if (at <= a.first) {
+        winsize_step(g, back, mode, page);
+        return;
+    }
+    if (at >= a.last) {
+        winsize_step(g, forward, mode, page);
+        return;
+    }
+    if (!proportional)
+        return;
+    int rows = a.last - a.first + 1, hidden = a.size + 1 - rows;
+    if (hidden <= 0)
+        return;
+    int k = at - a.first <= 1 ? 0 : a.last - at <= 1 ? rows : at - a.first;
+    a.origin = a.first - hidden * k / rows;
+}
+
+void mouse_scroll(WS_GEOMETRY *g, int mode, int lines_page, int columns_page)
+{
+    const MOUSE_STATE *m = mouse_state();
+    if (!m)
+        return;
+    mouse_scroll_axis(g, &WS_GEOMETRY::lines, mode, m->line, lines_page, UARR, DARR, mode != WS_BOTTOM_BORDER);
+    mouse_scroll_axis(g, &WS_GEOMETRY::columns, mode, m->column, columns_page, LARR, RARR, mode != WS_RIGHT_BORDER);
+}
+
+/* After the mode: a resized window's screen takes the viewport's size, and
+   the cursor comes back into the viewport, on the field at its cell. */
+int finish(SCREEN_REC *s, const WS_GEOMETRY &g, bool resized)
+{
+    if (resized) {
+        int lines = g.lines.last - g.lines.first + 1, columns = g.columns.last - g.columns.first + 1;
+        if (sm_window_resize_current(lines, columns) == RESIZE_REFUSED)
+            return -1;
+    }
+    apply(s, g);
+    int top = g.lines.first - g.lines.origin, bottom = g.lines.last - g.lines.origin;
+    int left = g.columns.first - g.columns.origin, right = g.columns.last - g.columns.origin;
+    if (s->cursor_line < top || s->cursor_line > bottom || s->cursor_column < left || s->cursor_column > right) {
+        s->cursor_line = static_cast<uint8_t>(std::clamp((top + bottom) / 2, 0, s->lines - 1));
+        s->cursor_column = static_cast<uint8_t>(std::clamp((left + right) / 2, 0, s->columns - 1));
+        if (int at = field_at_position(s, s->cursor_line, s->cursor_column); at > 0)
+            sm_gofield(at);
+    }
+    s->flags &= ~SF_WS_NEW;
+    return 0;
+}
+
 /* Button 1 held or just released, as the last mouse key left it. */
 bool button_one(bool *released)
 {
@@ -143,6 +201,7 @@ int winsize_run(int mode, bool mouse)
         lines_page = std::clamp(display_lines / 3, 2, std::max(g.lines.last - g.lines.first + 1, 2));
         columns_page = std::clamp(display_columns / 10, 2, std::max(g.columns.last - g.columns.first + 1, 2));
     }
+    bool resized = mode == WS_RESIZE;
     for (bool done = false; !done;) {
         int key = sm_getkey();
         if (model().current_screen != s)
@@ -153,7 +212,10 @@ int winsize_run(int mode, bool mouse)
                 break;
             if (!button_one(&released))
                 continue;
-            mouse_follow(&g, mode, &mouse_line, &mouse_column);
+            if (mode >= WS_OFFSET)
+                mouse_scroll(&g, mode, lines_page, columns_page);
+            else
+                mouse_follow(&g, mode, &mouse_line, &mouse_column);
             apply(s, g);
             if (released)
                 break;
@@ -182,6 +244,8 @@ int winsize_run(int mode, bool mouse)
         case PF(3): next_mode = resizable(s) ? WS_RESIZE : WS_MOVE; break;
         case PF(4): next_mode = WS_OFFSET; break;
         case QCTL: exec_service(EXEC_KEY_RUN, nullptr); break;
+        case HELP:
+        case FHLP: sm_hlp_by_name(k_help); break;
         default:
             if (winsize_step(&g, key, mode, 1) != 0)
                 bell();
@@ -189,17 +253,17 @@ int winsize_run(int mode, bool mouse)
         }
         if (next_mode != mode) {
             mode = next_mode;
+            resized = resized || mode == WS_RESIZE;
             indicators(mode, menu);
         }
         apply(s, g);
     }
-    if (model().current_screen == s) {
-        apply(s, g);
-        s->flags &= ~SF_WS_NEW;
-    }
+    int answer = 0;
+    if (model().current_screen == s)
+        answer = finish(s, g, resized);
     surroundings_leave(menu);
     g_running = false;
-    return 0;
+    return answer;
 }
 } // namespace
 
@@ -207,8 +271,7 @@ extern "C" int sm_winsize(void) { return winsize_run(WS_MOVE, false); }
 
 int winsize_mouse(int mode)
 {
-    /* The border scrolls of the mouse are not offered here. */
-    if (mode != WS_MOVE && mode != WS_RESIZE)
+    if (mode < WS_MOVE || mode > WS_RIGHT_BORDER || mode == WS_OFFSET)
         return -1;
     return winsize_run(mode, true);
 }

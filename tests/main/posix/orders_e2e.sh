@@ -416,6 +416,15 @@ keys F10 Down
 wait_for "| Resize window"
 keys Enter
 wait_for "X Move"
+# F1 in the mode explains its keys; Esc goes back to the mode.
+keys F1
+wait_for "Tab, Back   a page right or left"
+keys Escape
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "Tab, Back" && break
+  sleep 0.1
+done
+! screen_text | grep -qF "Tab, Back" || fail "the help of the window-size mode did not close"
 keys Left Left Up Enter
 for ((i = 0; i < tries; i++)); do
   screen_text | sed -n 2p | grep -qE '^\+-+\+$' && break

@@ -695,7 +695,7 @@ gone "Tags of the customer"
 # order rows shows their help, and the message line is given back.
 keys M-h
 wait_for "| On a field"
-keys Down Down Enter
+keys Down Down Down Enter
 wait_for "HELP mode"
 click $((rows_line + 1)) $((rows_column + 1))
 wait_for "Help - Order rows"

@@ -21,6 +21,10 @@
 #include "korv/qpl/qplinstall.h"
 #include "memory_forms.h"
 #include "korv/executive/wsmode.h"
+#include "inputstate.h"
+#include "korv/executive/keycodes.h"
+#include "korv/foundation/fcells.h"
+#include "korv/wsrequests.h"
 #include "entrycells.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
@@ -314,5 +318,102 @@ TEST_F(MouseBorder, TheBottomBorderScrollsTheScreenAcross)
     EXPECT_EQ(column_offsets().back(), 21);
     window_cells().viewport = saved;
     column_offsets().clear();
+}
+} // namespace
+
+namespace {
+/* The requests the platform layer was sent, and whether a release counts
+   as inside the pressed field. */
+struct Platform {
+    static std::vector<std::pair<int, int>> &sent()
+    {
+        static std::vector<std::pair<int, int>> s;
+        return s;
+    }
+    static int &inside()
+    {
+        static int i = 1;
+        return i;
+    }
+};
+
+TEST_F(MouseBorder, ThePlatformHearsOfPressesAndDecidesReleases)
+{
+    ScreenBuilder b(10, 30);
+    b.widget(2, 2, 6, "first");
+    WIDGET_REC *button = b.widget(5, 4, 6, "go");
+    button->widget_type = WT_PUSH_BUTTON;
+    SCREEN_REC *s = b.screen();
+    s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+    s->origin_line = s->origin_column = 0;
+    s->screen_id = 3;
+    model().current_screen = s;
+    screen_name_index_build(s);
+    sm_gofield(2);
+    foundation_cells().ws_hook = [](int request, int value, void *) {
+        Platform::sent().emplace_back(request, value);
+        return request == WSR_PRESSED_IN ? Platform::inside() : 0;
+    };
+    /* A click on the button as the data-entry loop would route it; the
+       platform's driver names the screen and the element. */
+    auto click = [s, button] {
+        MOUSE_REPORT press = held_at(5, 5);
+        press.screen = s;
+        press.element = &button->elements[0];
+        MOUSE_REPORT release = press;
+        release.buttons[0] = 0;
+        for (const MOUSE_REPORT &r : {press, release}) {
+            script().push_back(r);
+            mouse_key_hook(MH_TRANSLATE, MOUS);
+        }
+        KEY_EVENT ev{};
+        ev.key = MOUS;
+        mouse_key_action(&ev);
+        return ev.key;
+    };
+    Platform::inside() = 0;
+    EXPECT_EQ(click(), MOUS) << "released outside what the platform saw pressed";
+    ASSERT_FALSE(Platform::sent().empty());
+    EXPECT_EQ(Platform::sent().front(), std::make_pair(int{WSR_PRESS_FIELD}, 2));
+    Platform::inside() = 1;
+    EXPECT_EQ(click(), ACTIVATE) << "the button pressed";
+    sm_set_help();
+    EXPECT_EQ(Platform::sent().back(), std::make_pair(int{WSR_HELP_CURSOR}, 1));
+    help_mode_set(0);
+    EXPECT_EQ(Platform::sent().back(), std::make_pair(int{WSR_HELP_CURSOR}, 0));
+    foundation_cells().ws_hook = nullptr;
+    Platform::sent().clear();
+}
+
+TEST_F(MouseBorder, TheSystemMenuBoxOfABorderOpensTheSystemMenu)
+{
+    static int opened = 0;
+    auto saved = entry_cells().actions.system_menu;
+    entry_cells().actions.system_menu = [] {
+        ++opened;
+        return 0;
+    };
+    ScreenBuilder b(6, 20);
+    b.widget(2, 2, 6, "field");
+    SCREEN_REC *s = b.screen();
+    s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
+    s->screen_id = 3;
+    model().current_screen = s;
+    screen_name_index_build(s);
+    s->border_style = 0x80 | 0x10;
+    s->origin_line = 3;
+    s->origin_column = 10;
+    sm_gofield(1);
+    for (int column : {11, 13}) {
+        MOUSE_REPORT release = held_at(3, column);
+        release.buttons[0] = 0;
+        script().push_back(held_at(3, column));
+        script().push_back(release);
+        driver.type("\x1c\x1c\x1d");
+        while (sm_input(0) != KEY_QUIT) {
+        }
+    }
+    EXPECT_EQ(opened, 1) << "the first three cells of the top line, not the fourth";
+    entry_cells().actions.system_menu = saved;
 }
 } // namespace

@@ -20,6 +20,7 @@
 #include "korv/executive/scale.h"
 #include "korv/executive/wsmode.h"
 #include "korv/foundation/fcells.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/messages.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -43,7 +44,7 @@ enum { YES_NO_KIND = 2, CHAR_KIND_BITS = 0x0f, FB0_FIRST_EMPTY = 0x80, FB2_RIGHT
 enum : uint32_t { SF_OUTSIDE_CLOSE = 0x1000, SF_SIBLING_WINDOW = 0x10, SF_MENU = 0x02 };
 enum { DOUBLE_CLICK_EDIT = 101, JV_DOUBLE_CLICK = 14 };
 /* A bordered window; the window-size modes a border press starts. */
-enum { BORDER_ON = 0x80, WS_MODE_MOVE = 0, WS_MODE_RESIZE = 1, WS_MODE_BOTTOM_BORDER = 3, WS_MODE_RIGHT_BORDER = 4 };
+enum { BORDER_ON = 0x80, BORDER_SYSMENU_BOX = 0x10, SYSMENU_BOX_CELLS = 3, WS_MODE_MOVE = 0, WS_MODE_RESIZE = 1, WS_MODE_BOTTOM_BORDER = 3, WS_MODE_RIGHT_BORDER = 4 };
 
 MouseLayer &st() { return mouse_layer(); }
 SCREEN_REC *current() { return model().current_screen; }
@@ -145,6 +146,11 @@ int field_click(KEY_EVENT *)
     FIELD_REC *e = m.published.element;
     WIDGET_REC *w = e->widget;
     int type = w->widget_type;
+    ws_hook_fn ws = foundation_cells().ws_hook;
+    /* With a platform layer a release counts only inside the field it
+       reports pressed. */
+    if (m.released[0] && s->cur_field == e && ws && !ws(WSR_PRESSED_IN, e->field_no, e))
+        return 0;
     if (m.released[0] && s->cur_field == e) {
         if (type == WT_LIST && group_of(w)) {
             drag_selection_finish();
@@ -160,6 +166,8 @@ int field_click(KEY_EVENT *)
     if (s->flags & SF_DESIGN_MODE)
         return design_click(s);
     bool was_current = s->cur_field == e;
+    if (!was_current && !press() && ws && !ws(WSR_PRESSED_IN, e->field_no, e))
+        return 0;
     if (type == WT_CARD && !was_current)
         return press() ? card_click(s, e) : 0;
     int offset = mouse_cell_offset(e, mouse_column(s));
@@ -321,6 +329,12 @@ void window_border_click(SCREEN_REC *s)
     int right = s->vp_right == 255 ? s->columns - 1 : s->vp_right;
     bool cursor_top = s->cursor_line == top && top != 0;
     bool cursor_bottom = s->cursor_line == bottom && bottom != s->lines - 1;
+    int left = s->vp_left == 255 ? 0 : s->vp_left;
+    if ((s->border_style & BORDER_SYSMENU_BOX) && line == top && column >= left && column < left + SYSMENU_BOX_CELLS) {
+        if (auto menu = entry_cells().actions.system_menu)
+            menu();
+        return;
+    }
     if (line == top && !cursor_top)
         winsize_mouse(WS_MODE_MOVE);
     else if (line == bottom && !cursor_bottom && column == right)

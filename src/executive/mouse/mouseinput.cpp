@@ -16,6 +16,7 @@
 #include "korv/executive/keys.h"
 #include "korv/executive/mouse.h"
 #include "korv/foundation/fcells.h"
+#include "korv/wsrequests.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/keyfile.h"
 #include "korv/foundation/osfile.h"
@@ -305,6 +306,8 @@ bool report_take()
             m.down[b] = m.pressed[b] = true;
             m.released[b] = false;
             changed = true;
+            if (ws_hook_fn ws = foundation_cells().ws_hook)
+                ws(WSR_PRESS_FIELD, r.element ? r.element->field_no : 0, nullptr);
         } else if (m.released[b]) {
             m.released[b] = false;
             changed = true;
@@ -381,6 +384,8 @@ int help_mode_set(int on)
     if (m.help == (on != 0))
         return m.help;
     help_message(on != 0);
+    if (ws_hook_fn ws = foundation_cells().ws_hook)
+        return ws(WSR_HELP_CURSOR, m.help ? 1 : 0, nullptr);
     return m.help;
 }
 

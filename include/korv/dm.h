@@ -14,9 +14,6 @@ extern "C" {
 
 int dm_dbi_init(void);
 int dm_dbi_init_2(void);
-/* The system menu's Database and Transaction items made active, once its
-   script is loaded; 0. */
-int dm_sysmenu_items_activate(void);
 int dm_init(const char *name, dm_driver_fn driver, int flags, const char *args);
 int dm_reset(const char *name);
 DM_ENGINE *dm_engine_find(const char *name);

@@ -40,11 +40,6 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
     EXPECT_EQ(exec_cells().system_item("sm_database", 1), 0);
     EXPECT_EQ(exec_cells().system_item("sm_database", 0), 1);
     EXPECT_EQ(exec_cells().system_item("absent", 1), -1);
-    for (const char *name : {"sm_database", "sm_transaction"}) {
-        sm_n_mnitem_change(MNL_APPLIC, "smsysmen", "sm_main_menu", name, MNI_ACTIVE, 0, nullptr);
-        startup_cells().dm_dbi6_init();
-        EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_main_menu", name, MNI_ACTIVE), 1) << name;
-    }
     model().cells.vp_resize_menu(0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
     EXPECT_EQ(menu_key_translate(SPF(9)), SPF(9)) << "an inactive item has no accelerator";

@@ -171,13 +171,6 @@ extern "C" int dm_db_menu_update(int occasion)
     return 0;
 }
 
-extern "C" int dm_sysmenu_items_activate(void)
-{
-    item("smsysmen", "sm_main_menu", "sm_database", 1);
-    item("smsysmen", "sm_main_menu", "sm_transaction", 1);
-    return 0;
-}
-
 extern "C" int dm_conndlg_install(void)
 {
     int count = static_cast<int>(sizeof g_rows / sizeof g_rows[0]);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv/tm/tm.h"
+#include "korv/tm/tmstart.h"
 
 namespace join {
 const char *tm_pinquire(int attribute) { return sm_tm_pinquire(attribute); }
@@ -23,4 +24,6 @@ const char *tm_before_image(const char *name, int field, int occurrence, int kin
     const char *n = name ? name : "";
     return kind == 2 ? tm_bi_deleted_value(n, occurrence) : tm_bi_value_or_text(n, occurrence);
 }
+/* The database manager's connection notices carry no field. */
+int tm_connection_notify(int event, int a, int b, int c, int) { return tm_notify(event, a, b, c, nullptr); }
 } // namespace join

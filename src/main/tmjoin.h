@@ -10,6 +10,7 @@ namespace join {
 const char *tm_pinquire(int attribute);
 int tm_msg_count_error(const char *tag, int message, int number);
 const char *tm_before_image(const char *name, int field, int occurrence, int kind);
+int tm_connection_notify(int event, int a, int b, int c, int d);
 } // namespace join
 
 #endif

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "installers.h"
+#include "korv/dm.h"
+#include "korv/qdb.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
@@ -43,6 +45,31 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
     model().cells.vp_resize_menu(0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
     EXPECT_EQ(menu_key_translate(SPF(9)), SPF(9)) << "an inactive item has no accelerator";
+    sm_l_close_all();
+    exec_reset();
+    model_reset();
+    startup_reset();
+}
+
+/* A connection declared or closed by a statement, not the dialogs, keeps
+ * the system menu's Disconnect item current through the transaction
+ * manager's notice. */
+TEST(MenuJoin, StatementsOnConnectionsKeepDisconnectCurrent)
+{
+    installers_run();
+    startup_cells().menu_dispatcher_init();
+    ASSERT_GE(sm_l_open(KORV_SYSLIB), 0);
+    ASSERT_EQ(startup_cells().menu_script_load(MNL_APPLIC, "smsysmen"), 0);
+    ASSERT_EQ(dm_dbi_init(), 0);
+    dm_dbi_init_2();
+    ASSERT_EQ(dm_init("qdb", qdb_driver, 0, ""), 0);
+    auto disconnect = [] { return sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_dbi_menu", "sm_db_disconnect", MNI_ACTIVE); };
+    ASSERT_EQ(sm_n_mnitem_change(MNL_APPLIC, "smsysmen", "sm_dbi_menu", "sm_db_disconnect", MNI_ACTIVE, 0, nullptr), 0);
+    ASSERT_EQ(dm_dbms("DECLARE sys CONNECTION FOR DATABASE '@system'"), 0);
+    EXPECT_EQ(disconnect(), 1);
+    ASSERT_EQ(dm_dbms("CLOSE CONNECTION sys"), 0);
+    EXPECT_EQ(disconnect(), 0);
+    dm_reset("qdb");
     sm_l_close_all();
     exec_reset();
     model_reset();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/dm/dmtm.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
@@ -30,7 +31,7 @@ constexpr unsigned char FB1_WORD_WRAP = 0x40;
 enum {
     OP_FIELD_CHANGED = 1, OP_CUR_FIELD_CHANGED = 2, OP_RUN_CHANGED = 3, OP_INSDEL = 4,
     OP_SCREEN = 5, OP_UPDATE_MODE = 7, OP_FIELD_ENTRY = 8, OP_MENU_STYLES = 11, OP_LISTING = 12,
-    OP_SORT_BEGIN = 14, OP_SORT_END = 15,
+    OP_SORT_BEGIN = 14, OP_SORT_END = 15, OP_CONN_DECLARED = 9, OP_CONN_CLOSED = 10,
 };
 
 struct NotifyState {
@@ -319,6 +320,8 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
     }
     if (operation == OP_LISTING)
         return tm_state().listing_hook ? 1 : 0;
+    if (operation == OP_CONN_DECLARED || operation == OP_CONN_CLOSED)
+        return dm_db_menu_update(operation);
     SCREEN_REC *screen = element && element->widget ? element->widget->h.owner : nullptr;
     if (operation != OP_FIELD_CHANGED && operation != OP_INSDEL && operation != OP_UPDATE_MODE &&
         operation != OP_SORT_BEGIN)

@@ -15,11 +15,7 @@
 
 namespace {
 
-/* Form mask bits, one per form of a group widget. */
-enum : uint32_t {
-    F_BOX = 1, F_HLINE = 2, F_VLINE = 4, F_GRID = 8, F_CHART = 16, F_LAYOUT = 32, F_DECK = 64,
-    F_ALL = 127,
-};
+constexpr uint32_t F_ALL = F_BOX | F_HLINE | F_VLINE | F_GRID | F_CHART | F_LAYOUT | F_DECK;
 
 /* Flag bits of the record: justification. */
 enum : uint32_t { BXJ_LEFT = 0x02, BXJ_RIGHT = 0x04 };
@@ -38,19 +34,6 @@ enum {
 enum { PR_END_ROW = 102, PR_END_COLUMN = 103, PR_ROW_ENTRY_FUNC = 133, PR_ROW_EXIT_FUNC = 134 };
 
 BOX_REC *box_of(const PROP_REQUEST *r) { return static_cast<BOX_REC *>(r->object); }
-
-/* The first flag set decides the form. */
-uint32_t box_kind_bit(const BOX_REC *b)
-{
-    static const struct {
-        uint32_t flag, bit;
-    } order[] = {{BX_VERTICAL, F_VLINE}, {BX_BOX, F_BOX},     {BX_LAYOUT, F_LAYOUT},
-                 {BX_GRID, F_GRID},      {BX_CHART, F_CHART}, {BX_CONTAINER, F_DECK}};
-    for (const auto &o : order)
-        if (b->box_flags & o.flag)
-            return o.bit;
-    return F_HLINE;
-}
 
 void box_changed(PROP_REQUEST *r, int notice)
 {
@@ -177,6 +160,18 @@ constexpr uint32_t F_GRID_ONLY = F_GRID;
 
 } // namespace
 
+uint32_t box_form_bit(const BOX_REC *b)
+{
+    static const struct {
+        uint32_t flag, bit;
+    } order[] = {{BX_VERTICAL, F_VLINE}, {BX_BOX, F_BOX},     {BX_LAYOUT, F_LAYOUT},
+                 {BX_GRID, F_GRID},      {BX_CHART, F_CHART}, {BX_CONTAINER, F_DECK}};
+    for (const auto &o : order)
+        if (b->box_flags & o.flag)
+            return o.bit;
+    return F_HLINE;
+}
+
 const PROP_ROW_ARG_MASK box_edits[] = {
     {1, ED_MEMO1, F_ALL},
     {2, ED_MEMO1 + 1, F_ALL},
@@ -241,7 +236,7 @@ const PROP_ROW_MASK_FUNCS box_funcs[] = {
 
 int32_t prop_box_ext_get(PROP_REQUEST *r)
 {
-    uint32_t bit = box_kind_bit(box_of(r));
+    uint32_t bit = box_form_bit(box_of(r));
     auto *row = static_cast<const PROP_ROW_ARG_MASK *>(r->sub_row);
     for (int32_t id = row->prop_id; row->prop_id == id; ++row) {
         if (row->type_mask & bit) {
@@ -252,5 +247,5 @@ int32_t prop_box_ext_get(PROP_REQUEST *r)
     return PR_E_PROP;
 }
 
-int32_t prop_box_get(PROP_REQUEST *r) { return prop_masked_get(r, box_kind_bit(box_of(r))); }
+int32_t prop_box_get(PROP_REQUEST *r) { return prop_masked_get(r, box_form_bit(box_of(r))); }
 int32_t prop_box_set(PROP_REQUEST *r) { return prop_masked_set(r); }

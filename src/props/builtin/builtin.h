@@ -5,6 +5,8 @@
 #ifndef KORV_PROPS_BUILTIN_H
 #define KORV_PROPS_BUILTIN_H
 
+#include <cstdint>
+
 #include "korv/props.h"
 
 /* The argument of the request's sub-row (every row shape but the bare id
@@ -209,5 +211,11 @@ extern const PROP_ROW_MASK_FUNCS box_funcs[];
 int32_t prop_box_ext_get(PROP_REQUEST *r);
 int32_t prop_box_get(PROP_REQUEST *r);
 int32_t prop_box_set(PROP_REQUEST *r);
+
+/* Form mask bits, one per form of a group widget. The first of its flags
+   that is set decides its form; without one it is a plain line. */
+enum : uint32_t { F_BOX = 1, F_HLINE = 2, F_VLINE = 4, F_GRID = 8, F_CHART = 16, F_LAYOUT = 32, F_DECK = 64 };
+struct BOX_REC;
+uint32_t box_form_bit(const BOX_REC *b);
 
 #endif

@@ -77,7 +77,6 @@ enum {
 constexpr uint32_t ALL = 0xFFFFFFFFu;
 constexpr uint32_t NOT_CARD = ALL & ~T(WT_TAB_CARD);
 constexpr uint32_t BUTTONS = T(WT_PUSH) | T(WT_TOGGLE) | T(WT_RADIO) | T(WT_CHECK);
-enum : uint32_t { F_BOX = 1, F_HLINE = 2, F_VLINE = 4, F_GRID = 8, F_CHART = 16, F_LAYOUT = 32, F_DECK = 64 };
 
 /* Edit of an object that sizes to its contents ("1"). */
 enum { ED_SIZE_TO_CONTENTS = 102 };
@@ -177,18 +176,6 @@ int tell(const PROP_REQUEST *r, int request, int code)
     return prop_ws(request, code, &notice);
 }
 
-/* The first flag that is set decides a group widget's form. */
-uint32_t form_bit(const BOX_REC *b)
-{
-    static const struct {
-        uint32_t flag, bit;
-    } order[] = {{BX_VERTICAL, F_VLINE}, {BX_BOX, F_BOX},     {BX_LAYOUT, F_LAYOUT},
-                 {BX_GRID, F_GRID},      {BX_CHART, F_CHART}, {BX_CONTAINER, F_DECK}};
-    for (const auto &o : order)
-        if (b->box_flags & o.flag)
-            return o.bit;
-    return F_HLINE;
-}
 
 /* Where a row applies: PR_E_PROP lets the built-in family answer,
    PR_E_ERROR says the row does not fit this object. */
@@ -214,9 +201,9 @@ int32_t applies(const PROP_REQUEST *r)
     }
     case OBJ_BOX: {
         auto *b = static_cast<BOX_REC *>(r->object);
-        if (!(row->type_mask & form_bit(b)))
+        if (!(row->type_mask & box_form_bit(b)))
             return geometry ? PR_E_ERROR : PR_E_PROP;
-        if (is_anchor(code) && form_bit(b) == F_BOX && flag_on(r, B_POSITION_REGION))
+        if (is_anchor(code) && box_form_bit(b) == F_BOX && flag_on(r, B_POSITION_REGION))
             return PR_E_ERROR; /* stored inverted: set means off */
         break;
     }

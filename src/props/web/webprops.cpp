@@ -66,23 +66,10 @@ constexpr uint32_t TYPES_1_12 = (T(13) - 1) & ~1u;
 constexpr uint32_t ENTRY = T(2) | T(3) | T(8) | T(9) | T(10) | T(11) | T(12);
 constexpr uint32_t CLICKABLE = T(4) | T(5) | T(6) | T(7) | T(9);
 constexpr uint32_t SELECTABLE = T(2) | T(3) | T(10) | T(11) | T(12);
-/* Forms of group widgets. */
-enum : uint32_t { F_BOX = 1, F_HLINE = 2, F_VLINE = 4, F_GRID = 8, F_CHART = 16, F_LAYOUT = 32, F_DECK = 64 };
 constexpr uint32_t NOT_DECK = F_BOX | F_HLINE | F_VLINE | F_GRID | F_CHART | F_LAYOUT;
 
 const PROP_ROW_ARG_MASK *row_of(const PROP_REQUEST *r) { return static_cast<const PROP_ROW_ARG_MASK *>(r->sub_row); }
 
-uint32_t form_bit(const BOX_REC *b)
-{
-    static const struct {
-        uint32_t flag, bit;
-    } order[] = {{BX_VERTICAL, F_VLINE}, {BX_BOX, F_BOX},     {BX_LAYOUT, F_LAYOUT},
-                 {BX_GRID, F_GRID},      {BX_CHART, F_CHART}, {BX_CONTAINER, F_DECK}};
-    for (const auto &o : order)
-        if (b->box_flags & o.flag)
-            return o.bit;
-    return F_HLINE;
-}
 
 /* Whether the row's mask takes this object. */
 bool masked_in(const PROP_REQUEST *r)
@@ -91,7 +78,7 @@ bool masked_in(const PROP_REQUEST *r)
     if (r->kind == OBJ_WIDGET)
         return mask & T(static_cast<WIDGET_REC *>(r->object)->widget_type & 0x1F);
     if (r->kind == OBJ_BOX)
-        return mask & form_bit(static_cast<BOX_REC *>(r->object));
+        return mask & box_form_bit(static_cast<BOX_REC *>(r->object));
     return true;
 }
 

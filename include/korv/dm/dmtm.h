@@ -19,8 +19,8 @@ int dm_status_set_text(const char *name, const char *text);
 void dm_set_model_services(const void *table);
 /* The text of a status variable; empty for a name that is none. */
 const char *dm_status_text(const char *name);
-/* Keeps the database menu's items current: occasion 9 after a connection
-   was declared, 10 after connections were closed. */
+/* Keeps the database menu's items current: occasion 0 at installation, 9
+   after a connection was declared, 10 after connections were closed. */
 extern "C" int dm_db_menu_update(int occasion);
 
 #endif

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "conndlg.h"
-#include "dbbuiltins.h"
 #include "dmstate.h"
 #include "statusvars.h"
 #include "stmtstate.h"
 #include "korv/bitop.h"
 #include "korv/dm.h"
+#include "korv/dm/dmtm.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
 #include "korv/executive/filebox.h"

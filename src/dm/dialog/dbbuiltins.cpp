@@ -11,6 +11,7 @@
 #include "dbbuiltins.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
+#include "korv/dm/dmtm.h"
 #include "korv/emsg.h"
 #include "korv/fio.h"
 #include "korv/foundation/osfile.h"

@@ -18,9 +18,6 @@ char *dm_qpl_fgetline(int slot);
 int dm_editor(const char *name);
 int dm_trace(const char *event, const char *text, int number);
 int sm_tm_trace(int flag);
-/* occasion 0 at installation, 9 after a connection opened, 10 after
- * connections closed. */
-int dm_db_menu_update(int occasion);
 int dm_conndlg_install(void);
 /* Menu commands 2 close, 3 import, 4 default connection: with one
  * connection open they act at once; -1 when a choice would need the

@@ -68,6 +68,5 @@ int props_install()
         rc = r;
     if (int r = gui_props_register(); r && !rc)
         rc = r;
-    web_props_hook_install();
     return rc;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "korv/display/compose.h"
+#include "korv/display/dispcells.h"
 #include "korv/display/paint.h"
 #include "korv/display/rect.h"
 #include "korv/model/containers.h"
@@ -198,6 +200,11 @@ TEST_F(Paint, BoxLabelsCentredOrAligned)
 }
 
 WIDGET_REC *grid_a, *grid_b;
+/* The grid's own separator writer: after the 4-wide first column. */
+void separators_fixture(BOX_REC *, int first, int last, int ch, uint32_t attr)
+{
+    line_fill_span(first, last, 5, ch, 1, attr);
+}
 int grid_view_fixture(BOX_REC *, GRID_VIEW *v)
 {
     v->columns = 2;
@@ -227,6 +234,7 @@ TEST_F(Paint, GridTitlesSeparatorsAndStripe)
     BOX_REC *g = b.box(0, 0, 5, 9);
     g->box_flags = BOX_GRID;
     grid_view_cell() = grid_view_fixture;
+    display_cells().grid_paint_separators = separators_fixture;
     push(b.screen());
     EXPECT_EQ(line_text(0, 0, 9), "+----+---+");
     EXPECT_EQ(line_text(1, 0, 9), "|Name|Qua|"); /* a title longer than its column is cut */
@@ -280,6 +288,7 @@ TEST_F(Paint, GridScrollBarsAndTheCurrentMemberOnTop)
     BOX_REC *g = b.box(0, 0, 5, 9);
     g->box_flags = BOX_GRID;
     grid_view_cell() = grid_bars_fixture;
+    display_cells().grid_paint_separators = separators_fixture;
     SCREEN_REC *s = b.screen();
     push(s);
     EXPECT_EQ(line_text(1, 0, 9), "|Name|Qua|"); /* the bar runs beside the data rows only */

@@ -56,7 +56,6 @@ const ENGINE_LIST_ROW engines[] = {{"qdb", nullptr, 0, nullptr}, {nullptr, nullp
 void fill_cells()
 {
     StartupCells &c = startup_cells();
-    c.web_family_register = [] { rec("web family"); };
     c.platform_setup = [](int *, char ***) { rec("platform"); };
     c.dm_dbi_init = [] { rec("dm_dbi_init"); return 0; };
     c.engine_list = [] { rec("engine list"); return engines; };
@@ -209,7 +208,7 @@ TEST_F(Startup, StagesRunInOrder)
     char prog[] = "korv";
     char *argv[] = {prog, nullptr};
     EXPECT_EQ(app_main(1, argv), START_OK);
-    std::vector<std::string> want = {"web family", "platform", "dm_dbi_init", "engine list", "menus", "record 32"};
+    std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus", "record 32"};
     append(want, runtime_start_steps());
     append(want, {"control strings", "qm functions", "menu load smsysmen", "mouse init", "engine list",
                   "dm_init qdb", "report writer", "ldb after app functions", "dm_dbi_init_2", "tm", "web hook",
@@ -279,7 +278,7 @@ TEST_F(Startup, MissingSystemLibraryClosesDownWithStatus2)
     char *argv[] = {prog, nullptr};
     EXPECT_EQ(app_main(1, argv), START_FAILED);
     EXPECT_NE(quiet_seen.find("korrun4.lib"), std::string::npos) << quiet_seen;
-    std::vector<std::string> want = {"web family", "platform", "dm_dbi_init", "engine list", "menus", "record 32"};
+    std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus", "record 32"};
     append(want, runtime_start_steps());
     append(want, {"control strings", "qm functions"});
     append(want, reset_steps());

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "korv/display/compose.h"
+#include "korv/display/display.h"
 #include "korv/display/paint.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -432,6 +434,42 @@ TEST_F(GridViewTest, TheViewFollowsTheScrollWithPartColumnsAndHeadings)
         EXPECT_EQ(v.titles, 1);
         EXPECT_EQ(v.hbar_left, 1);
         EXPECT_EQ(v.hbar_width, 20);
+    }
+}
+
+/* The separators written into the display line, as a string of the
+   grid's inner columns ('|' a separator, '.' untouched). */
+std::string separator_line(BOX_REC *b, int from, int to)
+{
+    line_fill_span(0, 79, 0, '.', 80, 0);
+    grid_paint_separators(b, from, to, '|', 7);
+    const unsigned char *chars = display_compose_chars();
+    return std::string(reinterpret_cast<const char *>(chars) + b->left + 1,
+                       static_cast<size_t>(b->right - b->left - 1));
+}
+
+TEST_F(GridViewTest, SeparatorsFallAfterTitlesAndColumnsAsTheyScroll)
+{
+    BOX_REC *b = grid(1, 2, 9, 23);
+    members(b, {8, 8, 30});
+    GRID_EXT *g = grid_ext_of(b);
+    ASSERT_EQ(g->width, 20);
+    struct Case {
+        int row_titles, scroll, from, to;
+        const char *line;
+    } cases[] = {
+        {0, 0, 0, 79, "........|........|.."},
+        {0, 3, 0, 79, ".....|........|....."}, /* the first column cut by the scroll */
+        {0, 12, 0, 79, ".....|.............."},
+        {0, 0, 12, 79, ".................|.."}, /* from..to clips */
+        {0, 0, 0, 11, "........|..........."},
+        {1, 0, 0, 79, "...|........|......."}, /* row numbers 3 wide, then the columns */
+    };
+    for (const Case &c : cases) {
+        g->row_titles = c.row_titles;
+        grid_layout_columns(b);
+        grid_hscroll_set(b, c.scroll);
+        EXPECT_EQ(separator_line(b, c.from, c.to), c.line) << c.row_titles << " " << c.scroll << " " << c.from;
     }
 }
 

@@ -31,6 +31,7 @@ class WebPropsTest : public PropsTest {
     {
         PropsTest::SetUp();
         model_arrays_install();
+        web_props_hook_install(); /* as start-up does after the transaction manager */
     }
     std::string text(char *t) { return t ? t : "<null>"; }
     WIDGET_REC *widget(int type, const char *name, int elements = 1)

@@ -95,6 +95,9 @@ struct DisplayCells {
     void (*menu_mode_set)(int on) = nullptr;
     /* The marked field number of a menu screen, 0 for none. */
     int (*marked_field)(SCREEN_REC *screen) = nullptr;
+    /* Grid: writes a character and attribute into the line being composed
+       at its column separators within first..last. */
+    void (*grid_paint_separators)(BOX_REC *grid, int first, int last, int ch, uint32_t attr) = nullptr;
     /* Grid member: the cursor offset in its cell of a screen column. */
     int (*grid_column_offset)(FIELD_REC *element, int column) = nullptr;
     /* Exit processing of the current field up to the container level. */

@@ -75,7 +75,6 @@ struct ENGINE_LIST_ROW {
 /* The layers above the foundation, as start-up and close-down call them. */
 struct StartupCells {
     /* Process start (app_main and app_startup). */
-    void (*web_family_register)() = nullptr;                 /* property family of the web layer */
     void (*platform_setup)(int *argc, char ***argv) = nullptr; /* the platform layer's set-up */
     int (*dm_dbi_init)() = nullptr;                          /* database manager start */
     const ENGINE_LIST_ROW *(*engine_list)() = nullptr;      /* the build's engines */

@@ -73,6 +73,10 @@ PropCells &prop_cells();
 /* Start-up: registers the built-in family and fills the screen model's
    property cells. Answers the registration's result. */
 int props_install();
+/* Puts the web layer's property hook in its cell, keeping the hook it
+   replaces for the requests it does not serve. Start-up runs it after the
+   transaction manager's start. */
+void web_props_hook_install();
 /* Test support: every table, id, hook and cell of the property system. */
 void props_reset();
 

@@ -198,6 +198,10 @@ int grid_view_fill(BOX_REC *grid, GRID_VIEW *view);
 int grid_member_inval(WIDGET_REC *widget);
 int grid_cursor_column(FIELD_REC *element, int offset);
 int grid_cell_span(FIELD_REC *element, int rect[4]);
+/* Writes ch and attr into the display line being composed at every
+   column separator of the grid's line that falls within from..to
+   (display columns). */
+void grid_paint_separators(BOX_REC *grid, int from, int to, int ch, uint32_t attr);
 int grid_column_at_pos(FIELD_REC *element, int column);
 
 /* The mouse on a grid in character mode. A mouse event: display position,

@@ -72,25 +72,14 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
     v.current_row = -1;
     if (!grid_view || !grid_view(grid, &v))
         return;
-    unsigned char sep_ch = v.column_separators ? b.c[9] : ' ';
-    uint32_t sep_attr = v.column_separators ? f : m;
-    /* Separator positions: after the row titles and after each column. */
-    int seps[GRID_COLUMNS_MAX + 1];
-    int nseps = 0;
-    int x = left + 1;
-    if (v.row_title_width > 0) {
-        x += v.row_title_width;
-        seps[nseps++] = x++;
-    }
-    for (int i = 0; i < v.columns && x < right; ++i) {
-        x += v.width[i];
-        if (x < right)
-            seps[nseps++] = x++;
-    }
+    /* Where the separators fall is the grid's business: it writes them. */
+    auto separators = display_cells().grid_paint_separators;
+    auto paint_separators = [&](int ch, uint32_t attr) {
+        if (v.column_separators && separators)
+            separators(grid, first, last, ch, attr);
+    };
     if (line == top || line == bottom) {
-        if (v.column_separators)
-            for (int i = 0; i < nseps; ++i)
-                put(seps[i], first, last, b.c[line == top ? 0 : 4], f);
+        paint_separators(b.c[line == top ? 0 : 4], f);
         if (line == bottom && v.hbar && v.columns > 0 && v.hbar_width > 1)
             for (int k = 0; k < v.hbar_width; ++k) {
                 int ch = k == 0 ? LEFT_BAR : k == v.hbar_width - 1 ? RIGHT_BAR : k == v.hbar_thumb ? HTHUMB_BAR : HTRACK_BAR;
@@ -112,26 +101,24 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
         for (int c = left + 1; c < right; ++c)
             put(c, first, last, b.c[6], f);
         put(right, first, last, b.c[3], f);
-        if (v.column_separators)
-            for (int i = 0; i < nseps; ++i)
-                put(seps[i], first, last, b.c[2], f);
+        paint_separators(b.c[2], f);
         return;
     }
-    x = left + 1;
+    int x = left + 1;
     int row = inner - title_rows - (v.titles && v.row_separators ? 1 : 0);
     bool title_line = v.titles && inner == 0;
     if (v.row_title_width > 0) {
         const char *t = !title_line && v.row_title ? v.row_title(grid, v.first_row + row) : "";
         cell_text(t, 0, x, v.row_title_width, first, last, m);
         x += v.row_title_width;
-        put(x++, first, last, sep_ch, sep_attr);
+        put(x++, first, last, ' ', m);
     }
     for (int i = 0; i < v.columns && x < right; ++i) {
         int width = std::min(v.width[i], right - x);
         if (title_line) {
             cell_text(v.title[i], v.first_char[i], x, width, first, last, m);
             if (v.arrow[i] >= 0 && width > 0)
-                put(x + width - 1, first, last, bar_char(v.arrow[i] == 1 ? UP_ARROW_BAR : DOWN_ARROW_BAR), sep_attr);
+                put(x + width - 1, first, last, bar_char(v.arrow[i] == 1 ? UP_ARROW_BAR : DOWN_ARROW_BAR), v.column_separators ? f : m);
         } else if (WIDGET_REC *w = v.member[i]; w && row >= 0 && row < w->elem_count) {
             FIELD_REC *e = &w->elements[row];
             uint32_t a = field_effective_attr(e);
@@ -157,8 +144,9 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
         }
         x += width;
         if (x < right)
-            put(x++, first, last, sep_ch, sep_attr);
+            put(x++, first, last, ' ', m);
     }
     for (; x < right; ++x)
         put(x, first, last, ' ', m);
+    paint_separators(b.c[9], f);
 }

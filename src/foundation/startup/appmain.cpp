@@ -114,7 +114,6 @@ void app_shutdown()
 int app_main(int argc, char **argv)
 {
     StartupCells &c = startup_cells();
-    call(c.web_family_register);
     if (c.platform_setup)
         c.platform_setup(&argc, &argv);
     int status = app_startup();

@@ -7,6 +7,7 @@
  */
 #include <cstring>
 
+#include "korv/display/compose.h"
 #include "korv/display/display.h"
 #include "korv/display/paint.h"
 #include "korv/model/arrays.h"
@@ -156,4 +157,27 @@ int grid_column_at_pos(FIELD_REC *element, int column)
     if (title && c->offset == 0 && !(w->h.owner && (w->h.owner->flags & SCR_DESIGN)))
         return -1;
     return g->pos_map[i];
+}
+
+void grid_paint_separators(BOX_REC *grid, int from, int to, int ch, uint32_t attr)
+{
+    GRID_EXT *g = grid_ext_of(grid);
+    if (!g || !grid->h.owner)
+        return;
+    int width = g->width < GRID_MAP_SIZE ? g->width : GRID_MAP_SIZE;
+    int start = grid->left + grid->h.owner->origin_column + 1;
+    /* The maps give each column its cell positions and one more, the
+       separator; the row-title area ends the same way. */
+    int title = g->title_width ? g->title_width + 1 : 0;
+    for (int i = 0; i < width && start + i <= to; ++i) {
+        bool separator;
+        if (i < title) {
+            separator = g->pos_map[i] == g->title_width;
+        } else {
+            GRID_COLUMN *c = g->col_map[i] ? shown_column(g, g->col_map[i]) : nullptr;
+            separator = c && g->pos_map[i] == c->col_width;
+        }
+        if (separator && start + i >= from)
+            line_fill_span(from, to, start + i, ch, 1, attr);
+    }
 }

@@ -36,9 +36,6 @@ int web_html_kind(FIELD_REC *element);
 /* html_name of a widget (per occurrence or element) and of a field group. */
 int32_t html_name_get(PROP_REQUEST *r);
 int32_t group_html_name_get(PROP_REQUEST *r);
-/* Puts the web hook in the property system's web-hook cell; requests it
-   does not serve go to the hook it replaced. */
-void web_props_hook_install();
 /* The web layer's property hook: item counts of the multi-valued texts
    (requests 25 and 31, the query record), the file filter of a property
    (27, the property id; the filter text put in the record's first word)

@@ -20,11 +20,14 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/messages.h"
 #include "message_catch.h"
+#include "valstate.h"
 
 namespace {
 
 const std::vector<int> &messages() { return message_numbers_caught(); }
 enum { SHOWN_MESSAGE = 32776 };
+/* The edit naming a field's check function. */
+enum { CPROG = 7 };
 
 /* An array of `maximum` occurrences shown in `elements` elements. */
 WIDGET_REC *array(ScreenBuilder &b, int row, int column, int length, const char *name, int elements, int maximum)
@@ -258,5 +261,135 @@ TEST_F(Zoom, ThePlatformFindsTheArraysBehindTheZoomColumns)
     field = occurrence = 0;
     EXPECT_EQ(zoom_windows_skip(z, &field, &occurrence), z) << "on Close the zoom window counts";
     EXPECT_EQ(field, 0);
+}
+} // namespace
+
+namespace {
+/* A check function on the array below the zoom window: records where it
+   ran; refuses "9"; turns "7" into "7 ok"; "0" sends the cursor to the
+   field after the array. */
+struct CheckCall {
+    SCREEN_REC *screen;
+    intptr_t field, occurrence;
+    std::string text;
+};
+std::vector<CheckCall> &check_calls()
+{
+    static std::vector<CheckCall> calls;
+    return calls;
+}
+FNC_ENTRY &check_row()
+{
+    static FNC_ENTRY row{const_cast<char *>("check"), nullptr, 0, 0, 0, 0};
+    return row;
+}
+
+class ZoomChecks : public Zoom {
+  protected:
+    void SetUp() override
+    {
+        Zoom::SetUp();
+        validation_layer_install();
+        check_calls().clear();
+        ValidationCells &c = validation_state().cells;
+        c.func_lookup = [](int, const char *) { return &check_row(); };
+        c.func_call = [](int type, FNC_ENTRY *, intptr_t, void *data) -> intptr_t {
+            if (type != CALL_FIELD)
+                return 0;
+            auto *call = static_cast<FIELD_CALL *>(data);
+            std::string t = call->text ? call->text : "";
+            t.erase(t.find_last_not_of(' ') + 1);
+            check_calls().push_back({model().current_screen, call->field_number, call->occurrence, t});
+            if (t == "9")
+                return 1;
+            if (t == "7")
+                sm_o_putfield(static_cast<int>(call->field_number), static_cast<int>(call->occurrence), "7 ok");
+            if (t == "0")
+                sm_gofield(4);
+            return 0;
+        };
+    }
+    void TearDown() override
+    {
+        validation_state().cells.func_lookup = nullptr;
+        validation_state().cells.func_call = nullptr;
+        Zoom::TearDown();
+    }
+    SCREEN_REC *checked_form()
+    {
+        SCREEN_REC *s = form([](ScreenBuilder &b) {
+            WIDGET_REC *w = array(b, 1, 1, 6, "qty", 3, 10);
+            EXPECT_EQ(edit_put_text(obj_ext_chain(w), CPROG, "check"), 0);
+            b.widget(5, 1, 6, "next");
+        });
+        sm_gofield(1);
+        return s;
+    }
+    /* The keys typed, then PF1 which the loop hands back. */
+    static int input(std::initializer_list<int> keys)
+    {
+        std::vector<int> k(keys);
+        sm_ungetkey(PF(1));
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
+        return sm_input(0);
+    }
+};
+
+TEST_F(ZoomChecks, TheArrayBelowChecksWhatIsTypedInTheZoomWindow)
+{
+    SCREEN_REC *s = checked_form();
+    ASSERT_EQ(input({ZOOM, '9', TAB}), PF(1));
+    ASSERT_EQ(zoom_levels(), 1);
+    ASSERT_EQ(check_calls().size(), 1u);
+    const CheckCall refused = check_calls()[0];
+    EXPECT_EQ(refused.screen, s) << "the check runs with the screen below current";
+    EXPECT_EQ(refused.field, 1);
+    EXPECT_EQ(refused.occurrence, 1);
+    EXPECT_EQ(refused.text, "9");
+    EXPECT_EQ(model().current_screen, s) << "the loop hands its key back with the view suspended";
+    EXPECT_EQ(sm_occur_no(), 1) << "refused: the cursor stays on the occurrence";
+
+    ASSERT_EQ(input({BKSP, '7', TAB}), PF(1));
+    ASSERT_EQ(check_calls().size(), 2u);
+    EXPECT_EQ(check_calls()[1].screen, s);
+    EXPECT_EQ(check_calls()[1].text, "7");
+    EXPECT_EQ(text(1, 1), "7 ok");
+    EXPECT_EQ(sm_occur_no(), 2) << "accepted: on to the next occurrence";
+    ASSERT_EQ(zoom_resume(), 1);
+    SCREEN_REC *z = model().current_screen;
+    ASSERT_NE(z, s);
+    EXPECT_EQ(text(1, 0), "7 ok") << "the column shows what the check left";
+    EXPECT_EQ(sm_getcurno(), 2) << "the zoom cursor follows the cursor below";
+    EXPECT_EQ(zoom_resume(), 0) << "not suspended";
+}
+
+TEST_F(ZoomChecks, ACheckLeavingTheArrayClosesTheZoomWindow)
+{
+    SCREEN_REC *s = checked_form();
+    ASSERT_EQ(input({ZOOM, '0', TAB}), PF(1));
+    ASSERT_EQ(check_calls().size(), 1u);
+    EXPECT_EQ(zoom_levels(), 0);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(sm_getcurno(), 4);
+    EXPECT_FALSE(s->flags & SF_ZOOM_OVER);
+    EXPECT_EQ(text(1, 1), "0");
+}
+
+TEST_F(ZoomChecks, OnCloseTheZoomWindowStaysCurrent)
+{
+    SCREEN_REC *s = checked_form();
+    ASSERT_EQ(zoom_field(1, 1), 1);
+    SCREEN_REC *z = model().current_screen;
+    EXPECT_EQ(zoom_suspend(), 1);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(zoom_suspend(), 0) << "already suspended";
+    EXPECT_EQ(zoom_resume(), 1);
+    EXPECT_EQ(model().current_screen, z);
+    sm_gofield(z->field_count);
+    EXPECT_EQ(zoom_suspend(), 0);
+    EXPECT_EQ(model().current_screen, z);
+    zoom_leave();
+    EXPECT_EQ(model().current_screen, s);
 }
 } // namespace

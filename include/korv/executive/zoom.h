@@ -16,6 +16,17 @@ void zoom_leave();
    one was open. */
 int zoom_close();
 void zoom_close_all();
+/* Around field processing of a key typed in a zoom window: suspend makes
+   the underlying screen current, its cursor on the array, occurrence and
+   offset the zoom window's cursor stands for, with what was typed written
+   down to the arrays; resume brings the arrays' data up into the columns
+   and the zoom window back, its cursor where the underlying cursor is (all
+   levels closed when no zoom window shows that field). Each answers 1 when
+   it acted. */
+int zoom_suspend();
+int zoom_resume();
+/* After an edit in a zoom window: the arrays below take what was typed. */
+void zoom_update();
 /* Zoom levels open now. */
 int zoom_levels();
 

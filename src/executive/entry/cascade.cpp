@@ -73,6 +73,7 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
     }
     ServiceCells &sv = entry_cells().services;
     bool suspended = sv.zoom_suspend && sv.zoom_suspend();
+    s = current();
     CURSOR_POS entered = screen_entered(s);
     int result = 0;
     if (target && (target->flags[1] & FB1_WRAP) && option_value(WW_COMPATIBLE) != 1 && entered.field &&

@@ -16,6 +16,7 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/zoom.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
@@ -71,5 +72,8 @@ void actions_install()
     sv.submenu_window_open = char_submenu_open;
     sv.submenus_close = char_submenus_close;
     sv.combo_key = optmenu_key;
+    sv.zoom_suspend = zoom_suspend;
+    sv.zoom_resume = [] { zoom_resume(); };
+    sv.zoom_update = zoom_update;
 }
 

@@ -114,10 +114,11 @@ int window_action(KEY_EVENT *ev, int (*fn)())
 
 int field_exit_for_key(int key, int context, int validate)
 {
-    SCREEN_REC *s = current();
-    if (!s || !cursor_element())
+    if (!current() || !cursor_element())
         return 0;
+    /* In a zoom window the field left is the array's, on the screen below. */
     bool suspended = services().zoom_suspend && services().zoom_suspend();
+    SCREEN_REC *s = current();
     if (s->flags & SF_MENU_MODE)
         validate = 0;
     int r = field_exit_step(context, validate);
@@ -141,9 +142,12 @@ int field_advance(KEY_EVENT *ev, int validate)
     if (validate) {
         st.whole_selected = 1;
         SCREEN_REC *s = current();
-        if (p.field_exit_check && p.field_exit_check(K_NORMAL) < 0)
-            return KH_DROP;
-        if (current() != s || cursor_element() != e)
+        /* A zoom column is checked as the array it shows. */
+        bool suspended = services().zoom_suspend && services().zoom_suspend();
+        int r = p.field_exit_check ? p.field_exit_check(K_NORMAL) : 0;
+        if (suspended && services().zoom_resume)
+            services().zoom_resume();
+        if (r < 0 || current() != s || cursor_element() != e)
             return KH_DROP;
     }
     if (e && (e->flags[1] & FB1_RETENTRY)) {

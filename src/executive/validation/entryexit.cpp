@@ -116,6 +116,15 @@ int field_entry_run(int context)
     st.whole_selected = 1;
     st.exit_context = K_OTHER;
     bool suspended = zoom_suspend();
+    /* A zoom column's field is entered as the array below. */
+    if (suspended) {
+        s = current();
+        e = s->cur_field;
+    }
+    if (!e || !e->widget) {
+        zoom_resume(suspended);
+        return 0;
+    }
     int field = e->field_no, occurrence = elem_occurrence(e);
     CURSOR_POS p = screen_entered(s);
     p.field = field;
@@ -192,6 +201,11 @@ int field_exit_run(int context, int validate)
     if (!s || !p.field)
         return 0;
     bool suspended = zoom_suspend();
+    /* What is left is the array's field on the screen below. */
+    if (suspended) {
+        s = current();
+        p = screen_entered(s);
+    }
     FIELD_REC *e = element_of(s, p.field);
     WIDGET_REC *w = e ? e->widget : nullptr;
     int result = 0;

@@ -1,8 +1,10 @@
 /*
  * zoomview.cpp - zoom views: a window over the screen whose columns are
  * copies of the zoomed array and the arrays that scroll with it, with as
- * many rows as the display allows; what is typed there is written back to
- * the arrays below when the level is left.
+ * many rows as the display allows. The columns keep their own storage:
+ * what is typed there goes back to the arrays below after every edit, and
+ * for field processing the screen below is made current at the matching
+ * field (suspend), the zoom window current again after it (resume).
  */
 #include "korv/executive/zoom.h"
 
@@ -64,9 +66,18 @@ struct ZoomLevel {
     int zoomed;                  /* index of the zoomed array's column */
 };
 
+/* Where the cursor stood in array terms when the view was last suspended. */
+struct ArrayPosition {
+    WIDGET_REC *array = nullptr; /* on the underlying screen */
+    int occurrence = 1;
+    int offset = 0;
+};
+
 struct ZoomState {
     std::vector<ZoomLevel> levels; /* bottom level first */
     bool opening = false;          /* the zoom window itself is being opened */
+    ArrayPosition saved;           /* position of the last suspension */
+    bool suspended = false;        /* the underlying screen is current */
 };
 
 ZoomState &state()
@@ -248,6 +259,62 @@ void write_back(const Column &c)
     }
 }
 
+/* What field processing may have changed below comes up into a column. */
+void reload(const Column &c)
+{
+    int count = std::max(widget_num_occurs(c.copy), widget_num_occurs(c.source));
+    for (int o = 1; o <= count; ++o) {
+        std::string below = occurrence_text(c.source, o);
+        if (below != occurrence_text(c.copy, o))
+            widget_putfield(c.copy, o, below.c_str());
+    }
+}
+
+/* Top level first: a nested level's columns copy the level below. */
+void levels_write_back()
+{
+    std::vector<ZoomLevel> &levels = state().levels;
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l)
+        for (const Column &c : l->columns)
+            write_back(c);
+}
+
+void levels_reload()
+{
+    for (const ZoomLevel &l : state().levels)
+        for (const Column &c : l.columns)
+            reload(c);
+}
+
+/* The array of the underlying screen that a zoom column shows. */
+WIDGET_REC *array_below(WIDGET_REC *w)
+{
+    std::vector<ZoomLevel> &levels = state().levels;
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l)
+        for (const Column &c : l->columns)
+            if (c.copy == w) {
+                w = c.source;
+                break;
+            }
+    return w;
+}
+
+/* The top level's column showing an array of the underlying screen; null
+   when the top level does not show it. */
+WIDGET_REC *column_above(WIDGET_REC *array)
+{
+    for (const ZoomLevel &l : state().levels) {
+        WIDGET_REC *next = nullptr;
+        for (const Column &c : l.columns)
+            if (c.source == array)
+                next = c.copy;
+        if (!next)
+            return nullptr;
+        array = next;
+    }
+    return array;
+}
+
 void level_close(bool move_cursor)
 {
     ZoomState &z = state();
@@ -262,9 +329,13 @@ void level_close(bool move_cursor)
         occurrence = sm_occur_no();
         offset = sm_sh_off();
     }
-    for (const Column &c : level.columns)
-        write_back(c);
+    /* While suspended the arrays below hold the newer data. */
+    if (!z.suspended)
+        for (const Column &c : level.columns)
+            write_back(c);
     z.levels.pop_back();
+    if (z.levels.empty())
+        z.suspended = false;
     if (current() != level.window)
         screen_make_current(level.window);
     level.window->flags &= ~uint32_t{SF_ZOOM_WINDOW};
@@ -451,6 +522,60 @@ WIDGET_REC *zoom_item_field(WIDGET_REC *widget)
             if (c.source == widget)
                 return c.copy;
     return nullptr;
+}
+
+int zoom_suspend()
+{
+    ZoomState &z = state();
+    SCREEN_REC *s = current();
+    if (z.levels.empty() || !s || s != z.levels.back().window || !s->cur_field)
+        return 0;
+    if (s->cur_field->field_no == screen_fldno_by_name(CLOSE_BUTTON, s))
+        return 0;
+    SCREEN_REC *under = z.levels.front().below;
+    WIDGET_REC *array = array_below(s->cur_field->widget);
+    if (!under || array == s->cur_field->widget || !array->elements)
+        return 0;
+    ArrayPosition at{array, std::max(sm_occur_no(), 1), sm_sh_off()};
+    levels_write_back();
+    screen_make_current(under);
+    z.suspended = true;
+    z.saved = at;
+    sm_o_off_gofield(array->elements[0].field_no, at.occurrence, at.offset);
+    return 1;
+}
+
+int zoom_resume()
+{
+    ZoomState &z = state();
+    SCREEN_REC *s = current();
+    if (z.levels.empty() || !s || !(s->flags & SF_ZOOMED))
+        return 0;
+    ArrayPosition at = z.saved;
+    if (s->cur_field) {
+        at.array = s->cur_field->widget;
+        at.occurrence = std::max(sm_occur_no(), 1);
+        at.offset = sm_sh_off();
+    }
+    levels_reload();
+    z.suspended = false;
+    WIDGET_REC *column = nullptr;
+    while (!z.levels.empty() && !(column = column_above(at.array)))
+        level_close(false);
+    if (!column || !column->elements) {
+        zoom_close();
+        return 0;
+    }
+    screen_make_current(z.levels.back().window);
+    sm_o_off_gofield(column->elements[0].field_no, at.occurrence, at.offset);
+    return 1;
+}
+
+void zoom_update()
+{
+    ZoomState &z = state();
+    if (!z.suspended && !z.levels.empty() && current() == z.levels.back().window)
+        levels_write_back();
 }
 
 int zoom_levels() { return static_cast<int>(state().levels.size()); }

@@ -559,6 +559,33 @@ expect_numbers "1 2 3 4 5" "the form after the zoom"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+# In the zoom window the order rows keep their own validation: a quantity
+# over 999 typed there is refused with the field's message, and the cursor
+# stays on that row of the zoom window.
+start
+keys 18 Tab
+wait_for "Customer 18 found"
+keys Tab Tab Tab F2
+wait_for "Close"
+keys Tab Tab 5000 Tab
+wait_for "A row orders at most 999 of its item."
+screen_text | grep -qF "Zoom Window" || fail "the refused quantity closed the zoom window"
+line=$(screen_text | grep -n "5000" | head -1 | cut -d: -f1)
+[ -n "$line" ] || fail "the quantity typed is not in the zoom window"
+[ "$(cursor_at | cut -d' ' -f1)" = "$((line - 1))" ] || fail "the cursor left the refused row ($(cursor_at), row on line $line)"
+# Space acknowledges the message; Esc then leaves the zoom window. The
+# refused quantity is still typed on the form, so leaving asks about it.
+keys Space
+gone "A row orders at most 999"
+screen_text | grep -qF "Zoom Window" || fail "acknowledging the message closed the zoom window"
+keys Escape
+gone "Zoom Window"
+screen_text | sed -n 10p | grep -qF "5000" || fail "the quantity typed in the zoom window is not on the form"
+keys Escape
+wait_for "has changes that are not saved"
+keys y
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 # Sixth run: the mouse. The engine turns the terminal's mouse reports on
 # (SGR form); a click on the city field puts the cursor there, a click on
 # Save saves; after the run the terminal reports the mouse no more.

@@ -15,7 +15,8 @@
  * characters, shifting within its length), "validation" (the name of its validation
  * function or QPL procedure), "help" (the help screen the HELP key opens
  * there), "java_tag" (the name of its Java handler class, for the handler
- * factory) and "control" (a push button's control string); a screen's own
+ * factory), "control" (a push button's control string) and "double_click"
+ * (the control string a double click on it runs); a screen's own
  * "help" is opened where its field has none. "sync_groups" lists
  * synchronised-scrolling groups, each a "name" and its "members" (names of scrolling arrays with the same number of
  * elements), which then scroll as the rows of one table. "type": "list"
@@ -165,6 +166,8 @@ enum { SCREEN_EXIT_FUNCTION = 7, SCREEN_ENTRY_FUNCTION = 37, TITLE_EDIT = 36 };
 /* Grid columns: single-line text widgets with a heading (edit 92) and a
    click action (edit 113, 1: sort). */
 enum { WT_SINGLE_LINE = 2, COLUMN_TITLE_EDIT = 92, CLICK_ACTION_EDIT = 113, CLICK_SORT = 1 };
+/* A widget's double-click control string. */
+enum { DOUBLE_CLICK_EDIT = 101 };
 
 WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
 {
@@ -226,6 +229,9 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     if (w.contains("title") && edit_put_text(obj_ext_chain(widget), COLUMN_TITLE_EDIT,
                                              w.at("title").get<std::string>().c_str()) != 0)
         fail("column title");
+    if (w.contains("double_click") && edit_put_text(obj_ext_chain(widget), DOUBLE_CLICK_EDIT,
+                                                    w.at("double_click").get<std::string>().c_str()) != 0)
+        fail("double-click control");
     if (w.value("click", "") == "sort") {
         uint8_t sort = CLICK_SORT;
         if (edit_put(obj_ext_chain(widget), CLICK_ACTION_EDIT, &sort, 1) != 0)

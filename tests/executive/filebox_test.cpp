@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fbpath.h"
 #include "korv/executive/filebox.h"
@@ -62,6 +63,33 @@ TEST(FileboxPaths, APathLongerThanTheBufferIsCutAndTerminated)
     EXPECT_EQ(fb_copy_result(buffer, sizeof buffer, "abcdefg"), 1);
     EXPECT_STREQ(buffer, "abcdefg");
     EXPECT_EQ(fb_copy_result(buffer, 0, "a"), -1);
+}
+
+TEST(FileboxPaths, TheDirectoryListHasTheParentFirstAndTheDrivesLast)
+{
+    struct Case {
+        std::vector<std::string> found;
+        const char *drives;
+        std::vector<std::string> shown;
+    };
+    for (const Case &c : {Case{{"src", "old", "bin"}, "", {"..", "bin", "old", "src"}},
+                          Case{{"b", "a"}, "CD", {"..", "a", "b", "C:", "D:"}},
+                          Case{{}, nullptr, {".."}}})
+        EXPECT_EQ(fb_directory_items(c.found, c.drives), c.shown) << (c.drives ? c.drives : "no drives");
+}
+
+TEST(FileboxPaths, ACheckButtonTextLosesTheAmpersandBeforeItsMnemonic)
+{
+    struct Case {
+        const char *text, *label;
+        int mnemonic;
+    };
+    for (Case c : {Case{"&Append", "Append", 0}, Case{"Read &only", "Read only", 5}, Case{"Plain", "Plain", -1},
+                   Case{"Tom & Jerry", "Tom & Jerry", -1}, Case{"End&", "End&", -1}}) {
+        int mnemonic = 99;
+        EXPECT_EQ(fb_label(c.text, &mnemonic), c.label) << c.text;
+        EXPECT_EQ(mnemonic, c.mnemonic) << c.text;
+    }
 }
 
 class FileboxMemory : public ::testing::Test {

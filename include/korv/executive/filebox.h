@@ -43,6 +43,10 @@ int filebox_recent_count();
 const char *filebox_recent(int n);
 void filebox_recent_add(const char *directory);
 
+/* The box's builtin "fbx_mdbl()", named by the double-click control of
+   its lists: a double click accepts as Enter does. */
+void filebox_builtins_install();
+
 /* Test support. */
 void filebox_reset();
 

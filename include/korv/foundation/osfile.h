@@ -67,6 +67,9 @@ int os_file_identity(FILE *stream, uint64_t *device, uint64_t *inode);
 char *current_dir_dup();
 /* Makes a directory current: 0, or -1 when it cannot be. */
 int current_dir_set(const char *directory);
+/* The drive letters that can be made current, "A".."Z" in order, into
+   letters (room for 27); their count. None where drives have no meaning. */
+int drive_letters(char *letters);
 
 /* One directory listing in progress. */
 struct DIR_SEARCH {

@@ -15,6 +15,7 @@
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
+#include "korv/executive/filebox.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/zoom.h"
 #include "korv/model.h"
@@ -49,6 +50,7 @@ void data_entry_install()
     data_cells().cursor_data_position = cursor_data_position;
     actions_install();
     cursor_builtins_install();
+    filebox_builtins_install();
 }
 
 void actions_install()

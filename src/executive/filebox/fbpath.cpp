@@ -3,6 +3,8 @@
  */
 #include "fbpath.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 bool fb_has_wildcard(const std::string &text) { return text.find_first_of("*?") != std::string::npos; }
@@ -83,4 +85,24 @@ int fb_copy_result(char *buffer, int size, const std::string &path)
     std::memcpy(buffer, path.data(), n);
     buffer[n] = '\0';
     return 1;
+}
+
+std::vector<std::string> fb_directory_items(std::vector<std::string> directories, const char *drives)
+{
+    std::sort(directories.begin(), directories.end());
+    directories.insert(directories.begin(), "..");
+    for (const char *d = drives; d && *d; ++d)
+        directories.push_back(std::string(1, *d) + ":");
+    return directories;
+}
+
+std::string fb_label(const std::string &text, int *mnemonic)
+{
+    *mnemonic = -1;
+    size_t amp = text.find('&');
+    if (amp == std::string::npos || amp + 1 >= text.size() ||
+        !std::isalnum(static_cast<unsigned char>(text[amp + 1])))
+        return text;
+    *mnemonic = static_cast<int>(amp);
+    return text.substr(0, amp) + text.substr(amp + 1);
 }

@@ -12,12 +12,15 @@
 #include "fbpath.h"
 
 #include "korv/bitop.h"
+#include "korv/display.h"
+#include "korv/display/status.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/filebox.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/installed.h"
 #include "korv/foundation/messages.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
@@ -30,7 +33,8 @@
 
 namespace {
 
-enum { SM_OPENDIR = 33030, SM_CHDIR = 33032, SM_GETCWD = 33033 };
+enum { SM_OPENDIR = 33030, SM_GETFILES = 33031, SM_CHDIR = 33032, SM_GETCWD = 33033 };
+enum { PLAIN_ATTR = 7, DRIVES_MAX = 27 };
 enum { EDIT_TITLE = 36, JFILEBOX_BUFFER = 256, LIST_MAX = 2000 };
 /* The drop-down items of the "directory" field: its item edits. */
 enum { ITEM_EDIT = 26, EDIT_HEAD = 2, ITEM_TEXT_MAX = 200, DIRECTORY_MAX = 255 };
@@ -109,6 +113,11 @@ void lists_rebuild(Box &box)
         message(SM_OPENDIR, dir);
         return;
     }
+    /* A large directory takes a while: say so first. */
+    const char *reading = sm_msg_get(SM_GETFILES);
+    sm_d_msg_line(reading ? reading : "", PLAIN_ATTR);
+    if (!foundation_cells().ws_hook)
+        sm_flush();
     std::vector<std::string> dirs, files;
     while (dir_search_next(search) && dirs.size() + files.size() < LIST_MAX) {
         std::string name = search->name ? search->name : "";
@@ -120,12 +129,13 @@ void lists_rebuild(Box &box)
             files.push_back(name);
     }
     dir_search_close(search);
-    std::sort(dirs.begin(), dirs.end());
     std::sort(files.begin(), files.end());
-    dirs.insert(dirs.begin(), "..");
-    list_put("dirlist", dirs);
+    char drives[DRIVES_MAX] = {};
+    drive_letters(drives);
+    list_put("dirlist", fb_directory_items(dirs, drives));
     list_put("filelist", files);
     sm_n_putfield("wild", box.pattern.c_str());
+    sm_d_msg_line("", PLAIN_ATTR);
 }
 
 
@@ -215,6 +225,45 @@ void recent_offer(SCREEN_REC *screen)
     sm_n_bitop("directory", BIT_SET, N_NOTAB);
 }
 
+const char *const CHECK_NAMES[] = {"status1", "status2"};
+const int CHECK_BITS[] = {FB_BUTTON1, FB_BUTTON2};
+
+/* The check buttons show the caller's texts when the options ask for
+   them, a letter after "&" as their mnemonic; else they are hidden. */
+void check_buttons_show(const Box &box)
+{
+    const char *texts[2] = {nullptr, nullptr};
+    filebox_texts_get(&texts[0], &texts[1]);
+    for (int k = 0; k < 2; ++k) {
+        int f = sm_n_fldno(CHECK_NAMES[k]);
+        if (f < 1 || f > box.screen->field_count)
+            continue;
+        WIDGET_REC *w = box.screen->fields[f - 1]->widget;
+        std::string text = texts[k] ? texts[k] : "";
+        if (!(box.options & CHECK_BITS[k]) || text.empty()) {
+            obj_hidden_state_set(w, 1);
+            continue;
+        }
+        int mnemonic = -1;
+        std::string label = fb_label(text, &mnemonic);
+        if (mnemonic >= 0) {
+            unsigned char at = static_cast<unsigned char>(mnemonic);
+            edit_put(obj_ext_chain(w), ACCEL, &at, 1);
+        }
+        sm_n_putfield(CHECK_NAMES[k], label.c_str());
+    }
+}
+
+/* The result's bits of the check buttons checked. */
+int check_bits()
+{
+    int bits = 0;
+    for (int k = 0; k < 2; ++k)
+        if (sm_n_fldno(CHECK_NAMES[k]) > 0 && sm_n_bitop(CHECK_NAMES[k], BIT_TST, N_SELECTED) == 1)
+            bits |= CHECK_BITS[k];
+    return bits;
+}
+
 /* Runs the box on the screen opened; the chosen path, empty for none. */
 std::string box_loop(Box &box)
 {
@@ -223,7 +272,7 @@ std::string box_loop(Box &box)
         if (model().current_screen != box.screen)
             return {};
         switch (key) {
-        case QCTL: exec_service(EXEC_KEY_RUN, nullptr); continue;
+        case QCTL: exec_service(EXEC_KEY_RUN, &key); continue;
         case KEY_QUIT:
         case CLWIN:
         case CLAPP:
@@ -259,7 +308,7 @@ std::string box_loop(Box &box)
 
 /* The character box on screen "qmfilebx" or "qmdirbx". */
 int char_box(const char *screen_name, std::string *chosen, const char *directory, const char *pattern,
-             const char *title, int options, bool directories_only)
+             const char *title, int options, bool directories_only, int *bits)
 {
     Box box;
     box.options = options;
@@ -277,6 +326,7 @@ int char_box(const char *screen_name, std::string *chosen, const char *directory
         edit_put_text(obj_ext_chain(box.screen), EDIT_TITLE, title);
     filebox_recent_add(box.start.c_str());
     recent_offer(box.screen);
+    check_buttons_show(box);
     std::string dir = directory && *directory ? directory : "";
     if (dir.empty())
         if (const char *remembered = filebox_pattern_directory(pattern ? pattern : ""))
@@ -290,6 +340,8 @@ int char_box(const char *screen_name, std::string *chosen, const char *directory
     int nl_route = sm_keyoption(NL, KEY_ROUTING, RETURN);
     int xmit_route = sm_keyoption(XMIT, KEY_ROUTING, RETURN);
     *chosen = box_loop(box);
+    if (bits)
+        *bits = chosen->empty() || model().current_screen != box.screen ? 0 : check_bits();
     sm_keyoption(NL, KEY_ROUTING, nl_route);
     sm_keyoption(XMIT, KEY_ROUTING, xmit_route);
     if (current_dir_set(box.start.c_str()) != 0)
@@ -330,7 +382,20 @@ int native_box(int request, std::string *chosen, const char *directory, const ch
     return chosen->empty() ? 0 : 1;
 }
 
+/* A double click on a list accepts as Enter does. */
+int fbx_mdbl()
+{
+    sm_ungetkey(NL);
+    return 0;
+}
+
+const BuiltinRow builtins[] = {
+    {"fbx_mdbl()", builtin_fn(fbx_mdbl), CALL_PROTO},
+};
+
 } // namespace
+
+void filebox_builtins_install() { builtins_install(builtins); }
 
 extern "C" int sm_filebox(char *buffer, int size, const char *directory, const char *pattern, const char *title,
                           int options)
@@ -340,7 +405,7 @@ extern "C" int sm_filebox(char *buffer, int size, const char *directory, const c
     int r = native_box(WS_FILEBOX, &chosen, directory, pattern, title, &bits);
     if (r == -2) {
         bits = 0;
-        r = char_box("qmfilebx", &chosen, directory, pattern, title, options, false);
+        r = char_box("qmfilebx", &chosen, directory, pattern, title, options, false, &bits);
     }
     if (r <= 0) {
         if (buffer && size > 0)
@@ -371,6 +436,6 @@ const char *dirbox_run(const char *directory, const char *pattern, const char *t
     chosen.clear();
     int r = native_box(WS_DIRBOX, &chosen, directory, pattern, title, nullptr);
     if (r == -2)
-        r = char_box("qmdirbx", &chosen, directory, pattern, title, FB_OPEN, true);
+        r = char_box("qmdirbx", &chosen, directory, pattern, title, FB_OPEN, true, nullptr);
     return r == 1 ? chosen.c_str() : nullptr;
 }

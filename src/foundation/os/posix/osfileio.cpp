@@ -184,6 +184,13 @@ int current_dir_set(const char *directory)
     return ::chdir(os_native_name(directory).c_str()) == 0 ? 0 : -1;
 }
 
+int drive_letters(char *letters)
+{
+    if (letters)
+        letters[0] = '\0';
+    return 0;
+}
+
 uint32_t tick_count()
 {
     struct timespec ts;

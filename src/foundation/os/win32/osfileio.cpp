@@ -283,6 +283,24 @@ int current_dir_set(const char *directory)
     return SetCurrentDirectoryA(os_native_name(directory).c_str()) ? 0 : -1;
 }
 
+/* Asked of the drive table, not by making each drive current: that would
+   wait on an empty removable drive. */
+int drive_letters(char *letters)
+{
+    int n = 0;
+    DWORD mask = GetLogicalDrives();
+    for (int d = 0; d < 26 && letters; ++d) {
+        if (!(mask & (DWORD{1} << d)))
+            continue;
+        char root[] = {static_cast<char>('A' + d), ':', '\\', '\0'};
+        if (GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR)
+            letters[n++] = root[0];
+    }
+    if (letters)
+        letters[n] = '\0';
+    return n;
+}
+
 /* Milliseconds from the performance counter: GetTickCount moves in steps of
  * a scheduler tick, too coarse for short timers. */
 uint32_t tick_count()

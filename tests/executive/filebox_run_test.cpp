@@ -1,0 +1,113 @@
+/*
+ * filebox_run_test.cpp - the character file box run by the data-entry
+ * loop on a screen laid out like "qmfilebx": its check buttons and the
+ * double-click control of its lists.
+ */
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "keys_fixture.h"
+#include "test_windows.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/filebox.h"
+#include "korv/executive/keycodes.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/qpl/qplinstall.h"
+
+namespace {
+
+enum { WT_CHECK = 7, WT_LIST = 9 };
+
+class FileboxRun : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        filebox_reset();
+        exec_install(nullptr);
+        model_arrays_install();
+        data_entry_install();
+        validation_layer_install();
+        qpl_reference_reader_install();
+        windows = std::make_unique<TestWindows>();
+        windows->known["form"] = {};
+        windows->known["qmfilebx"] = {};
+        windows->layouts["qmfilebx"] = [](ScreenBuilder &b) {
+            b.widget(1, 13, 40, "wild");
+            b.widget(2, 13, 40, "directory");
+            for (auto [name, column] : {std::pair{"dirlist", 2}, std::pair{"filelist", 32}}) {
+                WIDGET_REC *w = b.widget(5, column, 20, name, 4);
+                w->widget_type = WT_LIST;
+                ARRAY_INFO *info = array_info_attach(w, 100, 0, 3);
+                EXPECT_TRUE(info && array_scroll_init(info) == 0);
+                b.edit(w, 101, "^fbx_mdbl()");
+            }
+            b.widget(13, 2, 20, "status1")->widget_type = WT_CHECK;
+            b.widget(13, 32, 20, "status2")->widget_type = WT_CHECK;
+        };
+        ASSERT_EQ(exec_service(EXEC_WINDOW_OPEN, const_cast<char *>("form")), 0);
+        dir = std::filesystem::temp_directory_path() / ("korv_fbx_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "a.txt") << "a";
+    }
+    void TearDown() override
+    {
+        windows.reset();
+        std::filesystem::remove_all(dir);
+        filebox_texts_set(nullptr, nullptr);
+        filebox_reset();
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+    static void keys(std::initializer_list<int> k)
+    {
+        std::vector<int> v(k);
+        for (auto it = v.rbegin(); it != v.rend(); ++it)
+            sm_ungetkey(*it);
+    }
+    std::unique_ptr<TestWindows> windows;
+    std::filesystem::path dir;
+};
+
+TEST_F(FileboxRun, ACheckedButtonGivesItsBitAndAButtonWithoutTextIsHidden)
+{
+    filebox_texts_set("&Append", "");
+    /* The name typed; Back to the start of the field, Back again past the
+       hidden second button onto the first; Space checks it, Enter chooses. */
+    keys({'n', 'e', 'w', '.', 't', 'x', 't', BACK, BACK, ' ', NL});
+    char path[256] = {};
+    int r = sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Save", FB_SAVE | FB_BUTTON1 | FB_BUTTON2);
+    EXPECT_EQ(r, 1 | FB_BUTTON1);
+    EXPECT_EQ(std::string(path), (dir / "new.txt").string());
+}
+
+TEST_F(FileboxRun, ButtonsNotAskedForGiveNoBits)
+{
+    filebox_texts_set("&Append", "Keep");
+    keys({'n', 'e', 'w', '.', 't', 'x', 't', BACK, BACK, ' ', NL});
+    char path[256] = {};
+    int r = sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Save", FB_SAVE);
+    EXPECT_EQ(r, 1);
+}
+
+TEST_F(FileboxRun, TheDoubleClickControlAcceptsAsEnterDoes)
+{
+    /* The pattern names the file: the control the lists' double click runs
+       pushes Enter, which takes it. */
+    windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_mdbl()")); };
+    keys({QCTL});
+    char path[256] = {};
+    int r = sm_filebox(path, sizeof path, dir.string().c_str(), "a.txt", "Open", FB_OPEN);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(std::string(path), (dir / "a.txt").string());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
  */
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -415,5 +416,67 @@ TEST_F(MouseBorder, TheSystemMenuBoxOfABorderOpensTheSystemMenu)
     }
     EXPECT_EQ(opened, 1) << "the first three cells of the top line, not the fourth";
     entry_cells().actions.system_menu = saved;
+}
+} // namespace
+
+namespace {
+/* Where the window-size mode last put each window: line and column. */
+std::map<SCREEN_REC *, std::pair<int, int>> &placed()
+{
+    static std::map<SCREEN_REC *, std::pair<int, int>> p;
+    return p;
+}
+
+TEST_F(MouseBorder, NextWindowGoesOnWithTheSiblingWindowInMoveMode)
+{
+    auto saved = window_cells().viewport;
+    placed().clear();
+    window_cells().viewport = [](int line, int column, int, int, int, int) {
+        placed()[model().current_screen] = {line, column};
+    };
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("a", 6, 20));
+    ASSERT_TRUE(forms.add("b", 6, 20));
+    ASSERT_EQ(sm_r_window("a", 2, 10), 0);
+    SCREEN_REC *a = model().current_screen;
+    ASSERT_EQ(sm_r_window("b", 10, 40), 0);
+    SCREEN_REC *b = model().current_screen;
+    b->flags |= SF_SIBLING; /* opened as a's sibling */
+    /* Placed where they were asked for (the display has not started). */
+    a->origin_line = 2, a->origin_column = 10;
+    b->origin_line = 10, b->origin_column = 40;
+    int a_line = a->origin_line, a_column = a->origin_column, b_line = b->origin_line, b_column = b->origin_column;
+    /* b moves a column left, PF5 goes on with a, which moves a line down;
+       Enter ends the mode there. */
+    for (int key : {int{NL}, int{DARR}, PF(5), int{LARR}})
+        sm_ungetkey(key);
+    EXPECT_EQ(sm_winsize(), 0);
+    EXPECT_EQ(model().current_screen, a) << "the sibling came up";
+    EXPECT_EQ(placed()[b], std::make_pair(b_line, b_column - 1));
+    EXPECT_EQ(placed()[a], std::make_pair(a_line + 1, a_column));
+    window_cells().viewport = saved;
+    MemoryForms::close_all();
+}
+
+TEST_F(MouseBorder, WinsizeNextBringsUpTheSiblingAndStops)
+{
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("a", 6, 20));
+    ASSERT_TRUE(forms.add("b", 6, 20));
+    ASSERT_EQ(sm_r_window("a", 2, 10), 0);
+    SCREEN_REC *a = model().current_screen;
+    ASSERT_EQ(sm_r_window("b", 10, 40), 0);
+    model().current_screen->flags |= SF_SIBLING;
+    EXPECT_EQ(sm_winsize_next(), 0);
+    EXPECT_EQ(model().current_screen, a);
+    EXPECT_EQ(sm_winsize_next(), 0) << "and back";
+    EXPECT_NE(model().current_screen, a);
+    /* A window without siblings stays the one worked on. */
+    ASSERT_TRUE(forms.add("c", 4, 10));
+    ASSERT_EQ(sm_r_window("c", 1, 1), 0);
+    SCREEN_REC *c = model().current_screen;
+    EXPECT_EQ(sm_winsize_next(), 0);
+    EXPECT_EQ(model().current_screen, c);
+    MemoryForms::close_all();
 }
 } // namespace

@@ -1,9 +1,11 @@
 /*
  * wsrun.cpp - the window-size mode: the current window moved, resized or
  * scrolled by the keys until EXIT, XMIT or NL, with the window-size menu
- * showing the mode. The window follows every key.
+ * showing the mode; PF5 goes on with the next sibling window. The window
+ * follows every key.
  */
 #include <algorithm>
+#include <vector>
 
 #include "winsize.h"
 
@@ -29,7 +31,7 @@
 namespace {
 
 enum { SM_WMSMOVE = 36553, SM_WMSOFF = 36554, SM_WMSSIZE = 1 };
-enum : uint32_t { SF_WS_NEW = 0x100, SF_SYSTEM_MENU_WINDOW = 0x1000, SF_FIXED_SIZE = 0x10000 };
+enum : uint32_t { SF_WS_NEW = 0x100, SF_SYSTEM_MENU_WINDOW = 0x1000, SF_FIXED_SIZE = 0x10000, SF_SIBLING_WINDOW = 0x10 };
 enum { SCOPE_OVERRIDE = 4, BORDER_ON_BIT = 0x80, NO_VIEWPORT_VALUE = 255 };
 const char k_script[] = "smsysmen", k_menu[] = "sm_win_size_menu", k_help[] = "qmviewhl";
 
@@ -80,11 +82,18 @@ void indicators(int mode, bool menu)
                            nullptr);
 }
 
+/* Resize and Next offered as the window allows. */
+void items_mark(const SCREEN_REC *s)
+{
+    sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, "sm_wsz_resize", MNI_ACTIVE, resizable(s) ? 1 : 0, nullptr);
+    sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, "sm_wsz_next", MNI_ACTIVE, (s->flags & SF_SIBLING_WINDOW) ? 1 : 0,
+                       nullptr);
+}
+
 /* The mode's surroundings: the window-size menu on the bar. */
 bool surroundings_enter(SCREEN_REC *s)
 {
-    sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, "sm_wsz_resize", MNI_ACTIVE, resizable(s) ? 1 : 0, nullptr);
-    sm_n_mnitem_change(MNL_APPLIC, k_script, k_menu, "sm_wsz_next", MNI_ACTIVE, 0, nullptr);
+    items_mark(s);
     return sm_menu_install(SCOPE_OVERRIDE, MNL_APPLIC, k_script, k_menu) == 0;
 }
 
@@ -175,19 +184,31 @@ bool button_one(bool *released)
     return m && (m->first_button || m->buttons[1]);
 }
 
-int winsize_run(int mode, bool mouse)
+/* Whether a pass may work on the window in the mode. */
+bool workable(const SCREEN_REC *s, int mode)
 {
-    SCREEN_REC *s = model().current_screen;
-    if (!s || foundation_cells().ws_hook || g_running || key_modal_state())
-        return -1;
-    if (char_menu_open() && !(mouse && mode == WS_RIGHT_BORDER))
-        return -1;
-    if (s->flags & SF_SYSTEM_MENU_WINDOW)
-        return -1;
-    if (mode == WS_RESIZE && !resizable(s))
-        return -1;
-    g_running = true;
-    bool menu = surroundings_enter(s);
+    if (!s || (s->flags & SF_SYSTEM_MENU_WINDOW))
+        return false;
+    return mode != WS_RESIZE || resizable(s);
+}
+
+/* The next window of the top sibling group brought up; false when the
+   window has no siblings (it stays the one worked on). */
+bool sibling_next()
+{
+    SCREEN_REC *before = model().current_screen;
+    if (sm_wrotate(1) <= 0)
+        return false;
+    return model().current_screen && model().current_screen != before;
+}
+
+enum PassEnd { PASS_DONE, PASS_NEXT, PASS_GONE };
+
+/* One pass on the current window until the mode ends (PASS_DONE), goes on
+   with the next sibling window (PASS_NEXT) or loses its window. Keys are
+   taken from the front of `given` before the keyboard is read. */
+PassEnd winsize_pass(SCREEN_REC *s, int mode, bool mouse, bool menu, std::vector<int> &given, int *answer)
+{
     WS_GEOMETRY g = geometry_of(s);
     indicators(mode, menu);
     int mouse_line = 0, mouse_column = 0;
@@ -202,10 +223,17 @@ int winsize_run(int mode, bool mouse)
         columns_page = std::clamp(display_columns / 10, 2, std::max(g.columns.last - g.columns.first + 1, 2));
     }
     bool resized = mode == WS_RESIZE;
+    PassEnd end = PASS_DONE;
     for (bool done = false; !done;) {
-        int key = sm_getkey();
+        int key = 0;
+        if (!given.empty()) {
+            key = given.front();
+            given.erase(given.begin());
+        } else {
+            key = sm_getkey();
+        }
         if (model().current_screen != s)
-            break;
+            return PASS_GONE;
         if (mouse) {
             bool released = false;
             if (key != MOUS)
@@ -235,15 +263,21 @@ int winsize_run(int mode, bool mouse)
             winsize_step(&g, HOME, WS_RESIZE, 1);
             break;
         case VWPT:
-            if (mode >= WS_OFFSET)
+            if (mode >= WS_OFFSET) {
                 done = true;
-            else
+                end = PASS_NEXT;
+            } else {
                 next_mode = mode == WS_MOVE && resizable(s) ? WS_RESIZE : WS_OFFSET;
+            }
             break;
         case PF(2): next_mode = WS_MOVE; break;
         case PF(3): next_mode = resizable(s) ? WS_RESIZE : WS_MOVE; break;
         case PF(4): next_mode = WS_OFFSET; break;
-        case QCTL: exec_service(EXEC_KEY_RUN, nullptr); break;
+        case PF(5):
+            done = true;
+            end = PASS_NEXT;
+            break;
+        case QCTL: exec_service(EXEC_KEY_RUN, &key); break;
         case HELP:
         case FHLP: sm_hlp_by_name(k_help); break;
         default:
@@ -258,9 +292,36 @@ int winsize_run(int mode, bool mouse)
         }
         apply(s, g);
     }
+    if (model().current_screen != s)
+        return PASS_GONE;
+    *answer = finish(s, g, resized);
+    return *answer == 0 ? end : PASS_DONE;
+}
+
+int winsize_run(int mode, bool mouse, std::vector<int> given = {})
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s || foundation_cells().ws_hook || g_running || key_modal_state())
+        return -1;
+    if (char_menu_open() && !(mouse && mode == WS_RIGHT_BORDER))
+        return -1;
+    if (!workable(s, mode))
+        return -1;
+    g_running = true;
+    bool menu = surroundings_enter(s);
     int answer = 0;
-    if (model().current_screen == s)
-        answer = finish(s, g, resized);
+    /* After PF5 the next sibling window is worked on, in move mode; a
+       window without siblings goes on being the one worked on. */
+    while (winsize_pass(s, mode, mouse, menu, given, &answer) == PASS_NEXT) {
+        sibling_next();
+        s = model().current_screen;
+        mode = WS_MOVE;
+        if (!workable(s, mode)) {
+            answer = -1;
+            break;
+        }
+        items_mark(s);
+    }
     surroundings_leave(menu);
     g_running = false;
     return answer;
@@ -268,6 +329,8 @@ int winsize_run(int mode, bool mouse)
 } // namespace
 
 extern "C" int sm_winsize(void) { return winsize_run(WS_MOVE, false); }
+
+extern "C" int sm_winsize_next(void) { return winsize_run(WS_MOVE, false, {PF(5), EXIT}); }
 
 int winsize_mouse(int mode)
 {

@@ -638,6 +638,17 @@ wheel 64 "$name_line" 20
 sleep 0.3
 expect_numbers "5 6 7 8 9" "the wheel outside the rows"
 ! screen_text | grep -qF "has changes" || fail "scrolling counted as a change"
+# A double click on a file in the file box takes it, as Enter there does.
+keys M-c
+wait_for "| Export..."
+keys Down Down Down Enter
+wait_for "Export the customer"
+wait_for "notes.txt"
+read -r notes_line notes_column < <(where "notes.txt")
+click "$notes_line" $((notes_column + 1))
+click "$notes_line" $((notes_column + 1))
+wait_for "Customer 18 exported to notes.txt"
+grep -q "^18;Bo Ek;" "$work/notes.txt" || fail "the export holds \"$(cat "$work/notes.txt")\""
 # Customer / Tags...: a drag over the list chooses the tags it passes, a
 # press with Ctrl adds one more; OK closes the window.
 keys M-c
@@ -1065,4 +1076,28 @@ screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " || fail "the row tha
 ! screen_text | sed -n 10,14p | grep -qF Milk || fail "the deleted row came back from the database"
 keys Escape
 wait_for "korv ended: 0"
+# Help / Keys beside the form opens a small window over the form as its
+# sibling. In the window-size mode F5 (Next window) goes on with the form,
+# which the arrows then move; Enter leaves it there.
+start
+keys M-h
+wait_for "Keys beside the form"
+keys Down Down Down Down Enter
+wait_for "F2  zoom into the order rows"
+keys F10
+cursor_wait "0 0" "F10 on the system item"
+keys Down
+wait_for "| Resize window"
+keys Enter
+wait_for "X Move"
+screen_text | head -1 | grep -qF "Next window" || fail "the window-size menu does not offer the next window"
+keys F5 Right Right Enter
+for ((i = 0; i < tries; i++)); do
+  screen_text | sed -n 2p | grep -qE '^  \+-+\+$' && break
+  sleep 0.1
+done
+screen_text | sed -n 2p | grep -qE '^  \+-+\+$' || fail "Next window did not go on with the form"
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 echo "passed"

@@ -74,6 +74,7 @@ void sm_rw_drivers_register()
     sm_rw_driver_add("text", sm_rw_text_driver);
     sm_rw_driver_add("rwmetafile", sm_rw_metafile_driver);
     sm_rw_driver_add("postscript", sm_rw_ps_driver);
+    sm_rw_driver_add("html", sm_rw_html_driver);
     /* The graphic drivers and the GUI services join here once they exist;
        without GUI services "default" is plain text. */
     sm_rw_driver_add("default", sm_rw_text_driver);

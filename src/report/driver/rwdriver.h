@@ -30,5 +30,6 @@ void sm_rw_driver_options_free(RW_DRIVER_OPTIONS *options);
 
 int sm_rw_text_driver(RW_HANDLE device, int32_t operation, void *record);
 int sm_rw_ps_driver(RW_HANDLE device, int32_t operation, void *record);
+int sm_rw_html_driver(RW_HANDLE device, int32_t operation, void *record);
 
 #endif

@@ -796,6 +796,17 @@ pages=$(awk -v grand="$(awk '/Grand total/ { print $NF }' "$report")" '
   /Page total/      { if ($NF + 0 != sum) bad = bad " page" n; totals++; next }
   END { printf "%d %d %d%s", (n > 1), (totals == n), (all == grand), bad }' "$work/pages.txt")
 [ "$pages" = "1 1 1" ] || fail "the page totals of pages.txt: $pages$(printf "\n"; cat "$work/pages.txt")"
+# The same report as HTML: a page xmllint takes, with customer 17's group
+# and the grand total of orders.txt.
+keys M-r
+wait_for "| Orders by customer, HTML"
+keys Down Down Down Enter
+wait_for "Orders by customer written to orders.html"
+xmllint --html --noout "$work/orders.html" 2>"$work/lint.txt" || fail "xmllint rejects orders.html: $(head -5 "$work/lint.txt")"
+[ -s "$work/lint.txt" ] && fail "xmllint complains about orders.html: $(head -5 "$work/lint.txt")"
+grep -q ">Customer&nbsp;17<" "$work/orders.html" || fail "customer 17 is not in orders.html"
+grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
+grep -q '<A HREF="#ROINDEX">' "$work/orders.html" || fail "orders.html has no navigation bar"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -334,7 +334,7 @@ TEST_F(RwDevices, RegistryNamesAndDefault)
     std::vector<std::string> names;
     for (RW_DRIVER_ENTRY *e = sm_rw_drivers_first(); e; e = e->next)
         names.push_back(e->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"text", "rwmetafile", "postscript", "default"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"text", "rwmetafile", "postscript", "html", "default"}));
 }
 
 /* Drives a text device the way the page composition will: start the
@@ -488,6 +488,109 @@ int output_procedure(int operation, void *data)
 {
     ProcedureLog::calls().push_back(std::to_string(operation) + ":" + static_cast<const char *>(data));
     return ProcedureLog::answer();
+}
+
+/* The HTML driver through the same line-by-line drive; items are placed
+ * by x and w in hundredths of a column. */
+class RwHtmlDriver : public RwTextDriver {
+  protected:
+    RW_ITEM html_text(int column, int width, const char *text, int size = 0, int style = 0, int placement = 0)
+    {
+        RW_ITEM item = text_item(column, text, style);
+        texts.back()->size = size;
+        item.x = column * 100;
+        item.w = width * 100;
+        item.h = 100;
+        item.placement = placement;
+        return item;
+    }
+    /* xmllint's complaints about the document, empty when it is clean or
+       the machine has no xmllint. */
+    std::string lint(const std::string &file)
+    {
+        if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+            return "";
+        std::string out = file + ".lint";
+        (void)!std::system(("xmllint --html --noout '" + file + "' >'" + out + "' 2>&1").c_str());
+        return slurp(out);
+    }
+};
+
+TEST_F(RwHtmlDriver, CellsSpanTheirColumnsAndAnOverlapShrinksTheNext)
+{
+    std::string file = path("r.html");
+    RW_HANDLE h = open("r.lib driver=html lines=6 columns=20 output=" + file);
+    ASSERT_NE(h, 0u);
+    ready(h);
+    line(h, {html_text(0, 10, "A <b> & \"c\"", 200), html_text(5, 8, "inside")});
+    line(h, {html_text(2, 4, "small", 160, 1), html_text(8, 6, "big", 280, 4)});
+    end_page(h);
+    sm_rw_device_close(h);
+    std::string doc = slurp(file);
+    EXPECT_EQ(doc.rfind("<HEAD><TITLE>Korvimund Web Report Output</TITLE>  </HEAD>\n<BODY >\n", 0), 0u) << doc;
+    /* the report's text escaped, its blanks kept as no-break spaces */
+    EXPECT_NE(doc.find("<TD NOWRAP COLSPAN=10 VALIGN=baseline><FONT SIZE=2>A&nbsp;&lt;b&gt;&nbsp;&amp;&nbsp;"
+                       "&quot;c&quot;</FONT></TD>"),
+              std::string::npos)
+        << doc;
+    /* starts inside the first cell: at the current column, shorter by the overlap */
+    EXPECT_NE(doc.find("</TD>\n<TD NOWRAP VALIGN=baseline>inside</TD>"), std::string::npos) << doc;
+    /* 8 points SIZE=1 with bold, 14 points SIZE=3 with italic; a gap before each */
+    EXPECT_NE(doc.find("<TD COLSPAN=2>&nbsp;</TD><TD NOWRAP COLSPAN=4 VALIGN=baseline><FONT SIZE=1><B>small</B>"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<TD COLSPAN=2>&nbsp;</TD><TD NOWRAP COLSPAN=3 VALIGN=baseline><FONT SIZE=3><I>big</I>"),
+              std::string::npos)
+        << doc;
+    /* the first page's bar: Previous and Top without links */
+    EXPECT_NE(doc.find("<TABLE WIDTH=100%><TR><TD>\n<IMG ALT=\"Previous\" SRC=\"rwwebpui.gif\" BORDER=0>"
+                       "<A HREF=\"#ROPAGE2\">"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("</A>\n<IMG ALT=\"Top\" SRC=\"rwwebtpi.gif\" BORDER=0><A HREF=\"#ROINDEX\">"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<TD CENTER><A HREF=\"#ROPAGE1\">1</A></TD>\n</TR></TABLE>\n"), std::string::npos) << doc;
+    EXPECT_EQ(doc.substr(doc.size() - 8), "</BODY>\n");
+    EXPECT_EQ(lint(file), "");
+}
+
+TEST_F(RwHtmlDriver, LaterPagesLinkBackAndTheIndexListsThemAll)
+{
+    std::string file = path("pages.html");
+    RW_HANDLE h = open("r.lib driver=html lines=4 columns=12 output=" + file);
+    ASSERT_NE(h, 0u);
+    ready(h);
+    for (int page = 1; page <= 3; ++page) {
+        std::string text = "page " + std::to_string(page);
+        line(h, {html_text(0, 12, text.c_str())});
+        skip_lines(h, 1);
+        line(h, {html_text(4, 8, "right", 0, 0, 4)});
+        end_page(h);
+    }
+    sm_rw_device_close(h);
+    std::string doc = slurp(file);
+    EXPECT_NE(doc.find("<A NAME=\"ROPAGE3\"></A><HR><TABLE WIDTH=100%><TR><TD>\n<A HREF=\"#ROPAGE2\">"
+                       "<IMG ALT=\"Previous\" SRC=\"rwwebpgu.gif\" BORDER=0></A>\n"),
+              std::string::npos)
+        << doc;
+    EXPECT_NE(doc.find("<A HREF=\"#ROPAGE1\"><IMG ALT=\"Top\" SRC=\"rwwebtop.gif\" BORDER=0></A>\n"),
+              std::string::npos);
+    /* an empty line between: a row of one empty cell across the page */
+    EXPECT_NE(doc.find("<TD COLSPAN=12>&nbsp;</TD></TR><TR>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<TD NOWRAP COLSPAN=12 ALIGN=right VALIGN=baseline>right</TD>"), std::string::npos) << doc;
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_NE(doc.find("<A HREF=\"#ROPAGE" + std::to_string(page) + "\">" + std::to_string(page) + "</A>"),
+                  std::string::npos);
+    EXPECT_EQ(lint(file), "");
+}
+
+TEST_F(RwHtmlDriver, AFileIsNeededOutsideTheWeb)
+{
+    EXPECT_EQ(open("r.lib driver=html"), 0u);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("An output file must be specified when using the HTML driver."),
+              std::string::npos);
 }
 
 class RwOutputProcedure : public RwTextDriver {

@@ -388,6 +388,32 @@ TEST_F(RwRun, PostScriptOfTheSameReport)
     }
 }
 
+TEST_F(RwRun, HtmlOfTheSameReport)
+{
+    const char *query = "select * from orders";
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report(query));
+    customer_rows(query);
+    db().tables[query][0]["CUST_NAME"] = "<Bo & Co>";
+    std::string html = dir + "/out.html";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=html output=" + html).c_str()), 0)
+        << (shown().empty() ? "" : shown().back());
+    std::string doc = slurp(html);
+    EXPECT_EQ(doc.rfind("<HEAD><TITLE>Korvimund Web Report Output</TITLE>", 0), 0u) << doc;
+    for (const char *want : {">Orders<", ">Customer<", "&lt;Bo&nbsp;&amp;&nbsp;Co&gt;", ">83<"})
+        EXPECT_NE(doc.find(want), std::string::npos) << want << " in\n" << doc;
+    EXPECT_EQ(doc.find("<Bo"), std::string::npos);
+    /* a continuous report: one table, no bar and no page index */
+    EXPECT_EQ(doc.find("ROPAGE"), std::string::npos);
+    EXPECT_EQ(doc.substr(doc.size() - 23), "\n</TR></TABLE>\n</BODY>\n") << doc;
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        std::string lint = dir + "/lint.txt";
+        EXPECT_EQ(std::system(("xmllint --html --noout '" + html + "' 2>'" + lint + "'").c_str()), 0);
+        EXPECT_EQ(slurp(lint), "");
+    }
+}
+
 TEST_F(RwRun, PostScriptLandscapeAndNoPages)
 {
     ScreenBuilder sb(12, 40);

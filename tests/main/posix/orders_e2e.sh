@@ -804,7 +804,7 @@ keys Down Down Down Enter
 wait_for "Orders by customer written to orders.html"
 xmllint --html --noout "$work/orders.html" 2>"$work/lint.txt" || fail "xmllint rejects orders.html: $(head -5 "$work/lint.txt")"
 [ -s "$work/lint.txt" ] && fail "xmllint complains about orders.html: $(head -5 "$work/lint.txt")"
-grep -q ">Customer&nbsp;17<" "$work/orders.html" || fail "customer 17 is not in orders.html"
+grep -q ">Ann&nbsp;O'Brien<" "$work/orders.html" || fail "customer 17 is not in orders.html"
 grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
 grep -q '<A HREF="#ROINDEX">' "$work/orders.html" || fail "orders.html has no navigation bar"
 keys Escape

@@ -806,7 +806,7 @@ xmllint --html --noout "$work/orders.html" 2>"$work/lint.txt" || fail "xmllint r
 [ -s "$work/lint.txt" ] && fail "xmllint complains about orders.html: $(head -5 "$work/lint.txt")"
 grep -q ">Ann&nbsp;O'Brien<" "$work/orders.html" || fail "customer 17 is not in orders.html"
 grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
-grep -q '<A HREF="#ROINDEX">' "$work/orders.html" || fail "orders.html has no navigation bar"
+[ "$(tail -1 "$work/orders.html")" = "</BODY>" ] || fail "orders.html does not end its body"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

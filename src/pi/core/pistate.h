@@ -164,6 +164,7 @@ struct PI_STATE {
     std::vector<SCREEN_REC *> selected_for_call; /* screens current before a temporary selection */
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
     bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */
+    int32_t grid_line_width = 9999;  /* of grids without their own; 9999 the widest */
     const char *colour_names[PI_BASIC_COLOURS] = {}; /* the platform's names of the basic colours, its own */
     pi_call_fn callback = nullptr;             /* the platform dispatcher */
     void *platform = nullptr;                  /* the platform layer's own state record */

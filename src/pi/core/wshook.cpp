@@ -20,6 +20,7 @@
 #include "viewport.h"
 #include "korv/wsrequests.h"
 #include "pievents.h"
+#include "pigroup.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -122,6 +123,21 @@ int modal(int operation, int value, void *data)
 }
 
 const MENU_PAIR &pair(void *data) { return *static_cast<MENU_PAIR *>(data); }
+
+/* The change mask of a group request. */
+int group_mask(int code)
+{
+    switch (code) {
+    case WSR_GROUP_COLOURS: return PGC_COLOURS;
+    case WSR_GROUP_BORDER: return PGC_BORDER;
+    case WSR_GROUP_ATTR_4: return PGC_ATTR_4;
+    case WSR_GROUP_ATTR_8: return PGC_ATTR_8;
+    case WSR_GROUP_ATTR_32: return PGC_ATTR_32;
+    case WSR_GROUP_ATTR_16: return PGC_ATTR_16;
+    case WSR_CHART_REDRAW_DATA: return PGC_CHART_REDRAW_DATA;
+    default: return PGC_CHART_REDRAW;
+    }
+}
 
 /* The index (field number - 1) of the current field. */
 int current_index() { return sm_getcurno() - 1; }
@@ -256,6 +272,22 @@ int dispatch(int code, int value, void *data)
     case WSR_FIT_ROWS: return sm_pi_widget_fit_rows(static_cast<WIDGET_REC *>(data), value);
     case WSR_FIT_COLUMNS: return sm_pi_widget_fit_columns(static_cast<WIDGET_REC *>(data), value);
     case WSR_WIDGET_RECREATE: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), 1);
+    case WSR_LABEL_NEW: return sm_pi_label_create_request(static_cast<REGION_REC *>(data));
+    case WSR_LABEL_FREE: return sm_pi_label_rebuild_request(static_cast<REGION_REC *>(data), value);
+    case WSR_LABEL_TEXT: return sm_pi_label_colors_request(static_cast<REGION_REC *>(data));
+    case WSR_LABEL_SIZE: return sm_pi_label_resize_request(static_cast<REGION_REC *>(data));
+    case WSR_LABEL_ATTRIBUTE: return sm_pi_label_attr_request(static_cast<REGION_REC *>(data));
+    case WSR_GROUP_NEW: return sm_pi_group_create_request(static_cast<BOX_REC *>(data));
+    case WSR_GROUP_FREE: return sm_pi_group_rebuild_request(static_cast<BOX_REC *>(data), value);
+    case WSR_GROUP_COLOURS:
+    case WSR_GROUP_BORDER:
+    case WSR_GROUP_ATTR_4:
+    case WSR_GROUP_ATTR_8:
+    case WSR_GROUP_ATTR_32:
+    case WSR_GROUP_ATTR_16:
+    case WSR_CHART_REDRAW_DATA:
+    case WSR_CHART_REDRAW: return sm_pi_group_mark_changed(static_cast<BOX_REC *>(data), group_mask(code));
+    case WSR_GROUP_QUERY: return sm_pi_grid_line_width(value);
     case WSR_WIDGET_MOVE:
     case WSR_LABEL_MOVE:
     case WSR_GROUP_MOVE:

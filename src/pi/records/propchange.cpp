@@ -11,6 +11,7 @@
 #include "korv/model/addin.h"
 #include "korv/model/screen.h"
 #include "piattrs.h"
+#include "pigroup.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -31,7 +32,7 @@ enum {
     AP_COMMITTED_SPACING = 43,
     AP_KIND = 257,
 };
-enum { OBJECT_WIDGET = 2 };
+enum { OBJECT_WIDGET = 2, OBJECT_LABEL = 3, OBJECT_GROUP = 4 };
 
 int remeasure(PI_WIDGET *pw)
 {
@@ -95,7 +96,12 @@ int sm_pi_widget_prop_changed(PI_WIDGET *pw, int property)
 
 int sm_pi_property_changed(int property, int kind, void *object)
 {
-    if (kind == OBJECT_WIDGET && object)
-        return sm_pi_widget_prop_changed(sm_pi_widget_of(static_cast<WIDGET_REC *>(object)), property);
-    return 0;
+    if (!object)
+        return 0;
+    switch (kind) {
+    case OBJECT_WIDGET: return sm_pi_widget_prop_changed(sm_pi_widget_of(static_cast<WIDGET_REC *>(object)), property);
+    case OBJECT_LABEL: return sm_pi_label_prop_changed(sm_pi_label_of(static_cast<REGION_REC *>(object)), property);
+    case OBJECT_GROUP: return sm_pi_group_prop_changed(sm_pi_group_of(static_cast<BOX_REC *>(object)), property);
+    default: return 0;
+    }
 }

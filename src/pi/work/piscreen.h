@@ -51,6 +51,10 @@ struct PI_SCREEN {
     int16_t min_height;
     PI_MENUBAR menubar;        /* menus shown per screen */
     WINDOW_STATE saved_state;  /* the window state last stored for the screen */
+    PI_LIST_NODE *labels_to_create; /* region objects */
+    PI_LIST_NODE *labels_changed;
+    PI_LIST_NODE *groups_to_create; /* box objects */
+    PI_LIST_NODE *groups_changed;
 };
 
 /* What platform 776 fills: the font's cell. */

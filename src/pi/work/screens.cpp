@@ -9,6 +9,7 @@
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
 #include "piattrs.h"
+#include "pigroup.h"
 #include "piscreen.h"
 #include "pirecords.h"
 #include "pistate.h"
@@ -168,6 +169,7 @@ void sm_pi_screen_free(PI_SCREEN *ps)
         pi_chain_unlink(&ps->screen->h.extensions, &ps->head);
     while (pi_list_pop(&ps->widgets_to_create)) {
     }
+    sm_pi_drawn_destroy(ps, 1);
     pi_free(ps);
 }
 
@@ -195,6 +197,7 @@ int sm_pi_screen_close(SCREEN_REC *screen, int keep)
             return 0;
         }
         widgets_destroy(ps);
+        sm_pi_drawn_destroy(ps, 1);
         pi_platform(PO_SCREEN_DETACH, 0, ps);
     }
     sm_pi_screen_queue_work(ps, WK_CLOSE);
@@ -290,6 +293,7 @@ void sm_pi_screen_realize(PI_SCREEN *ps)
         if (f && f->widget && f == &f->widget->elements[0] && !sm_pi_widget_of(f->widget))
             sm_pi_widget_create(ps, f->widget, 1);
     }
+    sm_pi_drawn_build(ps);
     ps->marks |= PSM_REPAINT | PSM_BUILT;
     ps->marks &= ~PSM_REPAINT; /* the layout of the window runs with its own Part */
     pi_platform(PO_BATCH, 0, ps);
@@ -305,6 +309,7 @@ void sm_pi_screen_sync(PI_SCREEN *ps)
     sm_pi_updates_flush(ps);
     if (queued_widgets_create(ps))
         ps->marks |= PSM_REPAINT;
+    sm_pi_drawn_sync(ps);
     ps->marks &= ~PSM_REPAINT;
     pi_platform(PO_BATCH, 0, ps);
     ps->flags &= ~PS_SYNCING;

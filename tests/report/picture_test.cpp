@@ -208,3 +208,147 @@ TEST_F(RwPictures, TopDownAndOversizedPictures)
 }
 
 } // namespace
+
+namespace {
+
+/* XPM lines from texts, the way the readers hand them over. */
+struct Lines {
+    std::vector<std::string> texts;
+    std::vector<char *> pointers;
+    char **get()
+    {
+        pointers.clear();
+        for (std::string &t : texts)
+            pointers.push_back(t.data());
+        pointers.push_back(nullptr);
+        return pointers.data();
+    }
+};
+
+std::vector<int> rgb(const RW_PICTURE &p, int x, int y)
+{
+    const unsigned char *c = p.pixels + y * p.row_bytes + x * 3;
+    return {c[0], c[1], c[2]};
+}
+
+void clear(RW_PICTURE *p)
+{
+    sm_rw_free(p->pixels);
+    sm_rw_free(p->palette);
+    *p = RW_PICTURE{};
+}
+
+TEST_F(RwPictures, XpmColoursAndKeys)
+{
+    unsigned char c[3];
+    struct Case {
+        const char *text;
+        int rc;
+        std::vector<int> rgb;
+    } cases[] = {
+        {"#fff", 0, {255, 255, 255}},
+        {"#ffffffffffff", 0, {255, 255, 255}},
+        {"#102030", 0, {16, 32, 48}},
+        {"#8000", -2, {}},
+        {"red", -14, {}},
+        {"#0f0", 0, {0, 255, 0}},
+    };
+    for (const Case &k : cases) {
+        EXPECT_EQ(sm_rw_xpm_colour(k.text, c), k.rc) << k.text;
+        if (k.rc == 0) {
+            EXPECT_EQ(std::vector<int>(c, c + 3), k.rgb) << k.text;
+        }
+    }
+    /* two characters per pixel and 300 colours decode */
+    Lines l;
+    l.texts.push_back("2 1 300 2");
+    for (int i = 0; i < 300; ++i) {
+        char key[3] = {static_cast<char>('A' + i % 50), static_cast<char>('a' + i / 50), 0};
+        char line[32];
+        std::snprintf(line, sizeof line, "%s c #%02x%02x00", key, i % 256, i / 256);
+        l.texts.push_back(line);
+    }
+    l.texts.push_back("BaAb"); /* colours 1 and 50 */
+    RW_PICTURE p{};
+    ASSERT_EQ(sm_rw_xpm_decode(l.get(), &p), 0);
+    EXPECT_EQ(p.width, 2);
+    EXPECT_EQ(p.bits, 24);
+    EXPECT_EQ(p.row_bytes, 6);
+    EXPECT_EQ(rgb(p, 0, 0), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(rgb(p, 1, 0), (std::vector<int>{50, 0, 0}));
+    clear(&p);
+    Lines three;
+    three.texts = {"1 1 1 3", "abc c #ffffff", "abc"};
+    EXPECT_EQ(sm_rw_xpm_decode(three.get(), &p), -14);
+    Lines short_row;
+    short_row.texts = {"3 1 1 1", "a c #ffffff", "aa"};
+    EXPECT_EQ(sm_rw_xpm_decode(short_row.get(), &p), -14);
+    EXPECT_EQ(p.pixels, nullptr);
+}
+
+/* A 24-bit picture written as BMP reads back the same; as PostScript it is
+   grey hex data; as JPEG djpeg decodes it at its size. */
+TEST_F(RwPictures, WrittenAsBmpPostScriptAndJpeg)
+{
+    unsigned char pixels[3 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 30, 60, 90, 255, 255, 255, 0, 0, 0};
+    RW_PICTURE p{0, 9, 3, 2, 0, 24, nullptr, pixels};
+    /* 24 bits: rows bottom up, padded to 4 bytes, blue green red */
+    RW_BMP_WRITE request{file.c_str(), &p};
+    ASSERT_EQ(sm_rw_bmp_write(&request), 0);
+    std::ifstream bmp(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(bmp)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 54u + 2 * 12);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 24);
+    EXPECT_EQ(bytes.substr(54, 3), std::string("\x5a\x3c\x1e", 3)) << "the last row first, blue first";
+    EXPECT_EQ(bytes.substr(66, 3), std::string("\x00\x00\xff", 3));
+    /* 8 bits with a colour table: the reader takes it back */
+    unsigned char palette[4 * 4] = {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 9, 8, 7, 0};
+    unsigned char indexes[3 * 2] = {0, 1, 2, 3, 3, 0};
+    RW_PICTURE indexed{0, 3, 3, 2, 4, 8, palette, indexes};
+    RW_BMP_WRITE again{file.c_str(), &indexed};
+    ASSERT_EQ(sm_rw_bmp_write(&again), 0);
+    RW_PICTURE back{};
+    char **lines = sm_rw_bmp_read(file.c_str());
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(sm_rw_xpm_decode(lines, &back), 0);
+    sm_rw_xpm_free(lines);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const unsigned char *c = palette + indexes[y * 3 + x] * 4;
+            EXPECT_EQ(rgb(back, x, y), (std::vector<int>{c[0], c[1], c[2]})) << x << "," << y;
+        }
+    clear(&back);
+
+    std::string ps = file + ".ps";
+    FILE *f = std::fopen(ps.c_str(), "w");
+    ASSERT_EQ(sm_rw_ps_image(&p, f), 0);
+    ASSERT_EQ(sm_rw_ps_image(nullptr, f), 0);
+    std::fclose(f);
+    std::ifstream in(ps);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(ps.c_str());
+    EXPECT_EQ(text, "/rwpixmapbuf 3 string def\n3 2 8 [3 0 0 -2 0 0]\n{rwpixmapbuf  readstring} image\n"
+                    "\n5555553cff00\ndummypic\n");
+
+    if (std::system("command -v djpeg >/dev/null 2>&1") == 0) {
+        std::string jpg = file + ".jpg";
+        f = std::fopen(jpg.c_str(), "wb");
+        ASSERT_EQ(sm_rw_jpeg_write(&p, f), 0);
+        std::fclose(f);
+        std::string pnm = file + ".pnm";
+        ASSERT_EQ(std::system(("djpeg -pnm -outfile '" + pnm + "' '" + jpg + "'").c_str()), 0);
+        std::ifstream img(pnm, std::ios::binary);
+        std::string head;
+        std::getline(img, head);
+        std::string size;
+        std::getline(img, size);
+        EXPECT_EQ(head + " " + size, "P6 3 2");
+        std::remove(jpg.c_str());
+        std::remove(pnm.c_str());
+    }
+    RW_PICTURE empty{};
+    EXPECT_EQ(sm_rw_jpeg_write(&empty, stdout), -1);
+}
+
+} // namespace

@@ -87,6 +87,8 @@ int dir_search_close(DIR_SEARCH *search);
 /* Time. */
 uint32_t tick_count();
 void sleep_ms(int milliseconds);
+/* The id of this process, for names it makes. */
+int os_process_id();
 
 /* Statement scanning: the position just behind the matching close, or null. */
 const char *text_match_bracket(const char *text, char open, char close);

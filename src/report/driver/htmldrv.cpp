@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "rwhandle.h"
 #include "rwhtml.h"
 #include "rwmsg.h"
+#include "rwpicture.h"
 
 namespace {
 
@@ -325,11 +327,111 @@ void box_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const RW_
     cell_close(s);
 }
 
+/* Whether an attribute text names an attribute: outside its quoted
+   parts, without regard to case. */
+bool names_attribute(const char *attributes, const char *name)
+{
+    if (!attributes)
+        return false;
+    std::string outside;
+    char quote = 0;
+    for (const char *p = attributes; *p; ++p) {
+        if (*p == '\\' && p[1]) {
+            ++p;
+            if (!quote)
+                outside += ' ';
+            continue;
+        }
+        if (quote) {
+            if (*p == quote)
+                quote = 0;
+            continue;
+        }
+        if (*p == '"' || *p == '\'') {
+            quote = *p;
+            outside += ' ';
+            continue;
+        }
+        outside += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+    std::string upper;
+    for (const char *p = name; *p; ++p)
+        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return outside.find(upper) != std::string::npos;
+}
+
+void image_tag(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const std::string &file, int width,
+               int height)
+{
+    if (!cell_open(device, s, item, false))
+        return;
+    const RW_WEB_TEXTS *web = item->web;
+    const char *attributes = web_text(web, PR_ATTRIBUTES);
+    const char *anchor_text = web_text(web, PR_VERTICAL_ANCHOR);
+    int anchor = anchor_text ? std::atoi(anchor_text) : 1;
+    std::string tag = "<IMG SRC=" + quoted(file.c_str()) + (web_text(web, PR_IMAGE_MAP) ? " ISMAP" : "");
+    auto add = [&](const char *name, const std::string &value, bool in_quotes) {
+        if (names_attribute(attributes, name))
+            return;
+        tag += std::string(" ") + name + "=" + (in_quotes ? quoted(value.c_str()) : value);
+    };
+    if (height)
+        add("HEIGHT", number(height), false);
+    if (width)
+        add("WIDTH", number(width), false);
+    add("BORDER", "0", false);
+    if (anchor == 0 || anchor == 2)
+        add("ALIGN", anchor == 0 ? "top" : "bottom", true);
+    if (const char *label = web_text(web, PR_LABEL))
+        add("ALT", label, true);
+    if (attributes)
+        tag += std::string(" ") + attributes;
+    put(s, tag + ">");
+    cell_close(s);
+}
+
+std::string base_name(const std::string &path)
+{
+    size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string directory_of(const char *file)
 {
     std::string f = file ? file : "";
     size_t slash = f.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : f.substr(0, slash + 1);
+}
+
+/* A picture is written once per report as a JPEG file beside the
+   document; every later item of it names that file. */
+void picture_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const RW_ITEM_PICTURE *p)
+{
+    const RW_PICTURE *picture = p->picture;
+    std::string file;
+    if (const char *written = sm_rw_picture_file_of(p)) {
+        file = written;
+    } else {
+        std::string path = directory_of(s->file) + sm_temp_image_name("jpg");
+        FILE *out = file_open_path(path.c_str(), FOPEN_WB);
+        if (out) {
+            int rc = sm_rw_jpeg_write(picture, out);
+            if (file_close(out) != 0)
+                rc = -1;
+            if (rc != 0) {
+                file_remove(path.c_str());
+                return;
+            }
+            file = base_name(path);
+            sm_rw_picture_file_set(p, file.c_str());
+        } else if (p->name && *p->name) {
+            file = p->name;
+        } else {
+            return;
+        }
+    }
+    bool decoded = picture && picture->pixels;
+    image_tag(device, s, item, file, decoded ? picture->width : 0, decoded ? picture->height : 0);
 }
 
 /* A chart is exported as a GIF beside the document by the chart
@@ -492,6 +594,8 @@ int html_item(RW_HANDLE device, RW_HTML_STATE *s, RW_ITEM *item)
         text_item(device, s, item, static_cast<const RW_ITEM_TEXT *>(item->payload));
     else if (item->flags & RW_ITEM_BOX_KIND)
         box_item(device, s, item, static_cast<const RW_ITEM_BOX *>(item->payload));
+    else if (item->flags & RW_ITEM_PICTURE_KIND)
+        picture_item(device, s, item, static_cast<const RW_ITEM_PICTURE *>(item->payload));
     else if (item->flags & RW_ITEM_CHART_KIND)
         chart_item(static_cast<const RW_ITEM_CHART *>(item->payload));
     return s->write_error;

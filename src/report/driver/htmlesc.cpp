@@ -1,7 +1,10 @@
 /*
- * htmlesc.cpp - HTML escaping of report texts.
+ * htmlesc.cpp - HTML escaping of report texts, and the names of the
+ * picture files written beside a document.
  */
 #include <cstring>
+
+#include "korv/foundation/osfile.h"
 
 #include "rwhtml.h"
 
@@ -53,4 +56,10 @@ char *sm_html_escape(char **out_end, const char *text, int n, int nbsp)
     if (out_end)
         *out_end = buffer + end;
     return buffer;
+}
+
+std::string sm_temp_image_name(const char *extension)
+{
+    static int counter = 0;
+    return "pqjTMP" + std::to_string(os_process_id()) + "-" + std::to_string(++counter) + "." + extension;
 }

@@ -21,6 +21,7 @@
 #include "rwgeom.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
+#include "rwpicture.h"
 
 namespace {
 
@@ -346,13 +347,16 @@ int ps_item(RW_HANDLE device, RW_PS_STATE *s, RW_ITEM *item)
         sm_rw_box_edges(item, position, edge, &w);
         rc = w.rc;
     } else if (item->flags & RW_ITEM_PICTURE_KIND) {
-        /* pictures stand as the prolog's placeholder until pictures are read */
+        /* the image runs down from the item's top: its matrix turns rows over */
         RW_RECT r = sm_rw_item_rect(item);
         int32_t position = 0;
         sm_rw_device_query(device, RW_Q_POSITION, &position);
         int64_t h = int64_t{s->page_height} * TWIPS_PER_POINT;
+        const RW_ITEM_PICTURE *p = static_cast<const RW_ITEM_PICTURE *>(item->payload);
         rc = put(s, "gsave\n" + points2(r.x) + " " + points2(h - position - r.offset) + " translate\n" +
-                        points2(r.width) + " " + points2(r.height) + " scale\ndummypic\ngrestore\n");
+                        points2(r.width) + " " + points2(r.height) + " scale\n");
+        rc |= sm_rw_ps_image(p ? p->picture : nullptr, s->stream);
+        rc |= put(s, "grestore\n");
     }
     if (rc == 0 && sm_rw_status_poll(device, "Postscript"))
         rc = 1;

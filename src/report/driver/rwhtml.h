@@ -16,4 +16,7 @@ std::string sm_html_escaped(const char *text, int n, int nbsp);
    just after the output of the last non-blank character. */
 char *sm_html_escape(char **out_end, const char *text, int n, int nbsp);
 
+/* "pqjTMP<process>-<n>.<extension>", n counting from 1 in the process. */
+std::string sm_temp_image_name(const char *extension);
+
 #endif

@@ -11,19 +11,37 @@
 #include <vector>
 
 #include "korv/foundation/bigendian.h"
+#include "korv/foundation/smmem.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
+#include "korv/props/cells.h"
+#include "korv/props/objid.h"
+#include "korv/props/request.h"
 #include "lineblock.h"
 #include "rwalloc.h"
+#include "rwdef.h"
+#include "rwpicture.h"
+#include "rwscreen.h"
 
 namespace {
 
-enum { CELL = 100, SETTINGS_EDIT = 61, CONTEXT_UNSET = 9999 };
+enum { CELL = 100, SETTINGS_EDIT = 61, CONTEXT_UNSET = 9999, PR_ACTIVE_PIXMAP = 3100, PICTURE_BOX_STYLE = 20 };
 
 struct Collect {
     std::vector<RW_ELEMENT> elements;
     std::vector<int32_t> markers; /* marker lines in hundredths, ascending */
+    bool pictures;                /* the output shows pictures */
 };
+
+/* The object's active pixmap, or empty. */
+std::string active_pixmap(void *object)
+{
+    char *text = sm_prop_fetch_str(PROP_SPACE_API, sm_prop_objid_of(PROP_SPACE_API, object), 0, PR_ACTIVE_PIXMAP, 0);
+    std::string name = text ? text : "";
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
 
 bool horizontal_piece(const RW_ELEMENT &e) { return e.type == RW_BOX_HLINE; }
 
@@ -115,18 +133,28 @@ int collect(int kind, void *object, void *user)
         int t = w->widget_type;
         if (t > 3 && t != 9 && t != 12)
             return 0;
+        int type = c->pictures && !active_pixmap(w).empty() ? RW_ELEM_PICTURE : RW_ELEM_FIELD;
         for (int i = 0; i < w->elem_count; ++i) {
             FIELD_REC *e = &w->elements[i];
-            add(c, element(RW_ELEM_FIELD, e->column * CELL, e->row * CELL, w->elem_length * CELL, CELL, w, e));
+            add(c, element(type, e->column * CELL, e->row * CELL, w->elem_length * CELL, CELL, w, e));
         }
     } else if (kind == OBJ_REGION) {
         REGION_REC *r = static_cast<REGION_REC *>(object);
-        add(c, element(RW_ELEM_LABEL, r->column * CELL, r->row * CELL, r->length * CELL, CELL, r, r));
+        int type = c->pictures && !active_pixmap(r).empty() ? RW_ELEM_PICTURE : RW_ELEM_LABEL;
+        add(c, element(type, r->column * CELL, r->row * CELL, r->length * CELL, CELL, r, r));
     } else if (kind == OBJ_BOX) {
         BOX_REC *b = static_cast<BOX_REC *>(object);
-        /* markers only divide; pictures and charts are not laid out here */
-        if (!(b->box_flags & (BX_LAYOUT | BX_CHART | BX_GRID | BX_CONTAINER)) && b->line_style <= 20)
+        /* markers only divide; a box of a picture style is its picture;
+           charts need the platform's chart library and are left out */
+        if (b->box_flags & (BX_LAYOUT | BX_CHART | BX_GRID | BX_CONTAINER))
+            return 0;
+        if (b->line_style <= PICTURE_BOX_STYLE) {
             box_pieces(c, b);
+        } else if (!active_pixmap(b).empty()) {
+            int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
+            int32_t T = b->top * CELL + CELL / 2, B = b->bottom * CELL + CELL / 2;
+            add(c, element(RW_ELEM_PICTURE, L, T, R - L, B - T, b, b));
+        }
     }
     return 0;
 }
@@ -227,6 +255,8 @@ RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count)
     if (!screen)
         return nullptr;
     Collect c;
+    RW_REPORT_EXT *ext = sm_rw_report_ext(screen);
+    c.pictures = web_mode_set(-1) > 0 || (ext && (ext->flags & RW_OPEN_CAP13));
     for (BOX_REC *m = sm_rw_area_marker_first(screen); m; m = sm_rw_area_marker_next(m))
         c.markers.push_back(m->top * CELL);
     std::sort(c.markers.begin(), c.markers.end());
@@ -343,6 +373,22 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
         item = sm_rw_box_item_new(e.type, b ? b->line_style : 0);
         if (!item)
             return nullptr;
+        item->width = std::max(1, e.w / CELL);
+        item->length = item->width;
+    } else if (e.type == RW_ELEM_PICTURE) {
+        if (e.x + e.w < 0)
+            return nullptr;
+        if (continuation)
+            return blank_item();
+        item = sm_rw_item_new(RW_ITEM_PICTURE_KIND);
+        if (!item)
+            return nullptr;
+        SCREEN_REC *screen = static_cast<OBJ_HEADER *>(e.object)->owner;
+        item->payload = sm_rw_picture_load(active_pixmap(e.object).c_str(), screen);
+        if (!item->payload) {
+            sm_rw_item_free(item);
+            return nullptr;
+        }
         item->width = std::max(1, e.w / CELL);
         item->length = item->width;
     } else {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rwalloc.h"
+#include "rwpicture.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
 
@@ -130,8 +131,14 @@ void sm_rw_item_free(RW_ITEM *item)
         sm_rw_free(t->text);
         sm_rw_free(t->font);
     } else if (item->payload && (item->flags & RW_ITEM_PICTURE_KIND)) {
-        /* the picture itself belongs to the report's picture cache */
-        sm_rw_free(static_cast<RW_ITEM_PICTURE *>(item->payload)->name);
+        /* a picture of the report's picture cache goes with the cache */
+        RW_ITEM_PICTURE *p = static_cast<RW_ITEM_PICTURE *>(item->payload);
+        if (p->picture && !sm_rw_picture_cached(p)) {
+            sm_rw_free(p->picture->pixels);
+            sm_rw_free(p->picture->palette);
+            sm_rw_free(p->picture);
+        }
+        sm_rw_free(p->name);
     } else if (item->payload && (item->flags & RW_ITEM_CHART_KIND)) {
         sm_rw_free(static_cast<RW_ITEM_CHART *>(item->payload)->file);
     }

@@ -2,6 +2,7 @@
  * rwscreen.cpp - loading and saving a screen's report structure.
  */
 #include "rwscreen.h"
+#include "rwpicture.h"
 
 #include <vector>
 
@@ -133,6 +134,7 @@ void sm_rw_structure_free(SCREEN_REC *screen)
     if (!screen || screen->h.obj_kind != OBJ_SCREEN)
         return;
     if (RW_REPORT_EXT *ext = sm_rw_report_ext(screen)) {
+        sm_rw_picture_cache_free(screen);
         sm_rw_tree_free(&ext->root);
         sm_rw_tree_free(&ext->inclusions);
         ext_block_unlink(&screen->h.extensions, RW_EXT_REPORT, 1);

@@ -29,6 +29,10 @@
 #include "korv/model/screenstack.h"
 #include "korv/report/report.h"
 #include "rwdriver.h"
+#include "rwpicture.h"
+#include "korv/props.h"
+#include "korv/props/cells.h"
+#include "korv/props/objid.h"
 #include "rwexec.h"
 #include "rwscreen.h"
 #include "saved.h"
@@ -412,6 +416,50 @@ TEST_F(RwRun, HtmlOfTheSameReport)
         EXPECT_EQ(std::system(("xmllint --html --noout '" + html + "' 2>'" + lint + "'").c_str()), 0);
         EXPECT_EQ(slurp(lint), "");
     }
+}
+
+/* A label shown as a picture on every order line: one JPEG beside the
+   document for all of them; PostScript draws it as grey image data. */
+TEST_F(RwRun, APictureOnEveryLineIsWrittenOnce)
+{
+    ASSERT_EQ(props_install(), 0);
+    std::string bmp = dir + "/logo.bmp";
+    unsigned char palette[2 * 4] = {255, 0, 0, 0, 0, 0, 255, 0};
+    unsigned char pixels[2 * 2] = {0, 1, 1, 0};
+    RW_PICTURE logo{0, 2, 2, 2, 2, 8, palette, pixels};
+    RW_BMP_WRITE request{bmp.c_str(), &logo};
+    ASSERT_EQ(sm_rw_bmp_write(&request), 0);
+    const char *query = "select * from orders";
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    REGION_REC *picture = sb.region(4, 12, "logo");
+    ASSERT_EQ(sm_prop_set_str(sm_prop_objid_of(PROP_SPACE_API, picture), sm_prop_name_to_id("active_pixmap"),
+                              bmp.c_str()),
+              0);
+    add("rep", sb, orders_report(query));
+    customer_rows(query);
+    std::string html = dir + "/out.html";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=html output=" + html).c_str()), 0)
+        << (shown().empty() ? "" : shown().back());
+    std::string doc = slurp(html);
+    size_t first = doc.find("<IMG SRC=\"pqjTMP");
+    ASSERT_NE(first, std::string::npos) << doc;
+    std::string tag = doc.substr(first, doc.find('>', first) - first + 1);
+    EXPECT_NE(tag.find(".jpg\" HEIGHT=2 WIDTH=2 BORDER=0>"), std::string::npos) << tag;
+    int count = 0;
+    for (size_t at = doc.find(tag); at != std::string::npos; at = doc.find(tag, at + 1))
+        ++count;
+    EXPECT_EQ(count, 13) << "one image per order line, all of one file";
+    EXPECT_EQ(doc.find(">logo<"), std::string::npos);
+    std::string jpg = dir + "/" + tag.substr(10, tag.find('"', 10) - 10);
+    if (std::system("command -v djpeg >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("djpeg -pnm -outfile '" + dir + "/logo.pnm' '" + jpg + "'").c_str()), 0);
+        EXPECT_EQ(slurp(dir + "/logo.pnm").rfind("P6\n2 2\n", 0), 0u);
+    }
+    /* the text driver shows no pictures: the label's text stands */
+    ASSERT_EQ(run("rep"), 0);
+    EXPECT_NE(output().find("logo"), std::string::npos);
+    props_reset();
 }
 
 TEST_F(RwRun, PostScriptLandscapeAndNoPages)

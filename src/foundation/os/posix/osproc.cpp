@@ -1,7 +1,9 @@
 /*
- * osproc.cpp - the error output.
+ * osproc.cpp - the error output and the process id.
  */
 #include "os.h"
+
+#include "korv/foundation/osfile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,3 +20,5 @@ void os_write_stderr(const char *text)
         n -= static_cast<size_t>(w);
     }
 }
+
+int os_process_id() { return static_cast<int>(::getpid()); }

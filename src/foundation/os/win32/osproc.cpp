@@ -1,7 +1,9 @@
 /*
- * osproc.cpp - the error output (Win32).
+ * osproc.cpp - the error output and the process id (Win32).
  */
 #include "os.h"
+
+#include "korv/foundation/osfile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,3 +11,5 @@
 #include "win32.h"
 
 void os_write_stderr(const char *text) { win32_write_std(STD_ERROR_HANDLE, text); }
+
+int os_process_id() { return static_cast<int>(GetCurrentProcessId()); }

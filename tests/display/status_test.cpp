@@ -100,7 +100,7 @@ TEST_F(Status, PrioritiesOfWaitFieldStatusAndMessage)
 {
     ScreenBuilder b(5, 20);
     WIDGET_REC *w = b.widget(0, 0, 5);
-    b.edit(w, STATUSTEXT, std::string("\x01\x01") + "field help");
+    b.edit(w, STATUSTEXT, "field help");
     SCREEN_REC *s = b.screen();
     s->cur_field = &w->elements[0];
     push(s);
@@ -114,6 +114,23 @@ TEST_F(Status, PrioritiesOfWaitFieldStatusAndMessage)
     EXPECT_EQ(status(0, 9), "Working...");
     sm_setstatus(0);
     EXPECT_EQ(status(0, 9), "field help");
+}
+
+TEST_F(Status, StatusTextsShowWholeFromTheFieldElseTheScreen)
+{
+    ScreenBuilder b(5, 30);
+    WIDGET_REC *with = b.widget(0, 0, 5);
+    WIDGET_REC *without = b.widget(1, 0, 5);
+    b.edit(with, STATUSTEXT, "Look the customer up");
+    SCREEN_REC *s = b.screen();
+    b.edit(s, STATUSTEXT, "Screen text");
+    s->cur_field = &with->elements[0];
+    push(s);
+    msg_line_refresh();
+    EXPECT_EQ(status(0, 19), "Look the customer up");
+    s->cur_field = &without->elements[0];
+    msg_line_compose();
+    EXPECT_EQ(status(0, 19), "Screen text         ");
 }
 
 TEST_F(Status, Smsgpos1PutsTheMessageOnTheTopLine)

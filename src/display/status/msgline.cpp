@@ -52,14 +52,15 @@ const char *skip_bells(const char *text)
     return text;
 }
 
-/* The status text (edit 6) of an object: the text after its two header bytes. */
+/* The status text (edit 6) of an object. The edit lookup has already
+   stepped over the edit's length and type bytes. */
 const char *status_text(EXT_BLOCK **chain)
 {
     int len = 0;
     edit_item *p = edit_find_len(chain, STATUSTEXT, &len);
-    if (!p || len < 2)
+    if (!p || len < 1)
         return nullptr;
-    return reinterpret_cast<const char *>(p + 2);
+    return reinterpret_cast<const char *>(p);
 }
 
 int message_section_width() { return DISPLAY_CELLS; }

@@ -15,6 +15,7 @@
 #include "menustate.h"
 
 #include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/charmenu.h"
@@ -22,6 +23,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/mouse.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"
 #include "korv/model.h"
@@ -534,8 +536,12 @@ int run_bar()
     auto stays = exec_cells().menu_close_on_select;
     bool stay_open = stays && stays();
     int result = BAR_KEY_STAY;
-    while (result == BAR_KEY_STAY)
-        result = bar_key_outcome(sm_input(IN_AUTO), stay_open);
+    while (result == BAR_KEY_STAY) {
+        int key = sm_input(IN_AUTO);
+        const MOUSE_STATE *m = key == static_cast<int>(MDBL) ? mouse_state() : nullptr;
+        bool on_system_item = m && m->line == 0 && (m->column == 0 || m->column == 1);
+        result = bar_key_outcome(key, stay_open, on_system_item);
+    }
     char_submenus_close();
     if (model().current_screen == st.bar) {
         st.bar->flags &= ~static_cast<uint32_t>(SF_MENU_MODE);
@@ -545,6 +551,7 @@ int run_bar()
     bar_unlink();
     (void)form;
     run_end(saved);
+    msg_line_compose();
     repaint_all();
     return result;
 }
@@ -577,6 +584,7 @@ int run_popup()
             sm_close_window();
     }
     run_end(saved);
+    msg_line_compose();
     repaint_all();
     return result;
 }

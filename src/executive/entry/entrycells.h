@@ -55,7 +55,6 @@ struct ActionCells {
 
 /* Services of the layers around data entry. */
 struct ServiceCells {
-    void (*status_refresh)() = nullptr;
     /* Grids: the grid of a grid column; a hidden grid; a grid taking no cursor. */
     WIDGET_REC *(*grid_of)(WIDGET_REC *column) = nullptr;
     int (*grid_hidden)(WIDGET_REC *grid) = nullptr;

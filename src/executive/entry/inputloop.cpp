@@ -15,6 +15,7 @@
 #include "menukeys.h"
 #include "korv/wsrequests.h"
 #include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/mouse.h"
@@ -54,11 +55,8 @@ void mark(FIELD_REC *e)
         field_mark_changed(e);
 }
 
-void status_refresh()
-{
-    if (services().status_refresh)
-        services().status_refresh();
-}
+/* The status line follows the field the cursor entered. */
+void status_refresh() { msg_line_compose(); }
 
 int submenu_flag() { return services().submenu_open_flag ? services().submenu_open_flag() : 0; }
 

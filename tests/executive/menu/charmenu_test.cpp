@@ -209,8 +209,18 @@ TEST(CharMenuBar, CharacterKeysAndDoubleClicksCloseTheBarUnlessItStaysOpen)
         {static_cast<int>(MOUS), static_cast<int>(MOUS), static_cast<int>(MOUS)},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(bar_key_outcome(c.key, false), c.closing) << c.key;
-        EXPECT_EQ(bar_key_outcome(c.key, true), c.staying) << c.key;
+        EXPECT_EQ(bar_key_outcome(c.key, false, false), c.closing) << c.key;
+        EXPECT_EQ(bar_key_outcome(c.key, true, false), c.staying) << c.key;
+    }
+}
+
+TEST(CharMenuBar, ADoubleClickOnTheSystemItemClosesTheApplication)
+{
+    for (bool stay_open : {false, true}) {
+        EXPECT_EQ(bar_key_outcome(static_cast<int>(MDBL), stay_open, true), static_cast<int>(CLAPP)) << stay_open;
+        /* only a double click counts there */
+        EXPECT_EQ(bar_key_outcome(static_cast<int>(MOUS), stay_open, true), static_cast<int>(MOUS)) << stay_open;
+        EXPECT_EQ(bar_key_outcome('a', stay_open, true), stay_open ? BAR_KEY_STAY : 0) << stay_open;
     }
 }
 

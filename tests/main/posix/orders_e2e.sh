@@ -84,6 +84,24 @@ for ((i = 0; i < tries; i++)); do
 done
 styled | grep -qE $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit' || fail "the button under the cursor does not stand out"
 keys Tab
+# The status line says what the menu item under the cursor does: the bar's
+# Customer, then Find in its pull-down; Esc gives the form its line back.
+keys F10 Right
+wait_for "Work with the customer shown"
+keys Down Down
+wait_for "Look the customer number up"
+screen_text | tail -1 | grep -qE '^Look the customer number up *$' || fail "Find's status text is not on the status line"
+keys Escape
+gone_from_screen() {
+  local i
+  for ((i = 0; i < tries; i++)); do
+    ! screen_text | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "\"$1\" stayed"
+}
+gone_from_screen "Look the customer number up"
+gone_from_screen "| Find"
 # Find with no number says why it did nothing.
 keys BTab BTab Enter
 wait_for "Type a customer number to find"
@@ -740,6 +758,16 @@ wait_for "Help - Order rows"
 keys Escape
 gone "Help - Order rows"
 gone "HELP mode"
+# A double click on the bar's system item asks to close the application;
+# No keeps it running.
+keys F10
+cursor_wait "0 0" "F10 on the system item before the double click"
+click 1 1
+click 1 1
+wait_for "Leave the application?"
+keys n
+gone "Leave the application?"
+! screen_text | grep -qF "korv ended" || fail "No to the question ended the application"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

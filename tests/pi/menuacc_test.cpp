@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "korv/executive/exec.h"
 #include "korv/executive/menus.h"
+#include "korv/menus.h"
+#include "korv/model/modelstate.h"
 #include "menuacc.h"
 
 namespace {
@@ -63,6 +66,30 @@ TEST(MenuAccess, HiddenItemsArePlacedOnlyWhenAllCount)
     EXPECT_EQ(sm_pi_menu_prop(&menu, MN_TEAR, &v), 0);
     EXPECT_EQ(v.value, static_cast<int>(MNF_TEAR));
     EXPECT_EQ(sm_pi_menu_prop(&menu, MNI_LABEL, &v), -2);
+}
+
+TEST(MenuAccess, TheApplicationsBarUnlessTheSystemMenuTakesItsPlace)
+{
+    exec_reset();
+    model_reset();
+    sm_mncrinit6();
+    for (const char *menu : {"bar", "sys"})
+        ASSERT_EQ(sm_menu_create(MNL_APPLIC, "app", menu), 0);
+    EXPECT_EQ(sm_pi_menu_of_scope(1), nullptr) << "nothing installed";
+    ASSERT_EQ(sm_menu_install(MNS_SYSTEM, MNL_APPLIC, "app", "sys"), 0);
+    MENU_INSTALLED *sys = menu_scope_top_get(MNS_SYSTEM);
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sm_pi_menu_of_scope(1), sys) << "no application bar";
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, "app", "bar"), 0);
+    MENU_INSTALLED *bar = menu_scope_top_get(MNS_APPLIC);
+    EXPECT_EQ(sm_pi_menu_of_scope(1), bar);
+    ASSERT_EQ(menu_toggle_set(1), 0);
+    EXPECT_EQ(sm_pi_menu_of_scope(1), sys) << "the system menu stands in for the application's bar";
+    EXPECT_EQ(sm_pi_menu_of_scope(0), sys) << "and is the shown one";
+    ASSERT_EQ(menu_toggle_set(0), 0);
+    EXPECT_EQ(sm_pi_menu_of_scope(1), bar);
+    exec_reset();
+    model_reset();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/menus.h"
 #include "korv/menus.h"
+#include "korv/pi/pi.h"
 #include "menustate.h"
 #include "pimenus.h"
 #include "platform_screen.h"
@@ -274,6 +275,39 @@ TEST_F(Menus, ChoosingAndHelpBecomeStringEventsAndTheHelpBracket)
     EXPECT_EQ(sm_pi_menu_item_choose(2, item), 0);
     EXPECT_EQ(queued_words(), (std::vector<int>{PI_EV_MENU_HELP_OPEN, HELP, PI_EV_MENU_HELP_CLOSE}));
     EXPECT_EQ(pi_state().menu.chosen, &m.items[0]);
+}
+
+TEST_F(Menus, TheHelpBracketHighlightsTheChosenItemForTheHelpKeyInside)
+{
+    FakeMenu m{"Save", "Print"};
+    m.items[0].help_tag = const_cast<char *>("savehelp");
+    m.items[0].ext_help_tag = const_cast<char *>("saving");
+    sm_pi_menu_request(MNS_APPLIC, nullptr, &m.root);
+    sm_pi_flush();
+    PI_MENU_ITEM_REC *item = pi_menu_item_rec_of(&m.items[0]);
+    ASSERT_NE(item, nullptr);
+    const char *topic = nullptr, *screen = nullptr;
+    ASSERT_EQ(sm_pi_menu_item_choose(2, item), 0);
+    EXPECT_EQ(pi_highlighted_item(&topic, &screen), 0) << "not before the bracket is read";
+    EXPECT_EQ(sm_pi_input_take_internal(), 1) << "HELP waits after the opening word";
+    ASSERT_EQ(pi_highlighted_item(&topic, &screen), 1);
+    EXPECT_STREQ(topic, "saving");
+    EXPECT_STREQ(screen, "savehelp");
+    EXPECT_EQ(pi_state().menu.chosen, nullptr);
+    EXPECT_EQ(sm_pi_queue_pop(), HELP);
+    EXPECT_EQ(sm_pi_input_take_internal(), 0);
+    EXPECT_EQ(pi_highlighted_item(&topic, &screen), 0) << "the closing word ends it";
+
+    /* Help forgets the item; an item deleted inside the bracket is gone. */
+    ASSERT_EQ(sm_pi_menu_item_choose(2, item), 0);
+    sm_pi_input_take_internal();
+    pi_highlighted_forget();
+    EXPECT_EQ(pi_highlighted_item(&topic, &screen), 0);
+    sm_pi_queue_clear();
+    ASSERT_EQ(sm_pi_menu_item_choose(2, item), 0);
+    sm_pi_input_take_internal();
+    sm_pi_menu_item_hide(MENU_PLACE_DELETED, &m.menu, &m.items[0]);
+    EXPECT_EQ(pi_highlighted_item(&topic, &screen), 0);
 }
 
 } // namespace

@@ -256,6 +256,9 @@ int menu_key_translate(int key);
 /* What the character menu display and the graphical layer read. */
 int menu_shown_scope();
 MENU_INSTALLED *menu_shown_record();
+/* The system-menu switch is on: the bar is the system menu, not the
+   application's. */
+int menu_application_bar_unused();
 int menu_key_lookup(int character);
 MENU_ITEM *menu_accel_find(int key);
 MENU_NODE *menu_item_submenu(MENU_ITEM *item, MENU_INSTALLED *record);

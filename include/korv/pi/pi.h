@@ -115,4 +115,10 @@ void sm_pi_pump_all(void);
 void sm_pi_pump_frame(void);
 }
 
+/* The menu item help was asked for on the platform, while its help
+   bracket is read: non-zero with its online-help topic and help screen
+   name (either may be null). Forgetting it ends its help early. */
+int pi_highlighted_item(const char **help_text, const char **help_screen);
+void pi_highlighted_forget();
+
 #endif

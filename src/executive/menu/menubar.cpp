@@ -102,6 +102,8 @@ MENU_INSTALLED *menu_shown_record()
     return st.shown_scope >= 0 && st.shown_scope < MNS_SCOPES ? st.slots[st.shown_scope] : nullptr;
 }
 
+int menu_application_bar_unused() { return menu_state().system_switch != 0 ? 1 : 0; }
+
 int menu_key_lookup(int character)
 {
     if (character < 0 || character >= MENU_MNEMONIC_TABLE)

@@ -115,6 +115,7 @@ struct PI_MENU_STATE {
     int32_t popped_id = 0;       /* and its place's serial */
     PI_ITEM_CHANGE *changes = nullptr; /* item changes waiting for the flush */
     MENU_ITEM *chosen = nullptr; /* the item help was asked for */
+    MENU_ITEM *highlighted = nullptr; /* the chosen item, inside its help bracket */
 };
 
 /* The help viewer's set-up while it is up. */

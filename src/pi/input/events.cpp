@@ -23,6 +23,7 @@
 #include "lookup.h"
 #include "pirecords.h"
 #include "pievents.h"
+#include "pimenus.h"
 #include "pistate.h"
 
 namespace {
@@ -107,8 +108,9 @@ void bracket_word(int word)
     case PI_EV_PASTE_CLOSE:
         pi_paste_end();
         break;
-    default: /* the menu-help bracket: nothing to do without native menus */
-        break;
+    case PI_EV_MENU_HELP_OPEN:
+    case PI_EV_MENU_HELP_CLOSE: pi_menu_help_bracket(word); break;
+    default: break;
     }
 }
 

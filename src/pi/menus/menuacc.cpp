@@ -94,6 +94,6 @@ MENU_INSTALLED *sm_pi_menu_of_scope(int flag)
 {
     if (flag != 1)
         return menu_shown_record();
-    MENU_INSTALLED *applic = menu_scope_top_get(MNS_APPLIC);
+    MENU_INSTALLED *applic = menu_application_bar_unused() ? nullptr : menu_scope_top_get(MNS_APPLIC);
     return applic ? applic : menu_scope_top_get(MNS_SYSTEM);
 }

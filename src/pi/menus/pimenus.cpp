@@ -14,6 +14,7 @@
 #include "korv/executive/menus.h"
 #include "korv/menus.h"
 #include "korv/model/modelstate.h"
+#include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "menuacc.h"
 #include "piscreen.h"
@@ -572,6 +573,10 @@ int sm_pi_menu_item_hide(int flags, MENU_NODE *menu, MENU_ITEM *item)
     if (((flags & MENU_PLACE_TOOLBAR) || gone) && (item->flags & MNF_ON_TOOLBAR) && item->type != MI_SUBMENU)
         update_toolbars(menu, item, irec, PO_TOOLBAR_REMOVE, 0);
     if (gone) {
+        if (ms().chosen == item)
+            ms().chosen = nullptr;
+        if (ms().highlighted == item)
+            ms().highlighted = nullptr;
         drop_change_of(irec);
         sm_pi_pool_release(ms().items, irec->index);
     }
@@ -772,6 +777,30 @@ int sm_pi_menu_item_choose(int mode, void *object)
     ms().chosen = item;
     return 0;
 }
+
+void pi_menu_help_bracket(int word)
+{
+    if (word == PI_EV_MENU_HELP_OPEN) {
+        ms().highlighted = ms().chosen;
+        ms().chosen = nullptr;
+    } else {
+        ms().highlighted = nullptr;
+    }
+}
+
+int pi_highlighted_item(const char **help_text, const char **help_screen)
+{
+    MENU_ITEM *item = ms().highlighted;
+    if (!item)
+        return 0;
+    if (help_text)
+        *help_text = item->ext_help_tag;
+    if (help_screen)
+        *help_screen = item->help_tag;
+    return 1;
+}
+
+void pi_highlighted_forget() { ms().highlighted = nullptr; }
 
 void pi_menubar_free(PI_MENUBAR *bar)
 {

@@ -123,6 +123,9 @@ void sm_pi_menu_status_clear();
 int sm_pi_menu_text111(int mode, void *object);
 int sm_pi_menu_text112(int mode, void *object);
 int sm_pi_menu_item_choose(int mode, void *object);
+/* 4141 (open) or 4142 (close) read from the input queue: the chosen item
+   becomes the highlighted one for the HELP between them. */
+void pi_menu_help_bracket(int word);
 
 /* Pending work and screens. */
 void sm_pi_menus_install(PI_SCREEN *screen);

@@ -13,6 +13,7 @@
 #include "dm_fixture.h"
 #include "korv/foundation/messages.h"
 #include "stmthandlers.h"
+#include "korv/dm/dmtm.h"
 #include "stmtstate.h"
 
 /* What the recording cells saw. */

@@ -407,3 +407,27 @@ TEST_F(TmGen, AnEmptyQueryFieldIsNullOnlyWhileTheSwitchSaysSo)
     EXPECT_NE(gen_prepared()[0].find("where ((customer.name = ::w0))"), std::string::npos) << gen_prepared()[0];
     EXPECT_EQ(dm_set_empty_is_null(1), 0);
 }
+
+TEST_F(TmGen, ADatabaseEventHandlersAnswerIsTheResult)
+{
+    static int answer;
+    dm_cells().qpl_call = [](const char *) { return answer; };
+    prop(cust_, DM_INWHERE, "Y");
+    records();
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    current("customer");
+    ASSERT_EQ(dm_dbms("ONEXIT QPL on_db_exit"), 0);
+    for (int value : {0, 9, -4}) {
+        answer = value;
+        ASSERT_EQ(sm_n_putfield("name", ""), 0);
+        ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "k"), 0);
+        ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "k"), 0);
+        EXPECT_EQ(dm_exec_sql(GEN_PERFORM_SELECT, "k"), value);
+        /* a handler's non-zero answer stops the statements that follow */
+        EXPECT_EQ(text("name"), value ? "" : "Ann") << value;
+    }
+    /* a handler that ran for an earlier call does not answer for this one */
+    ASSERT_EQ(dm_dbms("ONEXIT STOP"), 0);
+    EXPECT_EQ(dm_exec_sql(GEN_PERFORM_SELECT, "k"), 0) << "nothing prepared, nothing run";
+    dm_cells().qpl_call = nullptr;
+}

@@ -23,4 +23,10 @@ const char *dm_status_text(const char *name);
    after a connection was declared, 10 after connections were closed. */
 extern "C" int dm_db_menu_update(int occasion);
 
+/* The record of the last database event handler run by a statement: cleared,
+   and read as its context (0 ONENTRY, 1 ONEXIT, 2 ONERROR; -1 none) with the
+   value it answered. */
+void dm_clear_last_handler();
+int dm_last_handler_result(int *value);
+
 #endif

@@ -12,6 +12,7 @@
 #include "statusvars.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
+#include "korv/dm/dmtm.h"
 #include "korv/foundation/osfile.h"
 
 namespace {

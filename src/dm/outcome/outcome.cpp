@@ -10,6 +10,7 @@
 #include "statusvars.h"
 #include "stmtstate.h"
 #include "korv/dm/dmcells.h"
+#include "korv/dm/dmtm.h"
 #include "korv/emsg.h"
 #include "korv/messages.h"
 #include "korv/model/dataref.h"

@@ -133,8 +133,6 @@ int dm_statement_result(int code);
 int dm_stmt_setting(int setting, const char *text);
 void dm_named_vars_reset();
 int dm_handler_run(int context);
-void dm_clear_last_handler();
-int dm_last_handler_result(int *value);
 int dm_event_hook_call(int value, int context);
 int dm_error_message_build(char **out, int code, const char *text, int pos, int len);
 void dm_statement_entry();

@@ -130,6 +130,7 @@ extern "C" int dm_exec_sql(int kind, const char *cursor)
         return DM_TM_ERR_ARGS;
     }
     const char *c = cursor ? cursor : "";
+    dm_clear_last_handler();
     int result;
     switch (kind) {
     case GEN_DECLARE_INSERT:
@@ -169,6 +170,11 @@ extern "C" int dm_exec_sql(int kind, const char *cursor)
         sm_tm_msg_emsg("gensql: dm_exec_sql", DM_BAD_ARGS);
         return DM_TM_ERR_ARGS;
     }
+    /* a database event handler's answer is the application's decision and
+       passes unchanged */
+    int handler_value = 0;
+    if (dm_last_handler_result(&handler_value) >= 0 && handler_value != 0)
+        return handler_value;
     return sm_tm_sqlgen_check(result);
 }
 

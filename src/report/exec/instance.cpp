@@ -11,6 +11,7 @@
 #include "rwdef.h"
 #include "rwdevice.h"
 #include "rwexec.h"
+#include "rwwebtexts.h"
 #include "rwgeom.h"
 #include "rwgroup.h"
 #include "rwhandle.h"
@@ -107,6 +108,7 @@ RW_HANDLE sm_rw_instance_new(const char *file, int mode, int select, RW_HANDLE p
     sm_rw_geometry_unset(&in->geometry);
     in->geometry.cell_width = RW_CELL_WIDTH_DEFAULT;
     in->geometry.cell_height = RW_CELL_HEIGHT_DEFAULT;
+    in->geometry.web = sm_rw_web_texts_of_report(d->screen);
     if (mode == RW_MODE_STATEMENT)
         in->options_text = sm_rw_strdup(sm_rw_options_var());
     return h;
@@ -162,6 +164,7 @@ void sm_rw_instance_finish(RW_HANDLE h)
     if (in->mode == RW_MODE_STATEMENT)
         sm_rw_options_in_force_set(in->options_text);
     sm_rw_free(in->options_text);
+    sm_rw_web_texts_free(in->geometry.web);
     sm_rw_handle_free(h);
 }
 
@@ -180,6 +183,7 @@ void sm_rw_instance_free(RW_HANDLE h)
         in->definitions = nullptr;
     }
     sm_rw_free(in->options_text);
+    sm_rw_web_texts_free(in->geometry.web);
     sm_rw_handle_free(h);
 }
 

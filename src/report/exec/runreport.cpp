@@ -266,8 +266,11 @@ int sm_rw_subreport_run(RW_HANDLE ph, const char *text, RW_NODE *statement)
             in->indent = sm_rw_output_length(out, sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT,
                                                                                     RW_ATTR_TEXT, 1)), 0) +
                          parent->indent;
-            if (in->flags & RW_INSTANCE_CALLER_LAYOUT)
+            if (in->flags & RW_INSTANCE_CALLER_LAYOUT) {
+                RW_WEB_TEXTS *own = in->geometry.web; /* the instance frees its own */
                 in->geometry = parent->geometry;
+                in->geometry.web = own;
+            }
             int level = warning_level_for(o.warnings);
             int saved = sm_rw_warning_level_set(1);
             sm_rw_warning_level_set(saved);

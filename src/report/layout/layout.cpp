@@ -22,6 +22,7 @@
 #include "rwdef.h"
 #include "rwpicture.h"
 #include "rwscreen.h"
+#include "rwwebtexts.h"
 
 namespace {
 
@@ -405,6 +406,8 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
     item->column = item->x / CELL;
     if (item->flags & RW_ITEM_TEXT_KIND)
         item->width = item->w / CELL;
+    if (!continuation)
+        item->web = sm_rw_web_texts_of_widget(e.object);
     return item;
 }
 

@@ -433,9 +433,11 @@ TEST_F(RwRun, APictureOnEveryLineIsWrittenOnce)
     ScreenBuilder sb(12, 40);
     orders_screen(sb);
     REGION_REC *picture = sb.region(4, 12, "logo");
-    ASSERT_EQ(sm_prop_set_str(sm_prop_objid_of(PROP_SPACE_API, picture), sm_prop_name_to_id("active_pixmap"),
-                              bmp.c_str()),
-              0);
+    int id = sm_prop_objid_of(PROP_SPACE_API, picture);
+    ASSERT_EQ(sm_prop_set_str(id, sm_prop_name_to_id("active_pixmap"), bmp.c_str()), 0);
+    /* its web texts: a link to escape, attributes that name the border */
+    ASSERT_EQ(sm_prop_set_str(id, sm_prop_name_to_id("link"), "show?a=1&b=\"2\""), 0);
+    ASSERT_EQ(sm_prop_set_str(id, sm_prop_name_to_id("attributes"), "border=2 title='no BORDER'"), 0);
     add("rep", sb, orders_report(query));
     customer_rows(query);
     std::string html = dir + "/out.html";
@@ -445,7 +447,8 @@ TEST_F(RwRun, APictureOnEveryLineIsWrittenOnce)
     size_t first = doc.find("<IMG SRC=\"pqjTMP");
     ASSERT_NE(first, std::string::npos) << doc;
     std::string tag = doc.substr(first, doc.find('>', first) - first + 1);
-    EXPECT_NE(tag.find(".jpg\" HEIGHT=2 WIDTH=2 BORDER=0>"), std::string::npos) << tag;
+    EXPECT_NE(tag.find(".jpg\" HEIGHT=2 WIDTH=2 ALT=\"logo\" border=2 title='no BORDER'>"), std::string::npos) << tag;
+    EXPECT_NE(doc.find("<A HREF=\"show?a=1&amp;b=&quot;2&quot;\">" + tag + "</A></TD>"), std::string::npos) << doc;
     int count = 0;
     for (size_t at = doc.find(tag); at != std::string::npos; at = doc.find(tag, at + 1))
         ++count;

@@ -66,3 +66,33 @@ void sm_pi_element_refill(PI_ELEMENT *element, int first)
         }
     }
 }
+
+void sm_pi_element_refill_range(PI_ELEMENT *e, int first, int count)
+{
+    FIELD_REC *f = e ? e->field : nullptr;
+    if (!f || e->kind == PK_NO_WINDOW || count <= 0)
+        return;
+    WIDGET_REC *w = f->widget;
+    PI_VISIBLE_REQ shown{e, 0, 0};
+    int top = 0, rows = 0;
+    if (pi_platform(PO_VISIBLE_QUERY, 0, &shown) == 0) {
+        top = shown.first + 1;
+        rows = shown.count;
+    } else {
+        ARRAY_INFO *a = widget_array(w);
+        top = a ? a->first_shown : 1;
+        rows = w->elem_count;
+    }
+    int from = std::max(first, top), to = std::min(first + count, top + rows);
+    if (from >= to)
+        return;
+    pi_platform(PO_TEXT_BATCH, 1, e);
+    for (int o = from; o < to; ++o) {
+        std::string text = pi_occ_display_text(f, o, nullptr);
+        if (text.find_first_not_of(' ') == std::string::npos)
+            continue;
+        PI_TEXT_REQ req{e, text.c_str(), 0, w->elem_length - 1, o};
+        pi_platform(PO_SET_TEXT, e->kind, &req);
+    }
+    pi_platform(PO_TEXT_BATCH, 0, e);
+}

@@ -22,6 +22,7 @@
 #include "piscreen.h"
 #include "pistate.h"
 #include "updates.h"
+#include "pigrid.h"
 
 namespace {
 
@@ -128,6 +129,9 @@ void send_attr(PI_ELEMENT *e, PI_UPDATE *u)
 
 void send_first_shown(PI_ELEMENT *e, int v)
 {
+    if (e->kind == PK_GRID_COLUMN)
+        if (PI_GROUP *grid = sm_pi_widget_grid(e->widget))
+            pi_platform(PO_GRID_TOP_ROW, v - 1, grid);
     PI_VISIBLE_REQ r{e, 0, 0};
     int n = e->widget->widget->elem_count;
     if (pi_platform(PO_VISIBLE_QUERY, 0, &r) == 0 && v >= r.first + 1 && v + n <= r.first + r.count + 1)
@@ -176,9 +180,11 @@ int sm_pi_update_queue_first_occ(FIELD_REC *field, int occurrence)
 {
     int answer = 0;
     PI_ELEMENT *e = element_ready(field, &answer);
-    /* a grid scrolls its rows as one, from its grid */
-    if (!e || !sm_pi_element_is_shared(e) || e->kind == PK_GRID_COLUMN)
+    /* a grid scrolls its rows as one, told by its column 0 */
+    if (!e || !sm_pi_element_is_shared(e))
         return answer;
+    if (e->kind == PK_GRID_COLUMN && !sm_pi_widget_is_column_zero(e->widget))
+        return 0;
     PI_UPDATE *u = sm_pi_update_get(&e->widget->elements[0], UK_FIRST_SHOWN);
     if (!u)
         return -1;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "area.h"
 #include "focus.h"
 #include "follow.h"
+#include "korv/display/rect.h"
 #include "korv/model.h"
 #include "lists.h"
 #include "message.h"
@@ -272,6 +274,9 @@ int dispatch(int code, int value, void *data)
     case WSR_FIT_ROWS: return sm_pi_widget_fit_rows(static_cast<WIDGET_REC *>(data), value);
     case WSR_FIT_COLUMNS: return sm_pi_widget_fit_columns(static_cast<WIDGET_REC *>(data), value);
     case WSR_WIDGET_RECREATE: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), 1);
+    case WSR_OBJECT_RECT: return sm_pi_object_rect_request(static_cast<WIDGET_RECT *>(data));
+    case WSR_AREA_BOUNDS: return sm_pi_area_bounds_request(static_cast<PI_BOUNDS_REQ *>(data));
+    case WSR_POSITION_TEXT: return sm_pi_position_text(static_cast<PI_POSITION_TEXT_REQ *>(data));
     case WSR_LABEL_NEW: return sm_pi_label_create_request(static_cast<REGION_REC *>(data));
     case WSR_LABEL_FREE: return sm_pi_label_rebuild_request(static_cast<REGION_REC *>(data), value);
     case WSR_LABEL_TEXT: return sm_pi_label_colors_request(static_cast<REGION_REC *>(data));

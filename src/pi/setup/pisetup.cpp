@@ -16,6 +16,7 @@
 #include "korv/platformops.h"
 #include "pimouse.h"
 #include "pistate.h"
+#include "area.h"
 #include "lists.h"
 #include "pool.h"
 
@@ -156,6 +157,7 @@ int sm_pi_setup(int *argc, char ***argv)
     if (s.menu.flags & MENU_TOOLBARS_WANTED)
         s.menu.flags |= MENU_TOOLBARS_SHOWN;
     pi_lists_builtins_install();
+    pi_area_builtins_install();
     return 0;
 }
 

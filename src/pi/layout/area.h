@@ -1,0 +1,67 @@
+/*
+ * area.h - a screen's objects as pixel rectangles: the rectangle of one
+ * widget, label or group (request 5121), the area they cover (783), the
+ * position text of the screen editor (1026), the canvas size written back,
+ * and the built-ins that lay a screen out again from its character design
+ * or shrink its window to what it shows.
+ */
+#ifndef KORV_PI_AREA_H
+#define KORV_PI_AREA_H
+
+#include <cstdint>
+
+#include "korv/model/screen.h"
+
+struct PI_SCREEN;
+
+/* Object kinds of an object reference, as in the object header. */
+enum { PI_REF_WIDGET = 2, PI_REF_LABEL = 3, PI_REF_GROUP = 4 };
+enum { PI_NO_RECT = -3, PI_EMPTY_RECT = -4 };
+
+/* An object's pixel rectangle: 0, or -3 without a platform record or an
+   answer from the platform. all: the union of every element of a widget,
+   else its first element that answers. */
+int sm_pi_object_rect(void *object, int all, int16_t *x, int16_t *y, int16_t *width, int16_t *height);
+/* Request 5121: the display's rectangle record gets the platform's
+   rectangle (inclusive ends); -4 when it is all zero. */
+struct WIDGET_RECT;
+int sm_pi_object_rect_request(WIDGET_RECT *rect);
+
+/* Request 783's record. */
+struct PI_BOUNDS_REQ {
+    SCREEN_REC *screen;
+    int32_t rows;    /* raised to the cells the objects reach */
+    int32_t columns;
+};
+/* The largest right and bottom pixel edges of a screen's objects, from
+   1 by 1. */
+void sm_pi_area_bounds(PI_SCREEN *ps, int *right, int *bottom);
+int sm_pi_area_bounds_request(PI_BOUNDS_REQ *req);
+
+/* Request 1026's record. */
+struct PI_OBJECT_REF {
+    int16_t kind; /* PI_REF_ */
+    void *object;
+};
+struct PI_POSITION_TEXT_REQ {
+    PI_OBJECT_REF *ref;
+    char text[256];
+    int32_t start_column, end_column, start_line, end_line; /* defaults */
+};
+int sm_pi_position_text(PI_POSITION_TEXT_REQ *req);
+
+/* A pixel value written into an add-in code as "%.2f" cells, only when
+   what is stored there means another pixel value. 0 or -1. */
+int sm_pi_addin_cells_write(PI_SCREEN *ps, EXT_BLOCK **chain, int code, int pixels, int axis);
+/* The canvas of a screen given a new size: kept, written into the
+   screen's add-in codes 14 and 13, told to the platform, and the window
+   size change left for the screen's geometry work. 0 or -1. */
+int sm_pi_canvas_size_write(PI_SCREEN *ps, int width, int height);
+
+extern "C" {
+int sm_adjust_area(void);
+}
+/* Installs the area built-ins of QPL. */
+void pi_area_builtins_install();
+
+#endif

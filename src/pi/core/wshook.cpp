@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "area.h"
+#include "arealayout.h"
 #include "commit.h"
 #include "focus.h"
 #include "follow.h"
@@ -275,6 +276,7 @@ int dispatch(int code, int value, void *data)
     case WSR_FIT_ROWS: return sm_pi_widget_fit_rows(static_cast<WIDGET_REC *>(data), value);
     case WSR_FIT_COLUMNS: return sm_pi_widget_fit_columns(static_cast<WIDGET_REC *>(data), value);
     case WSR_WIDGET_RECREATE: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), 1);
+    case WSR_SCREEN_LAYOUT: return sm_pi_screen_layout(static_cast<PI_SCREEN *>(data));
     case WSR_GEOMETRY_REREAD: return sm_pi_geometry_commit(static_cast<PI_SCREEN *>(data));
     case WSR_OBJECT_RECT: return sm_pi_object_rect_request(static_cast<WIDGET_RECT *>(data));
     case WSR_AREA_BOUNDS: return sm_pi_area_bounds_request(static_cast<PI_BOUNDS_REQ *>(data));

@@ -1,0 +1,158 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arealayout.h"
+#include "korv/display/display.h"
+#include "korv/model/addin.h"
+#include "korv/model/modelstate.h"
+#include "korv/platformops.h"
+#include "korv/wsrequests.h"
+#include "pi_fixture.h"
+#include "pigroup.h"
+#include "pirecords.h"
+#include "piscreen.h"
+#include "screen_builder.h"
+
+namespace {
+
+/* Screens of 24 lines by 40 columns in cells of 8 by 16 pixels; the
+   platform gives each widget the natural width the test sets (its
+   designed width when none) and a height of 16. */
+class Layout : public PiTest {
+  protected:
+    ScreenBuilder b{24, 40};
+    SCREEN_REC *s = nullptr;
+    std::map<WIDGET_REC *, int> natural;
+    std::vector<std::pair<int, int>> canvas;
+    void SetUp() override
+    {
+        PiTest::SetUp();
+        model_reset();
+        platform->on(PO_SCREEN_CELL, [](int, void *data) {
+            auto *r = static_cast<PI_XY_REQ *>(data);
+            r->x = 8;
+            r->y = 16;
+            return 0;
+        });
+        platform->always(PO_HAS_WINDOW, 1);
+        platform->on(PO_ELEMENT_SIZE, [this](int, void *data) {
+            auto *r = static_cast<PI_SIZE_REQ *>(data);
+            WIDGET_REC *w = r->element->widget->widget;
+            r->width = static_cast<int16_t>(natural.count(w) ? natural[w] : w->elem_length * 8);
+            r->height = 16;
+            return 0;
+        });
+        platform->on(PO_CANVAS_SET, [this](int, void *data) {
+            auto *r = static_cast<PI_XY_REQ *>(data);
+            canvas.emplace_back(r->x, r->y);
+            return 0;
+        });
+    }
+    void open()
+    {
+        s = b.screen();
+        ASSERT_EQ(sm_pi_screen_open(s), 0);
+        sm_pi_flush();
+        platform->clear();
+    }
+    void TearDown() override
+    {
+        sm_pi_screen_close(b.screen(), 0);
+        sm_pi_flush();
+        model_reset();
+        PiTest::TearDown();
+    }
+    PI_SCREEN *ps() { return sm_pi_screen_of_screen(s); }
+    PI_WIDGET *pw(WIDGET_REC *w) { return sm_pi_widget_of(w); }
+    int layout() { return sm_pi_window_system_hook(WSR_SCREEN_LAYOUT, 0, ps()); }
+};
+
+TEST_F(Layout, EmptyScreenTakesItsDesignedSize)
+{
+    open();
+    EXPECT_EQ(layout(), 0);
+    EXPECT_EQ(canvas, (std::vector<std::pair<int, int>>{{320, 384}}));
+    EXPECT_EQ(s->layout_mode, 3);
+    EXPECT_TRUE(ps()->flags & PS_LAID_OUT);
+}
+
+TEST_F(Layout, NothingGrownNothingMoves)
+{
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    WIDGET_REC *c = b.widget(2, 10, 5, "c");
+    open();
+    EXPECT_EQ(layout(), 0);
+    EXPECT_EQ(pw(a)->x, 24);
+    EXPECT_EQ(pw(c)->x, 80);
+    EXPECT_EQ(pw(a)->y, 32);
+    EXPECT_EQ(canvas, (std::vector<std::pair<int, int>>{{320, 384}}));
+}
+
+TEST_F(Layout, GrownWidgetPushesItsNeighbourApart)
+{
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    WIDGET_REC *c = b.widget(2, 10, 5, "c");
+    WIDGET_REC *below = b.widget(6, 3, 5, "below");
+    natural[a] = 90;
+    open();
+    EXPECT_EQ(layout(), 1);
+    EXPECT_GE(pw(c)->x, pw(a)->x + 90) << "no overlap";
+    EXPECT_LE(pw(a)->x, 24) << "the space before and after shrinks in proportion";
+    EXPECT_EQ(pw(below)->x, pw(a)->x) << "aligned in the design, aligned after";
+    EXPECT_EQ(pw(below)->y, 6 * 16);
+    /* the positions reach the add-in properties through the commit */
+    const char *x = addin_prop_get(&c->h.extensions, 41, nullptr);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(std::stoi(x), pw(c)->x);
+}
+
+TEST_F(Layout, BorderedScreenKeepsItsMarginUnlessAnObjectSitsInIt)
+{
+    b.screen()->border_style = BORDER_ON;
+    WIDGET_REC *inside = b.widget(3, 4, 5, "inside");
+    WIDGET_REC *edge = b.widget(0, 10, 5, "edge");
+    open();
+    layout();
+    EXPECT_EQ(pw(inside)->x, 32);
+    EXPECT_EQ(pw(inside)->y, 48);
+    EXPECT_EQ(pw(edge)->y, 0) << "the top margin is gone: an object lies in it";
+}
+
+TEST_F(Layout, SecondLayoutKeepsTheFirst)
+{
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    WIDGET_REC *c = b.widget(2, 10, 5, "c");
+    natural[a] = 90;
+    open();
+    layout();
+    int x = pw(c)->x;
+    canvas.clear();
+    EXPECT_EQ(layout(), 0) << "laid out already";
+    EXPECT_EQ(pw(c)->x, x);
+}
+
+TEST_F(Layout, BoxGrowsAroundWhatGrewInside)
+{
+    BOX_REC *box = b.box(1, 1, 6, 12);
+    WIDGET_REC *inside = b.widget(3, 3, 6, "inside");
+    natural[inside] = 150;
+    open();
+    EXPECT_EQ(layout(), 1);
+    PI_GROUP *g = sm_pi_group_of(box);
+    ASSERT_NE(g, nullptr);
+    EXPECT_LT(g->left, pw(inside)->x);
+    EXPECT_GT(g->right, pw(inside)->x + 150) << "the box still holds the widget";
+    EXPECT_LT(g->top, pw(inside)->y);
+    EXPECT_GT(g->bottom, pw(inside)->y + 16);
+}
+
+TEST_F(Layout, NoWindowNoLayout)
+{
+    open();
+    platform->always(PO_HAS_WINDOW, 0);
+    EXPECT_EQ(layout(), -2);
+    EXPECT_TRUE(canvas.empty());
+}
+
+} // namespace

@@ -43,7 +43,6 @@ class Commit : public PiTest {
             r->y = 16;
             return 0;
         });
-        platform->always(PO_HAS_WINDOW, 1);
         platform->on(PO_ELEMENT_SIZE, [](int, void *data) {
             auto *r = static_cast<PI_SIZE_REQ *>(data);
             r->width = 24;
@@ -73,8 +72,11 @@ class Commit : public PiTest {
         band = b.box(12, 0, 12, 39);
         band->box_flags = 32;
         s = b.screen();
+        /* built without the layout, which lays the screen out itself */
+        platform->always(PO_HAS_WINDOW, 0);
         ASSERT_EQ(sm_pi_screen_open(s), 0);
         sm_pi_flush();
+        platform->always(PO_HAS_WINDOW, 1);
         platform->clear();
     }
     void TearDown() override

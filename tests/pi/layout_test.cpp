@@ -49,11 +49,14 @@ class Layout : public PiTest {
             return 0;
         });
     }
+    /* Built without the layout the build runs, which each test asks for. */
     void open()
     {
         s = b.screen();
+        platform->always(PO_HAS_WINDOW, 0);
         ASSERT_EQ(sm_pi_screen_open(s), 0);
         sm_pi_flush();
+        platform->always(PO_HAS_WINDOW, 1);
         platform->clear();
     }
     void TearDown() override
@@ -67,6 +70,19 @@ class Layout : public PiTest {
     PI_WIDGET *pw(WIDGET_REC *w) { return sm_pi_widget_of(w); }
     int layout() { return sm_pi_window_system_hook(WSR_SCREEN_LAYOUT, 0, ps()); }
 };
+
+TEST_F(Layout, TheBuildLaysTheWindowOut)
+{
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    s = b.screen();
+    ASSERT_EQ(sm_pi_screen_open(s), 0);
+    sm_pi_flush();
+    EXPECT_EQ(s->layout_mode, 3);
+    EXPECT_EQ(canvas, (std::vector<std::pair<int, int>>{{320, 384}}));
+    const char *x = addin_prop_get(&a->h.extensions, 41, nullptr);
+    ASSERT_NE(x, nullptr) << "committed";
+    EXPECT_STREQ(x, "24");
+}
 
 TEST_F(Layout, EmptyScreenTakesItsDesignedSize)
 {

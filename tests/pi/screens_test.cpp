@@ -121,7 +121,8 @@ TEST_F(Screens, BuildingMakesTheWindowAndItsWidgetsInOneBatch)
     EXPECT_EQ(ps->cell_height, 16);
     EXPECT_EQ(platform->operations(),
               (std::vector<int>{PO_SCREEN_WINDOW, PO_SCREEN_CELL, PO_BATCH, PO_WIDGET_RECORD, PO_LENGTH_TO_PIXELS,
-                                PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_WIDGET_RECORD, PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_BATCH,
+                                PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_WIDGET_RECORD, PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW,
+                                PO_HAS_WINDOW /* the layout, last in the batch */, PO_BATCH,
                                 PO_TAB_ORDER, PO_SCREEN_SHOW}));
     EXPECT_EQ(platform->values(PO_BATCH), (std::vector<int>{1, 0}));
     EXPECT_EQ(platform->values(PO_LENGTH_TO_PIXELS), std::vector<int>{AXIS_VERTICAL})
@@ -215,7 +216,8 @@ TEST_F(Screens, ARealisedWidgetIsCreatedAtTheNextSyncAndRebuiltOnRequest)
     EXPECT_EQ(hook(WSR_WIDGET_NEW, 0, w), 0);
     sm_pi_flush();
     EXPECT_EQ(platform->operations(), (std::vector<int>{PO_BATCH, PO_WIDGET_RECORD, PO_ELEMENT_RECORD,
-                                                        PO_ELEMENT_WINDOW, PO_ELEMENT_SHOW, PO_BATCH}));
+                                                        PO_ELEMENT_WINDOW, PO_ELEMENT_SHOW, PO_HAS_WINDOW, PO_BATCH}))
+        << "a new widget moves things: the window is laid out again";
     platform->clear();
     hook(WSR_WIDGET_REBUILD, 0, w);
     EXPECT_EQ(sm_pi_widget_of(w), nullptr) << "dropped, and left dropped";

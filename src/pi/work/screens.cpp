@@ -8,6 +8,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
+#include "arealayout.h"
 #include "piattrs.h"
 #include "pigroup.h"
 #include "piscreen.h"
@@ -70,6 +71,15 @@ bool queued_widgets_create(PI_SCREEN *ps)
         pw->flags |= PW_CREATED_WITH_SCREEN;
     }
     return made;
+}
+
+/* Everything that moves things is followed by a layout of the window. */
+void layout_if_marked(PI_SCREEN *ps)
+{
+    if (!(ps->marks & PSM_REPAINT))
+        return;
+    ps->marks &= ~PSM_REPAINT;
+    sm_pi_screen_layout(ps);
 }
 
 } // namespace
@@ -295,7 +305,7 @@ void sm_pi_screen_realize(PI_SCREEN *ps)
     }
     sm_pi_drawn_build(ps);
     ps->marks |= PSM_REPAINT | PSM_BUILT;
-    ps->marks &= ~PSM_REPAINT; /* the layout of the window runs with its own Part */
+    layout_if_marked(ps);
     pi_platform(PO_BATCH, 0, ps);
     pi_platform(PO_TAB_ORDER, 0, s);
     ps->flags |= PS_WINDOW;
@@ -310,7 +320,7 @@ void sm_pi_screen_sync(PI_SCREEN *ps)
     if (queued_widgets_create(ps))
         ps->marks |= PSM_REPAINT;
     sm_pi_drawn_sync(ps);
-    ps->marks &= ~PSM_REPAINT;
+    layout_if_marked(ps);
     pi_platform(PO_BATCH, 0, ps);
     ps->flags &= ~PS_SYNCING;
 }

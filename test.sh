@@ -33,7 +33,10 @@ fi
 build=build/test
 # Jobs for the build and ctest: KORV_JOBS on a shared machine, else every core.
 jobs=${KORV_JOBS:-$(nproc)}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_WERROR=ON >/dev/null
+# KORV_TEST_SHARDED=ON runs each test program as a few shards (fewer
+# program starts, for a loaded machine); CI runs a case at a time.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORV_SANITIZE=ON -DKORV_WERROR=ON \
+  -DKORV_TEST_SHARDED="${KORV_TEST_SHARDED:-OFF}" >/dev/null
 cmake --build "$build" -j"$jobs"
 # Files the tests write for the other target to read (see tests/support/xtarget.h).
 export KORV_XTARGET_DIR="$PWD/build/xtarget"

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inputstate.h"
+#include "korv/executive.h"
 #include "korv/executive/keycodes.h"
+#include "korv/foundation/fcells.h"
+#include "korv/wsrequests.h"
 #include "korv/executive/optmenu.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
@@ -189,6 +193,109 @@ TEST_F(OptionMenus, AComboBoxLeavesArrowsAndLettersToItsText)
     EXPECT_EQ(key('3'), KH_NOT_HANDLED);
     EXPECT_EQ(key(DELE), KH_NOT_HANDLED) << "Delete edits a combo box's text";
     EXPECT_EQ(value(w), "Cash");
+}
+
+/* A platform layer that shows the drop-down itself: it answers request
+   1802 as told, passes keys on unchanged and logs the list requests. */
+struct FakePlatform {
+    static inline int drop_answer = 1;
+    static inline std::vector<std::pair<int, int>> log;
+    static int hook(int request, int value, void *)
+    {
+        switch (request) {
+        case WSR_KEY: return value;
+        case WSR_OPTION_DROP:
+            log.emplace_back(request, value);
+            return value ? drop_answer : 0;
+        case WSR_LIST_TOP:
+        case WSR_ACTIVATION_QUEUED: log.emplace_back(request, value); return 1;
+        default: return 0;
+        }
+    }
+};
+
+class PlatformOptionMenus : public OptionMenus {
+  protected:
+    void SetUp() override
+    {
+        OptionMenus::SetUp();
+        FakePlatform::drop_answer = 1;
+        FakePlatform::log.clear();
+        foundation_cells().ws_hook = FakePlatform::hook;
+    }
+    void TearDown() override
+    {
+        foundation_cells().ws_hook = nullptr;
+        OptionMenus::TearDown();
+    }
+};
+
+using Log = std::vector<std::pair<int, int>>;
+
+TEST_F(PlatformOptionMenus, ThePlatformsDropDownStepsAndTakesTheItem)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days", "60 days"});
+    int f = w->elements[0].field_no;
+    struct Case {
+        std::vector<int> keys; /* read after ZOOM opened the list */
+        const char *to;
+        int answer;
+        int event_key;
+        Log log;
+    } cases[] = {
+        {{DARR, ' ', XMIT}, "60 days", KH_NOT_HANDLED, TAB,
+         {{WSR_OPTION_DROP, 1}, {WSR_LIST_TOP, 1}, {WSR_LIST_TOP, 2}, {WSR_LIST_TOP, 3},
+          {WSR_ACTIVATION_QUEUED, 0}, {WSR_OPTION_DROP, 0}}},
+        {{LARR, NL}, "60 days", KH_NOT_HANDLED, TAB,
+         {{WSR_OPTION_DROP, 1}, {WSR_LIST_TOP, 1}, {WSR_LIST_TOP, 3}, {WSR_ACTIVATION_QUEUED, 0},
+          {WSR_OPTION_DROP, 0}}},
+        {{HOME, '3', TAB}, "30 days", KH_NOT_HANDLED, TAB,
+         {{WSR_OPTION_DROP, 1}, {WSR_LIST_TOP, 1}, {WSR_LIST_TOP, 2}, {WSR_ACTIVATION_QUEUED, 0},
+          {WSR_OPTION_DROP, 0}}},
+        {{DARR, EXIT}, "30 days", KH_DROP, ZOOM,
+         {{WSR_OPTION_DROP, 1}, {WSR_LIST_TOP, 1}, {WSR_LIST_TOP, 2}, {WSR_OPTION_DROP, 0}}},
+    };
+    for (const Case &c : cases) {
+        sm_putfield(f, "Cash");
+        FakePlatform::log.clear();
+        for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it)
+            sm_ungetkey(*it);
+        KEY_EVENT ev{ZOOM, 0, 0, 0};
+        EXPECT_EQ(optmenu_key(&ev, 0), c.answer) << c.to;
+        EXPECT_EQ(ev.key, c.event_key) << c.to;
+        EXPECT_EQ(value(w), c.to);
+        EXPECT_EQ(FakePlatform::log, c.log) << c.to;
+    }
+}
+
+TEST_F(PlatformOptionMenus, ANotabFieldKeepsTheCursorAfterTheChoice)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days"});
+    w->elements[0].flags[1] |= 0x20; /* NOTAB */
+    sm_ungetkey(XMIT);
+    KEY_EVENT ev{OPTDN, 0, 0, 0};
+    EXPECT_EQ(optmenu_key(&ev, 0), KH_HANDLED);
+    EXPECT_EQ(ev.key, 0);
+}
+
+TEST_F(PlatformOptionMenus, APlatformThatKeepsTheListUpHandlesTheKeyAlone)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days"});
+    sm_putfield(w->elements[0].field_no, "Cash");
+    FakePlatform::drop_answer = 0;
+    KEY_EVENT ev{ZOOM, 0, 0, 0};
+    EXPECT_EQ(optmenu_key(&ev, 0), KH_HANDLED);
+    EXPECT_EQ(FakePlatform::log, (Log{{WSR_OPTION_DROP, 1}}));
+    EXPECT_EQ(value(w), "Cash");
+}
+
+TEST_F(PlatformOptionMenus, SteppingInPlaceTellsThePlatformThePosition)
+{
+    WIDGET_REC *w = with_items({"Cash", "30 days", "60 days"});
+    sm_putfield(w->elements[0].field_no, "30 days");
+    EXPECT_EQ(key(DARR), KH_HANDLED);
+    EXPECT_EQ(value(w), "60 days");
+    EXPECT_EQ(FakePlatform::log, (Log{{WSR_LIST_TOP, 3}}));
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "korv/executive/keys.h"
 #include "korv/executive/optmenu.h"
 #include "korv/display.h"
+#include "korv/foundation/fcells.h"
+#include "korv/wsrequests.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -28,6 +30,8 @@ enum { WT_OPTION_MENU = 8, FB1_NOTAB = 0x20, MIN_ROWS = 5, SMALL_DISPLAY = 6, PA
 enum { EXT_EDITS_INHERITED = 0x4000, ATTR_UNDERLINE = 0x20 };
 
 void bell() { sm_bel(); }
+
+ws_hook_fn platform() { return foundation_cells().ws_hook; }
 
 FIELD_REC *cursor_field()
 {
@@ -79,14 +83,36 @@ int step_target(const OPTMENU_LIST *list, int position, int key)
     return std::clamp(target, 1, count);
 }
 
+/* The platform's list takes its own keys: the blank and RARR step down,
+   BKSP and LARR up; 0 for a key that does not step. */
+int platform_step_key(int key)
+{
+    switch (key) {
+    case ' ':
+    case RARR: return DARR;
+    case BKSP:
+    case LARR: return UARR;
+    case SPGU:
+    case SPGD:
+    case DARR:
+    case UARR: return key;
+    default: return key >= 1 && key <= 256 ? key : 0;
+    }
+}
+
 int optmenu_step(FIELD_REC *field, OPTMENU_LIST *list, int key, int position)
 {
+    ws_hook_fn ws = platform();
+    if (ws && (key = platform_step_key(key)) == 0)
+        return KH_HANDLED;
     int target = step_target(list, position, key);
     if (target == 0) {
         bell();
         return KH_REFUSE;
     }
     item_show(field, list, target);
+    if (ws)
+        ws(WSR_LIST_TOP, target, field);
     return KH_HANDLED;
 }
 
@@ -155,6 +181,16 @@ struct RouteSaved {
     int key, routing;
 };
 
+/* An item taken moves the cursor on, unless the field is NOTAB. */
+int after_choice(const FIELD_REC *field, int answer, KEY_EVENT *ev)
+{
+    if (answer == KH_HANDLED && ev->key == 0 && !(field->flags[1] & FB1_NOTAB)) {
+        ev->key = TAB;
+        return KH_NOT_HANDLED;
+    }
+    return answer;
+}
+
 /* Runs the popup; the answer, and the key the event keeps. */
 int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
 {
@@ -194,6 +230,7 @@ int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
         }
         if (key == TAB || key == BACK) {
             answer = KH_NOT_HANDLED;
+            ev->key = key;
             break;
         }
     }
@@ -203,11 +240,53 @@ int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
         sm_close_window();
     if (model().current_screen == owner && chosen >= 1 && chosen <= list->count)
         item_show(field, list, chosen);
-    if (answer == KH_HANDLED && ev->key == 0 && !(field->flags[1] & FB1_NOTAB)) {
-        ev->key = TAB;
-        answer = KH_NOT_HANDLED;
+    return after_choice(field, answer, ev);
+}
+
+/* The platform's own drop-down: the keys it passes on step through the
+   items until one is taken, the popup is left or its screen goes. */
+int platform_popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
+{
+    ws_hook_fn ws = platform();
+    if (ws(WSR_OPTION_DROP, 1, field) == 0)
+        return KH_HANDLED;
+    ws(WSR_LIST_TOP, position, field);
+    SCREEN_REC *owner = model().current_screen;
+    int owner_id = owner ? owner->screen_id : 0;
+    int answer = KH_HANDLED;
+    for (;;) {
+        int key = ws(WSR_KEY, key_read(1), nullptr);
+        if (!model().current_screen || model().current_screen->screen_id != owner_id)
+            key = CLWIN;
+        if (key > 324 && key != ACTIVATE && key != KEY_QUIT) {
+            sm_ungetkey(key);
+            break;
+        }
+        if (key == CLWIN || key == EXIT) {
+            answer = KH_DROP;
+            break;
+        }
+        if (key == CLAPP || key == KEY_QUIT) {
+            answer = KH_RETURN;
+            ev->key = key;
+            break;
+        }
+        if (key == XMIT || key == NL || key == ACTIVATE) {
+            ev->key = 0;
+            ws(WSR_ACTIVATION_QUEUED, 0, field);
+            break;
+        }
+        if (key == TAB || key == BACK) {
+            answer = KH_NOT_HANDLED;
+            ev->key = key;
+            ws(WSR_ACTIVATION_QUEUED, 0, field);
+            break;
+        }
+        int now = optmenu_value_index(field);
+        optmenu_step(field, list, key, now > 0 ? now : position);
     }
-    return answer;
+    ws(WSR_OPTION_DROP, 0, field);
+    return after_choice(field, answer, ev);
 }
 
 } // namespace
@@ -237,7 +316,9 @@ int optmenu_key(KEY_EVENT *ev, int whole_selected)
     int position = optmenu_value_index(field);
     if (position == 0 && key > 255 && key != DARR)
         position = 1;
-    int answer = step ? optmenu_step(field, list, key, position) : popup_run(field, list, std::max(position, 1), ev);
+    int answer = step               ? optmenu_step(field, list, key, position)
+                 : platform()       ? platform_popup_run(field, list, std::max(position, 1), ev)
+                                    : popup_run(field, list, std::max(position, 1), ev);
     optmenu_list_reset(w, 0);
     return answer;
 }

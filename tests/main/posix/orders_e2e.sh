@@ -154,6 +154,20 @@ for ((i = 0; i < tries; i++)); do
 done
 expect_terms "Cash" "the list cancelled"
 keys Tab
+# Tab in the list closes it and goes on to the next field, the value kept.
+keys BTab M-Down
+wait_for "|60 days |"
+keys Down Tab
+for ((i = 0; i < tries; i++)); do
+  ! screen_text | grep -qF "|60 days |" && break
+  sleep 0.1
+done
+expect_terms "Cash" "Tab in the list"
+for ((i = 0; i < tries; i++)); do
+  [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] && break
+  sleep 0.1
+done
+[ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] || fail "Tab in the list did not go on"
 # Back through the number and on again: what was typed stays.
 keys BTab BTab BTab BTab Tab Tab Tab Tab
 wait_for '"Oslo" 50%'

@@ -177,4 +177,30 @@ TEST_F(Compose, SubmenuOnTopKeepsTheWindowBelowActive)
     EXPECT_EQ(window_is_active(lower.screen()), 0);
     model().current_screen = nullptr;
 }
+TEST_F(Compose, MarksShowOverTheWindowsAndTheCursorStandsOnTheHandle)
+{
+    ScreenBuilder b(5, 20);
+    SCREEN_REC *s = bordered(b, 0, 0, 4, 19);
+    b.region(2, 3, "text");
+    push(s, 1, 10);
+    const DISPLAY_MARK marks[] = {{1, 10, '*', 135}, {5, 29, '*', 135}, {3, 13, '#', 0x10}, {30, 2, '*', 135}};
+    display_marks_set(marks, 4, 5, 29);
+    EXPECT_EQ(line_text(1, 10, 29), "*------------------+");
+    EXPECT_EQ(line_text(3, 10, 29), "|  #ext            |");
+    EXPECT_EQ(line_text(5, 10, 29), "+------------------*");
+    auto lines = cap.controls(DC_LINE);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().attrs.back(), 135u) << "the mark's own attribute";
+    cap.clear();
+    sm_flush();
+    auto moves = cap.controls(DC_MOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().record, (std::vector<int>{5, 29})) << "the cursor on the handle";
+    display_marks_clear();
+    EXPECT_TRUE(sm_line_is_dirty(1) && sm_line_is_dirty(3) && sm_line_is_dirty(5)) << "the marked cells repaint";
+    EXPECT_EQ(line_text(1, 10, 29), "+------------------+");
+    EXPECT_EQ(line_text(3, 10, 29), "|  text            |");
+    model().current_screen = nullptr;
+}
+
 } // namespace

@@ -6,6 +6,8 @@
  */
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "korv/executive/keycodes.h"
 #include "winsize.h"
 
@@ -110,6 +112,33 @@ TEST(WindowSize, OtherKeysHaveNoStep)
     EXPECT_EQ(winsize_step(&g, TAB, WS_MOVE, 1), -1);
     EXPECT_EQ(winsize_step(&g, 'x', WS_RESIZE, 1), -1);
     EXPECT_TRUE(same(g.lines, window().lines));
+}
+
+TEST(WindowSize, MarksStandOnTheCornersAndTheHandleOnTheCellTheModeMoves)
+{
+    struct Case {
+        int mode, border;
+        std::vector<int> corners; /* line, column of each corner */
+        int handle_line, handle_column;
+    } cases[] = {
+        {WS_MOVE, 1, {1, 4, 1, 25, 12, 4, 12, 25}, 1, 14},
+        {WS_RESIZE, 1, {1, 4, 1, 25, 12, 4, 12, 25}, 12, 25},
+        {WS_OFFSET, 1, {1, 4, 1, 25, 12, 4, 12, 25}, 6, 14},
+        {WS_MOVE, 0, {2, 5, 2, 24, 11, 5, 11, 24}, 2, 14},
+        {WS_BOTTOM_BORDER, 1, {}, -1, -1},
+        {WS_RIGHT_BORDER, 1, {}, -1, -1},
+    };
+    for (const Case &c : cases) {
+        WS_MARKS m = winsize_marks(window(), c.mode, c.border);
+        std::vector<int> corners;
+        for (int k = 0; k < m.count; ++k) {
+            corners.push_back(m.lines[k]);
+            corners.push_back(m.columns[k]);
+        }
+        EXPECT_EQ(corners, c.corners) << "mode " << c.mode << " border " << c.border;
+        EXPECT_EQ(m.handle_line, c.handle_line) << "mode " << c.mode;
+        EXPECT_EQ(m.handle_column, c.handle_column) << "mode " << c.mode;
+    }
 }
 
 } // namespace

@@ -78,6 +78,16 @@ enum : uint32_t {
 /* Screen border byte. */
 enum { BORDER_ON = 0x80, BORDER_SYSMENU = 0x10, BORDER_STYLE = 0x0f };
 
+/* Cells shown over every window until cleared (the window-size mode's
+   corner markers); while a handle cell is given (line >= 0) the cursor
+   stands on it instead of in the current window. */
+struct DISPLAY_MARK {
+    int line, column, ch;
+    uint32_t attr;
+};
+void display_marks_set(const DISPLAY_MARK *marks, int count, int handle_line, int handle_column);
+void display_marks_clear();
+
 /* Prints the character screen through the print command: 0 or the
    command's answer; -1 when no file could be written. */
 int screen_print();

@@ -7,6 +7,9 @@
 #define KORV_DISPSTATE_H
 
 #include <cstdint>
+#include <vector>
+
+#include "korv/display/display.h"
 
 enum { DISPLAY_CELLS = 256, DIRTY_CLEAN = 255, NORMAL_ATTR = 7 };
 
@@ -67,10 +70,18 @@ struct TermState {
     uint32_t underline_substitute = 0; /* UNDERLN when the terminal lacks it */
 };
 
+/* Cells drawn over every window, and the cell the cursor stands on while
+   they show (line -1: none). */
+struct DisplayMarks {
+    std::vector<DISPLAY_MARK> cells;
+    int handle_line = -1, handle_column = -1;
+};
+
 struct DisplayState {
     DisplayGeometry geo;
     DISPLAY_LINES lines;
     TermState term;
+    DisplayMarks marks;
 };
 
 DisplayState &display_state();

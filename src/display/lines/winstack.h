@@ -30,4 +30,9 @@ void display_line_compose(int line);
 int mouse_tell(int operation, void *data);
 bool mouse_hook_on();
 
+/* The marks of one display line drawn into its composition; the handle
+   cell the cursor goes to while one is set. */
+void display_marks_paint(int line);
+bool display_marks_handle(int *line, int *column);
+
 #endif

@@ -84,7 +84,12 @@ void cursor_place_current()
 {
     TermState &t = dterm();
     SCREEN_REC *s = stack_top();
-    if (s) {
+    int handle_line = 0, handle_column = 0;
+    if (display_marks_handle(&handle_line, &handle_column)) {
+        int line = line_to_physical(handle_line);
+        if (line != t.cursor_line || handle_column != t.cursor_column)
+            display_cursor_move(line, handle_column);
+    } else if (s) {
         sm_cursor_recompute(s);
         if (s->cursor_line != NO_CURSOR_LINE) {
             int line = line_to_physical(s->cursor_line + s->origin_line);

@@ -151,4 +151,5 @@ void display_reset()
     s.geo = DisplayGeometry{};
     s.lines = DISPLAY_LINES{};
     s.term = TermState{};
+    s.marks = DisplayMarks{};
 }

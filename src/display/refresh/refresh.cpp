@@ -174,6 +174,7 @@ void sm_line_refresh(int line)
         std::memcpy(l.compose_attrs, l.status_attrs, sizeof(uint32_t) * static_cast<size_t>(g.columns));
     } else {
         compose_windows(line, first, last);
+        display_marks_paint(line);
     }
     add_line_draw_attrs(first, last);
     int at = line;

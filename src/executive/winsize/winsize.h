@@ -25,4 +25,15 @@ enum { WS_MOVE = 0, WS_RESIZE = 1, WS_OFFSET = 2, WS_BOTTOM_BORDER = 3, WS_RIGHT
    in the mode (the caller rings the bell). */
 int winsize_step(WS_GEOMETRY *geometry, int key, int mode, int count);
 
+/* The cells the mode marks: the window's four corners (on its border
+   when it has one) and the handle, the cell the mode moves, where the
+   cursor stands. The mouse's border scrolls mark nothing (count 0, handle
+   line -1). */
+struct WS_MARKS {
+    int count;
+    int lines[4], columns[4];
+    int handle_line, handle_column;
+};
+WS_MARKS winsize_marks(const WS_GEOMETRY &geometry, int mode, int border);
+
 #endif

@@ -9,6 +9,7 @@
 
 #include "winsize.h"
 
+#include "korv/display/display.h"
 #include "korv/display/display_install.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
@@ -68,6 +69,18 @@ void apply(const SCREEN_REC *s, const WS_GEOMETRY &g)
     int b = (s->border_style & BORDER_ON_BIT) ? 1 : 0;
     viewport(g.lines.first, g.columns.first, g.lines.last - g.lines.first + 1, g.columns.last - g.columns.first + 1,
              g.lines.first - g.lines.origin + b, g.columns.first - g.columns.origin + b);
+}
+
+enum { MARKER_CHAR = '*', MARKER_ATTR = 135 };
+
+/* The corners marked and the cursor on the handle, where the mode is. */
+void markers_show(const SCREEN_REC *s, const WS_GEOMETRY &g, int mode)
+{
+    WS_MARKS m = winsize_marks(g, mode, (s->border_style & BORDER_ON_BIT) ? 1 : 0);
+    DISPLAY_MARK cells[4];
+    for (int k = 0; k < m.count; ++k)
+        cells[k] = {m.lines[k], m.columns[k], MARKER_CHAR, MARKER_ATTR};
+    display_marks_set(cells, m.count, m.handle_line, m.handle_column);
 }
 
 void indicators(int mode, bool menu)
@@ -224,6 +237,7 @@ PassEnd winsize_pass(SCREEN_REC *s, int mode, bool mouse, bool menu, std::vector
     }
     bool resized = mode == WS_RESIZE;
     PassEnd end = PASS_DONE;
+    markers_show(s, g, mode);
     for (bool done = false; !done;) {
         int key = 0;
         if (!given.empty()) {
@@ -245,6 +259,7 @@ PassEnd winsize_pass(SCREEN_REC *s, int mode, bool mouse, bool menu, std::vector
             else
                 mouse_follow(&g, mode, &mouse_line, &mouse_column);
             apply(s, g);
+            markers_show(s, g, mode);
             if (released)
                 break;
             continue;
@@ -279,7 +294,10 @@ PassEnd winsize_pass(SCREEN_REC *s, int mode, bool mouse, bool menu, std::vector
             break;
         case QCTL: exec_service(EXEC_KEY_RUN, &key); break;
         case HELP:
-        case FHLP: sm_hlp_by_name(k_help); break;
+        case FHLP:
+            display_marks_clear();
+            sm_hlp_by_name(k_help);
+            break;
         default:
             if (winsize_step(&g, key, mode, 1) != 0)
                 bell();
@@ -291,7 +309,9 @@ PassEnd winsize_pass(SCREEN_REC *s, int mode, bool mouse, bool menu, std::vector
             indicators(mode, menu);
         }
         apply(s, g);
+        markers_show(s, g, mode);
     }
+    display_marks_clear();
     if (model().current_screen != s)
         return PASS_GONE;
     *answer = finish(s, g, resized);
@@ -322,6 +342,7 @@ int winsize_run(int mode, bool mouse, std::vector<int> given = {})
         }
         items_mark(s);
     }
+    display_marks_clear();
     surroundings_leave(menu);
     g_running = false;
     return answer;

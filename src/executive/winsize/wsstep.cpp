@@ -112,3 +112,35 @@ int winsize_step(WS_GEOMETRY *g, int key, int mode, int count)
     }
     return 0;
 }
+
+WS_MARKS winsize_marks(const WS_GEOMETRY &g, int mode, int border)
+{
+    WS_MARKS m{};
+    m.handle_line = m.handle_column = -1;
+    if (mode != WS_MOVE && mode != WS_RESIZE && mode != WS_OFFSET)
+        return m;
+    int top = g.lines.first - border, bottom = g.lines.last + border;
+    int left = g.columns.first - border, right = g.columns.last + border;
+    const int lines[4] = {top, top, bottom, bottom}, columns[4] = {left, right, left, right};
+    m.count = 4;
+    for (int k = 0; k < 4; ++k) {
+        m.lines[k] = lines[k];
+        m.columns[k] = columns[k];
+    }
+    int middle_line = (g.lines.first + g.lines.last) / 2, middle_column = (g.columns.first + g.columns.last) / 2;
+    switch (mode) {
+    case WS_MOVE:
+        m.handle_line = top;
+        m.handle_column = middle_column;
+        break;
+    case WS_RESIZE:
+        m.handle_line = bottom;
+        m.handle_column = right;
+        break;
+    default:
+        m.handle_line = middle_line;
+        m.handle_column = middle_column;
+        break;
+    }
+    return m;
+}

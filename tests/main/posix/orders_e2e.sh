@@ -432,11 +432,15 @@ wait_for "| Resize window"
 keys Enter
 wait_for "X Move"
 keys Right Right Down
+# Stars mark the window's corners while the mode lasts.
 for ((i = 0; i < tries; i++)); do
-  screen_text | sed -n 3p | grep -qE '^  \+-+\+$' && break
+  screen_text | sed -n 3p | grep -qE '^  \*-+\*$' && break
   sleep 0.1
 done
-screen_text | sed -n 3p | grep -qE '^  \+-+\+$' || fail "the window did not move two columns right and a line down"
+screen_text | sed -n 3p | grep -qE '^  \*-+\*$' || fail "the window did not move two columns right and a line down, its corners marked"
+# The cursor stands on the handle, the middle of the top border.
+top=$(screen_text | sed -n 3p)
+cursor_wait "2 $(((3 + ${#top} - 2) / 2))" "on the handle of the move"
 keys Enter
 for ((i = 0; i < tries; i++)); do
   screen_text | head -1 | grep -qE '^==  Customer' && break

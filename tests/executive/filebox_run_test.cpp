@@ -14,14 +14,16 @@
 #include "korv/executive/execinstall.h"
 #include "korv/executive/filebox.h"
 #include "korv/executive/keycodes.h"
+#include "korv/foundation/installed.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
 
 namespace {
 
-enum { WT_CHECK = 7, WT_LIST = 9 };
+enum { WT_CHECK = 7, WT_LIST = 9, FIELD_FUNCTION = 7 };
 
 class FileboxRun : public KeysTest {
   protected:
@@ -40,8 +42,8 @@ class FileboxRun : public KeysTest {
         windows->known["form"] = {};
         windows->known["qmfilebx"] = {};
         windows->layouts["qmfilebx"] = [](ScreenBuilder &b) {
-            b.widget(1, 13, 40, "wild");
-            b.widget(2, 13, 40, "directory");
+            b.edit(b.widget(1, 13, 40, "wild"), FIELD_FUNCTION, "fbx_wild");
+            b.edit(b.widget(2, 13, 40, "directory"), FIELD_FUNCTION, "fbx_directory");
             for (auto [name, column] : {std::pair{"dirlist", 2}, std::pair{"filelist", 32}}) {
                 WIDGET_REC *w = b.widget(5, column, 20, name, 4);
                 w->widget_type = WT_LIST;
@@ -108,6 +110,61 @@ TEST_F(FileboxRun, TheDoubleClickControlAcceptsAsEnterDoes)
     int r = sm_filebox(path, sizeof path, dir.string().c_str(), "a.txt", "Open", FB_OPEN);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(std::string(path), (dir / "a.txt").string());
+}
+
+/* What the box showed when the probe ran: its directory and first file. */
+std::vector<std::string> &probed()
+{
+    static std::vector<std::string> seen;
+    return seen;
+}
+int probe()
+{
+    auto text = [](const char *name) {
+        const char *p = sm_o_fptr(sm_n_fldno(name), 1);
+        std::string t = p ? p : "";
+        t.erase(t.find_last_not_of(' ') + 1);
+        return t;
+    };
+    probed().push_back(text("directory"));
+    probed().push_back(text("filelist"));
+    return 0;
+}
+
+TEST_F(FileboxRun, LeavingAChangedFieldTakesItsPatternOrDirectory)
+{
+    std::ofstream(dir / "b.dat") << "b";
+    std::filesystem::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "c.txt") << "c";
+    const std::string sub = (dir / "sub").string();
+    const BuiltinRow rows[] = {{"fbx_probe()", builtin_fn(probe), CALL_PROTO}};
+    builtins_install(rows);
+    /* Field functions reach the installed functions as at start-up. */
+    validation_bridge_set(installed_func_lookup, installed_func_call);
+    windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_probe()")); };
+    struct Case {
+        const char *what;
+        std::vector<int> keys; /* typed in "wild", the probe run after them */
+        std::string directory, first_file;
+    } cases[] = {
+        {"the pattern typed and Tab", {FERA, '*', '.', 'd', 'a', 't', TAB}, dir.string(), "b.dat"},
+        {"the directory typed and Tab", {TAB, FERA, 's', 'u', 'b', TAB}, sub, "c.txt"},
+        {"nothing typed: the lists stay", {TAB, TAB}, dir.string(), "a.txt"},
+    };
+    for (const Case &c : cases) {
+        probed().clear();
+        std::vector<int> k = c.keys;
+        k.push_back(QCTL);
+        k.push_back(EXIT);
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
+        char path[256] = {};
+        EXPECT_EQ(sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", FB_OPEN), 0) << c.what;
+        ASSERT_EQ(probed().size(), 2u) << c.what;
+        EXPECT_EQ(probed()[1], c.first_file) << c.what;
+        EXPECT_EQ(std::filesystem::path(probed()[0]), std::filesystem::path(c.directory)) << c.what;
+    }
+    validation_bridge_set(nullptr, nullptr);
 }
 
 } // namespace

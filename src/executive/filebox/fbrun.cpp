@@ -6,6 +6,7 @@
  */
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,9 @@ struct Box {
     std::string shown;      /* the directory as the field shows it (it may be cut) */
 };
 
+/* The character box running, for its field functions. */
+Box *g_box = nullptr;
+
 std::string field_text(const char *name)
 {
     const char *p = sm_n_fptr(name);
@@ -89,6 +93,7 @@ bool change_dir(Box &box, const std::string &dir)
         return false;
     }
     sm_n_putfield("directory", now.c_str());
+    sm_n_bitop("directory", BIT_CLR, N_MDT);
     box.shown = field_text("directory");
     return true;
 }
@@ -135,6 +140,7 @@ void lists_rebuild(Box &box)
     list_put("dirlist", fb_directory_items(dirs, drives));
     list_put("filelist", files);
     sm_n_putfield("wild", box.pattern.c_str());
+    sm_n_bitop("wild", BIT_CLR, N_MDT);
     sm_d_msg_line("", PLAIN_ATTR);
 }
 
@@ -182,8 +188,10 @@ Act act_on_field(Box &box)
         const char *p = sm_fptr(e->field_no);
         std::string file = p ? p : "";
         file.erase(file.find_last_not_of(' ') + 1);
-        if (!(box.options & FB_NEW) && !file.empty())
+        if (!(box.options & FB_NEW) && !file.empty()) {
             sm_n_putfield("wild", file.c_str());
+            sm_n_bitop("wild", BIT_CLR, N_MDT);
+        }
         return COMPLETE;
     }
     return COMPLETE;
@@ -339,7 +347,9 @@ int char_box(const char *screen_name, std::string *chosen, const char *directory
     /* Enter acts on the field it is pressed in: the loop sees it. */
     int nl_route = sm_keyoption(NL, KEY_ROUTING, RETURN);
     int xmit_route = sm_keyoption(XMIT, KEY_ROUTING, RETURN);
+    g_box = &box;
     *chosen = box_loop(box);
+    g_box = nullptr;
     if (bits)
         *bits = chosen->empty() || model().current_screen != box.screen ? 0 : check_bits();
     sm_keyoption(NL, KEY_ROUTING, nl_route);
@@ -393,9 +403,58 @@ const BuiltinRow builtins[] = {
     {"fbx_mdbl()", builtin_fn(fbx_mdbl), CALL_PROTO},
 };
 
+/* Validation of a field the user changed and left (modified, not yet
+   validated); the box's own, so nothing while no box runs. */
+enum { CTX_VALIDED = 32, CTX_MDT = 64 };
+bool typed_in(int flags) { return g_box && (flags & CTX_MDT) && !(flags & CTX_VALIDED); }
+
+std::string trimmed(const char *text)
+{
+    std::string t = text ? text : "";
+    t.erase(t.find_last_not_of(' ') + 1);
+    t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
+    return t;
+}
+
+/* "wild" left changed: its directory part is gone to and its file part
+   is the new pattern, the lists showing what it matches. */
+int fbx_wild(int, char *text, int, int flags)
+{
+    if (!typed_in(flags))
+        return 0;
+    wild_apply(*g_box, trimmed(text));
+    sm_n_bitop("wild", BIT_CLR, N_MDT);
+    return 0;
+}
+
+/* "directory" left changed: the box goes there (-1 when it cannot). */
+int fbx_directory(int, char *text, int, int flags)
+{
+    if (!typed_in(flags))
+        return 0;
+    sm_n_bitop("directory", BIT_CLR, N_MDT);
+    if (!change_dir(*g_box, trimmed(text)))
+        return -1;
+    lists_rebuild(*g_box);
+    return 0;
+}
+
+enum { LIST_FIELD_FUNCTIONS = 15 };
+using field_fn = int (*)(int, char *, int, int);
+FNC_ENTRY field_functions[] = {
+    {const_cast<char *>("fbx_wild"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_wild)), 0, 0, 0, 0},
+    {const_cast<char *>("fbx_directory"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_directory)), 0, 0, 0,
+     0},
+};
+
 } // namespace
 
-void filebox_builtins_install() { builtins_install(builtins); }
+void filebox_builtins_install()
+{
+    builtins_install(builtins);
+    int count = static_cast<int>(std::size(field_functions));
+    sm_install(LIST_FIELD_FUNCTIONS, field_functions, &count);
+}
 
 extern "C" int sm_filebox(char *buffer, int size, const char *directory, const char *pattern, const char *title,
                           int options)

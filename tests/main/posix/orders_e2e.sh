@@ -490,11 +490,16 @@ keys zoe.txt Enter
 wait_for "Customer 42 exported to zoe.txt"
 ! screen_text | grep -qF "Export the customer" || fail "the file box stayed"
 [ "$(cat "$work/zoe.txt")" = "42;Zoe Ray;Rome;" ] || fail "the export holds \"$(cat "$work/zoe.txt")\""
-# Esc in the box chooses nothing.
+# Esc in the box chooses nothing. Before it, a pattern typed and Tab list
+# at once what it matches.
 keys M-c
 wait_for "| Export..."
 keys Down Down Down Enter
 wait_for "Export the customer"
+wait_for "notes.txt"
+keys '*.dat' Tab
+wait_for "data.dat"
+! screen_text | grep -qF "notes.txt" || fail "Tab after a new pattern still lists notes.txt"
 keys Escape
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "Export the customer" && break

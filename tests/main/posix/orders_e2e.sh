@@ -644,6 +644,12 @@ click() {
   keys -l $'\e[<0;'"$2;$1M"
   keys -l $'\e[<0;'"$2;$1m"
 }
+# Two clicks in one write: sent one by one, a loaded machine may put them
+# further apart than a double click allows.
+double_click() {
+  local c=$'\e[<0;'"$2;$1M"$'\e[<0;'"$2;$1m"
+  keys -l "$c$c"
+}
 # Where a text first stands on the screen: its line and column, from 1
 # (the menu bar, when there is one, moves the form down).
 where() { screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i; exit } }'; }
@@ -686,8 +692,7 @@ keys Down Down Down Enter
 wait_for "Export the customer"
 wait_for "notes.txt"
 read -r notes_line notes_column < <(where "notes.txt")
-click "$notes_line" $((notes_column + 1))
-click "$notes_line" $((notes_column + 1))
+double_click "$notes_line" $((notes_column + 1))
 wait_for "Customer 18 exported to notes.txt"
 grep -q "^18;Bo Ek;" "$work/notes.txt" || fail "the export holds \"$(cat "$work/notes.txt")\""
 # Customer / Tags...: a drag over the list chooses the tags it passes, a
@@ -785,8 +790,7 @@ gone "HELP mode"
 # No keeps it running.
 keys F10
 cursor_wait "0 0" "F10 on the system item before the double click"
-click 1 1
-click 1 1
+double_click 1 1
 wait_for "Leave the application?"
 keys n
 gone "Leave the application?"
@@ -1078,8 +1082,7 @@ wait_for "$java_says"
 # Java handler, which counts its letters on the status line.
 if [ "$java_says" != "Java is not available here." ]; then
   read -r name_line name_column < <(where "Name ")
-  click "$name_line" $((name_column + 16))
-  click "$name_line" $((name_column + 16))
+  double_click "$name_line" $((name_column + 16))
   wait_for "Java counts 11 letters in Ann O'Brien"
 fi
 # Help / Cards opens a deck of two cards: the address card's entry

@@ -8,6 +8,7 @@
  * label for push buttons; "type": "option" and "items", a list of texts,
  * for an option menu, "combo" the same for a combo box). A widget may
  * also have "digits" (only digits may be typed), "protected" (shown only: the cursor never goes there),
+ * "entry_function" (the field function run when the cursor enters it),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
  * and BLANK, REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
  * "maximum" (a scrolling
@@ -106,9 +107,9 @@ using nlohmann::json;
 namespace {
 
 enum { DEFAULT_ATTRIBUTE = 7 };
-/* Edit types: a widget's validation function, its Java tag, a card's
-   entry function. */
-enum { FIELD_FUNCTION = 7, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105 };
+/* Edit types: a widget's validation and entry functions, its Java tag, a
+   card's entry function. */
+enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1 };
 /* Protection in an element's third flag byte: from entry and tabbing. */
@@ -263,6 +264,9 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     if (w.contains("validation") &&
         edit_put_text(obj_ext_chain(widget), FIELD_FUNCTION, w.at("validation").get<std::string>().c_str()) != 0)
         fail("validation function");
+    if (w.contains("entry_function") &&
+        edit_put_text(obj_ext_chain(widget), FIELD_ENTRY_FUNCTION, w.at("entry_function").get<std::string>().c_str()) != 0)
+        fail("entry function");
     if (w.contains("help") && edit_put_text(obj_ext_chain(widget), HELPSCR, w.at("help").get<std::string>().c_str()) != 0)
         fail("help screen");
     if (w.contains("java_tag") &&

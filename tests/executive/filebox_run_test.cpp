@@ -23,7 +23,7 @@
 
 namespace {
 
-enum { WT_CHECK = 7, WT_LIST = 9, FIELD_FUNCTION = 7 };
+enum { WT_CHECK = 7, WT_LIST = 9, FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37 };
 
 class FileboxRun : public KeysTest {
   protected:
@@ -50,6 +50,8 @@ class FileboxRun : public KeysTest {
                 ARRAY_INFO *info = array_info_attach(w, 100, 0, 3);
                 EXPECT_TRUE(info && array_scroll_init(info) == 0);
                 b.edit(w, 101, "^fbx_mdbl()");
+                if (std::string(name) == "filelist")
+                    b.edit(w, FIELD_ENTRY_FUNCTION, "fbx_filelist");
             }
             b.widget(13, 2, 20, "status1")->widget_type = WT_CHECK;
             b.widget(13, 32, 20, "status2")->widget_type = WT_CHECK;
@@ -163,6 +165,49 @@ TEST_F(FileboxRun, LeavingAChangedFieldTakesItsPatternOrDirectory)
         ASSERT_EQ(probed().size(), 2u) << c.what;
         EXPECT_EQ(probed()[1], c.first_file) << c.what;
         EXPECT_EQ(std::filesystem::path(probed()[0]), std::filesystem::path(c.directory)) << c.what;
+    }
+    validation_bridge_set(nullptr, nullptr);
+}
+
+/* The first call puts the cursor on the list of files, the next one
+   notes the name the box holds. */
+std::string &name_seen()
+{
+    static std::string seen;
+    return seen;
+}
+int to_files_then_look()
+{
+    static bool moved = false;
+    if (!moved) {
+        moved = true;
+        sm_n_gofield("filelist");
+        return 0;
+    }
+    moved = false;
+    const char *p = sm_n_fptr("wild");
+    name_seen() = p ? p : "";
+    name_seen().erase(name_seen().find_last_not_of(' ') + 1);
+    return 0;
+}
+
+TEST_F(FileboxRun, EnteringTheListOfFilesTakesTheFileAsTheName)
+{
+    std::ofstream(dir / "b.txt") << "b";
+    const BuiltinRow rows[] = {{"fbx_look()", builtin_fn(to_files_then_look), CALL_PROTO}};
+    builtins_install(rows);
+    validation_bridge_set(installed_func_lookup, installed_func_call);
+    windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_look()")); };
+    struct Case {
+        int options;
+        const char *name;
+    } cases[] = {{FB_OPEN, "a.txt"}, {FB_NEW, "*.txt"}};
+    for (const Case &c : cases) {
+        name_seen().clear();
+        keys({QCTL, QCTL, EXIT});
+        char path[256] = {};
+        EXPECT_EQ(sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", c.options), 0);
+        EXPECT_EQ(name_seen(), c.name) << "options " << c.options;
     }
     validation_bridge_set(nullptr, nullptr);
 }

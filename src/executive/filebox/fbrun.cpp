@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fbpath.h"
+#include "inputstate.h"
 
 #include "korv/bitop.h"
 #include "korv/display.h"
@@ -31,6 +32,7 @@
 #include "korv/model/fieldset.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -439,11 +441,27 @@ int fbx_directory(int, char *text, int, int flags)
     return 0;
 }
 
+/* The cursor entering a file of the list by the keyboard: its name goes
+   into "wild" (not for a new name, which the user types). */
+int fbx_filelist(int, char *text, int, int flags)
+{
+    if (!g_box || !(flags & K_ENTRY) || input_state().last_key == MOUS || (g_box->options & FB_NEW))
+        return 0;
+    std::string file = trimmed(text);
+    if (file.empty())
+        return 0;
+    sm_n_putfield("wild", file.c_str());
+    sm_n_bitop("wild", BIT_CLR, N_MDT);
+    return 0;
+}
+
 enum { LIST_FIELD_FUNCTIONS = 15 };
 using field_fn = int (*)(int, char *, int, int);
 FNC_ENTRY field_functions[] = {
     {const_cast<char *>("fbx_wild"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_wild)), 0, 0, 0, 0},
     {const_cast<char *>("fbx_directory"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_directory)), 0, 0, 0,
+     0},
+    {const_cast<char *>("fbx_filelist"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_filelist)), 0, 0, 0,
      0},
 };
 

@@ -500,6 +500,10 @@ wait_for "notes.txt"
 keys '*.dat' Tab
 wait_for "data.dat"
 ! screen_text | grep -qF "notes.txt" || fail "Tab after a new pattern still lists notes.txt"
+# Tab on past the directories (a stop each) to the list of files: the file
+# under the cursor is the name.
+tabs 10
+wait_for "File name  data.dat"
 keys Escape
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "Export the customer" && break

@@ -1,6 +1,5 @@
 /*
- * menujoin.h - the menu system joined to the layers that reach it through
- * their cells.
+ * menujoin.h - the menu functions joined to QPL as builtins.
  */
 #ifndef KORV_MAIN_MENUJOIN_H
 #define KORV_MAIN_MENUJOIN_H

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "keys_fixture.h"
+#include "korv/display/display.h"
+#include "korv/display/window.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
@@ -99,19 +101,18 @@ class MouseBorder : public KeysTest {
 } // namespace
 
 namespace {
-/* Viewports the window-size mode sets: line, column, lines, columns. */
-std::vector<std::vector<int>> &viewports()
+/* Where a window shows on the display: line, column, lines, columns. */
+std::vector<int> shown(const SCREEN_REC *s)
 {
-    static std::vector<std::vector<int>> v;
-    return v;
+    return {s->origin_line + s->vp_top, s->origin_column + s->vp_left, s->vp_bottom - s->vp_top + 1,
+            s->vp_right - s->vp_left + 1};
 }
 
 TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
 {
-    auto saved = window_cells().viewport;
-    window_cells().viewport = [](int line, int column, int lines, int columns, int, int) {
-        viewports().push_back({line, column, lines, columns});
-    };
+    bell_terminal();
+    line_draw_init();
+    display_init();
     struct Case {
         const char *what;
         MOUSE_REPORT press, drag;
@@ -121,20 +122,18 @@ TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
     const Case cases[] = {
         {"the top border moves it", held_at(3, 15), held_at(5, 19), {5, 14, 6, 20}},
         {"the bottom right corner resizes it", held_at(8, 29), held_at(10, 32), {3, 10, 8, 23}},
-        {"a press inside the window changes nothing", held_at(5, 15), held_at(6, 19), {}},
+        {"a press inside the window changes nothing", held_at(5, 15), held_at(6, 19), {3, 10, 6, 20}},
     };
     for (const Case &c : cases) {
-        viewports().clear();
-        ScreenBuilder b(6, 20);
+        ScreenBuilder b(10, 30);
         b.widget(2, 2, 6, "field");
         SCREEN_REC *s = b.screen();
-        s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
         s->screen_id = 3;
         model().current_screen = s;
         screen_name_index_build(s);
         s->border_style = 0x80;
-        s->origin_line = 3;
-        s->origin_column = 10;
+        sm_viewport(3, 10, 6, 20, 0, 0);
+        ASSERT_EQ(shown(s), (std::vector<int>{3, 10, 6, 20})) << c.what;
         sm_gofield(1);
         MOUSE_REPORT release = c.drag;
         release.buttons[0] = 0;
@@ -144,15 +143,10 @@ TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
         driver.type("\x1c\x1c\x1c\x1d");
         while (sm_input(0) != KEY_QUIT) {
         }
-        if (c.last.empty())
-            EXPECT_TRUE(viewports().empty()) << c.what;
-        else if (!viewports().empty())
-            EXPECT_EQ(viewports().back(), c.last) << c.what;
-        else
-            ADD_FAILURE() << c.what << ": no viewport was set";
+        EXPECT_EQ(shown(s), c.last) << c.what;
         model().current_screen = nullptr;
     }
-    window_cells().viewport = saved;
+    display_reset();
 }
 } // namespace
 
@@ -278,19 +272,11 @@ TEST_F(MouseBorder, AResizeFromTheKeyboardResizesTheScreenAtTheEnd)
 } // namespace
 
 namespace {
-/* Column offsets the window-size mode sets. */
-std::vector<int> &column_offsets()
-{
-    static std::vector<int> v;
-    return v;
-}
-
 TEST_F(MouseBorder, TheBottomBorderScrollsTheScreenAcross)
 {
-    auto saved = window_cells().viewport;
-    window_cells().viewport = [](int, int, int, int, int, int offset_column) {
-        column_offsets().push_back(offset_column);
-    };
+    bell_terminal();
+    line_draw_init();
+    display_init();
     ScreenBuilder b(6, 40);
     b.widget(2, 2, 6, "field");
     SCREEN_REC *s = b.screen();
@@ -313,12 +299,12 @@ TEST_F(MouseBorder, TheBottomBorderScrollsTheScreenAcross)
     driver.type("\x1c\x1c\x1c\x1d");
     while (sm_input(0) != KEY_QUIT) {
     }
-    ASSERT_FALSE(column_offsets().empty());
-    /* Near the right end: the last twenty columns show (the border, then
-       twenty hidden columns to the left). */
-    EXPECT_EQ(column_offsets().back(), 21);
-    window_cells().viewport = saved;
-    column_offsets().clear();
+    /* Near the right end: the last twenty columns show, in the same place
+       on the display. */
+    EXPECT_EQ(s->vp_left, 20);
+    EXPECT_EQ(shown(s), (std::vector<int>{3, 10, 6, 20}));
+    model().current_screen = nullptr;
+    display_reset();
 }
 } // namespace
 
@@ -420,20 +406,11 @@ TEST_F(MouseBorder, TheSystemMenuBoxOfABorderOpensTheSystemMenu)
 } // namespace
 
 namespace {
-/* Where the window-size mode last put each window: line and column. */
-std::map<SCREEN_REC *, std::pair<int, int>> &placed()
-{
-    static std::map<SCREEN_REC *, std::pair<int, int>> p;
-    return p;
-}
-
 TEST_F(MouseBorder, NextWindowGoesOnWithTheSiblingWindowInMoveMode)
 {
-    auto saved = window_cells().viewport;
-    placed().clear();
-    window_cells().viewport = [](int line, int column, int, int, int, int) {
-        placed()[model().current_screen] = {line, column};
-    };
+    bell_terminal();
+    line_draw_init();
+    display_init();
     MemoryForms forms;
     ASSERT_TRUE(forms.add("a", 6, 20));
     ASSERT_TRUE(forms.add("b", 6, 20));
@@ -442,7 +419,7 @@ TEST_F(MouseBorder, NextWindowGoesOnWithTheSiblingWindowInMoveMode)
     ASSERT_EQ(sm_r_window("b", 10, 40), 0);
     SCREEN_REC *b = model().current_screen;
     b->flags |= SF_SIBLING; /* opened as a's sibling */
-    /* Placed where they were asked for (the display has not started). */
+    /* Placed where they were asked for. */
     a->origin_line = 2, a->origin_column = 10;
     b->origin_line = 10, b->origin_column = 40;
     int a_line = a->origin_line, a_column = a->origin_column, b_line = b->origin_line, b_column = b->origin_column;
@@ -452,10 +429,10 @@ TEST_F(MouseBorder, NextWindowGoesOnWithTheSiblingWindowInMoveMode)
         sm_ungetkey(key);
     EXPECT_EQ(sm_winsize(), 0);
     EXPECT_EQ(model().current_screen, a) << "the sibling came up";
-    EXPECT_EQ(placed()[b], std::make_pair(b_line, b_column - 1));
-    EXPECT_EQ(placed()[a], std::make_pair(a_line + 1, a_column));
-    window_cells().viewport = saved;
+    EXPECT_EQ(shown(b), (std::vector<int>{b_line, b_column - 1, 6, 20}));
+    EXPECT_EQ(shown(a), (std::vector<int>{a_line + 1, a_column, 6, 20}));
     MemoryForms::close_all();
+    display_reset();
 }
 
 TEST_F(MouseBorder, WinsizeNextBringsUpTheSiblingAndStops)

@@ -30,6 +30,7 @@
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"
@@ -52,13 +53,14 @@ void after_start_up_reset()
     message_cells() = MessageCells{};
 }
 
-/* The menu system's cells that its own join fills. */
-TEST(Cells, TheMenuSystemIsJoined)
+/* Keys reach the menu system once start-up has installed its dispatcher. */
+TEST(Cells, TheMenuSystemIsReachedAfterItsStart)
 {
     installers_run();
-    EXPECT_NE(key_cells().menu_dispatch, nullptr);
-    EXPECT_NE(exec_cells().menus_start, nullptr);
-    EXPECT_NE(exec_cells().system_item, nullptr);
+    EXPECT_FALSE(menus_reachable());
+    startup_cells().menu_dispatcher_init();
+    EXPECT_TRUE(menus_reachable());
+    menu_state_reset();
     after_start_up_reset();
 }
 

@@ -29,7 +29,7 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
     startup_cells().menu_dispatcher_init();
     ASSERT_GE(sm_l_open(KORV_SYSLIB), 0);
     ASSERT_EQ(startup_cells().menu_script_load(MNL_APPLIC, "smsysmen"), 0);
-    exec_cells().menus_start();
+    menu_system_start();
     EXPECT_EQ(menu_shown_scope(), MNS_SYSTEM);
     const struct {
         int key;
@@ -39,9 +39,9 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
         EXPECT_EQ(menu_key_translate(row.key), QCTL) << row.control;
         EXPECT_STREQ(ctrl_string_for_key(QCTL), row.control);
     }
-    EXPECT_EQ(exec_cells().system_item("sm_database", 1), 0);
-    EXPECT_EQ(exec_cells().system_item("sm_database", 0), 1);
-    EXPECT_EQ(exec_cells().system_item("absent", 1), -1);
+    EXPECT_EQ(menu_system_item("sm_database", 1), 0);
+    EXPECT_EQ(menu_system_item("sm_database", 0), 1);
+    EXPECT_EQ(menu_system_item("absent", 1), -1);
     model().cells.vp_resize_menu(0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
     EXPECT_EQ(menu_key_translate(SPF(9)), SPF(9)) << "an inactive item has no accelerator";

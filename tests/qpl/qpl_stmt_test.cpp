@@ -5,6 +5,7 @@
 #include "korv/foundation/options.h"
 #include "korv/foundation/termout.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/display/status.h"
@@ -202,31 +203,32 @@ TEST_F(QplTest, ShellWaitsForAKeyUnlessForTheWeb)
     static int web = 0;
     message_cells().in_web = [] { return web; };
     /* what the message sees: the screen, the message-window option, the
-       display and window lists and the menu hooks */
+       display and window lists and whether keys reach the menus */
     struct Seen {
         SCREEN_REC *screen, *display_top, *stack_base;
         int message_window;
-        bool key_dispatch, window_dispatch, char_menu;
+        bool menus, window_menus;
     };
     static std::vector<Seen> seen;
     seen.clear();
+    /* the menu block a window would be given */
+    static EXT_BLOCK *window_menus = nullptr;
     install_single_hook(MESSAGE_FUNCTION_SLOT, reinterpret_cast<sm_func_t>(+[](int, char *, int) {
                             seen.push_back({model().current_screen, window_state().display_top,
                                             window_state().stack_base,
                                             sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY),
-                                            key_cells().menu_dispatch != nullptr,
-                                            window_cells().menu_dispatch != nullptr, key_cells().char_menu != nullptr});
+                                            menus_reachable(),
+                                            menu_screen_request(MENU_OP_EXT_ENSURE, &window_menus) != 0 ||
+                                                window_menus != nullptr});
                             return 1;
                         }));
     SCREEN_REC *screen = model().current_screen;
     ASSERT_NE(screen, nullptr);
     WindowState kept_windows = window_state();
-    KeyCells kept_keys = key_cells();
     window_state().display_top = screen;
     window_state().stack_base = screen;
-    key_cells().menu_dispatch = [](int) { return 0; };
-    key_cells().char_menu = [](int key) { return key; };
-    window_cells().menu_dispatch = [](int, EXT_BLOCK **) { return 0; };
+    sm_mncrinit6();
+    ASSERT_TRUE(menus_reachable());
     sm_option(MESSAGE_WINDOW_OPTION, 1);
     EXPECT_EQ(sm_shell("true", 1), 0);
     ASSERT_EQ(seen.size(), 1u);
@@ -234,21 +236,17 @@ TEST_F(QplTest, ShellWaitsForAKeyUnlessForTheWeb)
     EXPECT_EQ(seen[0].display_top, nullptr);
     EXPECT_EQ(seen[0].stack_base, nullptr);
     EXPECT_EQ(seen[0].message_window, 0);
-    EXPECT_FALSE(seen[0].key_dispatch);
-    EXPECT_FALSE(seen[0].window_dispatch);
-    EXPECT_FALSE(seen[0].char_menu);
+    EXPECT_FALSE(seen[0].menus);
+    EXPECT_FALSE(seen[0].window_menus) << "a window opens as if there were no menus";
     /* all come back */
     EXPECT_EQ(model().current_screen, screen);
     EXPECT_EQ(window_state().display_top, screen);
     EXPECT_EQ(window_state().stack_base, screen);
-    EXPECT_NE(key_cells().menu_dispatch, nullptr);
-    EXPECT_NE(key_cells().char_menu, nullptr);
-    EXPECT_NE(window_cells().menu_dispatch, nullptr);
+    EXPECT_TRUE(menus_reachable());
     EXPECT_EQ(sm_option(MESSAGE_WINDOW_OPTION, OPTION_READ_ONLY), 1);
     window_state().display_top = kept_windows.display_top;
     window_state().stack_base = kept_windows.stack_base;
-    window_cells().menu_dispatch = kept_windows.cells.menu_dispatch;
-    key_cells() = kept_keys;
+    menu_state_reset();
     web = 1;
     EXPECT_EQ(sm_shell("true", 1), 0);
     EXPECT_EQ(seen.size(), 1u);

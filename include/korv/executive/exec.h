@@ -26,22 +26,13 @@ struct CTRL_ENTRY {
 struct ExecCells {
     /* The data-entry loop (sm_input). Empty: the next key is read. */
     int (*input)(int mode) = nullptr;
-    /* sm_mnutogl of the data-entry loop: previous mode or -1. */
-    int (*menu_toggle)(int request) = nullptr;
     /* Window stack: hand a saved viewport to the next open, move the cursor
        to a field. */
     void (*viewport_for_next)(const unsigned char viewport[6]) = nullptr;
     int (*gofield)(int field) = nullptr;
-    /* Menus: load the option and system menus at start; enable (1) or
-       disable (0) a system-menu item, answering the previous state (-1 when
-       unknown). */
-    void (*menus_start)() = nullptr;
-    int (*system_item)(const char *item, int enable) = nullptr;
-    /* Dialogs and services: message box, keyboard window sizing, the
-       shell (command, display active), QPL public modules, the Java event
+    /* Dialogs and services: message box, the shell (command, display active), QPL public modules, the Java event
        hook. */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
-    int (*winsize)() = nullptr;
     int (*shell)(const char *command, int display_active) = nullptr;
     int (*qpl_public)(const char *module) = nullptr;
     void (*java_event)(int request, SCREEN_REC *screen, int key) = nullptr;

@@ -48,12 +48,6 @@ struct KeyCells {
     /* QPL debugger hook: event, code, two values. */
     void (*debugger)(int event, int code, intptr_t value1, intptr_t value2) = nullptr;
 
-    /* Menu system: the character-mode menu handler (answers the key), whether a menu bar and that handler exist, whether
-       the character-mode menu bar is busy, and the menu dispatcher. */
-    int (*char_menu)(int request) = nullptr;
-    int (*menu_bar_present)() = nullptr;
-    int (*menu_bar_busy)() = nullptr;
-    int (*menu_dispatch)(int request) = nullptr;
     /* Field-event hook of the transaction manager: request only. */
     int (*field_event)(int request) = nullptr;
 

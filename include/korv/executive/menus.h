@@ -218,6 +218,12 @@ void menu_script_free(MENU_SCRIPT *script);
    entry points, leaves it. */
 int menu_send(int operation, int value, void *data);
 int menu_request(int operation, int value, void *data);
+/* Keys and windows reach the menus once the dispatcher is installed,
+   unless they are suspended: while a command's message waits for its
+   key, no menu may take that key. menus_suspend answers the state it
+   replaced. */
+bool menus_reachable();
+bool menus_suspend(bool on);
 /* A screen's chain given its menu block: 0, -3 without a dispatcher. */
 int menu_ext_ensure_chain(EXT_BLOCK **chain);
 /* The popup installed for a widget removed. */

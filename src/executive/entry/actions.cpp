@@ -13,7 +13,7 @@
 
 #include "entrycells.h"
 #include "fieldpos.h"
-#include "inputloop.h"
+#include "exitstep.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"

@@ -7,6 +7,7 @@
 #include "actions.h"
 #include "entrycells.h"
 #include "fieldpos.h"
+#include "exitstep.h"
 #include "inputloop.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/options.h"

@@ -42,7 +42,6 @@ void data_entry_install()
 {
     ExecCells &x = exec_cells();
     x.input = sm_input;
-    x.menu_toggle = sm_mnutogl;
     key_cells().last_input_key = last_key;
     EditCells &ed = edit_state().cells;
     ed.off_gofield = sm_off_gofield;

@@ -16,9 +16,4 @@ int mode_start_field(int search);
 /* Routing byte of a key, ALT keys routed as the key without ALT and SHIFT. */
 int key_route_byte(int key);
 
-/* Field exit and group exit with the entered level left behind them; the
-   processing's result. */
-int field_exit_step(int context, int validate);
-int group_exit_step(int context, int validate);
-
 #endif

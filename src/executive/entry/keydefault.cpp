@@ -5,6 +5,7 @@
  */
 #include "entrycells.h"
 #include "fieldpos.h"
+#include "exitstep.h"
 #include "inputloop.h"
 #include "keyedit.h"
 #include "korv/wsrequests.h"
@@ -15,6 +16,7 @@
 #include "korv/executive/zoom.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/wsmode.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
@@ -280,7 +282,7 @@ int input_key_default(KEY_EVENT *ev)
             return KH_HANDLED;
         sm_mnutogl(3);
         return KH_REFUSE;
-    case VWPT: return window_action(ev, exec_cells().winsize);
+    case VWPT: return window_action(ev, sm_winsize);
     case CYCL: return window_action(ev, services().window_rotate);
     case BOFD:
     case EOFD: return act(actions().field_data_begin_end, key);

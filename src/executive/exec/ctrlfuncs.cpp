@@ -18,6 +18,7 @@
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/wsmode.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/installed.h"
@@ -131,11 +132,7 @@ int goform_dialog(std::string &name)
    attribute; null clears it. */
 void status_text(const char *text) { sm_setbkstat(text, STATUS_ATTR); }
 
-int system_item(const char *item, int enable)
-{
-    auto set = exec_cells().system_item;
-    return set ? set(item, enable) : -1;
-}
+int system_item(const char *item, int enable) { return menu_system_item(item, enable); }
 
 } // namespace
 
@@ -284,8 +281,7 @@ extern "C" int qm_mnutogl(char *text)
 {
     char c = *after_name(text);
     int request = (c == 'M' || c == 'm') ? TOGGLE_MENU : (c == 'O' || c == 'o') ? TOGGLE_FIELDS : TOGGLE_SWITCH;
-    if (auto toggle = exec_cells().menu_toggle)
-        toggle(request);
+    sm_mnutogl(request);
     SCREEN_REC *s = current();
     FORM_STACK_ENTRY *top = exec_state().top;
     if (top && s && (s->flags & SF_FORM))
@@ -296,8 +292,7 @@ extern "C" int qm_mnutogl(char *text)
 
 extern "C" int qm_winsize(void)
 {
-    auto winsize = exec_cells().winsize;
-    return winsize ? winsize() : -1;
+    return sm_winsize();
 }
 
 extern "C" void sm_sleep(char *seconds)

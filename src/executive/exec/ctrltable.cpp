@@ -20,6 +20,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/foundation.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model/modelstate.h"
@@ -38,7 +39,7 @@ CTRL_ENTRY DEFAULT_TABLE[] = {
     {0, nullptr, nullptr},
 };
 
-bool menus_installed() { return key_cells().menu_dispatch != nullptr; }
+bool menus_installed() { return menus_reachable(); }
 
 int rows_of(const CTRL_ENTRY *table)
 {

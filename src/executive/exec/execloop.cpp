@@ -12,6 +12,7 @@
 #include "korv/executive.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -243,8 +244,8 @@ extern "C" int sm_jtop(const char *name) { return exec_start(name, 0); }
 
 int exec_start(const char *name, int flags)
 {
-    if (auto menus = exec_cells().menus_start)
-        menus();
+    if (menus_reachable())
+        menu_system_start();
     if (auto hook = key_cells().debugger)
         hook(DBG_EXEC_START, 0, reinterpret_cast<intptr_t>(name), 0);
     if (!(flags & EXEC_NO_OPEN) && name && *name) {

@@ -18,6 +18,7 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
 #include "korv/executive/keycodes.h"
+#include "korv/executive/wsmode.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/installed.h"
@@ -208,8 +209,7 @@ bool help_loop(SCREEN_REC *help, Kind kind, FIELD_REC *copy_back, std::string *v
                 continue;
             }
             if (key == VWPT) {
-                if (auto size = exec_cells().winsize)
-                    size();
+                sm_winsize();
                 continue;
             }
             if (key == CYCL) {

@@ -4,8 +4,8 @@
  */
 #include "helpstate.h"
 
-#include "korv/executive/exec.h"
 #include "korv/executive/help.h"
+#include "korv/executive/menus.h"
 
 namespace {
 const char *const OPTIONS_ITEM = "sm_options";
@@ -24,8 +24,7 @@ int help_state_save()
     HelpState &now = r.now;
     /* Help screens can change system settings; the options item is off
        while help runs. */
-    auto item = exec_cells().system_item;
-    now.options_enabled = item && item(OPTIONS_ITEM, DISABLE) == ENABLE;
+    now.options_enabled = menu_system_item(OPTIONS_ITEM, DISABLE) == ENABLE;
     r.saved.push_back(now);
     now.level = 0;
     return static_cast<int>(r.saved.size());
@@ -39,8 +38,7 @@ void help_state_restore(int token)
     r.now = r.saved[static_cast<size_t>(token - 1)];
     r.saved.resize(static_cast<size_t>(token - 1));
     if (r.now.options_enabled)
-        if (auto item = exec_cells().system_item)
-            item(OPTIONS_ITEM, ENABLE);
+        menu_system_item(OPTIONS_ITEM, ENABLE);
 }
 
 int help_level() { return help_now().level; }

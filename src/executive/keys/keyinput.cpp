@@ -12,6 +12,7 @@
 #include "korv/display.h"
 #include "korv/display/display_install.h"
 #include "korv/display/status.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive/menus.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
@@ -50,7 +51,6 @@ bool menus_for_screen()
 
 bool routed(int key, int bit) { return (key_routing(key) & bit) != 0; }
 
-int call_menu_bool(int (*fn)()) { return fn ? fn() : 0; }
 
 /* The keyboard source may give a raw key within the wait. */
 bool raw_ready(int wait)
@@ -154,10 +154,11 @@ int menu_keys(int key, bool *changed)
 {
     KeyCells &c = key_cells();
     bool modal = key_modal_state() != 0;
-    bool no_menu = !call_menu_bool(c.menu_bar_present) || !c.char_menu;
+    bool menus = menus_reachable();
+    bool no_menu = !menus || !char_menu_bar_present();
     if (key == MNBR && routed(MNBR, EXECUTE)) {
-        if (!call_menu_bool(c.menu_bar_busy) && !modal && !no_menu && menus_for_screen()) {
-            key = c.char_menu(CHAR_MENU_BAR);
+        if (!char_menu_open() && !modal && !no_menu && menus_for_screen()) {
+            key = char_menu_request(CHAR_MENU_BAR);
             *changed = key != MNBR;
         } else if (modal || no_menu) {
             return 0;
@@ -165,24 +166,24 @@ int menu_keys(int key, bool *changed)
     }
     if (key == POPUP_MENU) {
         bool centred = !menus_for_screen();
-        if (call_menu_bool(c.menu_bar_busy) || modal || no_menu || centred) {
+        if (char_menu_open() || modal || no_menu || centred) {
             ws_hook_fn ws = foundation_cells().ws_hook;
-            if (c.menu_dispatch && ws && !modal) {
+            if (menus && ws && !modal) {
                 ws(WSR_MENU_POPUP, 0, nullptr);
                 return 0;
             }
             if (no_menu || modal)
                 return 0;
         } else {
-            key = c.char_menu(CHAR_MENU_POPUP);
+            key = char_menu_request(CHAR_MENU_POPUP);
             *changed = key != POPUP_MENU;
         }
     }
     bool sft = (key & FK_KIND_MASK & ~(QK_SHFT_2 | QK_CTRL_2 | QK_ALT_2)) == FK_SFT && (key & QK_FKEY) &&
                !(key & (QK_CTRL_2 | QK_ALT_2));
     if ((key == SFTS && routed(SFTS, EXECUTE)) || sft) {
-        if (key == SFTS && c.menu_dispatch)
-            c.menu_dispatch(MENU_SOFTKEYS_SWITCHED);
+        if (key == SFTS && menus)
+            menu_request(MENU_SOFTKEYS_SWITCHED, 0, nullptr);
         if (c.field_event)
             c.field_event(FIELD_EVENT_SOFTKEYS);
         if (key == SFTS)
@@ -198,14 +199,13 @@ bool immediate_key(int key)
 {
     if (key < KEY_NAMED_FIRST || key > KEY_NAMED_LAST || !routed(key, EXECUTE))
         return true;
-    KeyCells &c = key_cells();
     switch (key) {
     case INS: insert_mode_toggle(); break;
     case LP: display_screen_print(); break;
     case REFR: sm_rescreen(); break;
     case SFTS:
-        if (c.menu_dispatch)
-            c.menu_dispatch(MENU_SOFTKEYS_SWITCHED);
+        if (menus_reachable())
+            menu_request(MENU_SOFTKEYS_SWITCHED, 0, nullptr);
         break;
     case DBUG: debugger(DBG_KEY_BREAK, key_stack_count(), 0, 0); break;
     case ADDM: add_mode_toggle(); break;

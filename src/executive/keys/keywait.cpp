@@ -9,6 +9,7 @@
 #include "keytimers.h"
 #include "korv/wsrequests.h"
 #include "korv/display/display_install.h"
+#include "korv/executive/charmenu.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
@@ -54,8 +55,7 @@ int key_wait(int first, int interval)
             return source;
         int slice = timeouts_slice(interval);
         source = key_source_ready(first, slice);
-        KeyCells &c = key_cells();
-        bool bar_active = c.menu_bar_busy && c.menu_bar_busy();
+        bool bar_active = char_menu_open() != 0;
         if (!(key_inxform() && bar_active)) {
             int pushed = key_stack_count();
             timeouts_process(slice, source != 0);

@@ -31,6 +31,19 @@ int menu_request(int operation, int value, void *data)
     }
 }
 
+bool menus_reachable()
+{
+    const MenuState &st = menu_state();
+    return st.dispatcher && !st.suspended;
+}
+
+bool menus_suspend(bool on)
+{
+    bool was = menu_state().suspended;
+    menu_state().suspended = on;
+    return was;
+}
+
 int menu_send(int operation, int value, void *data)
 {
     MenuState &st = menu_state();
@@ -455,6 +468,9 @@ int menu_system_item(const char *item, int enable)
 
 int menu_screen_request(int operation, EXT_BLOCK **chain)
 {
+    /* Suspended menus let a window open as if there were none. */
+    if (menu_state().suspended)
+        return 0;
     if (operation == MENU_OP_EXT_ENSURE)
         return menu_ext_ensure_chain(chain);
     return menu_request(operation, 0, chain);

@@ -24,6 +24,7 @@ struct MenuState {
     int serial = 0;                                 /* number of the next installation */
     unsigned char mnemonics[MENU_MNEMONIC_TABLE] = {}; /* 0 none, 1 active, 2 inactive item */
     MENU_POPUP_AT popup = {};                       /* the popup asked for at the cursor */
+    bool suspended = false;                         /* keys and windows reach no menu */
     MenuCells cells;                                /* the character menu display above */
 };
 MenuState &menu_state();

@@ -63,12 +63,9 @@ WS_GEOMETRY geometry_of(const SCREEN_REC *s)
 
 void apply(const SCREEN_REC *s, const WS_GEOMETRY &g)
 {
-    auto viewport = window_cells().viewport;
-    if (!viewport)
-        return;
     int b = (s->border_style & BORDER_ON_BIT) ? 1 : 0;
-    viewport(g.lines.first, g.columns.first, g.lines.last - g.lines.first + 1, g.columns.last - g.columns.first + 1,
-             g.lines.first - g.lines.origin + b, g.columns.first - g.columns.origin + b);
+    sm_viewport(g.lines.first, g.columns.first, g.lines.last - g.lines.first + 1, g.columns.last - g.columns.first + 1,
+                g.lines.first - g.lines.origin + b, g.columns.first - g.columns.origin + b);
 }
 
 enum { MARKER_CHAR = '*', MARKER_ATTR = 135 };

@@ -7,7 +7,7 @@
 
 #include "korv/display.h"
 #include "korv/emsg.h"
-#include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
@@ -30,9 +30,7 @@ struct ShellAside {
     SCREEN_REC *screen = model().current_screen;          /* the current screen */
     SCREEN_REC *display_top = window_state().display_top; /* the display list */
     SCREEN_REC *stack_base = window_state().stack_base;   /* the window list */
-    int (*key_dispatch)(int) = key_cells().menu_dispatch; /* the menu dispatcher, as keys reach it */
-    int (*window_dispatch)(int, EXT_BLOCK **) = window_cells().menu_dispatch; /* ... and windows */
-    int (*char_menu)(int) = key_cells().char_menu;        /* the character-mode menu display */
+    bool menus_suspended = menus_suspend(true);            /* keys and windows reached no menu */
     int message_window = sm_option(OPT_MESSAGE_WINDOW, 0); /* the MESSAGE_WINDOW option */
 
     ShellAside()
@@ -40,16 +38,11 @@ struct ShellAside {
         model().current_screen = nullptr;
         window_state().display_top = nullptr;
         window_state().stack_base = nullptr;
-        key_cells().menu_dispatch = nullptr;
-        window_cells().menu_dispatch = nullptr;
-        key_cells().char_menu = nullptr;
     }
     ~ShellAside()
     {
         sm_option(OPT_MESSAGE_WINDOW, message_window);
-        key_cells().char_menu = char_menu;
-        window_cells().menu_dispatch = window_dispatch;
-        key_cells().menu_dispatch = key_dispatch;
+        menus_suspend(menus_suspended);
         window_state().stack_base = stack_base;
         window_state().display_top = display_top;
         model().current_screen = screen;

@@ -16,8 +16,11 @@
  * characters, shifting within its length), "validation" (the name of its validation
  * function or QPL procedure), "help" (the help screen the HELP key opens
  * there), "java_tag" (the name of its Java handler class, for the handler
- * factory), "control" (a push button's control string) and "double_click"
- * (the control string a double click on it runs); a screen's own
+ * factory), "control" (a push button's control string), "double_click"
+ * (the control string a double click on it runs) and "return_key" (the key
+ * a menu item returns when chosen: a key name such as "CLWIN", or "PF1"..
+ * "PF24", "SPF1".."SPF24", which makes the widget a menu item); a
+ * screen's own
  * "help" is opened where its field has none. "sync_groups" lists
  * synchronised-scrolling groups, each a "name" and its "members" (names of scrolling arrays with the same number of
  * elements), which then scroll as the rows of one table. "type": "list"
@@ -169,6 +172,11 @@ enum { SCREEN_EXIT_FUNCTION = 7, SCREEN_ENTRY_FUNCTION = 37, TITLE_EDIT = 36 };
 enum { WT_SINGLE_LINE = 2, COLUMN_TITLE_EDIT = 92, CLICK_ACTION_EDIT = 113, CLICK_SORT = 1 };
 /* A widget's double-click control string. */
 enum { DOUBLE_CLICK_EDIT = 101 };
+/* The key a menu item returns when it is chosen (16 bits, high byte first). */
+enum { RETURN_KEY_EDIT = 39 };
+
+int key_code(const std::string &name);
+int accel_key(const json &a);
 
 WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
 {
@@ -183,6 +191,9 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         spec.flags[0] = FILTER_DIGITS;
     if (w.value("protected", false))
         spec.flags[2] = PROTECT_ENTRY_TAB;
+    /* A menu item: chosen rather than typed into. */
+    if (w.contains("return_key"))
+        spec.flags[1] = FB1_MENU;
     WIDGET_REC *widget = widget_build(screen, spec);
     if (!widget)
         fail("widget_build");
@@ -261,6 +272,14 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     }
     if (w.contains("name") && edit_put_text(obj_ext_chain(widget), NAMED, w.at("name").get<std::string>().c_str()) != 0)
         fail("edit_put_text");
+    if (w.contains("return_key")) {
+        std::string name = w.at("return_key").get<std::string>();
+        bool function_key = name.rfind("PF", 0) == 0 || name.rfind("SPF", 0) == 0;
+        int key = function_key ? accel_key(w.at("return_key")) : key_code(name);
+        const unsigned char bytes[] = {static_cast<unsigned char>(key >> 8), static_cast<unsigned char>(key & 0xFF)};
+        if (edit_put(obj_ext_chain(widget), RETURN_KEY_EDIT, bytes, sizeof bytes) != 0)
+            fail("return key");
+    }
     if (w.contains("validation") &&
         edit_put_text(obj_ext_chain(widget), FIELD_FUNCTION, w.at("validation").get<std::string>().c_str()) != 0)
         fail("validation function");

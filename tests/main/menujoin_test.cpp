@@ -19,7 +19,10 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
+#include "korv/display/display.h"
+#include "korv/termfiles.h"
 #include "memory_forms.h"
+#include "scripted_driver.h"
 
 namespace {
 
@@ -108,6 +111,48 @@ TEST(MenuJoin, TheGoToFormDialogOpensTheScreenTypedThere)
         }
     }
     sm_l_close_all();
+    exec_reset();
+    model_reset();
+    startup_reset();
+}
+
+/* SYSMN opens the system library's "sysmenu" over the current window; a
+ * chosen item gives its key to what runs after the menu closes (Close:
+ * CLWIN), an item the window cannot use only closes the menu (Next, for a
+ * window without siblings). */
+TEST(MenuJoin, TheSystemMenuOpensAndItsItemsGiveTheirKeys)
+{
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    line_draw_init();
+    display_init();
+    ASSERT_GE(sm_l_open(KORV_SYSLIB), 0);
+    const struct {
+        const char *what;
+        std::vector<int> keys; /* read after SYSMN */
+        int answer;            /* what sm_input answers */
+    } cases[] = {
+        {"Close", {DARR, DARR, DARR, DARR, NL}, CLWIN},
+        {"Next, unavailable", {DARR, DARR, DARR, NL}, EXIT},
+    };
+    for (const auto &c : cases) {
+        MemoryForms forms;
+        ASSERT_TRUE(forms.add("w", 6, 20));
+        ASSERT_EQ(sm_r_window("w", 3, 10), 0);
+        SCREEN_REC *w = model().current_screen;
+        std::vector<int> keys{SYSMN};
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        /* ends the menu, had no item answered; read by the window after it */
+        keys.push_back(EXIT);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            sm_ungetkey(*it);
+        EXPECT_EQ(sm_input(IN_AUTO), c.answer) << c.what;
+        ASSERT_EQ(model().current_screen, w) << c.what << ": the menu closed";
+        MemoryForms::close_all();
+    }
+    sm_l_close_all();
+    display_reset();
     exec_reset();
     model_reset();
     startup_reset();

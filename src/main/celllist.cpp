@@ -60,36 +60,29 @@
 #include "korv/props/cells.h"
 #include "korv/props/grid.h"
 #include "korv/qpl.h"
-#include "korv/qpl/qplhooks.h"
 #include "korv/qdb/qdbcells.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmstart.h"
-#include "qpljoin.h"
 #include "tmjoin.h"
 
 void cell_list_fill()
 {
 #define CELL(boundary, slot, provider) slot = provider;
-#define DOWN(boundary, slot, provider) slot = provider;
 #define ABSENT(boundary, slot, reason)
 #include "cells.def"
 #undef CELL
-#undef DOWN
 #undef ABSENT
 }
 
 namespace {
 const CELL_ROW k_rows[] = {
 #define CELL(boundary, slot, provider)                                                                         \
-    {boundary, #slot, #provider, true, false, [] { return slot == provider; }, [] { slot = provider; }},
-#define DOWN(boundary, slot, provider)                                                                         \
-    {boundary, #slot, #provider, true, true, [] { return slot == provider; }, [] { slot = provider; }},
-#define ABSENT(boundary, slot, reason) {boundary, #slot, reason, false, false, [] { return slot == nullptr; }, [] {}},
+    {boundary, #slot, #provider, true, [] { return slot == provider; }, [] { slot = provider; }},
+#define ABSENT(boundary, slot, reason) {boundary, #slot, reason, false, [] { return slot == nullptr; }, [] {}},
 #include "cells.def"
 #undef CELL
-#undef DOWN
 #undef ABSENT
-    {nullptr, nullptr, nullptr, false, false, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, false, nullptr, nullptr},
 };
 } // namespace
 

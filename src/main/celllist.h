@@ -10,7 +10,6 @@ struct CELL_ROW {
     const char *slot;     /* the slot as the list writes it */
     const char *provider; /* the provider, or why it is absent */
     bool built;           /* the provider is in this build */
-    bool downward;        /* the provider is not above: to become a direct call */
     bool (*as_listed)();  /* the slot holds its provider (built) or is empty */
     void (*fill)();       /* puts the provider in the slot */
 };

@@ -5,7 +5,10 @@
  */
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +83,35 @@ TEST(Cells, EveryListedCellHoldsItsProviderAfterStartUp)
     EXPECT_GT(rows, 0);
     EXPECT_EQ(wrong, "");
     after_start_up_reset();
+}
+
+/* Every cell of the list lets a lower layer reach a higher one: the rank of
+ * the layer left of "<-" is below that of the layer right of it, in the
+ * layer order the include check uses. */
+TEST(Cells, EveryListedCellReachesUp)
+{
+    std::map<std::string, int> rank;
+    std::ifstream order(KORV_SOURCE_DIR "/tools/layers/layers.txt");
+    ASSERT_TRUE(order.good());
+    for (std::string line; std::getline(order, line);) {
+        std::istringstream words(line);
+        int r;
+        std::string layer;
+        if (line.empty() || line[0] == '#' || !(words >> r >> layer))
+            continue;
+        rank.emplace(layer, r);
+    }
+    std::string wrong;
+    for (const CELL_ROW *row = cell_list(); row->boundary; ++row) {
+        std::string b = row->boundary;
+        size_t arrow = b.find(" <- ");
+        std::string lower = b.substr(0, arrow), higher = arrow == std::string::npos ? "" : b.substr(arrow + 4);
+        if (!rank.count(lower) || !rank.count(higher))
+            wrong += "\n  unknown layer: " + b + " (" + row->slot + ")";
+        else if (rank[lower] >= rank[higher])
+            wrong += "\n  not upward: " + b + " (" + row->slot + ")";
+    }
+    EXPECT_EQ(wrong, "");
 }
 
 /* The data-entry loop's insert mode is the one sm_inquire answers, and the

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "installers.h"
-#include "qpljoin.h"
 #include "screen_builder.h"
 #include "korv/executive.h"
 #include "korv/install.h"
@@ -70,7 +69,6 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_NE(message_cells().getkey, nullptr);
     /* QPL's message and query statements reach the display. */
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
-    EXPECT_EQ(qpl_hooks().sql_bound, &qpl_sql_run_bound);
     EXPECT_EQ(prop_cells().bundle_max_count, &bundle_max_count);
     EXPECT_NE(qpl_hooks().bundle_send_parse, nullptr);
     EXPECT_NE(message_cells().in_web, nullptr);

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "qpljoin.h"
 #include "korv/dm.h"
 #include "korv/model/dataref.h"
 #include "korv/model/globals.h"
 #include "korv/qdb.h"
-#include "korv/qpl/qplhooks.h"
+#include "korv/qpl/sqlbound.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/qplscreen.h"
 #include "korv/qpl.h"
@@ -128,7 +127,6 @@ TEST(QplBoundSql, AValueNeverChangesTheStatement)
     /* The same from a QPL procedure: the database hook reads the prefix
        first, then the values travel beside the text. */
     qpl_install();
-    qpl_hooks().sql_bound = qpl_sql_run_bound;
     ScreenBuilder sb;
     model().current_screen = sb.screen();
     std::string module;

@@ -1,10 +1,14 @@
 /*
  * qpl_bind_test.cpp - plain references of SQL statements that stand where
- * a value goes reach the database as bind values, never as text.
+ * a value goes reach the database as bind values, never as text. The
+ * database manager below runs them on a scripted driver.
  */
+#include "korv/dm.h"
+#include "korv/dm/dmcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/model/colon.h"
-#include "korv/qpl/qplhooks.h"
+#include "korv/qpl/sqlbound.h"
+#include "mock_driver.h"
 #include "qplbind.h"
 #include "qpl_fixture.h"
 
@@ -12,12 +16,13 @@ namespace {
 /* What the database side saw. */
 struct DbSeen {
     std::vector<std::string> hook;   /* "operation:text" of the database hook */
-    int kind = -1;                   /* the kind of the bound run */
-    std::string bound;               /* the text handed with bind values */
-    std::vector<std::string> values; /* those values */
-    int answer = 0;                  /* what the bound run answers */
+    std::string bound;               /* the text the manager ran with bind values */
+    std::vector<std::string> values; /* the values the driver was handed */
 };
 DbSeen &db() { static DbSeen s; return s; }
+
+/* The manager's debugger events: a statement entered. */
+enum { DBG_CLASS_DM = 10, DBG_ENTER = 1 };
 
 class QplBind : public QplTest {
   protected:
@@ -25,22 +30,43 @@ class QplBind : public QplTest {
     {
         QplTest::SetUp();
         db() = DbSeen{};
+        mock_drivers_reset();
+        mock_engine_lookup() = dm_engine_find;
+        ASSERT_EQ(dm_dbi_init(), 0);
+        dm_dbi_init_2();
+        ASSERT_EQ(dm_init("e", mock_driver_fn(0), 0, ""), 0);
+        /* an engine that takes several connections, cursors and options */
+        DM_ENGINE *e = dm_engine_find("e");
+        ASSERT_NE(e, nullptr);
+        e->features |= DM_FEAT_MULTI_LOGON | DM_FEAT_MULTI_DECLARE;
+        e->max_cursors = 10;
+        e->conn_opt_mask = 0xff;
+        /* "c" the engine's default connection, "t" one a prefix names */
+        ASSERT_EQ(dm_dbms("DECLARE c CONNECTION FOR DATABASE d"), 0);
+        ASSERT_EQ(dm_dbms("DECLARE t CONNECTION FOR DATABASE d"), 0);
+        MockDriver &d = mock_driver(0);
+        d.actions[DM_REQ_COLUMN_COUNT] = [](DM_ENGINE *e) { return e->arg_index = 0, 0; };
+        d.actions[DM_REQ_BIND] = [](DM_ENGINE *e) {
+            db().values.push_back(static_cast<const char *>(static_cast<DM_BIND *>(e->arg_ptr)->data));
+            return 0;
+        };
+        dm_cells().debugger = [](int event, int sub, const char *text) {
+            if (event == DBG_CLASS_DM && sub == DBG_ENTER)
+                db().bound = text ? text : "";
+        };
+        /* the hook the statements reach first, in place of the manager's */
         dbi_hook_set([](int op, int, void *data) {
             if (op != DBI_COLON_FORMAT)
                 db().hook.push_back(std::to_string(op) + ":" + static_cast<char *>(data));
             return 0;
         });
-        qpl_hooks().sql_bound = [](int kind, const char *sql, const char *const *values, int count) {
-            db().kind = kind;
-            db().bound = sql;
-            db().values.assign(values, values + count);
-            return db().answer;
-        };
     }
     void TearDown() override
     {
+        dm_cells().debugger = nullptr;
+        dm_reset("e");
+        mock_drivers_reset();
         settings_reset(); /* the only way to empty the database hook */
-        qpl_hooks().sql_bound = nullptr;
         QplTest::TearDown();
     }
     /* Runs one statement in a procedure where v holds a quote, w an SQL
@@ -48,10 +74,11 @@ class QplBind : public QplTest {
     int run(const std::string &statement)
     {
         std::string text = "proc f()\n"
-                            "global v = \"x'y\", w = \"1 or 1=1\", tab = \"t\"\n" +
-                            statement + "\nreturn 3\n";
+                           "global v = \"x'y\", w = \"1 or 1=1\", tab = \"t\"\n" +
+                           statement + "\nreturn 3\n";
         EXPECT_EQ(qpl_screen_module_set(text.c_str()), 0) << text;
         db() = DbSeen{};
+        mock_driver(0).calls.clear();
         return sm_qplcall("f");
     }
 };
@@ -61,38 +88,56 @@ TEST_F(QplBind, ValuesTravelBesideTheText)
     using V = std::vector<std::string>;
     const struct {
         const char *statement;
-        const char *bound;
-        V values;
-        int kind = QPL_BOUND_SQL;
+        const char *bound;    /* the text the manager ran */
+        V values;             /* the values bound */
+        const char *prepared; /* the SQL the driver prepared, null when the manager refused */
+        const char *conn = "c";
     } cases[] = {
-        {"sql select a from t where b = :v", "select a from t where b = :v", V{"x'y"}},
-        {"sql select a from t where id=:w", "select a from t where id=:w", V{"1 or 1=1"}},
+        {"sql select a from t where b = :v", "select a from t where b = :v", V{"x'y"}, "select a from t where b = :v"},
+        {"sql select a from t where id=:w", "select a from t where id=:w", V{"1 or 1=1"}, "select a from t where id=:w"},
         {"sql delete from t where a <> :w and b like :v", "delete from t where a <> :w and b like :v",
-         V{"1 or 1=1", "x'y"}},
-        {"sql select a from :tab where n in (:w, :v)", "select a from t where n in (:w, :v)", V{"1 or 1=1", "x'y"}},
+         V{"1 or 1=1", "x'y"}, "delete from t where a <> :w and b like :v"},
+        {"sql select a from :tab where n in (:w, :v)", "select a from t where n in (:w, :v)", V{"1 or 1=1", "x'y"},
+         "select a from t where n in (:w, :v)"},
         {"sql select a from t where n between :w and :v", "select a from t where n between :w and :v",
-         V{"1 or 1=1", "x'y"}},
-        {"sql insert into t values (:(v), 'k', :v)", "insert into t values (:v, 'k', :v)", V{"x'y", "x'y"}},
-        {"sql update t set a = :v || :w", "update t set a = :v || :w", V{"x'y", "1 or 1=1"}},
-        {"dbms sql select a from t where b = :v", "sql select a from t where b = :v", V{"x'y"}, QPL_BOUND_DBMS},
-        {"dbms QUERY select a from t where b = :v", "QUERY select a from t where b = :v", V{"x'y"}, QPL_BOUND_DBMS},
+         V{"1 or 1=1", "x'y"}, "select a from t where n between :w and :v"},
+        {"sql insert into t values (:(v), 'k', :v)", "insert into t values (:v, 'k', :v)", V{"x'y", "x'y"},
+         "insert into t values (:v, 'k', :v)"},
+        {"sql update t set a = :v || :w", "update t set a = :v || :w", V{"x'y", "1 or 1=1"},
+         "update t set a = :v || :w"},
+        {"dbms sql select a from t where b = :v", "sql select a from t where b = :v", V{"x'y"},
+         "select a from t where b = :v"},
+        {"dbms QUERY select a from t where b = :v", "QUERY select a from t where b = :v", V{"x'y"},
+         "select a from t where b = :v"},
         /* behind a selection prefix, whose name may be a reference */
-        {"sql with connection c select a from t where b = :v", "with connection c select a from t where b = :v",
-         V{"x'y"}},
-        {"sql engine e delete from t where a = :w", "engine e delete from t where a = :w", V{"1 or 1=1"}},
+        {"sql with connection t select a from t where b = :v", "with connection t select a from t where b = :v",
+         V{"x'y"}, "select a from t where b = :v", "t"},
+        {"sql engine e delete from t where a = :w", "engine e delete from t where a = :w", V{"1 or 1=1"},
+         "delete from t where a = :w"},
         {"dbms with connection :tab run update t set a = :v", "with connection t run update t set a = :v", V{"x'y"},
-         QPL_BOUND_DBMS},
-        {"dbms cursor k sql select a from t where b = :w", "cursor k sql select a from t where b = :w",
-         V{"1 or 1=1"}, QPL_BOUND_DBMS},
+         "update t set a = :v", "t"},
+        /* a cursor the manager does not know: refused before any value */
+        {"dbms cursor k sql select a from t where b = :w", "cursor k sql select a from t where b = :w", V{},
+         nullptr},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(run(c.statement), 3) << c.statement;
-        EXPECT_EQ(db().kind, c.kind) << c.statement;
+        int answer = run(c.statement);
         EXPECT_EQ(db().bound, c.bound) << c.statement;
         EXPECT_EQ(db().values, c.values) << c.statement;
+        std::vector<MockCall> prepares = mock_driver(0).calls_of(DM_REQ_PREPARE);
+        if (c.prepared) {
+            EXPECT_EQ(answer, 3) << c.statement;
+            ASSERT_EQ(prepares.size(), 1u) << c.statement;
+            EXPECT_EQ(prepares[0].text, c.prepared) << c.statement;
+            EXPECT_EQ(prepares[0].conn, c.conn) << c.statement;
+        } else {
+            EXPECT_NE(answer, 3) << c.statement;
+            EXPECT_TRUE(prepares.empty()) << c.statement;
+        }
         /* the statement itself is not run as text */
         ASSERT_EQ(db().hook.size(), 1u) << c.statement;
         EXPECT_EQ(db().hook[0].substr(0, 2), "4:") << c.statement;
+        EXPECT_EQ(mock_driver(0).count(DM_REQ_EXEC_IMMEDIATE), 0) << c.statement;
     }
 }
 
@@ -156,16 +201,6 @@ TEST_F(QplBind, ACursorsValuesArePastedAsLiterals)
     }
 }
 
-TEST_F(QplBind, WithoutTheBoundRunValuesArePasted)
-{
-    qpl_hooks().sql_bound = nullptr;
-    EXPECT_EQ(run("sql select a from t where b = :v"), 3);
-    EXPECT_EQ(db().hook.back(), "1:select a from t where b = x'y");
-    /* inside a literal the value still cannot end it */
-    EXPECT_EQ(run("sql select a from t where b = 'k:v'"), 3);
-    EXPECT_EQ(db().hook.back(), "1:select a from t where b = 'kx''y'");
-}
-
 TEST_F(QplBind, QuotesOfAValueInsideALiteralAreDoubled)
 {
     using V = std::vector<std::string>;
@@ -197,11 +232,15 @@ TEST_F(QplBind, TheAnswerEndsTheProcedure)
                        "sql select a from t where b = :v\n"
                        "return 1\n";
     ASSERT_EQ(qpl_screen_module_set(text.c_str()), 0);
-    db().answer = 7;
-    EXPECT_EQ(sm_qplcall("f"), 7);
+    /* the driver fails the execution once */
+    mock_driver(0).queued[DM_REQ_EXECUTE].push_back(-1);
+    int failed = sm_qplcall("f");
+    EXPECT_NE(failed, 1);
+    EXPECT_NE(failed, 0);
     EXPECT_EQ(db().values, std::vector<std::string>{"x"});
-    db().answer = 0;
+    db() = DbSeen{};
     EXPECT_EQ(sm_qplcall("f"), 1);
+    EXPECT_EQ(db().values, std::vector<std::string>{"x"});
 }
 
 TEST(QplValuePlace, WhereAValueGoes)

@@ -157,11 +157,12 @@ TEST_F(QplTest, DatabaseStatementsReachTheHook)
     });
     module("proc f()\n"
            "global v = \"x'y\"\n"
-           "sql select a from t where b = :v // tail\n"
+           "sql select a from :v // tail\n"
            "dbms select \\/* not a comment */\n"
            "return 3\n");
     EXPECT_EQ(sm_qplcall("f"), 3);
-    std::vector<std::string> want = {"4:select a from t where b = x'y", "1:select a from t where b = x'y",
+    /* (a reference where a value goes would travel as a bind value) */
+    std::vector<std::string> want = {"4:select a from x'y", "1:select a from x'y",
                                      "4:select /* not a comment */", "0:select /* not a comment */"};
     EXPECT_EQ(hook_seen(), want);
     dbi_hook_set(nullptr);

@@ -20,7 +20,9 @@
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/colon.h"
-#include "korv/qpl/qplhooks.h"
+#include "korv/dm/dmbound.h"
+#include "korv/dmdriver.h"
+#include "korv/qpl/sqlbound.h"
 #include "qplrec.h"
 
 namespace {
@@ -251,6 +253,23 @@ bool take_value(void *data, const char *text, size_t at, int form, bool rescan, 
     value = ":" + marker_name(text, at);
     return true;
 }
+/* The numeric kind of a bound value: 1 an integer, 2 a decimal, 0 a text
+   (anything but digits with an optional sign and one decimal point). */
+int numeric_kind(const char *v)
+{
+    const char *p = v;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!(*p >= '0' && *p <= '9'))
+        return 0;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    bool point = *p == '.';
+    if (point)
+        for (++p; *p >= '0' && *p <= '9';)
+            ++p;
+    return *p ? 0 : point ? 2 : 1;
+}
 } // namespace
 
 bool qpl_value_place(const char *text, size_t at)
@@ -270,14 +289,28 @@ bool qpl_value_place(const char *text, size_t at)
     return s.word == "LIKE" || s.word == "BETWEEN" || s.between_and;
 }
 
+int qpl_sql_run_bound(int kind, const char *text, const char *const *values, int count)
+{
+    /* Declared on the selected connection's default cursor and executed
+       with the values as bind records: the statement text never holds
+       them, and nothing parses them. */
+    std::vector<DM_BIND> binds(static_cast<size_t>(count > 0 ? count : 0));
+    for (size_t i = 0; i < binds.size(); ++i) {
+        const char *v = values[i] ? values[i] : "";
+        binds[i].literal = const_cast<char *>(v);
+        binds[i].numeric = numeric_kind(v);
+    }
+    const DM_BIND *first = binds.empty() ? nullptr : binds.data();
+    int n = static_cast<int>(binds.size());
+    return kind == QPL_BOUND_DBMS ? dm_dbms_bound(text, first, n) : dm_sql_bound(text, first, n);
+}
+
 int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted)
 {
-    auto run = qpl_hooks().sql_bound;
     QPL_STMT *st = ctx.frame->stmt;
     if (!st->colons || ctx.end_after)
         return 0;
     Collect collect;
-    collect.bind = run != nullptr;
     /* A cursor's SQL is run by a later EXECUTE, so its values cannot travel
        beside this text: they are pasted as literals. */
     if (st->kind == K_DBMS && !one_of(word_after_prefix(st->text), k_sql_words)) {
@@ -308,7 +341,7 @@ int qpl_sql_bound_run(QPL_EXEC_CTX &ctx, int *answer, std::string *pasted)
     for (const std::string &v : collect.values)
         values.push_back(v.c_str());
     int kind = st->kind == K_DBMS ? QPL_BOUND_DBMS : QPL_BOUND_SQL;
-    *answer = run(kind, skip_blanks(marked), values.data(), static_cast<int>(values.size()));
+    *answer = qpl_sql_run_bound(kind, skip_blanks(marked), values.data(), static_cast<int>(values.size()));
     sm_ffree(marked);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/library.h"
 #include "korv/executive.h"
@@ -153,6 +154,8 @@ TEST(MenuJoin, TheSystemMenuOpensAndItsItemsGiveTheirKeys)
     }
     sm_l_close_all();
     display_reset();
+    keys_reset();
+    message_cells() = MessageCells{};
     exec_reset();
     model_reset();
     startup_reset();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dmstate.h"
 #include "korv/dm.h"
 #include "korv/model/dataref.h"
 #include "korv/model/globals.h"
@@ -152,7 +153,8 @@ TEST(QplBoundSql, AValueNeverChangesTheStatement)
     EXPECT_EQ(dm_dbms("CLOSE CONNECTION c2"), 0);
 
     EXPECT_EQ(dm_dbms("CLOSE CONNECTION c"), 0);
-    dm_reset("qdb");
+    /* the whole manager, status variables too: later cases start it again */
+    dm_state_reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

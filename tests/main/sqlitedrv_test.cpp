@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dmstate.h"
 #include "korv/dm.h"
 #include "korv/foundation/settings.h"
 #include "korv/model/dataref.h"
@@ -59,6 +60,9 @@ TEST(SqliteDriverLibrary, AQplProcedureWorksOnTheEngineTheSettingsFileNames)
     std::ofstream(ini) << "[databases]\ninstalled = lite\ndefault = lite\n[dbms lite]\ndriver = " KORV_SQLITEDRV
                           "\n";
     settings_file_name_set(ini.c_str());
+    /* a manager left started by an earlier case in this program starts anew */
+    dm_state_reset();
+    model_reset();
     ASSERT_EQ(dm_dbi_init(), 0);
     dm_dbi_init_2();
     ASSERT_NE(dm_engine_find("lite"), nullptr);

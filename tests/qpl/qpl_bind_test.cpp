@@ -3,6 +3,7 @@
  * a value goes reach the database as bind values, never as text. The
  * database manager below runs them on a scripted driver.
  */
+#include "dmstate.h"
 #include "korv/dm.h"
 #include "korv/dm/dmcells.h"
 #include "korv/foundation/settings.h"
@@ -63,8 +64,7 @@ class QplBind : public QplTest {
     }
     void TearDown() override
     {
-        dm_cells().debugger = nullptr;
-        dm_reset("e");
+        dm_state_reset();
         mock_drivers_reset();
         settings_reset(); /* the only way to empty the database hook */
         QplTest::TearDown();

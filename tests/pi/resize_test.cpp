@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/foundation/fcells.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
@@ -10,6 +11,9 @@
 #include "piscreen.h"
 #include "resize.h"
 #include "screen_builder.h"
+#include "winresize.h"
+#include "workq.h"
+#include "korv/wsrequests.h"
 
 namespace {
 
@@ -192,6 +196,58 @@ TEST_F(Resize, LabelTakesTheCharactersThatFit)
     EXPECT_EQ(sm_pi_object_resize(label, 0, 0, 96, 16, RESIZE_WIDTH), 0);
     EXPECT_EQ(label->length, 12);
     EXPECT_EQ(sm_pi_object_resize(b.widget(20, 0, 3, "bare"), 0, 0, 96, 16, RESIZE_WIDTH), -2);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> g_brackets; /* 3093 values a hook in front heard */
+
+int hook_in_front(int code, int value, void *data)
+{
+    if (code == WSR_RESIZE_END)
+        g_brackets.push_back(value);
+    return sm_pi_window_system_hook(code, value, data);
+}
+
+TEST_F(Resize, AWindowSizedByTheUserResizesItsObjectsAndTheScreen)
+{
+    open();
+    ps()->window_width = 410;
+    ps()->window_height = 300;
+    ps()->canvas_width = 410;
+    ps()->canvas_height = 384;
+    platform->on(PO_CLIENT_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        r->x = 450;
+        r->y = 300;
+        return 0;
+    });
+    platform->on(PO_CANVAS_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        r->x = 410;
+        r->y = 384;
+        return 0;
+    });
+    g_brackets.clear();
+    foundation_cells().ws_hook = hook_in_front;
+    pi_state().follow.flags = 0;
+    sm_pi_screen_resized(ps());
+    EXPECT_EQ(width(left), 110) << "40 more pixels shared as 10 and 30";
+    EXPECT_EQ(width(right), 330);
+    EXPECT_EQ(ps()->requested_width, 450);
+    EXPECT_EQ(s->columns, 450 * 80 / 410) << "the columns the client shows";
+    EXPECT_EQ(s->lines, 300 * 24 / 384);
+    EXPECT_TRUE(ps()->marks & PSM_SIZE_PENDING);
+    EXPECT_NE(pi_work_find(ps(), WK_GEOMETRY), nullptr);
+    EXPECT_TRUE(pi_state().follow.flags & FOLLOW_ARMED);
+    EXPECT_EQ(g_brackets, (std::vector<int>{1, 0}));
+    ps()->flags |= PS_CLOSED;
+    g_brackets.clear();
+    sm_pi_screen_resized(ps());
+    EXPECT_TRUE(g_brackets.empty()) << "nothing for a closed screen";
+    ps()->flags &= ~PS_CLOSED;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "commit.h"
 #include "focus.h"
 #include "follow.h"
+#include "geometry.h"
 #include "korv/display/rect.h"
 #include "korv/model.h"
 #include "lists.h"
@@ -265,7 +266,9 @@ int dispatch(int code, int value, void *data)
     case WSR_SCREEN_CLOSE: return sm_pi_screen_close(static_cast<SCREEN_REC *>(data), value);
     case WSR_SCREEN_HAS_WINDOW:
     case WSR_SCREEN_WINDOW: return sm_pi_screen_is_shown(static_cast<SCREEN_REC *>(data));
-    case WSR_SCREEN_REPAINT: return sm_pi_screen_repaint_request(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_REPAINT:
+        /* the display's size-change record, the screen first */
+        return data ? sm_pi_screen_repaint_request(*static_cast<SCREEN_REC **>(data)) : 0;
     case WSR_SCREEN_HIDDEN: return sm_pi_screen_hide_request(static_cast<SCREEN_REC *>(data));
     case WSR_SCREEN_SHOWN: return sm_pi_screen_show_request(static_cast<SCREEN_REC *>(data));
     case WSR_OPEN_INACTIVE: return sm_pi_one_shot_flag(value, data);
@@ -278,6 +281,7 @@ int dispatch(int code, int value, void *data)
     case WSR_WIDGET_RECREATE: return sm_pi_widget_rebuild_request(static_cast<WIDGET_REC *>(data), 1);
     case WSR_SCREEN_LAYOUT: return sm_pi_screen_layout(static_cast<PI_SCREEN *>(data));
     case WSR_GEOMETRY_REREAD: return sm_pi_geometry_commit(static_cast<PI_SCREEN *>(data));
+    case WSR_GEOMETRY_PENDING: return sm_pi_geometry_centre_request(static_cast<SCREEN_REC *>(data));
     case WSR_OBJECT_RECT: return sm_pi_object_rect_request(static_cast<WIDGET_RECT *>(data));
     case WSR_AREA_BOUNDS: return sm_pi_area_bounds_request(static_cast<PI_BOUNDS_REQ *>(data));
     case WSR_POSITION_TEXT: return sm_pi_position_text(static_cast<PI_POSITION_TEXT_REQ *>(data));

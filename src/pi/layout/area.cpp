@@ -32,7 +32,8 @@
 
 namespace {
 
-enum { AP_HEIGHT = 13, AP_WIDTH = 14, AP_X = 15, AP_Y = 16, AP_END_ROW = 37, AP_END_COLUMN = 38 };
+enum { AP_HEIGHT = 13, AP_WIDTH = 14, AP_X = 15, AP_Y = 16, AP_WINDOW_WIDTH = 24, AP_WINDOW_HEIGHT = 25 };
+enum { AP_END_ROW = 37, AP_END_COLUMN = 38 };
 enum { LAYOUT_ADJUST = 1, GEOMETRY_BEGIN = 0, GEOMETRY_END = 1 };
 
 struct Box {
@@ -145,6 +146,7 @@ void format_corners(char *out, double x, double y, double x2, double y2)
 
 const BuiltinRow k_builtins[] = {
     {"sm_adjust_area()", builtin_fn(sm_adjust_area), CALL_PROTO | CALL_NONE},
+    {"sm_win_shrink()", builtin_fn(sm_win_shrink), CALL_PROTO},
 };
 
 } // namespace
@@ -291,6 +293,37 @@ int sm_pi_canvas_size_write(PI_SCREEN *ps, int width, int height)
     pi_platform(PO_GEOMETRY_BRACKET, GEOMETRY_BEGIN, ps);
     pi_platform(PO_CANVAS_SET, 0, &size);
     pi_platform(PO_GEOMETRY_BRACKET, GEOMETRY_END, ps);
+    ps->marks |= PSM_SIZE_PENDING;
+    return sm_pi_screen_queue_work(ps, WK_GEOMETRY);
+}
+
+int sm_pi_window_size_write(PI_SCREEN *ps, int width, int height)
+{
+    if (!ps || !ps->screen)
+        return PI_NO_RECORD;
+    /* a dialog window the platform does not size itself is as large as
+       its canvas */
+    bool from_platform = false;
+    if (sm_pi_screen_is_dialog_window(ps) && pi_platform(PO_DIALOG_KEEPS_SIZE, 0, ps) == 0) {
+        PI_XY_REQ canvas{ps, 0, 0};
+        if (pi_platform(PO_CANVAS_SIZE, 0, &canvas) == 0) {
+            width = canvas.x;
+            height = canvas.y;
+            from_platform = true;
+        }
+    }
+    PI_XY_REQ size{ps, s16(width), s16(height)};
+    pi_platform(PO_WINDOW_SIZE_SET, 0, &size);
+    ps->window_width = s16(width);
+    ps->window_height = s16(height);
+    EXT_BLOCK **chain = &ps->screen->h.extensions;
+    std::string w = cells_text(static_cast<double>(width) / std::max<int>(ps->cell_width, 1));
+    std::string h = cells_text(static_cast<double>(height) / std::max<int>(ps->cell_height, 1));
+    if (addin_prop_set(chain, AP_WINDOW_WIDTH, 0, w.data()) != 0 ||
+        addin_prop_set(chain, AP_WINDOW_HEIGHT, 0, h.data()) != 0)
+        return PI_NOMEM;
+    if (from_platform)
+        return 0;
     ps->marks |= PSM_SIZE_PENDING;
     return sm_pi_screen_queue_work(ps, WK_GEOMETRY);
 }

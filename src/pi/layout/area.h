@@ -58,8 +58,17 @@ int sm_pi_addin_cells_write(PI_SCREEN *ps, EXT_BLOCK **chain, int code, int pixe
    size change left for the screen's geometry work. 0 or -1. */
 int sm_pi_canvas_size_write(PI_SCREEN *ps, int width, int height);
 
+/* The window's client size: told to the platform, kept, written into the
+   screen's add-in codes 24 and 25, and left for the geometry work to
+   apply. A dialog window the platform does not size takes the canvas
+   size. 0 or -1. */
+int sm_pi_window_size_write(PI_SCREEN *ps, int width, int height);
+/* Work kind 7: the canvas and window shrunk to what the screen shows. */
+void sm_pi_win_shrink_work(PI_SCREEN *ps);
+
 extern "C" {
 int sm_adjust_area(void);
+int sm_win_shrink(void);
 }
 /* Installs the area built-ins of QPL. */
 void pi_area_builtins_install();

@@ -28,6 +28,8 @@ enum {
     PS_BUSY = 128,
     PS_OPENED_INACTIVE = 256,
     PS_LAID_OUT = 512,
+    PS_MARGINS_RECORDED = 2048,
+    PS_SKIP_SIZE_WRITE = 4096,
     PS_USER_RESIZED = 8192,
     PS_SECOND_ONE_SHOT = 16384,
     PS_KEEP_HIDDEN = 65536,
@@ -56,6 +58,10 @@ struct PI_SCREEN {
     PI_LIST_NODE *labels_changed;
     PI_LIST_NODE *groups_to_create; /* box objects */
     PI_LIST_NODE *groups_changed;
+    int16_t window_width;      /* client size last written, pixels */
+    int16_t window_height;
+    int16_t requested_width;   /* client size asked for; 0: none */
+    int16_t requested_height;
 };
 
 /* What platform 776 fills: the font's cell. */

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "korv/platformops.h"
+#include "geometry.h"
 #include "message.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -71,6 +72,14 @@ bool run(int kind, PI_WORK *item)
     case WK_MENU:
         if (!s || !(s->flags & PS_CLOSED))
             sm_pi_menus_install(s);
+        return true;
+    case WK_GEOMETRY:
+        if (has_window(s))
+            sm_pi_geometry_work(s, static_cast<PI_GEOMETRY_REQ *>(item->data));
+        return true;
+    case WK_SHRINK:
+        if (has_window(s) && item->data)
+            static_cast<PI_WORK_CALL *>(item->data)->run(s);
         return true;
     case WK_SHOW:
         if (has_window(s)) {

@@ -32,6 +32,11 @@ struct PI_WORK {
     PI_WORK *next;
 };
 
+/* The data of a kind-7 item: what to call with its screen. */
+struct PI_WORK_CALL {
+    void (*run)(PI_SCREEN *screen);
+};
+
 struct PI_WORK_LIST {
     PI_WORK *head = nullptr;
     PI_WORK *tail = nullptr;

@@ -171,4 +171,48 @@ TEST_F(Layout, NoWindowNoLayout)
     EXPECT_TRUE(canvas.empty());
 }
 
+TEST_F(Layout, TheWindowShowsTheViewportsPartOfTheCanvas)
+{
+    std::vector<std::pair<int, int>> window;
+    platform->on(PO_WINDOW_SIZE_SET, [&window](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        window.emplace_back(r->x, r->y);
+        return 0;
+    });
+    b.widget(2, 3, 5, "a");
+    open();
+    s->vp_top = 0;
+    s->vp_bottom = 23;
+    s->vp_left = 0;
+    s->vp_right = 19;
+    layout();
+    EXPECT_EQ(window, (std::vector<std::pair<int, int>>{{160, 384}})) << "20 of 40 columns";
+    EXPECT_STREQ(addin_prop_get(&s->h.extensions, 24, nullptr), "20.00");
+}
+
+TEST_F(Layout, AWindowTheUserSizedKeepsThatSizeAsItsCanvas)
+{
+    std::vector<std::pair<int, int>> window;
+    platform->on(PO_WINDOW_SIZE_SET, [&window](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        window.emplace_back(r->x, r->y);
+        return 0;
+    });
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    open();
+    layout();
+    canvas.clear();
+    window.clear();
+    /* as the resize reaction leaves it */
+    ps()->requested_width = 400;
+    ps()->requested_height = 384;
+    ps()->flags = (ps()->flags & ~PS_LAID_OUT) | PS_USER_RESIZED;
+    layout();
+    EXPECT_EQ(canvas, (std::vector<std::pair<int, int>>{{400, 384}}));
+    EXPECT_EQ(window, (std::vector<std::pair<int, int>>{{400, 384}}));
+    EXPECT_EQ(pw(a)->x, 24) << "the designed gaps kept";
+    EXPECT_EQ(ps()->requested_width, 0) << "used up";
+    EXPECT_FALSE(ps()->flags & PS_USER_RESIZED);
+}
+
 } // namespace

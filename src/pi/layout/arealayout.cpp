@@ -18,6 +18,7 @@
 
 #include "area.h"
 #include "commit.h"
+#include "geometry.h"
 #include "groupacc.h"
 #include "korv/display/display.h"
 #include "korv/model/addin.h"
@@ -180,8 +181,9 @@ int pixels(PI_SCREEN *ps, PI_LENGTH length, int axis, int otherwise)
 }
 
 /* The items spread and the area's new extent per axis; whether any item
-   moved from where the design put it. */
-bool compute(Context &c, const PI_ATTRS *a, int extent[2])
+   moved from where the design put it. keep: the window size asked for,
+   which the area keeps when its items fit (null: none). */
+bool compute(Context &c, const PI_ATTRS *a, int extent[2], const int *keep)
 {
     SPREAD_REQ req{};
     int lead_min[2], trail_min[2];
@@ -213,6 +215,9 @@ bool compute(Context &c, const PI_ATTRS *a, int extent[2])
         s.min_spacing = s16(space.unit == LU_NONE ? (ax == 0 ? c.cell[0] : 0) : pixels(c.ps, space, ax, 0));
         s.region_margin = s16(pixels(c.ps, ax == 0 ? a->region_margin : a->region_margin2, ax, 0));
         s.available = s16(available);
+        /* a window the user made larger keeps at least the designed gaps */
+        if ((c.ps->flags & PS_USER_RESIZED) && keep && keep[ax] > E)
+            s.min_spacing = 32767;
         req.shrink[ax] = (ax == 0 ? a->horizontal_shrinking : a->vertical_shrinking) != 'P';
     }
     req.count = static_cast<int32_t>(c.items.size());
@@ -238,6 +243,8 @@ bool compute(Context &c, const PI_ATTRS *a, int extent[2])
         double scale = static_cast<double>(c.cell[ax]) / c.source[ax];
         int E = extent[ax];
         int fresh = static_cast<int>(std::floor(E * scale)) + extra;
+        if (keep)
+            fresh = keep[ax];
         fresh = std::max({fresh, used + total, 1});
         /* the empty space before and after the items keeps its proportion */
         int room = fresh - total, lead = intrude[ax][0] ? 0 : c.margin[ax][0];
@@ -255,8 +262,50 @@ bool compute(Context &c, const PI_ATTRS *a, int extent[2])
         for (LAYOUT_ITEM &it : c.items)
             it.axis[ax].computed_offset += shift;
         extent[ax] = fresh;
+        if (!(c.ps->flags & PS_MARGINS_RECORDED)) {
+            int lead_gap = fresh, trail_gap = fresh;
+            for (const LAYOUT_ITEM &it : c.items) {
+                lead_gap = std::min<int>(lead_gap, it.axis[ax].computed_offset);
+                trail_gap = std::min<int>(trail_gap, fresh - it.axis[ax].computed_offset - it.axis[ax].wanted_extent);
+            }
+            c.ps->margin_lead[ax] = s16(c.items.empty() ? 0 : lead_gap);
+            c.ps->margin_trail[ax] = s16(c.items.empty() ? 0 : trail_gap);
+        }
     }
+    c.ps->flags |= PS_MARGINS_RECORDED;
     return changed;
+}
+
+/* The window's client size after a layout: the size asked for or kept,
+   cut to the client area the platform has and grown to the canvas; for a
+   first layout the canvas scaled to the part the viewport shows. */
+void window_size(PI_SCREEN *ps, bool first, const int canvas[2], int window[2])
+{
+    SCREEN_REC *s = ps->screen;
+    window[0] = ps->window_width;
+    window[1] = ps->window_height;
+    if (!first && (ps->window_height > 0 || ps->requested_height > 0)) {
+        if (ps->requested_height > 0) {
+            window[0] = ps->requested_width;
+            window[1] = ps->requested_height;
+        }
+        PI_XY_REQ client{ps, 0, 0};
+        if (pi_platform(PO_CLIENT_SIZE, 0, &client) == 0) {
+            int now[2] = {client.x, client.y};
+            for (int ax = 0; ax < 2; ++ax) {
+                if (window[ax] < now[ax] && window[ax] < canvas[ax])
+                    window[ax] = canvas[ax];
+                if (now[ax] != 0 && now[ax] < canvas[ax])
+                    window[ax] = now[ax];
+            }
+        }
+        return;
+    }
+    PI_SCREEN_VIEW v = pi_screen_view(s);
+    int shown[2] = {v.last_column - v.first_column + 1, v.last_line - v.first_line + 1};
+    int cells[2] = {s->columns, s->lines};
+    for (int ax = 0; ax < 2; ++ax)
+        window[ax] = s16(cells[ax] > 0 ? canvas[ax] * shown[ax] / cells[ax] : canvas[ax]);
 }
 
 void apply_pixels(Context &c)
@@ -305,6 +354,8 @@ int sm_pi_screen_layout(PI_SCREEN *ps)
     Context c{};
     c.ps = ps;
     c.first = s->layout_mode != LAID_OUT_STATE;
+    if (c.first)
+        ps->requested_width = ps->requested_height = 0;
     c.cell[0] = std::max<int>(ps->cell_width, 1);
     c.cell[1] = std::max<int>(ps->cell_height, 1);
     c.source[0] = c.first ? c.cell[0] : design_cell(ps, DESIGN_CELL_W, 0);
@@ -320,6 +371,10 @@ int sm_pi_screen_layout(PI_SCREEN *ps)
         extent[0] = s->columns * c.source[0];
         extent[1] = s->lines * c.source[1];
     }
+    /* one side of a size asked for alone takes the other from the canvas */
+    int keep[2] = {ps->requested_width > 0 ? ps->requested_width : extent[0],
+                   ps->requested_height > 0 ? ps->requested_height : extent[1]};
+    bool keeping = ps->requested_height > 0;
     PI_ATTRS *a = sm_pi_attrs_new();
     if (!a)
         return PI_NOMEM;
@@ -342,7 +397,7 @@ int sm_pi_screen_layout(PI_SCREEN *ps)
                     collect_group(c, g);
             for (size_t i = 0; i < c.items.size(); ++i)
                 c.items[i].sequence = s16(static_cast<long>(i));
-            changed = compute(c, a, extent);
+            changed = compute(c, a, extent, keeping ? keep : nullptr);
             apply_pixels(c);
             applied = true;
             std::string w = std::to_string(c.cell[0]), h = std::to_string(c.cell[1]);
@@ -363,8 +418,27 @@ int sm_pi_screen_layout(PI_SCREEN *ps)
         extent[0] = std::max(extent[0], right);
         extent[1] = std::max(extent[1], bottom);
     }
-    sm_pi_canvas_size_write(ps, extent[0], extent[1]);
+    bool skip = ps->flags & PS_SKIP_SIZE_WRITE;
+    if (!skip)
+        sm_pi_canvas_size_write(ps, extent[0], extent[1]);
+    int window[2];
+    window_size(ps, c.first, extent, window);
+    if (ps->flags & PS_USER_RESIZED) {
+        int right = 1, bottom = 1;
+        sm_pi_area_bounds(ps, &right, &bottom);
+        for (int ax = 0; ax < 2; ++ax)
+            if (window[ax] == extent[ax] - 1)
+                window[ax] = extent[ax];
+        bool smaller = window[0] < extent[0] || window[1] < extent[1];
+        if (smaller && right <= window[0] && bottom < window[1] && !skip)
+            sm_pi_canvas_size_write(ps, window[0], window[1]);
+    }
+    if (skip)
+        ps->flags &= ~PS_SKIP_SIZE_WRITE;
+    else
+        sm_pi_window_size_write(ps, window[0], window[1]);
     s->layout_mode = LAID_OUT_STATE;
+    ps->requested_width = ps->requested_height = 0;
     ps->flags &= ~PS_USER_RESIZED;
     return changed ? 1 : 0;
 }

@@ -62,6 +62,8 @@ struct PI_SCREEN {
     int16_t window_height;
     int16_t requested_width;   /* client size asked for; 0: none */
     int16_t requested_height;
+    int16_t margin_lead[2];    /* per axis: the smallest offset of the first layout's items */
+    int16_t margin_trail[2];   /* and the smallest gap after them */
 };
 
 /* What platform 776 fills: the font's cell. */

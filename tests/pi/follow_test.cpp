@@ -68,4 +68,60 @@ TEST_F(Follow, NothingScrollsUnlessTheCursorMovedOrTheFieldShows)
     EXPECT_TRUE(scrolled.empty()) << "already in view";
 }
 
+TEST_F(Follow, ADialogWindowMovesOnTheDisplayInstead)
+{
+    s->flags |= 0x20000; /* shown as a dialog window */
+    platform->on(PO_AREA_SIZE, [](int value, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        r->x = value == 1 ? 800 : 0;
+        r->y = value == 1 ? 600 : 0;
+        return 0;
+    });
+    answer_xy(PO_WINDOW_POSITION, 700, 100);
+    std::vector<std::vector<int>> moved;
+    platform->on(PO_WINDOW_MOVE, [&moved](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        moved.push_back({r->x, r->y});
+        return 0;
+    });
+    cursor_moved();
+    PI_VIEWPORT v = viewport();
+    hook(WSR_FOLLOW_CURSOR, 0, &v);
+    sm_pi_flush();
+    EXPECT_TRUE(scrolled.empty());
+    EXPECT_EQ(moved, (std::vector<std::vector<int>>{{610, 100}})) << "90 pixels left: the field's end at the display's";
+}
+
+TEST_F(Follow, AnElementWiderThanTheClientShowsTheCaret)
+{
+    platform->on(PO_ELEMENT_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_SIZE_REQ *>(data);
+        r->width = 300;
+        r->height = 16;
+        return 0;
+    });
+    answer_xy(PO_ELEMENT_POSITION, 0, 32);
+    platform->on(PO_CARET_RECT, [](int, void *data) {
+        auto *r = static_cast<PI_AREA_RECT_REQ *>(data);
+        *r = PI_AREA_RECT_REQ{r->object, 250, 32, 2, 16};
+        return 0;
+    });
+    cursor_moved();
+    PI_VIEWPORT v = viewport();
+    hook(WSR_FOLLOW_CURSOR, 0, &v);
+    sm_pi_flush();
+    EXPECT_EQ(scrolled, (std::vector<std::vector<int>>{{152, 0}})) << "the caret at the client's right edge";
+}
+
+TEST_F(Follow, AScreenBeingDesignedNeverScrolls)
+{
+    s->flags |= 0x8000;
+    cursor_moved();
+    PI_VIEWPORT v = viewport();
+    hook(WSR_FOLLOW_CURSOR, 0, &v);
+    sm_pi_flush();
+    EXPECT_TRUE(scrolled.empty());
+    s->flags &= ~0x8000u;
+}
+
 } // namespace

@@ -1,11 +1,15 @@
 /*
  * follow.cpp - following the cursor on a pixel display. The target is the
  * element under the cursor (its rectangle from the platform), or the
- * cursor's cell when it has no window of its own.
+ * cursor's cell when it has no window of its own. The canvas scrolls as
+ * little as brings the target into view, starting from the viewport's
+ * page on an axis that has to move; a dialog window the platform does not
+ * size moves on the display instead.
  */
 #include "follow.h"
 
 #include "focus.h"
+#include "geometry.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "pirecords.h"
@@ -16,6 +20,9 @@
 #include <algorithm>
 
 namespace {
+
+enum : uint32_t { SCREEN_DESIGN = 0x8000 };
+enum { AREA_DISPLAY = 1, CLIENT_ORIGIN = 0 };
 
 PI_FOLLOW &follow() { return pi_state().follow; }
 
@@ -32,27 +39,72 @@ SCREEN_REC *screen_by_id(int32_t id)
 }
 
 struct Rect {
-    int x0, y0, x1, y1; /* end exclusive */
+    int start[2], end[2]; /* end exclusive */
 };
 
-/* The pixel rectangle to bring into view; false when there is none. */
-bool target_of(PI_SCREEN *ps, SCREEN_REC *s, int canvas_w, int canvas_h, Rect *r)
+/* The pixel rectangle to bring into view; false when there is no field
+   or the rectangle ends at 0. */
+bool target_of(PI_SCREEN *ps, SCREEN_REC *s, const int canvas[2], const int client[2], Rect *r)
 {
-    FIELD_REC *f = s->cur_field;
-    FIELD_REC *base = pi_base_field(f);
+    FIELD_REC *base = pi_base_field(s->cur_field);
     PI_ELEMENT *e = base ? sm_pi_element_of_field(base) : nullptr;
+    int cw = ps->cell_width, ch = ps->cell_height;
+    *r = Rect{{s->cursor_column * cw, s->cursor_line * ch},
+              {std::min((s->cursor_column + 1) * cw, canvas[0]), std::min((s->cursor_line + 1) * ch, canvas[1])}};
     if (e && e->kind != PK_NO_WINDOW) {
         PI_SIZE_REQ size{e, 0, 0};
         PI_XY_REQ at{e, 0, 0};
         if (pi_platform(PO_ELEMENT_SIZE, 0, &size) != 0 || pi_platform(PO_ELEMENT_POSITION, 0, &at) != 0)
             return false;
-        *r = Rect{at.x, at.y, at.x + size.width, at.y + size.height};
-        return r->x1 > 0 && r->y1 > 0;
+        Rect element{{at.x, at.y}, {at.x + size.width, at.y + size.height}};
+        if (e->kind == PK_GRID_COLUMN) {
+            PI_AREA_RECT_REQ cell{e, 0, 0, 0, 0};
+            if (pi_platform(PO_GRID_CELL_RECT, 0, &cell) != 0)
+                return false;
+            *r = Rect{{cell.x, cell.y}, {cell.x + cell.width, cell.y + cell.height}};
+            return r->end[0] > 0 && r->end[1] > 0;
+        }
+        /* an element larger than the client shows the caret's part of it */
+        PI_AREA_RECT_REQ caret{e, 0, 0, 0, 0};
+        bool have_caret = false;
+        for (int k : {0, 1})
+            if (element.end[k] - element.start[k] > client[k]) {
+                if (!have_caret && pi_platform(PO_CARET_RECT, 0, &caret) != 0)
+                    continue;
+                have_caret = true;
+                element.start[k] = k == 0 ? caret.x : caret.y;
+                element.end[k] = element.start[k] + (k == 0 ? caret.width : caret.height);
+            }
+        *r = element;
+    } else if (!base) {
+        return false;
     }
-    int cw = ps->cell_width, ch = ps->cell_height;
-    *r = Rect{s->cursor_column * cw, s->cursor_line * ch, std::min((s->cursor_column + 1) * cw, canvas_w),
-              std::min((s->cursor_line + 1) * ch, canvas_h)};
-    return r->x1 > 0 && r->y1 > 0;
+    return r->end[0] > 0 && r->end[1] > 0;
+}
+
+/* A dialog window moves on the display so that the target shows. */
+void move_dialog(PI_SCREEN *ps, const Rect &t)
+{
+    PI_XY_REQ display{ps, 0, 0}, origin{ps, 0, 0};
+    if (pi_platform(PO_AREA_SIZE, AREA_DISPLAY, &display) != 0 ||
+        pi_platform(PO_WINDOW_POSITION, CLIENT_ORIGIN, &origin) != 0)
+        return;
+    int d[2] = {display.x, display.y}, g[2] = {origin.x, origin.y};
+    bool changed = false;
+    for (int k : {0, 1}) {
+        int a = t.start[k] + g[k], b = d[k] - (t.end[k] + g[k]);
+        int move = 0;
+        if (a < 0 && b > 0)
+            move = std::min(b, -a);
+        else if (b < 0 && a > 0)
+            move = -std::min(-b, a);
+        g[k] += move;
+        changed = changed || move != 0;
+    }
+    if (!changed)
+        return;
+    PI_XY_REQ to{ps, static_cast<int16_t>(g[0]), static_cast<int16_t>(g[1])};
+    pi_platform(PO_WINDOW_MOVE, 0, &to);
 }
 
 } // namespace
@@ -79,29 +131,52 @@ void sm_pi_follow_cursor()
     pi_state().work.cursor.follow_cursor = false;
     SCREEN_REC *s = screen_by_id(request.screen_id);
     PI_SCREEN *ps = s ? sm_pi_screen_of_screen(s) : nullptr;
-    if (!ps || !(ps->flags & PS_WINDOW))
+    if (!ps || !(ps->flags & PS_WINDOW) || (s->flags & SCREEN_DESIGN))
         return;
-    PI_XY_REQ canvas{ps, 0, 0}, client{ps, 0, 0}, scroll{ps, 0, 0};
-    if (pi_platform(PO_CANVAS_SIZE, 0, &canvas) != 0 || pi_platform(PO_CLIENT_SIZE, 0, &client) != 0 ||
+    PI_XY_REQ canvas_xy{ps, 0, 0}, client_xy{ps, 0, 0}, scroll{ps, 0, 0};
+    if (pi_platform(PO_CANVAS_SIZE, 0, &canvas_xy) != 0 || pi_platform(PO_CLIENT_SIZE, 0, &client_xy) != 0 ||
         pi_platform(PO_SCROLL_POSITION, 0, &scroll) != 0)
         return;
+    int canvas[2] = {canvas_xy.x, canvas_xy.y}, client[2] = {client_xy.x, client_xy.y};
+    Rect t{};
+    bool field = target_of(ps, s, canvas, client, &t);
+    if (sm_pi_screen_is_dialog_window(ps) && pi_platform(PO_DIALOG_KEEPS_SIZE, 0, ps) == 0) {
+        if (field)
+            move_dialog(ps, t);
+        return;
+    }
     int o0[2] = {-scroll.x, -scroll.y};
     int offset[2] = {o0[0], o0[1]};
-    int clients[2] = {client.x, client.y};
-    int canvases[2] = {canvas.x, canvas.y};
     int firsts[2] = {request.viewport.first_column, request.viewport.first_line};
+    int lasts[2] = {request.viewport.last_column, request.viewport.last_line};
     int cells[2] = {s->columns, s->lines};
-    Rect t{};
-    if (!target_of(ps, s, canvas.x, canvas.y, &t)) {
+    auto clamp = [&](int k, int o) { return pi_clamp_to_viewport(o, canvas[k], client[k], firsts[k], cells[k]); };
+    auto go = [&] {
+        PI_XY_REQ to{ps, static_cast<int16_t>(offset[0]), static_cast<int16_t>(offset[1])};
+        pi_platform(PO_WINDOW_SCROLL, 0, &to);
+    };
+    if (!field) {
         for (int k : {0, 1})
-            offset[k] = pi_clamp_to_viewport(offset[k], canvases[k], clients[k], firsts[k], cells[k]);
-    } else {
-        int starts[2] = {t.x0, t.y0}, ends[2] = {t.x1, t.y1};
-        for (int k : {0, 1})
-            pi_scroll_into_view(o0[k], clients[k], starts[k], ends[k], &offset[k]);
-    }
-    if (offset[0] == o0[0] && offset[1] == o0[1])
+            offset[k] = clamp(k, offset[k]);
+        go();
+        sm_pi_viewport_sync(ps, 1);
         return;
-    PI_XY_REQ to{ps, static_cast<int16_t>(offset[0]), static_cast<int16_t>(offset[1])};
-    pi_platform(PO_WINDOW_SCROLL, 0, &to);
+    }
+    bool moved[2];
+    for (int k : {0, 1})
+        moved[k] = pi_scroll_into_view(o0[k], client[k], t.start[k], t.end[k], &offset[k]);
+    if (moved[0] || moved[1]) {
+        for (int k : {0, 1}) {
+            if (moved[k])
+                offset[k] = clamp(k, o0[k]);
+            else
+                pi_screen_view_store(s, k, firsts[k], lasts[k]);
+        }
+        for (int k : {0, 1})
+            pi_scroll_into_view(o0[k], client[k], t.start[k], t.end[k], &offset[k]);
+    }
+    bool scrolled = offset[0] != o0[0] || offset[1] != o0[1];
+    if (scrolled)
+        go();
+    sm_pi_viewport_sync(ps, scrolled ? 1 : 0);
 }

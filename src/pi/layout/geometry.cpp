@@ -92,6 +92,14 @@ bool restore_remembered(PI_SCREEN *ps)
 
 } // namespace
 
+void pi_screen_view_store(SCREEN_REC *s, int axis, int first, int last)
+{
+    if (axis == 0)
+        store_columns(s, first, last);
+    else
+        store_lines(s, first, last);
+}
+
 PI_SCREEN_VIEW pi_screen_view(const SCREEN_REC *s)
 {
     PI_SCREEN_VIEW v{};

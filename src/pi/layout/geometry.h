@@ -30,6 +30,9 @@ struct PI_SCREEN_VIEW {
     int display_line, display_column; /* where the viewport stands on the display */
 };
 PI_SCREEN_VIEW pi_screen_view(const SCREEN_REC *screen);
+/* The viewport's first and last cell on one axis (0 columns, 1 lines)
+   stored in the screen, counted as the platform counts them. */
+void pi_screen_view_store(SCREEN_REC *screen, int axis, int first, int last);
 
 /* Geometry work of one screen; req null only applies a pending window
    size. Ends with the full-width bands fitted to the canvas. */

@@ -215,4 +215,22 @@ TEST_F(Layout, AWindowTheUserSizedKeepsThatSizeAsItsCanvas)
     EXPECT_FALSE(ps()->flags & PS_USER_RESIZED);
 }
 
+TEST_F(Layout, ElementsSizedDifferentlyStandAtOnePitch)
+{
+    WIDGET_REC *column = b.widget(2, 3, 5, "column", 3);
+    WIDGET_REC *row = b.widget(10, 3, 5, "row", 3, 0, 8);
+    platform->on(PO_ELEMENT_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_SIZE_REQ *>(data);
+        long i = r->element - r->element->widget->elements;
+        r->width = 40;
+        r->height = static_cast<int16_t>(i == 1 ? 22 : 16);
+        return 0;
+    });
+    open();
+    layout();
+    EXPECT_EQ(pw(column)->spacing, 6) << "16 plus the gap reaches 22";
+    EXPECT_STREQ(addin_prop_get(&column->h.extensions, 43, nullptr), "6");
+    EXPECT_EQ(addin_prop_get(&row->h.extensions, 43, nullptr), nullptr) << "equal widths: nothing to space";
+}
+
 } // namespace

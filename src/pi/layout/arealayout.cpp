@@ -35,7 +35,7 @@
 
 namespace {
 
-enum { LAID_OUT_STATE = 3, DESIGN_CELL_W = 44, DESIGN_CELL_H = 45 };
+enum { LAID_OUT_STATE = 3, DESIGN_CELL_W = 44, DESIGN_CELL_H = 45, AP_GAP = 43 };
 enum : uint32_t { SCREEN_DESIGN = 0x8000 };
 constexpr int EDGE_TOP = 0x100, EDGE_BOTTOM = 0x200, KIND_HLINE = LI_HLINE, KIND_VLINE = LI_VLINE;
 
@@ -106,6 +106,36 @@ void collect_widget(Context &c, PI_WIDGET *pw)
     }
     int flags = obj_hidden_state_set(w, -1) == 2 ? LI_HIDDEN_INACTIVE : 0;
     add(c, LI_WIDGET, w, x, y, dw, dh, ww, wh, pw->horizontal_anchor, pw->vertical_anchor, flags);
+}
+
+/* Elements of an array the platform sized differently stand at one
+   pitch: the gap grows until the smallest element plus the gap reaches
+   the largest pitch. A list showing every occurrence in one window has
+   nothing to space. */
+void equalise_spacing(PI_WIDGET *pw)
+{
+    WIDGET_REC *w = pw->widget;
+    if (w->elem_count < 2 || pw->kind == PK_NO_WINDOW || sm_pi_element_is_shared(&pw->elements[0]))
+        return;
+    bool across = w->elements[1].row == w->elements[0].row;
+    int gap = std::max<int>(pw->spacing, 0);
+    int largest = 0, smallest = 32767;
+    for (int i = 0; i < w->elem_count; ++i) {
+        PI_SIZE_REQ size{&pw->elements[i], 0, 0};
+        if (!pw->elements[i].field || pi_platform(PO_ELEMENT_SIZE, 0, &size) != 0)
+            continue;
+        int extent = across ? size.width : size.height;
+        int pitch = extent + gap;
+        if (!across && gap == 0 && i + 1 < w->elem_count)
+            pitch = extent * std::max(w->elements[i + 1].row - w->elements[i].row, 1);
+        largest = std::max(largest, pitch);
+        smallest = std::min(smallest, extent);
+    }
+    if (largest == 0 || largest - smallest <= gap)
+        return;
+    pw->spacing = largest - smallest;
+    std::string text = std::to_string(pw->spacing);
+    addin_prop_set(&w->h.extensions, AP_GAP, 0, text.data());
 }
 
 void collect_label(Context &c, PI_LABEL *l)
@@ -351,6 +381,12 @@ int sm_pi_screen_layout(PI_SCREEN *ps)
     if (!ps || !ps->screen || pi_platform(PO_HAS_WINDOW, 0, ps) == 0)
         return PI_NO_RECORD;
     SCREEN_REC *s = ps->screen;
+    for (int i = 0; i < s->field_count; ++i) {
+        FIELD_REC *f = s->fields[i];
+        if (f && f->widget && f == &f->widget->elements[0])
+            if (PI_WIDGET *pw = sm_pi_widget_of(f->widget))
+                equalise_spacing(pw);
+    }
     Context c{};
     c.ps = ps;
     c.first = s->layout_mode != LAID_OUT_STATE;

@@ -76,6 +76,23 @@ bool tm_command_running();
 /* Whether a save sequence is running (its own or a close's). */
 bool tm_save_in_progress();
 
+/* ---- synchronized members (tmsync.cpp) ---- */
+/* Whether a table view's 'updatable' reads as yes. */
+bool tm_tv_updatable(TVIEW_REC *tv);
+/* What a table view does with a member: 5 'synchronization' yes, 4 no;
+   for an updatable table view 3 updated, 2 inserted; 1 selected; 0 none. */
+int tm_member_class(WIDGET_REC *member, bool updatable);
+/* Adds the members of classes 1, 2, 3 and 5 to the pending synchronized
+   group: the count added, or -1 (reported when asked) when they cannot
+   scroll together. A null table view discards the pending group. */
+int sync_array(TVIEW_REC *tv, bool reporting);
+/* Whether a member's text wraps over all its elements. */
+bool tm_member_wrapped(const WIDGET_REC *w);
+/* A row of a one-element member was deleted: the wrapped members of its
+   server view, whose text belonged to that row, are cleared. */
+void tm_sync_delete_clear(WIDGET_REC *w);
+void tm_sync_reset();
+
 /* ---- the common model (tmcommon.cpp) ---- */
 void tm_common_reset();
 

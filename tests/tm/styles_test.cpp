@@ -12,6 +12,7 @@
 #include "korv/bitop.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/menus.h"
+#include "korv/foundation/installed.h"
 #include "korv/menus.h"
 #include "korv/props.h"
 #include "korv/props/cells.h"
@@ -45,6 +46,18 @@ struct StyleFile {
 };
 
 bool protected_entry(int field, int occ = 1) { return sm_o_bitop(field, occ, BIT_TST, N_EPROTECT) > 0; }
+
+/* A hook that fetches two rows for a SELECT and none for anything else. */
+int two_rows(int event)
+{
+    sm_tm_iset(TM_OCC_COUNT, event == TM_SELECT ? 2 : 0);
+    return TM_OK;
+}
+int quiet(int) { return TM_OK; }
+FNC_ENTRY g_style_rows[] = {
+    {const_cast<char *>("two_rows(i)"), reinterpret_cast<sm_func_t>(two_rows), 0, CALL_PROTO, 0, 0},
+    {const_cast<char *>("dm_common_model(i)"), reinterpret_cast<sm_func_t>(quiet), 0, CALL_PROTO, 0, 0},
+};
 bool inactive(int field) { return sm_o_bitop(field, 1, BIT_TST, N_TPROTECT) > 0; }
 } // namespace
 
@@ -142,6 +155,27 @@ TEST_F(TmStyles, ModeChangesApplyTheStyles)
     EXPECT_EQ(sm_tm_set_mode(TM_UPDATE_MODE), 0);
     EXPECT_FALSE(protected_entry(f(key_)));
     EXPECT_FALSE(inactive(f(save_)));
+}
+
+TEST_F(TmStyles, AContinueThatFetchesNothingRestylesOnlyTheTableViewsItWalks)
+{
+    int count = 2;
+    sm_install(LIST_PROTO, g_style_rows, &count);
+    prop(tm_tv_find("orders"), DM_HOOK_FN, "two_rows");
+    prop(tm_tv_find("orders"), DM_TBLNAME, "orders");
+    prop(key_, DM_INSELECT, "Y");
+    prop(b_.screen(), DM_TRAN_MODEL, "dm_common_model");
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0) << (shown().empty() ? "" : shown()[0]);
+    ASSERT_TRUE(protected_entry(f(key_), 2)) << "the key of a fetched row";
+    ASSERT_FALSE(protected_entry(f(key_), 3));
+    ASSERT_FALSE(inactive(f(save_)));
+    /* the key unprotected and the button made inactive behind the styles' back */
+    sm_o_bitop(f(key_), 2, BIT_CLR, N_EPROTECT);
+    sm_o_bitop(f(save_), 1, BIT_SET, N_TPROTECT);
+    EXPECT_EQ(sm_tm_command("CONTINUE"), 0);
+    EXPECT_TRUE(protected_entry(f(key_), 2)) << "the fetched rows are styled again";
+    EXPECT_TRUE(inactive(f(save_))) << "a widget outside the table views is left alone";
 }
 
 TEST_F(TmStyles, TheStyleFileIsFoundAlongTheSearchPath)

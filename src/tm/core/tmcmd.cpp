@@ -15,6 +15,7 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/syncgroups.h"
 #include "korv/tm/tm.h"
 #include "korv/props.h"
 #include "tmcore.h"
@@ -78,6 +79,9 @@ struct CommandState {
     bool first_pending = false; /* the next table view is the command's first */
     int first_count = 0;
     int empty_level = -1;
+    int collecting = 0;       /* the command whose first walk groups the arrays; 0 none */
+    int sync_count = 0;       /* arrays added to the pending group; -1 after a failure */
+    bool cleared_once = false; /* a CLEAR cleared the synchronized arrays */
 };
 CommandState g_cmd;
 
@@ -270,6 +274,17 @@ int walk(int event, int kind, worker_fn worker, bool request, const std::string 
         } else if (kind == TK_SERVER && !enclosing.empty()) {
             tm_attr_store_text(TM_SV_NAME, enclosing.c_str());
         }
+        bool collect = !request && g_cmd.collecting && (kind == TK_SEQ || kind == TK_SERVER);
+        if (collect) {
+            if (kind == TK_SEQ) {
+                sync_array(nullptr, false);
+                g_cmd.sync_count = 0;
+            }
+            bool reporting = g_cmd.collecting != TM_VIEW && g_cmd.collecting != TM_COPY_FOR_VIEW;
+            int added = sync_array(tm_cur_tv_widget(), reporting);
+            if (g_cmd.sync_count >= 0)
+                g_cmd.sync_count = added < 0 ? -1 : g_cmd.sync_count + added;
+        }
         if (request) {
             if (event == TM_PRE_SELECT || event == TM_PRE_VIEW)
                 tm_tv_bi_state(-1);
@@ -285,6 +300,12 @@ int walk(int event, int kind, worker_fn worker, bool request, const std::string 
             tm_attr_store_int(TM_AT_OR_BELOW, TM_BELOW_TV);
             result = walk(event, TK_SERVER, worker, request, e.name, e.level);
             tm_attr_store_int(TM_AT_OR_BELOW, scope);
+        }
+        if (collect && kind == TK_SEQ) {
+            int rc = sync_pending_finish(g_cmd.sync_count > 0 && result == 0 ? 0 : 1);
+            if (rc)
+                sm_tm_msg_emsg("tm: do_request", rc == SYNC_REFUSED ? static_cast<int>(SM_MALLOC) : static_cast<int>(DM_TM_SYNCH_SV));
+            g_cmd.sync_count = 0;
         }
         if (scope == TM_TV_ONLY || scope == TM_SV_ONLY)
             break;
@@ -327,6 +348,40 @@ int clear_server_view()
             if (member_selected(w) && sm_clear_array(widget_fldno(w)) < 0)
                 return -1;
     return 0;
+}
+
+/* Styles of update mode on the members of the walk's table views, and of
+   the old-occurrence mode on their copied ranges; 0 or the first failure. */
+int tm_restyle_ranges(int kind)
+{
+    std::vector<Entry> entries;
+    if (int rc = traverse_init(kind, entries))
+        return rc;
+    Context saved = context_save();
+    int scope = saved.scope;
+    int result = 0;
+    for (size_t i = 0; i < entries.size() && result == 0; ++i) {
+        if (i == 0 && scope == TM_BELOW_TV)
+            continue;
+        if (i > 0 && scope == TM_TV_ONLY)
+            break;
+        TVIEW_REC *tv = tm_tv_find(entries[i].name.c_str());
+        TM_TV_INFO *info = tv ? tm_tv_info_of(tv) : nullptr;
+        if (!info)
+            continue;
+        int rc = tm_styles_apply_tv(TM_UPDATE_MODE, tv, 0, 0);
+        for (TM_BI_RANGE *r = info->copied_ranges; r && !rc; r = r->next)
+            rc = tm_styles_apply_tv(TM_UPDATE_OLD_OCC_MODE, tv, r->first, r->last - r->first + 1);
+        result = sm_tm_modalities_check(rc);
+        if (result == 0 && kind == TK_SEQ) {
+            tm_attr_store_text(TM_TV_NAME, entries[i].name.c_str());
+            tm_attr_store_int(TM_AT_OR_BELOW, TM_BELOW_TV);
+            result = tm_restyle_ranges(TK_SERVER);
+            tm_attr_store_int(TM_AT_OR_BELOW, scope);
+        }
+    }
+    context_restore(saved);
+    return result;
 }
 
 /* Copies the images of the rows just fetched: only in update mode. */
@@ -379,7 +434,8 @@ int images_for(int event, int raised, int kind, int rows)
     case TM_COPY:
         return tm_bi_copy_init();
     case TM_CLEAR:
-        (void)kind;
+        if (kind == TK_SEQ1 || kind == TK_SEQ)
+            g_cmd.cleared_once = false;
         return sm_tm_clear(tm_state().clear_fast == 1 ? -1 : 0);
     default:
         return 0;
@@ -754,7 +810,10 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         if (mode == TM_INITIAL_MODE || (mode == TM_VIEW_MODE && !view_like)) {
             Context saved = context_save();
             set_root_current();
+            if (tm_state().synchronization)
+                g_cmd.collecting = command;
             int rc = do_general(0, TK_SEQ, tm_raise_event);
+            g_cmd.collecting = 0;
             context_restore(saved);
             if (rc)
                 return rc;
@@ -938,7 +997,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
                 return rc;
             if (g_cmd.first_count == 0) {
                 if (tm_cur_mode() == TM_UPDATE_MODE)
-                    if (int styled = sm_tm_modalities_check(tm_restyle_all()))
+                    if (int styled = tm_restyle_ranges(TK_SEQ))
                         sm_tm_command_errset("tm: sm_tm_command", styled);
                 return 0;
             }
@@ -1128,9 +1187,18 @@ extern "C" int sm_tm_clear(int how)
     if (how > 0)
         tm_tv_bi_state(-1);
     int rc = 0;
-    for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w))
-        if (sm_1clear_array(widget_fldno(w)) < 0)
+    bool updatable = tm_tv_updatable(tv);
+    for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
+        int member_class = how == -1 && updatable ? tm_member_class(w, true) : 0;
+        if (member_class != 0 && member_class != 4) {
+            /* one clear takes the whole ring; the other members went with it */
+            if (!g_cmd.cleared_once && sm_clear_array(widget_fldno(w)) < 0)
+                rc = -1;
+            g_cmd.cleared_once = true;
+        } else if (sm_1clear_array(widget_fldno(w)) < 0) {
             rc = -1;
+        }
+    }
     if (how > 0)
         tm_tv_bi_state(-2);
     if (rc)

@@ -91,6 +91,7 @@ void tm_reset()
     }
     tm_error_log_reset();
     tm_command_reset();
+    tm_sync_reset();
     tm_common_reset();
     tm_notify_reset();
     tm_xa_reset();

@@ -290,6 +290,8 @@ extern "C" int dm_insdel(int count, int field_number, int first_occ)
     WIDGET_REC *w = widget_of_field(field_number);
     if (!w)
         return 0;
+    if (tm_state().synchronization && count < 0 && !tm_member_wrapped(w) && w->elem_count == 1)
+        tm_sync_delete_clear(w);
     std::set<TM_TV_INFO *> done, server_views;
     std::vector<WIDGET_REC *> widgets;
     if (ARRAY_INFO *a = widget_array(w)) {

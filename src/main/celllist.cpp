@@ -30,6 +30,7 @@
 #include "korv/executive/datetext.h"
 #include "korv/executive/dragsel.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/fieldevents.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/optmenu.h"

@@ -26,4 +26,13 @@ const char *tm_before_image(const char *name, int field, int occurrence, int kin
 }
 /* The database manager's connection notices carry no field. */
 int tm_connection_notify(int event, int a, int b, int c, int) { return tm_notify(event, a, b, c, nullptr); }
+/* Validation and field entry name the field first, then the occurrence
+   and the context. */
+int tm_field_event(int request, int context, int field, int occurrence, const char *)
+{
+    return tm_notify(request, field, occurrence, context, nullptr);
+}
+/* The keys' and the menus' notices carry the request alone. */
+int tm_field_request(int request) { return tm_notify(request, 0, 0, 0, nullptr); }
+void tm_menu_request(int request) { tm_notify(request, 0, 0, 0, nullptr); }
 } // namespace join

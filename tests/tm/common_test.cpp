@@ -576,3 +576,39 @@ TEST_F(TmCommon, AChangeToAWordWrappedFieldIsAChangeToItsOneRow)
     EXPECT_NE(tm_bi_find(false, 1, info), nullptr);
     item_->elements[0].flags[1] &= static_cast<uint8_t>(~0x40);
 }
+
+TEST_F(TmCommon, ValidatingAFieldWithAValidationLinkLooksItsRowUp)
+{
+    ASSERT_EQ(dm_dbms_noexp("SQL CREATE TABLE items (item CHAR(30) NOT NULL PRIMARY KEY, price INT)"), 0);
+    ASSERT_EQ(dm_dbms_noexp("SQL INSERT INTO items VALUES ('pens', 4)"), 0);
+    ASSERT_EQ(dm_dbms("COMMIT"), 0);
+    b_.widget(14, 1, 6, "unit", 4);
+    WIDGET_REC *price = b_.widget(15, 1, 6, "sprice");
+    TVIEW_REC *stock = b_.tview("stock", {price});
+    prop(price, DM_COLUMN, "price");
+    prop(price, DM_INSELECT, "Y");
+    prop(stock, DM_TBLNAME, "items");
+    WIDGET_REC *check = link(b_, 16, "item_check", "orders", "stock");
+    prop(check, DM_LTYPE, "seq");
+    prop(check, DM_RELATIONS, "item item join");
+    prop(check, DM_RELATIONS, "::unit price lookup");
+    prop(item_, DM_VALIDATIONLINK, "item_check");
+    use(b_);
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0) << (shown().empty() ? "" : shown().back());
+    ASSERT_EQ(sm_i_putfield("item", 3, "pens"), 0);
+    ASSERT_EQ(sm_i_putfield("item", 4, "paper clips"), 0);
+    int item = widget_fldno(item_);
+    /* as validation tells the manager: request 6, field, occurrence, context */
+    shown().clear();
+    EXPECT_EQ(tm_notify(6, item, 3, 0, nullptr), 0);
+    EXPECT_EQ(text("unit", 3), "4") << "the looked-up column comes into the row validated";
+    EXPECT_GT(sm_o_bitop(item, 3, BIT_TST, N_VALIDED), 0);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(tm_notify(6, item, 4, 0, nullptr), -1) << "no such item";
+    EXPECT_FALSE(shown().empty()) << "the refusal is shown";
+    EXPECT_EQ(text("unit", 4), "");
+    EXPECT_EQ(tm_notify(6, item, 5, 0, nullptr), 1) << "nothing typed yet";
+    EXPECT_EQ(tm_notify(6, widget_fldno(qty_), 4, 0, nullptr), 0) << "no validation link";
+}

@@ -3,14 +3,17 @@
  * group (with the members of its server views) when a command first walks
  * the table views; members that cannot are reported; a fast CLEAR clears
  * the synchronized arrays once; and a deleted row of a one-element member
- * takes the wrapped texts of its server view with it.
+ * takes the wrapped texts of its server view with it; entering a field
+ * makes its row the current one of its server view.
  */
 #include <string>
 
 #include "korv/foundation/installed.h"
 #include "korv/model/arrays.h"
+#include "korv/model/screenstack.h"
 #include "korv/model/syncgroups.h"
 #include "korv/model/wrap.h"
+#include "korv/tm/tmstart.h"
 #include "tm_fixture.h"
 
 namespace {
@@ -203,5 +206,29 @@ TEST_F(TmSync, ADeletedRowOfAOneElementMemberTakesTheWrappedTextsOfItsServerView
         std::string after(buffer, static_cast<size_t>(n > 0 ? n : 0));
         EXPECT_EQ(after, c.cleared ? "" : text) << tm_tv_name(tm_widget_tview(c.deleted)) << " " << c.synchronization;
         ASSERT_EQ(sm_tm_command("FINISH"), 0);
+    }
+}
+
+TEST_F(TmSync, EnteringAFieldMakesItsRowCurrentInItsServerView)
+{
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    struct Case {
+        WIDGET_REC *entered;
+        int occurrence, context;
+        int customer, orders, prices;
+    } cases[] = {
+        {price_, 3, K_ENTRY, 1, 3, 3},  /* a server view moves its head too */
+        {no_, 2, K_ENTRY, 1, 2, 2},
+        {other_, 1, K_ENTRY, 1, 2, 2}, /* no table view: nothing moves */
+        {no_, 3, 0, 1, 2, 2},          /* not an entry */
+        {cust_, 1, K_ENTRY, 1, 2, 2},
+    };
+    for (const Case &c : cases) {
+        /* as field entry tells the manager: request 8, field, occurrence, context */
+        EXPECT_EQ(tm_notify(8, widget_fldno(c.entered), c.occurrence, c.context, nullptr), 0);
+        std::string at = std::to_string(widget_fldno(c.entered)) + "[" + std::to_string(c.occurrence) + "]";
+        EXPECT_EQ(tm_find_tv("customer")->cur_occ, c.customer) << at;
+        EXPECT_EQ(tm_find_tv("orders")->cur_occ, c.orders) << at;
+        EXPECT_EQ(tm_find_tv("prices")->cur_occ, c.prices) << at;
     }
 }

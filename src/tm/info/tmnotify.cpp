@@ -30,7 +30,7 @@ constexpr unsigned char FB1_WORD_WRAP = 0x40;
 /* Operations of the screen model's data-change notice. */
 enum {
     OP_FIELD_CHANGED = 1, OP_CUR_FIELD_CHANGED = 2, OP_RUN_CHANGED = 3, OP_INSDEL = 4,
-    OP_SCREEN = 5, OP_UPDATE_MODE = 7, OP_FIELD_ENTRY = 8, OP_MENU_STYLES = 11, OP_LISTING = 12,
+    OP_SCREEN = 5, OP_FIELD_VALIDATE = 6, OP_UPDATE_MODE = 7, OP_FIELD_ENTRY = 8, OP_MENU_STYLES = 11, OP_LISTING = 12,
     OP_SORT_BEGIN = 14, OP_SORT_END = 15, OP_CONN_DECLARED = 9, OP_CONN_CLOSED = 10,
 };
 
@@ -341,7 +341,7 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
         return 0;
     case OP_CUR_FIELD_CHANGED:
         if (g_notify.tracking)
-            dm_fld_changed(b, c, 0);
+            dm_fld_changed(sm_getcurno(), sm_occur_no(), 0);
         return 0;
     case OP_RUN_CHANGED:
         if (a == 0 && b == 0 && c == 0) {
@@ -356,8 +356,10 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
         return dm_insdel(a, b, c);
     case OP_SCREEN:
         return sm_tm_scr_func(model().current_screen, a);
+    case OP_FIELD_VALIDATE:
+        return sm_fkeyval(a, nullptr, b, c);
     case OP_FIELD_ENTRY:
-        return dm_set_ptocc(a, nullptr, b, 128 /* entry */);
+        return dm_set_ptocc(a, nullptr, b, c);
     case OP_MENU_STYLES:
         return tm_menu_styles();
     case OP_UPDATE_MODE:

@@ -392,6 +392,44 @@ TEST_F(TmValidate, AFieldIsAcceptedWithoutALookupOutsideNewAndUpdateMode)
     EXPECT_EQ(sm_fkeyval(sm_n_fldno("name"), text, 1, 0), 0) << "no validation link";
 }
 
+TEST_F(TmGen, InListingModeLinesBreakBeforeTheWordThatWouldReachTheEdge)
+{
+    records();
+    current("orders");
+    sm_tm_iset(TM_PARENT_OCC, 1);
+    ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "c_ord"), 0);
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "c_ord"), 0);
+    Texts plain = gen_prepared();
+    ASSERT_EQ(dm_free_sql_info(GEN_SELECT), 0);
+    tm_state().listing_hook = [](int, const char *) { return 0; };
+    ASSERT_EQ(dm_gen_sql_info(GEN_SELECT, "c_ord"), 0);
+    ASSERT_EQ(dm_exec_sql(GEN_BUILD_SELECT, "c_ord"), 0);
+    Texts listed = gen_prepared();
+    dm_free_sql_info(GEN_SELECT);
+    tm_state().listing_hook = nullptr;
+    ASSERT_EQ(listed.size(), plain.size());
+    const std::string brk = "\\\n     ";
+    EXPECT_NE(listed[0].find(brk), std::string::npos) << "the declaration is longer than a line";
+    for (size_t i = 0; i < listed.size(); ++i) {
+        std::string joined = listed[i];
+        for (size_t at; (at = joined.find(brk)) != std::string::npos;)
+            joined.erase(at, brk.size());
+        EXPECT_EQ(joined, i + 1 < listed.size() ? plain[i] : "with cursor c_ord execute using l0 = cust_id[:@tm_pocc]");
+        size_t column = i == 0 ? 8 : 0, from = 0;
+        for (size_t nl; (nl = listed[i].find('\n', from)) != std::string::npos; from = nl + 1, column = 0) {
+            EXPECT_LT(column + nl - from, 80u) << listed[i];
+            EXPECT_EQ(listed[i].compare(nl + 1, 5, "     "), 0) << listed[i];
+        }
+        EXPECT_LT(column + listed[i].size() - from, 80u) << listed[i];
+    }
+    /* a quoted literal stays whole, and outside listing mode nothing breaks */
+    std::string value = std::string(60, 'x') + " = 'a literal with blanks'";
+    tm_state().listing_hook = [](int, const char *) { return 0; };
+    EXPECT_EQ(gen_listing_wrap(value, 8), std::string(60, 'x') + " = " + brk + "'a literal with blanks'");
+    tm_state().listing_hook = nullptr;
+    EXPECT_EQ(gen_listing_wrap(value, 8), value);
+}
+
 TEST_F(TmGen, AnEmptyQueryFieldIsNullOnlyWhileTheSwitchSaysSo)
 {
     prop(name_, DM_INWHERE, "Y");

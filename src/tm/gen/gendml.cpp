@@ -87,8 +87,9 @@ bool bi_is_null(TM_TV_INFO *info, const char *field, int kind, int occ)
     return b.find_first_not_of(' ') == std::string::npos;
 }
 
-int run(const std::string &text)
+int run(const std::string &statement)
 {
+    std::string text = gen_listing_wrap(statement, 8);
     g.last = text;
     return sm_tm_dbms(text.c_str());
 }

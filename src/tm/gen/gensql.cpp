@@ -385,11 +385,14 @@ void server_view(const std::string &name, WIDGET_REC *link, std::vector<std::pai
     }
 }
 
-/* A bind's value written for "execute using": fields get the subscript. */
-std::string bind_value(const DM_GEN_BIND &b, int base)
+/* A bind's value written for "execute using": fields get the subscript,
+   in listing mode the parent's or the own occurrence variable. */
+std::string bind_value(const DM_GEN_BIND &b, int base, bool parent)
 {
     std::string subscript;
-    if (b.relative)
+    if (tm_state().listing_hook)
+        subscript = parent ? "[:@tm_pocc]" : "[:@tm_occ]";
+    else if (b.relative)
         subscript = "[" + std::to_string(b.occ + base) + "]";
     else if (b.occ)
         subscript = "[" + std::to_string(b.occ) + "]";
@@ -597,14 +600,52 @@ int dm_gen_build_select(DM_SQL_INFO *info, int parent_occ, int occ, const char *
         exec += " using ";
         bool first = true;
         for (const DM_GEN_BIND &b : info->parent_binds) {
-            exec += (first ? "" : ", ") + b.name + " = " + bind_value(b, parent_occ);
+            exec += (first ? "" : ", ") + b.name + " = " + bind_value(b, parent_occ, true);
             first = false;
         }
         for (const DM_GEN_BIND &b : info->child_binds) {
-            exec += (first ? "" : ", ") + b.name + " = " + bind_value(b, occ);
+            exec += (first ? "" : ", ") + b.name + " = " + bind_value(b, occ, false);
             first = false;
         }
     }
     out.push_back(exec);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = gen_listing_wrap(out[i], i == 0 ? 8 : 0);
     return 0;
+}
+
+std::string gen_listing_wrap(const std::string &statement, int start)
+{
+    if (!tm_state().listing_hook)
+        return statement;
+    enum { WIDTH = 80, NEAR_END = 74, SHORT_WORD = 4, INDENT = 5 };
+    std::string out;
+    int count = start;
+    for (size_t i = 0; i < statement.size();) {
+        /* a piece: one blank, or a word with its quoted literals whole */
+        size_t end = i + 1;
+        if (statement[i] != ' ') {
+            char quote = 0;
+            for (end = i; end < statement.size(); ++end) {
+                char c = statement[end];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '\'' || c == '"') {
+                    quote = c;
+                } else if (c == ' ') {
+                    break;
+                }
+            }
+        }
+        int length = static_cast<int>(end - i);
+        if (count + length >= NEAR_END && (count + length >= WIDTH || length >= SHORT_WORD)) {
+            out += "\\\n" + std::string(INDENT, ' ');
+            count = INDENT;
+        }
+        out.append(statement, i, end - i);
+        count += length;
+        i = end;
+    }
+    return out;
 }

@@ -83,6 +83,10 @@ int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor);
 /* The statement texts the last declaration or execution ran. */
 const std::string &gen_last_statement();
 std::string gen_bind_name(const char *column);
+/* In listing mode a statement's line is broken with a backslash and five
+   blanks before a word that would reach the listing's width, the count
+   starting at `start`; quoted literals stay whole. Unchanged otherwise. */
+std::string gen_listing_wrap(const std::string &statement, int start);
 /* Whether an empty member counts as null in the member conditions. */
 bool gen_empty_is_null();
 

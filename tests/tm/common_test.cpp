@@ -12,7 +12,9 @@
 #include "korv/bitop.h"
 #include "korv/foundation/installed.h"
 #include "korv/model/datacells.h"
+#include "korv/model/arrays.h"
 #include "korv/model/syncgroups.h"
+#include "korv/model/wrap.h"
 #include "korv/qdb/qdbcells.h"
 #include "korv/tm/tmexport.h"
 #include "korv/props.h"
@@ -340,6 +342,44 @@ TEST_F(TmCommon, AnImportBringsTheChangesBackAndTheSaveSendsThem)
     EXPECT_STREQ(sm_i_get_bi_data("qty", 2), "5");
     ASSERT_EQ(sm_tm_command("SAVE"), 0);
     EXPECT_EQ(stored("17"), (Texts{"1|ink|3", "2|pens|9"}));
+}
+
+TEST_F(TmCommon, AWordWrappedMemberTravelsWholeWithItsFirstRow)
+{
+    model_arrays_install();
+    model_wrap_install();
+    WIDGET_REC *memo = b_.widget(18, 1, 12, "memo", 3);
+    for (int k = 0; k < 3; ++k)
+        memo->elements[k].flags[1] |= 0x40; /* word wrap */
+    ASSERT_NE(array_info_attach(memo, 9, 0, 1), nullptr);
+    ASSERT_EQ(array_scroll_init(widget_array(memo)), 0);
+    TVIEW_REC *notes = b_.tview("notes", {memo});
+    prop(memo, DM_COLUMN, "memo");
+    prop(notes, DM_TBLNAME, "notes");
+    prop(link(b_, 19, "cust_notes", "customer", "notes"), DM_LTYPE, "srv");
+    use(b_);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    const std::string text = "a note that wraps over three short lines";
+    ASSERT_EQ(sm_pwrap(widget_fldno(memo), text.c_str()), 0);
+    ASSERT_GT(sm_num_occurs(widget_fldno(memo)), 2) << "the text takes several lines";
+    g_sink.clear();
+    ASSERT_EQ(tm_export_tv_stream(nullptr, sink_write, 1, "notes"), 0);
+    std::string whole = "N04memo\nd";
+    tm_stream_put_text(whole, text.c_str());
+    size_t at = g_sink.find(whole + "\n");
+    ASSERT_NE(at, std::string::npos) << "the first row carries the whole text: " << g_sink;
+    std::string rest = g_sink.substr(at + whole.size() + 1);
+    std::string others;
+    for (int k = 2; k <= sm_num_occurs(widget_fldno(memo)); ++k)
+        others += "w\n";
+    EXPECT_EQ(rest, others + "E\nt\n") << "the other rows are only marked";
+
+    ASSERT_EQ(sm_1clear_array(widget_fldno(memo)), 0);
+    Source source{g_sink};
+    ASSERT_EQ(tm_import_tv_stream(&source, source_read, "notes"), 0);
+    char back[128] = "";
+    int n = sm_gwrap(back, widget_fldno(memo), sizeof back);
+    EXPECT_EQ(std::string(back, static_cast<size_t>(n > 0 ? n : 0)), text);
 }
 
 TEST_F(TmCommon, ATruncatedImportIsRefusedAndChangesNothing)

@@ -52,6 +52,18 @@ std::string occ_text(int field_number, int occ)
     return t;
 }
 
+/* The whole text of a word-wrapped member. */
+std::string wrapped_text(int field_number)
+{
+    int n = sm_ww_length(field_number);
+    if (n <= 0)
+        return "";
+    std::string t(static_cast<size_t>(n) + 1, '\0');
+    int got = sm_gwrap(t.data(), field_number, n + 1);
+    t.resize(static_cast<size_t>(got > 0 ? std::min(got, n) : 0));
+    return t;
+}
+
 /* Makes the transaction's screen current for the length of a call and puts
    the current screen and table view back afterwards. */
 struct Restore {
@@ -184,7 +196,13 @@ void write_tv(std::string &out, TM_TV_INFO *info, bool force)
         }
         flush_run();
         for (WIDGET_REC *w : members) {
-            std::string now = occ_text(widget_fldno(w), occ);
+            /* a wrapped text is one row's: all of it goes with the first */
+            bool wraps = tm_member_wrapped(w);
+            if (wraps && occ > 1) {
+                out += "w\n";
+                continue;
+            }
+            std::string now = wraps ? wrapped_text(widget_fldno(w)) : occ_text(widget_fldno(w), occ);
             const char *before = image ? tm_bi_saved_value(info, tm_widget_label(w), occ) : nullptr;
             if (!force && (!image || (before && now == before))) {
                 out += "i\n";
@@ -344,7 +362,10 @@ void apply_tv(TM_TV_INFO *info, const TmStreamTv &tv)
             if (!f || line.tag == 'w')
                 continue;
             if (line.tag == 'd') {
-                if (!line.null)
+                WIDGET_REC *w = line.null ? nullptr : screen_widget_of(model().current_screen, f);
+                if (w && tm_member_wrapped(w))
+                    sm_pwrap(f, line.text.c_str());
+                else if (w)
                     sm_o_putfield(f, occ, line.text.c_str());
             } else {
                 const char *before = tm_bi_saved_value(info, tv.members[i].c_str(), occ);

@@ -1143,6 +1143,15 @@ for ((i = 0; i < tries; i++)); do
 done
 screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " || fail "the row that stayed was not found again"
 ! screen_text | sed -n 10,14p | grep -qF Milk || fail "the deleted row came back from the database"
+# The report reads the orders with a select of its own through qdb: the
+# database holds exactly the row that stayed for customer 17.
+keys M-r
+wait_for "| Orders by customer             |"
+keys Enter
+wait_for "Orders by customer written to orders.txt"
+rows17=$(awk '/^Customer 17 / { open = 1; next } /^Customer [0-9]|Customer total/ { open = 0 }
+  open && /^    [0-9]/ { print $1, $2, $NF }' "$work/orders.txt")
+[ "$rows17" = "1 Bread 7" ] || fail "the database holds for customer 17: $rows17"
 keys Escape
 wait_for "korv ended: 0"
 # Help / Keys beside the form opens a small window over the form as its

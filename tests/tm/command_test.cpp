@@ -18,6 +18,9 @@ struct Log {
     std::map<std::string, int> rows;      /* rows a SELECT finds per table view */
     std::string nested;                   /* a command the hook runs inside SELECT */
     int nested_result = 0;
+    int fetched = 0;                      /* rows a FETCH brings */
+    bool fetch_fails = false;
+    std::string resting;                  /* image states seen during a FETCH */
 };
 Log &log()
 {
@@ -40,6 +43,13 @@ int hook(int event)
         sm_tm_iset(TM_OCC_COUNT, it == log().rows.end() ? 1 : it->second);
         if (!log().nested.empty())
             log().nested_result = sm_tm_command(log().nested.c_str());
+    }
+    if (event == TM_FETCH) {
+        for (const char *name : {"customer", "notes", "orders"})
+            log().resting += std::to_string(tm_find_tv(name)->bi_state);
+        sm_tm_iset(TM_OCC_COUNT, log().fetched);
+        if (log().fetch_fails)
+            sm_tm_iset(TM_PROPOSE_STATUS, -1);
     }
     return TM_OK;
 }
@@ -323,4 +333,34 @@ TEST_F(TmCommand, AQueryIsRaisedOnlyForTableViewsWithChangesBeforeTheyAreDropped
     EXPECT_EQ(cmd("FORCE_CLOSE"), 0);
     EXPECT_TRUE(only(log().events, "QUERY").empty());
     EXPECT_EQ(sm_tm_inquire(TM_CURRENT_MODE), TM_INITIAL_MODE);
+}
+
+TEST_F(TmCommand, AFetchRestsTheServerViewsImagesAndCopiesTheRowsThatCame)
+{
+    TVIEW_REC *customer = tm_tv_find("customer");
+    WIDGET_REC *id = customer->first_member;
+    prop(id, DM_COLUMN, "id");
+    prop(id, DM_INSELECT, "Y");
+    prop(customer, DM_PKEY, "id");
+    prop(customer, DM_UPDATABLE, "Y");
+    ASSERT_EQ(cmd("START t1"), 0);
+    ASSERT_EQ(cmd("SELECT"), 0);
+    TM_TV_INFO *info = tm_find_tv("customer");
+    const int before = info->bi_state, notes_before = tm_find_tv("notes")->bi_state;
+    struct Case {
+        bool fails;
+        int fetched, last_copied;
+    } cases[] = {{true, 0, 1}, {false, 3, 3}};
+    for (const Case &c : cases) {
+        log().fetched = c.fetched;
+        log().fetch_fails = c.fails;
+        log().resting.clear();
+        EXPECT_EQ(cmd("FETCH customer"), c.fails ? -1 : 0);
+        EXPECT_EQ(log().resting, "11" + std::to_string(tm_find_tv("orders")->bi_state))
+            << "the table view and its server view rest, the sequential child does not";
+        EXPECT_EQ(info->bi_state, before) << c.fails;
+        EXPECT_EQ(tm_find_tv("notes")->bi_state, notes_before) << c.fails;
+        ASSERT_NE(info->copied_ranges, nullptr);
+        EXPECT_EQ(info->copied_ranges->last, c.last_copied) << "only the rows that came are copied";
+    }
 }

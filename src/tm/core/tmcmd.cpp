@@ -737,24 +737,52 @@ int phases(int code, worker_fn worker)
     return rc;
 }
 
+/* Steps of tm_sv_walk besides saving and restoring the image state. */
+enum { SV_COPY = 24 };
+
 /* Saves (-1) or restores (-2) the before-image state of every table view
-   of the current server view; the first failure ends it. */
+   of the current server view, or copies the images of the rows TM_OCC and
+   TM_OCC_COUNT name (SV_COPY); the first failure ends it. */
 int tm_sv_walk(int step)
 {
-    if (step != -1 && step != -2)
+    if (step != -1 && step != -2 && step != SV_COPY)
         return -1;
     std::vector<Entry> entries;
     Context saved = context_save();
+    int first = saved.occ, count = attr(TM_OCC_COUNT);
     int rc = traverse_init(TK_SERVER, entries);
     for (size_t i = 0; rc == 0 && i < entries.size(); ++i) {
         TVIEW_REC *tv = tm_tv_find(entries[i].name.c_str());
         if (!tv || !tm_tv_info_of(tv))
             break;
         tm_attr_store_text(TM_TV_NAME, entries[i].name.c_str());
-        rc = tm_tv_bi_state(step);
+        rc = step == SV_COPY ? copy_images(first, count) : tm_tv_bi_state(step);
     }
     context_restore(saved);
     return rc;
+}
+
+/* The rows a FETCH brings: the server views' images rest while they come,
+   and in any mode but view mode the rows that came are copied. */
+int fetcher(int scope)
+{
+    static const char tag[] = "tm: fetcher";
+    if (scope == TM_FETCH_SIMPLE) {
+        tm_attr_store_int(TM_OCC, 1);
+        tm_attr_store_int(TM_OCC_COUNT, 0);
+    }
+    int first = attr(TM_OCC);
+    if (int rc = tm_sv_walk(-1))
+        return rc;
+    sm_tm_trans_model(TM_FETCH);
+    int rc = 0;
+    if (attr(TM_OCC_COUNT) > 0 && tm_cur_mode() != TM_VIEW_MODE) {
+        tm_attr_store_int(TM_OCC, first);
+        if ((rc = tm_sv_walk(SV_COPY)) != 0)
+            sm_tm_command_errset(tag, rc);
+    }
+    int restored = tm_sv_walk(-2);
+    return restored ? restored : rc ? rc : attr(TM_STATUS);
 }
 
 /* The rows after (or before) the ones shown, into the first occurrences. */
@@ -960,13 +988,9 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
             o.check = DM_TM_ERR_ARGS;
             return 0;
         }
-        if (attr(TM_AT_OR_BELOW) == TM_FETCH_SIMPLE) {
-            tm_attr_store_int(TM_OCC, 1);
-            tm_attr_store_int(TM_OCC_COUNT, 0);
-        }
-        sm_tm_trans_model(TM_FETCH);
+        int rc = fetcher(attr(TM_AT_OR_BELOW));
         g_cmd.first_count = attr(TM_OCC_COUNT);
-        return 0;
+        return rc;
     }
     case TM_CONTINUE: case TM_CONTINUE_BOTTOM: case TM_CONTINUE_DOWN: case TM_CONTINUE_TOP: case TM_CONTINUE_UP: {
         if (!target)

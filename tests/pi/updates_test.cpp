@@ -411,6 +411,7 @@ TEST_F(WrapEdits, NothingToEditQueuesNothing)
 } // namespace
 
 #include "displaytext.h"
+#include "korv/bitop.h"
 #include "korv/model/edits.h"
 
 namespace {
@@ -432,6 +433,22 @@ TEST_F(DisplayText, HiddenTextShowsPasswordCharactersOrBlanks)
     text->elements[0].flags[2] |= FB2_RTJUST;
     std::memcpy(text->elements[0].text, "   abc", 6);
     EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, nullptr), "   ***") << "masked from the first non-blank";
+}
+
+TEST_F(DisplayText, TextsAndPasswordCharactersGoThroughTheOutputTable)
+{
+    unsigned char table[256];
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(c == '*' ? '#' : c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    unsigned char *old = sm_xlate_table(XLATE_OUTPUT, table);
+    sm_putfield(text_field(), "abc");
+    EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, nullptr), "ABC   ");
+    ASSERT_EQ(edit_put_text(&text->h.extensions, PWDCHAR, "*"), 0);
+    text->elements[0].attr_override = 7 | ATTR_BLANK;
+    EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, nullptr), "###   ");
+    sm_xlate_table(XLATE_OUTPUT, old);
+    text->elements[0].attr_override = 0;
+    EXPECT_EQ(pi_occ_display_text(&text->elements[0], 0, nullptr), "abc   ");
 }
 
 TEST_F(DisplayText, AHiddenFieldSendsBlanksOfItsFullLength)

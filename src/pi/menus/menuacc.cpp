@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "korv/executive/menus.h"
+#include "xlate.h"
 
 int sm_pi_menu_prop(MENU_NODE *menu, int property, PI_PROP_VALUE *out)
 {
@@ -36,7 +37,7 @@ int sm_pi_item_prop(MENU_ITEM *item, int property, PI_PROP_VALUE *out)
     *out = PI_PROP_VALUE{};
     uint32_t f = item->flags;
     switch (property) {
-    case MNI_LABEL: out->text = text(item->label); return 0;
+    case MNI_LABEL: out->text = sm_pi_xlate_text(1, text(item->label)); return 0;
     case MNI_CONTROL: out->text = text(item->control); return 0;
     case MNI_ACCEL: out->value = item->accel; return 0;
     case MNI_SHOW_ACCEL: out->value = static_cast<int>(f & MNF_SHOW_ACCEL); return 0;

@@ -13,6 +13,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/reftypes.h"
 #include "korv/model/screen.h"
+#include "xlate.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ std::string pi_occ_display_text(FIELD_REC *e, int occurrence, uint32_t *attribut
         if (pw != ' ')
             attr &= ~static_cast<uint32_t>(ATTR_BLANK);
     }
+    pi_xlate_output(text);
     if (attribute)
         *attribute = attr;
     return text;

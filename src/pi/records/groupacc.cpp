@@ -16,6 +16,7 @@
 #include "korv/model/screen.h"
 #include "piattrs.h"
 #include "korv/pi/pi.h"
+#include "xlate.h"
 
 BOX_REC *sm_pi_screen_first_group(SCREEN_REC *screen) { return screen ? screen->boxes : nullptr; }
 
@@ -115,6 +116,7 @@ const char *sm_pi_widget_icon_text(BOX_REC *box)
 {
     static std::string title;
     title = edit_text(sm_pi_group_edit(box, BOXLABEL));
+    pi_xlate_output(title);
     return title.empty() ? nullptr : title.c_str();
 }
 

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "pistate.h"
+#include "xlate.h"
 
 namespace {
 
@@ -79,6 +81,9 @@ int sm_pi_line_cache_update(LINE_CACHE *c, const char *text, const int32_t *attr
             ++runs;
     if (!grow(c, n, runs))
         return -1;
+    std::string shown(text, static_cast<size_t>(n));
+    pi_xlate_output(shown);
+    text = shown.c_str();
     int first = 0;
     int shared = std::min(n, c->length);
     while (first < shared && c->text[first] == text[first] && c->attributes[first] == attributes[first])

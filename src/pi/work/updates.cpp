@@ -24,6 +24,7 @@
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "xlate.h"
 
 namespace {
 
@@ -355,6 +356,7 @@ std::string wrapped_text(PI_ELEMENT *e, int position, int count)
         got = dataref_scroll_read(&ref, text.data(), count, position);
     dataref_release(&ref, 0);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    pi_xlate_output(text);
     return text;
 }
 

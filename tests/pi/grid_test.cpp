@@ -11,6 +11,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/grid.h"
 #include "korv/wsrequests.h"
+#include "focus.h"
 #include "pi_fixture.h"
 #include "pigrid.h"
 #include "pigroup.h"
@@ -231,6 +232,24 @@ TEST_F(Grid, FirstShownRowScrollsTheGridFromColumnZero)
     sm_pi_flush();
     EXPECT_EQ(platform->values(PO_GRID_TOP_ROW), (std::vector<int>{6}));
     EXPECT_EQ(grids, (std::vector<void *>{g}));
+}
+
+TEST_F(Grid, ARingScrolledElsewhereScrollsTheGridOnceFromColumnZero)
+{
+    open();
+    ASSERT_NE(widget_array(cols[3])->ring_next, widget_array(cols[3])) << "a grid's columns scroll as one ring";
+    std::vector<void *> grids;
+    platform->on(PO_GRID_TOP_ROW, [&grids](int, void *data) {
+        grids.push_back(data);
+        return 0;
+    });
+    sm_pi_element_refill(sm_pi_element_of_field(&cols[3]->elements[0]), 5);
+    EXPECT_EQ(platform->values(PO_GRID_TOP_ROW), (std::vector<int>{5}));
+    EXPECT_EQ(grids, (std::vector<void *>{sm_pi_group_of(grid)}));
+    EXPECT_EQ(platform->count(PO_SET_TEXT) + platform->count(PO_SCROLL_TO), 0) << "columns are not filled one by one";
+    platform->clear();
+    sm_pi_element_refill(sm_pi_element_of_field(&cols[0]->elements[0]), 5);
+    EXPECT_EQ(platform->count(PO_GRID_TOP_ROW), 0) << "column 0 itself scrolled the grid";
 }
 
 TEST_F(Grid, InsertedRowsSendTheirShownTextsAgain)

@@ -12,6 +12,7 @@
 #include "korv/model/arrays.h"
 #include "korv/platformops.h"
 #include "displaytext.h"
+#include "pigrid.h"
 #include "pirecords.h"
 #include "pistate.h"
 #include "updates.h"
@@ -56,8 +57,13 @@ void sm_pi_element_refill(PI_ELEMENT *element, int first)
         PI_ELEMENT *e = w && w->elem_count > 0 ? sm_pi_element_of_field(&w->elements[0]) : nullptr;
         if (!e)
             continue;
-        if (e->kind == PK_GRID_COLUMN)
-            continue; /* a grid scrolls its rows as one */
+        if (e->kind == PK_GRID_COLUMN) {
+            /* a grid scrolls its rows as one, from its column 0 */
+            PI_WIDGET *column = sm_pi_widget_of(w);
+            if (sm_pi_widget_is_column_zero(column))
+                pi_platform(PO_GRID_TOP_ROW, first, sm_pi_widget_grid(column));
+            continue;
+        }
         if (sm_pi_element_is_shared(e)) {
             pi_platform(PO_SCROLL_TO, first, e);
             sm_pi_widget_clear_visible_range(e);

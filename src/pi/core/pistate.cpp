@@ -3,6 +3,7 @@
  * through which the screen manager and the platform layer reach the core.
  */
 #include "pistate.h"
+#include "statusline.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,7 @@ void pi_state_reset()
     sm_pi_event_clear();
     pi_menus_free();
     pi_message_free();
+    pi_status_span_free(&s.status);
     sm_pi_pool_free(s.menu.menus);
     sm_pi_pool_free(s.menu.items);
     sm_pi_pool_free(s.menu.submenus);

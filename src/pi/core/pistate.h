@@ -15,6 +15,7 @@
 #include "korv/pi/pi.h"
 #include "follow.h"
 #include "pimenus.h"
+#include "statusline.h"
 #include "viewport.h"
 #include "workq.h"
 
@@ -162,6 +163,7 @@ struct PI_STATE {
     PI_REMEMBERED_STATE remembered = {}; /* the window state for a screen's next geometry work */
     PI_FOLLOW follow = {};                /* the follow-cursor request */
     PI_MESSAGE message = {};              /* prepared or shown; its texts are the core's */
+    PI_STATUS_SPAN status = {};           /* the status line shared by all windows */
     std::vector<SCREEN_REC *> selected_for_call; /* screens current before a temporary selection */
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
     bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */

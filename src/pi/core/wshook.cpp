@@ -30,6 +30,7 @@
 #include "piscreen.h"
 #include "pistate.h"
 #include "selection.h"
+#include "statusline.h"
 #include "updates.h"
 #include "wrapsel.h"
 
@@ -245,6 +246,8 @@ int dispatch(int code, int value, void *data)
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
     case WSR_MESSAGE_SHOW: return sm_pi_message_prepare(static_cast<const MSGBOX_REQUEST *>(data));
     case WSR_MESSAGE_END: sm_pi_message_end(); return 0;
+    case WSR_STATUS_CHANGED: return sm_pi_status_line_changed(value);
+    case WSR_STATUS_SHOW: return sm_pi_status_line_refresh();
     case WSR_PROPERTY_CHANGED: {
         auto *notice = static_cast<PI_PROPERTY_NOTICE *>(data);
         return notice ? sm_pi_property_changed(value, notice->kind, notice->object) : 0;

@@ -15,6 +15,7 @@
 #include "korv/platformops.h"
 #include "length.h"
 #include "piattrs.h"
+#include "piframe.h"
 #include "piscreen.h"
 #include "pistate.h"
 #include "updates.h"
@@ -168,6 +169,7 @@ void sm_pi_widget_free(PI_WIDGET *pw)
             sm_pi_element_destroy(&pw->widget->elements[i]);
         pi_chain_unlink(&pw->widget->h.extensions, &pw->head);
     }
+    sm_pi_frame_release(pw, 0);
     pi_free(pw->elements);
     pi_free(pw);
 }
@@ -296,6 +298,7 @@ void pi_widget_take_over(PI_WIDGET *pw, PI_ATTRS *a)
         pw->texts[i] = a->strings[kept[i]];
         a->strings[kept[i]] = nullptr;
     }
+    pi_frame_take_over(pw, a);
 }
 
 void pi_widget_measure(PI_WIDGET *pw, const PI_ATTRS *a)
@@ -332,6 +335,7 @@ void pi_widget_measure(PI_WIDGET *pw, const PI_ATTRS *a)
         }
     }
     pw->committed_spacing = static_cast<int16_t>(pw->spacing);
+    pi_frame_measure(pw, a);
 }
 
 int sm_pi_widget_fit_rows(WIDGET_REC *widget, int n)

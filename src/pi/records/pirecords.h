@@ -14,6 +14,7 @@
 struct PI_SCREEN;
 struct PI_WIDGET;
 struct COLOR_SPEC;
+struct PI_FRAME;
 
 /* Platform kinds of the controls the platform makes. */
 enum {
@@ -75,6 +76,7 @@ struct PI_WIDGET {
     char *texts[4];                       /* attribute texts of query codes 10, 6, 7, 16 */
     int16_t committed_width, committed_height, committed_spacing, committed_x, committed_y;
     int16_t min_width, min_height, max_width, max_height;
+    PI_FRAME *frame;                      /* when the attributes ask for one; null */
 };
 
 /* Natural size records of platform 1032 and 1036. */

@@ -33,6 +33,7 @@ enum {
     AP_KIND = 257,
 };
 enum { OBJECT_WIDGET = 2, OBJECT_LABEL = 3, OBJECT_GROUP = 4 };
+enum { WT_TAB_CARD = 15 };
 
 int remeasure(PI_WIDGET *pw)
 {
@@ -65,6 +66,8 @@ int sm_pi_widget_prop_changed(PI_WIDGET *pw, int property)
     WIDGET_REC *w = pw->widget;
     if (pw->kind == PK_GRID_COLUMN)
         return property == AP_TAB_PICTURE ? sm_pi_update_queue_widget(w, UK_HEADING, 0) : 0;
+    if (w->widget_type == WT_TAB_CARD && property == AP_TAB_PICTURE)
+        return sm_pi_update_queue_tab(w);
     if (property == AP_HEIGHT || property == AP_WIDTH) {
         sm_pi_update_queue_size(w);
         sm_pi_screen_mark_dirty(w);

@@ -11,6 +11,7 @@
 
 #include "korv/model/screen.h"
 #include "pimenus.h"
+#include "statusline.h"
 #include "viewport.h"
 
 /* A singly linked list of objects waiting for work. */
@@ -53,6 +54,7 @@ struct PI_SCREEN {
     int16_t min_width;         /* -1: unset */
     int16_t min_height;
     PI_MENUBAR menubar;        /* menus shown per screen */
+    PI_STATUS_SPAN status;     /* its status line, where each window has one */
     WINDOW_STATE saved_state;  /* the window state last stored for the screen */
     PI_LIST_NODE *labels_to_create; /* region objects */
     PI_LIST_NODE *labels_changed;

@@ -10,10 +10,12 @@
 #include "korv/platformops.h"
 #include "arealayout.h"
 #include "piattrs.h"
+#include "piframe.h"
 #include "pigroup.h"
 #include "piscreen.h"
 #include "pirecords.h"
 #include "pistate.h"
+#include "statusline.h"
 #include "updates.h"
 
 namespace {
@@ -180,6 +182,7 @@ void sm_pi_screen_free(PI_SCREEN *ps)
     while (pi_list_pop(&ps->widgets_to_create)) {
     }
     sm_pi_drawn_destroy(ps, 1);
+    pi_status_span_free(&ps->status);
     pi_free(ps);
 }
 
@@ -346,10 +349,23 @@ int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_scre
     }
     pi_widget_measure(pw, attrs);
     sm_pi_attrs_free(attrs);
+    bool framed = pw->frame && pw->kind != PK_NO_WINDOW;
+    if (framed) {
+        int answer = sm_pi_frame_create(pw);
+        if (answer != 0) {
+            /* no half-made widget stays behind */
+            pi_platform(PO_WIDGET_RECORD_FREE, 0, pw);
+            sm_pi_widget_free(pw);
+            return answer;
+        }
+        pi_platform(PO_BATCH, 1, ps);
+    }
     for (int i = 0; i < widget->elem_count; ++i)
         sm_pi_element_open(&widget->elements[i]);
     if (pw->kind == PK_GRID_COLUMN)
         pw->flags |= PW_GRID;
+    if (framed)
+        pi_platform(PO_BATCH, 0, ps);
     return 0;
 }
 
@@ -359,6 +375,7 @@ void sm_pi_widget_destroy(PI_WIDGET *pw, int keep_updates)
         return;
     for (int i = 0; i < pw->widget->elem_count; ++i)
         sm_pi_element_close(&pw->widget->elements[i], keep_updates);
+    sm_pi_frame_release(pw, 0);
     if (pw->kind != PK_NO_WINDOW)
         pi_platform(PO_WIDGET_RECORD_FREE, 0, pw);
     sm_pi_widget_free(pw);

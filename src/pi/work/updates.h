@@ -32,6 +32,7 @@ enum {
     UK_JUSTIFY = 14,
     UK_RANGE = 15,
     UK_HEADING = 16,
+    UK_TAB = 17,
     UK_OCC_SHIFT = 131,
     UK_SHIFT_BIT = 0x80,
 };
@@ -120,6 +121,9 @@ int sm_pi_update_queue_hidden(WIDGET_REC *widget, int before);
 int sm_pi_update_queue_mnemonic(FIELD_REC *field);
 int sm_pi_update_queue_widget(WIDGET_REC *widget, int kind, int value);
 int sm_pi_update_queue_range(FIELD_REC *field);
+/* A tab card's tab image changed: the platform sets its tab again. A card
+   has no window of its own, so no platform record is asked for. */
+int sm_pi_update_queue_tab(WIDGET_REC *card);
 /* The element must not be shown (hidden widget, blanked check mark,
    hidden screen); the screen editor shows everything. */
 int sm_pi_element_is_hidden(PI_ELEMENT *element);

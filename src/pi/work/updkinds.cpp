@@ -319,6 +319,14 @@ int sm_pi_update_queue_range(FIELD_REC *field)
     return sm_pi_update_get(e, UK_RANGE) ? 0 : -1;
 }
 
+int sm_pi_update_queue_tab(WIDGET_REC *card)
+{
+    PI_ELEMENT *e = card && card->elem_count > 0 ? sm_pi_element_of_field(&card->elements[0]) : nullptr;
+    if (!e)
+        return PI_NO_RECORD;
+    return sm_pi_update_get(e, UK_TAB) ? 0 : -1;
+}
+
 void pi_update_send_state(PI_ELEMENT *e, PI_UPDATE *u)
 {
     FIELD_REC *f = e->field;
@@ -380,6 +388,11 @@ void pi_update_send_state(PI_ELEMENT *e, PI_UPDATE *u)
     case UK_JUSTIFY: each_window(e, [value](PI_ELEMENT *x) { pi_platform(PO_JUSTIFY, value, x); }); break;
     case UK_RANGE: pi_platform(PO_RELOAD, 1, e); break;
     case UK_HEADING: pi_platform(PO_HEADING, 0, e); break;
+    case UK_TAB: {
+        PI_TEXT_REQ tab{e, nullptr, 0, 0, 0};
+        pi_platform(PO_SET_TEXT, -1, &tab);
+        break;
+    }
     default: break;
     }
 }

@@ -16,6 +16,7 @@
 #include "message.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "statusline.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ bool run(int kind, PI_WORK *item)
     case WK_SHRINK:
         if (has_window(s) && item->data)
             static_cast<PI_WORK_CALL *>(item->data)->run(s);
+        return true;
+    case WK_STATUS:
+        if (has_window(s))
+            sm_pi_status_line_send(s);
         return true;
     case WK_SHOW:
         if (has_window(s)) {
@@ -169,6 +174,7 @@ void sm_pi_flush()
     }
     sm_pi_menus_apply_changes();
     pi_platform(PO_TOOLBARS_REFRESH, 0, nullptr);
+    sm_pi_status_line_send(nullptr);
     sm_pi_message_show();
     pi_flush_focus();
     sm_pi_follow_cursor();

@@ -247,7 +247,12 @@ TEST_F(Menus, APerScreenMenuIsInstalledBeforeAnyRequest)
     EXPECT_EQ(ps->menubar.current, pi_menu_rec_of(&other.menu)) << "the override is on top";
     hook(WSR_SCREEN_CLOSE, 0, s2);
     sm_pi_flush();
-    s2->h.extensions = block.head.next;
+    /* only the menu block goes: blocks added since stay for the screen's free */
+    for (EXT_BLOCK **at = &s2->h.extensions; *at; at = &(*at)->next)
+        if (*at == &block.head) {
+            *at = block.head.next;
+            break;
+        }
 }
 
 TEST_F(Menus, ChoosingAndHelpBecomeStringEventsAndTheHelpBracket)

@@ -29,6 +29,8 @@
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "screenmarks.h"
+#include "objmoved.h"
 #include "selection.h"
 #include "statusline.h"
 #include "updates.h"
@@ -246,6 +248,11 @@ int dispatch(int code, int value, void *data)
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
     case WSR_MESSAGE_SHOW: return sm_pi_message_prepare(static_cast<const MSGBOX_REQUEST *>(data));
     case WSR_MESSAGE_END: sm_pi_message_end(); return 0;
+    case WSR_SCREEN_TITLE: return sm_pi_screen_title_changed(static_cast<SCREEN_REC *>(data));
+    case WSR_WINDOW_STYLE: return sm_pi_screen_style_changed(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_EXT91: return sm_pi_screen_ext91_changed(static_cast<SCREEN_REC *>(data));
+    case WSR_SCREEN_PROPERTY: return sm_pi_property_changed(value, 0, data);
+    case WSR_OBJECT_MOVED: return sm_pi_object_moved(static_cast<WIDGET_RECT *>(data));
     case WSR_STATUS_CHANGED: return sm_pi_status_line_changed(value);
     case WSR_STATUS_SHOW: return sm_pi_status_line_refresh();
     case WSR_PROPERTY_CHANGED: {

@@ -15,6 +15,7 @@
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "screenmarks.h"
 #include "updates.h"
 
 namespace {
@@ -32,7 +33,7 @@ enum {
     AP_COMMITTED_SPACING = 43,
     AP_KIND = 257,
 };
-enum { OBJECT_WIDGET = 2, OBJECT_LABEL = 3, OBJECT_GROUP = 4 };
+enum { OBJECT_SCREEN = 0, OBJECT_WIDGET = 2, OBJECT_LABEL = 3, OBJECT_GROUP = 4 };
 enum { WT_TAB_CARD = 15 };
 
 int remeasure(PI_WIDGET *pw)
@@ -102,6 +103,8 @@ int sm_pi_property_changed(int property, int kind, void *object)
     if (!object)
         return 0;
     switch (kind) {
+    case OBJECT_SCREEN:
+        return sm_pi_screen_prop_changed(sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(object)), property);
     case OBJECT_WIDGET: return sm_pi_widget_prop_changed(sm_pi_widget_of(static_cast<WIDGET_REC *>(object)), property);
     case OBJECT_LABEL: return sm_pi_label_prop_changed(sm_pi_label_of(static_cast<REGION_REC *>(object)), property);
     case OBJECT_GROUP: return sm_pi_group_prop_changed(sm_pi_group_of(static_cast<BOX_REC *>(object)), property);

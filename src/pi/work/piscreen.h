@@ -33,11 +33,25 @@ enum {
     PS_SKIP_SIZE_WRITE = 4096,
     PS_USER_RESIZED = 8192,
     PS_SECOND_ONE_SHOT = 16384,
+    PS_CELL_NOT_FONT = 32768,
     PS_KEEP_HIDDEN = 65536,
 };
 
 /* Marks: changes to send at the next sync. */
-enum { PSM_REPAINT = 2, PSM_SIZE_PENDING = 32, PSM_BUILT = 64 };
+enum {
+    PSM_COLOURS = 1,
+    PSM_REPAINT = 2,
+    PSM_STYLE = 4,
+    PSM_WALLPAPER = 8,
+    PSM_TITLE = 16,
+    PSM_SIZE_PENDING = 32,
+    PSM_BUILT = 64,
+    PSM_POINTER = 128,
+    PSM_FONT = 256,
+    PSM_ICON = 512,
+    PSM_EXT91 = 1024,
+    PSM_GRID = 2048,
+};
 
 struct PI_SCREEN {
     EXT_BLOCK head;            /* tag 4 in the screen's chain */
@@ -100,6 +114,10 @@ int sm_pi_one_shot_flag2();
 
 /* Work of the flush. */
 void sm_pi_screen_realize(PI_SCREEN *ps);
+/* The cell from the platform's font cell (776) or the screen's own grid;
+   ask: in the screen editor the user may re-scale a differing grid. */
+void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int ask);
+void pi_screen_cell_size(PI_SCREEN *ps);
 void sm_pi_screen_sync(PI_SCREEN *ps);
 int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_screen);
 void sm_pi_widget_destroy(struct PI_WIDGET *pw, int keep_updates);

@@ -15,6 +15,7 @@
 #include "piscreen.h"
 #include "pirecords.h"
 #include "pistate.h"
+#include "screenmarks.h"
 #include "statusline.h"
 #include "updates.h"
 
@@ -28,15 +29,6 @@ PI_SCREEN *screen_record_of_owner(void *object)
     auto *h = static_cast<OBJ_HEADER *>(object);
     return h ? sm_pi_screen_of_screen(h->obj_kind == OBJ_SCREEN ? static_cast<SCREEN_REC *>(object) : h->owner)
              : nullptr;
-}
-
-void cell_size_compute(PI_SCREEN *ps)
-{
-    PI_XY_REQ req{ps, 0, 0};
-    if (pi_platform(PO_SCREEN_CELL, 0, &req) != 0)
-        return;
-    ps->cell_width = req.x > 0 ? req.x : 1;
-    ps->cell_height = req.y > 0 ? req.y : 1;
 }
 
 /* Every widget's platform records go; their queued updates stay. */
@@ -297,7 +289,7 @@ void sm_pi_screen_realize(PI_SCREEN *ps)
 {
     SCREEN_REC *s = ps->screen;
     int answer = pi_platform(PO_SCREEN_WINDOW, 0, ps);
-    cell_size_compute(ps);
+    pi_screen_cell_size(ps);
     if (answer != 0 || !s)
         return;
     pi_platform(PO_BATCH, 1, ps);
@@ -319,6 +311,7 @@ void sm_pi_screen_sync(PI_SCREEN *ps)
 {
     pi_platform(PO_BATCH, 1, ps);
     ps->flags |= PS_SYNCING;
+    pi_screen_marks_send(ps);
     sm_pi_updates_flush(ps);
     if (queued_widgets_create(ps))
         ps->marks |= PSM_REPAINT;

@@ -1,7 +1,12 @@
+#include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "korv/model/addin.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/datacells.h"
+#include "korv/model/reftypes.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "length.h"
@@ -12,6 +17,22 @@
 #include "screen_builder.h"
 
 namespace {
+
+/* Reads a plain field name as the calculator would. */
+int read_name(PARSED_REF *out, const char **cursor, int, int, int, const char **)
+{
+    const char *c = *cursor;
+    size_t n = 0;
+    while (std::isalnum(static_cast<unsigned char>(c[n])) || c[n] == '_')
+        ++n;
+    if (n == 0 || n > PR_NAME_MAX)
+        return 1;
+    *out = PARSED_REF{};
+    out->kind = PR_NAME;
+    std::memcpy(out->name, c, n);
+    *cursor = c + n;
+    return 0;
+}
 
 void set(WIDGET_REC *w, int code, const char *text)
 {
@@ -69,6 +90,30 @@ TEST_F(Attrs, TheLaterOfIconAndActivePixmapWins)
     PI_ATTRS *a = sm_pi_attrs_new();
     sm_pi_attrs_fill(a, &w->h.extensions);
     EXPECT_STREQ(a->strings[3], "icon.ico") << "code 3 was written last";
+    sm_pi_attrs_free(a);
+}
+
+TEST_F(Attrs, ColonReferencesTakeTheirFieldsValues)
+{
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(1, 0, 5, "w");
+    WIDGET_REC *size = b.widget(2, 0, 6, "size");
+    WIDGET_REC *empty = b.widget(3, 0, 6, "empty");
+    std::memcpy(size->elements[0].text, "12p   ", 6);
+    std::memcpy(empty->elements[0].text, "      ", 6);
+    model().current_screen = b.screen();
+    data_cells().ref_parse = read_name;
+    set(w, 14, ":size");
+    set(w, 4, ":empty");
+    set(w, 12, ":nosuch");
+    PI_ATTRS *a = sm_pi_attrs_new();
+    sm_pi_attrs_fill(a, &w->h.extensions);
+    model().current_screen = nullptr;
+    data_cells().ref_parse = nullptr;
+    EXPECT_EQ(a->width.unit, LU_PIXELS);
+    EXPECT_FLOAT_EQ(a->width.value, 12);
+    EXPECT_STREQ(a->strings[0], ":empty") << "an empty expansion keeps the raw text";
+    EXPECT_STREQ(a->strings[1], ":nosuch") << "a failed expansion keeps the raw text";
     sm_pi_attrs_free(a);
 }
 

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "korv/foundation/smmem.h"
 #include "korv/model/addin.h"
+#include "korv/model/colon.h"
 #include "korv/model/edits.h"
 #include "pistate.h"
 
@@ -104,6 +106,17 @@ void take(PI_ATTRS *a, const FIELD_ROW &row, const std::string &value)
     }
 }
 
+/* Colon references replaced by their values; the raw text when the
+   expansion fails or leaves nothing. */
+std::string expanded(const std::string &raw)
+{
+    char *out = nullptr;
+    int answer = colon_expand(&out, raw.c_str(), 0, 0, -1, 0);
+    std::string value = answer == 0 && out && *out ? std::string(out) : raw;
+    sm_ffree(out);
+    return value;
+}
+
 } // namespace
 
 int pi_border_style(const char *name)
@@ -153,6 +166,8 @@ void sm_pi_attrs_fill(PI_ATTRS *a, EXT_BLOCK **chain)
             take_flags(a, std::string(reinterpret_cast<const char *>(it + HEADER), static_cast<size_t>(it[0] - HEADER)));
             continue;
         }
+        if (value.find(':') != std::string::npos)
+            value = expanded(value);
         for (const FIELD_ROW &row : k_fields)
             if (row.code == code)
                 take(a, row, value);

@@ -66,4 +66,14 @@ FNC_ENTRY *install_list(int number, int *count);
 /* Row of a single-hook slot, null when empty. */
 const FNC_ENTRY *install_slot(int slot);
 
+/* A list's rows taken out whole, leaving it empty, and put back later in
+ * place of whatever it then holds; for a caller that needs the list to
+ * itself for a while. */
+struct INSTALL_SAVED {
+    FNC_ENTRY *rows;
+    int count;
+};
+void install_list_take(int number, INSTALL_SAVED *saved);
+void install_list_put_back(int number, const INSTALL_SAVED *saved);
+
 #endif

@@ -239,6 +239,42 @@ FNC_ENTRY *install_list(int number, int *count)
     return list.rows;
 }
 
+namespace {
+
+void list_changed(int number)
+{
+    InstallState &s = state();
+    if (number == LIST_TIMER && s.cells.timer_table_rebuild)
+        s.cells.timer_table_rebuild();
+    else if (number == LIST_MOUSE && s.cells.mouse_driver_notify)
+        s.cells.mouse_driver_notify();
+}
+
+} // namespace
+
+void install_list_take(int number, INSTALL_SAVED *saved)
+{
+    *saved = INSTALL_SAVED{};
+    if (number < LIST_FIRST || number > LIST_LAST)
+        return;
+    FuncList &list = state().lists[number - LIST_FIRST];
+    saved->rows = list.rows;
+    saved->count = list.count;
+    list = FuncList{};
+    list_changed(number);
+}
+
+void install_list_put_back(int number, const INSTALL_SAVED *saved)
+{
+    if (number < LIST_FIRST || number > LIST_LAST)
+        return;
+    FuncList &list = state().lists[number - LIST_FIRST];
+    sm_ffree(list.rows);
+    list.rows = saved->rows;
+    list.count = saved->count;
+    list_changed(number);
+}
+
 const FNC_ENTRY *install_slot(int slot)
 {
     FNC_ENTRY **place = slot_place(slot);

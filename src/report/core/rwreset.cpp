@@ -1,5 +1,6 @@
 #include "rwalloc.h"
 #include "rwdriver.h"
+#include "rwexec.h"
 #include "runtext.h"
 
 #include "rwhandle.h"
@@ -13,6 +14,7 @@ void sm_rw_state_reset()
 
     sm_rw_handles_reset();
     sm_rw_sources_reset();
+    sm_rw_cancel_reset();
     sm_rw_props_reset();
     sm_rw_wizard_reset();
     sm_rw_messages_reset();

@@ -41,6 +41,11 @@ struct RW_REPORT_DEF {
 
 int sm_rw_screen_open(const char *name, int flags);
 int sm_rw_screen_close(int flags);
+/* The screen made current on top of the window stack; the top screen
+ * taken off it again (null when none is open). Neither opens, closes or
+ * repaints anything. */
+void sm_rw_screen_push(SCREEN_REC *screen);
+SCREEN_REC *sm_rw_screen_pop();
 
 RW_HANDLE sm_rw_report_open(const char *name, int flags, RW_HANDLE parent);
 void sm_rw_report_close(RW_HANDLE definition);

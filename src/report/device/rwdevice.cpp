@@ -9,23 +9,45 @@
 #include <vector>
 
 #include "korv/dialogs/msgbox.h"
+#include "korv/foundation/objopen.h"
 #include "korv/foundation/osfile.h"
+#include "korv/foundation/records.h"
+#include "korv/foundation/vofile.h"
 #include "korv/foundation/osprogram.h"
+#include "korv/model.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
+#include "korv/props.h"
 #include "korv/props/fonts.h"
 #include "rwalloc.h"
+#include "rwdef.h"
 #include "rwdriver.h"
+#include "rwexec.h"
 #include "rwgeom.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
+#include "rwprops.h"
 #include "runtext.h"
 
 namespace {
 
-enum { BUFFER_MIN = 256, SPOOL_PIECE = 256, POLL_FREQUENCY = 10 };
+enum { BUFFER_MIN = 256, SPOOL_PIECE = 256 };
+/* Keys typed at the status window are served until none came for this
+   long, in tenths of a second. */
+enum { STATUS_KEY_WAIT = 1 };
+const char STATUS_SCREEN[] = "rptvuest";
 enum { MB_YESNO_WARNING = 52, ID_YES = 6 };
 enum { FONT_POINTS_DEFAULT = 12 };
 
 bool empty(const char *s) { return !s || !*s; }
+
+bool status_screen_exists()
+{
+    QFILE *f = object_file_open(STATUS_SCREEN, KIND_SCREEN, 0);
+    if (f)
+        vofile_close(f, 0);
+    return f != nullptr;
+}
 
 /* Box strings default to "|", horizontal lines to "-". */
 void box_defaults(RW_DEVICE *d)
@@ -80,6 +102,8 @@ void copy_page_state(const RW_DEVICE *from, RW_DEVICE *to)
     to->pages = from->pages;
     to->page_started = from->page_started;
     to->status_screen = from->status_screen;
+    to->status_page = from->status_page;
+    to->status_tried = from->status_tried;
 }
 
 } // namespace
@@ -191,7 +215,7 @@ RW_HANDLE sm_rw_device_close(RW_HANDLE h)
     if (up && empty(d->output) && empty(d->spool))
         copy_page_state(d, up);
     else
-        d->status_screen = nullptr;
+        sm_rw_status_close(d);
     d->driver(h, RW_OP_CLOSE, &d->slot);
     device_destroy(h);
     return parent;
@@ -385,15 +409,53 @@ int sm_rw_spool_deliver(const char *target, const char *file, int copy)
     return 0;
 }
 
-int sm_rw_status_poll(RW_HANDLE h, const char *)
+int sm_rw_status_poll(RW_HANDLE h, const char *driver_label)
 {
     RW_DEVICE *d = sm_rw_device(h);
     if (!d || sm_rw_batch() || d->no_cancel)
         return 0;
-    if (d->status_countdown-- > 0)
+    if (!d->status_screen && !d->status_tried) {
+        d->status_tried = 1;
+        /* a library without the screen costs the run its status window,
+           not its output, and no message */
+        if (!status_screen_exists() || sm_rw_screen_open(STATUS_SCREEN, RW_OPEN_WINDOW | RW_OPEN_VISIBLE) != 0)
+            return 0;
+        if (driver_label)
+            sm_n_putfield("driver", driver_label);
+        sm_n_putfield("output", !empty(d->output) ? d->output : d->spool ? d->spool : "");
+        d->status_screen = sm_rw_screen_pop();
+    }
+    SCREEN_REC *screen = static_cast<SCREEN_REC *>(d->status_screen);
+    if (!screen || d->status_countdown-- > 0)
         return 0;
-    d->status_countdown = POLL_FREQUENCY;
+    d->status_countdown = sm_rw_prop_poll_frequency();
+    sm_rw_screen_push(screen);
+    int windows = sm_wcount();
+    if (d->pages >= d->status_page) {
+        d->status_page = d->pages + 1;
+        sm_n_itofield("page", d->status_page);
+    }
+    if (!empty(d->title))
+        sm_prop_set_str(PR_CURSCREEN, sm_prop_name_to_id("title"), d->title);
+    sm_rw_check_cancel(STATUS_KEY_WAIT);
+    if (sm_wcount() < windows) {
+        d->status_screen = nullptr;
+        sm_rw_report(RW_CODE(RW_ST_END_REPORT, RW_CTX_DETAIL, 0));
+        return 1;
+    }
+    if (model().current_screen != screen)
+        wselect_screen(screen);
+    sm_rw_screen_pop();
     return 0;
+}
+
+void sm_rw_status_close(RW_DEVICE *d)
+{
+    if (!d->status_screen)
+        return;
+    sm_rw_screen_push(static_cast<SCREEN_REC *>(d->status_screen));
+    d->status_screen = nullptr;
+    sm_rw_screen_close(RW_OPEN_NO_EVENTS);
 }
 
 int sm_rw_font_resolve(RW_HANDLE h, RW_ITEM_TEXT *font, int device_kind)

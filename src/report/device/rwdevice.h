@@ -28,7 +28,9 @@ struct RW_DEVICE {
     int32_t top_counter;  /* 2 after a page top; markers count it down */
     int32_t truncation_warned;
     int32_t no_cancel;
-    void *status_screen;
+    void *status_screen;        /* the status window while it is aside */
+    int32_t status_page;        /* the page number it shows */
+    int32_t status_tried;     /* it was opened once, or could not be: not again */
     RW_DRIVER_FN driver;
     RW_DRIVER_SLOT slot; /* the driver's state and the print-setup device data */
     RW_GEOMETRY geometry;
@@ -115,6 +117,8 @@ void sm_rw_spool_close(const char *spool, char **temp_name);
 int sm_rw_spool_deliver(const char *target, const char *file, int copy);
 
 int sm_rw_status_poll(RW_HANDLE device, const char *driver_label);
+/* The status window closed when the device that owns it closes. */
+void sm_rw_status_close(RW_DEVICE *device);
 /* Device kinds of the font service. */
 enum { RW_FONTS_HTML = 0, RW_FONTS_WINDOWS = 1, RW_FONTS_POSTSCRIPT = 2, RW_FONTS_TEXT = 3 };
 int sm_rw_font_resolve(RW_HANDLE device, RW_ITEM_TEXT *font, int kind);

@@ -85,6 +85,13 @@ int sm_rw_dbi_exec(const char *text);
 int sm_rw_tm_command(const char *text);
 int sm_rw_tm_inquire();
 
+/* While a run writes output: when a key waits, keys are read and served
+ * (bound control strings run, EXIT and CLWIN close the current screen)
+ * until none has come for the interval in tenths of a second; the last key
+ * read, 0 when none was waiting. */
+int sm_rw_check_cancel(int interval);
+void sm_rw_cancel_reset();
+
 /* Start-up and the event hook. */
 int sm_rw_event_hook(int event, int value, void *data);
 int sm_rw_library();

@@ -875,6 +875,16 @@ cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 # the one chosen, so that its name is free again.
 cp "$work/orders.db" "$work/copy.db"
 start
+# EXIT typed ahead while Orders by customer runs closes its status window
+# and ends the report at its first line: orders.txt has no totals, and the
+# form is as it was.
+form=$(screen_text)
+keys M-r
+wait_for "| Orders by customer             |"
+keys Enter Escape
+wait_for "Orders by customer written to orders.txt"
+grep -qE "Customer total|Grand total" "$report" && fail "EXIT did not cancel the report: $(head -3 "$report")"
+[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form changed over the cancelled report"
 keys M-d
 wait_for "| Connect..."
 keys Enter

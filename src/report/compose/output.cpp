@@ -395,6 +395,8 @@ void sm_rw_output_close(RW_HANDLE h)
     sm_rw_line_block_free(o->keep_block);
     sm_rw_break_list_free(o->keep_list);
     sm_rw_break_list_free(o->row_list);
+    while (o->callers)
+        o->callers = sm_rw_list_pop(o->callers, nullptr, 0);
     sm_rw_handle_free(h);
 }
 
@@ -451,11 +453,22 @@ int sm_rw_output_instance(RW_HANDLE h, RW_HANDLE instance)
     if (!o)
         return 1;
     if (instance) {
+        RW_CALLER caller{o->instance, o->page_instance, o->page_format};
+        RW_VLIST *pushed = sm_rw_list_push(o->callers, &caller, sizeof caller);
+        if (!pushed)
+            return 1;
+        o->callers = pushed;
         o->instance = instance;
         o->page_instance = instance;
         o->page_format = nullptr;
         if (RW_INSTANCE *in = instance_of(instance))
             in->output = h;
+    } else if (o->callers) {
+        RW_CALLER caller{};
+        o->callers = sm_rw_list_pop(o->callers, &caller, sizeof caller);
+        o->instance = caller.instance;
+        o->page_instance = caller.page_instance;
+        o->page_format = caller.page_format;
     }
     sm_rw_output_geometry(h);
     return 0;

@@ -71,6 +71,14 @@ struct RW_OUTPUT {
     int32_t keep_swapped; /* the keep list's values are in the fields */
     RW_HANDLE row_list;   /* values of the page Format before the current row's totals */
     int32_t row_output;   /* the current row has put something on the page */
+    RW_VLIST *callers;    /* RW_CALLER of the instances that ran sub-reports, newest first */
+};
+
+/* What a sub-report's instance put aside on its output context. */
+struct RW_CALLER {
+    RW_HANDLE instance;
+    RW_HANDLE page_instance;
+    RW_NODE *page_format;
 };
 
 /* An instance laid out over a screen of its own, outside a run. */

@@ -156,8 +156,9 @@ void sm_rw_instance_finish(RW_HANDLE h)
     if (sm_rw_status() == 0 && in->reserved > 0)
         sm_rw_output_space(in->output, in->reserved, 0);
     RW_INSTANCE *parent = sm_rw_instance(in->parent);
-    if (parent && parent->output)
-        sm_rw_output_instance(parent->output, in->parent);
+    /* the caller comes back on the context the instance was put on */
+    if (parent)
+        sm_rw_output_instance(in->output, 0);
     bool own_layout = !parent || (!(in->flags & RW_INSTANCE_CALLER_LAYOUT) && parent->definition != in->definition);
     if (sm_rw_status() == 0 && own_layout)
         sm_rw_page_break(in->output, 1);

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "korv/display/status.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model.h"
 #include "korv/qpl/calc.h"
 #include "korv/report/report.h"
 #include "rwalloc.h"
 #include "rwcompose.h"
+#include "rwdef.h"
 #include "rwexec.h"
 #include "rwmsg.h"
 #include "runtext.h"
@@ -21,6 +23,7 @@ namespace {
 enum { RUN_OK = 0, RUN_FAILED = 2, ARG_MAX = 255, MW_RUN_REPORT = 121 };
 enum { SPLIT_STATEMENT_FLAGS = 0x34 };
 enum { WARNINGS_SHOWN = 16, ERRORS_ONLY = 1 };
+enum { BUSY_ON = 1 };
 
 struct RunState {
     int running = 0;
@@ -139,6 +142,7 @@ int sm_rw_args_bind(RW_VLIST *values, RW_NODE *param)
 
 int sm_rw_run_local(RW_RUN_OPTIONS *o, int mode, int select)
 {
+    int cursor = sm_delay_cursor(BUSY_ON);
     sm_rw_messages_reset();
     RW_HANDLE out = sm_rw_output_open(0, o);
     if (out) {
@@ -173,11 +177,13 @@ int sm_rw_run_local(RW_RUN_OPTIONS *o, int mode, int select)
         sm_rw_abnormal_check();
     }
     sm_rw_messages_flush_error();
+    sm_delay_cursor(cursor);
     return answer;
 }
 
 int sm_rw_run_remote(RW_RUN_OPTIONS *o, int)
 {
+    int cursor = sm_delay_cursor(BUSY_ON);
     sm_rw_messages_reset();
     middleware_hook_fn hook = hook_cells().middleware_hook;
     int answer = RUN_OK;
@@ -192,6 +198,7 @@ int sm_rw_run_remote(RW_RUN_OPTIONS *o, int)
         answer = RUN_FAILED;
     }
     sm_rw_messages_flush_error();
+    sm_delay_cursor(cursor);
     return answer;
 }
 
@@ -239,17 +246,26 @@ int sm_rw_subreport_run(RW_HANDLE ph, const char *text, RW_NODE *statement)
         sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_NODE, RW_MSG_UNRECOGNIZED));
         return RW_ST_ERROR;
     }
-    RW_HANDLE out = parent->output;
+    RW_HANDLE out = sm_rw_output_open(parent->output, &o);
+    if (!out) {
+        sm_rw_run_options_free(&o);
+        return RW_ST_ERROR;
+    }
     RW_VLIST *args = sm_rw_args_parse(o.args);
     RW_HANDLE templ = 0, running = 0;
     int before = 0;
     if (sm_rw_status() == 0) {
         if (o.file) {
             sm_rw_set_context(RW_CTX_REPORT_FILE, o.file);
-            templ = sm_rw_instance_new(o.file, parent->mode, 0, ph, out);
+            templ = sm_rw_instance_new(o.file, sm_rw_instance(ph)->mode, 0, ph, out);
             running = templ ? sm_rw_instance_select(templ, o.report) : 0;
         } else {
             running = sm_rw_instance_select(ph, o.report);
+            RW_INSTANCE *copy = sm_rw_instance(running);
+            if (copy && copy->output != out) {
+                sm_rw_output_instance(copy->output, 0);
+                sm_rw_output_instance(out, running);
+            }
         }
         RW_INSTANCE *in = sm_rw_instance(running);
         if (in) {
@@ -283,9 +299,11 @@ int sm_rw_subreport_run(RW_HANDLE ph, const char *text, RW_NODE *statement)
     }
     if (templ) {
         sm_rw_instance_free(templ);
-        sm_rw_set_context(RW_CTX_REPORT_FILE, nullptr);
+        RW_REPORT_DEF *caller = sm_rw_report_def(sm_rw_instance(ph) ? sm_rw_instance(ph)->definition : 0);
+        sm_rw_set_context(RW_CTX_REPORT_FILE, caller ? caller->name : nullptr);
     }
     sm_rw_args_free(args);
+    sm_rw_output_close(out);
     sm_rw_run_options_free(&o);
     return running ? before : RW_ST_ERROR;
 }

@@ -13,6 +13,8 @@
 #include "../rw_fixture.h"
 #include "installint.h"
 #include "korv/bundle.h"
+#include "korv/display/status.h"
+#include "korv/install.h"
 #include "korv/foundation/records.h"
 #include "korv/library.h"
 #include "../../foundation/volib_fixtures.h"
@@ -785,4 +787,80 @@ TEST_F(RwRun, TotalsWithoutNodesFollowTheListThatPrintsThem)
     std::string text = output();
     EXPECT_NE(text.find("  Total of Ann        5     5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  Total of Bo         78    83\n"), std::string::npos) << text;
+}
+
+/* A sub-report naming its own output file writes there through a context
+ * of its own, and the caller's page goes on in the caller's file. */
+TEST_F(RwRun, SubreportWithItsOwnOutputFile)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    RW_NODE *outer = named(RW_NODE_REPORT, "outer");
+    RW_NODE *format = named(RW_NODE_FORMAT, "main");
+    sm_rw_attr_set_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "0");
+    outer->formats = format;
+    RW_NODE *customers = named(RW_NODE_DETAIL, "customers");
+    customers->ints[0] = RW_DETAIL_FETCHES;
+    customers->ints[1] = RW_DATA_SQL;
+    sm_rw_attr_set_str(customers, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select customers");
+    customers->statements = print("head");
+    RW_NODE *sub = sm_rw_node_new(RW_NODE_STATEMENT);
+    sub->ints[0] = RW_ACT_SUBREPORT;
+    std::string text = "!inner output=" + dir + "/inner.txt append";
+    sm_rw_attr_set_str(sub, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), text.c_str());
+    customers->statements->next = sub;
+    format->details = customers;
+    RW_NODE *inner = named(RW_NODE_REPORT, "inner");
+    RW_NODE *inner_format = named(RW_NODE_FORMAT, "orders");
+    sm_rw_attr_set_str(inner_format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "0");
+    inner->formats = inner_format;
+    RW_NODE *orders = named(RW_NODE_DETAIL, "orders_of");
+    orders->ints[0] = RW_DETAIL_FETCHES;
+    orders->ints[1] = RW_DATA_SQL;
+    sm_rw_attr_set_str(orders, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select orders of :CUST_ID");
+    orders->statements = print("line");
+    inner_format->details = orders;
+    outer->next = inner;
+    add("rep", sb, outer);
+    db().tables["select customers"] = {{{"CUST_ID", "1"}, {"CUST_NAME", "Ann"}},
+                                       {{"CUST_ID", "2"}, {"CUST_NAME", "Bo"}}};
+    db().tables["select orders of 1"] = {{{"ORDER_NO", "7"}, {"ORDER_QTY", "1"}}};
+    db().tables["select orders of 2"] = {{{"ORDER_NO", "8"}, {"ORDER_QTY", "2"}},
+                                         {{"ORDER_NO", "9"}, {"ORDER_QTY", "3"}}};
+    ASSERT_EQ(run("rep!outer"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(output(), "Customer 1    Ann\nCustomer 2    Bo\n");
+    EXPECT_EQ(slurp(dir + "/inner.txt"), "  7   1\n  8   2\n  9   3\n");
+}
+
+/* The user sees the busy state while a run goes on, and the state of
+ * before when it ends. */
+TEST_F(RwRun, BusyWhileTheRunGoesOn)
+{
+    static int seen = -1;
+    seen = -1;
+    static char name[] = "busy_seen";
+    FNC_ENTRY row{name, reinterpret_cast<sm_func_t>(+[](char *) {
+                      seen = msg_state_busy();
+                      return 0;
+                  }),
+                  0, 0, 0, 0};
+    int count = 1;
+    sm_install(17, &row, &count);
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    RW_NODE *report = named(RW_NODE_REPORT, "busy");
+    RW_NODE *format = named(RW_NODE_FORMAT, "main");
+    report->formats = format;
+    RW_NODE *instance = named(RW_NODE_DETAIL, "only");
+    instance->ints[0] = RW_DETAIL_INSTANCE;
+    RW_NODE *call = sm_rw_node_new(RW_NODE_STATEMENT);
+    call->ints[0] = RW_ACT_FUNCTION_CALL;
+    sm_rw_attr_set_str(call, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), "busy_seen");
+    instance->statements = call;
+    format->details = instance;
+    add("rep", sb, report);
+    ASSERT_EQ(msg_state_busy(), 0);
+    ASSERT_EQ(run("rep!busy"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(msg_state_busy(), 0);
 }

@@ -2,7 +2,9 @@
    below its own (and below a copied separator), renamed widgets, the
    line limit. */
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "korv/model.h"
 #include "korv/model/edits.h"
@@ -10,6 +12,9 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/runtime.h"
+#include "korv/foundation/fcells.h"
+#include "korv/props.h"
+#include "korv/props/objid.h"
 #include "rw_fixture.h"
 #include "rwdef.h"
 #include "rwgroup.h"
@@ -146,5 +151,82 @@ TEST_F(RwMerge, IncludedQplFollowsTheReportsOwn)
         EXPECT_EQ(model().current_screen, r.screen());
         model().current_screen = nullptr;
     }
+}
+
+/* Items of one type with these texts, in place of the chain's own. */
+void items_put(EXT_BLOCK **chain, int type, std::initializer_list<std::string> texts)
+{
+    std::vector<unsigned char> list;
+    for (const std::string &t : texts) {
+        list.push_back(static_cast<unsigned char>(t.size() + 2));
+        list.push_back(static_cast<unsigned char>(type));
+        list.insert(list.end(), t.begin(), t.end());
+    }
+    list.push_back(0);
+    ASSERT_EQ(edit_replace(chain, type, list.data()), 0);
+}
+
+std::vector<std::string> items_of(SCREEN_REC *s, int type)
+{
+    std::vector<std::string> texts;
+    for (int n = 1; n <= edit_count(&s->h.extensions, type, -1); ++n) {
+        int length = 0;
+        auto *p = reinterpret_cast<const char *>(edit_find_nth(&s->h.extensions, type, n, &length));
+        texts.emplace_back(p, strnlen(p, static_cast<size_t>(length)));
+    }
+    return texts;
+}
+
+/* The stored structure items of an included screen follow the report
+ * screen's own; a screen without any gives its "#" module lines. */
+TEST_F(RwMerge, StructureItemsFollowTheReportsOwn)
+{
+    struct Case {
+        bool report_stored, included_stored;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {true, true, {"R1", "I1"}},
+        {true, false, {"R1", "I2", "I3 x"}},
+        {false, true, {"R2", "I1"}},
+        {false, false, {"R2", "I2", "I3 x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.report_stored) + std::to_string(c.included_stored));
+        ScreenBuilder r(4, 20), in(3, 24);
+        if (c.report_stored)
+            items_put(&r.screen()->h.extensions, 61, {"R1"});
+        else
+            items_put(&r.screen()->h.extensions, 40, {"#R2"});
+        if (c.included_stored)
+            items_put(&in.screen()->h.extensions, 61, {"I1"});
+        else
+            items_put(&in.screen()->h.extensions, 40, {"proc b()", "#I2", " \t#I3 x"});
+        model().current_screen = r.screen();
+        ASSERT_EQ(sm_rw_inclusion_merge(r.screen(), in.screen(), 0), 0);
+        EXPECT_EQ(items_of(r.screen(), 61), c.expect);
+        model().current_screen = nullptr;
+    }
+}
+
+/* The platform hears nothing of the copies a merge makes, and its hook is
+ * back afterwards: a copy made outside a merge is heard. */
+TEST_F(RwMerge, PlatformHookIsOffDuringTheMerge)
+{
+    static int heard = 0;
+    heard = 0;
+    ScreenBuilder r(4, 20), in(3, 24);
+    in.widget(0, 4, 5, "total");
+    REGION_REC *region = in.region(1, 0, "Included");
+    model().current_screen = r.screen();
+    foundation_cells().ws_hook = [](int, int, void *) { return ++heard, 0; };
+    int rc = sm_rw_inclusion_merge(r.screen(), in.screen(), 0);
+    int during = heard;
+    sm_obj_copy_id(sm_prop_objid_of(PROP_SPACE_API, r.screen()), sm_prop_objid_of(PROP_SPACE_API, region));
+    int after = heard - during;
+    foundation_cells().ws_hook = nullptr;
+    model().current_screen = nullptr;
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(during, 0);
+    EXPECT_GT(after, 0);
 }
 } // namespace

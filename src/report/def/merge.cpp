@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korv/display/window.h"
+#include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
@@ -18,6 +20,7 @@
 #include "korv/model/runtime.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplscreen.h"
 #include "rwcompose.h"
 #include "rwdef.h"
@@ -108,7 +111,7 @@ void page_number_copy(SCREEN_REC *included, WIDGET_REC *original, WIDGET_REC *co
     sm_rw_widget_settings_write(&copy->h.extensions, &s);
 }
 
-enum { MODULE_TEXT = 40, MODULE_FLAGS = 53 };
+enum { MODULE_TEXT = 40, MODULE_FLAGS = 53, STRUCTURE_ITEM = 61, ITEM_MAX = 255, ITEM_HEAD = 2 };
 
 /* The items from the first of the type on, while the type goes on. */
 std::vector<unsigned char> leading_run(EXT_BLOCK **chain, int type)
@@ -165,6 +168,69 @@ int merge_module(SCREEN_REC *report, SCREEN_REC *included)
     return 0;
 }
 
+/* A screen's stored structure items; a screen without any gives its
+ * "#" module lines instead, each line's text after the "#" as one item.
+ * False when a line is too long to be an item. */
+bool structure_items(EXT_BLOCK **chain, std::vector<unsigned char> *items)
+{
+    *items = leading_run(chain, STRUCTURE_ITEM);
+    if (!items->empty())
+        return true;
+    std::vector<unsigned char> module = leading_run(chain, MODULE_TEXT);
+    for (size_t at = 0; at < module.size(); at += module[at]) {
+        const unsigned char *text = &module[at + ITEM_HEAD];
+        size_t length = strnlen(reinterpret_cast<const char *>(text), module[at] - size_t{ITEM_HEAD});
+        size_t i = 0;
+        while (i < length && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+            ++i;
+        if (i == length || text[i] != '#')
+            continue;
+        ++i;
+        if (length - i + ITEM_HEAD > ITEM_MAX)
+            return false;
+        items->push_back(static_cast<unsigned char>(length - i + ITEM_HEAD));
+        items->push_back(STRUCTURE_ITEM);
+        items->insert(items->end(), text + i, text + length);
+    }
+    return true;
+}
+
+/* The included screen's structure items follow the report screen's own,
+ * taken before its module gained the included lines. */
+int merge_structure_items(SCREEN_REC *report, SCREEN_REC *included, std::vector<unsigned char> mine)
+{
+    std::vector<unsigned char> theirs;
+    if (!structure_items(&included->h.extensions, &theirs))
+        return MERGE_MEMORY;
+    if (theirs.empty())
+        return 0;
+    mine.insert(mine.end(), theirs.begin(), theirs.end());
+    mine.push_back(0);
+    return edit_replace(&report->h.extensions, STRUCTURE_ITEM, mine.data()) == 0 ? 0 : MERGE_MEMORY;
+}
+
+/* The platform and the QPL debugger hear nothing of a merge: its copies
+ * and reloads are not the user's. */
+class HooksOff {
+  public:
+    HooksOff() : platform_(foundation_cells().ws_hook), debugger_(qpl_debugger_hook_cell())
+    {
+        foundation_cells().ws_hook = nullptr;
+        qpl_debugger_hook_cell() = nullptr;
+    }
+    ~HooksOff()
+    {
+        foundation_cells().ws_hook = platform_;
+        qpl_debugger_hook_cell() = debugger_;
+    }
+    HooksOff(const HooksOff &) = delete;
+    HooksOff &operator=(const HooksOff &) = delete;
+
+  private:
+    ws_hook_fn platform_;
+    qpl_debugger_hook_fn debugger_;
+};
+
 /* Whether a screen of that name is the definition screen of the instance
  * or one of its callers. */
 int screen_of_ancestor(RW_HANDLE instance, const char *name)
@@ -185,6 +251,7 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_num
 {
     if (!report || !included)
         return MERGE_MEMORY;
+    HooksOff quiet;
     BOX_REC *separator = nullptr;
     for (BOX_REC *b = report->boxes; b && !separator; b = b->next)
         if (b->box_flags & SEPARATOR)
@@ -227,7 +294,12 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_num
     for (REGION_REC *r : regions)
         if (!copy_to(report, r, g))
             return MERGE_COPY;
+    std::vector<unsigned char> own_items;
+    if (!structure_items(&report->h.extensions, &own_items))
+        return MERGE_MEMORY;
     if (int rc = merge_module(report, included))
+        return rc;
+    if (int rc = merge_structure_items(report, included, std::move(own_items)))
         return rc;
     screen_name_index_build(report);
     return 0;

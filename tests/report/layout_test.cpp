@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/bitop.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "rwlayout.h"
@@ -102,6 +103,32 @@ TEST_F(RwLayout, FieldTextTrimmedByPlacement)
         EXPECT_EQ(item->lead, c.lead);
         EXPECT_EQ(item->placement, c.placement);
         EXPECT_EQ(item->column, 4);
+        sm_rw_item_free(item);
+        sm_rw_free(e);
+    }
+}
+
+/* Report texts go out through the output character table when one is
+ * installed; without one they go out as they are. */
+TEST_F(RwLayout, FieldTextThroughTheOutputTable)
+{
+    ScreenBuilder b;
+    b.widget(1, 4, 7, "name");
+    model().current_screen = b.screen();
+    ASSERT_EQ(sm_putfield(1, "abc"), 0);
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(i);
+    table['a'] = 'A';
+    table['c'] = 0xE7;
+    for (bool installed : {true, false}) {
+        sm_xlate_table(XLATE_OUTPUT, installed ? table : nullptr);
+        int n = 0;
+        RW_ELEMENT *e = sm_rw_layout_screen(b.screen(), &n);
+        ASSERT_EQ(n, 1);
+        RW_ITEM *item = sm_rw_layout_widget(e, 0, 0);
+        ASSERT_NE(item, nullptr);
+        EXPECT_STREQ(static_cast<RW_ITEM_TEXT *>(item->payload)->text, installed ? "Ab\xE7" : "abc");
         sm_rw_item_free(item);
         sm_rw_free(e);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/bitop.h"
 #include "korv/foundation/bigendian.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/edits.h"
@@ -360,6 +361,9 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
                 ++lead;
             text.erase(0, static_cast<size_t>(lead));
         }
+        if (const unsigned char *table = xlate_table_installed(XLATE_OUTPUT))
+            for (char &c : text)
+                c = static_cast<char>(table[static_cast<unsigned char>(c)]);
         item = sm_rw_text_item_new(text.c_str(), nullptr, continuation ? RW_STYLE_BLANK : 0, 0);
         if (!item)
             return nullptr;

@@ -31,8 +31,8 @@
  * "exit_function" name the screen's functions; "title" is the text on
  * the top border of its window. "border": true
  * draws a border round the screen when it is a window. "keys" binds logical
- * keys by name to control strings on the screen (its key table: {"EXIT":
- * "^leave"}). The screen's QPL text is "qpl" (a text or a list of lines) or
+ * keys by name ("EXIT", "SPGD", "APP3" ...) to control strings on the screen
+ * (its key table: {"EXIT": "^leave"}). A box may have a "name". The screen's QPL text is "qpl" (a text or a list of lines) or
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
@@ -502,11 +502,20 @@ const char *const key_names[] = {
     "EXTWR", "EXTLB", "EXTLE", "EXTPU", "EXTPD", "EXTFB", "EXTFE", "SLWRD", "SLALL"};
 enum { FIRST_NAMED_KEY = 256, KEY_TABLE_RECORD = 32, SERVICE_WRITE_KEYS = 1 };
 
+enum { KEY_APP = 0x4002, APP_KEYS = 63 };
+
 int key_code(const std::string &name)
 {
     for (size_t i = 0; i < std::size(key_names); ++i)
         if (*key_names[i] && name == key_names[i])
             return FIRST_NAMED_KEY + static_cast<int>(i);
+    /* application keys: "APP1".."APP63" */
+    if (name.rfind("APP", 0) == 0 && name.size() > 3 && name.size() <= 5 &&
+        name.find_first_not_of("0123456789", 3) == std::string::npos) {
+        int n = std::stoi(name.substr(3));
+        if (n >= 1 && n <= APP_KEYS)
+            return KEY_APP + (n ^ 32) * 256;
+    }
     fail("unknown key " + name);
     return 0;
 }
@@ -577,10 +586,14 @@ SCREEN_REC *build(const json &d, const std::string &source)
     screen->attribute = DEFAULT_ATTRIBUTE;
     if (d.value("border", false))
         screen->border_style |= BORDER_ON;
-    for (const json &b : d.value("boxes", json::array()))
-        if (!box_new(screen, number(b, "top"), number(b, "left"), number(b, "bottom"), number(b, "right"),
-                     DEFAULT_ATTRIBUTE))
+    for (const json &b : d.value("boxes", json::array())) {
+        BOX_REC *box = box_new(screen, number(b, "top"), number(b, "left"), number(b, "bottom"), number(b, "right"),
+                               DEFAULT_ATTRIBUTE);
+        if (!box)
             fail("box_new");
+        if (b.contains("name") && edit_put_text(obj_ext_chain(box), NAMED, b.at("name").get<std::string>().c_str()) != 0)
+            fail("box name");
+    }
     for (const json &r : d.value("regions", json::array())) {
         std::string text = r.at("text").get<std::string>();
         if (!region_new(screen, number(r, "row"), number(r, "column"), static_cast<int>(text.size()),

@@ -12,6 +12,7 @@
 #include "lineblock.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
+#include "rwprint.h"
 #include "rwgeom.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
@@ -350,7 +351,11 @@ RW_OUTPUT *sm_rw_output(RW_HANDLE output) { return rw_handle_object<RW_OUTPUT>(R
 RW_HANDLE sm_rw_output_open(RW_HANDLE given, RW_RUN_OPTIONS *options)
 {
     RW_OUTPUT *up = sm_rw_output(given);
-    RW_HANDLE device = sm_rw_device_open(up ? up->device : 0, options);
+    RW_HANDLE device = 0;
+    if (options->view || options->print || options->print_to_file)
+        device = sm_rw_print_open(options->view ? 0 : options->print ? 1 : 2, options);
+    else
+        device = sm_rw_device_open(up ? up->device : 0, options);
     if (!device)
         return 0;
     if (up && sm_rw_device_query(device, RW_Q_SOLE_DESTINATION, nullptr) == 0) {

@@ -8,6 +8,10 @@
 #include "rwprops.h"
 #include "rwsource.h"
 #include "rwwizard.h"
+#include "rundialog.h"
+#include "rwgui.h"
+#include "rwprint.h"
+#include "rwviewer.h"
 
 void sm_rw_state_reset()
 {
@@ -17,6 +21,10 @@ void sm_rw_state_reset()
     sm_rw_cancel_reset();
     sm_rw_props_reset();
     sm_rw_wizard_reset();
+    sm_rw_viewer_reset();
+    sm_rw_print_reset();
+    sm_rw_run_dialog_reset();
+    sm_rw_gui_cells() = RwGuiCells{};
     sm_rw_messages_reset();
     sm_rw_set_last_message(nullptr);
     sm_rw_message_title_set(nullptr);

@@ -17,6 +17,7 @@
 #include "rwexec.h"
 #include "rwmsg.h"
 #include "runtext.h"
+#include "rwviewer.h"
 
 namespace {
 
@@ -219,6 +220,8 @@ int sm_rw_run_text(int mode, const char *text, int select)
     if (answer == 0)
         sm_rw_set_last_message(nullptr);
     run_state().running = was_running;
+    if (!was_running)
+        sm_rw_view_pending_show();
     return answer;
 }
 

@@ -17,6 +17,9 @@
 #include "rwprops.h"
 #include "rwscreen.h"
 #include "runtext.h"
+#include "rundialog.h"
+#include "rwprint.h"
+#include "rwviewer.h"
 #include "rwwizard.h"
 
 namespace {
@@ -119,6 +122,11 @@ int sm_rw_event_hook(int event, int value, void *data)
         return 0;
     }
     case EV_CLOSE_DOWN:
+        if (!sm_rw_batch()) {
+            sm_rw_report_close_down();
+            sm_rw_viewer_menus_unload();
+            sm_rw_print_settings_save();
+        }
         if (init_state().library >= 0)
             sm_l_close(init_state().library);
         init_state().library = NO_LIBRARY;
@@ -171,5 +179,11 @@ extern "C" int sm_rw_init(void)
     sm_rw_wizard_install();
     sm_rw_props_register();
     sm_rw_drivers_register();
+    if (!sm_rw_batch()) {
+        sm_rw_editor_menus_install();
+        sm_rw_viewer_menus_install();
+        sm_rw_print_settings_read();
+        sm_rw_print_functions_install();
+    }
     return 0;
 }

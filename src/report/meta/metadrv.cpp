@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "korv/foundation.h"
 #include "korv/foundation/osfile.h"
 #include "metafile.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwhandle.h"
 #include "rwmsg.h"
+#include "rwviewer.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ struct RW_META_STATE {
     bool shared = false; /* the stream belongs to the parent device */
     bool failed = false; /* a write of this operation failed: the rest is skipped */
     std::vector<PictureEntry> pictures; /* sorted by name */
+    bool viewed = false; /* a temporary file the viewer shows while it grows */
 };
 
 template <class T> T query_out(RW_HANDLE device, int code)
@@ -205,9 +208,11 @@ int meta_item(RW_HANDLE device, RW_META_STATE *s, RW_ITEM *item)
         return 0;
     }
     web_record(s, item->web);
-    if (!s->failed && sm_rw_status_poll(device, "Metafile"))
+    if (s->failed)
         return 1;
-    return s->failed ? 1 : 0;
+    if (s->viewed)
+        return std::fflush(s->stream) != 0 ? 1 : sm_rw_view_progress(RW_PROGRESS_ITEM);
+    return sm_rw_status_poll(device, "Metafile") ? 1 : 0;
 }
 
 int meta_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
@@ -229,8 +234,17 @@ int meta_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
         s->stream = parent->stream;
         s->next_field = parent->next_field;
         s->shared = true;
+    } else if (const char *temp = sm_tmpnam()) {
+        /* without a name the viewer shows the pages as they are written;
+           sm_tmpnam made the file, private to this user */
+        s->stream = file_open_path(temp, FOPEN_WB);
+        if (s->stream) {
+            s->viewed = true;
+            bytes(s, magic, sizeof magic);
+            if (!s->failed && std::fflush(s->stream) == 0)
+                sm_rw_view_file(temp, RW_VIEW_TEMPORARY);
+        }
     } else {
-        /* a temporary file shown while it grows needs the viewer */
         sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_DETAIL, RW_MSG_META_OUTPUT));
     }
     if (!s->stream || s->failed || std::ferror(s->stream)) {
@@ -296,7 +310,11 @@ int meta_end_page(RW_META_STATE *s)
         u32(s, static_cast<int32_t>(end));
         std::fseek(s->stream, end, SEEK_SET);
     }
-    return s->failed ? 1 : 0;
+    if (s->failed)
+        return 1;
+    if (s->viewed)
+        return std::fflush(s->stream) != 0 ? 1 : sm_rw_view_progress(RW_PROGRESS_PAGE);
+    return 0;
 }
 
 int meta_close(RW_HANDLE device, RW_DRIVER_SLOT *slot)
@@ -316,6 +334,8 @@ int meta_close(RW_HANDLE device, RW_DRIVER_SLOT *slot)
         }
         rc = s->failed ? 1 : 0;
         if (file_close(s->stream) != 0)
+            rc = 1;
+        if (s->viewed && sm_rw_view_progress(RW_PROGRESS_DOCUMENT) != 0)
             rc = 1;
     }
     delete s;

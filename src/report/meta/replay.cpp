@@ -12,6 +12,8 @@
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwmsg.h"
+#include "rwprint.h"
+#include "rwviewer.h"
 
 namespace {
 
@@ -133,16 +135,18 @@ extern "C" int sm_rw_play_metafile(const char *text)
         sm_rw_run_options_free(&o);
         return -1;
     }
-    if (o.view || o.print || o.print_to_file) {
-        /* the viewer and the print setup are not built yet */
-        sm_rw_set_context(RW_CTX_EXTRA, o.view ? "view" : "print");
-        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_DETAIL, RW_MSG_NO_FUNCTION));
+    if (o.view) {
+        sm_rw_view_run_output(&o, RW_VIEW_OPEN);
     } else if (RW_METAFILE *file = sm_rw_metafile_open(o.file)) {
         int32_t first = o.first_page, last = o.last_page;
         o.first_page = o.last_page = -1;
-        if (RW_HANDLE device = sm_rw_device_open(0, &o)) {
+        RW_HANDLE device = o.print || o.print_to_file ? sm_rw_print_open(o.print_to_file ? 2 : 1, &o)
+                                                      : sm_rw_device_open(0, &o);
+        if (device) {
             sm_rw_device_replay(device, file, first, last);
             sm_rw_device_close(device);
+            if (o.print && !o.print_to_file)
+                sm_rw_print_deliver();
         }
         sm_rw_metafile_close(file);
     } else {

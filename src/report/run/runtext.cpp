@@ -445,6 +445,11 @@ int sm_rw_run_text_parse(int count, char **words, RW_RUN_OPTIONS *o, int subrepo
     if (at != std::string::npos) {
         report = until(names, 0, " \t@");
         file = until(names, at + 1, " \"\t(");
+    } else if (size_t quoted = names.empty() ? std::string::npos : names.find(std::string(1, names[0]) + "!");
+               (names[0] == '\'' || names[0] == '"') && quoted != std::string::npos && quoted > 0) {
+        /* a quoted file name may hold blanks, quotes and "!" */
+        file = names.substr(1, quoted - 1);
+        report = until(names, quoted + 2, " \"\t(");
     } else if (bang != std::string::npos) {
         file = until(names, 0, " \t!");
         report = until(names, bang + 1, " \"\t(");

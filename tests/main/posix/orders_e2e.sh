@@ -866,6 +866,28 @@ xmllint --html --noout "$work/orders.html" 2>"$work/lint.txt" || fail "xmllint r
 grep -q ">Ann&nbsp;O'Brien<" "$work/orders.html" || fail "customer 17 is not in orders.html"
 grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
 [ "$(tail -1 "$work/orders.html")" = "</BODY>" ] || fail "orders.html does not end its body"
+# Orders by page on screen: the report viewer shows a page at a time;
+# PgDn and PgUp page, Esc closes the viewer and the form is as it was.
+keys M-r
+wait_for "| Orders by page, on screen"
+keys Down Down Down Down Enter
+wait_for "Page 1 of "
+last=$(screen_text | grep -oE "Page 1 of [0-9]+" | head -1 | awk '{ print $4 }')
+[ "$last" -gt 1 ] || fail "the viewer shows a report of one page"
+screen_text | grep -qE "Orders by customer +Page 1" || fail "the viewer does not show the report's first page"
+keys NPage
+wait_for "Page 2 of $last"
+screen_text | grep -qE "Orders by customer +Page 2" || fail "PgDn did not show the second page"
+keys PPage
+wait_for "Page 1 of $last"
+screen_text | grep -qE "Orders by customer +Page 1" || fail "PgUp did not show the first page again"
+keys Escape
+for ((i = 0; i < tries; i++)); do
+  [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] && break
+  sleep 0.1
+done
+[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after the viewer"
+! screen_text | grep -qF "Page 1 of" || fail "the viewer's status stayed after it closed"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -8,7 +8,12 @@
 #ifndef KORV_REPORT_RWGUI_H
 #define KORV_REPORT_RWGUI_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+#include "korv/report/rwtypes.h"
+#include "rwdib.h"
 
 struct RW_METAFILE;
 
@@ -53,6 +58,45 @@ struct RW_PRINT_DIALOG {
     const char *paper;
     void *data; /* the driver's printer data, opaque here */
 };
+
+/* Operation 3: the text measured in a font descriptor's font. */
+struct RW_TEXT_EXTENT {
+    const char *text;
+    int32_t length;
+    int32_t width;  /* twips; in: the caller's default */
+    int32_t height; /* twips */
+};
+
+/* Operations 5 and 6, 7, 8. */
+struct RW_GUI_STREAM_PICTURE {
+    FILE *stream;
+    RW_ITEM_PICTURE *item;
+};
+struct RW_GUI_FILE_PICTURE {
+    const char *name;
+    RW_ITEM_PICTURE *item;
+};
+struct RW_GUI_GREY {
+    FILE *stream;
+    RW_PICTURE *picture;
+};
+
+/* What a window system gives the services: pixels per inch of the
+ * display, a text's extent in pixels in a font descriptor's font (non-zero
+ * when there is no such font; unsized when the font has no size), and
+ * bitmaps loaded by name, made from a packed bitmap, read and released. A
+ * picture held as a bitmap keeps the handle in its pixels. */
+struct RwGuiPlatform {
+    int (*log_pixels)(bool vertical) = nullptr;
+    int (*text_extent)(int font, const char *text, int length, int *cx, int *cy, int *unsized) = nullptr;
+    void *(*pixmap_load)(const char *name) = nullptr;
+    RW_DIB (*pixmap_bits)(void *handle) = nullptr;
+    void *(*pixmap_from_bits)(const unsigned char *bytes, size_t size) = nullptr;
+    void (*pixmap_release)(void *handle) = nullptr;
+};
+RwGuiPlatform &sm_rw_gui_platform();
+/* The services callback a window system installs (sm_rw_gui_cells). */
+int sm_rw_gui_services(int operation, int value, void *data);
 
 /* Operations of a preview callback. */
 enum {

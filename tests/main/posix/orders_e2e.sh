@@ -881,6 +881,21 @@ screen_text | grep -qE "Orders by customer +Page 2" || fail "PgDn did not show t
 keys PPage
 wait_for "Page 1 of $last"
 screen_text | grep -qE "Orders by customer +Page 1" || fail "PgUp did not show the first page again"
+# File / Print... with "Print to file" asks for the file's name and
+# prints every page into it.
+keys F10 Right Enter
+wait_for "| Print..."
+keys Down Down Enter
+wait_for "From page"
+keys Tab Tab Tab Tab Tab Enter Tab Enter
+wait_for "| File"
+keys "viewed.txt" Tab Enter
+for ((i = 0; i < tries; i++)); do
+  grep -q "Page $last" "$work/viewed.txt" 2>/dev/null && break
+  sleep 0.1
+done
+grep -q "Page $last" "$work/viewed.txt" 2>/dev/null || fail "File / Print to a file did not print every page"
+grep -q "Page 1" "$work/viewed.txt" || fail "the printed file misses the first page"
 keys Escape
 for ((i = 0; i < tries; i++)); do
   [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] && break

@@ -28,6 +28,24 @@ const LoopCase cases[] = {
      "vars t(6)[12], i, j, r, s\ns = 0\nfor i = 1 while i <= 12\n  t[i] = i * i\nfor j = 1 while j <= 3\n{\n  r = 0\n"
      "  for i = 1 while i <= 4\n    r = r + t[(j - 1) * 4 + i]\n  s = s * 1000 + r\n}\nreturn s",
      "30174446", true},
+    {"occurrences summed and compared",
+     "vars t(4)[9], i, n, m\nn = 0\nm = 0\nfor i = 1 while i <= 9\n  t[i] = i * i - 20\nfor i = 1 while i <= 9\n{\n"
+     "  n = n + t[i]\n  if t[i] > 0\n    m = m + 1\n}\nreturn n * 100 + m",
+     "10505", true},
+    {"occurrences cut to their length",
+     "vars t(2)[4], i, s(20)\nfor i = 1 while i <= 4\n  t[i] = i * 1000 - 2\nfor i = 1 while i <= 4\n  cat s s t[i] \",\"\n"
+     "return s",
+     "99,19,29,39,", true},
+    {"fractions and words in occurrences",
+     "vars t(6)[6], i, n\nt[3] = \"ab\"\nfor i = 2 while i <= 6\n  if i != 3\n    t[i] = i / 4\nn = 0\n"
+     "for i = 2 while i <= 6\n  n = n + t[i]\nreturn n",
+     nullptr, true},
+    {"subscripts fractional and out of range",
+     "vars t[4], i, n\nn = 0\nfor i = 1 while i <= 6\n{\n  t[i / 2 + 1] = i\n  n = n + t[i - 1]\n}\nreturn n", nullptr,
+     true},
+    {"first occurrence kept by the loop",
+     "vars t[3], i, n\nn = 0\nfor i = 1 while i <= 4\n{\n  t = i * 10\n  t[2] = t[1] + 1\n  n = n + t[2]\n}\nreturn n",
+     "104", true},
     {"an occurrence beyond in a loop",
      "vars t[3], i, n\nn = 0\nfor i = 1 while i <= 5\n{\n  t[i] = i\n  n = n + t[i]\n}\nreturn n", nullptr, true},
     {"counter read by a subscript after a raise",

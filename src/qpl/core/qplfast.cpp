@@ -1213,6 +1213,22 @@ bool substring(Run &run, CallSite &site, QPL_VAR *v, Val *args, Val &out)
     return true;
 }
 
+/* The digits the number services write into occurrence k, cut to its
+   length. */
+void occurrence_digits(QPL_VAR *v, int32_t k, long long whole)
+{
+    size_t length = static_cast<size_t>(v->desc.elem_length);
+    char *at = v->desc.data + length * static_cast<size_t>(k - 1);
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, whole);
+    size_t n = static_cast<size_t>(r.ptr - text);
+    if (n > length)
+        n = length;
+    std::memcpy(at, text, n);
+    if (n < length)
+        at[n] = 0;
+}
+
 /* Occurrence k of a variable: its text up to a NUL, blanks dropped. */
 int occurrence_text(QPL_VAR *v, int32_t k, const char **text)
 {
@@ -1946,15 +1962,7 @@ bool store_occurrence(QPL_VAR *v, int32_t k, Val &value, bool local)
             (places == PRECISION_ANY || places == 0))
             digits = true;
         if (digits) {
-            /* The digits the number services write, cut to the length. */
-            char text[32];
-            auto r = std::to_chars(text, text + sizeof text, static_cast<long long>(d));
-            size_t n = static_cast<size_t>(r.ptr - text);
-            if (n > length)
-                n = length;
-            std::memcpy(ref.text, text, n);
-            if (n < length)
-                ref.text[n] = 0;
+            occurrence_digits(v, k, static_cast<long long>(d));
         } else if (!store) {
             rc = -1;
         } else {
@@ -2316,6 +2324,12 @@ namespace {
 bool flat_node(const FastForm &form, int index, FastFlat &out)
 {
     const Node &nd = form.nodes[static_cast<size_t>(index)];
+    if (nd.op == N_ELEM) {
+        if (!flat_node(form, nd.right, out))
+            return false;
+        out.ops.push_back(FastFlatOp{FLAT_ELEM, 0, form.nodes[static_cast<size_t>(nd.left)].slot});
+        return true;
+    }
     if (nd.op > N_GE)
         return false;
     FastFlatOp op{nd.op, nd.number, nd.slot};
@@ -2362,9 +2376,14 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
             out.names.emplace_back(slot.name);
         out.texts = form->texts;
         out.target = form->target;
-        if (form->target_occurrence != NO_NODE || !form->format.empty())
+        if (!form->format.empty())
             return false;
         out.calls = !form->calls.empty();
+        if (form->target_occurrence != NO_NODE) {
+            if (!flat_node(*form, form->target_occurrence, out))
+                return false;
+            out.target_index.swap(out.ops);
+        }
         if (form->root != NO_NODE && !flat_node(*form, form->root, out))
             return false;
         for (int index : form->values) {
@@ -2468,6 +2487,22 @@ bool qpl_fast_digits_direct()
 }
 
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local) { store_digits(v, whole, local); }
+
+bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d)
+{
+    const char *text = nullptr;
+    int n = occurrence_text(v, k, &text);
+    int32_t integer = 0;
+    double real = 0;
+    int kind = text_kind(text, n, integer, real);
+    if (kind == K_INTEGER)
+        *d = integer;
+    else if (kind == K_DECIMAL)
+        *d = real;
+    return kind == K_INTEGER || kind == K_DECIMAL;
+}
+
+void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole) { occurrence_digits(v, k, whole); }
 
 int qpl_fast_digits_of(long long whole) { return digits_of(whole); }
 

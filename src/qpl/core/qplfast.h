@@ -98,10 +98,11 @@ using QplRealText = const char *(*)(double value, const char *format, int places
 extern const QplRealText qpl_model_real_text;
 
 /* A form as postfix operations over names and texts by index, for the
-   plans of loops and procedures, which evaluate without the tree. */
+   plans of loops and procedures, which evaluate without the tree.
+   FLAT_ELEM: the name's occurrence selected by the value on top. */
 enum : uint8_t {
     FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
-    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE
+    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM
 };
 /* How a kept number reads (VAR_NUMBER.kind). */
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
@@ -117,6 +118,7 @@ struct FastFlat {
     std::vector<std::string> texts;
     std::vector<FastFlatOp> values; /* a cat's values, FLAT_VAR or FLAT_TEXT */
     int target = -1;                /* the name stored into */
+    std::vector<FastFlatOp> target_index; /* the subscript of its occurrence, or none */
     bool calls = false;             /* the form calls procedures */
     std::vector<int> arities;       /* arguments of each call (FLAT_CALL index) */
 };
@@ -147,6 +149,12 @@ bool qpl_fast_reals_as_digits();
    worked out from its text (and kept) when no call wrote it as digits. */
 bool qpl_frame_param_read(QPL_FRAME *f, int k);
 inline bool qpl_frame_param_number(QPL_FRAME *f, int k) { return f->params[k].kind || qpl_frame_param_read(f, k); }
+/* Occurrence k (beyond the first) of a variable as a form reads it as a
+   number; false when its text is no plain number. */
+bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d);
+/* A whole number below 10^15 written into occurrence k (beyond the first)
+   as its digits, as a form writes it when qpl_fast_digits_direct holds. */
+void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);
 /* Stores a whole number's digits as an assignment's form does. */
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
 /* Characters of a whole number's digits, with its sign. */

@@ -22,10 +22,11 @@ namespace qplplan {
    statement its form runs, else its handler; U_CALC: one its handler runs
    where it stands (no block opened, closed or left). U_LOOP: a for or
    while loop, run by the loop's own plan. U_NEXT and U_BREAK only in a
-   loop's plan: a next, and a break of that loop alone. */
+   loop's plan: a next, and a break of that loop alone. U_ELEM only in a
+   loop's plan: an assignment into an occurrence of a name. */
 enum : uint8_t {
     U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
-    U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK
+    U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK, U_ELEM
 };
 /* Nesting of ifs and braces a run follows, and values the walk stacks. */
 constexpr int OPEN_MAX = 16;
@@ -102,6 +103,7 @@ struct Unit {
     int depth = 0;   /* braces open at the statement (above the loop's own) */
     int target = -1; /* an assignment's or a cat's name */
     PlanExpr expr;   /* of a return or an assignment */
+    PlanExpr index;  /* U_ELEM: the subscript */
     std::vector<Branch> branches;
     std::vector<int> units; /* of a brace block */
     uint8_t use = 0;           /* U_FORM: the form's use */
@@ -173,6 +175,11 @@ template <class Leaf, class Call>
         }
         case FLAT_CALL:
             if (!call(op, false, stack, top))
+                return false;
+            break;
+        case FLAT_ELEM:
+            /* The occurrence the value on top selects, in its place. */
+            if (!leaf(op.op, stack[top - 1], op.index, op.param, stack[top - 1]))
                 return false;
             break;
         case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;

@@ -201,19 +201,23 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         FastForm *form = qpl_fast_form(st, use);
         return form && qpl_fast_flatten(form, flat) && !flat.calls;
     }
+    /* What a loop's expression is: an assignment's value, a condition or
+       a subscript. */
+    enum Role { ROLE_VALUE, ROLE_CONDITION, ROLE_INDEX };
     /* A loop's expression over the plan's names: numbers, names,
-       "@length", signs and arithmetic, and a comparison only as the whole
-       of a condition, each read by the walk. */
-    PlanExpr loop_expr(const FastFlat &flat, bool condition)
+       "@length", occurrences, signs and arithmetic, and a comparison only
+       as the whole of a condition, each read by the walk. */
+    PlanExpr loop_expr(const std::vector<FastFlatOp> &ops, const FastFlat &flat, Role role)
     {
         PlanExpr e;
         int depth = 0;
-        bool numeric = !flat.ops.empty();
-        for (size_t k = 0; k < flat.ops.size(); ++k) {
-            const FastFlatOp &f = flat.ops[k];
+        bool numeric = !ops.empty();
+        bool condition = role == ROLE_CONDITION;
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const FastFlatOp &f = ops[k];
             PlanOp op{f.op};
             op.number = f.number;
-            bool last = k + 1 == flat.ops.size();
+            bool last = k + 1 == ops.size();
             switch (f.op) {
             case FLAT_NUM: ++depth; break;
             case FLAT_VAR:
@@ -221,6 +225,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
                 ++depth;
                 break;
+            case FLAT_ELEM: op.index = name_index(flat.names[static_cast<size_t>(f.index)]); break;
             case FLAT_NEG:
             case FLAT_POS: break;
             case FLAT_ADD:
@@ -242,16 +247,20 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 numeric = false;
             e.ops.push_back(op);
         }
-        if (!condition && !e.ops.empty()) {
+        if (role == ROLE_VALUE && !e.ops.empty()) {
             uint8_t root = e.ops.back().op;
-            /* A name alone is a text copied; a comparison a truth stored. */
-            if (root == FLAT_VAR)
+            /* A name or an occurrence alone is a text copied; a comparison
+               a truth stored. */
+            if (root == FLAT_VAR || root == FLAT_ELEM)
                 numeric = false;
             e.length_root = root == FLAT_LENGTH;
         }
         e.numeric = numeric;
         auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH; };
-        if (numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD)
+        if (numeric && e.ops.size() == 1 && leaf(e.ops[0].op))
+            e.shape = SHAPE_LEAF;
+        if (numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD &&
+            e.ops[2].op <= FLAT_GE)
             e.shape = SHAPE_PAIR;
         return e;
     }
@@ -381,8 +390,12 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.use = cat ? FAST_CAT : FAST_ASSIGN;
         u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
         if (!cat) {
-            u.expr = loop_expr(flat, false);
+            u.expr = loop_expr(flat.ops, flat, ROLE_VALUE);
             u.expr.form = qpl_fast_form(st, FAST_ASSIGN);
+            if (!flat.target_index.empty()) {
+                u.kind = U_ELEM;
+                u.index = loop_expr(flat.target_index, flat, ROLE_INDEX);
+            }
             return add(std::move(u));
         }
         int uses = 0;
@@ -404,7 +417,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     {
         FastFlat flat;
         if (flat_of(b.st, FAST_CONDITION, flat)) {
-            b.cond = loop_expr(flat, true);
+            b.cond = loop_expr(flat.ops, flat, ROLE_CONDITION);
             b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
         } else if (!b.st->colons) {
             b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
@@ -459,7 +472,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.expr = expr_make(st, FAST_ASSIGN, false);
         u.use = FAST_ASSIGN;
         FastFlat flat;
-        if (!u.expr.form || !u.expr.numeric || !qpl_fast_flatten(u.expr.form, flat) || flat.target < 0)
+        if (!u.expr.form || !u.expr.numeric || !qpl_fast_flatten(u.expr.form, flat) || flat.target < 0 ||
+            !flat.target_index.empty())
             return form_or_calc(st, depth, FAST_ASSIGN);
         uint8_t root = u.expr.ops.back().op;
         bool arithmetic = root == FLAT_NUM || root == OP_PAIR || (root >= FLAT_NEG && root <= FLAT_DIV);
@@ -547,7 +561,7 @@ void loop_reads(LoopPlan &plan)
 {
     plan.cond.reads = form_reads(plan, plan.cond.form);
     for (Unit &u : plan.units) {
-        if (u.kind == U_FORM || u.kind == U_ASSIGN || u.kind == U_CAT)
+        if (u.kind == U_FORM || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM)
             u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_fast_form(u.st, u.use));
         for (Branch &b : u.branches)
             b.cond.reads = form_reads(plan, b.cond.form);
@@ -717,7 +731,7 @@ template <bool Loop> struct Runner {
     }
     /* A loop's variable's number, as a form reads it; false when its text
        is not a kept number. */
-    bool number(int index, double &d)
+    [[gnu::always_inline]] bool number(int index, double &d)
     {
         if (is_hot[index]) {
             d = hot[index];
@@ -728,7 +742,7 @@ template <bool Loop> struct Runner {
             return false;
         return kept_number(v, local[index], d);
     }
-    static bool kept_number(QPL_VAR *v, bool is_local, double &d)
+    [[gnu::always_inline]] static bool kept_number(QPL_VAR *v, bool is_local, double &d)
     {
         VAR_NUMBER &n = v->number;
         if (n.kind != FAST_KIND_INTEGER && n.kind != FAST_KIND_DECIMAL)
@@ -887,19 +901,31 @@ template <bool Loop> struct Runner {
             return true;
         }
         if constexpr (Loop)
-            return loop_name(op.op, op.index, d);
+            return loop_name(op.op, op.index, 0, d);
         else
             return name_number(op.index, calls, d);
     }
-    /* A loop's name: its number, or its length for "@length". */
-    [[gnu::always_inline]] bool loop_name(uint8_t kind, int index, double &d)
+    /* A loop's name: its number, its occurrence's (the subscript's) or
+       its length for "@length". */
+    [[gnu::always_inline]] bool loop_name(uint8_t kind, int index, double subscript, double &d)
     {
         if (kind == FLAT_VAR)
             return number(index, d);
         if (!vars[index])
             return false;
+        if (kind == FLAT_ELEM)
+            return element(index, subscript, d);
         d = length(index);
         return true;
+    }
+    /* An occurrence of a loop's name as a number, as a form reads it. */
+    [[gnu::noinline]] bool element(int index, double subscript, double &d)
+    {
+        QPL_VAR *v = vars[index];
+        if (!(subscript >= 1 && subscript <= v->desc.count) || subscript != std::floor(subscript))
+            return false;
+        auto k = static_cast<int32_t>(subscript);
+        return k == 1 ? number(index, d) : qpl_fast_occurrence_number(v, k, &d);
     }
     [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
@@ -943,7 +969,7 @@ template <bool Loop> struct Runner {
                     return true;
                 }
                 if constexpr (Loop) {
-                    return loop_name(kind, index, d);
+                    return loop_name(kind, index, number, d);
                 } else {
                     if (number == NAME_ARG)
                         return name_arg(index, d);
@@ -1130,6 +1156,22 @@ template <bool Loop> struct Runner {
             return STEP_ON;
         }
         return form_assign(u);
+    }
+    /* A loop's whole number stored into an occurrence beyond the first,
+       as its form stores it. */
+    [[gnu::noinline]] Step element_assign(const Unit &u)
+    {
+        QPL_VAR *target = vars[u.target];
+        double value = 0, subscript = 0;
+        int compare = -1;
+        Kept kept;
+        if (!target || !direct || !u.expr.numeric || !u.index.numeric || !walk(u.expr, value, &compare, kept) ||
+            !walk(u.index, subscript, &compare, kept) || !(subscript >= 2 && subscript <= target->desc.count) ||
+            subscript != std::floor(subscript) || !(std::fabs(value) < EXACT_WHOLE_LIMIT) || value != std::trunc(value))
+            return form_assign(u);
+        qpl_fast_occurrence_store_whole(target, static_cast<int32_t>(subscript), static_cast<long long>(value));
+        ++runs;
+        return STEP_ON;
     }
     /* A statement its form runs, else its handler, as the statement loop
        runs it. */
@@ -1441,6 +1483,8 @@ template <bool Loop> struct Runner {
         if constexpr (Loop) {
             if (u.kind == U_CAT)
                 return cat(u);
+            if (u.kind == U_ELEM)
+                return element_assign(u);
             if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break && u.target <= enclosing + 1)) {
                 control_at = u.st;
                 breaks = u.target;

@@ -6,12 +6,45 @@
  */
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "forms_fixture.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplfast.h"
 
 namespace {
+/* A loop inside if chains `depth` deep whose body nests as many, braced,
+   with a next and an else in the deepest; `inner` (when given) runs there
+   first. */
+std::string deep_chains(int depth, const char *inner = "")
+{
+    std::string open, close;
+    for (int k = 0; k < depth; ++k) {
+        open += "if n >= 0\n{\n";
+        close += "}\n";
+    }
+    return "vars i, n\nn = 0\n" + open + "for i = 0 while i < 5\n{\n" + open + inner +
+           "if i == 2\n  next\nelse\n  n = n + i\n" + close + "n = n + 100\n}\n" + close + "return n";
+}
+
+/* A loop over `count` names besides its counter and sum, each made from the
+   one before. */
+std::string many_names(int count)
+{
+    std::string body = "vars i, n\n";
+    for (int k = 0; k < count; ++k)
+        body += "vars a" + std::to_string(k) + "\n";
+    body += "n = 0\nfor i = 0 while i < 3\n{\n  a0 = i\n";
+    for (int k = 1; k < count; ++k)
+        body += "  a" + std::to_string(k) + " = a" + std::to_string(k - 1) + " + 1\n";
+    return body + "  n = n + a" + std::to_string(count - 1) + "\n}\nreturn n";
+}
+
+const std::string chains_deep = deep_chains(20);
+/* There a declaration the plan leaves to the statement loop. */
+const std::string chains_deep_handed = deep_chains(20, "vars k\nk = i * 3\nn = n + k\n");
+const std::string names_many = many_names(40);
+
 struct LoopCase {
     const char *name;
     const char *body; /* of "string proc t()" */
@@ -163,6 +196,7 @@ const LoopCase cases[] = {
      "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  if :i > 2\n    n = n + 100\n  else if :i > 0\n    n = n + 10\n  n = n + 1\n}"
      "\nreturn n",
      "225", true},
+    {"handed back twenty chains deep", chains_deep_handed.c_str(), "438", true},
     {"handed back at an else if",
      "vars i, n, lim\nn = 0\nlim = 4\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < :lim\n"
      "    n = n + 10\n  else\n    n = n + 100\n}\nreturn n",
@@ -198,7 +232,10 @@ struct ControlCase {
     const char *expected; /* null: an error ends it */
 };
 
+
 const ControlCase control_cases[] = {
+    {"chains twenty deep in a loop", chains_deep.c_str(), "408"},
+    {"forty names in a loop", names_many.c_str(), "120"},
     {"next in a for", "vars i, n\nn = 0\nfor i = 0 while i < 6\n{\n  if i == 2\n    next\n  n = n * 10 + i\n}\nreturn n",
      "1345"},
     {"next in a while",

@@ -28,7 +28,8 @@ enum : uint8_t {
     U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
     U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK, U_ELEM
 };
-/* Nesting of ifs and braces a run follows, and values the walk stacks. */
+/* If chains a run keeps open in its own frame (more on the heap), and
+   values the walk stacks. */
 constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
 constexpr double INT_LIMIT_WHOLE = 2147483647.01;
@@ -212,6 +213,7 @@ struct PlanCode {
     std::vector<std::string> names;
     std::vector<uint16_t> hashes;
     std::vector<int> param_of; /* which parameter each name is, or -1 */
+    int chains_most = 0;       /* if chains open at once in a run */
 };
 
 struct ProcPlan : PlanCode {

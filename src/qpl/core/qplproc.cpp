@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -34,8 +35,11 @@ void qpl_loop_free(LoopPlan *plan) { delete plan; }
 namespace {
 /* ---- making a plan ---- */
 
-/* Names a loop's plan may use; values the walk stacks. */
-constexpr size_t LOOP_NAMES_MAX = 32;
+/* Names whose records a loop's run keeps in its own frame (more on the
+   heap). */
+constexpr size_t LOOP_NAMES_KEPT = 32;
+/* Loops a break may count: braces nest no deeper. */
+constexpr long BREAK_MAX = 65535;
 
 struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     PlanCode &plan;
@@ -350,7 +354,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (st->kind != K_BREAK)
             return 0;
         long n = *st->text ? std::strtol(st->text, nullptr, 10) : 1;
-        *count = n < 1 ? 1 : n > OPEN_MAX ? OPEN_MAX : static_cast<int>(n);
+        *count = n < 1 ? 1 : n > BREAK_MAX ? static_cast<int>(BREAK_MAX) : static_cast<int>(n);
         return U_BREAK;
     }
     /* An assignment or a cat into a name the walk takes, else by its form
@@ -525,6 +529,7 @@ ProcPlan *plan_make(QPL_PROC *proc)
                 throw std::bad_alloc();
             s = last->next;
         }
+        plan->chains_most = b.chains_most;
         /* A body that hands back at once gains nothing from a plan. */
         if (!b.ok || plan->top.empty() || plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT)
             throw std::bad_alloc();
@@ -585,8 +590,9 @@ LoopPlan *loop_plan_make(QPL_STMT *loop)
         if (!body || qpl_skip_unit(body, &plan->body_last))
             throw std::bad_alloc();
         plan->body = b.statement(body, 0);
-        if (!b.ok || plan->names.size() > LOOP_NAMES_MAX)
+        if (!b.ok)
             throw std::bad_alloc();
+        plan->chains_most = b.chains_most;
         loop_reads(*plan);
         /* A body that hands back in every round (a call, a declaration, a
            nested loop) gains nothing from a run. */
@@ -623,16 +629,71 @@ constexpr double INT32_SPAN = 2147483648.0;
 constexpr int ROOMY_LENGTH = 16;
 static_assert(VAR_NUMBER_TEXT >= ROOMY_LENGTH);
 
+/* What a run keeps of the chains open (the first open_count are set) and
+   of a loop's names, found at its start: each one's variable, whether it
+   is a local, and the whole number a loop stores into a local, kept here
+   and written as its pending number (the same record a store makes)
+   before anything else reads the variable and when the run ends. In the
+   run's own frame as long as the plan's needs fit; OwnRoom::fits says. */
+template <size_t Names> struct OwnRoom {
+    ShapeOpen opens[OPEN_MAX];
+    QPL_VAR *vars[Names] = {};
+    bool local[Names] = {};
+    double hot[Names] = {};
+    bool is_hot[Names] = {};
+    bool roomy[Names] = {};  /* any whole below 10^15 fits its length */
+    bool listed[Names] = {}; /* in hot_list */
+    int hot_list[Names] = {};
+    static bool fits(int chains, size_t names) { return chains < OPEN_MAX && names <= Names; }
+};
+/* The same on the heap, for a plan that needs more. */
+struct HeapRoom {
+    ShapeOpen *opens = nullptr;
+    QPL_VAR **vars = nullptr;
+    bool *local = nullptr;
+    double *hot = nullptr;
+    bool *is_hot = nullptr;
+    bool *roomy = nullptr;
+    bool *listed = nullptr;
+    int *hot_list = nullptr;
+    std::unique_ptr<unsigned char[]> block;
+    /* False when there is no memory. */
+    bool make(int chains_most, size_t names)
+    {
+        size_t chains = static_cast<size_t>(chains_most) + 1;
+        size_t bytes = names * (sizeof(QPL_VAR *) + sizeof(double)) + chains * sizeof(ShapeOpen) +
+                       names * (sizeof(int) + 4 * sizeof(bool));
+        block.reset(new (std::nothrow) unsigned char[bytes]());
+        if (!block)
+            return false;
+        /* Widest first, so that every array is aligned. */
+        unsigned char *at = block.get();
+        auto take = [&at]<class T>(T *&to, size_t count) {
+            to = reinterpret_cast<T *>(at);
+            at += count * sizeof(T);
+        };
+        take(vars, names);
+        take(hot, names);
+        take(opens, chains);
+        take(hot_list, names);
+        take(local, names);
+        take(is_hot, names);
+        take(roomy, names);
+        take(listed, names);
+        return true;
+    }
+};
+
 /* One runner for both plans. A procedure's (Loop false) looks its names up
    as it reads them, as calls may change the scopes; a loop's (Loop true)
    makes no call, so its names are found once at its start. */
-template <bool Loop> struct Runner {
+template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Runner : Room {
     using Plan = std::conditional_t<Loop, LoopPlan, ProcPlan>;
+    using Room::opens, Room::vars, Room::local, Room::hot, Room::is_hot, Room::roomy, Room::listed, Room::hot_list;
     const Plan &plan;
     QPL_FRAME *f;
     QPL_VALUE *result;
     long runs = 0;
-    ShapeOpen opens[OPEN_MAX]; /* the first open_count are set */
     int open_count = 0;
     QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
     int out_braces = 0;
@@ -655,20 +716,8 @@ template <bool Loop> struct Runner {
     QPL_VAR *locals[LOCALS_KEPT];
     uint8_t looked = 0;
 
-    /* A loop's names, found at its start, and whether each is a local. */
-    QPL_VAR *vars[Loop ? LOOP_NAMES_MAX : 1] = {};
-    bool local[Loop ? LOOP_NAMES_MAX : 1] = {};
     bool direct = false;   /* whole results stored as digits without the service */
     bool writable = false; /* a cat's store went through once */
-    /* Whole numbers a loop stores into locals are kept here and written as
-       their pending numbers (the same record a store makes) before
-       anything else reads the variable, and when the run ends: the loop's
-       numbers then stay out of the variables' records. */
-    double hot[Loop ? LOOP_NAMES_MAX : 1] = {};
-    bool is_hot[Loop ? LOOP_NAMES_MAX : 1] = {};
-    bool roomy[Loop ? LOOP_NAMES_MAX : 1] = {}; /* any whole below 10^15 fits its length */
-    bool listed[Loop ? LOOP_NAMES_MAX : 1] = {}; /* in hot_list */
-    int hot_list[Loop ? LOOP_NAMES_MAX : 1] = {};
     int hot_count = 0;
     uint32_t generation = 0;        /* the variables' generation the names were found under */
     /* The stamps of the scopes they were found in. */
@@ -679,6 +728,8 @@ template <bool Loop> struct Runner {
     int counter = -1;               /* its name in the plan, or -1 */
 
     Runner(const Plan &p, QPL_FRAME *frame, QPL_VALUE *value) : plan(p), f(frame), result(value) {}
+    Runner(const Runner &) = delete;
+    Runner &operator=(const Runner &) = delete;
 
     /* ---- a loop's kept numbers ---- */
 
@@ -1463,10 +1514,7 @@ template <bool Loop> struct Runner {
                 return loop_assign(u);
             else
                 return assign(u);
-        case U_CHAIN:
-            if (open_count >= OPEN_MAX - 1)
-                return out(u.st, u.depth);
-            return chain(u);
+        case U_CHAIN: return chain(u);
         case U_BLOCK:
             for (int inner : u.units) {
                 Step step = run(inner);
@@ -1513,7 +1561,7 @@ template <bool Loop> struct Runner {
 
 /* The for step as its fast raise takes it: a local counter whose kept
    integer plus the step is a whole int. */
-bool raise(Runner<true> &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
+template <class R> bool raise(R &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
 {
     QPL_VAR *v = node->var;
     if (!v || node->var_frame != f || node->var_generation != generation || !node->var_local)
@@ -1548,10 +1596,9 @@ bool raise(Runner<true> &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
 } // namespace
 
 namespace {
-[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+template <class R> [[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc)
 {
     FastState &fs = qpl_fast_state();
-    Runner<false> r(*plan, f, result);
     Step step = STEP_ON;
     size_t from = 0;
     if (plan->guard >= 0) {
@@ -1569,6 +1616,23 @@ namespace {
     /* Returned, or ran to the end with the result untouched. */
     f->stmt = nullptr;
     return PLAN_DONE;
+}
+
+/* A plan whose chains nest deeper than a run's own records hold. */
+[[gnu::noinline]] int plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+{
+    Runner<false, HeapRoom> r(*plan, f, result);
+    if (!r.make(plan->chains_most, 0))
+        return PLAN_NOT_RUN;
+    return plan_steps_by(r, f, plan, rc);
+}
+
+[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+{
+    if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]]
+        return plan_steps_deep(f, plan, result, rc);
+    Runner<false> r(*plan, f, result);
+    return plan_steps_by(r, f, plan, rc);
 }
 
 [[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
@@ -1627,24 +1691,15 @@ namespace {
 /* The loop at f->stmt by its plan. ended: the caller closes the loop after
    a false condition or a break (and leaves *left loops more around it, of
    the `enclosing` loops whose runs called this one). */
-bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing)
+/* The rounds of the loop at f->stmt by the run r of its plan. */
+template <class R>
+[[gnu::always_inline]] inline bool loop_rounds(R &r, QPL_FRAME *f, LoopPlan &loop_plan, BLOCK_NODE *node, int *rc,
+                                               bool *ended, int *left, int enclosing)
 {
     QPL_STMT *st = f->stmt;
-    BLOCK_NODE *node = f->blocks;
+    LoopPlan *plan = &loop_plan;
     FastState &fs = qpl_fast_state();
-    if (!fs.enabled || !node || node->loop != st || (node->kind != BK_FOR && node->kind != BK_WHILE) ||
-        node->depth != f->braces || fs.tried_stmt || fs.replay_count || !model().current_screen ||
-        (f->call_kind & CK_OUTSIDE))
-        return false;
-    if (st->loop_state == LOOP_UNSEEN) {
-        st->loop = loop_plan_make(st);
-        st->loop_state = st->loop ? LOOP_MADE : LOOP_NONE;
-    }
-    LoopPlan *plan = st->loop;
-    if (!plan)
-        return false;
     QplState &s = qpl_state();
-    Runner<true> r(*plan, f, result);
     r.base = f->braces;
     r.may_break = ended != nullptr;
     r.enclosing = enclosing;
@@ -1709,4 +1764,37 @@ bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *l
     fs.loops += ran;
     return ran || closed;
 }
+
+/* A loop whose names or chains need more than a run's own records. */
+[[gnu::noinline]] bool loop_plan_run_roomy(QPL_FRAME *f, LoopPlan &plan, BLOCK_NODE *node, QPL_VALUE *result, int *rc,
+                                           bool *ended, int *left, int enclosing)
+{
+    Runner<true, HeapRoom> r(plan, f, result);
+    if (!r.make(plan.chains_most, plan.names.size()))
+        return false;
+    return loop_rounds(r, f, plan, node, rc, ended, left, enclosing);
+}
+
+bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing)
+{
+    QPL_STMT *st = f->stmt;
+    BLOCK_NODE *node = f->blocks;
+    FastState &fs = qpl_fast_state();
+    if (!fs.enabled || !node || node->loop != st || (node->kind != BK_FOR && node->kind != BK_WHILE) ||
+        node->depth != f->braces || fs.tried_stmt || fs.replay_count || !model().current_screen ||
+        (f->call_kind & CK_OUTSIDE))
+        return false;
+    if (st->loop_state == LOOP_UNSEEN) {
+        st->loop = loop_plan_make(st);
+        st->loop_state = st->loop ? LOOP_MADE : LOOP_NONE;
+    }
+    LoopPlan *plan = st->loop;
+    if (!plan)
+        return false;
+    if (!OwnRoom<LOOP_NAMES_KEPT>::fits(plan->chains_most, plan->names.size())) [[unlikely]]
+        return loop_plan_run_roomy(f, *plan, node, result, rc, ended, left, enclosing);
+    Runner<true> r(*plan, f, result);
+    return loop_rounds(r, f, *plan, node, rc, ended, left, enclosing);
+}
+
 } // namespace

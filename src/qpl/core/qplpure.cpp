@@ -157,9 +157,7 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
     return true;
 }
 
-/* open: the chains a run is inside of at the unit, as the runner counts
-   them (it hands a chain back when too many are open). */
-bool unit_pure(ProcPlan &p, int index, int open)
+bool unit_pure(ProcPlan &p, int index)
 {
     Unit &u = p.units[static_cast<size_t>(index)];
     switch (u.kind) {
@@ -169,15 +167,13 @@ bool unit_pure(ProcPlan &p, int index, int open)
         return at < p.local_of.size() && p.local_of[at] >= 0 && expr_pure(p, u.expr);
     }
     case U_CHAIN:
-        if (open >= OPEN_MAX - 1)
-            return false;
         for (Branch &b : u.branches)
-            if ((!b.is_else && !expr_pure(p, b.cond)) || !unit_pure(p, b.body, open + 1))
+            if ((!b.is_else && !expr_pure(p, b.cond)) || !unit_pure(p, b.body))
                 return false;
         return true;
     case U_BLOCK:
         for (int inner : u.units)
-            if (!unit_pure(p, inner, open))
+            if (!unit_pure(p, inner))
                 return false;
         return true;
     default: return false;
@@ -194,7 +190,7 @@ void shape(ProcPlan &p)
         if (!locals_shape(p))
             return;
         for (size_t k = p.pure_first; k < p.top.size(); ++k)
-            if (!unit_pure(p, p.top[k], 0)) {
+            if (!unit_pure(p, p.top[k])) {
                 p.pure_sites.clear();
                 return;
             }

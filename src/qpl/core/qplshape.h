@@ -29,6 +29,9 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
     std::vector<Unit> &units;
     bool ok = true;
 
+    int chains_open = 0; /* chains around the statement being built */
+    int chains_most = 0; /* the most open at once: the open chains a run keeps */
+
     explicit ShapeBuilder(std::vector<Unit> &into) : units(into) {}
 
     int add(Unit u)
@@ -72,10 +75,18 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
             ok = false;
         return add(std::move(u));
     }
+    int chain(QPL_STMT *st, int depth)
+    {
+        if (++chains_open > chains_most)
+            chains_most = chains_open;
+        int unit = chain_units(st, depth);
+        --chains_open;
+        return unit;
+    }
     /* An if with its else ifs and else; each body a brace block or one
        statement. A body that is an if takes the else ifs and the else
        that follow it, as the statement loop binds them. */
-    int chain(QPL_STMT *st, int depth)
+    int chain_units(QPL_STMT *st, int depth)
     {
         Unit u;
         u.kind = UNIT_CHAIN;

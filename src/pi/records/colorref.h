@@ -2,7 +2,7 @@
  * colorref.h - where the colours of a screen, element, label or group come
  * from: per side a basic colour of the attribute, a colour name, a colour
  * class, a transparent background or one inherited from the enclosing
- * group or the screen. The colour specifications are built from these.
+ * group or the screen. The COLOR_SPEC records are built from these.
  */
 #ifndef KORV_PI_COLORREF_H
 #define KORV_PI_COLORREF_H

@@ -432,7 +432,7 @@ int label_mark(REGION_REC *region, int change)
 
 } // namespace
 
-/* The colour records are the colour specifications' own; until they
+/* The colour records are the COLOR_SPEC records' own; until they
    compare, every colour request re-applies the label's colours. */
 int sm_pi_label_colors_request(REGION_REC *region) { return label_mark(region, PLC_COLOURS); }
 

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "korv/foundation/osfile.h"
 #include "rw_fixture.h"
 #include "rwalloc.h"
 #include "rwdib.h"
@@ -127,14 +129,19 @@ class RwGuiServices : public RwTest {
     }
     std::string grey(RW_PICTURE *p)
     {
-        char *text = nullptr;
-        size_t size = 0;
-        FILE *out = open_memstream(&text, &size);
+        /* A file of its own per process: shards of this program run side by side. */
+        const std::string path = ::testing::TempDir() + "rw_grey_" + std::to_string(os_process_id()) + ".txt";
+        FILE *out = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(out, nullptr);
+        if (!out)
+            return "";
         RW_GUI_GREY g{out, p};
         EXPECT_EQ(sm_rw_gui_services(RW_GUI_PICTURE_GREY, 0, &g), 1);
         std::fclose(out);
-        std::string s(text, size);
-        free(text);
+        std::ifstream in(path, std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::remove(path.c_str());
         return s;
     }
     std::deque<RW_ITEM_PICTURE> items;

@@ -90,7 +90,8 @@ TEST_F(FileboxRun, ACheckedButtonGivesItsBitAndAButtonWithoutTextIsHidden)
     char path[256] = {};
     int r = sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Save", FB_SAVE | FB_BUTTON1 | FB_BUTTON2);
     EXPECT_EQ(r, 1 | FB_BUTTON1);
-    EXPECT_EQ(std::string(path), (dir / "new.txt").string());
+    /* Either separator names the file on Windows. */
+    EXPECT_EQ(std::filesystem::path(path).lexically_normal(), (dir / "new.txt").lexically_normal());
 }
 
 TEST_F(FileboxRun, ButtonsNotAskedForGiveNoBits)
@@ -111,7 +112,8 @@ TEST_F(FileboxRun, TheDoubleClickControlAcceptsAsEnterDoes)
     char path[256] = {};
     int r = sm_filebox(path, sizeof path, dir.string().c_str(), "a.txt", "Open", FB_OPEN);
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(std::string(path), (dir / "a.txt").string());
+    /* Either separator names the file on Windows. */
+    EXPECT_EQ(std::filesystem::path(path).lexically_normal(), (dir / "a.txt").lexically_normal());
 }
 
 /* What the box showed when the probe ran: its directory and first file. */

@@ -1,5 +1,6 @@
 /*
- * qplcallsvc.cpp - a QPL call that hands back its failure's message number.
+ * qplcallsvc.cpp - a QPL call that hands back its failure's message number,
+ * and the depth of the running calls.
  */
 #include "korv/qpl/qplcallsvc.h"
 
@@ -22,3 +23,5 @@ int qpl_call_for_result(const char *text, QPL_VALUE *result)
         return SM_MALLOC;
     }
 }
+
+int qpl_call_depth() { return qpl_state().depth; }

@@ -13,6 +13,7 @@
 #include "korv/install.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/qpl/qplcallsvc.h"
 #include "rwdef.h"
 #include "rwexec.h"
 #include "runtext.h"
@@ -23,6 +24,7 @@ enum { TIMER_STOPS = -1, KEEP_WAITING = 0, INTERVAL_BYTE = 0xFF };
 
 struct CancelState {
     int32_t first_new_screen_id = 0; /* at the check's start: a later id means a screen opened */
+    int qpl_depth = 0;               /* QPL calls running at the check's start */
 };
 CancelState &cancel_state()
 {
@@ -31,10 +33,13 @@ CancelState &cancel_state()
 }
 
 /* Ends the loop once the keys have stopped coming, unless the user is
-   inside something a key opened. */
+   inside something a key opened or a procedure a key started. Procedures
+   that were running when the check began (the one that started the run)
+   do not count. */
 int cancel_timer(int)
 {
-    if (model().next_screen_id != cancel_state().first_new_screen_id || sm_keyhit(0))
+    const CancelState &s = cancel_state();
+    if (model().next_screen_id != s.first_new_screen_id || qpl_call_depth() > s.qpl_depth || sm_keyhit(0))
         return KEEP_WAITING;
     sm_ungetkey(APP(20));
     return TIMER_STOPS;
@@ -64,8 +69,9 @@ int sm_rw_check_cancel(int interval)
     row.arg_kinds = static_cast<unsigned char>(interval >> 8 & INTERVAL_BYTE);
     int count = 1;
     sm_install(LIST_TIMER, &row, &count);
-    int32_t saved_first = cancel_state().first_new_screen_id;
+    CancelState saved_state = cancel_state();
     cancel_state().first_new_screen_id = model().next_screen_id;
+    cancel_state().qpl_depth = qpl_call_depth();
 
     int windows = sm_wcount();
     int key = 0;
@@ -82,7 +88,7 @@ int sm_rw_check_cancel(int interval)
             break;
     }
 
-    cancel_state().first_new_screen_id = saved_first;
+    cancel_state() = saved_state;
     install_list_put_back(LIST_TIMER, &saved);
     sm_keyoption(CLWIN, KEY_XLATE, old_clwin);
     sm_keyoption(EXIT, KEY_XLATE, old_exit);

@@ -15,6 +15,7 @@
 #include "korv/model.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelinstall.h"
+#include "korv/qpl/qplcallsvc.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
@@ -34,12 +35,16 @@
 extern "C" int sm_ungetkey(int key);
 extern "C" int sm_getkey(void);
 extern "C" int sm_keyoption(int key, int kind, int value);
+extern "C" int sm_input(int mode);
+extern "C" int sm_putjctrl(int key, const char *string, int which);
+void exec_ctrl_reset(const char *list);
+int qpl_screen_module_set(const char *text);
 void keys_install();
 void keys_reset();
 
 namespace {
 
-enum { IMAGE_SIZE = 65520, KEY_XLATE = 2 };
+enum { IMAGE_SIZE = 65520, KEY_XLATE = 2, IN_AUTO = 0 };
 
 class RwStatus : public RwTest {
   protected:
@@ -217,6 +222,42 @@ TEST_F(RwStatus, CheckRestoresTheTimerList)
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(rows[0].name, "app_timer");
     EXPECT_EQ(rows[0].interval, 7);
+}
+
+/* A key bound to a procedure that waits for a key of its own: the run's
+   cancel timer must not answer that wait; once the procedure has its key
+   and returns, the timer ends the check. */
+TEST_F(RwStatus, CheckWaitsForAProcedureAKeyStarted)
+{
+    static int read_by_procedure = 0;
+    read_by_procedure = 0;
+    static char read_name[] = "read_key()";
+    static char start_name[] = "start_ask";
+    /* the key's control function starts the procedure, which calls a
+       function that waits for a key */
+    FNC_ENTRY rows[] = {
+        {read_name, reinterpret_cast<sm_func_t>(+[]() { return read_by_procedure = sm_input(IN_AUTO); }), 0, 0x08, 0,
+         0},
+        {start_name, reinterpret_cast<sm_func_t>(+[](char *) {
+             QPL_VALUE v{};
+             int rc = qpl_call_for_result("ask", &v);
+             calc_value_free(&v);
+             return rc;
+         }),
+         0, 0, 0, 0},
+    };
+    int count = 2;
+    sm_install(LIST_PROTO, rows, &count);
+    ASSERT_EQ(qpl_screen_module_set("proc ask()\nvars k\nk = read_key()\nreturn 0\n"), 0);
+    ASSERT_EQ(sm_putjctrl(PF(1), "^start_ask", 1), 0);
+    sm_ungetkey(PF(1));
+    driver.raw_at(50, XMIT);
+    EXPECT_EQ(sm_rw_check_cancel(5), APP(20));
+    EXPECT_EQ(read_by_procedure, XMIT);
+    EXPECT_EQ(qpl_call_depth(), 0);
+    EXPECT_EQ(model().current_screen, under);
+    qpl_screen_module_set(nullptr);
+    exec_ctrl_reset(nullptr);
 }
 
 TEST_F(RwStatus, PushAndPopKeepTheStackLinked)

@@ -20,11 +20,12 @@ struct RW_INSTANCE {
     RW_NODE *root;   /* structure root of the definition */
     RW_NODE *report; /* the selected Report */
     RW_NODE *format;
-    RW_NODE *groups; /* the Group list of the Detail being run */
+    RW_NODE *groups;     /* first active Group: the caller's first while joined after them */
+    RW_NODE *last_group; /* last active Group */
     RW_GEOMETRY geometry; /* -1: not given */
     int32_t mode;         /* RW_MODE_ */
     int32_t keep_bits;
-    int32_t flags; /* 1 use the caller's layout */
+    int32_t flags; /* 1 use the caller's layout, 2 the caller's Groups */
     int32_t wrote;
     char *options_text; /* RWOPTIONS saved at selection (mode 5) */
     int32_t reserved;   /* twips left; -1 none */
@@ -41,7 +42,7 @@ struct RW_INSTANCE {
 };
 
 enum { RW_MODE_DIALOG = 0, RW_MODE_STATEMENT = 5, RW_MODE_CALL = 6 };
-enum { RW_INSTANCE_CALLER_LAYOUT = 1 };
+enum { RW_INSTANCE_CALLER_LAYOUT = 1, RW_INSTANCE_CALLER_GROUPS = 2 };
 enum { RW_STATE_BODY = 0, RW_STATE_PAGE_TOP = 1, RW_STATE_PAGE_BOTTOM = 2 };
 
 struct RW_OUTPUT {

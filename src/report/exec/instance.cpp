@@ -58,6 +58,42 @@ int device_cap13(RW_HANDLE output)
     return o && sm_rw_device_query(o->device, RW_Q_CAP_OWN_PICTURES, nullptr) == 1;
 }
 
+RW_NODE *list_last(RW_NODE *g)
+{
+    while (g && g->next)
+        g = g->next;
+    return g;
+}
+
+/* The caller whose Groups the instance joins, or null. */
+RW_INSTANCE *groups_caller(RW_INSTANCE *in)
+{
+    if (!in || !(in->flags & RW_INSTANCE_CALLER_GROUPS))
+        return nullptr;
+    RW_INSTANCE *caller = sm_rw_instance(in->parent);
+    return caller && caller->last_group ? caller : nullptr;
+}
+
+/* Whether node is one of the Groups from first to last: joining a list
+   that is already there (a Report running itself as its sub-report)
+   would make a ring. */
+bool among(RW_NODE *first, RW_NODE *last, RW_NODE *node)
+{
+    for (RW_NODE *g = first; g; g = g == last ? nullptr : g->next)
+        if (g == node)
+            return true;
+    return false;
+}
+
+/* Unhooks whatever follows the caller's last Group. */
+void groups_cut(RW_INSTANCE *caller)
+{
+    RW_NODE *tail = caller->last_group;
+    if (tail->next && tail->next->prev_group == tail)
+        tail->next->prev_group = nullptr;
+    tail->next = nullptr;
+}
+
 void clear_end_of_report()
 {
     int s = sm_rw_status();
@@ -134,6 +170,7 @@ RW_HANDLE sm_rw_instance_select(RW_HANDLE ih, const char *report)
     in->report = node;
     in->format = nullptr;
     in->groups = nullptr;
+    in->last_group = nullptr;
     in->keep_bits = 0;
     in->wrote = 0;
     in->data_source = 0;
@@ -156,6 +193,9 @@ void sm_rw_instance_finish(RW_HANDLE h)
     if (sm_rw_status() == 0 && in->reserved > 0)
         sm_rw_output_space(in->output, in->reserved, 0);
     RW_INSTANCE *parent = sm_rw_instance(in->parent);
+    if (RW_INSTANCE *caller = groups_caller(in))
+        if (in->groups == caller->groups)
+            groups_cut(caller);
     /* the caller comes back on the context the instance was put on */
     if (parent)
         sm_rw_output_instance(in->output, 0);
@@ -167,6 +207,39 @@ void sm_rw_instance_finish(RW_HANDLE h)
     sm_rw_free(in->options_text);
     sm_rw_web_texts_free(in->geometry.web);
     sm_rw_handle_free(h);
+}
+
+void sm_rw_instance_groups_set(RW_HANDLE h, RW_NODE *list)
+{
+    RW_INSTANCE *in = sm_rw_instance(h);
+    if (!in)
+        return;
+    RW_INSTANCE *caller = groups_caller(in);
+    if (caller && !among(caller->groups, caller->last_group, list)) {
+        groups_cut(caller);
+        RW_NODE *tail = caller->last_group;
+        tail->next = list;
+        if (list)
+            list->prev_group = tail;
+        in->groups = caller->groups;
+        in->last_group = list ? list_last(list) : tail;
+        return;
+    }
+    if (caller && in->groups == caller->groups)
+        groups_cut(caller);
+    in->groups = list;
+    in->last_group = list_last(list);
+}
+
+RW_NODE *sm_rw_instance_own_groups(RW_HANDLE h)
+{
+    RW_INSTANCE *in = sm_rw_instance(h);
+    if (!in)
+        return nullptr;
+    RW_INSTANCE *caller = groups_caller(in);
+    if (caller && in->groups == caller->groups)
+        return caller->last_group->next;
+    return in->groups;
 }
 
 void sm_rw_instance_free(RW_HANDLE h)
@@ -307,9 +380,9 @@ int sm_rw_detail_execute(RW_HANDLE h, RW_NODE *detail)
     if (src) {
         in = sm_rw_instance(h);
         RW_HANDLE outer = in->data_source;
-        RW_NODE *outer_groups = in->groups;
+        RW_NODE *outer_groups = sm_rw_instance_own_groups(h);
         in->data_source = src;
-        in->groups = detail->groups;
+        sm_rw_instance_groups_set(h, detail->groups);
         if (sm_rw_groups_start(h) == 0) {
             while (sm_rw_data_source_fetch(src) == 0 && sm_rw_status() == 0) {
             }
@@ -321,7 +394,7 @@ int sm_rw_detail_execute(RW_HANDLE h, RW_NODE *detail)
         sm_rw_data_source_close(src);
         in = sm_rw_instance(h);
         in->data_source = outer;
-        in->groups = outer_groups;
+        sm_rw_instance_groups_set(h, outer_groups);
     }
     sm_rw_set_context(RW_CTX_NODE, nullptr);
     return sm_rw_status();
@@ -334,8 +407,8 @@ int sm_rw_instance_execute(RW_HANDLE h, RW_NODE *node)
         return RW_ST_ERROR;
     NodeTrace trace(node);
     sm_rw_set_context(RW_CTX_NODE, node);
-    RW_NODE *outer_groups = in->groups;
-    in->groups = node->groups;
+    RW_NODE *outer_groups = sm_rw_instance_own_groups(h);
+    sm_rw_instance_groups_set(h, node->groups);
     if (sm_rw_groups_start(h) == 0) {
         bool ok = true;
         for (RW_NODE *s = node->statements; s && ok; s = s->next)
@@ -349,7 +422,7 @@ int sm_rw_instance_execute(RW_HANDLE h, RW_NODE *node)
     int s = sm_rw_status();
     if (s == RW_ST_QPL_SKIP || s == RW_ST_SKIP)
         sm_rw_status_clear();
-    sm_rw_instance(h)->groups = outer_groups;
+    sm_rw_instance_groups_set(h, outer_groups);
     sm_rw_set_context(RW_CTX_NODE, nullptr);
     return sm_rw_status();
 }

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "korv/display/status.h"
+#include "korv/executive/fieldevents.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model.h"
+#include "korv/model/datacells.h"
 #include "korv/qpl/calc.h"
+#include "korv/qpl/qplhooks.h"
 #include "korv/report/report.h"
 #include "rwalloc.h"
 #include "rwcompose.h"
@@ -34,6 +37,37 @@ RunState &run_state()
     static RunState s;
     return s;
 }
+
+/* The transaction manager's field events and data changes are off while a
+   report writes its rows into fields, and QPL's hand-off statements work
+   inside a run; all as they were afterwards. */
+class RunHooksAside {
+  public:
+    RunHooksAside()
+        : validation_(validation_tm_field_event()), entry_(entry_tm_field_event()),
+          data_change_(data_cells().data_change), suppressed_(qpl_hooks().suppressed)
+    {
+        validation_tm_field_event() = nullptr;
+        entry_tm_field_event() = nullptr;
+        data_cells().data_change = nullptr;
+        qpl_hooks().suppressed = 0;
+    }
+    ~RunHooksAside()
+    {
+        validation_tm_field_event() = validation_;
+        entry_tm_field_event() = entry_;
+        data_cells().data_change = data_change_;
+        qpl_hooks().suppressed = suppressed_;
+    }
+    RunHooksAside(const RunHooksAside &) = delete;
+    RunHooksAside &operator=(const RunHooksAside &) = delete;
+
+  private:
+    validation_tm_fn validation_;
+    entry_tm_fn entry_;
+    decltype(DataCells::data_change) data_change_;
+    int suppressed_;
+};
 
 /* Record of the middleware's report request. */
 struct MW_REPORT_REQ {
@@ -207,16 +241,19 @@ int sm_rw_run_text(int mode, const char *text, int select)
 {
     int was_running = run_state().running;
     run_state().running = 1;
-    RW_RUN_OPTIONS o{};
-    int rc = sm_rw_run_text_read(text, mode == RW_MODE_STATEMENT ? SPLIT_STATEMENT_FLAGS : 0, &o, 0);
     int answer = -1;
-    if (rc == 0) {
-        int r = (o.remote || o.service) ? sm_rw_run_remote(&o, mode) : sm_rw_run_local(&o, mode, select);
-        answer = r == RUN_OK ? 0 : -1;
-    } else if (sm_rw_batch()) {
-        sm_rw_usage();
+    {
+        RunHooksAside hooks;
+        RW_RUN_OPTIONS o{};
+        int rc = sm_rw_run_text_read(text, mode == RW_MODE_STATEMENT ? SPLIT_STATEMENT_FLAGS : 0, &o, 0);
+        if (rc == 0) {
+            int r = (o.remote || o.service) ? sm_rw_run_remote(&o, mode) : sm_rw_run_local(&o, mode, select);
+            answer = r == RUN_OK ? 0 : -1;
+        } else if (sm_rw_batch()) {
+            sm_rw_usage();
+        }
+        sm_rw_run_options_free(&o);
     }
-    sm_rw_run_options_free(&o);
     if (answer == 0)
         sm_rw_set_last_message(nullptr);
     run_state().running = was_running;
@@ -273,9 +310,12 @@ int sm_rw_subreport_run(RW_HANDLE ph, const char *text, RW_NODE *statement)
         RW_INSTANCE *in = sm_rw_instance(running);
         if (in) {
             in->parent = ph;
-            in->flags = sm_rw_attr_int(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 13))
-                            ? RW_INSTANCE_CALLER_LAYOUT
-                            : 0;
+            in->flags = 0;
+            if (sm_rw_attr_int(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 13)))
+                in->flags |= RW_INSTANCE_CALLER_LAYOUT;
+            if (sm_rw_attr_int(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 14)))
+                in->flags |= RW_INSTANCE_CALLER_GROUPS;
+            sm_rw_instance_groups_set(running, nullptr);
             parent = sm_rw_instance(ph);
             int32_t reserved = sm_rw_output_length(out, sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT,
                                                                                           RW_ATTR_TEXT, 2)), 1);

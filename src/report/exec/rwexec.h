@@ -41,6 +41,12 @@ int sm_rw_run_remote(RW_RUN_OPTIONS *options, int mode);
 RW_HANDLE sm_rw_instance_new(const char *file, int mode, int select, RW_HANDLE parent, RW_HANDLE output);
 RW_HANDLE sm_rw_instance_select(RW_HANDLE instance, const char *report);
 void sm_rw_instance_finish(RW_HANDLE running);
+/* Makes list the instance's Groups: alone, or joined after the caller's
+   Groups when the instance uses them (the caller's last Group then leads
+   into list until the instance's Groups change or it finishes). */
+void sm_rw_instance_groups_set(RW_HANDLE running, RW_NODE *list);
+/* The instance's own Groups, without the caller's. */
+RW_NODE *sm_rw_instance_own_groups(RW_HANDLE running);
 void sm_rw_instance_free(RW_HANDLE instance);
 
 void sm_rw_report_execute(RW_HANDLE running, RW_VLIST *args);

@@ -14,6 +14,7 @@
 #include "installint.h"
 #include "korv/bundle.h"
 #include "korv/display/status.h"
+#include "korv/executive/fieldevents.h"
 #include "korv/install.h"
 #include "korv/foundation/records.h"
 #include "korv/library.h"
@@ -26,6 +27,7 @@
 #include "korv/model/globals.h"
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/fnbridge.h"
+#include "korv/qpl/qplhooks.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
@@ -542,6 +544,66 @@ TEST_F(RwRun, NestedDetailsTakeTheNextCursorName)
     EXPECT_EQ(db().transcript, expect);
 }
 
+/* An Instance whose Group has no rows of its own runs a sub-report that
+   fetches them: with "use the caller's Groups" the Group breaks on the
+   sub-report's rows (header, trailer and total per customer), without it
+   the rows print alone. */
+TEST_F(RwRun, SubreportOnTheCallersGroups)
+{
+    struct Case {
+        int use_groups;
+        const char *expect;
+    } cases[] = {
+        {1, "Customer 1    Ann\n  1   5\n  Total of Ann        5\n"
+            "Customer 2    Bo\n  2   3\n  3   4\n  Total of Bo         7\n"},
+        {0, "  1   5\n  2   3\n  3   4\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.use_groups);
+        saved_state_reset();
+        images.clear();
+        db() = FakeDb{};
+        ScreenBuilder sb(12, 40);
+        orders_screen(sb);
+        RW_NODE *outer = named(RW_NODE_REPORT, "outer");
+        RW_NODE *format = named(RW_NODE_FORMAT, "main");
+        sm_rw_attr_set_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "0");
+        outer->formats = format;
+        RW_NODE *top = named(RW_NODE_DETAIL, "top");
+        top->ints[0] = RW_DETAIL_INSTANCE;
+        RW_NODE *group = named(RW_NODE_GROUP, "customer");
+        sm_rw_attr_set_str(group, RW_ATTR(RW_NODE_GROUP, RW_ATTR_TEXT, 0), "CUST_ID");
+        sm_rw_attr_set_int(group, RW_ATTR(RW_NODE_GROUP, RW_ATTR_BOOL, 8), 1);
+        group->group_header = print("head");
+        group->group_trailer = print("tail");
+        top->groups = group;
+        RW_NODE *sub = sm_rw_node_new(RW_NODE_STATEMENT);
+        sub->ints[0] = RW_ACT_SUBREPORT;
+        sm_rw_attr_set_str(sub, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), "!inner");
+        sm_rw_attr_set_int(sub, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 13), 1);
+        sm_rw_attr_set_int(sub, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_BOOL, 14), c.use_groups);
+        top->statements = sub;
+        format->details = top;
+        RW_NODE *inner = named(RW_NODE_REPORT, "inner");
+        RW_NODE *inner_format = named(RW_NODE_FORMAT, "orders");
+        inner->formats = inner_format;
+        RW_NODE *rows = named(RW_NODE_DETAIL, "rows");
+        rows->ints[0] = RW_DETAIL_FETCHES;
+        rows->ints[1] = RW_DATA_SQL;
+        sm_rw_attr_set_str(rows, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), "select rows");
+        rows->statements = print("line");
+        inner_format->details = rows;
+        outer->next = inner;
+        add("rep", sb, outer);
+        db().tables["select rows"] = {
+            {{"CUST_ID", "1"}, {"CUST_NAME", "Ann"}, {"TAIL_NAME", "Ann"}, {"ORDER_NO", "1"}, {"ORDER_QTY", "5"}},
+            {{"CUST_ID", "2"}, {"CUST_NAME", "Bo"}, {"TAIL_NAME", "Bo"}, {"ORDER_NO", "2"}, {"ORDER_QTY", "3"}},
+            {{"CUST_ID", "2"}, {"CUST_NAME", "Bo"}, {"TAIL_NAME", "Bo"}, {"ORDER_NO", "3"}, {"ORDER_QTY", "4"}}};
+        ASSERT_EQ(run("rep!outer overwrite"), 0) << (shown().empty() ? "" : shown().back());
+        EXPECT_EQ(output(), c.expect);
+    }
+}
+
 TEST_F(RwRun, RepeatedBreakValuesShowOnTheFirstRowOnly)
 {
     const char *query = "select rows";
@@ -834,6 +896,65 @@ TEST_F(RwRun, SubreportWithItsOwnOutputFile)
 
 /* The user sees the busy state while a run goes on, and the state of
  * before when it ends. */
+/* Rows written into fields and the report's own screen are nothing the
+   transaction manager must hear of; QPL's hand-off statements work inside
+   the run; everything is as it was afterwards. */
+TEST_F(RwRun, TransactionHooksAreOffDuringTheRun)
+{
+    static std::vector<int> changes;
+    static int seen_calls;
+    static bool seen_cleared;
+    changes.clear();
+    seen_calls = 0;
+    seen_cleared = false;
+    static char name[] = "hooks_seen";
+    FNC_ENTRY row{name, reinterpret_cast<sm_func_t>(+[](char *) {
+                      ++seen_calls;
+                      seen_cleared = !data_cells().data_change && !validation_tm_field_event() &&
+                                     !entry_tm_field_event() && qpl_hooks().suppressed == 0;
+                      return 0;
+                  }),
+                  0, 0, 0, 0};
+    int count = 1;
+    sm_install(17, &row, &count);
+    auto data_change = +[](int operation, int, int, int, FIELD_REC *) { return changes.push_back(operation), 0; };
+    auto validation = +[](int, int, int, int, const char *) { return 0; };
+    auto entry = +[](int, int, int, int, FIELD_REC *) { return 0; };
+    data_cells().data_change = data_change;
+    validation_tm_field_event() = validation;
+    entry_tm_field_event() = entry;
+    qpl_hooks().suppressed = 1;
+
+    const char *query = "select * from orders";
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    RW_NODE *report = orders_report(query);
+    RW_NODE *call = sm_rw_node_new(RW_NODE_STATEMENT);
+    call->ints[0] = RW_ACT_FUNCTION_CALL;
+    sm_rw_attr_set_str(call, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), "hooks_seen");
+    report->formats->details->statements->next = call;
+    add("rep", sb, report);
+    customer_rows(query);
+    ASSERT_EQ(run("rep!orders"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(seen_calls, 13);
+    EXPECT_TRUE(seen_cleared);
+    EXPECT_TRUE(changes.empty()) << changes.front();
+    EXPECT_EQ(data_cells().data_change, data_change);
+    EXPECT_EQ(validation_tm_field_event(), validation);
+    EXPECT_EQ(entry_tm_field_event(), entry);
+    EXPECT_EQ(qpl_hooks().suppressed, 1);
+
+    /* a run that fails at once puts them back too */
+    EXPECT_EQ(run("rep!nosuch"), -1);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(data_cells().data_change, data_change);
+    EXPECT_EQ(qpl_hooks().suppressed, 1);
+    data_cells().data_change = nullptr;
+    validation_tm_field_event() = nullptr;
+    entry_tm_field_event() = nullptr;
+    qpl_hooks().suppressed = 0;
+}
+
 TEST_F(RwRun, BusyWhileTheRunGoesOn)
 {
     static int seen = -1;

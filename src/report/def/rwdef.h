@@ -60,5 +60,10 @@ int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_num
 /* A report-format screen drawn with a border loses it; its contents move
  * up and left by a line and a column where nothing uses the first ones. */
 void sm_rw_layout_convert(SCREEN_REC *screen);
+/* Moves the objects of a GUI report-format screen down onto whole lines
+ * (their start rows, and the end rows of boxes, lines and charts), keeping
+ * different positions on different lines; the pixel positions follow and
+ * the screen grows by the last move. */
+void sm_rw_line_snap(SCREEN_REC *screen);
 
 #endif

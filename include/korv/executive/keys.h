@@ -37,9 +37,6 @@ enum { BUSY_QUERY = 0, BUSY_TO_WAITING = 1, BUSY_RESTORE = 2 };
 enum { FIELD_EVENT_SOFTKEYS = 11 };
 
 struct KeyCells {
-    /* Mouse callback by operation; the value is the wait (poll) or the key
-       (filter). Empty: no mouse layer. */
-    int (*mouse)(int operation, int value) = nullptr;
     /* A mouse popup waits to be shown; a recorded click still matches the
        current screen and field. */
     int (*mouse_popup_pending)() = nullptr;
@@ -59,8 +56,6 @@ struct KeyCells {
     void (*delay_cursor)(int how) = nullptr;
     int (*cursor_target)(int *line, int *column) = nullptr;
 
-    /* The last key the data-entry loop read. */
-    int (*last_input_key)() = nullptr;
     /* Told 1 before the engine blocks waiting for a key and 0 when it goes
        on: the Java bridge lets other threads into the engine meanwhile.
        Empty: nobody is told. */

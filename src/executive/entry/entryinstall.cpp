@@ -24,8 +24,6 @@
 #include "maskref.h"
 
 namespace {
-int last_key() { return input_state().last_key; }
-
 /* Data offset of the cursor in the cursor element (edit masks mapped). */
 int cursor_data_position()
 {
@@ -42,7 +40,6 @@ void data_entry_install()
 {
     ExecCells &x = exec_cells();
     x.input = sm_input;
-    key_cells().last_input_key = last_key;
     EditCells &ed = edit_state().cells;
     ed.off_gofield = sm_off_gofield;
     ed.o_gofield = sm_o_gofield;

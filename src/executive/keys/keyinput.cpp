@@ -14,6 +14,7 @@
 #include "korv/display/status.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/mouse.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
@@ -57,13 +58,12 @@ bool raw_ready(int wait)
 {
     if (seq_replaying())
         return true;
-    if (auto mouse = key_cells().mouse) {
-        int r = mouse(MOUSE_POLL, wait);
-        if (r == MOUSE_NOTHING)
-            return false;
-        if (r == MOUSE_READY)
-            return true;
-    }
+    /* The mouse layer answers neither while it is off. */
+    int r = mouse_key_hook(MOUSE_POLL, wait);
+    if (r == MOUSE_NOTHING)
+        return false;
+    if (r == MOUSE_READY)
+        return true;
     /* Only the device's own wait lets other threads in; hooks and timers
        around it run as the engine. */
     auto told = key_cells().input_wait;
@@ -80,9 +80,7 @@ int raw_read(int for_input)
     int raw = seq_replay_next();
     if (raw >= 0)
         return raw;
-    raw = -1;
-    if (auto mouse = key_cells().mouse)
-        raw = mouse(MOUSE_READ, 0);
+    raw = mouse_key_hook(MOUSE_READ, 0);
     if (raw == -1)
         raw = device(for_input ? DEV_READ_INPUT_KEY : DEV_READ_KEY, 0);
     return raw;
@@ -95,13 +93,11 @@ bool sequence_next_ready()
     int ms = seq_wait_ms();
     if (ms == 0 || seq_replaying())
         return true;
-    if (auto mouse = key_cells().mouse) {
-        int r = mouse(MOUSE_POLL, (ms + MS_PER_TENTH - 1) / MS_PER_TENTH);
-        if (r == MOUSE_NOTHING)
-            return false;
-        if (r == MOUSE_READY)
-            return true;
-    }
+    int r = mouse_key_hook(MOUSE_POLL, (ms + MS_PER_TENTH - 1) / MS_PER_TENTH);
+    if (r == MOUSE_NOTHING)
+        return false;
+    if (r == MOUSE_READY)
+        return true;
     return device(DEV_WAIT_KEY_MS, ms) > 0;
 }
 
@@ -302,7 +298,7 @@ int key_fetch(int source, int for_input)
     default: return 0;
     }
     if (!from_stack) {
-        if (c.mouse && !(key = c.mouse(MOUSE_FILTER, key)))
+        if (!(key = mouse_key_hook(MOUSE_FILTER, key)))
             return 0;
         if (key == MOUS && routed(MOUS, EXECUTE) && c.mouse_popup_pending && c.mouse_popup_pending() &&
             !foundation_cells().ws_hook)
@@ -395,8 +391,7 @@ void key_input_reset()
     key_stack_clear();
     seq_reset();
     key_input_state().playback_key = 0;
-    if (auto mouse = key_cells().mouse)
-        mouse(MOUSE_RESET, 0);
+    mouse_key_hook(MOUSE_RESET, 0);
     device(DEV_DROP_INPUT, 0);
     debugger(DBG_KEYS, DBG_KEY_READ, 0, 0);
 }

@@ -3,6 +3,7 @@
  * cursor placed, and the wait sliced so that timeouts, timer functions,
  * pool timers and field timers run on time.
  */
+#include "inputstate.h"
 #include "keyinput.h"
 #include "keyseq.h"
 #include "keystack.h"
@@ -11,6 +12,7 @@
 #include "korv/display/display_install.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/mouse.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
 
@@ -23,8 +25,7 @@ enum { VC_CURSOR_MOVE = 12 };
 
 bool cursor_held()
 {
-    auto last = key_cells().last_input_key;
-    int key = last ? last() : 0;
+    int key = input_state().last_key;
     return key >= CURSOR_HOLD_FIRST && key <= CURSOR_HOLD_LAST && wait_state().cursor_line >= 0;
 }
 
@@ -34,9 +35,7 @@ int refresh_for_wait(int first)
     if (display_wait_refresh())
         if (int source = key_source_ready(first, 0))
             return source;
-    KeyCells &c = key_cells();
-    if (c.mouse)
-        c.mouse(MOUSE_SHOW, 0);
+    mouse_key_hook(MOUSE_SHOW, 0);
     if (!cursor_held())
         cursor_show();
     return 0;

@@ -329,7 +329,6 @@ extern "C" int sm_mouse_init(void)
     MouseLayer &m = st();
     if (m.running)
         return 0;
-    key_cells().mouse = mouse_key_hook;
     std::string selection = DEFAULT_SELECTION;
     size_t end = selection.find(' ');
     std::string word = selection.substr(0, std::min<size_t>(end, WORD_MAX));

@@ -6,6 +6,7 @@
 #include "entrycells.h"
 #include "inputstate.h"
 #include "keys_fixture.h"
+#include "keystack.h"
 #include "mousestate.h"
 #include "korv/bitop.h"
 #include "korv/devops.h"
@@ -17,6 +18,7 @@
 #include "korv/executive/execinstall.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/dragsel.h"
+#include "korv/executive/menus.h"
 #include "korv/executive/mouse.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/options.h"
@@ -316,6 +318,67 @@ TEST_F(Mouse, AClickOnAYesNoFieldTurnsTheAnswerRound)
     sm_getfield(text, 1);
     EXPECT_STREQ(text, "n");
     EXPECT_EQ(s->cur_field->field_no, 1);
+}
+
+TEST_F(Mouse, AClickOnAYesNoFieldNotCurrentTurnsItOnceTheCursorIsThere)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 5, "name");
+    WIDGET_REC *yn = b.widget(3, 1, 1, "yn");
+    yn->elements[0].flags[0] = 2;
+    SCREEN_REC *s = use(b);
+    sm_gofield(1);
+    sm_putfield(2, "y");
+    script().push_back(at(3, 1, true));
+    script().push_back(at(3, 1, false));
+    input("MM");
+    char text[4] = {};
+    sm_getfield(text, 2);
+    EXPECT_STREQ(text, "n") << "the click pushed back reaches the field";
+
+    /* The cursor went elsewhere before the pushed-back click was read. */
+    sm_gofield(1);
+    sm_ungetkey(MOUSE_CLICK);
+    input("");
+    sm_getfield(text, 2);
+    EXPECT_STREQ(text, "n") << "a click no longer under the mouse is dropped";
+    EXPECT_EQ(s->cur_field->field_no, 1);
+}
+
+TEST_F(Mouse, AButtonTwoPressAsksForThePopupMenuAtTheFieldUnderIt)
+{
+    struct Case {
+        int button;
+        bool popup;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        ScreenBuilder b;
+        b.widget(1, 1, 5, "first");
+        WIDGET_REC *second = b.widget(2, 1, 5, "second");
+        use(b);
+        sm_gofield(1);
+        menu_popup_record(nullptr, 0, 0, nullptr);
+        MOUSE_REPORT down = at(2, 3, false, 1000 + 1000 * c.button);
+        down.buttons[c.button] = 1;
+        script().push_back(down);
+        driver.type("\x1c");
+        EXPECT_EQ(sm_getkey(), MOUS);
+        if (c.popup) {
+            ASSERT_EQ(key_stack_count(), 1);
+            EXPECT_EQ(key_stack_pop(), POPUP_MENU);
+            EXPECT_EQ(menu_popup_at().field, &second->elements[0]) << "the field under the mouse";
+            EXPECT_EQ(menu_popup_at().line, 2);
+            EXPECT_EQ(menu_popup_at().column, 3);
+        } else {
+            EXPECT_EQ(key_stack_count(), 0);
+            EXPECT_EQ(menu_popup_at().field, nullptr);
+        }
+        script().push_back(at(2, 3, false, 1100 + 1000 * c.button));
+        driver.type("\x1c");
+        sm_getkey();
+        key_stack_clear();
+    }
 }
 
 /* The terminal's driver reading reports that follow their lead-in. */

@@ -37,10 +37,6 @@ enum { BUSY_QUERY = 0, BUSY_TO_WAITING = 1, BUSY_RESTORE = 2 };
 enum { FIELD_EVENT_SOFTKEYS = 11 };
 
 struct KeyCells {
-    /* A mouse popup waits to be shown; a recorded click still matches the
-       current screen and field. */
-    int (*mouse_popup_pending)() = nullptr;
-    int (*mouse_click_current)() = nullptr;
 
     /* QPL debugger hook: event, code, two values. */
     void (*debugger)(int event, int code, intptr_t value1, intptr_t value2) = nullptr;

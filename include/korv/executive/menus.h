@@ -270,7 +270,7 @@ MENU_ITEM *menu_accel_find(int key);
 MENU_NODE *menu_item_submenu(MENU_ITEM *item, MENU_INSTALLED *record);
 MENU_NODE *menu_search_by_scope(int scope, const char *name);
 
-/* The popup request recorded by sm_popup_at_cur. */
+/* The popup request recorded by sm_popup_at_cur or a button-2 click. */
 struct MENU_POPUP_AT {
     SCREEN_REC *screen;
     int32_t line;
@@ -278,6 +278,7 @@ struct MENU_POPUP_AT {
     FIELD_REC *field;
 };
 const MENU_POPUP_AT &menu_popup_at();
+void menu_popup_record(SCREEN_REC *screen, int line, int column, FIELD_REC *field);
 
 struct MenuCells {
     /* The field-event hook told that the system menu was switched. */

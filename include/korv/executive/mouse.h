@@ -77,6 +77,13 @@ struct KEY_EVENT;
 int mouse_key_action(KEY_EVENT *event);
 
 const MOUSE_STATE *mouse_state();
+/* The current screen and field are the ones under the mouse: a click
+   pushed back until the cursor got there still counts. */
+int mouse_click_current();
+/* The last report pressed button 2 on the current screen: its popup menu
+   is asked for, at the mouse (mouse_popup_record). */
+int mouse_popup_pending();
+void mouse_popup_record();
 /* The hit kind and the occurrence of the last report. */
 int mouse_hit_kind();
 /* The element under a screen-relative cell, with its hit kind. */

@@ -270,7 +270,6 @@ int key_source_ready(int first, int wait)
 int key_fetch(int source, int for_input)
 {
     KeyInputState &s = key_input_state();
-    KeyCells &c = key_cells();
     int key = 0;
     bool from_stack = false, changed = false;
     switch (source) {
@@ -280,7 +279,7 @@ int key_fetch(int source, int for_input)
         if (key & KEY_DELIVERED)
             return deliver(key & ~KEY_DELIVERED);
         if (key == MOUSE_CLICK) {
-            if (!c.mouse_click_current || !c.mouse_click_current())
+            if (!mouse_click_current())
                 return 0;
             key = MOUS;
         }
@@ -300,9 +299,10 @@ int key_fetch(int source, int for_input)
     if (!from_stack) {
         if (!(key = mouse_key_hook(MOUSE_FILTER, key)))
             return 0;
-        if (key == MOUS && routed(MOUS, EXECUTE) && c.mouse_popup_pending && c.mouse_popup_pending() &&
-            !foundation_cells().ws_hook)
+        if (key == MOUS && routed(MOUS, EXECUTE) && mouse_popup_pending() && !foundation_cells().ws_hook) {
+            mouse_popup_record();
             key_stack_push(POPUP_MENU);
+        }
     }
     if (!key_modal_state() && menus_for_screen())
         key = menu_key_translate(key);

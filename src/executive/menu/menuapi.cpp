@@ -325,10 +325,8 @@ int sm_popup_at_cur(void)
     SCREEN_REC *screen = model().current_screen;
     if (!st.dispatcher || !screen)
         return MNERR_NOT_SUPPORTED;
-    st.popup.screen = screen;
-    st.popup.line = screen->cursor_line + screen->origin_line;
-    st.popup.column = screen->cursor_column + screen->origin_column;
-    st.popup.field = screen->cur_field;
+    menu_popup_record(screen, screen->cursor_line + screen->origin_line, screen->cursor_column + screen->origin_column,
+                      screen->cur_field);
     sm_ungetkey(POPUP_MENU);
     return 0;
 }

@@ -226,3 +226,8 @@ int menu_popup_choose_request(MENU_REQUEST *request)
 }
 
 const MENU_POPUP_AT &menu_popup_at() { return menu_state().popup; }
+
+void menu_popup_record(SCREEN_REC *screen, int line, int column, FIELD_REC *field)
+{
+    menu_state().popup = {screen, line, column, field};
+}

@@ -14,6 +14,7 @@
 #include "korv/executive/dragsel.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/menus.h"
 #include "korv/executive/mouse.h"
 #include "korv/foundation/fcells.h"
 #include "korv/wsrequests.h"
@@ -530,6 +531,28 @@ int mouse_key_hook(int operation, int value)
 }
 
 const MOUSE_STATE *mouse_state() { return st().running ? &st().published : nullptr; }
+
+int mouse_click_current()
+{
+    const MouseLayer &m = st();
+    SCREEN_REC *s = model().current_screen;
+    return m.running && s && s->cur_field && m.published.screen == s && m.published.element == s->cur_field;
+}
+
+int mouse_popup_pending()
+{
+    const MouseLayer &m = st();
+    SCREEN_REC *s = model().current_screen;
+    return m.running && m.pressed[1] && s && m.published.screen == s;
+}
+
+void mouse_popup_record()
+{
+    const MOUSE_STATE &p = st().published;
+    SCREEN_REC *s = p.screen;
+    /* The click of button 2 makes the element under it current first. */
+    menu_popup_record(s, p.line, p.column, p.element ? p.element : s->cur_field);
+}
 
 int mouse_hit_kind() { return st().hit; }
 

@@ -249,6 +249,7 @@ struct TmState {
     int clear_no_select = 1;               /* clear the selected members when a select finds nothing */
     int clear_fast = 9999;                 /* dm_set_tm_clear_fast: 0, 1, or 9999 as 0 */
     int (*listing_hook)(int kind, const char *text) = nullptr;
+    bool screen_closed = false;            /* the screen function closed the notice's screen */
     TmErrorLog log;
 };
 

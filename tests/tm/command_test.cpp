@@ -3,12 +3,19 @@
  * the events each command raises and their order, scopes, the mode
  * checks, the depth limit and the refusal of a nested command.
  */
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "korv/executive/exec.h"
+#include "korv/executive/keycodes.h"
 #include "korv/foundation/installed.h"
+#include "korv/ldb.h"
+#include "korv/model/ldb.h"
+#include "korv/model/screenstack.h"
 #include "korv/tm/tmstart.h"
+#include "memory_forms.h"
 #include "tm_fixture.h"
 #include "tminfo.h"
 
@@ -20,7 +27,10 @@ struct Log {
     int nested_result = 0;
     int fetched = 0;                      /* rows a FETCH brings */
     bool fetch_fails = false;
-    std::string resting;                  /* image states seen during a FETCH */
+    std::string resting;                  /* image states seen during a FETCH or VALIDATE_LINK */
+    std::string at_start;                 /* customer_f as the START event saw it */
+    bool common_logs = false;             /* the common model records its events too */
+    std::vector<int> listed;              /* kinds the listing hook received */
 };
 Log &log()
 {
@@ -44,7 +54,12 @@ int hook(int event)
         if (!log().nested.empty())
             log().nested_result = sm_tm_command(log().nested.c_str());
     }
-    if (event == TM_FETCH) {
+    if (event == TM_START) {
+        char value[64] = "";
+        sm_n_getfield(value, "customer_f");
+        log().at_start = value;
+    }
+    if (event == TM_FETCH || event == TM_VAL_LINK) {
         for (const char *name : {"customer", "notes", "orders"})
             log().resting += std::to_string(tm_find_tv(name)->bi_state);
         sm_tm_iset(TM_OCC_COUNT, log().fetched);
@@ -54,11 +69,12 @@ int hook(int event)
     return TM_OK;
 }
 int quiet(int) { return TM_OK; }
+int common(int event) { return log().common_logs ? hook(event) : TM_OK; }
 
 FNC_ENTRY g_rows[] = {
     {const_cast<char *>("cmd_hook(i)"), reinterpret_cast<sm_func_t>(hook), 0, CALL_PROTO, 0, 0},
     {const_cast<char *>("cmd_model(i)"), reinterpret_cast<sm_func_t>(quiet), 0, CALL_PROTO, 0, 0},
-    {const_cast<char *>("dm_common_model(i)"), reinterpret_cast<sm_func_t>(quiet), 0, CALL_PROTO, 0, 0},
+    {const_cast<char *>("dm_common_model(i)"), reinterpret_cast<sm_func_t>(common), 0, CALL_PROTO, 0, 0},
 };
 
 using Events = std::vector<std::string>;
@@ -363,4 +379,87 @@ TEST_F(TmCommand, AFetchRestsTheServerViewsImagesAndCopiesTheRowsThatCame)
         ASSERT_NE(info->copied_ranges, nullptr);
         EXPECT_EQ(info->copied_ranges->last, c.last_copied) << "only the rows that came are copied";
     }
+}
+
+TEST_F(TmCommand, AValidateLinkRestsTheImagesOfItsWholeServerView)
+{
+    ASSERT_EQ(cmd("START t1"), 0);
+    ASSERT_EQ(cmd("SELECT"), 0);
+    const int customer = tm_find_tv("customer")->bi_state, notes = tm_find_tv("notes")->bi_state,
+              orders = tm_find_tv("orders")->bi_state;
+    log().fetched = 2;
+    log().resting.clear();
+    EXPECT_EQ(cmd("VALIDATE_LINK customer"), 0);
+    EXPECT_EQ(log().events, (Events{"PRE_VAL_LINK customer", "VAL_LINK customer", "POST_VAL_LINK customer"}));
+    EXPECT_EQ(log().resting, "11" + std::to_string(orders))
+        << "the table view and its server view rest, the sequential child does not";
+    EXPECT_EQ(tm_find_tv("customer")->bi_state, customer);
+    EXPECT_EQ(tm_find_tv("notes")->bi_state, notes);
+    EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 2) << "the rows it found";
+}
+
+TEST_F(TmCommand, ACommandOnAScreenStillBeingOpenedTakesItsBlockValuesFirst)
+{
+    MemoryForms forms;
+    ldb_install();
+    ASSERT_TRUE(forms.add("blk", 5, 20, [](ScreenBuilder &b) { b.widget(1, 1, 10, "customer_f"); }));
+    model().current_screen = nullptr;
+    int h = sm_ldb_load("blk");
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(sm_ldb_h_state_set(h, LDB_ACTIVE, 1), 0);
+    ASSERT_EQ(sm_n_ldb_putfield("customer_f", "blk", "Smith"), 0);
+    use(b_);
+    struct Case {
+        bool opening;
+        const char *seen;
+    } cases[] = {{false, "typed"}, {true, "Smith"}};
+    for (const Case &c : cases) {
+        ASSERT_EQ(sm_n_putfield("customer_f", "typed"), 0);
+        if (c.opening)
+            b_.screen()->flags |= SF_LDB_FETCH;
+        EXPECT_EQ(cmd("START t1"), 0);
+        EXPECT_EQ(log().at_start, c.seen) << "opening " << c.opening;
+        EXPECT_FALSE(b_.screen()->flags & SF_LDB_FETCH) << "the block values are taken once";
+    }
+    /* the block's screen goes with the model; the open windows are none */
+    model().current_screen = nullptr;
+}
+
+TEST_F(TmCommand, AListingRunListsTheScreensStatementsAndEndsWithTheScreen)
+{
+    MemoryForms forms;
+    exec_reset();
+    static int asked;
+    asked = 0;
+    exec_cells().message_box = [](const char *, const char *, int) { return ++asked, 6 /* yes */; };
+    ASSERT_TRUE(forms.add("cust", b_));
+    model().current_screen = nullptr;
+    ASSERT_EQ(sm_r_form("cust"), 0);
+    ASSERT_NE(model().current_screen, nullptr);
+    log().common_logs = true;
+    tm_state().listing_hook = [](int kind, const char *) {
+        log().listed.push_back(kind);
+        return 0;
+    };
+    log().events.clear();
+    EXPECT_EQ(tm_notify(5, K_ENTRY, 0, 0, nullptr), 0);
+    /* start, select, save and finish, each over the four table views */
+    size_t last = 0;
+    for (const char *event : {"START", "PRE_SELECT", "PRE_SAVE", "FINISH"}) {
+        Events seen = only(log().events, event);
+        EXPECT_EQ(seen.size(), 4u) << event;
+        auto first = std::find(log().events.begin(), log().events.end(), seen.empty() ? "" : seen[0]);
+        size_t at = static_cast<size_t>(first - log().events.begin());
+        EXPECT_GE(at, last) << event << " in order";
+        last = at;
+    }
+    EXPECT_FALSE(log().listed.empty());
+    EXPECT_EQ(tm_state().list, nullptr) << "the transaction is finished";
+    EXPECT_EQ(model().current_screen, nullptr) << "the screen is closed and stays closed";
+    EXPECT_FALSE(tm_state().screen_closed);
+    EXPECT_EQ(tm_state().listing_hook, nullptr);
+    EXPECT_EQ(exec_pending_key(), KEY_QUIT) << "the application ends";
+    EXPECT_LE(asked, 1);
+    exec_cells().message_box = nullptr;
+    exec_reset();
 }

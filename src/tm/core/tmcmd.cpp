@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "korv/emsg.h"
+#include "korv/executive/zoom.h"
 #include "korv/foundation/smmem.h"
+#include "korv/ldb.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "korv/tm/tm.h"
@@ -970,17 +973,19 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
     case TM_REFRESH:
         return sm_tm_modalities_check(tm_restyle_all());
     case TM_VAL_LINK: {
+        /* the looked-up row must not make images in any table view of
+           the server view it fills */
         g_cmd.parent_values = true;
-        tm_tv_bi_state(-1);
+        int rc = tm_sv_walk(-1);
         sm_tm_trans_model(TM_PRE_VAL_LINK);
         if (attr(TM_STATUS) == 0) {
             sm_tm_trans_model(TM_VAL_LINK);
             if (attr(TM_STATUS) == 0)
                 g_cmd.first_count = attr(TM_OCC_COUNT);
         }
-        tm_tv_bi_state(-2);
+        int restored = tm_sv_walk(-2);
         sm_tm_trans_model(TM_POST_VAL_LINK);
-        return 0;
+        return rc ? rc : restored;
     }
     case TM_FETCH: {
         g_cmd.parent_values = true;
@@ -1079,7 +1084,14 @@ extern "C" int sm_tm_command(const char *text)
     if (!model().current_screen || !text)
         return -1;
     std::string whole = text;
+    /* a command given in a zoom view works on the screen under it, with
+       what was typed in the view; the view comes back showing the result */
+    bool zoom_left = zoom_suspend() != 0;
     tm_debugger_text(TM_DBG_ENTER, whole);
+    /* a screen still being opened has not taken its block values yet: the
+       command must see them, not the empty fields */
+    if (model().current_screen->flags & SF_LDB_FETCH)
+        sm_allget(0);
     Outcome o;
     const char *p = text;
     int command = 0;
@@ -1200,6 +1212,8 @@ extern "C" int sm_tm_command(const char *text)
         }
     }
     tm_debugger_text(TM_DBG_EXIT, whole);
+    if (zoom_left)
+        zoom_resume();
     return result;
 }
 

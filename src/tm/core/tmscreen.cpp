@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "korv/executive.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/tm/tm.h"
 #include "tmcore.h"
 
@@ -76,6 +79,21 @@ std::string current_name()
 }
 
 int run(const std::string &command) { return sm_tm_command(command.c_str()); }
+
+/* A listing run hands the screen's statements to the listing hook and
+   ends the application with the screen; the screen is not entered, so
+   closing it runs no exit processing. */
+void listing_run(SCREEN_REC *screen, bool started)
+{
+    if (started && run("SELECT") == 0)
+        run("SAVE");
+    run("FINISH");
+    screen->flags &= ~uint32_t{SF_ENTERED};
+    sm_close_screen();
+    qm_appclose();
+    tm_state().listing_hook = nullptr;
+    tm_state().screen_closed = true;
+}
 } // namespace
 
 int sm_tm_scr_func(SCREEN_REC *screen, int flags)
@@ -106,10 +124,13 @@ int sm_tm_scr_func(SCREEN_REC *screen, int flags)
                 break;
         }
     } else if (f == k_entry) {
-        if (tm_command_running())
+        if (tm_command_running()) {
             scr_failure(DM_TM_ERR_IN_PROGRESS);
-        else
-            run("start " + name);
+        } else {
+            int started = run("start " + name);
+            if (tm_state().listing_hook)
+                listing_run(screen, started == 0);
+        }
     } else if (f == (k_entry | k_expose)) {
         if (sm_tm_find_transaction(name.c_str()) && current_name() != name) {
             if (tm_command_running())

@@ -78,7 +78,14 @@ struct ScreenSwap {
         if (s)
             model().current_screen = s;
     }
-    ~ScreenSwap() { model().current_screen = saved; }
+    /* a screen the notice closed is not made current again */
+    ~ScreenSwap()
+    {
+        if (tm_state().screen_closed)
+            tm_state().screen_closed = false;
+        else
+            model().current_screen = saved;
+    }
 };
 
 /* Makes a transaction current for the length of a call. */

@@ -49,6 +49,11 @@ int dm_is_cursor(const char *name);
 char *dm_cursor_connection(const char *name);
 char *dm_cursor_engine(const char *name);
 int dm_cursor_consistent(const char *name);
+/* Finds the cursor (null, "" or "default_cursor": the default cursor) and
+ * makes it, its connection and its engine current; null when a selection
+ * prefix governs the statement, when there is none of that name or when
+ * its connection is not logged on. */
+DM_CURSOR *dm_cursor_select(const char *name);
 int dm_get_db_cursor_handle(const char *name, void *buf, int size);
 
 /* Services of the driver protocol. */

@@ -518,7 +518,12 @@ TEST_F(TmCommon, TheStartHandsTheModelServicesToTheDatabaseManager)
     EXPECT_EQ(table[3], 0);
     const auto *slots = reinterpret_cast<void (*const *)(void)>(table + 4);
     EXPECT_EQ(slots[3], reinterpret_cast<void (*)(void)>(dm_dbms));
+    EXPECT_EQ(slots[8], reinterpret_cast<void (*)(void)>(dm_cursor_select));
     EXPECT_EQ(slots[12], nullptr);
+    EXPECT_EQ(slots[40], reinterpret_cast<void (*)(void)>(sm_tm_curinfo_get));
+    EXPECT_EQ(slots[41], reinterpret_cast<void (*)(void)>(sm_tm_curinfo_store));
+    for (int i = 0; i < 63; ++i)
+        EXPECT_TRUE(i == 12 || slots[i] != nullptr) << "slot " << i;
     EXPECT_EQ(slots[44], reinterpret_cast<void (*)(void)>(sm_tm_inquire));
     EXPECT_EQ(slots[62], reinterpret_cast<void (*)(void)>(sm_xa_rollback));
 }

@@ -190,6 +190,47 @@ TEST_F(TmDispatch, AttributesReadSetProposeAndRefuse)
     EXPECT_EQ(sm_tm_pcopy(TM_STATUS, buffer, 31), DM_TM_ERR_BAD_MEMBER);
 }
 
+TEST_F(TmDispatch, CurrentInformationTakesEachAttributeInItsOwnForm)
+{
+    char *text = nullptr;
+    int value = 7;
+    EXPECT_EQ(sm_tm_curinfo_get(TM_STATUS, &text, &value), DM_TM_ERR_NO_TRANSACTION);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(sm_tm_curinfo_store(TM_OCC, nullptr, 4), -2) << "no transaction";
+    ready();
+    EXPECT_EQ(sm_tm_curinfo_store(TM_OCC, "not a number's", 4), 0);
+    EXPECT_EQ(sm_tm_curinfo_store(TM_USER_BUFFER, "kept", 9), 0);
+    EXPECT_EQ(sm_tm_curinfo_store(TM_PROPOSE_MSG_TEXT, "first", 0), 0);
+    EXPECT_EQ(sm_tm_curinfo_store(TM_PROPOSE_MSG_TEXT, "second", 0), 0);
+    /* refused as the typed stores refuse them */
+    EXPECT_EQ(sm_tm_curinfo_store(TM_ROOT_NAME, "x", 0), -1);
+    EXPECT_EQ(sm_tm_curinfo_store(TM_CURRENT_MODE, nullptr, 2), -1);
+    EXPECT_EQ(sm_tm_curinfo_store(TM_USER_BUFFER, nullptr, 0), -1);
+    ASSERT_EQ(sm_tm_set_mode(TM_VIEW_MODE), 0);
+    struct Case {
+        int attribute, rc;
+        const char *text; /* null: a number */
+        int value;
+    } cases[] = {
+        {TM_OCC, 0, nullptr, 4},
+        {TM_USER_BUFFER, 0, "kept", 0},
+        {TM_MSG_TEXT, 0, "first", 0},
+        {TM_TRAN_NAME, 0, "t1", 0},
+        {TM_CURRENT_MODE, 0, nullptr, TM_VIEW_MODE},
+        {32, DM_TM_ERR_BAD_MEMBER, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        text = const_cast<char *>("left over");
+        value = -99;
+        EXPECT_EQ(sm_tm_curinfo_get(c.attribute, &text, &value), c.rc) << c.attribute;
+        if (c.text)
+            EXPECT_STREQ(text, c.text) << c.attribute;
+        else
+            EXPECT_EQ(text, nullptr) << c.attribute;
+        EXPECT_EQ(value, c.value) << c.attribute;
+    }
+}
+
 TEST_F(TmDispatch, TransactionsAreFoundByNameAndFreedWithTheirRecords)
 {
     TM_TRANSACTION *t = ready();

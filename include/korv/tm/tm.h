@@ -163,6 +163,13 @@ int sm_tm_iset(int attribute, int value);
 char *sm_tm_pinquire(int attribute);
 int sm_tm_pset(int attribute, const char *text);
 int sm_tm_pcopy(int attribute, char *buffer, int max_length);
+/* An attribute in the form it has, for a model that need not know it: a
+ * text into *text (kept until the next read), a number into *value, the
+ * other out cleared; 0, DM_TM_ERR_NO_TRANSACTION or DM_TM_ERR_BAD_MEMBER. */
+int sm_tm_curinfo_get(int attribute, char **text, int *value);
+/* Stores the text or the number, by the attribute's form, as sm_tm_pset
+ * or sm_tm_iset would, with their result. */
+int sm_tm_curinfo_store(int attribute, const char *text, int value);
 
 /* Events and their dispatch. */
 int sm_tm_trans_model(int event);

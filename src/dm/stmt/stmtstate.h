@@ -83,7 +83,6 @@ int dm_hook_statement(int kind, void *data);
 int dm_statement_run(int kind, const char *text);
 int dm_statement_run_noexp(int kind, const char *text);
 int dm_with_prefix_parse(const char *text);
-DM_CURSOR *dm_cursor_select(const char *name);
 int dm_cursor_close(const char *name);
 int dm_cursor_reset(DM_CURSOR *cursor);
 int dm_cursor_redeclare_prep();

@@ -35,12 +35,11 @@ struct TmModelServices {
 int tm_model_services_hand_over()
 {
     static TmModelServices table;
-    /* slots 8 (the database manager's cursor selection), 12 and 40, 41
-       (current-information access) have no function here */
+    /* slot 12 is empty */
     const slot_fn slots[TM_MODEL_SERVICE_SLOTS] = {
         slot(dm_cursor_connection), slot(dm_cursor_consistent), slot(dm_cursor_engine), slot(dm_dbms),
         slot(dm_exec_sql), slot(dm_free_sql_info), slot(dm_gen_sql_info), slot(dm_get_connection_option),
-        nullptr, slot(dm_get_driver_option), slot(dm_engine_find), slot(dm_is_cursor),
+        slot(dm_cursor_select), slot(dm_get_driver_option), slot(dm_engine_find), slot(dm_is_cursor),
         nullptr, slot(dm_val_relative), slot(sm_bi_compare), slot(sm_bi_copy),
         slot(tm_bi_copy_init), slot(sm_bi_initialize), slot(sm_bi_reinitialize), slot(sm_ffree),
         slot(sm_fmalloc), slot(sm_fquiet_err), slot(sm_i_get_tv_bi_data), slot(sm_install),
@@ -48,7 +47,7 @@ int tm_model_services_hand_over()
         slot(sm_message_box), slot(sm_msg_get), slot(sm_n_getfield), slot(sm_n_intval),
         slot(sm_n_putfield), slot(nocase_compare), slot(sm_o_get_tv_bi_data), slot(sm_prop_get_int),
         slot(sm_prop_get_str), slot(sm_tm_clear), slot(sm_tm_command_errset), slot(sm_tm_continuation_validity),
-        nullptr, nullptr, slot(sm_tm_dbi_checker), slot(sm_tm_failure_message),
+        slot(sm_tm_curinfo_get), slot(sm_tm_curinfo_store), slot(sm_tm_dbi_checker), slot(sm_tm_failure_message),
         slot(sm_tm_inquire), slot(sm_tm_iset), slot(sm_tm_msg_count_error), slot(sm_tm_msg_error),
         slot(sm_tm_msg_emsg), slot(sm_tm_old_bi_context), slot(sm_tm_pcopy), slot(sm_tm_pinquire),
         slot(sm_tm_pset), slot(sm_tm_push_model_event), slot(sm_tp_exec), slot(sm_tm_handling),

@@ -566,6 +566,14 @@ bool one_of(int n, std::initializer_list<int> set)
 
 const char *const k_attr_tag = "tmsubs: attribute";
 
+/* The attributes read as numbers and those read as texts. */
+bool number_attribute(int n)
+{
+    return one_of(n, {5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 23, 25, 26, 31, 33, 34, 38, 40, 42, 43, 44, 45, 46,
+                      47, 50, 52, 53, 54});
+}
+bool text_attribute(int n) { return one_of(n, {1, 2, 3, 4, 12, 14, 15, 28, 29, 30, 36, 39, 41, 51}); }
+
 void report_foreign_store(int attribute)
 {
     if (attribute == TM_ROOT_NAME)
@@ -582,8 +590,7 @@ extern "C" int sm_tm_inquire(int attribute)
 {
     if (!cur())
         return 0;
-    if (one_of(attribute, {5, 6, 7, 8, 9, 10, 16, 17, 18, 19, 20, 23, 25, 26, 31, 33, 34, 38, 40, 42, 43, 44,
-                           45, 46, 47, 50, 52, 53, 54})) {
+    if (number_attribute(attribute)) {
         int value = 0;
         tm_attr_get_int(attribute, &value);
         return value;
@@ -631,7 +638,7 @@ extern "C" char *sm_tm_pinquire(int attribute)
     out[0] = '\0';
     if (!cur())
         return out;
-    if (!one_of(attribute, {1, 2, 3, 4, 12, 14, 15, 28, 29, 30, 36, 39, 41, 51})) {
+    if (!text_attribute(attribute)) {
         sm_tm_command_emsgset(k_attr_tag, DM_TM_ERR_BAD_MEMBER);
         return out;
     }
@@ -694,7 +701,7 @@ extern "C" int sm_tm_pcopy(int attribute, char *buffer, int max_length)
         sm_tm_command_errset(k_attr_tag, DM_TM_ERR_ARGS);
         return DM_TM_ERR_ARGS;
     }
-    if (!one_of(attribute, {1, 2, 3, 4, 12, 14, 15, 28, 29, 30, 36, 39, 41, 51})) {
+    if (!text_attribute(attribute)) {
         sm_tm_command_errset(k_attr_tag, DM_TM_ERR_BAD_MEMBER);
         return DM_TM_ERR_BAD_MEMBER;
     }
@@ -708,6 +715,37 @@ extern "C" int sm_tm_pcopy(int attribute, char *buffer, int max_length)
         return DM_TM_ERR_MALLOC;
     }
     return 0;
+}
+
+extern "C" int sm_tm_curinfo_get(int attribute, char **text, int *value)
+{
+    if (text)
+        *text = nullptr;
+    if (value)
+        *value = 0;
+    if (!cur())
+        return DM_TM_ERR_NO_TRANSACTION;
+    if (text_attribute(attribute)) {
+        char *t = sm_tm_pinquire(attribute);
+        if (text)
+            *text = t;
+        return 0;
+    }
+    if (!number_attribute(attribute)) {
+        sm_tm_command_errset(k_attr_tag, DM_TM_ERR_BAD_MEMBER);
+        return DM_TM_ERR_BAD_MEMBER;
+    }
+    int v = sm_tm_inquire(attribute);
+    if (value)
+        *value = v;
+    return 0;
+}
+
+extern "C" int sm_tm_curinfo_store(int attribute, const char *text, int value)
+{
+    if (text_attribute(attribute) || attribute == TM_PROPOSE_MSG_TEXT)
+        return sm_tm_pset(attribute, text);
+    return sm_tm_iset(attribute, value);
 }
 
 /* ---- modes ---- */

@@ -10,8 +10,10 @@
 
 #include "korv/executive/exec.h"
 #include "korv/executive/keycodes.h"
+#include "korv/executive/zoom.h"
 #include "korv/foundation/installed.h"
 #include "korv/ldb.h"
+#include "korv/model/arrays.h"
 #include "korv/model/ldb.h"
 #include "korv/model/screenstack.h"
 #include "korv/tm/tmstart.h"
@@ -31,6 +33,8 @@ struct Log {
     std::string at_start;                 /* customer_f as the START event saw it */
     bool common_logs = false;             /* the common model records its events too */
     std::vector<int> listed;              /* kinds the listing hook received */
+    std::string fill;                     /* what SELECT puts into rows[1] */
+    std::string seen;                     /* rows[2] as SELECT saw it */
 };
 Log &log()
 {
@@ -48,6 +52,12 @@ int hook(int event)
 {
     std::string tv = sm_tm_pinquire(TM_TV_NAME);
     log().events.push_back(short_name(event) + " " + tv);
+    if (event == TM_SELECT && !log().fill.empty()) {
+        char value[64] = "";
+        sm_i_getfield(value, "rows", 2);
+        log().seen = value;
+        sm_i_putfield("rows", 1, log().fill.c_str());
+    }
     if (event == TM_SELECT) {
         auto it = log().rows.find(tv);
         sm_tm_iset(TM_OCC_COUNT, it == log().rows.end() ? 1 : it->second);
@@ -462,4 +472,43 @@ TEST_F(TmCommand, AListingRunListsTheScreensStatementsAndEndsWithTheScreen)
     EXPECT_LE(asked, 1);
     exec_cells().message_box = nullptr;
     exec_reset();
+}
+
+TEST_F(TmCommand, ACommandGivenInAZoomViewWorksOnTheScreenUnderIt)
+{
+    MemoryForms forms;
+    model_arrays_install();
+    ASSERT_TRUE(forms.add("zoomform", 5, 20, [](ScreenBuilder &b) {
+        b.widget(1, 1, 7, "clbutton")->widget_type = WT_PUSH_BUTTON;
+    }));
+    ScreenBuilder z(20, 60);
+    WIDGET_REC *rows = z.widget(1, 1, 6, "rows", 3);
+    ARRAY_INFO *info = array_info_attach(rows, 10, 0, 2);
+    ASSERT_TRUE(info && array_scroll_init(info) == 0);
+    TVIEW_REC *tv = z.tview("items", {rows});
+    prop(tv, DM_HOOK_FN, "cmd_hook");
+    prop(tv, DM_TBLNAME, "items");
+    prop(z.screen(), DM_TRAN_MODEL, "cmd_model");
+    ASSERT_TRUE(forms.add("zoomed", z));
+    model().current_screen = nullptr;
+    ASSERT_EQ(sm_r_form("zoomed"), 0);
+    SCREEN_REC *under = model().current_screen;
+    ASSERT_EQ(cmd("START t1"), 0);
+    sm_gofield(1);
+    ASSERT_EQ(zoom_field(1, 1), 1);
+    SCREEN_REC *view = model().current_screen;
+    ASSERT_NE(view, under);
+    ASSERT_EQ(sm_o_putfield(2, 0, "typed"), 0);
+    log().fill = "came";
+    EXPECT_EQ(cmd("SELECT"), 0);
+    EXPECT_EQ(only(log().events, "SELECT"), (Events{"SELECT items"}));
+    EXPECT_EQ(log().seen, "typed") << "what was typed in the view reached the screen under it";
+    EXPECT_EQ(model().current_screen, view) << "the view is back";
+    char shown[64] = "";
+    sm_o_getfield(shown, 1, 0);
+    EXPECT_STREQ(shown, "came") << "showing the row the command brought";
+    zoom_close();
+    EXPECT_EQ(cmd("FINISH"), 0);
+    forms.close_all();
+    zoom_reset();
 }

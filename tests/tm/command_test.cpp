@@ -129,6 +129,41 @@ class TmCommand : public TmTest {
         log().events.clear();
         return sm_tm_command(text);
     }
+    /* A screen of one table view "items" on an array "rows" of ten
+       occurrences, its transaction started, and a zoom view on the rows
+       current. */
+    void zoom_on_rows(MemoryForms &forms, SCREEN_REC **view)
+    {
+        model_arrays_install();
+        ASSERT_TRUE(forms.add("zoomform", 5, 20, [](ScreenBuilder &b) {
+            b.widget(1, 1, 7, "clbutton")->widget_type = WT_PUSH_BUTTON;
+        }));
+        ScreenBuilder z(20, 60);
+        WIDGET_REC *rows = z.widget(1, 1, 6, "rows", 3);
+        ARRAY_INFO *info = array_info_attach(rows, 10, 0, 2);
+        ASSERT_TRUE(info && array_scroll_init(info) == 0);
+        TVIEW_REC *tv = z.tview("items", {rows});
+        prop(tv, DM_HOOK_FN, "cmd_hook");
+        prop(tv, DM_TBLNAME, "items");
+        prop(z.screen(), DM_TRAN_MODEL, "cmd_model");
+        ASSERT_TRUE(forms.add("zoomed", z));
+        model().current_screen = nullptr;
+        ASSERT_EQ(sm_r_form("zoomed"), 0);
+        SCREEN_REC *under = model().current_screen;
+        ASSERT_EQ(cmd("START t1"), 0);
+        sm_gofield(1);
+        ASSERT_EQ(zoom_field(1, 1), 1);
+        *view = model().current_screen;
+        ASSERT_NE(*view, under);
+    }
+    /* The transaction ends before its screen closes, as on a real close. */
+    void zoom_done(MemoryForms &forms)
+    {
+        zoom_close();
+        EXPECT_EQ(cmd("FINISH"), 0);
+        forms.close_all();
+        zoom_reset();
+    }
     Scene b_;
     int row_ = 1;
 };
@@ -477,27 +512,8 @@ TEST_F(TmCommand, AListingRunListsTheScreensStatementsAndEndsWithTheScreen)
 TEST_F(TmCommand, ACommandGivenInAZoomViewWorksOnTheScreenUnderIt)
 {
     MemoryForms forms;
-    model_arrays_install();
-    ASSERT_TRUE(forms.add("zoomform", 5, 20, [](ScreenBuilder &b) {
-        b.widget(1, 1, 7, "clbutton")->widget_type = WT_PUSH_BUTTON;
-    }));
-    ScreenBuilder z(20, 60);
-    WIDGET_REC *rows = z.widget(1, 1, 6, "rows", 3);
-    ARRAY_INFO *info = array_info_attach(rows, 10, 0, 2);
-    ASSERT_TRUE(info && array_scroll_init(info) == 0);
-    TVIEW_REC *tv = z.tview("items", {rows});
-    prop(tv, DM_HOOK_FN, "cmd_hook");
-    prop(tv, DM_TBLNAME, "items");
-    prop(z.screen(), DM_TRAN_MODEL, "cmd_model");
-    ASSERT_TRUE(forms.add("zoomed", z));
-    model().current_screen = nullptr;
-    ASSERT_EQ(sm_r_form("zoomed"), 0);
-    SCREEN_REC *under = model().current_screen;
-    ASSERT_EQ(cmd("START t1"), 0);
-    sm_gofield(1);
-    ASSERT_EQ(zoom_field(1, 1), 1);
-    SCREEN_REC *view = model().current_screen;
-    ASSERT_NE(view, under);
+    SCREEN_REC *view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(zoom_on_rows(forms, &view));
     ASSERT_EQ(sm_o_putfield(2, 0, "typed"), 0);
     log().fill = "came";
     EXPECT_EQ(cmd("SELECT"), 0);
@@ -507,8 +523,17 @@ TEST_F(TmCommand, ACommandGivenInAZoomViewWorksOnTheScreenUnderIt)
     char shown[64] = "";
     sm_o_getfield(shown, 1, 0);
     EXPECT_STREQ(shown, "came") << "showing the row the command brought";
-    zoom_close();
-    EXPECT_EQ(cmd("FINISH"), 0);
-    forms.close_all();
-    zoom_reset();
+    zoom_done(forms);
+}
+
+TEST_F(TmCommand, EnteringARowOfAZoomViewMakesItCurrentInItsTableView)
+{
+    MemoryForms forms;
+    SCREEN_REC *view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(zoom_on_rows(forms, &view));
+    ASSERT_EQ(sm_gofield(3), 0);
+    EXPECT_EQ(tm_notify(8, 3, 1, K_ENTRY, nullptr), 0);
+    EXPECT_EQ(tm_find_tv("items")->cur_occ, 3) << "row 3 of the view is occurrence 3 of the array";
+    EXPECT_EQ(model().current_screen, view);
+    zoom_done(forms);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "korv/dm/dmtm.h"
+#include "korv/executive/zoom.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
@@ -335,6 +336,14 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
     if (operation != OP_FIELD_CHANGED && operation != OP_INSDEL && operation != OP_UPDATE_MODE &&
         operation != OP_SORT_BEGIN)
         screen = nullptr;
+    /* a zoom window stands for the screen under it, its cursor for the
+       array and occurrence it shows there */
+    SCREEN_REC *chosen = screen ? screen : model().current_screen;
+    int zoom_field = 0, zoom_occ = 0;
+    SCREEN_REC *under = chosen ? zoom_windows_skip(chosen, &zoom_field, &zoom_occ) : nullptr;
+    if (under != chosen)
+        screen = under;
+    bool mapped = under != chosen && zoom_field > 0;
     ScreenSwap swap(screen);
     if (!tm_tv_first_on(model().current_screen))
         return operation == OP_SORT_BEGIN ? g_notify.tracking : 0;
@@ -342,13 +351,13 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
     case OP_FIELD_CHANGED:
         if (g_notify.tracking) {
             g_notify.tracking = false;
-            dm_fld_changed(b, c, 1);
+            dm_fld_changed(mapped ? zoom_field : b, mapped ? zoom_occ : c, 1);
             g_notify.tracking = true;
         }
         return 0;
     case OP_CUR_FIELD_CHANGED:
         if (g_notify.tracking)
-            dm_fld_changed(sm_getcurno(), sm_occur_no(), 0);
+            dm_fld_changed(mapped ? zoom_field : sm_getcurno(), mapped ? zoom_occ : sm_occur_no(), 0);
         return 0;
     case OP_RUN_CHANGED:
         if (a == 0 && b == 0 && c == 0) {
@@ -364,9 +373,9 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
     case OP_SCREEN:
         return sm_tm_scr_func(model().current_screen, a);
     case OP_FIELD_VALIDATE:
-        return sm_fkeyval(a, nullptr, b, c);
+        return sm_fkeyval(mapped ? zoom_field : a, nullptr, mapped ? zoom_occ : b, c);
     case OP_FIELD_ENTRY:
-        return dm_set_ptocc(a, nullptr, b, c);
+        return dm_set_ptocc(mapped ? zoom_field : a, nullptr, mapped ? zoom_occ : b, c);
     case OP_MENU_STYLES:
         return tm_menu_styles();
     case OP_UPDATE_MODE:

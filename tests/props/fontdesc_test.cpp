@@ -10,6 +10,7 @@
 #include "colmap.h"
 #include "fontdesc.h"
 #include "korv/foundation/devfonts.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -234,6 +235,68 @@ TEST_F(FontDescTest, WidgetsInheritFromTheirLayoutAreaAndScreen)
     /* below the area the screen is the parent */
     WIDGET_REC *low = builder->widget(9, 1, 8);
     EXPECT_EQ(font_parent(OBJ_WIDGET, low, &parent_kind), builder->screen());
+}
+
+/* The font a widget prints in: mode -1 stops at the screen, unmatched;
+   mode 1 takes the application's font at the top and matches the name. */
+TEST_F(FontDescTest, WidgetFontsForThePlatformAndReports)
+{
+    WIDGET_REC *w = builder->widget(2, 1, 8);
+    BOX_REC *area = builder->box(5, 0, 8, 79);
+    area->box_flags |= BX_LAYOUT;
+    builder->edit(builder->screen(), ED_FONT_NAME, "Mono");
+    builder->edit_bytes(area, ED_FONT_SIZE, {0, 120});
+    builder->edit_bytes(w, ED_FONT_STYLE, {0, 0, 0, STYLE_ON << STYLE_BOLD_SHIFT});
+    FONT_TEMPLATE t{OBJ_WIDGET, w};
+    int h = font_desc_of_widget(-1, &t);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(text(h, FA_NAME), "Mono");
+    EXPECT_EQ(value(h, FA_SIZE), 120);
+    EXPECT_EQ(value(h, FA_BOLD), STYLE_ON);
+    EXPECT_EQ(text(h, FA_FACE), "");
+    font_desc_release(h);
+    int matched = font_desc_of_widget(FONT_MODE_APP, &t);
+    EXPECT_EQ(text(matched, FA_FACE), "Mono Bold");
+    font_desc_release(matched);
+    FONT_TEMPLATE none{OBJ_WIDGET, nullptr};
+    EXPECT_EQ(font_desc_of_widget(-1, &none), 0);
+}
+
+/* A layout area of a report takes its screen's font with the size the
+   report writer's hook gives it (request 30); without the hook its own. */
+TEST_F(FontDescTest, ReportAreasAskTheReportWriterForTheirSize)
+{
+    static std::vector<int> requests;
+    static void *asked_for = nullptr;
+    requests.clear();
+    asked_for = nullptr;
+    BOX_REC *area = builder->box(5, 0, 8, 79);
+    area->box_flags |= BX_LAYOUT;
+    builder->edit(builder->screen(), ED_FONT_NAME, "Mono");
+    builder->edit(area, ED_FONT_NAME, "Arial");
+    builder->edit_bytes(area, ED_FONT_SIZE, {0, 100});
+    int own = font_resolve(OBJ_BOX, area, 0, FONT_MODE_APP);
+    EXPECT_EQ(text(own, FA_NAME), "Arial");
+    EXPECT_EQ(value(own, FA_SIZE), 100);
+    font_desc_release(own);
+    hook_cells().report_writer_hook = [](int operation, int value, void *data) {
+        requests.push_back(operation);
+        asked_for = data;
+        if (operation == 30)
+            font_desc_set(value, FA_SIZE, 120, nullptr);
+        return 0;
+    };
+    int h = font_resolve(OBJ_BOX, area, 0, FONT_MODE_APP);
+    EXPECT_EQ(requests, std::vector<int>{30});
+    EXPECT_EQ(asked_for, area);
+    EXPECT_EQ(text(h, FA_NAME), "Mono");
+    EXPECT_EQ(value(h, FA_SIZE), 120);
+    font_desc_release(h);
+    /* other objects are not the report writer's to size */
+    WIDGET_REC *w = builder->widget(2, 1, 8);
+    font_desc_release(font_resolve(OBJ_WIDGET, w, 0, FONT_MODE_APP));
+    EXPECT_EQ(requests.size(), 1u);
+    hook_cells().report_writer_hook = nullptr;
 }
 
 TEST_F(FontDescTest, AFontSetGivesThePlatformTheFaceName)

@@ -23,6 +23,12 @@ enum {
 /* Tri-state of each style: inherit, on, off; two bits each. */
 enum { STYLE_INHERIT = 0, STYLE_ON = 1, STYLE_OFF = 2 };
 
+/* An object and its kind, as font questions name it. */
+struct FONT_TEMPLATE {
+    int32_t kind;
+    void *object;
+};
+
 int font_desc_new();
 int font_desc_get(int handle, int attribute, int *value, const char **text);
 int font_desc_set(int handle, int attribute, int value, const char *text);
@@ -30,5 +36,11 @@ void font_desc_release(int handle);
 /* Matches against the font list of a device: 0 matched, 1 not matched,
  * 2 the device keeps no list. */
 int font_desc_match(int handle, int device);
+/* The font of a widget, label or box: its own settings, with what it
+ * leaves unset inherited from its layout area and screen (mode 1: the
+ * application's font at the top; 0 or more: the top matched against that
+ * device), then matched against the screens' device when it has a name
+ * and the mode is 0 or more. A descriptor the caller releases, or 0. */
+int font_desc_of_widget(int mode, const FONT_TEMPLATE *font_template);
 
 #endif

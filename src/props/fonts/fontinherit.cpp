@@ -6,17 +6,15 @@
 #include "fontdesc.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/props/objid.h"
 
 namespace {
 enum { ED_ADDIN = 62, ADDIN_FACE = 4 };
-
-struct FONT_TEMPLATE {
-    int32_t kind;
-    void *object;
-};
+/* The report writer's hook fills in the font of a layout area. */
+enum { RW_OP_AREA_FONT = 30 };
 
 bool layout_area(int kind, void *object)
 {
@@ -110,7 +108,19 @@ int font_inherit(int kind, void *object, int handle, int mode)
 
 int font_resolve(int kind, void *object, int handle, int mode)
 {
-    int h = handle ? font_desc_copy(handle) : font_desc_from_object(obj_ext_chain(object));
+    int h = 0;
+    report_writer_hook_fn report = hook_cells().report_writer_hook;
+    SCREEN_REC *owner = object ? static_cast<OBJ_HEADER *>(object)->owner : nullptr;
+    if (report && owner && layout_area(kind, object)) {
+        /* an area of a report takes its screen's font, sized by the report */
+        h = font_desc_from_object(obj_ext_chain(owner));
+        if (h)
+            report(RW_OP_AREA_FONT, h, object);
+        kind = OBJ_SCREEN;
+        object = owner;
+    } else {
+        h = handle ? font_desc_copy(handle) : font_desc_from_object(obj_ext_chain(object));
+    }
     if (!h)
         return 0;
     font_inherit(kind, object, h, mode);
@@ -121,6 +131,20 @@ int font_resolve(int kind, void *object, int handle, int mode)
         FONT_TEMPLATE t{kind, object};
         hook(WSR_FONT_PARTS, h, &t);
     }
+    return h;
+}
+
+int font_desc_of_widget(int mode, const FONT_TEMPLATE *t)
+{
+    if (!t || !t->object)
+        return 0;
+    int h = font_desc_from_object(obj_ext_chain(t->object));
+    if (!h)
+        return 0;
+    font_inherit(t->kind, t->object, h, mode);
+    FONT_DESC *d = font_desc_find(h);
+    if (d && !d->name.empty() && mode >= 0)
+        font_desc_match(h, FONT_DEVICE_SCREENS);
     return h;
 }
 

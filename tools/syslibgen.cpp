@@ -38,7 +38,10 @@
  * stored as members of a new version-8 library.
  *
  * A report definition adds "areas", "reports" and widgets' "report"
- * settings (tools/syslibreport.cpp says how).
+ * settings (tools/syslibreport.cpp says how). A region may carry a
+ * "font": {"name": "Helvetica", "size": 14 (points), "bold", "italic",
+ * "underline": true or false}; what it leaves out it takes from its area
+ * and screen.
  *
  * Table views and links: "table_views" lists table views, each a "name",
  * its "members" (widget names) and "properties"; a widget of "type": "link"
@@ -387,6 +390,31 @@ WIDGET_REC *named_widget(const std::map<std::string, WIDGET_REC *> &widgets, con
     return found->second;
 }
 
+/* Font edits: 98 the name, 99 the size in tenths of a point, 100 the
+   style word (two bits each for bold, italic, underline: 1 on, 2 off). */
+void add_font(EXT_BLOCK **chain, const json &f)
+{
+    enum { FONT_NAME_EDIT = 98, FONT_SIZE_EDIT = 99, FONT_STYLE_EDIT = 100 };
+    if (f.contains("name") && edit_put_text(chain, FONT_NAME_EDIT, f.at("name").get<std::string>().c_str()) != 0)
+        fail("font name");
+    if (f.contains("size")) {
+        int tenths = static_cast<int>(f.at("size").get<double>() * 10 + 0.5);
+        unsigned char size[2] = {static_cast<unsigned char>(tenths >> 8), static_cast<unsigned char>(tenths)};
+        if (edit_put(chain, FONT_SIZE_EDIT, size, sizeof size) != 0)
+            fail("font size");
+    }
+    unsigned style = 0;
+    const char *names[] = {"bold", "italic", "underline"};
+    for (int i = 0; i < 3; ++i)
+        if (f.contains(names[i]))
+            style |= (f.at(names[i]).get<bool>() ? 1u : 2u) << (2 * i);
+    if (style) {
+        unsigned char word[4] = {0, 0, static_cast<unsigned char>(style >> 8), static_cast<unsigned char>(style)};
+        if (edit_put(chain, FONT_STYLE_EDIT, word, sizeof word) != 0)
+            fail("font style");
+    }
+}
+
 void add_deck(SCREEN_REC *screen, const json &d, const std::map<std::string, WIDGET_REC *> &widgets)
 {
     BOX_REC *box = box_new(screen, number(d, "top"), number(d, "left"), number(d, "bottom"), number(d, "right"),
@@ -596,9 +624,12 @@ SCREEN_REC *build(const json &d, const std::string &source)
     }
     for (const json &r : d.value("regions", json::array())) {
         std::string text = r.at("text").get<std::string>();
-        if (!region_new(screen, number(r, "row"), number(r, "column"), static_cast<int>(text.size()),
-                        DEFAULT_ATTRIBUTE, text.c_str()))
+        REGION_REC *region = region_new(screen, number(r, "row"), number(r, "column"), static_cast<int>(text.size()),
+                                        DEFAULT_ATTRIBUTE, text.c_str());
+        if (!region)
             fail("region_new");
+        if (r.contains("font"))
+            add_font(obj_ext_chain(region), r.at("font"));
     }
     std::map<std::string, WIDGET_REC *> widgets;
     for (const json &w : d.value("widgets", json::array())) {

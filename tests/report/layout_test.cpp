@@ -134,6 +134,50 @@ TEST_F(RwLayout, FieldTextThroughTheOutputTable)
     }
 }
 
+/* Fields and labels print in their own font, with what they leave unset
+   from the area below them and the screen. */
+TEST_F(RwLayout, TextItemsTakeTheirWidgetsFont)
+{
+    enum { ED_FONT_NAME = 98, ED_FONT_SIZE = 99, ED_FONT_STYLE = 100 };
+    enum { BOLD_ON = 1, ITALIC_ON = 1 << 2, UNDERLINE_OFF = 2 << 4 };
+    ScreenBuilder b;
+    b.edit(b.screen(), ED_FONT_NAME, "Courier");
+    b.edit_bytes(b.screen(), ED_FONT_SIZE, {0, 100});
+    REGION_REC *title = b.region(0, 0, "Orders");
+    b.edit_bytes(title, ED_FONT_STYLE, {0, 0, 0, BOLD_ON});
+    WIDGET_REC *name = b.widget(1, 10, 8, "name");
+    b.edit(name, ED_FONT_NAME, "Helvetica");
+    b.edit_bytes(name, ED_FONT_SIZE, {0, 125});
+    b.edit_bytes(name, ED_FONT_STYLE, {0, 0, 0, ITALIC_ON | UNDERLINE_OFF});
+    BOX_REC *area = marker(b, 2, "head");
+    b.edit_bytes(area, ED_FONT_SIZE, {0, 140});
+    b.region(3, 0, "Plain");
+    model().current_screen = b.screen();
+    ASSERT_EQ(sm_putfield(1, "Ann"), 0);
+    struct Want {
+        const char *text, *face;
+        int32_t size, style;
+    } want[] = {
+        {"Orders", "Courier", 280, BOLD_ON},                      /* size from the area, name from the screen */
+        {"Ann", "Helvetica", 250, ITALIC_ON | UNDERLINE_OFF},    /* all its own */
+        {"Plain", "Courier", 200, 0},                             /* below the area: the screen's */
+    };
+    int n = 0;
+    RW_ELEMENT *e = sm_rw_layout_screen(b.screen(), &n);
+    ASSERT_EQ(n, 3);
+    for (int i = 0; i < n; ++i) {
+        RW_ITEM *item = sm_rw_layout_widget(e, i, 0);
+        ASSERT_NE(item, nullptr);
+        auto *t = static_cast<RW_ITEM_TEXT *>(item->payload);
+        EXPECT_STREQ(t->text, want[i].text);
+        EXPECT_STREQ(t->font, want[i].face) << want[i].text;
+        EXPECT_EQ(t->size, want[i].size) << want[i].text;
+        EXPECT_EQ(t->style, want[i].style) << want[i].text;
+        sm_rw_item_free(item);
+    }
+    sm_rw_free(e);
+}
+
 TEST_F(RwLayout, AreasFromMarkers)
 {
     ScreenBuilder b;

@@ -16,6 +16,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
+#include "korv/props/fonts.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
 #include "lineblock.h"
@@ -212,6 +213,38 @@ EXT_BLOCK **settings_chain(const RW_ELEMENT &e)
     return nullptr;
 }
 
+/* The font a field or label prints in: its own settings with what they
+   leave unset from its area and screen; empty face and 0 size leave the
+   device's own. */
+struct TextFont {
+    std::string face;
+    int32_t style = 0; /* two-bit tri-states: bold, italic, underline */
+    int32_t size = 0;  /* twips */
+};
+
+TextFont text_font(const RW_ELEMENT &e)
+{
+    TextFont f;
+    FONT_TEMPLATE t{e.type == RW_ELEM_FIELD ? OBJ_WIDGET : OBJ_REGION, e.object};
+    int h = font_desc_of_widget(-1, &t);
+    if (!h)
+        return f;
+    const char *name = nullptr;
+    font_desc_get(h, FA_NAME, nullptr, &name);
+    f.face = name ? name : "";
+    int tenths = 0;
+    font_desc_get(h, FA_SIZE, &tenths, nullptr);
+    f.size = tenths * 2; /* tenths of a point to twips */
+    const int styles[] = {FA_BOLD, FA_ITALIC, FA_UNDERLINE};
+    for (int i = 0; i < 3; ++i) {
+        int state = 0;
+        font_desc_get(h, styles[i], &state, nullptr);
+        f.style |= (state & 3) << (2 * i);
+    }
+    font_desc_release(h);
+    return f;
+}
+
 RW_ITEM *blank_item()
 {
     RW_ITEM *item = sm_rw_text_item_new("", nullptr, RW_STYLE_BLANK | RW_STYLE_NO_SLACK, 0);
@@ -364,7 +397,9 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
         if (const unsigned char *table = xlate_table_installed(XLATE_OUTPUT))
             for (char &c : text)
                 c = static_cast<char>(table[static_cast<unsigned char>(c)]);
-        item = sm_rw_text_item_new(text.c_str(), nullptr, continuation ? RW_STYLE_BLANK : 0, 0);
+        TextFont font = text_font(e);
+        item = sm_rw_text_item_new(text.c_str(), font.face.empty() ? nullptr : font.face.c_str(),
+                                   (continuation ? RW_STYLE_BLANK : 0) | font.style, font.size);
         if (!item)
             return nullptr;
         item->placement = placement;

@@ -837,6 +837,10 @@ wait_for "| Orders by customer, PostScript |"
 keys Down Enter
 wait_for "Orders by customer written to orders.ps"
 head -1 "$work/orders.ps" | grep -qx "%!PS-Adobe-" || fail "orders.ps is not PostScript"
+# The title prints in its own font (bold Helvetica, 14 points); the
+# labels without one in the device's.
+grep -qF "(Orders by customer) 0 1 /Helvetica-Bold 14 " "$work/orders.ps" || fail "the title's font is not in orders.ps"
+grep -qE "\(Customer\) 0 1 /Courier [0-9]+ " "$work/orders.ps" || fail "a label without a font is not in Courier"
 # (Ghostscript ends its text lines with CR LF.)
 ps_text=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$work/orders.ps" | tr -d '\r') ||
   fail "Ghostscript cannot read orders.ps"

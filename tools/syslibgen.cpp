@@ -26,8 +26,10 @@
  * elements), which then scroll as the rows of one table. "type": "list"
  * makes a list box whose "items" are its elements' texts, "check" a
  * check box labelled by its "text"; "groups" lists
- * selection groups, each a "name", its "members" and a "kind" ("check":
- * any number chosen, "one": a single choice). "entry_function" and
+ * selection groups, each a "name", its "members", a "kind" ("check":
+ * any number chosen, "one": a single choice, "zero_or_one": one or none)
+ * and an optional "entry_function" (its group function run when the cursor
+ * enters the group). The screen's "entry_function" and
  * "exit_function" name the screen's functions; "title" is the text on
  * the top border of its window. "border": true
  * draws a border round the screen when it is a window. "keys" binds logical
@@ -167,7 +169,7 @@ int number(const json &j, const char *key, int dflt = -1)
    edits) and the item edits. */
 enum { WT_OPTION_MENU = 8, WT_COMBO_BOX = 12, DROP_DOWN_EDIT = 87, DROP_DOWN_ITEMS = 2, ITEM_EDIT = 26 };
 /* List boxes; selection groups: one choice, check marks. */
-enum { WT_CHECK_BOX = 7, WT_LIST_BOX = 9, GROUP_ONE = 1, GROUP_CHECK = 4 };
+enum { WT_CHECK_BOX = 7, WT_LIST_BOX = 9, GROUP_ONE = 1, GROUP_CHECK = 4, GROUP_ZERO_OR_ONE = 0x10 };
 /* Edit types of a screen's entry and exit functions. */
 enum { SCREEN_EXIT_FUNCTION = 7, SCREEN_ENTRY_FUNCTION = 37, TITLE_EDIT = 36 };
 /* Grid columns: single-line text widgets with a heading (edit 92) and a
@@ -374,12 +376,15 @@ void add_selection_group(SCREEN_REC *screen, const json &g, const std::map<std::
         members.push_back(found->second);
     }
     std::string kind = g.value("kind", "check");
-    if (kind != "check" && kind != "one")
-        fail("group " + name + ": kind is \"check\" or \"one\"");
-    int flags = kind == "one" ? GROUP_ONE : GROUP_CHECK;
+    if (kind != "check" && kind != "one" && kind != "zero_or_one")
+        fail("group " + name + ": kind is \"check\", \"one\" or \"zero_or_one\"");
+    int flags = kind == "one" ? GROUP_ONE : kind == "zero_or_one" ? GROUP_ONE | GROUP_ZERO_OR_ONE : GROUP_CHECK;
     GROUP_REC *group = group_create(screen, static_cast<uint8_t>(flags), members.data(), static_cast<int>(members.size()));
     if (!group || edit_put_text(obj_ext_chain(group), NAMED, name.c_str()) != 0)
         fail("group " + name);
+    if (g.contains("entry_function") &&
+        edit_put_text(obj_ext_chain(group), FIELD_ENTRY_FUNCTION, g.at("entry_function").get<std::string>().c_str()) != 0)
+        fail("group " + name + ": entry function");
 }
 
 WIDGET_REC *named_widget(const std::map<std::string, WIDGET_REC *> &widgets, const json &name, const char *what)

@@ -5,13 +5,16 @@
  */
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "keys_fixture.h"
 #include "test_windows.h"
+#include "korv/bitop.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
+#include "korv/executive/fieldforms.h"
 #include "korv/executive/filebox.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/installed.h"
@@ -23,7 +26,9 @@
 
 namespace {
 
-enum { WT_CHECK = 7, WT_LIST = 9, FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37 };
+enum { WT_CHECK = 7, WT_LIST = 9, FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, SCREEN_EXIT_FUNCTION = 7 };
+/* Selection groups: a single choice; one or none. */
+enum { GROUP_ONE = 1, GROUP_ZERO_OR_ONE = 0x11 };
 
 class FileboxRun : public KeysTest {
   protected:
@@ -50,9 +55,14 @@ class FileboxRun : public KeysTest {
                 ARRAY_INFO *info = array_info_attach(w, 100, 0, 3);
                 EXPECT_TRUE(info && array_scroll_init(info) == 0);
                 b.edit(w, 101, "^fbx_mdbl()");
-                if (std::string(name) == "filelist")
+                if (std::string(name) == "filelist") {
                     b.edit(w, FIELD_ENTRY_FUNCTION, "fbx_filelist");
+                    b.edit(b.group("filelistgrp", {w}, GROUP_ZERO_OR_ONE), FIELD_ENTRY_FUNCTION, "fbx_file_grp");
+                } else {
+                    b.group("dirlistgrp", {w}, GROUP_ONE);
+                }
             }
+            b.edit(b.screen(), SCREEN_EXIT_FUNCTION, "fbx_reset");
             b.widget(13, 2, 20, "status1")->widget_type = WT_CHECK;
             b.widget(13, 32, 20, "status2")->widget_type = WT_CHECK;
         };
@@ -171,47 +181,150 @@ TEST_F(FileboxRun, LeavingAChangedFieldTakesItsPatternOrDirectory)
     validation_bridge_set(nullptr, nullptr);
 }
 
-/* The first call puts the cursor on the list of files, the next one
-   notes the name the box holds. */
-std::string &name_seen()
+/* What a probe saw in the box: the name in "wild", the occurrence of the
+   list the cursor is in, marks of the lists, the working directory. */
+struct Seen {
+    std::string name;
+    int occurrence = 0;
+    bool first_directory_marked = false;
+    bool second_file_marked = false;
+    std::string directory;
+};
+Seen &seen()
 {
-    static std::string seen;
-    return seen;
+    static Seen s;
+    return s;
 }
-int to_files_then_look()
+void look()
 {
-    static bool moved = false;
-    if (!moved) {
-        moved = true;
-        sm_n_gofield("filelist");
-        return 0;
-    }
-    moved = false;
+    Seen &s = seen();
     const char *p = sm_n_fptr("wild");
-    name_seen() = p ? p : "";
-    name_seen().erase(name_seen().find_last_not_of(' ') + 1);
+    s.name = p ? p : "";
+    s.name.erase(s.name.find_last_not_of(' ') + 1);
+    s.occurrence = sm_occur_no();
+    s.first_directory_marked = sm_o_bitop(sm_n_fldno("dirlist"), 1, BIT_TST, N_SELECTED) == 1;
+    s.second_file_marked = sm_o_bitop(sm_n_fldno("filelist"), 2, BIT_TST, N_SELECTED) == 1;
+    s.directory = std::filesystem::current_path().string();
+}
+
+/* The steps a control function takes, one per call. */
+std::vector<std::function<void()>> &steps()
+{
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+int step()
+{
+    if (!steps().empty()) {
+        std::function<void()> next = steps().front();
+        steps().erase(steps().begin());
+        next();
+    }
     return 0;
 }
 
-TEST_F(FileboxRun, EnteringTheListOfFilesTakesTheFileAsTheName)
+class FileboxChoice : public FileboxRun {
+  protected:
+    void SetUp() override
+    {
+        FileboxRun::SetUp();
+        std::ofstream(dir / "b.txt") << "b";
+        const BuiltinRow rows[] = {{"fbx_step()", builtin_fn(step), CALL_PROTO}};
+        builtins_install(rows);
+        /* Field, group and screen functions reach the installed functions as at start-up. */
+        validation_bridge_set(installed_func_lookup, installed_func_call);
+        windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_step()")); };
+        seen() = Seen{};
+    }
+    void TearDown() override
+    {
+        steps().clear();
+        validation_bridge_set(nullptr, nullptr);
+        FileboxRun::TearDown();
+    }
+};
+
+int routing_of(int key)
 {
-    std::ofstream(dir / "b.txt") << "b";
-    const BuiltinRow rows[] = {{"fbx_look()", builtin_fn(to_files_then_look), CALL_PROTO}};
-    builtins_install(rows);
-    validation_bridge_set(installed_func_lookup, installed_func_call);
-    windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_look()")); };
+    int old = sm_keyoption(key, KEY_ROUTING, KEY_IGNORE);
+    sm_keyoption(key, KEY_ROUTING, old);
+    return old;
+}
+
+void choose_second_file() { field_select_item(sm_n_fldno("filelist"), 2); }
+void to_first_file() { sm_o_gofield(sm_n_fldno("filelist"), 1); }
+
+TEST_F(FileboxChoice, TheListOfFilesTakesTheFileChosenAndThePatternWhileNoneIs)
+{
     struct Case {
+        const char *what;
+        bool chosen; /* b.txt chosen before the cursor comes into the list at a.txt */
         int options;
         const char *name;
-    } cases[] = {{FB_OPEN, "a.txt"}, {FB_NEW, "*.txt"}};
+        int occurrence;
+    } cases[] = {
+        {"none chosen: the pattern stays, the cursor where it came in", false, FB_OPEN, "*.txt", 1},
+        {"b.txt chosen: the cursor goes to it, its name is taken", true, FB_OPEN, "b.txt", 2},
+        {"a new name is typed: the cursor goes to the choice, the name stays", true, FB_NEW, "*.txt", 2},
+    };
     for (const Case &c : cases) {
-        name_seen().clear();
-        keys({QCTL, QCTL, EXIT});
+        seen() = Seen{};
+        if (c.chosen)
+            steps() = {choose_second_file, to_first_file, look};
+        else
+            steps() = {to_first_file, look};
+        std::vector<int> k(steps().size(), QCTL);
+        k.push_back(EXIT);
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
         char path[256] = {};
-        EXPECT_EQ(sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", c.options), 0);
-        EXPECT_EQ(name_seen(), c.name) << "options " << c.options;
+        EXPECT_EQ(sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", c.options), 0) << c.what;
+        EXPECT_EQ(seen().name, c.name) << c.what;
+        EXPECT_EQ(seen().occurrence, c.occurrence) << c.what;
     }
-    validation_bridge_set(nullptr, nullptr);
+}
+
+TEST_F(FileboxChoice, EnterOnAFileChoosesItAndANewListingClearsTheChoice)
+{
+    /* Enter on b.txt takes it: the box closes with it. */
+    steps() = {[] { sm_o_gofield(sm_n_fldno("filelist"), 2); }};
+    keys({QCTL, NL});
+    char path[256] = {};
+    EXPECT_EQ(sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", FB_OPEN), 1);
+    EXPECT_EQ(std::filesystem::path(path).filename(), "b.txt");
+    /* A file chosen, then the pattern typed again lists the directory anew:
+       the choice is gone, the first directory is the one chosen. */
+    steps() = {choose_second_file, look, look};
+    keys({QCTL, FERA, '*', '.', 't', 'x', 't', NL, QCTL, EXIT});
+    sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", FB_OPEN);
+    EXPECT_FALSE(seen().second_file_marked);
+    EXPECT_TRUE(seen().first_directory_marked);
+}
+
+TEST_F(FileboxChoice, ClosedByAnApplicationFunctionTheBoxCleansUpAtOnce)
+{
+    const std::string before = std::filesystem::current_path().string();
+    int nl_before = routing_of(NL);
+    ASSERT_NE(nl_before, RETURN);
+    struct Probe {
+        std::string directory;
+        int nl_route = -1;
+    };
+    static Probe probe;
+    probe = Probe{};
+    /* The box's screen closed under it: at once, before the box's own loop
+       sees it, the process is back where it started and Enter routed as before. */
+    steps() = {[] {
+        sm_close_window();
+        probe.directory = std::filesystem::current_path().string();
+        probe.nl_route = routing_of(NL);
+    }};
+    keys({QCTL, EXIT});
+    char path[256] = {};
+    EXPECT_EQ(sm_filebox(path, sizeof path, dir.string().c_str(), "*.txt", "Open", FB_OPEN), 0);
+    EXPECT_EQ(std::filesystem::path(probe.directory), std::filesystem::path(before));
+    EXPECT_EQ(probe.nl_route, nl_before);
+    EXPECT_EQ(std::filesystem::current_path().string(), before);
 }
 
 } // namespace

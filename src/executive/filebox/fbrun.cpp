@@ -12,6 +12,7 @@
 
 #include "fbpath.h"
 #include "inputstate.h"
+#include "selgroup.h"
 
 #include "korv/bitop.h"
 #include "korv/display.h"
@@ -30,7 +31,9 @@
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
+#include "korv/model/groups.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 
@@ -67,6 +70,8 @@ struct Box {
     bool directories_only = false;
     SCREEN_REC *screen = nullptr;
     std::string shown;      /* the directory as the field shows it (it may be cut) */
+    int nl_route = 0;       /* the routings of NL and XMIT before the box */
+    int xmit_route = 0;
 };
 
 /* The character box running, for its field functions. */
@@ -101,14 +106,38 @@ bool change_dir(Box &box, const std::string &dir)
 }
 
 
+/* The list's items, its old marks cleared: a mark stands for an item of
+   the directory listed before. */
 void list_put(const char *field, const std::vector<std::string> &items)
 {
     int number = sm_n_fldno(field);
     if (number <= 0)
         return;
     int occurrences = std::max(sm_num_occurs(number), static_cast<int>(items.size()));
-    for (int n = 1; n <= occurrences; ++n)
+    for (int n = 1; n <= occurrences; ++n) {
+        sm_o_bitop(number, n, BIT_CLR, N_SELECTED);
         sm_o_putfield(number, n, n <= static_cast<int>(items.size()) ? items[static_cast<size_t>(n) - 1].c_str() : "");
+    }
+}
+
+/* The list's item chosen in its selection group: the selected occurrence,
+   else the one under the cursor; 0 when the cursor is elsewhere. */
+int chosen_occurrence(const char *group, FIELD_REC *at)
+{
+    SCREEN_REC *s = model().current_screen;
+    int occurrence = 0;
+    if (GROUP_REC *g = s ? group_find_by_name(group, s) : nullptr)
+        if (group_find_selected(g, &occurrence) >= 0 && occurrence > 0)
+            return occurrence;
+    return at ? elem_occurrence(at) : 0;
+}
+
+/* Selects an item of a list unless it is selected already: in a group of
+   one or none, selecting it again would take the mark away. */
+void item_select(int field, int occurrence)
+{
+    if (field > 0 && occurrence > 0 && sm_o_bitop(field, occurrence, BIT_TST, N_SELECTED) != 1)
+        field_select_item(field, occurrence);
 }
 
 /* The directory's subdirectories and the files matching the pattern. */
@@ -141,6 +170,7 @@ void lists_rebuild(Box &box)
     drive_letters(drives);
     list_put("dirlist", fb_directory_items(dirs, drives));
     list_put("filelist", files);
+    item_select(sm_n_fldno("dirlist"), 1);
     sm_n_putfield("wild", box.pattern.c_str());
     sm_n_bitop("wild", BIT_CLR, N_MDT);
     sm_d_msg_line("", PLAIN_ATTR);
@@ -170,7 +200,7 @@ Act act_on_field(Box &box)
         return COMPLETE;
     std::string field = name;
     if (field == "dirlist") {
-        const char *p = sm_fptr(e->field_no);
+        const char *p = sm_o_fptr(widget_fldno(e->widget), chosen_occurrence("dirlistgrp", e));
         std::string dir = p ? p : "";
         dir.erase(dir.find_last_not_of(' ') + 1);
         if (!dir.empty() && change_dir(box, dir))
@@ -190,6 +220,8 @@ Act act_on_field(Box &box)
         const char *p = sm_fptr(e->field_no);
         std::string file = p ? p : "";
         file.erase(file.find_last_not_of(' ') + 1);
+        if (!file.empty())
+            item_select(widget_fldno(e->widget), elem_occurrence(e));
         if (!(box.options & FB_NEW) && !file.empty()) {
             sm_n_putfield("wild", file.c_str());
             sm_n_bitop("wild", BIT_CLR, N_MDT);
@@ -274,6 +306,17 @@ int check_bits()
     return bits;
 }
 
+/* The box's clean-up: the key routings back and the starting directory
+   gone back to. */
+void box_reset(Box &box)
+{
+    g_box = nullptr;
+    sm_keyoption(NL, KEY_ROUTING, box.nl_route);
+    sm_keyoption(XMIT, KEY_ROUTING, box.xmit_route);
+    if (current_dir_set(box.start.c_str()) != 0)
+        message(SM_CHDIR, box.start);
+}
+
 /* Runs the box on the screen opened; the chosen path, empty for none. */
 std::string box_loop(Box &box)
 {
@@ -347,17 +390,16 @@ int char_box(const char *screen_name, std::string *chosen, const char *directory
     if (change_dir(box, dir))
         wild_apply(box, text);
     /* Enter acts on the field it is pressed in: the loop sees it. */
-    int nl_route = sm_keyoption(NL, KEY_ROUTING, RETURN);
-    int xmit_route = sm_keyoption(XMIT, KEY_ROUTING, RETURN);
+    box.nl_route = sm_keyoption(NL, KEY_ROUTING, RETURN);
+    box.xmit_route = sm_keyoption(XMIT, KEY_ROUTING, RETURN);
     g_box = &box;
     *chosen = box_loop(box);
-    g_box = nullptr;
     if (bits)
         *bits = chosen->empty() || model().current_screen != box.screen ? 0 : check_bits();
-    sm_keyoption(NL, KEY_ROUTING, nl_route);
-    sm_keyoption(XMIT, KEY_ROUTING, xmit_route);
-    if (current_dir_set(box.start.c_str()) != 0)
-        message(SM_CHDIR, box.start);
+    /* Done here unless the screen's exit function did it: the screen was
+       closed under the loop. */
+    if (g_box == &box)
+        box_reset(box);
     if (model().current_screen == box.screen)
         sm_close_window();
     return chosen->empty() ? 0 : 1;
@@ -441,27 +483,82 @@ int fbx_directory(int, char *text, int, int flags)
     return 0;
 }
 
-/* The cursor entering a file of the list by the keyboard: its name goes
-   into "wild" (not for a new name, which the user types). */
-int fbx_filelist(int, char *text, int, int flags)
+bool group_has_selection(const char *name)
 {
-    if (!g_box || !(flags & K_ENTRY) || input_state().last_key == MOUS || (g_box->options & FB_NEW))
+    SCREEN_REC *s = model().current_screen;
+    GROUP_REC *g = s ? group_find_by_name(name, s) : nullptr;
+    int occurrence = 0;
+    return g && group_find_selected(g, &occurrence) >= 0;
+}
+
+/* The cursor entering a file of the list by the keyboard: once a file is
+   chosen the choice follows the cursor and its name goes into "wild" (not
+   for a new name, which the user types); with none chosen "wild" keeps the
+   pattern. */
+int fbx_filelist(int field, char *text, int occurrence, int flags)
+{
+    if (!g_box || !(flags & K_ENTRY) || input_state().last_key == MOUS)
         return 0;
     std::string file = trimmed(text);
     if (file.empty())
+        return 0;
+    if (group_has_selection("filelistgrp")) {
+        SCREEN_REC *s = model().current_screen;
+        int base = field > 0 && field <= s->field_count ? widget_fldno(s->fields[field - 1]->widget) : 0;
+        item_select(base, occurrence);
+    } else {
+        file = g_box->pattern;
+    }
+    if (g_box->options & FB_NEW)
         return 0;
     sm_n_putfield("wild", file.c_str());
     sm_n_bitop("wild", BIT_CLR, N_MDT);
     return 0;
 }
 
-enum { LIST_FIELD_FUNCTIONS = 15 };
+/* The cursor coming into the list of files by the keyboard goes to the
+   file chosen; 1 when it moved. */
+int fbx_file_grp(char *group, int flags)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!g_box || !s || !(flags & K_ENTRY) || input_state().last_key == MOUS)
+        return 0;
+    GROUP_REC *g = group ? group_find_by_name(group, s) : nullptr;
+    int occurrence = 0;
+    int index = g ? group_find_selected(g, &occurrence) : -1;
+    if (index < 0 || index >= s->field_count || occurrence <= 0)
+        return 0;
+    WIDGET_REC *w = s->fields[index]->widget;
+    FIELD_REC *at = s->cur_field;
+    if (at && at->widget == w && elem_occurrence(at) == occurrence)
+        return 0;
+    return sm_o_gofield(widget_fldno(w), occurrence) == 0 ? 1 : 0;
+}
+
+/* The screen's exit function: the clean-up when the box's screen closes,
+   also when something else than the box closed it. */
+int fbx_reset(char *, int flags)
+{
+    if (g_box && (flags & K_EXIT) && !(flags & K_EXPOSE))
+        box_reset(*g_box);
+    return 0;
+}
+
+enum { LIST_FIELD_FUNCTIONS = 15, LIST_SCREEN_FUNCTIONS = 16, LIST_GROUP_FUNCTIONS = 19 };
 using field_fn = int (*)(int, char *, int, int);
+using named_fn = int (*)(char *, int);
 FNC_ENTRY field_functions[] = {
     {const_cast<char *>("fbx_wild"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_wild)), 0, 0, 0, 0},
     {const_cast<char *>("fbx_directory"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_directory)), 0, 0, 0,
      0},
     {const_cast<char *>("fbx_filelist"), reinterpret_cast<sm_func_t>(static_cast<field_fn>(fbx_filelist)), 0, 0, 0,
+     0},
+};
+FNC_ENTRY screen_functions[] = {
+    {const_cast<char *>("fbx_reset"), reinterpret_cast<sm_func_t>(static_cast<named_fn>(fbx_reset)), 0, 0, 0, 0},
+};
+FNC_ENTRY group_functions[] = {
+    {const_cast<char *>("fbx_file_grp"), reinterpret_cast<sm_func_t>(static_cast<named_fn>(fbx_file_grp)), 0, 0, 0,
      0},
 };
 
@@ -472,6 +569,10 @@ void filebox_builtins_install()
     builtins_install(builtins);
     int count = static_cast<int>(std::size(field_functions));
     sm_install(LIST_FIELD_FUNCTIONS, field_functions, &count);
+    count = static_cast<int>(std::size(screen_functions));
+    sm_install(LIST_SCREEN_FUNCTIONS, screen_functions, &count);
+    count = static_cast<int>(std::size(group_functions));
+    sm_install(LIST_GROUP_FUNCTIONS, group_functions, &count);
 }
 
 extern "C" int sm_filebox(char *buffer, int size, const char *directory, const char *pattern, const char *title,

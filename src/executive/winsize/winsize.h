@@ -36,4 +36,9 @@ struct WS_MARKS {
 };
 WS_MARKS winsize_marks(const WS_GEOMETRY &geometry, int mode, int border);
 
+/* Enters (1) or leaves (0) the mode's surroundings: the window-size menu,
+   the window's emphasis, the message line. Entering answers 1 when the
+   menu shows the mode. */
+int winsize_menu_state(int on);
+
 #endif

@@ -5,12 +5,14 @@
  * follows every key.
  */
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "winsize.h"
 
 #include "korv/display/display.h"
 #include "korv/display/display_install.h"
+#include "korv/display/status.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
 #include "korv/executive/charmenu.h"
@@ -25,7 +27,9 @@
 #include "korv/executive/help.h"
 #include "korv/model.h"
 #include "fieldpos.h"
+#include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/options.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 
@@ -33,10 +37,19 @@ namespace {
 
 enum { SM_WMSMOVE = 36553, SM_WMSOFF = 36554, SM_WMSSIZE = 1 };
 enum : uint32_t { SF_WS_NEW = 0x100, SF_SYSTEM_MENU_WINDOW = 0x1000, SF_FIXED_SIZE = 0x10000, SF_SIBLING_WINDOW = 0x10 };
-enum { SCOPE_OVERRIDE = 4, BORDER_ON_BIT = 0x80, NO_VIEWPORT_VALUE = 255 };
+enum { SCOPE_OVERRIDE = 4, BORDER_ON_BIT = 0x80, NO_VIEWPORT_VALUE = 255, PLAIN_ATTR = 7 };
 const char k_script[] = "smsysmen", k_menu[] = "sm_win_size_menu", k_help[] = "qmviewhl";
 
 bool g_running = false;
+
+/* What the mode changes around it, put back when it ends. */
+struct Surroundings {
+    bool menu = false;    /* the window-size menu was installed */
+    std::string message;  /* the message line before the mode */
+    int message_attr = 0;
+    int emphasis = 0;     /* the EMPHASIS option before the mode */
+};
+Surroundings g_surroundings;
 
 void bell() { sm_bel(); }
 
@@ -100,19 +113,44 @@ void items_mark(const SCREEN_REC *s)
                        nullptr);
 }
 
-/* The mode's surroundings: the window-size menu on the bar. */
-bool surroundings_enter(SCREEN_REC *s)
+} // namespace
+
+/* The mode's surroundings: the window-size menu on the bar, the window
+   shown without its emphasis, the message line kept for after the mode.
+   Entering answers 1 when the menu shows the mode. */
+int winsize_menu_state(int on)
 {
-    items_mark(s);
-    return sm_menu_install(SCOPE_OVERRIDE, MNL_APPLIC, k_script, k_menu) == 0;
+    Surroundings &w = g_surroundings;
+    SCREEN_REC *s = model().current_screen;
+    if (on) {
+        g_running = true;
+        int attr = 0;
+        const char *text = msg_line_get(&attr);
+        w.message = text ? text : "";
+        w.message_attr = attr;
+        window_set_inactive(s);
+        w.emphasis = option_value(EMPHASIS_OPT);
+        sm_option(EMPHASIS_OPT, 0);
+        if (s)
+            items_mark(s);
+        w.menu = !char_menu_open() && sm_menu_install(SCOPE_OVERRIDE, MNL_APPLIC, k_script, k_menu) == 0;
+        return w.menu ? 1 : 0;
+    }
+    if (w.emphasis) {
+        sm_option(EMPHASIS_OPT, w.emphasis);
+        window_set_active(s);
+    }
+    if (w.menu)
+        sm_menu_remove(SCOPE_OVERRIDE);
+    w.menu = false;
+    menu_flush();
+    msg_line_compose();
+    sm_d_msg_line(w.message.c_str(), w.message.empty() ? PLAIN_ATTR : w.message_attr);
+    g_running = false;
+    return 0;
 }
 
-void surroundings_leave(bool menu)
-{
-    if (menu)
-        sm_menu_remove(SCOPE_OVERRIDE);
-    menu_flush();
-}
+namespace {
 
 /* The mouse's steps in modes 0 and 1: the handle (mode 0: where the
    mouse was at the last key; mode 1: the bottom right corner) follows it. */
@@ -324,8 +362,7 @@ int winsize_run(int mode, bool mouse, std::vector<int> given = {})
         return -1;
     if (!workable(s, mode))
         return -1;
-    g_running = true;
-    bool menu = surroundings_enter(s);
+    bool menu = winsize_menu_state(1) == 1;
     int answer = 0;
     /* After PF5 the next sibling window is worked on, in move mode; a
        window without siblings goes on being the one worked on. */
@@ -340,8 +377,7 @@ int winsize_run(int mode, bool mouse, std::vector<int> given = {})
         items_mark(s);
     }
     display_marks_clear();
-    surroundings_leave(menu);
-    g_running = false;
+    winsize_menu_state(0);
     return answer;
 }
 } // namespace

@@ -39,6 +39,9 @@ wait_for() {
 }
 keys() { tmx send-keys -t "$pane" "$@"; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
+# Where a text first stands on the screen: its line and column, from 1
+# (the menu bar, when there is one, moves the form down).
+where() { screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i; exit } }'; }
 
 # A plain shell in an 80x24 terminal, its modes kept before each run; no
 # history file, which the shell would write into $work while cleanup removes it.
@@ -448,6 +451,7 @@ for ((i = 0; i < tries; i++)); do
 done
 screen_text | head -1 | grep -qE '^==  Customer' || fail "the menu bar did not come back after the move"
 screen_text | sed -n 3p | grep -qE '^  \+-+\+$' || fail "the window did not stay where it was put"
+screen_text | tail -1 | grep -qF "Order entry example" || fail "the message line of before the mode did not come back"
 keys F10 Down
 wait_for "| Resize window"
 keys Enter
@@ -500,10 +504,12 @@ wait_for "notes.txt"
 keys '*.dat' Tab
 wait_for "data.dat"
 ! screen_text | grep -qF "notes.txt" || fail "Tab after a new pattern still lists notes.txt"
-# Tab on past the directories (a stop each) to the list of files: the file
-# under the cursor is the name.
-tabs 10
-wait_for "File name  data.dat"
+# Tab on past the directories (a stop each) to the list of files: with no
+# file chosen yet, the name stays the pattern.
+tabs 9
+read -r data_line data_column < <(where "data.dat")
+cursor_wait "$((data_line - 1)) $((data_column - 1))" "Tab on to the list of files"
+screen_text | grep -qF "File name  *.dat" || fail "the file under the cursor was taken with none chosen"
 keys Escape
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "Export the customer" && break
@@ -654,9 +660,6 @@ double_click() {
   local c=$'\e[<0;'"$2;$1M"$'\e[<0;'"$2;$1m"
   keys -l "$c$c"
 }
-# Where a text first stands on the screen: its line and column, from 1
-# (the menu bar, when there is one, moves the form down).
-where() { screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i; exit } }'; }
 keys 19 Tab
 wait_for "New customer 19"
 keys Ida
@@ -689,12 +692,24 @@ wheel 64 "$name_line" 20
 sleep 0.3
 expect_numbers "5 6 7 8 9" "the wheel outside the rows"
 ! screen_text | grep -qF "has changes" || fail "scrolling counted as a change"
-# A double click on a file in the file box takes it, as Enter there does.
+# A click chooses a file (the name stays the pattern while the mouse
+# moves); the cursor coming back into the list by the keyboard goes to the
+# file chosen (at notes.txt it would choose that one), whose name is taken.
 keys M-c
 wait_for "| Export..."
 keys Down Down Down Enter
 wait_for "Export the customer"
-wait_for "notes.txt"
+wait_for "zoe.txt"
+read -r zoe_line zoe_column < <(where "zoe.txt")
+click "$zoe_line" $((zoe_column + 1))
+cursor_wait "$((zoe_line - 1)) $((zoe_column - 1))" "the click on zoe.txt"
+read -r dir_line dir_column < <(where "Directory  ")
+click "$dir_line" $((dir_column + 12))
+cursor_wait "$((dir_line - 1)) $((dir_column + 11))" "the click on the directory"
+tabs 9
+wait_for "File name  zoe.txt"
+cursor_wait "$((zoe_line - 1)) $((zoe_column - 1))" "the cursor back in the files"
+# A double click on a file in the file box takes it, as Enter there does.
 read -r notes_line notes_column < <(where "notes.txt")
 double_click "$notes_line" $((notes_column + 1))
 wait_for "Customer 18 exported to notes.txt"

@@ -7,7 +7,8 @@
  * and widgets (name, row, column, length, elements; "type": "button" and a
  * label for push buttons; "type": "option" and "items", a list of texts,
  * for an option menu, "combo" the same for a combo box). A widget may
- * also have "digits" (only digits may be typed), "protected" (shown only: the cursor never goes there),
+ * also have "digits" (only digits may be typed), "yes_no" (a yes/no field),
+ * "protected" (shown only: the cursor never goes there),
  * "entry_function" (the field function run when the cursor enters it),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
  * and BLANK, REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
@@ -119,7 +120,7 @@ enum { DEFAULT_ATTRIBUTE = 7 };
    card's entry function. */
 enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105 };
 /* Character filter of an element's first flag byte: digits only. */
-enum { FILTER_DIGITS = 1 };
+enum { FILTER_DIGITS = 1, KIND_YES_NO = 2 };
 /* Protection in an element's third flag byte: from entry and tabbing. */
 enum { PROTECT_ENTRY_TAB = 0x03 };
 /* Border style of a screen: a border is drawn. */
@@ -194,6 +195,8 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
     spec.attribute = w.contains("attribute") ? attribute_of(w.at("attribute")) : DEFAULT_ATTRIBUTE;
     if (w.value("digits", false))
         spec.flags[0] = FILTER_DIGITS;
+    if (w.value("yes_no", false))
+        spec.flags[0] = KIND_YES_NO;
     if (w.value("protected", false))
         spec.flags[2] = PROTECT_ENTRY_TAB;
     /* A menu item: chosen rather than typed into. */

@@ -4,7 +4,7 @@
 
 #include "actions.h"
 #include "entrycells.h"
-#include "inputloop.h"
+#include "inputsync.h"
 #include "keyedit.h"
 #include "keys_fixture.h"
 #include "korv/bitop.h"

@@ -3,7 +3,7 @@
 
 #include "entrycells.h"
 #include "fieldpos.h"
-#include "inputloop.h"
+#include "inputsync.h"
 #include "keyedit.h"
 #include "keys_fixture.h"
 #include "korv/bitop.h"

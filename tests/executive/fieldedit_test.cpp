@@ -10,7 +10,9 @@
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
 #include "msgstate.h"
 #include "msgtable.h"
 #include "korv/model/objects.h"
@@ -54,15 +56,6 @@ class FieldEdits : public ::testing::Test {
                 seen().push_back(std::string("msg ") + text);
             return 0;
         });
-        EditCells &c = edit_state().cells;
-        c.o_gofield = [](int f, int o) {
-            seen().push_back("o_gofield " + std::to_string(f) + " " + std::to_string(o));
-            return 0;
-        };
-        c.off_gofield = [](int f, int x) {
-            seen().push_back("off_gofield " + std::to_string(f) + " " + std::to_string(x));
-            return 0;
-        };
         edit_engines_install();
     }
     void TearDown() override
@@ -113,13 +106,16 @@ class FieldEdits : public ::testing::Test {
                 return true;
         return false;
     }
-    static std::vector<std::string> moves()
+    /* Where the checks left the cursor: field number, occurrence shown
+       there and column; "none" while no field has it. */
+    static std::string cursor()
     {
-        std::vector<std::string> out;
-        for (const auto &s : seen())
-            if (s.rfind("msg ", 0) != 0)
-                out.push_back(s);
-        return out;
+        SCREEN_REC *s = model().current_screen;
+        FIELD_REC *e = s ? s->cur_field : nullptr;
+        if (!e)
+            return "none";
+        return "field " + std::to_string(e->field_no) + " occurrence " + std::to_string(elem_occurrence(e)) +
+               " column " + std::to_string(e->widget->cursor_offset);
     }
     static std::vector<unsigned char> program(const char *source)
     {
@@ -339,19 +335,29 @@ TEST_F(FieldEdits, AMaskChangeReachesOccurrencesNoElementShows)
     EXPECT_EQ(get_occurrence(3), "5678");
 }
 
+/* A scrolling array as the model makes it, with its own storage. */
+void make_model_array(WIDGET_REC *w, int maximum)
+{
+    model_arrays_install();
+    ARRAY_INFO *info = array_info_attach(w, maximum, 0, 1);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(array_scroll_init(info), 0);
+}
+
 TEST_F(FieldEdits, RegexOccurrenceNoElementShows)
 {
     ScreenBuilder sb;
     WIDGET_REC *w = sb.widget(1, 0, 4, "f", 2);
     model().current_screen = sb.screen();
-    make_scrolling(w, 4);
+    make_model_array(w, 4);
     auto prog = program("a");
     EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 2), -1);
-    EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 2 0"});
+    EXPECT_EQ(cursor(), "field 2 occurrence 2 column 0");
     seen().clear();
-    /* nothing scrolls it into view: the message alone */
+    /* below the shown rows: the array scrolls it into view */
     EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 3), -1);
-    EXPECT_TRUE(moves().empty());
+    EXPECT_EQ(cursor(), "field 2 occurrence 3 column 0");
+    EXPECT_EQ(widget_array(w)->first_shown, 2);
     EXPECT_TRUE(saw_message(SM_RX1));
 }
 
@@ -380,7 +386,7 @@ TEST_F(FieldEdits, RegexFailurePlacesTheCursorAndReports)
             EXPECT_TRUE(seen().empty());
             continue;
         }
-        EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 1 " + std::to_string(row.offset)});
+        EXPECT_EQ(cursor(), "field 1 occurrence 1 column " + std::to_string(row.offset));
         EXPECT_TRUE(saw_message(row.msgno));
     }
 }
@@ -394,6 +400,7 @@ TEST_F(FieldEdits, RegexPrefixModeIsSilent)
     EXPECT_EQ(regex_check(1, "12", prog.data(), 0, 0), 0);
     EXPECT_EQ(regex_check(1, "1a", prog.data(), 0, 0), -1);
     EXPECT_TRUE(seen().empty());
+    EXPECT_EQ(cursor(), "none");
 }
 
 TEST_F(FieldEdits, RegexCursorGoesThroughTheMaskAndJustification)
@@ -403,7 +410,7 @@ TEST_F(FieldEdits, RegexCursorGoesThroughTheMaskAndJustification)
         masked(sb, 5, "\\9\\9-\\9\\9");
         auto prog = program("[0-9]*");
         EXPECT_EQ(regex_check(1, "12a4", prog.data(), 1, 0), -1);
-        EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 1 3"});
+        EXPECT_EQ(cursor(), "field 1 occurrence 1 column 3");
         EXPECT_TRUE(saw_message(SM_RX3));
     }
     seen().clear();
@@ -414,32 +421,31 @@ TEST_F(FieldEdits, RegexCursorGoesThroughTheMaskAndJustification)
         model().current_screen = sb.screen();
         auto prog = program("[0-9]*");
         EXPECT_EQ(regex_check(1, "12a", prog.data(), 1, 0), -1);
-        EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 1 5"});
+        EXPECT_EQ(cursor(), "field 1 occurrence 1 column 5");
     }
 }
 
 TEST_F(FieldEdits, RegexOccurrenceIsShownFirst)
 {
     ScreenBuilder sb;
-    sb.widget(1, 0, 4, "f", 3);
+    WIDGET_REC *w = sb.widget(1, 0, 4, "f", 3);
     model().current_screen = sb.screen();
     auto prog = program("a");
     EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 3), -1);
-    EXPECT_EQ(moves(), std::vector<std::string>{"off_gofield 3 0"});
+    EXPECT_EQ(cursor(), "field 3 occurrence 3 column 0");
 
-    seen().clear();
-    edit_state().cells.occurrence_show = [](int f, int o) {
-        seen().push_back("show " + std::to_string(f) + " " + std::to_string(o));
-        return 7;
-    };
+    /* a scrolling array shows the occurrence before the cursor goes there */
+    make_model_array(w, 8);
+    EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 7), -1);
+    EXPECT_EQ(cursor(), "field 3 occurrence 7 column 0");
+    EXPECT_EQ(widget_array(w)->first_shown, 5);
     EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 2), -1);
-    EXPECT_EQ(moves(), (std::vector<std::string>{"show 1 2", "off_gofield 7 0"}));
+    EXPECT_EQ(cursor(), "field 1 occurrence 2 column 0");
 
     /* an occurrence that cannot be shown: the message without a cursor move */
     seen().clear();
-    edit_state().cells.occurrence_show = [](int, int) { return 0; };
     EXPECT_EQ(regex_check(1, "b", prog.data(), 1, 9), -1);
-    EXPECT_TRUE(moves().empty());
+    EXPECT_EQ(cursor(), "field 1 occurrence 2 column 0");
     EXPECT_TRUE(saw_message(SM_RX1));
 }
 
@@ -476,7 +482,7 @@ TEST_F(FieldEdits, DateCheckFailuresByEdit)
         ASSERT_EQ(sm_o_putfield(1, 2, row.text), 0);
         seen().clear();
         EXPECT_EQ(date_field_check(row.text, 1, 2, "n%0m/%0d/%4y"), row.answer);
-        EXPECT_EQ(moves(), std::vector<std::string>{"o_gofield 1 2"});
+        EXPECT_EQ(cursor(), "field 2 occurrence 2 column 0");
         EXPECT_TRUE(saw_message(row.msgno));
         EXPECT_STREQ(w->elements[1].text, (row.text + std::string(12 - std::strlen(row.text), ' ')).c_str());
     }

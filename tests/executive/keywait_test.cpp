@@ -4,6 +4,7 @@
 #include "dispstate.h"
 #include "keys_fixture.h"
 #include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "keytimers.h"
 #include "korv/foundation/timer.h"
 #include "korv/model/fieldacc.h"
@@ -168,6 +169,27 @@ TEST_F(KeyWaits, FieldTimerOutsideTheScreenDoesNothing)
     field_timer_set(4, 1, 1);
     EXPECT_TRUE(wait_state().field_timers.empty());
     model().current_screen = nullptr;
+}
+
+TEST_F(KeyWaits, ABusyEngineShowsWaitingForTheKeyAndBusyAgainAfter)
+{
+    static std::vector<int> busy_while_waiting;
+    busy_while_waiting.clear();
+    sm_delay_cursor(1);
+    ASSERT_EQ(msg_state_busy(), 1);
+    timer_add(30, nullptr, [](int, void *) { busy_while_waiting.push_back(msg_state_busy()); });
+    driver.bytes_at(10, "k");
+    EXPECT_EQ(sm_getkey(), 'k');
+    ASSERT_FALSE(busy_while_waiting.empty());
+    EXPECT_EQ(busy_while_waiting.front(), 0) << "not busy while the key is awaited";
+    EXPECT_EQ(msg_state_busy(), 1) << "busy again once the key is read";
+
+    sm_delay_cursor(0);
+    busy_while_waiting.clear();
+    driver.bytes_at(20, "j");
+    EXPECT_EQ(sm_getkey(), 'j');
+    EXPECT_EQ(msg_state_busy(), 0) << "a key read does not make an idle engine busy";
+    status_reset();
 }
 
 TEST_F(KeyWaits, CursorPlacedWithinTheDisplay)

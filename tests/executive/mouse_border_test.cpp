@@ -374,34 +374,40 @@ TEST_F(MouseBorder, ThePlatformHearsOfPressesAndDecidesReleases)
 
 TEST_F(MouseBorder, TheSystemMenuBoxOfABorderOpensTheSystemMenu)
 {
-    static int opened = 0;
-    auto saved = entry_cells().actions.system_menu;
-    entry_cells().actions.system_menu = [] {
-        ++opened;
+    static int opened;
+    opened = 0;
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("base", 12, 40));
+    ASSERT_TRUE(forms.add("win", 6, 20, [](ScreenBuilder &b) { b.widget(2, 2, 6, "field"); }));
+    ASSERT_TRUE(forms.add("sysmenu", 3, 10, [](ScreenBuilder &b) {
+        WIDGET_REC *w = b.widget(0, 0, 8, "close");
+        w->elements[0].flags[1] |= FB1_MENU;
+    }));
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("win", 3, 10), 0);
+    SCREEN_REC *s = model().current_screen;
+    s->border_style = 0x80 | 0x10;
+    window_cells().event_notify = [](int, int flags, const char *name) {
+        if (name && std::string(name) == "sysmenu" && (flags & K_ENTRY) && !(flags & K_EXPOSE))
+            ++opened;
         return 0;
     };
-    ScreenBuilder b(6, 20);
-    b.widget(2, 2, 6, "field");
-    SCREEN_REC *s = b.screen();
-    s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
-    s->screen_id = 3;
-    model().current_screen = s;
-    screen_name_index_build(s);
-    s->border_style = 0x80 | 0x10;
-    s->origin_line = 3;
-    s->origin_column = 10;
     sm_gofield(1);
-    for (int column : {11, 13}) {
-        MOUSE_REPORT release = held_at(3, column);
+    int line = s->origin_line + (s->vp_top == 255 ? 0 : s->vp_top);
+    int left = s->origin_column + (s->vp_left == 255 ? 0 : s->vp_left);
+    for (int column : {left + 1, left + 3}) {
+        MOUSE_REPORT release = held_at(line, column);
         release.buttons[0] = 0;
-        script().push_back(held_at(3, column));
+        script().push_back(held_at(line, column));
         script().push_back(release);
         driver.type("\x1c\x1c\x1d");
         while (sm_input(0) != KEY_QUIT) {
         }
+        EXPECT_EQ(model().current_screen, s) << "the menu is closed again";
     }
     EXPECT_EQ(opened, 1) << "the first three cells of the top line, not the fourth";
-    entry_cells().actions.system_menu = saved;
+    window_cells().event_notify = nullptr;
+    MemoryForms::close_all();
 }
 } // namespace
 

@@ -30,9 +30,6 @@ enum { MENU_SOFTKEYS_SWITCHED = 14 };
 enum { DBG_KEYS = 6, DBG_KEY_BREAK = -3 };
 enum { DBG_KEY_READ = 0, DBG_KEY_PUSHED = 1, DBG_KEY_CHANGED = 2 };
 
-/* Busy-state operations. */
-enum { BUSY_QUERY = 0, BUSY_TO_WAITING = 1, BUSY_RESTORE = 2 };
-
 /* Field-event hook request after the soft keys switched. */
 enum { FIELD_EVENT_SOFTKEYS = 11 };
 
@@ -44,12 +41,9 @@ struct KeyCells {
     /* Field-event hook of the transaction manager: request only. */
     int (*field_event)(int request) = nullptr;
 
-    /* Display: the busy state by operation, the wait cursor of a window
-       system, and the cursor target: the current window's cursor (or the
+    /* Display: the cursor target: the current window's cursor (or the
        free cursor) as a physical display position, after ringing a pending
        bell. */
-    int (*busy_state)(int operation) = nullptr;
-    void (*delay_cursor)(int how) = nullptr;
     int (*cursor_target)(int *line, int *column) = nullptr;
 
     /* Told 1 before the engine blocks waiting for a key and 0 when it goes

@@ -30,8 +30,4 @@ int group_exit_current(int context, int validate);
 int field_shift(FIELD_REC *element, int key);
 int field_shift_current(int key);
 
-/* Fills data entry's action cells with the actions above and the widget
-   handlers of menus, buttons, selection widgets, scales and tab cards. */
-void actions_install();
-
 #endif

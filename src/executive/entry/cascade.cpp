@@ -6,9 +6,9 @@
 
 #include "actions.h"
 #include "entrycells.h"
+#include "korv/executive/zoom.h"
 #include "fieldpos.h"
 #include "exitstep.h"
-#include "inputloop.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
@@ -73,14 +73,14 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
         return 0;
     }
     ServiceCells &sv = entry_cells().services;
-    bool suspended = sv.zoom_suspend && sv.zoom_suspend();
+    bool suspended = zoom_suspend() != 0;
     s = current();
     CURSOR_POS entered = screen_entered(s);
     int result = 0;
     if (target && (target->flags[1] & FB1_WRAP) && option_value(WW_COMPATIBLE) != 1 && entered.field &&
         entered.field <= s->field_count && s->fields[entered.field - 1]->widget == target->widget) {
-        if (suspended && sv.zoom_resume)
-            sv.zoom_resume();
+        if (suspended)
+            zoom_resume();
         return 0;
     }
     CURSOR_POS want = target_levels(target);
@@ -112,8 +112,8 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
             sv.cards_show_path(want.card);
         result = current() == s ? 0 : -2;
     }
-    if (suspended && sv.zoom_resume)
-        sv.zoom_resume();
+    if (suspended)
+        zoom_resume();
     return result;
 }
 

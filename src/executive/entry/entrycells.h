@@ -1,9 +1,7 @@
 /*
  * entrycells.h - what data entry reaches outside its own files: entry and
- * exit processing and validation, the logical-key actions and the handlers
- * of menus, buttons, selection widgets, scales and tab cards, and the
- * services of the display, menus, zoom views, grids, tab cards, word wrap
- * and the mouse layer. Each cell is filled by its owner; an empty cell is
+ * exit processing and validation, and the services of the display, menus,
+ * zoom views, grids, tab cards, word wrap and the mouse layer. Each cell is filled by its owner; an empty cell is
  * that service absent, and data entry does without it.
  */
 #ifndef KORV_ENTRYCELLS_H
@@ -31,28 +29,6 @@ struct ProcessCells {
     int (*screen_validate)() = nullptr;
 };
 
-/* Logical-key actions and widget handlers. Actions answer as their
-   exported forms do; handlers answer handler results. */
-struct ActionCells {
-    int (*backtab)() = nullptr;
-    int (*last)() = nullptr;
-    int (*backtab_core)(int flags) = nullptr;
-    int (*vertical_move)(int key) = nullptr;
-    int (*horizontal_move)(int key) = nullptr;
-    /* 1 one match (cursor moved; its field number through the pointer),
-       -1 several matches (cursor moved to the first), 0 no match. */
-    int (*first_letter_select)(int key, int *field) = nullptr;
-    int (*field_data_begin_end)(int key) = nullptr;
-    int (*word_move)(int key) = nullptr;
-    int (*line_begin_end)(int key) = nullptr;
-    /* Shift of the field's text by LSHF or RSHF: 0 done, negative none. */
-    int (*shift)(int key) = nullptr;
-    /* The cursor is not at the field's start. */
-    int (*field_start_pending)(int flags) = nullptr;
-    /* The system menu. */
-    int (*system_menu)() = nullptr;
-};
-
 /* Services of the layers around data entry. */
 struct ServiceCells {
     /* Grids: the grid of a grid column; a hidden grid; a grid taking no cursor. */
@@ -68,22 +44,8 @@ struct ServiceCells {
     int (*cards_activate)(WIDGET_REC *card) = nullptr;
     /* Group boxes of the screen told of a context. */
     int (*group_box_events)(SCREEN_REC *screen, int context) = nullptr;
-    /* Zoom views that share the arrays' storage: suspend (answers whether
-       it was), resume, update after an edit. */
-    int (*zoom_suspend)() = nullptr;
-    void (*zoom_resume)() = nullptr;
-    void (*zoom_update)() = nullptr;
-    /* Menus: the submenu-open flag, open the current item's submenu
-       (1 opened), close the open submenus. */
-    int (*submenu_open_flag)() = nullptr;
-    int (*submenu_open)() = nullptr;
-    void (*submenus_close)() = nullptr;
-    /* Option menus and combo boxes. */
-    int (*combo_key)(KEY_EVENT *event, int whole_selected) = nullptr;
     /* Windows: rotate siblings. */
     int (*window_rotate)() = nullptr;
-    /* Menus: a submenu screen opened as a window at the cursor (0 opened). */
-    int (*submenu_window_open)(const char *name) = nullptr;
     /* Tab cards: the visible cards beside a card, in order (count answered,
        at most max written); a card made its container's current one; the
        screen's first tab-card container. */
@@ -100,7 +62,6 @@ struct ServiceCells {
 
 struct EntryCells {
     ProcessCells process;
-    ActionCells actions;
     ServiceCells services;
 };
 

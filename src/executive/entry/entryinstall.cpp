@@ -40,38 +40,8 @@ void data_entry_install()
 {
     ExecCells &x = exec_cells();
     x.input = sm_input;
-    EditCells &ed = edit_state().cells;
-    ed.off_gofield = sm_off_gofield;
-    ed.o_gofield = sm_o_gofield;
     data_cells().cursor_data_position = cursor_data_position;
-    actions_install();
     cursor_builtins_install();
     filebox_builtins_install();
-}
-
-void actions_install()
-{
-    ActionCells &a = entry_cells().actions;
-    a.backtab = sm_backtab;
-    a.last = [] { return sm_last(), 0; };
-    a.backtab_core = backtab_core;
-    a.vertical_move = [](int key) { return vertical_move(key, key_nav_flags(key) & ~NV_MENU); };
-    a.horizontal_move = [](int key) { return horizontal_move(key, key_nav_flags(key) & ~NV_MENU); };
-    a.first_letter_select = first_letter_select;
-    a.field_data_begin_end = field_data_begin_end;
-    a.word_move = word_move;
-    a.line_begin_end = line_begin_end;
-    a.shift = [](int key) { return field_shift_current(key) ? 0 : -1; };
-    a.field_start_pending = field_start_pending;
-    a.system_menu = system_menu_run;
-    ServiceCells &sv = entry_cells().services;
-    sv.submenu_open_flag = [] { return menu_key_state().submenu_flag; };
-    sv.submenu_open = submenu_open;
-    sv.submenu_window_open = char_submenu_open;
-    sv.submenus_close = char_submenus_close;
-    sv.combo_key = optmenu_key;
-    sv.zoom_suspend = zoom_suspend;
-    sv.zoom_resume = [] { zoom_resume(); };
-    sv.zoom_update = zoom_update;
 }
 

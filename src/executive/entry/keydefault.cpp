@@ -3,10 +3,12 @@
  * logical key does when no widget handler claimed it; and leaving a field
  * for the next one, with the field exit that key actions run first.
  */
+#include "actions.h"
 #include "entrycells.h"
+#include "menukeys.h"
 #include "fieldpos.h"
 #include "exitstep.h"
-#include "inputloop.h"
+#include "inputsync.h"
 #include "keyedit.h"
 #include "korv/wsrequests.h"
 #include "korv/bitop.h"
@@ -33,7 +35,6 @@ enum { FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20, RETURN_KEY_EDIT = 39 };
 enum : uint32_t { SF_DESIGN = 0x8000 };
 enum { GROUP_BITS = NV_GROUP | NV_LEAVE_GROUP };
 
-ActionCells &actions() { return entry_cells().actions; }
 ServiceCells &services() { return entry_cells().services; }
 SCREEN_REC *current() { return model().current_screen; }
 
@@ -53,6 +54,10 @@ int act(int (*fn)())
 }
 
 bool validates() { return option_value(IN_VALID) == 0; }
+
+/* The arrows of data entry never act as in a menu. */
+int vertical(int key) { return vertical_move(key, key_nav_flags(key) & ~NV_MENU); }
+int horizontal(int key) { return horizontal_move(key, key_nav_flags(key) & ~NV_MENU); }
 
 int alt_base(int key)
 {
@@ -75,9 +80,6 @@ int page(int key)
     FIELD_REC *e = cursor_element();
     if (!before || !e || field_enterable(e->field_no - 1, 0, key_nav_flags(key) | NV_OCCURRENCES) == 1)
         return KH_HANDLED;
-    auto vertical = actions().vertical_move;
-    if (!vertical)
-        return KH_REFUSE;
     int first = key == SPGU ? EXTD : EXTU, second = key == SPGU ? EXTU : EXTD;
     if (vertical(first) >= 0 || vertical(second) >= 0)
         return KH_HANDLED;
@@ -86,9 +88,8 @@ int page(int key)
 
 int first_letter(KEY_EVENT *ev)
 {
-    auto select = actions().first_letter_select;
     int field = 0;
-    int r = select ? select(ev->key, &field) : 0;
+    int r = first_letter_select(ev->key, &field);
     if (r < 0)
         return KH_HANDLED;
     if (r == 0)
@@ -119,7 +120,7 @@ int field_exit_for_key(int key, int context, int validate)
     if (!current() || !cursor_element())
         return 0;
     /* In a zoom window the field left is the array's, on the screen below. */
-    bool suspended = services().zoom_suspend && services().zoom_suspend();
+    bool suspended = zoom_suspend() != 0;
     SCREEN_REC *s = current();
     if (s->flags & SF_MENU_MODE)
         validate = 0;
@@ -131,8 +132,8 @@ int field_exit_for_key(int key, int context, int validate)
         if (r >= 0)
             r = group_exit_step(context, validate);
     }
-    if (suspended && services().zoom_resume)
-        services().zoom_resume();
+    if (suspended)
+        zoom_resume();
     return r < 0 ? KH_DROP : r;
 }
 
@@ -145,10 +146,10 @@ int field_advance(KEY_EVENT *ev, int validate)
         st.whole_selected = 1;
         SCREEN_REC *s = current();
         /* A zoom column is checked as the array it shows. */
-        bool suspended = services().zoom_suspend && services().zoom_suspend();
+        bool suspended = zoom_suspend() != 0;
         int r = p.field_exit_check ? p.field_exit_check(K_NORMAL) : 0;
-        if (suspended && services().zoom_resume)
-            services().zoom_resume();
+        if (suspended)
+            zoom_resume();
         if (r < 0 || current() != s || cursor_element() != e)
             return KH_DROP;
     }
@@ -186,8 +187,7 @@ int field_advance(KEY_EVENT *ev, int validate)
     case RARR: tab_forward(flags | menu); break;
     case BKSP:
     case LARR:
-        if (actions().backtab_core)
-            actions().backtab_core(flags | menu);
+        backtab_core(flags | menu);
         break;
     case NL: sm_nl(); break;
     case TAB: sm_tab(); break;
@@ -229,7 +229,7 @@ int input_key_default(KEY_EVENT *ev)
         return r;
     ProcessCells &p = entry_cells().process;
     switch (key) {
-    case SYSMN: return act(actions().system_menu);
+    case SYSMN: return act(system_menu_run);
     case XMIT: return p.screen_validate && p.screen_validate() < 0 ? KH_DROP : KH_RETURN;
     case EXIT:
     case KEY_QUIT: return KH_RETURN;
@@ -241,7 +241,7 @@ int input_key_default(KEY_EVENT *ev)
     case HARD_ITSEL: return act(help_key_run, key);
     case TAB: sm_tab(); return KH_HANDLED;
     case NL: sm_nl(); return KH_HANDLED;
-    case BACK: return act(actions().backtab);
+    case BACK: return act(sm_backtab);
     case HOME: sm_home(); return KH_HANDLED;
     case INS:
     case LP:
@@ -251,25 +251,24 @@ int input_key_default(KEY_EVENT *ev)
     case ACTIVATE: return KH_HANDLED;
     case CLR:
         sm_cl_unprot();
-        if (services().zoom_update)
-            services().zoom_update();
+        zoom_update();
         return KH_HANDLED;
     case SPGU:
     case SPGD: return page(key);
     case LSHF:
     case RSHF:
-        if (!actions().shift || actions().shift(key) < 0)
+        if (!field_shift_current(key))
             return KH_REFUSE;
         field_selection_clear();
         return KH_HANDLED;
     case LARR:
     case RARR:
-        act(actions().horizontal_move, key);
+        act(horizontal, key);
         field_selection_clear();
         return KH_HANDLED;
     case DARR:
-    case UARR: return act(actions().vertical_move, key);
-    case EMOH: return act(actions().last);
+    case UARR: return act(vertical, key);
+    case EMOH: sm_last(); return KH_HANDLED;
     case ZOOM: {
         FIELD_REC *e = cursor_element();
         return e && zoom_field(e->field_no, element_occurrence(e)) > 0 ? KH_HANDLED : KH_REFUSE;
@@ -285,7 +284,7 @@ int input_key_default(KEY_EVENT *ev)
     case VWPT: return window_action(ev, sm_winsize);
     case CYCL: return window_action(ev, services().window_rotate);
     case BOFD:
-    case EOFD: return act(actions().field_data_begin_end, key);
+    case EOFD: return act(field_data_begin_end, key);
     default: break;
     }
     if ((key >= 1 && key <= 255) || base)

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "actions.h"
 #include "charcheck.h"
 #include "entrycells.h"
+#include "korv/executive/zoom.h"
+#include "optkey.h"
 #include "fieldpos.h"
-#include "inputloop.h"
 #include "keyedit.h"
 #include "korv/wsrequests.h"
 #include "korv/display/display.h"
@@ -77,12 +79,6 @@ std::string element_text(FIELD_REC *e)
     std::string t(e->text ? e->text : "", e->text ? strnlen(e->text, static_cast<size_t>(length)) : 0);
     t.resize(static_cast<size_t>(length), ' ');
     return t;
-}
-
-void zoom_update()
-{
-    if (services().zoom_update)
-        services().zoom_update();
 }
 
 bool has_null_edit(FIELD_REC *e) { return edit_find(obj_ext_chain(e->widget), NULLFLD) != nullptr; }
@@ -420,9 +416,7 @@ int key_text_field(KEY_EVENT *ev)
     case BKSP:
     case DELE: return key_delete(ev, e);
     case BACK: {
-        auto pending = entry_cells().actions.field_start_pending;
-        bool away = pending ? pending(0) != 0 : e->widget->cursor_offset != field_first_column(e) || shift_of(e->widget);
-        if (!away)
+        if (!field_start_pending(0))
             return KH_NOT_HANDLED;
         sm_off_gofield(e->field_no, 0);
         field_selection_clear();
@@ -440,15 +434,13 @@ int key_text_field(KEY_EVENT *ev)
         return KH_NOT_HANDLED;
     case LWRD:
     case RWRD:
-        if (auto move = entry_cells().actions.word_move)
-            move(key);
+        word_move(key);
         return KH_HANDLED;
     case INSL:
     case DELL: return key_insdel(ev, e);
     case BOLN:
     case EOLN:
-        if (auto line = entry_cells().actions.line_begin_end)
-            line(key);
+        line_begin_end(key);
         return KH_HANDLED;
     default: return KH_NOT_HANDLED;
     }
@@ -463,8 +455,7 @@ int key_wordwrap_field(KEY_EVENT *ev)
 
 int key_combo_field(KEY_EVENT *ev)
 {
-    if (auto combo = services().combo_key)
-        if (int r = combo(ev, input_state().whole_selected))
-            return r;
+    if (int r = optmenu_key(ev, input_state().whole_selected))
+        return r;
     return key_text_field(ev);
 }

@@ -12,9 +12,10 @@
 
 #include "actions.h"
 #include "entrycells.h"
+#include "korv/executive/charmenu.h"
 #include "entryexit.h"
 #include "fieldval.h"
-#include "inputloop.h"
+#include "inputsync.h"
 #include "keyedit.h"
 #include "korv/display/display.h"
 #include "korv/executive.h"
@@ -69,14 +70,6 @@ FIELD_REC *shown_element(WIDGET_REC *w, int occurrence)
 }
 
 } // namespace
-
-MenuKeyState &menu_key_state()
-{
-    static MenuKeyState state;
-    return state;
-}
-
-void menu_key_state_reset() { menu_key_state() = MenuKeyState{}; }
 
 int item_control_string(WIDGET_REC *w, int occurrence)
 {
@@ -154,32 +147,6 @@ int key_cancel_button(KEY_EVENT *ev)
 {
     SCREEN_REC *s = current();
     return s ? button_rule(ev, EXIT, s->cancel_button, s->cancel_button_occ, false) : KH_NOT_HANDLED;
-}
-
-int submenu_open()
-{
-    FIELD_REC *e = cursor_element();
-    const edit_item *sub = e ? edit_of(e->widget, SUBMENU_EDIT) : nullptr;
-    auto open = services().submenu_window_open;
-    if (!sub || !open)
-        return 0;
-    if (open(reinterpret_cast<const char *>(sub + 2)) != 0)
-        return 0;
-    MenuKeyState &mk = menu_key_state();
-    ++mk.depth;
-    mk.submenu_flag = 1;
-    if (SCREEN_REC *s = current())
-        s->flags |= static_cast<uint32_t>(SF_MENU_MODE) | static_cast<uint32_t>(SF_SUBMENU_WINDOW);
-    return 1;
-}
-
-static void submenus_close_all()
-{
-    if (services().submenus_close)
-        services().submenus_close();
-    MenuKeyState &mk = menu_key_state();
-    mk.depth = 0;
-    mk.submenu_flag = option_value(OP_SUBMENU);
 }
 
 int menu_arrow_key(int key)

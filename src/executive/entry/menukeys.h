@@ -8,14 +8,8 @@
 #include <vector>
 
 #include "inputstate.h"
+#include "submenus.h"
 
-struct MenuKeyState {
-    int depth = 0;                        /* submenu windows opened from menu items */
-    int submenu_flag = 0;                 /* 1: submenus do not open by themselves */
-    std::vector<WIDGET_REC *> disabled;   /* unavailable items of the open system menu */
-};
-MenuKeyState &menu_key_state();
-void menu_key_state_reset();
 
 int key_menu_mode(KEY_EVENT *event);
 int key_toggle_list(KEY_EVENT *event);
@@ -24,7 +18,6 @@ int key_default_button(KEY_EVENT *event);
 int key_cancel_button(KEY_EVENT *event);
 int key_tab_card(KEY_EVENT *event);
 int menu_arrow_key(int key);
-int submenu_open();
 /* 2 with the event's key set to what the item returns, 0 when it returns nothing. */
 int item_activate(FIELD_REC *element, int occurrence, KEY_EVENT *event);
 /* 0 when the occurrence has a control string; the executive binds it (or

@@ -3,6 +3,7 @@
  * offsets of word-wrapped fields to the model's word-wrap engine, which
  * reaches back through its cells for cursor moves and clearing.
  */
+#include "actions.h"
 #include "entrycells.h"
 #include "inputstate.h"
 #include "keyedit.h"
@@ -45,8 +46,7 @@ void clear_before_edit(FIELD_REC *e)
 /* BACK away from the text's start goes to its first line. */
 int back_tab(FIELD_REC *e)
 {
-    auto pending = entry_cells().actions.field_start_pending;
-    if (!pending || !pending(0))
+    if (!field_start_pending(0))
         return KH_NOT_HANDLED;
     sm_o_gofield(e->widget->elements[0].field_no, 1);
     field_selection_clear();

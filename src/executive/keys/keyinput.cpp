@@ -27,6 +27,8 @@ namespace {
 
 /* Keys for which a window system does not show the wait cursor. */
 constexpr int QUICK_KEYS[] = {BKSP, DELE, LARR, RARR, UARR, DARR, INSL, DELL};
+/* States of sm_delay_cursor: not busy, busy, busy shown at once. */
+enum { BUSY_OFF = 0, BUSY_ON = 1, BUSY_NOW = 2 };
 
 int device(int operation, int value)
 {
@@ -331,10 +333,12 @@ int key_fetch(int source, int for_input)
 
 int key_read(int for_input)
 {
-    KeyCells &c = key_cells();
-    bool busy = c.busy_state && c.busy_state(BUSY_QUERY);
-    if (busy)
-        c.busy_state(BUSY_TO_WAITING);
+    /* The engine waits for the user, not the other way round. */
+    bool busy = msg_state_busy() != 0;
+    if (busy) {
+        sm_delay_cursor(BUSY_OFF);
+        msg_line_compose();
+    }
     while (!key_wait_any(-1, for_input)) {
     }
     int key = key_stack_pop() & ~KEY_DELIVERED;
@@ -343,13 +347,16 @@ int key_read(int for_input)
         if (const unsigned char *table = xlate_table_installed(XLATE_INPUT))
             key = table[key];
     if (busy) {
-        c.busy_state(BUSY_RESTORE);
-        if (foundation_cells().ws_hook && key > 255 && c.delay_cursor) {
+        sm_delay_cursor(BUSY_ON);
+        msg_line_compose();
+        if (!foundation_cells().ws_hook) {
+            sm_m_flush();
+        } else if (key > 255) {
             bool quick = false;
             for (int q : QUICK_KEYS)
                 quick = quick || key == q;
             if (!quick)
-                c.delay_cursor(2);
+                sm_delay_cursor(BUSY_NOW);
         }
     }
     return key;

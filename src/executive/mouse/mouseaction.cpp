@@ -9,6 +9,7 @@
 
 #include "actions.h"
 #include "entrycells.h"
+#include "menukeys.h"
 #include "inputstate.h"
 #include "korv/bitop.h"
 #include "korv/executive.h"
@@ -294,16 +295,12 @@ void shift_bar_drag(FIELD_REC *e)
     SCREEN_REC *s = w->h.owner;
     int length = w->elem_length;
     int cell = mouse_column(s) - e->column;
-    auto shift = [&](int key) {
-        if (auto act = entry_cells().actions.shift)
-            act(key);
-    };
     if (cell == length - 1) {
-        shift(RSHF);
+        field_shift_current(RSHF);
         return;
     }
     if (cell == 0) {
-        shift(LSHF);
+        field_shift_current(LSHF);
         return;
     }
     int track = length - 3;
@@ -331,8 +328,7 @@ void window_border_click(SCREEN_REC *s)
     bool cursor_bottom = s->cursor_line == bottom && bottom != s->lines - 1;
     int left = s->vp_left == 255 ? 0 : s->vp_left;
     if ((s->border_style & BORDER_SYSMENU_BOX) && line == top && column >= left && column < left + SYSMENU_BOX_CELLS) {
-        if (auto menu = entry_cells().actions.system_menu)
-            menu();
+        system_menu_run();
         return;
     }
     if (line == top && !cursor_top)
@@ -479,8 +475,7 @@ int mouse_key_action(KEY_EVENT *ev)
         }
         case HIT_SHIFT_LEFT:
         case HIT_SHIFT_RIGHT:
-            if (auto act = entry_cells().actions.shift)
-                act(m.hit == HIT_SHIFT_LEFT ? RSHF : LSHF);
+            field_shift_current(m.hit == HIT_SHIFT_LEFT ? RSHF : LSHF);
             break;
         case HIT_SCROLL_BAR: scroll_bar_drag(e); break;
         case HIT_SHIFT_BAR: shift_bar_drag(e); break;

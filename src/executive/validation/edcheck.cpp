@@ -11,7 +11,9 @@
 #include "korv/model/fieldacc.h"
 #include "edstate.h"
 #include "korv/emsg.h"
+#include "korv/executive.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "maskref.h"
 #include "rxedit.h"
 
@@ -31,8 +33,8 @@ int occurrence_field(int field_number, int occurrence)
 {
     if (!occurrence)
         return field_number;
-    if (auto show = edit_state().cells.occurrence_show)
-        return show(field_number, occurrence);
+    if (ARRAY_INFO *info = fldno_array_info(field_number))
+        return array_occurrence_fldno(info, occurrence);
     DATA_REF ref;
     FIELD_REC *e = field_element(field_number, occurrence, &ref);
     int kind = e ? dataref_base_kind(&ref) : -1;
@@ -58,8 +60,7 @@ int regex_check(int field_number, const char *text, const unsigned char *program
         return -1;
     int shown = occurrence_field(field_number, occurrence);
     if (shown > 0)
-        if (auto go = edit_state().cells.off_gofield)
-            go(shown, display_offset);
+        sm_off_gofield(shown, display_offset);
     sm_fquiet_err(msgno, nullptr);
     return -1;
 }
@@ -73,8 +74,7 @@ int date_field_check(const char *text, int field_number, int occurrence, const c
     int msgno = 0;
     int answer = date_value_check(text ? text : "", format ? format : "", system_date, &canonical, &msgno);
     if (answer < 0) {
-        if (auto go = edit_state().cells.o_gofield)
-            go(field_number, occurrence);
+        sm_o_gofield(field_number, occurrence);
         sm_fquiet_err(msgno, nullptr);
         return answer;
     }

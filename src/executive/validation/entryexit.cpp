@@ -8,6 +8,7 @@
 #include <string>
 
 #include "entrycells.h"
+#include "korv/executive/zoom.h"
 #include "fieldval.h"
 #include "inputstate.h"
 #include "korv/wsrequests.h"
@@ -31,7 +32,6 @@ enum { CPROG = 7, FE_CPROG = 37, FX_CPROG = 50, TEXT_MAX = 256, WT_LIST_BOX = 9,
 enum { GF_VALIDED = 0x20, GF_MDT = 0x40 };
 
 ValidationCells &cells() { return validation_state().cells; }
-ServiceCells &services() { return entry_cells().services; }
 SCREEN_REC *current() { return model().current_screen; }
 
 const char *edit_text(void *object, int type)
@@ -51,11 +51,11 @@ int java(int request, void *object, int value1, int value2, int context)
     return cells().java_event ? cells().java_event(request, object, value1, value2, context) : 0;
 }
 
-bool zoom_suspend() { return services().zoom_suspend && services().zoom_suspend(); }
-void zoom_resume(bool suspended)
+bool zoom_views_suspend() { return zoom_suspend() != 0; }
+void zoom_views_resume(bool suspended)
 {
-    if (suspended && services().zoom_resume)
-        services().zoom_resume();
+    if (suspended)
+        zoom_resume();
 }
 
 FIELD_REC *element_of(SCREEN_REC *s, int field)
@@ -115,14 +115,14 @@ int field_entry_run(int context)
     INPUT_STATE &st = input_state();
     st.whole_selected = 1;
     st.exit_context = K_OTHER;
-    bool suspended = zoom_suspend();
+    bool suspended = zoom_views_suspend();
     /* A zoom column's field is entered as the array below. */
     if (suspended) {
         s = current();
         e = s->cur_field;
     }
     if (!e || !e->widget) {
-        zoom_resume(suspended);
+        zoom_views_resume(suspended);
         return 0;
     }
     int field = e->field_no, occurrence = elem_occurrence(e);
@@ -152,7 +152,7 @@ int field_entry_run(int context)
         if (!(context & K_EXPOSE))
             default_button_look(s, s->cur_field);
     }
-    zoom_resume(suspended);
+    zoom_views_resume(suspended);
     return result;
 }
 
@@ -200,7 +200,7 @@ int field_exit_run(int context, int validate)
     CURSOR_POS p = screen_entered(s);
     if (!s || !p.field)
         return 0;
-    bool suspended = zoom_suspend();
+    bool suspended = zoom_views_suspend();
     /* What is left is the array's field on the screen below. */
     if (suspended) {
         s = current();
@@ -225,7 +225,7 @@ int field_exit_run(int context, int validate)
         field_mark_changed(e);
         default_button_look(s, e);
     }
-    zoom_resume(suspended);
+    zoom_views_resume(suspended);
     return result;
 }
 

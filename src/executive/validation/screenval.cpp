@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "entrycells.h"
+#include "korv/executive/zoom.h"
 #include "entryexit.h"
 #include "fieldval.h"
 #include "inputstate.h"
@@ -169,8 +170,7 @@ int object_validate(void *object, int occurrence)
     SCREEN_REC *s = current();
     if (!s || !object)
         return -2;
-    ServiceCells &sv = entry_cells().services;
-    bool suspended = sv.zoom_suspend && sv.zoom_suspend();
+    bool suspended = zoom_suspend() != 0;
     int answer = -2;
     switch (obj_kind(object)) {
     case OBJ_SCREEN:
@@ -195,8 +195,8 @@ int object_validate(void *object, int occurrence)
     }
     default: break;
     }
-    if (suspended && sv.zoom_resume)
-        sv.zoom_resume();
+    if (suspended)
+        zoom_resume();
     return answer;
 }
 } // namespace

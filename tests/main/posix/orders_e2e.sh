@@ -791,6 +791,15 @@ for ((i = 0; i < tries; i++)); do
   sleep 0.1
 done
 [ "$(where "Tags of the customer")" = "$((top_line + 1)) $((top_column + 3))" ] || fail "dragging the border did not move the window"
+# A click on the yes/no field, from the list, moves there and turns the
+# answer round; after a key (so that the next click is no double click)
+# a second click turns it back.
+read -r mail_line mail_column < <(where "Mail")
+click "$mail_line" $((mail_column + 6))
+wait_for "Mail  y"
+keys Tab
+click "$mail_line" $((mail_column + 6))
+wait_for "Mail  n"
 read -r ok_line ok_column < <(where "OK")
 click "$ok_line" $((ok_column + 1))
 gone "Tags of the customer"

@@ -92,6 +92,46 @@ const LoopCase cases[] = {
      "vars s(9), i, n\ns = \"abc\"\nn = 0\nfor i = 1 while i <= 3\n{\n  if s(i, 1) != \"b\"\n    n = n + dbl(i, 1)\n}\nreturn n\n"
      "proc dbl(x, y)\nreturn x * 2 + y",
      "10", true},
+    {"substrings cut every way",
+     "vars s(12), t(3), u(12), i, r(90)\ns = \"abc de  fg\"\nfor i = 1 while i <= 12\n{\n  t = s(i)\n  u = s(i, 2)\n"
+     "  cat r r t \"/\" u \"|\"\n}\nreturn r",
+     "abc/ab|bc/bc|c d/c| de/ d|de/de|e/e|  f/| fg/ f|fg/fg|g/g|/|/|", true},
+    {"substring from a fraction",
+     "vars s(9), t(9), i, r(40)\ns = \"abcdef\"\nfor i = 1 while i <= 4\n{\n  t = s(i / 2, 2)\n  cat r r t \"|\"\n}\nreturn r",
+     nullptr, true},
+    {"substring from zero",
+     "vars s(9), t(9), i, r(40)\ns = \"abcdef\"\nfor i = 4 while i >= 0 step -1\n{\n  t = s(i - 1, 1)\n  cat r r t \"|\"\n}\n"
+     "return r",
+     nullptr, true},
+    {"substring of a negative length",
+     "vars s(9), t(9), i, r(40)\ns = \"abcdef\"\nfor i = 5 while i >= 1 step -1\n{\n  t = s(2, i - 3)\n  cat r r t \"|\"\n}\n"
+     "return r",
+     nullptr, true},
+    {"substring of itself and of a number",
+     "vars s(9), n, c(2), i, r(40)\ns = \"abcdefg\"\nn = 0\nfor i = 1 while i <= 5\n{\n  s = s(2)\n  n = n * 10 + i + 4\n"
+     "  c = n(i, 1)\n  cat r r s \",\" c \";\"\n}\nreturn r",
+     "bcdefg,5;cdefg,6;defg,7;efg,8;fg,9;", true},
+    {"substring into a kept number",
+     "vars s(9), t, i, n\ns = \"x7y8z9\"\nn = 0\nfor i = 1 while i <= 6\n{\n  t = i * 11\n  if i > 3\n    t = s(i, 1)\n"
+     "  n = n + @length(t)\n}\nreturn n ## \",\" ## t",
+     "9,9", true},
+    {"substring of a parameter",
+     "return cut(\"hello world\")\nstring proc cut(p)\nvars i, r(30), c(1)\nfor i = 1 while i <= 11\n{\n  c = p(i, 1)\n"
+     "  if c != \"o\"\n    cat r r c\n}\nreturn r",
+     "hellwrld", true},
+    {"strings compared every way",
+     "vars w(6), k, i, n\nn = 0\nfor i = 1 while i <= 5\n{\n  cat w w \"a\"\n  k = i * 5\n  if w < \"aaa\"\n    n = n + 1\n"
+     "  if \"aa\" <= w\n    n = n + 10\n  if w == \"aaaa\"\n    n = n + 100\n  if w != \"\" && \"b\" > w\n    n = n + 1000\n"
+     "  if w >= \"ab\" || k < \"15\"\n    n = n + 10000\n  if w == \"a \"\n    n = n + 100000\n}\nreturn n",
+     "15142", true},
+    {"truths joined by or and and",
+     "vars i, a, n\nn = 0\nfor i = 0 while i < 8\n{\n  a = i - 3\n  if i > 2 && i < 5 || i == 0\n    n = n + 1\n"
+     "  if a || i == 3\n    n = n + 10\n  if a && i\n    n = n + 100\n}\nreturn n",
+     "683", true},
+    {"a word read as a truth",
+     "vars i, a, n\nn = 0\na = 1\nfor i = 0 while i < 4\n{\n  if i == 2\n    a = \"ab\"\n  if a || i > 2\n    n = n + 1\n}\n"
+     "return n",
+     nullptr, true},
     {"strings compared in a loop",
      "vars a, i, n\nn = 0\na = \"ab\"\nfor i = 0 while i < 5\n{\n  if a == \"ab\" || i > 3\n    n = n + 1\n}\nreturn n", "5",
      true},

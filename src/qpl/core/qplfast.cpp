@@ -1230,7 +1230,7 @@ void occurrence_digits(QPL_VAR *v, int32_t k, long long whole)
 }
 
 /* Occurrence k of a variable: its text up to a NUL, blanks dropped. */
-int occurrence_text(QPL_VAR *v, int32_t k, const char **text)
+[[gnu::always_inline]] inline int occurrence_text(QPL_VAR *v, int32_t k, const char **text)
 {
     size_t length = static_cast<size_t>(v->desc.elem_length);
     const char *t = v->desc.data + length * static_cast<size_t>(k - 1);
@@ -1910,21 +1910,30 @@ int store_real(QPL_VAR *v, double d, bool local)
     return rc;
 }
 
+/* A text written into a variable through the data-reference layer. */
+bool text_store(QPL_VAR *target, const char *s, int n)
+{
+    if (n > VAR_LENGTH_MAX)
+        return false;
+    char text[VAR_LENGTH_MAX + 1];
+    std::memcpy(text, s, static_cast<size_t>(n));
+    text[n] = 0;
+    target->number.trusted = target->number.pending = 0;
+    DATA_REF ref = var_ref(target);
+    int rc = dataref_store(&ref, text);
+    dataref_release(&ref, 0);
+    return rc >= 0;
+}
+
 bool store_value(QPL_VAR *target, Val &value, bool local)
 {
     auto fmt_rule = calc_cells().fmt_is_numeric;
     bool numeric_format = fmt_rule && fmt_rule();
     int rc = 0;
     if (value.type == V_TEXT || value.type == V_STRING) {
-        if (numeric_format || value.n > VAR_LENGTH_MAX)
+        if (numeric_format)
             return false;
-        char text[VAR_LENGTH_MAX + 1];
-        std::memcpy(text, text_of(value), static_cast<size_t>(value.n));
-        text[value.n] = 0;
-        target->number.trusted = target->number.pending = 0;
-        DATA_REF ref = var_ref(target);
-        rc = dataref_store(&ref, text);
-        dataref_release(&ref, 0);
+        return text_store(target, text_of(value), value.n);
     } else if (value.type == V_REAL || numeric_format) {
         rc = store_real(target, value.type == V_REAL ? value.r : value.i, local);
     } else {
@@ -2330,6 +2339,16 @@ bool flat_node(const FastForm &form, int index, FastFlat &out)
         out.ops.push_back(FastFlatOp{FLAT_ELEM, 0, form.nodes[static_cast<size_t>(nd.left)].slot});
         return true;
     }
+    if (nd.op == N_STR) {
+        out.ops.push_back(FastFlatOp{FLAT_STR, 0, nd.slot});
+        return true;
+    }
+    if (nd.op == N_LOR || nd.op == N_LAND) {
+        if (!flat_node(form, nd.left, out) || !flat_node(form, nd.right, out))
+            return false;
+        out.ops.push_back(FastFlatOp{nd.op == N_LOR ? FLAT_LOR : FLAT_LAND, 0, 0});
+        return true;
+    }
     if (nd.op > N_GE)
         return false;
     FastFlatOp op{nd.op, nd.number, nd.slot};
@@ -2502,9 +2521,19 @@ bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d)
     return kind == K_INTEGER || kind == K_DECIMAL;
 }
 
+int qpl_fast_occurrence_text(QPL_VAR *v, int32_t k, const char **text) { return occurrence_text(v, k, text); }
+
 void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole) { occurrence_digits(v, k, whole); }
 
 int qpl_fast_digits_of(long long whole) { return digits_of(whole); }
+
+bool qpl_fast_store_text(QPL_VAR *v, const char *s, int n)
+{
+    auto fmt_rule = calc_cells().fmt_is_numeric;
+    if (fmt_rule && fmt_rule())
+        return false;
+    return text_store(v, s, n);
+}
 
 bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local)
 {

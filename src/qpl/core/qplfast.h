@@ -99,10 +99,11 @@ extern const QplRealText qpl_model_real_text;
 
 /* A form as postfix operations over names and texts by index, for the
    plans of loops and procedures, which evaluate without the tree.
-   FLAT_ELEM: the name's occurrence selected by the value on top. */
+   FLAT_ELEM: the name's occurrence selected by the value on top; FLAT_STR:
+   a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&". */
 enum : uint8_t {
     FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
-    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM
+    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND
 };
 /* How a kept number reads (VAR_NUMBER.kind). */
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
@@ -152,6 +153,9 @@ inline bool qpl_frame_param_number(QPL_FRAME *f, int k) { return f->params[k].ki
 /* Occurrence k (beyond the first) of a variable as a form reads it as a
    number; false when its text is no plain number. */
 bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d);
+/* Occurrence k (beyond the first) of a variable as a form reads its text:
+   up to a NUL, trailing blanks dropped; its length. */
+int qpl_fast_occurrence_text(QPL_VAR *v, int32_t k, const char **text);
 /* A whole number below 10^15 written into occurrence k (beyond the first)
    as its digits, as a form writes it when qpl_fast_digits_direct holds. */
 void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);
@@ -159,6 +163,9 @@ void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
 /* Characters of a whole number's digits, with its sign. */
 int qpl_fast_digits_of(long long whole);
+/* Stores a text of n characters as an assignment's form stores a text;
+   false when the calculator must store it. */
+bool qpl_fast_store_text(QPL_VAR *v, const char *s, int n);
 /* Stores an integer or real result as an assignment's form does; false when
    the calculator must store it. */
 bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);

@@ -23,10 +23,11 @@ namespace qplplan {
    where it stands (no block opened, closed or left). U_LOOP: a for or
    while loop, run by the loop's own plan. U_NEXT and U_BREAK only in a
    loop's plan: a next, and a break of that loop alone. U_ELEM only in a
-   loop's plan: an assignment into an occurrence of a name. */
+   loop's plan: an assignment into an occurrence of a name. U_SUBSTR only
+   in a loop's plan: a local assigned a substring of a local. */
 enum : uint8_t {
     U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
-    U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK, U_ELEM
+    U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK, U_ELEM, U_SUBSTR
 };
 /* If chains a run keeps open in its own frame (more on the heap), and
    values the walk stacks. */
@@ -42,6 +43,11 @@ enum : uint8_t { PURE_UNSEEN = 0, PURE_SHAPED = 1, PURE_NOT = 2 };
 constexpr uint8_t OP_PAIR = 0xff;
 /* A pair whose value is the one argument of a call: one step. */
 constexpr uint8_t OP_PAIR_CALL = 0xfe;
+/* Only in a loop's plan: a name's text compared with a quoted string
+   (index: the name, right_index: the string, pair_op: the comparison,
+   left_op 1: the string stands on the left; argc 1: the name's occurrence
+   the value on top selects); its truth is stacked in place. */
+constexpr uint8_t OP_TEXT_CMP = 0xfd;
 /* A FLAT_VAR's number when the name is a whole argument of a call: it
    goes as its text, so it is read only where that text is its number's
    digits (a waiting parameter holding an integer so written). */
@@ -100,6 +106,7 @@ struct Piece {
 
 struct Unit {
     uint8_t kind = U_EXIT;
+    int source = -1; /* U_SUBSTR: the name cut; expr its start, index its length or none */
     QPL_STMT *st = nullptr;
     int depth = 0;   /* braces open at the statement (above the loop's own) */
     int target = -1; /* an assignment's or a cat's name */
@@ -148,7 +155,7 @@ struct PureSite {
    and the pure runs differ only in how a leaf is read (a literal, or a name
    by its plan index or its parameter) and how a call is made over the
    arguments on top of the stack, leaving its result there. */
-template <class Leaf, class Call>
+template <bool Truths = false, class Leaf, class Call>
 [[gnu::always_inline]] inline bool plan_walk(const PlanExpr &e, double &value, int *compare, Leaf &&leaf, Call &&call)
 {
     double stack[STACK_MAX];
@@ -195,10 +202,29 @@ template <class Leaf, class Call>
             stack[top - 1] /= stack[top];
             break;
         default:
+            if constexpr (Truths) {
+                /* A loop's plan: text comparisons, "||" and "&&" over
+                   truths stacked by comparisons. */
+                if (op.op == OP_TEXT_CMP) {
+                    if (!call(op, false, stack, top))
+                        return false;
+                    break;
+                }
+                if (op.op == FLAT_LOR || op.op == FLAT_LAND) {
+                    /* Both sides were read, as the forms read them. */
+                    --top;
+                    bool a = stack[top - 1] != 0.0, b = stack[top] != 0.0;
+                    *compare = op.op == FLAT_LOR ? (a || b) : (a && b);
+                    stack[top - 1] = *compare;
+                    break;
+                }
+            }
             /* A comparison of sub-expressions, ordered as the forms'
                general comparison orders (unordered numbers compare equal). */
             --top;
             *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
+            if constexpr (Truths)
+                stack[top - 1] = *compare;
             break;
         }
     }

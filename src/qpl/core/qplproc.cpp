@@ -208,53 +208,99 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     /* What a loop's expression is: an assignment's value, a condition or
        a subscript. */
     enum Role { ROLE_VALUE, ROLE_CONDITION, ROLE_INDEX };
+    /* What a loop's expression stacks: a number, a truth, a quoted string. */
+    enum Stacked : uint8_t { S_NUMBER, S_TRUTH, S_STRING };
     /* A loop's expression over the plan's names: numbers, names,
-       "@length", occurrences, signs and arithmetic, and a comparison only
-       as the whole of a condition, each read by the walk. */
+       "@length", occurrences, signs and arithmetic, and in a condition
+       comparisons and a name's text compared with a quoted string, as its
+       whole or as sides of "||" and "&&", each read by the walk. */
     PlanExpr loop_expr(const std::vector<FastFlatOp> &ops, const FastFlat &flat, Role role)
     {
         PlanExpr e;
-        int depth = 0;
+        std::vector<uint8_t> stacked;
         bool numeric = !ops.empty();
         bool condition = role == ROLE_CONDITION;
-        for (size_t k = 0; k < ops.size(); ++k) {
+        /* The two values on top are numbers (or, with truths, either). */
+        auto take_two = [&](bool truths) {
+            if (stacked.size() < 2)
+                return false;
+            uint8_t b = stacked.back(), a = stacked[stacked.size() - 2];
+            stacked.pop_back();
+            stacked.pop_back();
+            return truths ? a != S_STRING && b != S_STRING : a == S_NUMBER && b == S_NUMBER;
+        };
+        for (size_t k = 0; k < ops.size() && numeric; ++k) {
             const FastFlatOp &f = ops[k];
             PlanOp op{f.op};
             op.number = f.number;
-            bool last = k + 1 == ops.size();
             switch (f.op) {
-            case FLAT_NUM: ++depth; break;
+            case FLAT_NUM: stacked.push_back(S_NUMBER); break;
             case FLAT_VAR:
             case FLAT_LENGTH:
                 op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
-                ++depth;
+                stacked.push_back(S_NUMBER);
                 break;
-            case FLAT_ELEM: op.index = name_index(flat.names[static_cast<size_t>(f.index)]); break;
+            case FLAT_STR:
+                loop->texts.push_back(flat.texts[static_cast<size_t>(f.index)]);
+                op.index = static_cast<int>(loop->texts.size()) - 1;
+                stacked.push_back(S_STRING);
+                break;
+            case FLAT_ELEM:
+                op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
+                numeric = !stacked.empty() && stacked.back() == S_NUMBER;
+                break;
             case FLAT_NEG:
-            case FLAT_POS: break;
+            case FLAT_POS: numeric = !stacked.empty() && stacked.back() == S_NUMBER; break;
             case FLAT_ADD:
             case FLAT_SUB:
             case FLAT_MUL:
-            case FLAT_DIV: --depth; break;
+            case FLAT_DIV:
+                numeric = take_two(false);
+                stacked.push_back(S_NUMBER);
+                break;
             case FLAT_EQ:
             case FLAT_NE:
             case FLAT_LT:
             case FLAT_LE:
             case FLAT_GT:
-            case FLAT_GE:
-                --depth;
-                numeric = numeric && condition && last;
+            case FLAT_GE: {
+                numeric = condition && stacked.size() >= 2;
+                size_t n = e.ops.size();
+                uint8_t a = n >= 2 ? e.ops[n - 2].op : 0, b = n >= 1 ? e.ops[n - 1].op : 0;
+                if (numeric && stacked.back() != stacked[stacked.size() - 2] &&
+                    ((a == FLAT_VAR && b == FLAT_STR) || (a == FLAT_STR && b == FLAT_VAR) ||
+                     (a == FLAT_ELEM && b == FLAT_STR))) {
+                    /* A name's text (or its occurrence's, the subscript
+                       then on top) and a quoted string: one step. */
+                    op.op = OP_TEXT_CMP;
+                    op.pair_op = f.op;
+                    op.argc = a == FLAT_ELEM;
+                    op.left_op = a == FLAT_STR;
+                    op.index = e.ops[n - (a == FLAT_STR ? 1 : 2)].index;
+                    op.right_index = e.ops[n - (a == FLAT_STR ? 2 : 1)].index;
+                    e.ops.resize(n - 2);
+                    stacked.resize(stacked.size() - 2);
+                } else {
+                    numeric = numeric && take_two(false);
+                }
+                stacked.push_back(S_TRUTH);
+                break;
+            }
+            case FLAT_LOR:
+            case FLAT_LAND:
+                numeric = condition && take_two(true);
+                stacked.push_back(S_TRUTH);
                 break;
             default: numeric = false; break;
             }
-            if (depth > STACK_MAX)
+            if (stacked.size() > static_cast<size_t>(STACK_MAX))
                 numeric = false;
             e.ops.push_back(op);
         }
+        numeric = numeric && stacked.size() == 1 && stacked[0] != S_STRING;
         if (role == ROLE_VALUE && !e.ops.empty()) {
             uint8_t root = e.ops.back().op;
-            /* A name or an occurrence alone is a text copied; a comparison
-               a truth stored. */
+            /* A name or an occurrence alone is a text copied. */
             if (root == FLAT_VAR || root == FLAT_ELEM)
                 numeric = false;
             e.length_root = root == FLAT_LENGTH;
@@ -357,6 +403,53 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         *count = n < 1 ? 1 : n > BREAK_MAX ? static_cast<int>(BREAK_MAX) : static_cast<int>(n);
         return U_BREAK;
     }
+    /* "name = other(start[, length])" with one call alone, which takes a
+       substring when other is a local: the unit, or -1. */
+    int substring_unit(QPL_STMT *st, int depth)
+    {
+        FastFlat flat;
+        FastForm *form = st->colons ? nullptr : qpl_fast_form(st, FAST_ASSIGN);
+        if (!form || !qpl_fast_flatten(form, flat) || !flat.calls || flat.arities.size() != 1 ||
+            !flat.target_index.empty() || flat.target < 0 || flat.ops.empty() || flat.ops.back().op != FLAT_CALL)
+            return -1;
+        int argc = flat.arities[0];
+        if (argc < 1 || argc > 2)
+            return -1;
+        std::vector<FastFlatOp> ops(flat.ops.begin(), flat.ops.end() - 1);
+        /* The first argument ends where the stack last holds one value. */
+        size_t split = ops.size();
+        int depth_now = 0;
+        for (size_t k = 0; k < ops.size(); ++k) {
+            uint8_t op = ops[k].op;
+            if (op == FLAT_CALL)
+                return -1;
+            if (op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH || op == FLAT_STR || op == FLAT_TEXT)
+                ++depth_now;
+            else if (op != FLAT_NEG && op != FLAT_POS && op != FLAT_ELEM)
+                --depth_now;
+            if (depth_now == 1)
+                split = k + 1;
+        }
+        if (depth_now != argc || (argc == 2 && split >= ops.size()))
+            return -1;
+        Unit u;
+        u.kind = U_SUBSTR;
+        u.st = st;
+        u.depth = depth;
+        u.use = FAST_ASSIGN;
+        u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
+        u.source = name_index(qpl_fast_site_name(form, 0));
+        std::vector<FastFlatOp> start(ops.begin(), ops.begin() + static_cast<long>(argc == 2 ? split : ops.size()));
+        u.expr = loop_expr(start, flat, ROLE_INDEX);
+        u.expr.form = form;
+        if (argc == 2) {
+            std::vector<FastFlatOp> length(ops.begin() + static_cast<long>(split), ops.end());
+            u.index = loop_expr(length, flat, ROLE_INDEX);
+            if (!u.index.numeric)
+                u.expr.numeric = false;
+        }
+        return add(std::move(u));
+    }
     /* An assignment or a cat into a name the walk takes, else by its form
        or handler. */
     int loop_own(QPL_STMT *st, int depth)
@@ -385,6 +478,11 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (!(cat || assign))
             return form_or_calc(st, depth, 0);
         FastFlat flat;
+        if (assign) {
+            int substring = substring_unit(st, depth);
+            if (substring >= 0)
+                return substring;
+        }
         if (!flat_of(st, cat ? FAST_CAT : FAST_ASSIGN, flat))
             return form_or_calc(st, depth, cat ? FAST_CAT : FAST_ASSIGN);
         Unit u;
@@ -566,7 +664,7 @@ void loop_reads(LoopPlan &plan)
 {
     plan.cond.reads = form_reads(plan, plan.cond.form);
     for (Unit &u : plan.units) {
-        if (u.kind == U_FORM || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM)
+        if (u.kind == U_FORM || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM || u.kind == U_SUBSTR)
             u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_fast_form(u.st, u.use));
         for (Branch &b : u.branches)
             b.cond.reads = form_reads(plan, b.cond.form);
@@ -1012,7 +1110,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     }
     [[gnu::noinline]] bool walk_stack(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
-        return plan_walk(
+        return plan_walk<Loop>(
             e, value, compare,
             [&](uint8_t kind, double number, int index, int, double &d) __attribute__((always_inline)) {
                 if (kind == FLAT_NUM) {
@@ -1029,13 +1127,45 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             },
             [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
                 if constexpr (Loop) {
-                    return false;
+                    if (op.op != OP_TEXT_CMP)
+                        return false;
+                    top -= op.argc;
+                    if (!text_truth(op, op.argc ? stack[top] : 1.0, stack[top]))
+                        return false;
+                    ++top;
+                    return true;
                 } else {
                     if (!pair && op.digits_args && !digits_args_hold(stack + top - op.argc, op.argc))
                         return false;
                     return call_step(e, pair ? op.call : op.index, pair ? 1 : op.argc, stack, top, kept);
                 }
             });
+    }
+
+    /* A loop's name's text compared with a quoted string, as a form
+       compares a text with a string: as texts, whatever they hold. */
+    [[gnu::noinline]] bool text_truth(const PlanOp &op, double subscript, double &d)
+    {
+        QPL_VAR *v = vars[op.index];
+        if (!v || !model().current_screen)
+            return false;
+        const char *s = nullptr;
+        int n = 0;
+        if (op.argc && subscript != 1.0) {
+            if (!(subscript >= 1 && subscript <= v->desc.count) || subscript != std::floor(subscript))
+                return false;
+            n = qpl_fast_occurrence_text(v, static_cast<int32_t>(subscript), &s);
+        } else {
+            n = text(op.index, &s);
+        }
+        const std::string &t = plan.texts[static_cast<size_t>(op.right_index)];
+        int m = static_cast<int>(t.size());
+        int c = std::memcmp(s, t.data(), static_cast<size_t>(n < m ? n : m));
+        c = c ? (c > 0) - (c < 0) : (n > m) - (n < m);
+        if (op.left_op)
+            c = -c;
+        d = shape_ordered_truth(op.pair_op, c, 0);
+        return true;
     }
 
     /* A condition's truth; STEP_OUT when the statement goes back. */
@@ -1221,6 +1351,43 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             subscript != std::floor(subscript) || !(std::fabs(value) < EXACT_WHOLE_LIMIT) || value != std::trunc(value))
             return form_assign(u);
         qpl_fast_occurrence_store_whole(target, static_cast<int32_t>(subscript), static_cast<long long>(value));
+        ++runs;
+        return STEP_ON;
+    }
+    /* A loop's local assigned a substring of a local, as its form cuts
+       and stores it: from start (from 1), at most length characters (0:
+       the rest). */
+    [[gnu::noinline]] Step substring_assign(const Unit &u)
+    {
+        QPL_VAR *target = vars[u.target];
+        if (!target || !vars[u.source] || !local[u.target] || !local[u.source] || !u.expr.numeric ||
+            !model().current_screen)
+            return form_assign(u);
+        /* With a call in it, a form reads only the frame's locals. */
+        for (int index : u.expr.reads)
+            if (!vars[index] || !local[index])
+                return form_assign(u);
+        double start = 0, length = -1;
+        int compare = -1;
+        Kept kept;
+        bool two = !u.index.ops.empty();
+        auto whole = [](double d) { return std::fabs(d) <= INT_LIMIT_WHOLE && d == std::floor(d); };
+        if (!walk(u.expr, start, &compare, kept) || (two && !walk(u.index, length, &compare, kept)) ||
+            !whole(start) || start < 1 || (two && (!whole(length) || length < 0)))
+            return form_assign(u);
+        const char *s = nullptr;
+        int n = text(u.source, &s);
+        auto from = static_cast<int>(start);
+        int count = 0;
+        if (n >= from) {
+            s += from - 1;
+            count = n - (from - 1);
+            if (length > 0 && length < count)
+                count = static_cast<int>(length);
+        }
+        flush_one(u.target);
+        if (!qpl_fast_store_text(target, s, count))
+            return form_assign(u);
         ++runs;
         return STEP_ON;
     }
@@ -1533,6 +1700,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return cat(u);
             if (u.kind == U_ELEM)
                 return element_assign(u);
+            if (u.kind == U_SUBSTR)
+                return substring_assign(u);
             if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break && u.target <= enclosing + 1)) {
                 control_at = u.st;
                 breaks = u.target;

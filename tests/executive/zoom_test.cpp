@@ -199,6 +199,84 @@ TEST_F(Zoom, ExitInASecondLevelReturnsToTheFirst)
     EXPECT_EQ(model().current_screen, s);
 }
 
+TEST_F(Zoom, ZoomInsideGoesBetweenTheColumnsAndTheColumnShownAlone)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) {
+        WIDGET_REC *a = array(b, 1, 1, 6, "a", 3, 10);
+        WIDGET_REC *c = array(b, 1, 10, 8, "c", 3, 10);
+        widget_field_modify(a, FD_SHLENG, 200);
+        widget_field_modify(c, FD_SHLENG, 200);
+        SYNC_REC *g = sync_group_new_named(b.screen(), "rows");
+        ASSERT_TRUE(g && sync_group_add_array(g, a) == 0 && sync_group_add_array(g, c) == 0);
+    });
+    sm_gofield(1);
+    ASSERT_EQ(zoom_field(1, 1), 1);
+    SCREEN_REC *columns = model().current_screen;
+    /* Row 1, column c: field 2 of the window of columns. */
+    sm_gofield(2);
+    ASSERT_EQ(zoom_field(2, 1), 1);
+    SCREEN_REC *alone = model().current_screen;
+    ASSERT_NE(alone, columns);
+    /* What is typed in the column alone shows in the window of columns. */
+    sm_o_putfield(sm_getcurno(), 1, "typed");
+    zoom_update();
+    struct Step {
+        const char *what;
+        SCREEN_REC *from;
+        SCREEN_REC *to;
+        int field; /* the cursor's field there */
+    } steps[] = {
+        {"zoom in the column alone: back to the columns, on column c", alone, columns, 2},
+        {"zoom on column c again: the column alone comes up, nothing new opens", columns, alone, 1},
+        {"and back once more", alone, columns, 2},
+    };
+    for (const Step &st : steps) {
+        ASSERT_EQ(model().current_screen, st.from) << st.what;
+        EXPECT_EQ(zoom_field(sm_getcurno(), 1), 1) << st.what;
+        EXPECT_EQ(zoom_levels(), 2) << st.what;
+        EXPECT_EQ(model().current_screen, st.to) << st.what;
+        EXPECT_EQ(sm_getcurno(), st.field) << st.what;
+        EXPECT_EQ(text(sm_getcurno(), 1), "typed") << st.what;
+    }
+    /* EXIT closes the window on top; the column alone, which shows the
+       array the cursor is on, comes up; EXIT there goes to the form, on c. */
+    zoom_leave();
+    EXPECT_EQ(zoom_levels(), 1);
+    EXPECT_EQ(model().current_screen, alone);
+    zoom_leave();
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(sm_getcurno(), 4);
+    EXPECT_EQ(text(4, 1), "typed");
+}
+
+TEST_F(Zoom, AShiftableFieldZoomsToItsWholeTextAndStaysNoArray)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) {
+        WIDGET_REC *field = b.widget(1, 1, 10, "note");
+        widget_field_modify(field, FD_SHLENG, 60);
+    });
+    const std::string whole = "a note longer than the field shows";
+    ASSERT_EQ(sm_o_putfield(1, 1, whole.c_str()), 0);
+    sm_gofield(1);
+    ASSERT_EQ(zoom_field(1, 1), 1);
+    SCREEN_REC *z = model().current_screen;
+    ASSERT_NE(z, s);
+    EXPECT_EQ(z->lines, 5) << "one row, the frame around it";
+    WIDGET_REC *column = screen_widget_of(z, sm_getcurno());
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->elem_length, 60) << "as wide as the whole text";
+    EXPECT_EQ(text(sm_getcurno(), 1), whole);
+    ASSERT_EQ(sm_o_putfield(sm_getcurno(), 1, "changed in the zoom window, past ten"), 0);
+    zoom_update();
+    zoom_leave();
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(text(1, 1), "changed in the zoom window, past ten");
+    /* the builder's widget went with the builder: ask the open form */
+    EXPECT_EQ(widget_array(screen_widget_of(s, 1)), nullptr) << "the array block was lent for the zoom only";
+    EXPECT_EQ(zoom_field(1, 1), 1) << "and it zooms again";
+    zoom_leave();
+}
+
 TEST_F(Zoom, TheZoomKeyOpensTheViewAndExitLeavesIt)
 {
     SCREEN_REC *s = form([](ScreenBuilder &b) { array(b, 1, 1, 6, "rows", 3, 10); });

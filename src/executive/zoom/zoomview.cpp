@@ -54,27 +54,31 @@ const char ZOOM_SCREEN[] = "zoomform";
 const char CLOSE_BUTTON[] = "clbutton";
 
 struct Column {
-    WIDGET_REC *source; /* the array the column copies */
+    WIDGET_REC *source; /* the array of the underlying screen the column shows */
     WIDGET_REC *copy;   /* the column on the zoom window */
 };
 
-/* One zoom level. */
-struct ZoomLevel {
-    SCREEN_REC *window;          /* the zoom window */
-    SCREEN_REC *below;           /* the screen it was opened over */
-    std::vector<Column> columns; /* left to right */
-    int zoomed;                  /* index of the zoomed array's column */
-};
-
-/* Where the cursor stood in array terms when the view was last suspended. */
+/* Where the cursor stands in terms of the underlying screen's arrays. */
 struct ArrayPosition {
     WIDGET_REC *array = nullptr; /* on the underlying screen */
     int occurrence = 1;
     int offset = 0;
 };
 
+/* One zoom window and what it shows. The ring's items are its arrays:
+   a window holds an item when one of its columns shows that array. */
+struct ZOOM_INFO {
+    SCREEN_REC *window;          /* the zoom window */
+    SCREEN_REC *underlying;      /* the screen that was zoomed */
+    std::vector<Column> columns; /* left to right */
+    int zoomed;                  /* index of the zoomed array's column */
+    ArrayPosition saved;         /* where the cursor was when the window was last left */
+    WIDGET_REC *lent = nullptr;  /* a widget that is no array, given an array block for the zoom */
+};
+
 struct ZoomState {
-    std::vector<ZoomLevel> levels; /* bottom level first */
+    std::vector<ZOOM_INFO> levels; /* in the order they were opened */
+    int top = -1;                  /* the level whose window is the top zoom window */
     bool opening = false;          /* the zoom window itself is being opened */
     ArrayPosition saved;           /* position of the last suspension */
     bool suspended = false;        /* the underlying screen is current */
@@ -89,6 +93,36 @@ ZoomState &state()
 SCREEN_REC *current() { return model().current_screen; }
 
 void window_close() { sm_close_window(); }
+
+/* The level whose window is the screen; -1 for none. */
+int level_of(const SCREEN_REC *s)
+{
+    const std::vector<ZOOM_INFO> &levels = state().levels;
+    for (size_t i = 0; s && i < levels.size(); ++i)
+        if (levels[i].window == s)
+            return static_cast<int>(i);
+    return -1;
+}
+
+/* The column of a level that shows an array of the underlying screen. */
+WIDGET_REC *column_for(const ZOOM_INFO &level, WIDGET_REC *array)
+{
+    for (const Column &c : level.columns)
+        if (c.source == array)
+            return c.copy;
+    return nullptr;
+}
+
+/* The array of the underlying screen a zoom column shows; any other
+   widget is itself. */
+WIDGET_REC *array_below(WIDGET_REC *w)
+{
+    for (const ZOOM_INFO &level : state().levels)
+        for (const Column &c : level.columns)
+            if (c.copy == w)
+                return c.source;
+    return w;
+}
 
 /* The arrays of a ring in field order. */
 std::vector<ARRAY_INFO *> ring_of(ARRAY_INFO *info)
@@ -270,80 +304,136 @@ void reload(const Column &c)
     }
 }
 
-/* Top level first: a nested level's columns copy the level below. */
-void levels_write_back()
-{
-    std::vector<ZoomLevel> &levels = state().levels;
-    for (auto l = levels.rbegin(); l != levels.rend(); ++l)
-        for (const Column &c : l->columns)
-            write_back(c);
-}
-
-void levels_reload()
-{
-    for (const ZoomLevel &l : state().levels)
-        for (const Column &c : l.columns)
-            reload(c);
-}
-
-/* The array of the underlying screen that a zoom column shows. */
-WIDGET_REC *array_below(WIDGET_REC *w)
-{
-    std::vector<ZoomLevel> &levels = state().levels;
-    for (auto l = levels.rbegin(); l != levels.rend(); ++l)
-        for (const Column &c : l->columns)
-            if (c.copy == w) {
-                w = c.source;
-                break;
-            }
-    return w;
-}
-
-/* The top level's column showing an array of the underlying screen; null
-   when the top level does not show it. */
-WIDGET_REC *column_above(WIDGET_REC *array)
-{
-    for (const ZoomLevel &l : state().levels) {
-        WIDGET_REC *next = nullptr;
-        for (const Column &c : l.columns)
-            if (c.source == array)
-                next = c.copy;
-        if (!next)
-            return nullptr;
-        array = next;
-    }
-    return array;
-}
-
-void level_close(bool move_cursor)
+/* The zoom windows and the arrays below them brought into agreement, the
+   current screen holding the newer data: what was typed in the current
+   zoom window goes down to the arrays, and every other zoom window shows
+   the arrays again (all of them when the underlying screen is current). */
+void zoom_sync()
 {
     ZoomState &z = state();
-    ZoomLevel level = z.levels.back();
-    WIDGET_REC *target = level.columns[static_cast<size_t>(level.zoomed)].source;
-    int occurrence = 1, offset = 0;
-    if (current() == level.window && level.window->cur_field) {
-        WIDGET_REC *at = level.window->cur_field->widget;
-        for (const Column &c : level.columns)
-            if (c.copy == at)
-                target = c.source;
-        occurrence = sm_occur_no();
-        offset = sm_sh_off();
-    }
-    /* While suspended the arrays below hold the newer data. */
-    if (!z.suspended)
-        for (const Column &c : level.columns)
+    int at = level_of(current());
+    if (at >= 0)
+        for (const Column &c : z.levels[static_cast<size_t>(at)].columns)
             write_back(c);
-    z.levels.pop_back();
+    for (size_t i = 0; i < z.levels.size(); ++i)
+        if (static_cast<int>(i) != at)
+            for (const Column &c : z.levels[i].columns)
+                reload(c);
+}
+
+/* The cursor's position in a level's window, in array terms; the saved
+   one when the cursor is not on a column. */
+ArrayPosition position_in(const ZOOM_INFO &level)
+{
+    ArrayPosition at = level.saved;
+    if (!at.array)
+        at.array = level.columns[static_cast<size_t>(level.zoomed)].source;
+    SCREEN_REC *s = level.window;
+    if (current() == s && s->cur_field && column_for(level, array_below(s->cur_field->widget))) {
+        at.array = array_below(s->cur_field->widget);
+        at.occurrence = std::max(sm_occur_no(), 1);
+        at.offset = sm_sh_off();
+    }
+    return at;
+}
+
+/* Brings a level's window up as the top zoom window, the cursor on the
+   column of the array at the occurrence and offset. */
+void activate(int index, const ArrayPosition &at)
+{
+    ZoomState &z = state();
+    ZOOM_INFO &level = z.levels[static_cast<size_t>(index)];
+    if (z.top >= 0 && z.top != index) {
+        ZOOM_INFO &left = z.levels[static_cast<size_t>(z.top)];
+        left.saved = position_in(left);
+    }
+    if (window_state().display_top != level.window) {
+        /* Only the order of the windows changes: no entry or exit. */
+        int &quiet = window_state().no_select_processing;
+        int was = quiet;
+        quiet = 1;
+        wselect_screen(level.window);
+        quiet = was;
+    }
+    z.top = index;
+    if (current() != level.window)
+        screen_make_current(level.window);
+    level.window->flags |= SF_FULL_REPAINT;
+    WIDGET_REC *column = column_for(level, at.array);
+    if (column && column->elements)
+        sm_o_off_gofield(column->elements[0].field_no, std::max(at.occurrence, 1), at.offset);
+}
+
+/* The level whose window holds the array: the top one, else the next one
+   down the window stack; -1 when none does. */
+int level_holding(WIDGET_REC *array, int except = -1)
+{
+    ZoomState &z = state();
+    if (z.top >= 0 && z.top != except && column_for(z.levels[static_cast<size_t>(z.top)], array))
+        return z.top;
+    SCREEN_REC *from = z.top >= 0 ? z.levels[static_cast<size_t>(z.top)].window : nullptr;
+    for (SCREEN_REC *w = from ? from->below : nullptr; w; w = w->below) {
+        int i = level_of(w);
+        if (i < 0)
+            break;
+        if (i != except && column_for(z.levels[static_cast<size_t>(i)], array))
+            return i;
+    }
+    return -1;
+}
+
+/* A shiftable widget that is no array zooms as an array of its elements:
+   an array block for the time of the zoom, every element an occurrence. */
+bool array_block_lend(WIDGET_REC *w)
+{
+    if (widget_array(w) || !widget_shift(w))
+        return false;
+    ARRAY_INFO *info = array_info_attach(w, w->elem_count, 0, 0);
+    if (!info)
+        return false;
+    info->held_count = static_cast<uint32_t>(w->elem_count);
+    return true;
+}
+
+void array_block_return(WIDGET_REC *w)
+{
+    ext_block_detach(w, EXT_ARRAY, 1);
+    w->array_info = nullptr;
+}
+
+/* Closes the top zoom window; the level whose window then stands on top
+   becomes the top level. */
+void top_close()
+{
+    ZoomState &z = state();
     if (z.levels.empty())
-        z.suspended = false;
+        return;
+    if (z.top < 0 || z.top >= static_cast<int>(z.levels.size()))
+        z.top = static_cast<int>(z.levels.size()) - 1;
+    zoom_sync();
+    ZOOM_INFO level = z.levels[static_cast<size_t>(z.top)];
+    z.levels.erase(z.levels.begin() + z.top);
     if (current() != level.window)
         screen_make_current(level.window);
     level.window->flags &= ~uint32_t{SF_ZOOM_WINDOW};
     window_close();
-    if (z.levels.empty() && level.below)
-        level.below->flags &= ~uint32_t{SF_ZOOMED};
-    if (move_cursor && current() == level.below && target && target->elements)
-        sm_o_off_gofield(target->elements[0].field_no, std::max(occurrence, 1), offset);
+    if (level.lent)
+        array_block_return(level.lent);
+    z.top = level_of(current());
+    if (z.top < 0 && !z.levels.empty())
+        z.top = static_cast<int>(z.levels.size()) - 1;
+    if (z.levels.empty()) {
+        z.suspended = false;
+        if (level.underlying)
+            level.underlying->flags &= ~uint32_t{SF_ZOOMED};
+    }
+}
+
+/* The cursor on the underlying screen at a position. */
+void underlying_goto(const ArrayPosition &at, SCREEN_REC *underlying)
+{
+    if (current() == underlying && at.array && at.array->elements)
+        sm_o_off_gofield(at.array->elements[0].field_no, std::max(at.occurrence, 1), at.offset);
 }
 
 int open_new(FIELD_REC *e, int occurrence, int offset)
@@ -356,6 +446,8 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
         return NOT_ZOOMED;
     SCREEN_REC *under = current();
     ZoomState &z = state();
+    int from_level = level_of(under);
+    SCREEN_REC *underlying = from_level >= 0 ? z.levels[static_cast<size_t>(from_level)].underlying : under;
     z.opening = true;
     int rc = sm_window_open_spec(ZOOM_SCREEN, WOPEN_WINDOW);
     z.opening = false;
@@ -373,7 +465,8 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
         win->border_style = static_cast<uint8_t>(BORDER_FLAGS | (style & BORDER_STYLE_BITS));
         win->border_attribute = static_cast<uint32_t>(option_value(ZW_BORDATT));
     }
-    ZoomLevel level{win, under, {}, 0};
+    ZOOM_INFO level{win, underlying, {}, 0, {}};
+    std::vector<WIDGET_REC *> cloned;
     int column = 2;
     for (WIDGET_REC *source : p.shown) {
         WIDGET_REC *copy = widget_clone(win, source);
@@ -395,7 +488,8 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
         edits_filter(copy, source);
         if (source == e->widget)
             level.zoomed = static_cast<int>(level.columns.size());
-        level.columns.push_back(Column{source, copy});
+        level.columns.push_back(Column{array_below(source), copy});
+        cloned.push_back(source);
         column += length + 1;
     }
     if (WIDGET_REC *close = screen_widget_of(win, button)) {
@@ -405,8 +499,9 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
     win->lines = static_cast<uint8_t>(l.lines);
     win->columns = static_cast<uint8_t>(l.width);
     screen_fields_rebuild(win);
-    for (const Column &c : level.columns) {
-        ARRAY_INFO *from = widget_array(c.source);
+    for (size_t i = 0; i < level.columns.size(); ++i) {
+        const Column &c = level.columns[i];
+        ARRAY_INFO *from = widget_array(cloned[i]);
         ARRAY_INFO *to = widget_array(c.copy);
         if (!from || !to)
             continue;
@@ -417,7 +512,12 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
     if (!(under->flags & SF_ZOOM_WINDOW))
         under->flags |= SF_ZOOMED;
     sm_viewport(win->origin_line, win->origin_column, l.lines, l.width, 0, 0);
+    for (const Column &c : level.columns)
+        reload(c);
+    if (from_level >= 0)
+        z.levels[static_cast<size_t>(from_level)].saved = position_in(z.levels[static_cast<size_t>(from_level)]);
     z.levels.push_back(level);
+    z.top = static_cast<int>(z.levels.size()) - 1;
     WIDGET_REC *zoomed = level.columns[static_cast<size_t>(level.zoomed)].copy;
     sm_o_off_gofield(zoomed->elements[0].field_no, std::max(occurrence, 1), offset);
     return ZOOMED;
@@ -441,30 +541,66 @@ int zoom_field(int field, int occurrence)
         return NOT_ZOOMED;
     FIELD_REC *e = s->fields[field - 1];
     WIDGET_REC *w = e->widget;
-    if (!widget_array(w) || ext_block_find(w->h.extensions, EXT_GROUP_MEMBER_TAG))
+    if (ext_block_find(w->h.extensions, EXT_GROUP_MEMBER_TAG))
         return NOT_ZOOMED;
-    int offset = sm_sh_off();
     ZoomState &z = state();
-    if ((s->flags & SF_ZOOM_WINDOW) && !z.levels.empty() && z.levels.back().window == s) {
-        ZoomLevel &top = z.levels.back();
-        if (top.columns.size() == 1) {
-            SCREEN_REC *below = top.below;
-            if (below && (below->flags & SF_ZOOM_WINDOW) && z.levels.size() > 1 &&
-                z.levels[z.levels.size() - 2].columns.size() > 1) {
-                level_close(true);
+    if (!widget_array(w)) {
+        if (level_of(s) >= 0 || !array_block_lend(w))
+            return NOT_ZOOMED;
+        int r = open_new(e, std::max(occurrence, 1), sm_sh_off());
+        if (r == ZOOMED)
+            z.levels.back().lent = w;
+        else
+            array_block_return(w);
+        return r;
+    }
+    int offset = sm_sh_off();
+    int at = occurrence ? occurrence : sm_occur_no();
+    if (int here = level_of(s); here >= 0) {
+        ZOOM_INFO &level = z.levels[static_cast<size_t>(here)];
+        zoom_sync();
+        WIDGET_REC *array = array_below(w);
+        ArrayPosition position{array, std::max(at, 1), offset};
+        /* A single column goes back to the window of several columns
+           below it that shows the same array. */
+        if (level.columns.size() == 1) {
+            int below = level_of(s->below);
+            if (below >= 0 && z.levels[static_cast<size_t>(below)].columns.size() > 1 &&
+                column_for(z.levels[static_cast<size_t>(below)], array)) {
+                activate(below, position);
                 return ZOOMED;
             }
             return NOT_ZOOMED;
         }
+        /* A column of several: the window below that shows it alone comes
+           up again, else a zoom view of its own opens on it. */
+        int holding = level_holding(array, here);
+        if (holding >= 0) {
+            activate(holding, position);
+            return ZOOMED;
+        }
     }
-    int r = open_new(e, occurrence ? occurrence : sm_occur_no(), offset);
-    return r;
+    return open_new(e, at, offset);
 }
 
 void zoom_leave()
 {
-    if (!state().levels.empty())
-        level_close(true);
+    ZoomState &z = state();
+    if (z.levels.empty())
+        return;
+    if (z.top < 0)
+        z.top = static_cast<int>(z.levels.size()) - 1;
+    ZOOM_INFO &level = z.levels[static_cast<size_t>(z.top)];
+    ArrayPosition at = position_in(level);
+    SCREEN_REC *underlying = level.underlying;
+    top_close();
+    int holding = level_holding(at.array);
+    if (holding >= 0) {
+        activate(holding, at);
+        return;
+    }
+    zoom_close();
+    underlying_goto(at, underlying);
 }
 
 int zoom_close()
@@ -478,7 +614,7 @@ int zoom_close()
         return 0;
     }
     while (!z.levels.empty())
-        level_close(false);
+        top_close();
     return 1;
 }
 
@@ -487,40 +623,41 @@ void zoom_close_all() { zoom_close(); }
 SCREEN_REC *zoom_windows_skip(SCREEN_REC *screen, int *field, int *occurrence)
 {
     ZoomState &z = state();
-    bool top_is_zoom = !z.levels.empty() && z.levels.back().window == screen;
-    if (!top_is_zoom || !screen->cur_field)
+    int here = level_of(screen);
+    if (here < 0 || here != z.top || !screen->cur_field)
         return screen;
     if (screen_fldno_by_name(CLOSE_BUTTON, screen) == screen->cur_field->field_no)
         return screen;
-    WIDGET_REC *at = screen->cur_field->widget;
-    for (const Column &c : z.levels.back().columns)
-        if (c.copy == at && c.source->elements) {
-            if (field)
-                *field = c.source->elements[0].field_no;
-            if (occurrence)
-                *occurrence = elem_occurrence(screen->cur_field);
-        }
-    return z.levels.front().below ? z.levels.front().below : screen;
+    const ZOOM_INFO &level = z.levels[static_cast<size_t>(here)];
+    WIDGET_REC *array = array_below(screen->cur_field->widget);
+    if (array != screen->cur_field->widget && array->elements) {
+        if (field)
+            *field = array->elements[0].field_no;
+        if (occurrence)
+            *occurrence = elem_occurrence(screen->cur_field);
+    }
+    return level.underlying ? level.underlying : screen;
 }
 
 WIDGET_REC *zoom_base_screen(FIELD_REC *element)
 {
     if (!element)
         return nullptr;
-    for (const ZoomLevel &level : state().levels)
-        for (const Column &c : level.columns)
-            if (c.copy == element->widget)
-                return c.source;
-    return nullptr;
+    WIDGET_REC *array = array_below(element->widget);
+    return array != element->widget ? array : nullptr;
 }
 
 WIDGET_REC *zoom_item_field(WIDGET_REC *widget)
 {
-    const std::vector<ZoomLevel> &levels = state().levels;
-    for (auto level = levels.rbegin(); widget && level != levels.rend(); ++level)
-        for (const Column &c : level->columns)
-            if (c.source == widget)
-                return c.copy;
+    ZoomState &z = state();
+    if (!widget)
+        return nullptr;
+    if (z.top >= 0)
+        if (WIDGET_REC *column = column_for(z.levels[static_cast<size_t>(z.top)], widget))
+            return column;
+    for (auto level = z.levels.rbegin(); level != z.levels.rend(); ++level)
+        if (WIDGET_REC *column = column_for(*level, widget))
+            return column;
     return nullptr;
 }
 
@@ -528,20 +665,22 @@ int zoom_suspend()
 {
     ZoomState &z = state();
     SCREEN_REC *s = current();
-    if (z.levels.empty() || !s || s != z.levels.back().window || !s->cur_field)
+    int here = level_of(s);
+    if (here < 0 || here != z.top || !s->cur_field)
         return 0;
     if (s->cur_field->field_no == screen_fldno_by_name(CLOSE_BUTTON, s))
         return 0;
-    SCREEN_REC *under = z.levels.front().below;
+    ZOOM_INFO &level = z.levels[static_cast<size_t>(here)];
     WIDGET_REC *array = array_below(s->cur_field->widget);
-    if (!under || array == s->cur_field->widget || !array->elements)
+    if (!level.underlying || array == s->cur_field->widget || !array->elements)
         return 0;
     ArrayPosition at{array, std::max(sm_occur_no(), 1), sm_sh_off()};
-    levels_write_back();
-    screen_make_current(under);
+    level.saved = at;
+    zoom_sync();
+    screen_make_current(level.underlying);
     z.suspended = true;
     z.saved = at;
-    sm_o_off_gofield(array->elements[0].field_no, at.occurrence, at.offset);
+    underlying_goto(at, level.underlying);
     return 1;
 }
 
@@ -557,25 +696,22 @@ int zoom_resume()
         at.occurrence = std::max(sm_occur_no(), 1);
         at.offset = sm_sh_off();
     }
-    levels_reload();
+    zoom_sync();
     z.suspended = false;
-    WIDGET_REC *column = nullptr;
-    while (!z.levels.empty() && !(column = column_above(at.array)))
-        level_close(false);
-    if (!column || !column->elements) {
+    int holding = level_holding(at.array);
+    if (holding < 0) {
         zoom_close();
         return 0;
     }
-    screen_make_current(z.levels.back().window);
-    sm_o_off_gofield(column->elements[0].field_no, at.occurrence, at.offset);
+    activate(holding, at);
     return 1;
 }
 
 void zoom_update()
 {
     ZoomState &z = state();
-    if (!z.suspended && !z.levels.empty() && current() == z.levels.back().window)
-        levels_write_back();
+    if (!z.suspended && z.top >= 0 && current() == z.levels[static_cast<size_t>(z.top)].window)
+        zoom_sync();
 }
 
 int zoom_levels() { return static_cast<int>(state().levels.size()); }

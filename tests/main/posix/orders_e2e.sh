@@ -48,13 +48,17 @@ where() { screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i;
 tmx new-session -d -s "$pane" -x 80 -y 24 "env -i PATH=/usr/bin:/bin HOME=$work HISTFILE=/dev/null TERM=screen bash --norc --noprofile"
 keys "cd '$work' && PS1='ready> ' && clear" Enter
 wait_for "ready>"
+# The modes after a run are written before its end is shown: the test
+# compares them as soon as it sees the end.
 cat > "$work/korv.sh" <<RUN
+rm -f "$work/stty.after"
 stty -g > "$work/stty.before"
 SMBASE="$work" SMPATH="$generated" SMMSGS="$generated/msgfile.bin" SMTERM=screen \\
   SMVIDEO="$generated/terminals/screen.vid" SMKEY="$generated/terminals/screen.key" \\
   SMFLIBS="$library" ASAN_OPTIONS=detect_leaks=0 "$korv"
-echo "korv ended: \$?"
+rc=\$?
 stty -g > "$work/stty.after"
+echo "korv ended: \$rc"
 RUN
 
 start() {

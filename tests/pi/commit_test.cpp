@@ -2,11 +2,13 @@
 #include <vector>
 
 #include "commit.h"
+#include "follow.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
+#include "piframe.h"
 #include "pigroup.h"
 #include "pirecords.h"
 #include "piscreen.h"
@@ -130,6 +132,50 @@ TEST_F(Commit, NothingMovesThatStandsRightAlready)
     sm_pi_geometry_commit(ps());
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(platform->count(PO_LABEL_MOVE), 0);
+}
+
+TEST_F(Commit, AFramedWidgetsFrameStandsAroundItsElements)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(row);
+    auto *frame = static_cast<PI_FRAME *>(pi_alloc(sizeof(PI_FRAME)));
+    *frame = PI_FRAME{};
+    frame->widget = pw;
+    frame->first_horizontal = 3;
+    frame->first_vertical = 2;
+    frame->second_horizontal = 9; /* room outside the frame: not its place */
+    pw->frame = frame;
+    platform->on(PO_FRAME_INSET, [](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        r->x = 1;
+        r->y = 1;
+        return 0;
+    });
+    std::vector<std::vector<int>> frame_at, frame_rect;
+    platform->on(PO_FRAME_PLACE, [&frame_at](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        frame_at.push_back({r->x, r->y});
+        return 0;
+    });
+    platform->on(PO_FRAME_RECT_SET, [&frame_rect](int, void *data) {
+        auto *r = static_cast<PI_AREA_RECT_REQ *>(data);
+        frame_rect.push_back({r->x, r->y, r->width, r->height});
+        return 0;
+    });
+    sm_pi_geometry_commit(ps());
+    EXPECT_EQ(frame_at, (std::vector<std::vector<int>>{{16 - 4, 48 - 3}}));
+    /* three elements of 24 with 6 between them, widened by 4 and 3 */
+    EXPECT_EQ(frame_rect, (std::vector<std::vector<int>>{{12, 45, 3 * 24 + 2 * 6 + 8, 12 + 6}}));
+    EXPECT_EQ(moved.size(), 3u);
+
+    /* a frame the platform cannot place leaves the widget where it is */
+    platform->on(PO_FRAME_PLACE, [](int, void *) { return -2; });
+    moved.clear();
+    frame_rect.clear();
+    pw->x = 40;
+    sm_pi_geometry_commit(ps());
+    EXPECT_TRUE(moved.empty());
+    EXPECT_TRUE(frame_rect.empty());
+    EXPECT_STREQ(addin(row, 41), "16");
 }
 
 TEST_F(Commit, ScreenWithoutWindowCommitsNothing)

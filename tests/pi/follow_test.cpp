@@ -124,4 +124,25 @@ TEST_F(Follow, AScreenBeingDesignedNeverScrolls)
     s->flags &= ~0x8000u;
 }
 
+TEST_F(Follow, TheFramesInsetComesIntoViewWhereItFits)
+{
+    /* the field 150..190 across, 32..48 down, in a client of 100 by 200 */
+    struct Case {
+        int inset;
+        int scrolled_to;
+    } cases[] = {{0, 90}, {4, 94}, {31, 90} /* 40 + 62 is wider than the client */};
+    int offset = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.inset);
+        answer_xy(PO_FRAME_INSET, c.inset, c.inset);
+        scrolled.clear();
+        cursor_on(text_field(), offset++);
+        cursor_moved();
+        PI_VIEWPORT v = viewport();
+        hook(WSR_FOLLOW_CURSOR, 0, &v);
+        sm_pi_flush();
+        EXPECT_EQ(scrolled, (std::vector<std::vector<int>>{{c.scrolled_to, 0}}));
+    }
+}
+
 } // namespace

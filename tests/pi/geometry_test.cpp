@@ -3,7 +3,10 @@
 
 #include "area.h"
 #include "geometry.h"
+#include "korv/display/display.h"
 #include "korv/model/addin.h"
+#include "korv/model/modelstate.h"
+#include "piframe.h"
 #include "platform_screen.h"
 #include "workq.h"
 
@@ -210,6 +213,83 @@ TEST_F(WindowGeometry, ShrinkFitsCanvasAndWindowToWhatTheScreenShows)
     EXPECT_TRUE(canvas_set.empty());
     EXPECT_TRUE(sized.empty());
     EXPECT_GE(platform->count(PO_WINDOW_SIZE_APPLY), 1);
+}
+
+TEST_F(WindowGeometry, ShrinkLeavesRoomForAWidgetsFrame)
+{
+    platform->on(PO_ELEMENT_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_SIZE_REQ *>(data);
+        r->width = 60;
+        r->height = 14;
+        return 0;
+    });
+    element_at = XY{100, 150};
+    answer(PO_ELEMENT_POSITION, &element_at);
+    XY inset{2, 1};
+    answer(PO_FRAME_INSET, &inset);
+    PI_WIDGET *pw = sm_pi_widget_of(text);
+    auto *frame = static_cast<PI_FRAME *>(pi_alloc(sizeof(PI_FRAME)));
+    *frame = PI_FRAME{};
+    frame->widget = pw;
+    frame->first_horizontal = 3;
+    frame->first_vertical = 3;
+    frame->second_horizontal = 8;
+    frame->second_vertical = 16;
+    pw->frame = frame;
+    std::vector<XY> canvas_set;
+    record(PO_CANVAS_SET, &canvas_set, &canvas);
+    sm_win_shrink();
+    sm_pi_flush();
+    /* the unframed list ends at 160 by 164; the framed field's frame takes
+       inset and both lengths on each side */
+    EXPECT_EQ(canvas_set, std::vector<XY>{XY(100 + 60 + 2 * (2 + 3 + 8), 150 + 14 + 2 * (1 + 3 + 16))});
+}
+
+TEST_F(WindowGeometry, AViewportUpdateRecordsTheWindowsPlaceWhereItMayScroll)
+{
+    XY at{80, 160};
+    answer(PO_WINDOW_POSITION, &at);
+    struct Case {
+        bool bordered;
+        int may_scroll;
+        int origin; /* 10 cells from the frame's origin, or left as it was */
+    } cases[] = {{false, 0, 10}, {true, 0, 3}, {true, 1, 10}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bordered * 10 + c.may_scroll);
+        s->border_style = c.bordered ? BORDER_ON : 0;
+        platform->always(PO_SCREEN_MAY_SCROLL, c.may_scroll);
+        s->origin_column = s->origin_line = 3;
+        sm_pi_screen_viewport_update(ps);
+        EXPECT_EQ(s->origin_column, c.origin);
+        EXPECT_EQ(s->origin_line, c.origin);
+    }
+}
+
+struct HookHeard {
+    std::vector<int> operations;
+    std::vector<size_t> moves_before;
+    void *data = nullptr;
+    const std::vector<XY> *moved = nullptr;
+};
+HookHeard g_heard;
+
+TEST_F(WindowGeometry, TheScreenHookHearsOfGeometryWorkBeforeItRuns)
+{
+    g_heard = HookHeard{};
+    g_heard.moved = &moved;
+    model().screen_hook = [](int operation, int, void *data) {
+        g_heard.operations.push_back(operation);
+        g_heard.moves_before.push_back(g_heard.moved->size());
+        g_heard.data = data;
+        return 0;
+    };
+    queue(1);
+    sm_pi_flush();
+    model().screen_hook = nullptr;
+    EXPECT_EQ(g_heard.operations, std::vector<int>{SCREEN_HOOK_GEOMETRY});
+    EXPECT_EQ(g_heard.moves_before, std::vector<size_t>{0}) << "told before the window moved";
+    EXPECT_EQ(g_heard.data, ps);
+    EXPECT_EQ(moved.size(), 1u);
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "arealayout.h"
 #include "korv/display/display.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/model/addin.h"
+#include "korv/model/objects.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
@@ -231,6 +233,85 @@ TEST_F(Layout, ElementsSizedDifferentlyStandAtOnePitch)
     EXPECT_EQ(pw(column)->spacing, 6) << "16 plus the gap reaches 22";
     EXPECT_STREQ(addin_prop_get(&column->h.extensions, 43, nullptr), "6");
     EXPECT_EQ(addin_prop_get(&row->h.extensions, 43, nullptr), nullptr) << "equal widths: nothing to space";
+}
+
+std::vector<std::pair<int, void *>> g_screen_hook_heard;
+
+TEST_F(Layout, TheScreenHookHearsTheWindowWasBuilt)
+{
+    g_screen_hook_heard.clear();
+    model().screen_hook = [](int operation, int, void *data) {
+        g_screen_hook_heard.emplace_back(operation, data);
+        return 0;
+    };
+    open();
+    EXPECT_EQ(g_screen_hook_heard, (std::vector<std::pair<int, void *>>{{SCREEN_HOOK_BUILT, ps()}}));
+}
+
+struct ReportHookCase {
+    int answer;      /* the report writer's answer about the screen */
+    int moved;       /* the layout's answer */
+};
+
+TEST_F(Layout, AScreenCarryingAReportIsLeftToTheReportWriter)
+{
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    WIDGET_REC *c = b.widget(2, 10, 5, "c");
+    natural[a] = 90;
+    open();
+    static SCREEN_REC *asked;
+    static int answer;
+    HookCells kept = hook_cells();
+    hook_cells().report_writer_hook = [](int request, int, void *data) {
+        if (request == 23)
+            asked = static_cast<SCREEN_REC *>(data);
+        return request == 23 ? answer : 0;
+    };
+    for (ReportHookCase k : {ReportHookCase{1, 0}, ReportHookCase{0, 1}}) {
+        SCOPED_TRACE(k.answer);
+        answer = k.answer;
+        asked = nullptr;
+        s->layout_mode = 0;
+        ps()->flags &= ~PS_LAID_OUT;
+        pw(a)->x = 24;
+        pw(c)->x = 80;
+        EXPECT_EQ(layout(), k.moved);
+        EXPECT_EQ(asked, s);
+        EXPECT_EQ(pw(c)->x >= pw(a)->x + 90, k.moved == 1);
+    }
+    hook_cells() = kept;
+}
+
+TEST_F(Layout, ASplitterPaneTakesTheClientAreaAsItsWindow)
+{
+    std::vector<std::pair<int, int>> window;
+    platform->on(PO_WINDOW_SIZE_SET, [&window](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        window.emplace_back(r->x, r->y);
+        return 0;
+    });
+    platform->on(PO_CLIENT_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_XY_REQ *>(data);
+        r->x = 500;
+        r->y = 200;
+        return 0;
+    });
+    b.widget(2, 3, 5, "a");
+    open();
+    layout();
+    struct Case {
+        bool pane;
+        std::pair<int, int> window;
+    } cases[] = {{false, {320, 200}}, {true, {500, 200}}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.pane);
+        if (k.pane)
+            ext_block_attach(s, ext_block_new(EXT_SPLITTER_PANE, EXT_HEAD + 12));
+        window.clear();
+        EXPECT_EQ(layout(), 0);
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(window.back(), k.window);
+    }
 }
 
 } // namespace

@@ -151,6 +151,9 @@ struct ModelCells {
     void (*enter_after_read)(SCREEN_REC *screen) = nullptr;
 };
 
+/* Operations of the screen hook. */
+enum { SCREEN_HOOK_BUILT = 200, SCREEN_HOOK_GEOMETRY = 205 };
+
 /* Room for a stream's name (the stream layer's VOFILE_NAME_SIZE). */
 enum { MODEL_STREAM_NAME_SIZE = 256 };
 
@@ -159,6 +162,10 @@ struct ModelState {
     int32_t next_screen_id = 1;                       /* id given to the next new screen */
     unknown_record_fn unknown_record_hook = nullptr;  /* screen-file records no layer reads */
     hook_fn exec_service_hook = nullptr;              /* record 32 of a screen file */
+    /* Screen hook, when installed: (operation, 0, the screen's platform
+       record): 200 after its window was built, 205 before its queued
+       geometry work runs. */
+    int (*screen_hook)(int operation, int value, void *data) = nullptr;
     ModelCells cells;                                 /* services of the layers above */
     char reading_name[MODEL_STREAM_NAME_SIZE] = {};   /* file being read, for its error text */
 };

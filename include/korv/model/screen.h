@@ -67,6 +67,7 @@ enum {
     EXT_JAVA = 27,
     EXT_TP_SERVICE = 28,
     EXT_SPLITTER = 30,
+    EXT_SPLITTER_PANE = 31,
     EXT_SHIFT = 256,
     EXT_ARRAY = 257,
     EXT_GROUP_MEMBER = 258,

@@ -21,6 +21,7 @@
 #include "geometry.h"
 #include "groupacc.h"
 #include "korv/display/display.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/model/addin.h"
 #include "korv/model/objects.h"
 #include "korv/pi/pi.h"
@@ -35,6 +36,7 @@
 
 namespace {
 
+enum { RW_IS_REPORT = 23 };
 enum { LAID_OUT_STATE = 3, DESIGN_CELL_W = 44, DESIGN_CELL_H = 45, AP_GAP = 43 };
 enum : uint32_t { SCREEN_DESIGN = 0x8000 };
 constexpr int EDGE_TOP = 0x100, EDGE_BOTTOM = 0x200, KIND_HLINE = LI_HLINE, KIND_VLINE = LI_VLINE;
@@ -322,10 +324,14 @@ void window_size(PI_SCREEN *ps, bool first, const int canvas[2], int window[2])
         PI_XY_REQ client{ps, 0, 0};
         if (pi_platform(PO_CLIENT_SIZE, 0, &client) == 0) {
             int now[2] = {client.x, client.y};
+            /* a splitter's pane is as large as the splitter makes it */
+            bool pane = ext_block_find(s->h.extensions, EXT_SPLITTER_PANE) != nullptr;
             for (int ax = 0; ax < 2; ++ax) {
                 if (window[ax] < now[ax] && window[ax] < canvas[ax])
                     window[ax] = canvas[ax];
                 if (now[ax] != 0 && now[ax] < canvas[ax])
+                    window[ax] = now[ax];
+                if (pane)
                     window[ax] = now[ax];
             }
         }
@@ -374,6 +380,13 @@ void apply_pixels(Context &c)
     }
 }
 
+/* The screen carries a report structure: the report writer lays it out. */
+bool report_owned(SCREEN_REC *s)
+{
+    auto hook = hook_cells().report_writer_hook;
+    return hook && hook(RW_IS_REPORT, 0, s) != 0;
+}
+
 } // namespace
 
 int sm_pi_screen_layout(PI_SCREEN *ps)
@@ -418,7 +431,7 @@ int sm_pi_screen_layout(PI_SCREEN *ps)
     int answer = 0;
     bool applied = false, changed = false;
     try {
-        if (!((ps->flags & PS_LAID_OUT) && !c.first)) {
+        if (!((ps->flags & PS_LAID_OUT) && !c.first) && !report_owned(s)) {
             for (int i = 0; i < s->field_count; ++i) {
                 FIELD_REC *f = s->fields[i];
                 if (f && f->widget && f == &f->widget->elements[0])

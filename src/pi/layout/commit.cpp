@@ -11,11 +11,14 @@
 #include <string>
 
 #include "area.h"
+#include "follow.h"
+#include "frameinset.h"
 #include "groupacc.h"
 #include "korv/model/addin.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "length.h"
+#include "piframe.h"
 #include "pigroup.h"
 #include "pirecords.h"
 #include "piscreen.h"
@@ -38,6 +41,25 @@ enum {
 enum { GEOMETRY_END = 1 };
 
 int16_t s16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+/* The union of rectangles, end exclusive. */
+struct Span {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    void add(int x, int y, int w, int h)
+    {
+        if (w <= 0 || h <= 0)
+            return;
+        if (empty()) {
+            *this = Span{x, y, x + w, y + h};
+            return;
+        }
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + w);
+        y1 = std::max(y1, y + h);
+    }
+};
 
 void put(EXT_BLOCK **chain, int code, int value)
 {
@@ -62,12 +84,24 @@ void commit_widget(PI_SCREEN *ps, PI_WIDGET *pw)
     int count = shared ? 1 : w->elem_count;
     bool across = w->elem_count > 1 && w->elements[1].row == w->elements[0].row;
     int x = pw->x, y = pw->y, widest = 0, tallest = 0;
+    /* the frame stands around the elements, as far out as its inset and
+       first length */
+    int dx = 0, dy = 0;
+    if (pw->frame) {
+        pi_frame_allowance(&pw->elements[0], false, &dx, &dy);
+        PI_XY_REQ at{pw->frame, s16(x - dx), s16(y - dy)};
+        if (pi_platform(PO_FRAME_PLACE, 0, &at) != 0)
+            return;
+    }
+    Span all;
     for (int i = 0; i < count; ++i) {
         PI_ELEMENT *e = &pw->elements[i];
         if (!e->field || e->kind == PK_NO_WINDOW)
             continue;
         PI_SIZE_REQ size{e, 0, 0};
         bool sized = pi_platform(PO_ELEMENT_SIZE, 0, &size) == 0;
+        if (sized)
+            all.add(x, y, size.width, size.height);
         PI_XY_REQ at{e, 0, 0};
         if (pi_platform(PO_ELEMENT_POSITION, 0, &at) != 0 || at.x != x || at.y != y) {
             PI_XY_REQ to{e, s16(x), s16(y)};
@@ -81,6 +115,11 @@ void commit_widget(PI_SCREEN *ps, PI_WIDGET *pw)
             x += size.width + pw->spacing;
         else
             y += size.height + pw->spacing;
+    }
+    if (pw->frame && !all.empty()) {
+        PI_AREA_RECT_REQ around{pw->frame, s16(all.x0 - dx), s16(all.y0 - dy), s16(all.x1 - all.x0 + 2 * dx),
+                                s16(all.y1 - all.y0 + 2 * dy)};
+        pi_platform(PO_FRAME_RECT_SET, 0, &around);
     }
     EXT_BLOCK **chain = &w->h.extensions;
     put(chain, AP_WIDTH_PIXELS, widest);

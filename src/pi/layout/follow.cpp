@@ -9,6 +9,7 @@
 #include "follow.h"
 
 #include "focus.h"
+#include "frameinset.h"
 #include "geometry.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
@@ -64,6 +65,14 @@ bool target_of(PI_SCREEN *ps, SCREEN_REC *s, const int canvas[2], const int clie
             *r = Rect{{cell.x, cell.y}, {cell.x + cell.width, cell.y + cell.height}};
             return r->end[0] > 0 && r->end[1] > 0;
         }
+        /* the frame around it comes into view too where both fit */
+        int inset[2];
+        pi_frame_inset(e, &inset[0], &inset[1]);
+        for (int k : {0, 1})
+            if (element.end[k] - element.start[k] + 2 * inset[k] <= client[k]) {
+                element.start[k] -= inset[k];
+                element.end[k] += inset[k];
+            }
         /* an element larger than the client shows the caret's part of it */
         PI_AREA_RECT_REQ caret{e, 0, 0, 0, 0};
         bool have_caret = false;

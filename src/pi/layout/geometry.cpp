@@ -11,6 +11,7 @@
 
 #include "area.h"
 #include "commit.h"
+#include "korv/display/display.h"
 #include "korv/platformops.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -129,6 +130,10 @@ void sm_pi_screen_viewport_update(PI_SCREEN *ps)
     SCREEN_REC *s = ps->screen;
     XY frame = ask(ps, PO_FRAME_OFFSET, 0);
     XY at = ask(ps, PO_WINDOW_POSITION, 1);
+    /* a bordered screen's window keeps its place unless the platform lets
+       it scroll */
+    if ((s->border_style & BORDER_ON) && pi_platform(PO_SCREEN_MAY_SCROLL, 0, ps) == 0)
+        return;
     PI_SCREEN_VIEW v = pi_screen_view(s);
     int cw = std::max<int>(ps->cell_width, 1), ch = std::max<int>(ps->cell_height, 1);
     int x = std::max(at.x, frame.x), y = std::max(at.y, frame.y);

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "area.h"
+#include "frameinset.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "pigroup.h"
+#include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
 #include "workq.h"
@@ -30,8 +32,18 @@ void shown_bounds(PI_SCREEN *ps, int *right, int *bottom)
     SCREEN_REC *s = ps->screen;
     for (int i = 0; i < s->field_count; ++i) {
         FIELD_REC *f = s->fields[i];
-        if (f && f->widget && f == &f->widget->elements[0])
-            take(f->widget);
+        PI_ELEMENT *e = f ? sm_pi_element_of_field(f) : nullptr;
+        if (!e || !e->field || e->kind == PK_NO_WINDOW)
+            continue;
+        PI_SIZE_REQ size{e, 0, 0};
+        PI_XY_REQ at{e, 0, 0};
+        if (pi_platform(PO_ELEMENT_SIZE, 0, &size) != 0 || pi_platform(PO_ELEMENT_POSITION, 0, &at) != 0)
+            continue;
+        /* the frame around the element takes room on both sides */
+        int fx = 0, fy = 0;
+        pi_frame_allowance(e, true, &fx, &fy);
+        r = std::max(r, at.x + size.width + 2 * fx);
+        b = std::max(b, at.y + size.height + 2 * fy);
     }
     for (REGION_REC *g = s->regions; g; g = g->next)
         take(g);

@@ -305,6 +305,8 @@ void sm_pi_screen_realize(PI_SCREEN *ps)
     pi_platform(PO_TAB_ORDER, 0, s);
     ps->flags |= PS_WINDOW;
     sm_pi_screen_menu_setup(ps);
+    if (auto hook = model().screen_hook)
+        hook(SCREEN_HOOK_BUILT, 0, ps);
 }
 
 void sm_pi_screen_sync(PI_SCREEN *ps)

@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "geometry.h"
 #include "message.h"
@@ -75,8 +76,11 @@ bool run(int kind, PI_WORK *item)
             sm_pi_menus_install(s);
         return true;
     case WK_GEOMETRY:
-        if (has_window(s))
-            sm_pi_geometry_work(s, static_cast<PI_GEOMETRY_REQ *>(item->data));
+        if (!has_window(s))
+            return true;
+        if (auto hook = model().screen_hook)
+            hook(SCREEN_HOOK_GEOMETRY, 0, s);
+        sm_pi_geometry_work(s, static_cast<PI_GEOMETRY_REQ *>(item->data));
         return true;
     case WK_SHRINK:
         if (has_window(s) && item->data)

@@ -6,6 +6,7 @@
 #include "korv/display/display.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/addin.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
@@ -312,6 +313,77 @@ TEST_F(Layout, ASplitterPaneTakesTheClientAreaAsItsWindow)
         ASSERT_FALSE(window.empty());
         EXPECT_EQ(window.back(), k.window);
     }
+}
+
+TEST_F(Layout, ContainersAreLaidOutInTheirOwnAreasInsideOut)
+{
+    BOX_REC *outer = b.box(1, 1, 10, 30);
+    BOX_REC *inner = b.box(2, 2, 6, 15);
+    WIDGET_REC *grown = b.widget(3, 3, 5, "grown");
+    WIDGET_REC *below = b.widget(5, 3, 5, "below");
+    WIDGET_REC *beside = b.widget(3, 20, 5, "beside");
+    WIDGET_REC *outside = b.widget(3, 33, 5, "outside");
+    natural[grown] = 200;
+    open();
+    EXPECT_EQ(layout(), 1);
+    PI_GROUP *o = sm_pi_group_of(outer), *i = sm_pi_group_of(inner);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(pw(below)->x, pw(grown)->x) << "aligned inside the inner box";
+    EXPECT_LT(i->left, pw(grown)->x);
+    EXPECT_GE(i->right, pw(grown)->x + 200) << "the inner box holds what grew in it";
+    EXPECT_GT(pw(beside)->x, i->right) << "the inner box pushes what stands beside it";
+    EXPECT_LT(o->left, i->left);
+    EXPECT_GE(o->right, pw(beside)->x + 40) << "the outer box holds both";
+    EXPECT_GT(pw(outside)->x, o->right) << "and pushes what stands outside it";
+    EXPECT_EQ(o->layout, nullptr) << "a container's context lives only while the layout runs";
+    EXPECT_EQ(i->layout, nullptr);
+}
+
+struct CellPassCase {
+    bool design;
+    bool moved_by_platform;
+    int running; /* the report writer's run flag */
+    bool follows;
+};
+
+TEST_F(Layout, ARelayoutWritesTheCharacterLayoutBack)
+{
+    WIDGET_REC *a = b.widget(2, 3, 5, "a");
+    WIDGET_REC *c = b.widget(2, 12, 5, "c");
+    open();
+    HookCells kept = hook_cells();
+    static int running;
+    hook_cells().report_run_flag = &running;
+    const CellPassCase cases[] = {
+        {false, false, 0, false}, /* a run-time screen keeps its character layout */
+        {false, true, 0, true},   /* unless the platform moved the widget */
+        {false, true, 1, false},  /* not while a report runs */
+        {true, false, 1, true},   /* a screen being designed follows its pixels */
+    };
+    for (const CellPassCase &k : cases) {
+        SCOPED_TRACE(k.design * 100 + k.moved_by_platform * 10 + k.running);
+        ASSERT_EQ(widget_field_modify(c, FD_COLM, 12), 0);
+        s->layout_mode = 0;
+        ps()->flags &= ~PS_LAID_OUT;
+        layout();
+        ASSERT_EQ(pw(c)->x, 12 * 8);
+        s->flags = k.design ? s->flags | 0x8000 : s->flags & ~0x8000u;
+        running = k.running;
+        /* the platform put the widget 10 cells further */
+        pw(c)->x = static_cast<int16_t>(22 * 8);
+        if (k.moved_by_platform)
+            pw(c)->flags |= PW_GEOMETRY_CHANGED;
+        layout();
+        EXPECT_EQ(c->elements[0].column, k.follows ? 22 : 12);
+        EXPECT_EQ(a->elements[0].column, 3) << "what did not move keeps its place";
+        if (k.moved_by_platform && k.follows) {
+            EXPECT_FALSE(pw(c)->flags & PW_GEOMETRY_CHANGED) << "used once";
+        }
+        pw(c)->flags &= ~PW_GEOMETRY_CHANGED;
+        s->flags &= ~0x8000u;
+    }
+    hook_cells() = kept;
 }
 
 } // namespace

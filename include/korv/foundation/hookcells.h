@@ -25,6 +25,8 @@ struct HookCells {
     middleware_hook_fn middleware_hook = nullptr;
     xa_hook_fn xa_hook = nullptr;
     report_writer_hook_fn report_writer_hook = nullptr;
+    /* The report writer's run flag, non-zero while a report runs. */
+    const int *report_run_flag = nullptr;
     splitter_hook_fn splitter_hook = nullptr;
 };
 

@@ -57,6 +57,7 @@ enum {
     PW_SELECTION_ITERATOR = 32,
     PW_GRID = 64,
     PW_VISIBLE_RANGE = 128,
+    PW_GEOMETRY_CHANGED = 256, /* the platform changed its geometry: the character layout follows */
 };
 
 struct PI_WIDGET {

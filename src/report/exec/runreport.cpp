@@ -262,6 +262,8 @@ int sm_rw_run_text(int mode, const char *text, int select)
     return answer;
 }
 
+const int *sm_rw_run_flag() { return &run_state().running; }
+
 int sm_rw_run_text_mode5(const char *text) { return sm_rw_run_text(RW_MODE_STATEMENT, text, 0); }
 int sm_rw_run_text_dialog(const char *text) { return sm_rw_run_text(RW_MODE_DIALOG, text, 1); }
 

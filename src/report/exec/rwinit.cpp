@@ -176,6 +176,7 @@ extern "C" int sm_rw_init(void)
         init_state().library = library;
     }
     hook_cells().report_writer_hook = sm_rw_event_hook;
+    hook_cells().report_run_flag = sm_rw_run_flag();
     sm_rw_wizard_install();
     sm_rw_props_register();
     sm_rw_drivers_register();

@@ -386,4 +386,20 @@ TEST_F(Layout, ARelayoutWritesTheCharacterLayoutBack)
     hook_cells() = kept;
 }
 
+TEST_F(Layout, AnObjectKeepingItsImageSizeIsWrittenBackInTheCellsItCovers)
+{
+    WIDGET_REC *picture = b.widget(2, 3, 5, "picture");
+    WIDGET_REC *text = b.widget(6, 3, 5, "text");
+    ASSERT_EQ(addin_prop_set(&picture->h.extensions, 128 + 31, 1, nullptr), 0);
+    natural[picture] = 84; /* 10.5 cells across, 16 down */
+    open();
+    layout();
+    s->flags |= 0x8000;
+    layout();
+    s->flags &= ~0x8000u;
+    EXPECT_STREQ(addin_prop_get(&picture->h.extensions, 69, nullptr), "11") << "rounded to the nearest cell";
+    EXPECT_STREQ(addin_prop_get(&picture->h.extensions, 68, nullptr), "1");
+    EXPECT_EQ(addin_prop_get(&text->h.extensions, 69, nullptr), nullptr) << "a text keeps its length";
+}
+
 } // namespace

@@ -48,6 +48,7 @@ namespace {
 enum { RW_IS_REPORT = 23 };
 enum { LAID_OUT_STATE = 3, DESIGN_CELL_W = 44, DESIGN_CELL_H = 45, AP_GAP = 43 };
 enum { CELL_LIMIT = 254, HIDDEN_NO_ALLOWANCE = 2 };
+enum { KEEP_IMAGE_SIZE = 128 + 31, AP_HEIGHT_CELLS = 68, AP_WIDTH_CELLS = 69 };
 enum : uint32_t { SCREEN_DESIGN = 0x8000 };
 constexpr int EDGE_TOP = 0x100, EDGE_BOTTOM = 0x200, KIND_HLINE = LI_HLINE, KIND_VLINE = LI_VLINE;
 
@@ -123,6 +124,17 @@ void add(Run &r, int kind, void *object, int x, int y, int w, int h, int ww, int
 
 bool is_edge(const LAYOUT_ITEM &it) { return (it.kind & LI_EDGE_MASK) != 0; }
 
+/* The object keeps the size of its picture rather than its text's. */
+bool keeps_image_size(void *object)
+{
+    int set = 0;
+    addin_prop_get(obj_ext_chain(object), KEEP_IMAGE_SIZE, &set);
+    return set > 0;
+}
+
+/* A designed pixel extent in whole cells, rounded, at least 1. */
+int rounded_cells(int pixels, int cell) { return std::max((pixels + std::max(cell, 1) / 2) / std::max(cell, 1), 1); }
+
 void collect_widget(Run &r, PI_WIDGET *pw)
 {
     WIDGET_REC *w = pw->widget;
@@ -169,6 +181,10 @@ void collect_widget(Run &r, PI_WIDGET *pw)
         dw = ew > 0 ? (across ? count * (ew + pw->spacing) - pw->spacing : ew) : (r.cells ? ww * r.source[0] : ww);
         dh = eh > 0 ? (across ? eh : count * (eh + pw->spacing) - pw->spacing) : (r.cells ? wh * r.source[1] : wh);
     }
+    if (r.cells && keeps_image_size(w)) {
+        ww = rounded_cells(dw, r.source[0]);
+        wh = rounded_cells(dh, r.source[1]);
+    }
     int flags = obj_hidden_state_set(w, -1) == 2 ? LI_HIDDEN_INACTIVE : 0;
     add(r, LI_WIDGET, w, x, y, dw, dh, ww, wh, pw->horizontal_anchor, pw->vertical_anchor, flags);
 }
@@ -214,6 +230,10 @@ void collect_label(Run &r, PI_LABEL *l)
     int w = r.first ? g->length * r.source[0] : l->width;
     int h = r.first ? r.source[1] : l->height;
     int ww = r.cells ? g->length : size.x, wh = r.cells ? 1 : size.y;
+    if (r.cells && keeps_image_size(g)) {
+        ww = rounded_cells(w, r.source[0]);
+        wh = rounded_cells(h, r.source[1]);
+    }
     add(r, LI_LABEL, g, x, y, w, h, ww, wh, l->horizontal_anchor, l->vertical_anchor);
 }
 
@@ -702,6 +722,11 @@ bool apply_cells(const Run &r, Context &c, int base_x, int base_y)
             i += 3;
         }
         CellBox b = cell_box(x, y, w, h);
+        if (r.design && it.kind != LI_LABEL && keeps_image_size(it.object)) {
+            std::string lines = std::to_string(b.lines), columns = std::to_string(b.columns);
+            addin_prop_set(obj_ext_chain(it.object), AP_HEIGHT_CELLS, 0, lines.data());
+            addin_prop_set(obj_ext_chain(it.object), AP_WIDTH_CELLS, 0, columns.data());
+        }
         if (it.kind == LI_WIDGET) {
             if (PI_WIDGET *pw = sm_pi_widget_of(static_cast<WIDGET_REC *>(it.object)))
                 moved = widget_to_cells(r, pw, b) || moved;

@@ -80,6 +80,8 @@ class Commit : public PiTest {
         sm_pi_flush();
         platform->always(PO_HAS_WINDOW, 1);
         platform->clear();
+        moved.clear();
+        placed.clear();
     }
     void TearDown() override
     {

@@ -188,6 +188,7 @@ TEST_F(Layout, TheWindowShowsTheViewportsPartOfTheCanvas)
     s->vp_bottom = 23;
     s->vp_left = 0;
     s->vp_right = 19;
+    window.clear(); /* the opening's geometry work */
     layout();
     EXPECT_EQ(window, (std::vector<std::pair<int, int>>{{160, 384}})) << "20 of 40 columns";
     EXPECT_STREQ(addin_prop_get(&s->h.extensions, 24, nullptr), "20.00");

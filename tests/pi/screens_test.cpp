@@ -119,11 +119,15 @@ TEST_F(Screens, BuildingMakesTheWindowAndItsWidgetsInOneBatch)
     EXPECT_TRUE(ps->flags & PS_WINDOW);
     EXPECT_EQ(ps->cell_width, 8);
     EXPECT_EQ(ps->cell_height, 16);
-    EXPECT_EQ(platform->operations(),
-              (std::vector<int>{PO_SCREEN_WINDOW, PO_SCREEN_CELL, PO_BATCH, PO_WIDGET_RECORD, PO_LENGTH_TO_PIXELS,
-                                PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_WIDGET_RECORD, PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW,
-                                PO_HAS_WINDOW /* the layout, last in the batch */, PO_BATCH,
-                                PO_TAB_ORDER, PO_SCREEN_SHOW}));
+    std::vector<int> ops = platform->operations();
+    std::vector<int> built{PO_SCREEN_WINDOW, PO_SCREEN_CELL, PO_BATCH, PO_WIDGET_RECORD, PO_LENGTH_TO_PIXELS,
+                           PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW, PO_WIDGET_RECORD, PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW,
+                           PO_HAS_WINDOW /* the layout, last in the batch */, PO_BATCH, PO_TAB_ORDER};
+    ASSERT_GT(ops.size(), built.size());
+    EXPECT_EQ(std::vector<int>(ops.begin(), ops.begin() + static_cast<long>(built.size())), built);
+    auto placed = std::find(ops.begin() + static_cast<long>(built.size()), ops.end(), PO_WINDOW_MOVE);
+    EXPECT_NE(placed, ops.end()) << "the window is placed after the build";
+    EXPECT_EQ(ops.back(), PO_SCREEN_SHOW) << "and shown last";
     EXPECT_EQ(platform->values(PO_BATCH), (std::vector<int>{1, 0}));
     EXPECT_EQ(platform->values(PO_LENGTH_TO_PIXELS), std::vector<int>{AXIS_VERTICAL})
         << "the list's elements stand on consecutive lines: no lines between them, in characters";
@@ -252,8 +256,13 @@ TEST_F(Screens, WorkRunsKindByKind)
     sm_pi_flush();
     for (const auto &c : platform->calls)
         seen.emplace_back(c.operation, c.data);
-    EXPECT_EQ(platform->operations(), (std::vector<int>{PO_SCREEN_DETACH, PO_BATCH, PO_BATCH, PO_SCREEN_SHOW,
-                                                        PO_SCREEN_CLOSE}));
+    std::vector<int> ops;
+    for (int op : platform->operations())
+        if (op == PO_SCREEN_DETACH || op == PO_BATCH || op == PO_WINDOW_MOVE || op == PO_SCREEN_SHOW ||
+            op == PO_SCREEN_CLOSE)
+            ops.push_back(op);
+    EXPECT_EQ(ops, (std::vector<int>{PO_SCREEN_DETACH, PO_BATCH, PO_BATCH, PO_WINDOW_MOVE /* reopening: geometry */,
+                                     PO_SCREEN_SHOW, PO_SCREEN_CLOSE}));
     EXPECT_EQ(platform->values(PO_SCREEN_CLOSE), std::vector<int>{2}) << "closed by the screen's id";
     (void)p2;
     hook(WSR_SCREEN_CLOSE, 0, s1);

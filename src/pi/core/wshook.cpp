@@ -195,6 +195,7 @@ int dispatch(int code, int value, void *data)
     case WSR_MENU_POPUP: return sm_pi_menu_select();
     case WSR_MENU_OPENER_GONE: return sm_pi_menu_object_gone(static_cast<MENU_INSTANCE *>(data));
     case WSR_TOOLBAR_DISPLAY: return sm_pi_toolbar_want(value);
+    case WSR_GEOMETRY: return sm_pi_screen_scroll_request(static_cast<const PI_VIEWPORT *>(data));
     case WSR_FOLLOW_CURSOR: return sm_pi_follow_cursor_request(static_cast<const PI_VIEWPORT *>(data));
     case WSR_WINDOW_STATE_GET: return sm_pi_window_state_get(static_cast<WINDOW_STATE *>(data));
     case WSR_WINDOW_STATE_SET: return sm_pi_window_state_set(static_cast<const WINDOW_STATE *>(data));

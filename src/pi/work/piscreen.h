@@ -14,6 +14,8 @@
 #include "statusline.h"
 #include "viewport.h"
 
+struct PI_VIEWPORT;
+
 /* A singly linked list of objects waiting for work. */
 struct PI_LIST_NODE {
     void *object;
@@ -100,6 +102,15 @@ bool pi_list_contains(PI_LIST_NODE *head, void *object);
 void pi_list_remove(PI_LIST_NODE **head, void *object);
 void *pi_list_pop(PI_LIST_NODE **head);
 
+/* Bits of the window style word the platform opens a window with. */
+enum { PSTY_MAXIMISED = 4, PSTY_MINIMISED = 8 };
+
+/* 0, or -2 without a record (the word is then untouched). */
+int sm_pi_screen_style(int32_t *word, PI_SCREEN *ps);
+int sm_pi_screen_style_bit2(PI_SCREEN *ps);
+int sm_pi_screen_style_bit3(PI_SCREEN *ps);
+int sm_pi_screen_style_bit9_clear(PI_SCREEN *ps);
+
 /* Requests of the window-system hook about screens. */
 int sm_pi_screen_open(SCREEN_REC *screen);
 int sm_pi_screen_close(SCREEN_REC *screen, int keep);
@@ -108,6 +119,11 @@ int sm_pi_screen_hide_request(SCREEN_REC *screen);
 int sm_pi_screen_show_request(SCREEN_REC *screen);
 int sm_pi_screen_keep_hidden(SCREEN_REC *screen, int keep);
 int sm_pi_screen_repaint_request(SCREEN_REC *screen);
+/* Request 770: the screen's geometry work queued with the viewport. 0. */
+int sm_pi_screen_scroll_request(const PI_VIEWPORT *viewport);
+/* The screen's geometry work queued with a copy of the viewport; 0, or
+   -1 out of memory. */
+int pi_geometry_request(PI_SCREEN *ps, const PI_VIEWPORT &viewport);
 int sm_pi_screen_mark_dirty(void *object);
 int sm_pi_one_shot_flag(int value, void *screen);
 int sm_pi_one_shot_flag2();

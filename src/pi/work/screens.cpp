@@ -5,7 +5,10 @@
  */
 #include <cstring>
 
+#include "focus.h"
+#include "follow.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
 #include "arealayout.h"
@@ -14,6 +17,7 @@
 #include "pigroup.h"
 #include "piscreen.h"
 #include "pirecords.h"
+#include "lookup.h"
 #include "pistate.h"
 #include "screenmarks.h"
 #include "statusline.h"
@@ -21,7 +25,30 @@
 
 namespace {
 
-enum : uint32_t { SCREEN_NO_PLATFORM = 1u << 28 };
+enum : uint32_t { SCREEN_NO_PLATFORM = 1u << 28, SCREEN_DIALOG = 0x20000 };
+/* An extension block that keeps a screen out of the dialog decision. */
+enum { EXT_NOT_DIALOG = 31 };
+/* A viewport not known yet: the geometry work sizes the whole window. */
+enum { VIEWPORT_UNKNOWN = 255 };
+
+/* A screen stacked on a dialog window, or on any window when stacked
+   windows open as dialogs, becomes a dialog itself; a dialog leaves its
+   sibling run. */
+void dialog_decide(PI_SCREEN *ps)
+{
+    SCREEN_REC *s = ps->screen;
+    if (!sm_pi_screen_is_dialog_window(ps)) {
+        SCREEN_REC *next = sm_pi_display_next(s);
+        PI_SCREEN *below = sm_pi_screen_of_screen(next);
+        if (below &&
+            (sm_pi_screen_is_dialog_window(below) || (pi_state().options.flags & PIO_STACKED_DIALOGS)) &&
+            !(ps->flags & PS_OPENED_INACTIVE) && !sm_pi_screens_are_siblings(s, next) &&
+            !pi_chain_find(s->h.extensions, EXT_NOT_DIALOG))
+            s->flags |= SCREEN_DIALOG;
+    }
+    if (sm_pi_screen_is_dialog_window(ps))
+        sm_pi_screen_leave_siblings(s, 1);
+}
 
 /* The PI_SCREEN of the screen that owns an object. */
 PI_SCREEN *screen_record_of_owner(void *object)
@@ -128,7 +155,7 @@ PI_SCREEN *sm_pi_screen_of_screen(SCREEN_REC *screen)
 int sm_pi_screen_is_dialog_window(const PI_SCREEN *ps)
 {
     /* the screen flags that mark a window shown as a dialog, and the editor */
-    enum : uint32_t { SCREEN_DIALOG = 0x20000, SCREEN_IN_EDITOR = 0x8000 };
+    enum : uint32_t { SCREEN_IN_EDITOR = 0x8000 };
     const SCREEN_REC *s = ps ? ps->screen : nullptr;
     return s && (s->flags & SCREEN_DIALOG) && !(s->flags & SCREEN_IN_EDITOR) && !(ps->flags & PS_OPENED_INACTIVE) ? 1
                                                                                                               : 0;
@@ -183,8 +210,12 @@ int sm_pi_screen_open(SCREEN_REC *screen)
     PI_SCREEN *ps = sm_pi_screen_of_screen(screen);
     if (!ps && !(ps = sm_pi_screen_new(screen)))
         return -1;
-    if (!(ps->flags & PS_KEPT))
+    if (!(ps->flags & PS_KEPT)) {
+        pi_geometry_request(ps, PI_VIEWPORT{screen, VIEWPORT_UNKNOWN, VIEWPORT_UNKNOWN, VIEWPORT_UNKNOWN,
+                                            VIEWPORT_UNKNOWN});
+        sm_pi_focus_sync_needed();
         sm_pi_screen_queue_work(ps, WK_BUILD);
+    }
     sm_pi_screen_show_request(screen);
     return 0;
 }
@@ -209,6 +240,7 @@ int sm_pi_screen_close(SCREEN_REC *screen, int keep)
     pi_chain_unlink(&screen->h.extensions, &ps->head);
     ps->screen = nullptr;
     ps->flags |= PS_CLOSED;
+    sm_pi_focus_sync_needed();
     return 0;
 }
 
@@ -288,6 +320,8 @@ int sm_pi_one_shot_flag2()
 void sm_pi_screen_realize(PI_SCREEN *ps)
 {
     SCREEN_REC *s = ps->screen;
+    if (s)
+        dialog_decide(ps);
     int answer = pi_platform(PO_SCREEN_WINDOW, 0, ps);
     pi_screen_cell_size(ps);
     if (answer != 0 || !s)

@@ -117,6 +117,27 @@ TEST_F(Attrs, ColonReferencesTakeTheirFieldsValues)
     sm_pi_attrs_free(a);
 }
 
+TEST_F(Attrs, ColonReferencesOfAnotherScreenReadThatScreensFields)
+{
+    ScreenBuilder current, other;
+    WIDGET_REC *size_here = current.widget(2, 0, 6, "size");
+    std::memcpy(size_here->elements[0].text, "30p   ", 6);
+    WIDGET_REC *w = other.widget(1, 0, 5, "w");
+    WIDGET_REC *size = other.widget(2, 0, 6, "size");
+    std::memcpy(size->elements[0].text, "12p   ", 6);
+    model().current_screen = current.screen();
+    data_cells().ref_parse = read_name;
+    set(w, 14, ":size");
+    PI_ATTRS *a = sm_pi_attrs_new();
+    sm_pi_attrs_fill(a, &w->h.extensions, other.screen());
+    EXPECT_EQ(model().current_screen, current.screen()) << "the current screen comes back";
+    model().current_screen = nullptr;
+    data_cells().ref_parse = nullptr;
+    EXPECT_EQ(a->width.unit, LU_PIXELS);
+    EXPECT_FLOAT_EQ(a->width.value, 12) << "the widget's own screen";
+    sm_pi_attrs_free(a);
+}
+
 TEST(BorderStyle, NamesMapToStyles)
 {
     EXPECT_EQ(pi_border_style("default"), 11);

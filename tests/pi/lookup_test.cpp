@@ -3,6 +3,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/edits.h"
 #include "lookup.h"
 #include "pievents.h"
 #include "platform_screen.h"
@@ -136,6 +137,77 @@ TEST_F(Lookup, AScreenMadeCurrentForACallIsTakenBack)
     EXPECT_EQ(model().current_screen, s);
     sm_pi_fake_wselect_push(nullptr);
     EXPECT_EQ(model().current_screen, s) << "an empty stack changes nothing";
+}
+
+TEST_F(Lookup, AScreenIsFoundByItsNameCompletedAsAFileName)
+{
+    char main_name[] = "main.scr", pop_name[] = "popup";
+    s2->name = main_name;
+    s3->name = pop_name;
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_NAME, reinterpret_cast<intptr_t>("main")), s2);
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_NAME, reinterpret_cast<intptr_t>("popup.scr")), s3);
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_NAME, reinterpret_cast<intptr_t>("other")), nullptr);
+    EXPECT_EQ(sm_pi_screen_lookup(LOOKUP_NAME, 0), nullptr);
+    s2->name = nullptr;
+    s3->name = nullptr;
+}
+
+TEST_F(Lookup, TheCurrentFieldAndItsOccurrenceAreTheCurrentScreens)
+{
+    cursor_on(element(3));
+    EXPECT_EQ(sm_pi_screen_current_fieldno(s), element(3)->field_no);
+    EXPECT_EQ(sm_pi_screen_current_occurrence(s), 3);
+    EXPECT_EQ(sm_pi_screen_current_occurrence(s2), 0) << "not current";
+    EXPECT_EQ(sm_pi_screen_field(s, element(2)->field_no), element(2));
+    EXPECT_EQ(sm_pi_screen_field(s, 0), nullptr);
+    EXPECT_EQ(sm_pi_screen_field(s, s->field_count + 1), nullptr);
+    EXPECT_EQ(sm_pi_window_stack(), s);
+    EXPECT_EQ(sm_pi_stack_next(s), s2);
+    EXPECT_EQ(sm_pi_screen_id(s3), 22);
+    EXPECT_EQ(sm_pi_screen_id(nullptr), 0);
+}
+
+TEST_F(Lookup, FakeSelectionsNestAndComeBackInOrder)
+{
+    sm_pi_fake_wselect(s2);
+    EXPECT_EQ(model().current_screen, s2);
+    sm_pi_fake_wselect(s3);
+    EXPECT_EQ(model().current_screen, s3);
+    sm_pi_fake_wselect(nullptr);
+    EXPECT_EQ(model().current_screen, s2);
+    sm_pi_fake_wselect(nullptr);
+    EXPECT_EQ(model().current_screen, s);
+}
+
+TEST_F(Lookup, PoppingAnEmptySelectionChangesNothing)
+{
+    sm_pi_fake_wselect(nullptr);
+    EXPECT_EQ(model().current_screen, s);
+    sm_pi_fake_wselect(s3);
+    sm_pi_fake_wselect(nullptr);
+    sm_pi_fake_wselect(nullptr);
+    EXPECT_EQ(model().current_screen, s);
+}
+
+TEST_F(Lookup, RegionsAndFieldGroupsAreReadForThePlatform)
+{
+    REGION_REC *first = b.region(20, 4, "Total");
+    b.region(21, 4, "Sum");
+    REGION_REC *one = sm_pi_screen_first_region(s);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(sm_pi_region_next(one), nullptr);
+    EXPECT_EQ(sm_pi_region_next(sm_pi_region_next(one)), nullptr);
+    EXPECT_EQ(sm_pi_screen_region_count(s), 2);
+    int line = -1, column = -1;
+    EXPECT_EQ(sm_pi_region_position(first, &line, &column), 5);
+    EXPECT_EQ(line, 20);
+    EXPECT_EQ(column, 4);
+    EXPECT_EQ(sm_pi_region_size_to_contents(first), 0);
+    edit_put_text(&first->h.extensions, 102, "1");
+    EXPECT_EQ(sm_pi_region_size_to_contents(first), 1);
+    edit_put_text(&first->h.extensions, 102, "0");
+    EXPECT_EQ(sm_pi_region_size_to_contents(first), 0);
+    EXPECT_EQ(sm_pi_screen_region_count(nullptr), 0);
 }
 
 } // namespace

@@ -337,13 +337,14 @@ static void screen_resolve(SCREEN_REC *s)
     uint32_t border = edits_applied(s->border_attribute, screen_spec, s, NB_FOREGROUND_BORDER, NB_BACKGROUND_BORDER);
     if (border & B_INHERITED)
         border = take_bg(border, back);
-    ws(WSR_SCREEN_COLOURS, 0, s);
     uint32_t fresh = back | (s->attribute & KEEP_BIT);
     if (fresh != s->attribute || border != s->border_attribute) {
         s->attribute = fresh;
         s->border_attribute = border;
         s->flags |= SF_REDRAWN;
     }
+    /* told after the store: the platform reads the new colours */
+    ws(WSR_SCREEN_COLOURS, 0, s);
 }
 
 static void repaint(SCREEN_REC *s, int row, int left, int right)
@@ -366,12 +367,12 @@ void screen_attrs_invalidate(SCREEN_REC *s)
         } else if (!(b->box_flags & 0xC000)) {
             s->flags |= SF_OWN_BOX;
         }
-        ws(WSR_GROUP_COLOURS, 0, b);
         if (a != b->attribute) {
             b->attribute = a;
             for (int row = b->top; row <= b->bottom; ++row)
                 repaint(s, row, b->left, b->right);
         }
+        ws(WSR_GROUP_COLOURS, 0, b);
     }
     for (int f = 0; f < s->field_count; ++f) {
         FIELD_REC *e = s->fields[f];
@@ -389,10 +390,10 @@ void screen_attrs_invalidate(SCREEN_REC *s)
             BOX_REC *outer = group_container_of(r, s);
             a = take_bg(a, outer ? outer->attribute : s->attribute);
         }
-        ws(WSR_LABEL_TEXT, 0, r);
         if (a != r->attribute) {
             r->attribute = static_cast<uint16_t>(a);
             repaint(s, r->row, r->column, r->column + r->length - 1);
         }
+        ws(WSR_LABEL_TEXT, 0, r);
     }
 }

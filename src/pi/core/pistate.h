@@ -20,6 +20,7 @@
 #include "workq.h"
 
 struct PI_POOL;
+struct COLOR_SPEC;
 struct KEY_LIST;
 
 /* The ring between the window system and the screen manager. */
@@ -165,6 +166,8 @@ struct PI_STATE {
     PI_MESSAGE message = {};              /* prepared or shown; its texts are the core's */
     PI_STATUS_SPAN status = {};           /* the status line shared by all windows */
     std::vector<SCREEN_REC *> selected_for_call; /* screens current before a temporary selection */
+    /* The colour comparison in force; null: the default one. */
+    int (*colour_compare)(COLOR_SPEC *kept, const COLOR_SPEC *fresh) = nullptr;
     bool open_inactive = false;   /* one-shot flag for the next new PI_SCREEN */
     bool second_one_shot = false; /* second one-shot flag for the next new PI_SCREEN */
     int32_t grid_line_width = 9999;  /* of grids without their own; 9999 the widest */

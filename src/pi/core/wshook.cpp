@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "area.h"
+#include "colorspec.h"
 #include "arealayout.h"
 #include "commit.h"
 #include "focus.h"
@@ -249,6 +250,7 @@ int dispatch(int code, int value, void *data)
     case WSR_RANGE: return sm_pi_update_queue_range(static_cast<FIELD_REC *>(data));
     case WSR_MESSAGE_SHOW: return sm_pi_message_prepare(static_cast<const MSGBOX_REQUEST *>(data));
     case WSR_MESSAGE_END: sm_pi_message_end(); return 0;
+    case WSR_SCREEN_COLOURS: return sm_pi_screen_colors_changed(static_cast<SCREEN_REC *>(data));
     case WSR_SCREEN_TITLE: return sm_pi_screen_title_changed(static_cast<SCREEN_REC *>(data));
     case WSR_WINDOW_STYLE: return sm_pi_screen_style_changed(static_cast<SCREEN_REC *>(data));
     case WSR_SCREEN_EXT91: return sm_pi_screen_ext91_changed(static_cast<SCREEN_REC *>(data));

@@ -11,6 +11,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/addin.h"
 #include "korv/model/colon.h"
+#include "lookup.h"
 #include "korv/model/edits.h"
 #include "pistate.h"
 
@@ -151,10 +152,12 @@ void sm_pi_attrs_free(PI_ATTRS *a)
     pi_free(a);
 }
 
-void sm_pi_attrs_fill(PI_ATTRS *a, EXT_BLOCK **chain)
+void sm_pi_attrs_fill(PI_ATTRS *a, EXT_BLOCK **chain, SCREEN_REC *screen)
 {
     if (!a || !chain)
         return;
+    if (screen)
+        sm_pi_fake_wselect(screen);
     edit_item *items = edits_list_find(chain);
     for (edit_item *it = items; it && *it; it += *it) {
         if (it[1] != (ED_ADDIN & 0xFF) || it[0] < HEADER)
@@ -172,4 +175,6 @@ void sm_pi_attrs_fill(PI_ATTRS *a, EXT_BLOCK **chain)
             if (row.code == code)
                 take(a, row, value);
     }
+    if (screen)
+        sm_pi_fake_wselect(nullptr);
 }

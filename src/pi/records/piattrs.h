@@ -11,6 +11,7 @@
 #include "length.h"
 
 struct EXT_BLOCK;
+struct SCREEN_REC;
 
 /* Flag bits of PI_ATTRS::flags. */
 enum {
@@ -43,7 +44,8 @@ struct PI_ATTRS {
 PI_ATTRS *sm_pi_attrs_new();
 void sm_pi_attrs_free(PI_ATTRS *attrs);
 /* Reads the add-in property edits of an object's chain into the record. */
-void sm_pi_attrs_fill(PI_ATTRS *attrs, EXT_BLOCK **chain);
+/* screen: the object's, made current while colon references expand. */
+void sm_pi_attrs_fill(PI_ATTRS *attrs, EXT_BLOCK **chain, SCREEN_REC *screen = nullptr);
 /* The border style of a name: "default" 11 ... "sunken" 26, any other 10. */
 int pi_border_style(const char *name);
 

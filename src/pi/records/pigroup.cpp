@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "colorspec.h"
 #include "groupacc.h"
 #include "korv/model/addin.h"
 #include "korv/model/containers.h"
@@ -136,7 +137,7 @@ void label_destroy(PI_LABEL *l, int keep)
     pi_platform(PO_LABEL_RECORD_FREE, keep, l);
     if (l->region)
         pi_chain_unlink(&l->region->h.extensions, &l->head);
-    pi_free(l->colours);
+    pi_color_spec_free(l->colours);
     pi_free(l);
 }
 
@@ -248,7 +249,7 @@ void group_destroy(PI_GROUP *g, int keep)
 {
     pi_platform(PO_GROUP_DESTROY, keep, g);
     pi_platform(PO_GROUP_RECORD_FREE, 0, g);
-    pi_free(g->colours);
+    pi_color_spec_free(g->colours);
     if (g->box)
         pi_chain_unlink(&g->box->h.extensions, &g->head);
     pi_free(g);
@@ -432,9 +433,14 @@ int label_mark(REGION_REC *region, int change)
 
 } // namespace
 
-/* The colour records are the COLOR_SPEC records' own; until they
-   compare, every colour request re-applies the label's colours. */
-int sm_pi_label_colors_request(REGION_REC *region) { return label_mark(region, PLC_COLOURS); }
+/* Colours the platform applied already are marked only when they changed. */
+int sm_pi_label_colors_request(REGION_REC *region)
+{
+    PI_LABEL *l = sm_pi_label_of(region);
+    if (l && l->colours && pi_label_colors_update(l) == 0)
+        return 0;
+    return label_mark(region, PLC_COLOURS);
+}
 
 int sm_pi_label_resize_request(REGION_REC *region) { return label_mark(region, PLC_ATTRIBUTES | PLC_SIZE); }
 
@@ -481,6 +487,10 @@ int sm_pi_group_mark_changed(BOX_REC *box, int mask)
     if ((box->box_flags & BX_CHART) && (mask & PGC_COLOURS))
         mask = (mask & ~PGC_COLOURS) | PGC_CHART_REDRAW_DATA;
     if ((mask & (PGC_CHART_REDRAW_DATA | PGC_CHART_REDRAW)) && (g->changes & mask))
+        return 0;
+    if ((mask & PGC_COLOURS) && g->colours && pi_group_colors_update(g) == 0)
+        mask &= ~PGC_COLOURS;
+    if (!mask)
         return 0;
     if (pi_list_push(&ps->groups_changed, box) != 0)
         return PI_NOMEM;

@@ -13,6 +13,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
+#include "colorspec.h"
 #include "length.h"
 #include "piattrs.h"
 #include "piframe.h"
@@ -268,6 +269,7 @@ void sm_pi_element_destroy(FIELD_REC *field)
     if (element->platform)
         pi_platform(PO_ELEMENT_RECORD_FREE, 0, element);
     PI_WIDGET *owner = element->widget;
+    pi_color_spec_free(element->colours);
     *element = PI_ELEMENT{};
     element->widget = owner;
 }

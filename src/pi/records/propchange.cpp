@@ -41,7 +41,7 @@ int remeasure(PI_WIDGET *pw)
     PI_ATTRS *a = sm_pi_attrs_new();
     if (!a)
         return PI_NOMEM;
-    sm_pi_attrs_fill(a, &pw->widget->h.extensions);
+    sm_pi_attrs_fill(a, &pw->widget->h.extensions, pw->widget->h.owner);
     pi_widget_take_over(pw, a);
     pi_widget_measure(pw, a);
     sm_pi_attrs_free(a);

@@ -56,7 +56,7 @@ void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int ask)
     PI_ATTRS *a = sm_pi_attrs_new();
     int grid_width = 0, grid_height = 0;
     if (a) {
-        sm_pi_attrs_fill(a, &s->h.extensions);
+        sm_pi_attrs_fill(a, &s->h.extensions, s);
         grid_width = grid_pixels(ps, a->grid_width, AXIS_HORIZONTAL);
         grid_height = grid_pixels(ps, a->grid_height, AXIS_VERTICAL);
         sm_pi_attrs_free(a);

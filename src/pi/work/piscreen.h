@@ -15,6 +15,7 @@
 #include "viewport.h"
 
 struct PI_VIEWPORT;
+struct COLOR_SPEC;
 
 /* A singly linked list of objects waiting for work. */
 struct PI_LIST_NODE {
@@ -82,6 +83,7 @@ struct PI_SCREEN {
     int16_t requested_height;
     int16_t margin_lead[2];    /* per axis: the smallest offset of the first layout's items */
     int16_t margin_trail[2];   /* and the smallest gap after them */
+    COLOR_SPEC *colours;       /* made when the platform first asks; null */
 };
 
 /* What platform 776 fills: the font's cell. */

@@ -118,6 +118,12 @@ void pi_screen_marks_send(PI_SCREEN *ps)
         else
             objects_rebuild(ps);
     }
+    if (ps->marks & PSM_COLOURS) {
+        ps->marks &= ~PSM_COLOURS;
+        pi_platform(PO_SCREEN_COLOURS, 0, ps);
+        if (ps->screen)
+            pi_platform(PO_SCREEN_REDRAW, 0, ps->screen);
+    }
     struct Send {
         int mark, operation;
     } constexpr order[] = {

@@ -12,6 +12,7 @@
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
 #include "arealayout.h"
+#include "colorspec.h"
 #include "piattrs.h"
 #include "piframe.h"
 #include "pigroup.h"
@@ -202,6 +203,7 @@ void sm_pi_screen_free(PI_SCREEN *ps)
     }
     sm_pi_drawn_destroy(ps, 1);
     pi_status_span_free(&ps->status);
+    pi_color_spec_free(ps->colours);
     pi_free(ps);
 }
 
@@ -366,7 +368,7 @@ int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_scre
         sm_pi_attrs_free(attrs);
         return PI_NOMEM;
     }
-    sm_pi_attrs_fill(attrs, &widget->h.extensions);
+    sm_pi_attrs_fill(attrs, &widget->h.extensions, widget->h.owner);
     pi_widget_take_over(pw, attrs);
     if (pw->kind != PK_NO_WINDOW) {
         int answer = pi_platform(PO_WIDGET_RECORD, 0, pw);

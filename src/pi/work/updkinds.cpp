@@ -17,6 +17,7 @@
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
+#include "colorspec.h"
 #include "displaytext.h"
 #include "pirecords.h"
 #include "piscreen.h"
@@ -123,8 +124,12 @@ void send_attr(PI_ELEMENT *e, PI_UPDATE *u)
         PI_CHECK_REQ r{e, occ};
         pi_platform(PO_SET_CHECK, sm_pi_occ_is_selected(e, occ), &r);
     }
-    if ((e->widget->flags & PW_GRID) && !u->first && cur != old)
-        pi_platform(PO_ATTR_APPLY, occ, e);
+    if ((e->widget->flags & PW_GRID) && !u->first) {
+        if (cur != old)
+            pi_platform(PO_ATTR_APPLY, occ, e);
+    } else if (e->colours && pi_element_colors_update(e) == 1) {
+        pi_platform(PO_ATTR_APPLY, 0, e);
+    }
 }
 
 void send_first_shown(PI_ELEMENT *e, int v)

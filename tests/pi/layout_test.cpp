@@ -247,7 +247,11 @@ TEST_F(Layout, TheScreenHookHearsTheWindowWasBuilt)
         return 0;
     };
     open();
-    EXPECT_EQ(g_screen_hook_heard, (std::vector<std::pair<int, void *>>{{SCREEN_HOOK_BUILT, ps()}}));
+    /* the open's own geometry work follows the build and is heard too */
+    ASSERT_FALSE(g_screen_hook_heard.empty());
+    EXPECT_EQ(g_screen_hook_heard.front(), (std::pair<int, void *>{SCREEN_HOOK_BUILT, ps()}));
+    for (size_t i = 1; i < g_screen_hook_heard.size(); ++i)
+        EXPECT_EQ(g_screen_hook_heard[i], (std::pair<int, void *>{SCREEN_HOOK_GEOMETRY, ps()})) << i;
 }
 
 struct ReportHookCase {

@@ -35,7 +35,7 @@
  * the top border of its window. "border": true
  * draws a border round the screen when it is a window. "keys" binds logical
  * keys by name ("EXIT", "SPGD", "APP3" ...) to control strings on the screen
- * (its key table: {"EXIT": "^leave"}). A box may have a "name". The screen's QPL text is "qpl" (a text or a list of lines) or
+ * (its key table: {"EXIT": "^leave"}). A box may have a "name" and may be a "chart" (add_chart). The screen's QPL text is "qpl" (a text or a list of lines) or
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
@@ -89,6 +89,7 @@
 #include <vector>
 
 #include "build.h"
+#include "chartdesc.h"
 #include "korv/executive/menus.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
@@ -613,6 +614,39 @@ struct ScreenGuard {
     }
 };
 
+/* A chart area: its "type" ("pie", "bar", "xy" or "high_low"), "title",
+   "values" (a source per series: a field's name or "=" and a list),
+   "labels" (the categories' source) and "legend" (a text per series). */
+void add_chart(BOX_REC *box, const json &c)
+{
+    chart_fields_init();
+    model().cells.chart_data_write = chart_desc_write;
+    model().cells.chart_release = chart_block_release;
+    box->box_flags |= BX_CHART;
+    if (chart_desc_read(box, nullptr, 0, 1) != 0)
+        fail("chart");
+    CHART_DESC *d = chart_desc_of(box);
+    const std::map<std::string, int> types = {{"pie", CT_PIE}, {"bar", CT_BAR}, {"xy", CT_XY}, {"high_low", CT_HIGH_LOW}};
+    auto type = types.find(c.value("type", std::string("bar")));
+    if (type == types.end())
+        fail("chart type");
+    d->chart_type = static_cast<int16_t>(type->second);
+    if (c.contains("title")) {
+        std::free(d->title);
+        d->title = strdup(c.at("title").get<std::string>().c_str());
+    }
+    int i = 0;
+    for (const json &v : c.value("values", json::array()))
+        if (text_vector_set(&d->value_source, i++, v.get<std::string>().c_str()) != 0)
+            fail("chart values");
+    i = 0;
+    for (const json &l : c.value("legend", json::array()))
+        if (text_vector_set(&d->legend, i++, l.get<std::string>().c_str()) != 0)
+            fail("chart legend");
+    if (c.contains("labels") && text_vector_set(&d->tick_label_source, 0, c.at("labels").get<std::string>().c_str()) != 0)
+        fail("chart labels");
+}
+
 SCREEN_REC *build(const json &d, const std::string &source)
 {
     SCREEN_REC *screen = screen_new(number(d, "lines"), number(d, "columns"));
@@ -629,6 +663,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
             fail("box_new");
         if (b.contains("name") && edit_put_text(obj_ext_chain(box), NAMED, b.at("name").get<std::string>().c_str()) != 0)
             fail("box name");
+        if (b.contains("chart"))
+            add_chart(box, b.at("chart"));
     }
     for (const json &r : d.value("regions", json::array())) {
         std::string text = r.at("text").get<std::string>();

@@ -25,6 +25,7 @@
 #include "korv/props/cells.h"
 #include "korv/report/rwtypes.h"
 #include "rwalloc.h"
+#include "rwchart.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
 #include "rwgeom.h"
@@ -39,8 +40,10 @@ enum {
     PR_LINK = 9217, PR_ON_CLICK = 9221, PR_ON_LOAD = 9223, PR_ON_MOUSE_OVER = 9224, PR_ON_UNLOAD = 9227,
     PR_PREFIX_MARKUP = 9228, PR_ATTRIBUTES = 9229, PR_SUFFIX_MARKUP = 9230, PR_HEAD_MARKUP = 9231,
     PR_BODY_ATTRIBUTES = 9232, PR_IMAGE_MAP = 9234, PR_LINK_ATTRIBUTES = 9237, PR_HORIZ_ANCHOR = 3090,
-    PR_VERTICAL_ANCHOR = 3091, PR_LABEL = 303,
+    PR_VERTICAL_ANCHOR = 3091, PR_LABEL = 303, PR_WIDTH = 77, PR_HEIGHT = 76, PR_BG_COLOR_NUM = 15,
 };
+/* The background colour number of a transparent chart. */
+enum { TRANSPARENT_BACKGROUND = 16384 };
 enum { HEIGHT_DEFAULT = 6000, NAV_BUTTONS = 7 };
 
 /* The navigation buttons: picture file, alternative text; the bit of
@@ -434,13 +437,26 @@ void picture_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const
     image_tag(device, s, item, file, decoded ? picture->width : 0, decoded ? picture->height : 0);
 }
 
-/* A chart is exported as a GIF beside the document by the chart
-   library, which this build does not have: the item is dropped as a
-   failed export is, and its chart file removed as its consumer must. */
-void chart_item(const RW_ITEM_CHART *c)
+/* A chart is exported as a GIF picture beside the document; its chart
+   file is removed, as its consumer must. A failed export drops the item. */
+void chart_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const RW_ITEM_CHART *c)
 {
-    if (c->file)
-        file_remove(c->file);
+    if (!c->file)
+        return;
+    const char *width_text = web_text(item->web, PR_WIDTH);
+    const char *height_text = web_text(item->web, PR_HEIGHT);
+    const char *background = web_text(item->web, PR_BG_COLOR_NUM);
+    int width = width_text ? std::atoi(width_text) : (item->w * 10 + 50) / 100;
+    int height = height_text ? std::atoi(height_text) : (item->h * 15 + 50) / 100;
+    std::string path = directory_of(s->file) + sm_temp_image_name("gif");
+    int rc = sm_chart_image_map(c->file, path.c_str(), height, width,
+                                background && std::atoi(background) == TRANSPARENT_BACKGROUND);
+    file_remove(c->file);
+    if (rc != 0) {
+        file_remove(path.c_str());
+        return;
+    }
+    image_tag(device, s, item, base_name(path), width, height);
 }
 
 void page_index(RW_HTML_STATE *s)
@@ -597,7 +613,7 @@ int html_item(RW_HANDLE device, RW_HTML_STATE *s, RW_ITEM *item)
     else if (item->flags & RW_ITEM_PICTURE_KIND)
         picture_item(device, s, item, static_cast<const RW_ITEM_PICTURE *>(item->payload));
     else if (item->flags & RW_ITEM_CHART_KIND)
-        chart_item(static_cast<const RW_ITEM_CHART *>(item->payload));
+        chart_item(device, s, item, static_cast<const RW_ITEM_CHART *>(item->payload));
     return s->write_error;
 }
 

@@ -16,6 +16,7 @@
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
 #include "rwalloc.h"
+#include "rwchart.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
 #include "rwgeom.h"
@@ -335,6 +336,30 @@ int edge(void *data, int32_t x, int32_t y, int32_t length, int horizontal)
     return 0;
 }
 
+/* The chart's drawing: the EPS file past its 6 comment lines, up to the
+   piece that shows the page. */
+int eps_copy(RW_PS_STATE *s, const char *file)
+{
+    enum { SKIPPED_LINES = 6, PIECE = 80 };
+    FILE *in = file_open_path(file, FOPEN_RB);
+    if (!in)
+        return 0;
+    char piece[PIECE];
+    int lines = 0, rc = 0;
+    while (rc == 0 && std::fgets(piece, sizeof piece, in)) {
+        bool line_end = std::strchr(piece, '\n') != nullptr;
+        if (lines < SKIPPED_LINES) {
+            lines += line_end ? 1 : 0;
+            continue;
+        }
+        if (std::strstr(piece, "showpage"))
+            break;
+        rc = put(s, piece);
+    }
+    file_close(in);
+    return rc;
+}
+
 int ps_item(RW_HANDLE device, RW_PS_STATE *s, RW_ITEM *item)
 {
     int rc = 0;
@@ -357,6 +382,25 @@ int ps_item(RW_HANDLE device, RW_PS_STATE *s, RW_ITEM *item)
                         points2(r.width) + " " + points2(r.height) + " scale\n");
         rc |= sm_rw_ps_image(p ? p->picture : nullptr, s->stream);
         rc |= put(s, "grestore\n");
+    } else if (item->flags & RW_ITEM_CHART_KIND) {
+        RW_RECT r = sm_rw_item_rect(item);
+        int32_t position = 0;
+        sm_rw_device_query(device, RW_Q_POSITION, &position);
+        int64_t h = int64_t{s->page_height} * TWIPS_PER_POINT;
+        rc = put(s, "gsave\n/xs " + points2(r.width) + " 2400 150 sub div def\n/ys " + points2(r.height) +
+                        " 2438 862 sub div def\nxs ys scale 150 neg 862 neg translate\n" + points2(r.x) + " xs div " +
+                        points2(h - position - r.offset) + " " + points2(r.height) + " sub ys div translate\n");
+        RW_ITEM_CHART *c = static_cast<RW_ITEM_CHART *>(item->payload);
+        if (c && c->file)
+            sm_rw_chart_export(&c->file, 0);
+        if (c && c->file && rc == 0)
+            rc = eps_copy(s, c->file);
+        if (c && c->file) {
+            file_remove(c->file);
+            sm_rw_free(c->file);
+            c->file = nullptr;
+        }
+        rc |= put(s, "\ngrestore\n");
     }
     if (rc == 0 && sm_rw_status_poll(device, "Postscript"))
         rc = 1;

@@ -285,6 +285,15 @@ bool box_string(int kind, int *query, int *length_query)
 
 int text_item(RW_HANDLE device, RW_TEXT_STATE *s, RW_ITEM *item)
 {
+    /* a character grid draws no chart: its file is only done with */
+    if ((item->flags & RW_ITEM_CHART_KIND) && item->payload) {
+        RW_ITEM_CHART *c = static_cast<RW_ITEM_CHART *>(item->payload);
+        if (c->file)
+            file_remove(c->file);
+        sm_rw_free(c->file);
+        c->file = nullptr;
+        return 0;
+    }
     RW_ITEM_TEXT *text = item->flags & RW_ITEM_TEXT_KIND ? static_cast<RW_ITEM_TEXT *>(item->payload) : nullptr;
     if (text && (text->style & RW_STYLE_BLANK))
         return 0;

@@ -21,6 +21,7 @@
 #include "korv/props/request.h"
 #include "lineblock.h"
 #include "rwalloc.h"
+#include "rwchart.h"
 #include "rwdef.h"
 #include "rwpicture.h"
 #include "rwscreen.h"
@@ -147,11 +148,14 @@ int collect(int kind, void *object, void *user)
         add(c, element(type, r->column * CELL, r->row * CELL, r->length * CELL, CELL, r, r));
     } else if (kind == OBJ_BOX) {
         BOX_REC *b = static_cast<BOX_REC *>(object);
-        /* markers only divide; a box of a picture style is its picture;
-           charts need the platform's chart library and are left out */
-        if (b->box_flags & (BX_LAYOUT | BX_CHART | BX_GRID | BX_CONTAINER))
+        /* markers only divide; a box of a picture style is its picture */
+        if (b->box_flags & (BX_LAYOUT | BX_GRID | BX_CONTAINER))
             return 0;
-        if (b->line_style <= PICTURE_BOX_STYLE) {
+        if (b->box_flags & BX_CHART) {
+            int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
+            int32_t T = b->top * CELL + CELL / 2, B = b->bottom * CELL + CELL / 2;
+            add(c, element(RW_ELEM_CHART, L, T, R - L, B - T, b, b));
+        } else if (b->line_style <= PICTURE_BOX_STYLE) {
             box_pieces(c, b);
         } else if (!active_pixmap(b).empty()) {
             int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
@@ -415,16 +419,20 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
             return nullptr;
         item->width = std::max(1, e.w / CELL);
         item->length = item->width;
-    } else if (e.type == RW_ELEM_PICTURE) {
+    } else if (e.type == RW_ELEM_PICTURE || e.type == RW_ELEM_CHART) {
         if (e.x + e.w < 0)
             return nullptr;
         if (continuation)
             return blank_item();
-        item = sm_rw_item_new(RW_ITEM_PICTURE_KIND);
+        bool chart = e.type == RW_ELEM_CHART;
+        item = sm_rw_item_new(chart ? RW_ITEM_CHART_KIND : RW_ITEM_PICTURE_KIND);
         if (!item)
             return nullptr;
         SCREEN_REC *screen = static_cast<OBJ_HEADER *>(e.object)->owner;
-        item->payload = sm_rw_picture_load(active_pixmap(e.object).c_str(), screen);
+        if (chart)
+            item->payload = sm_rw_chart_save(static_cast<BOX_REC *>(e.object));
+        else
+            item->payload = sm_rw_picture_load(active_pixmap(e.object).c_str(), screen);
         if (!item->payload) {
             sm_rw_item_free(item);
             return nullptr;

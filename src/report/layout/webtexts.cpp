@@ -6,6 +6,9 @@
 #include "rwwebtexts.h"
 
 #include <cstring>
+#include <string>
+
+#include "korv/model/screen.h"
 
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
@@ -19,6 +22,7 @@ enum {
     PR_ON_UNLOAD = 9227, PR_PREFIX_MARKUP = 9228, PR_ATTRIBUTES = 9229, PR_SUFFIX_MARKUP = 9230,
     PR_HEAD_MARKUP = 9231, PR_BODY_ATTRIBUTES = 9232, PR_IMAGE_MAP = 9234, PR_JAVASCRIPT = 9236,
     PR_LINK_ATTRIBUTES = 9237, PR_HORIZ_ANCHOR = 3090, PR_VERTICAL_ANCHOR = 3091, PR_ACTIVE_PIXMAP = 3100,
+    PR_WIDTH = 77, PR_HEIGHT = 76, PR_BG_COLOR_NUM = 15,
 };
 
 struct WebRow {
@@ -85,6 +89,14 @@ RW_WEB_TEXTS *sm_rw_web_texts_of_widget(void *object)
             ok = add_text(web, id, row.id);
     if (ok)
         sm_rw_web_scripts_collect(object, web);
+    /* a chart's picture size in pixels and its background */
+    const OBJ_HEADER *h = static_cast<const OBJ_HEADER *>(object);
+    if (ok && h->obj_kind == OBJ_BOX && (static_cast<const BOX_REC *>(object)->box_flags & BX_CHART)) {
+        const BOX_REC *b = static_cast<const BOX_REC *>(object);
+        ok = sm_rw_web_text_add(web, PR_WIDTH, std::to_string((b->right - b->left + 1) * 10).c_str()) == 0 &&
+             sm_rw_web_text_add(web, PR_HEIGHT, std::to_string((b->bottom - b->top + 1) * 15).c_str()) == 0 &&
+             add_text(web, id, PR_BG_COLOR_NUM);
+    }
     return finish(web, ok);
 }
 

@@ -875,6 +875,11 @@ ps_text=$(gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$wor
 grep -qE "Customer 17 +Ann O" <<<"$ps_text" || fail "customer 17 is not in orders.ps"
 grep -qE "Customers 2 +Grand total +$(awk '/Grand total/ { print $NF }' "$report")$" <<<"$ps_text" ||
   fail "the grand total of orders.ps differs from orders.txt"
+# Under the grand total a bar chart of the customers' quantities: drawn
+# once, with its title and a customer's name under its bar.
+[ "$(grep -c "^xs ys scale 150 neg 862 neg translate$" "$work/orders.ps")" = 1 ] || fail "orders.ps has no chart"
+grep -q "Quantity by customer" <<<"$ps_text" || fail "the chart's title is not in orders.ps"
+[ "$(grep -o "Ann" <<<"$ps_text" | wc -l)" -ge 2 ] || fail "customer 17 has no bar in the chart of orders.ps"
 # Reports / Orders by page: pages of 9 lines, each numbered and ending in
 # the total of the quantities printed on it; together the grand total.
 keys M-r
@@ -898,6 +903,11 @@ xmllint --html --noout "$work/orders.html" 2>"$work/lint.txt" || fail "xmllint r
 grep -q ">Ann&nbsp;O'Brien<" "$work/orders.html" || fail "customer 17 is not in orders.html"
 grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
 [ "$(tail -1 "$work/orders.html")" = "</BODY>" ] || fail "orders.html does not end its body"
+# The chart is a GIF picture beside the page, of the chart's size.
+chart_gif=$(grep -oE 'pqjTMP[^"]*\.gif" HEIGHT=150 WIDTH=580' "$work/orders.html" | cut -d'"' -f1)
+[ -n "$chart_gif" ] || fail "orders.html shows no chart picture"
+gif2rgb -1 -o "$work/chart.rgb" "$work/$chart_gif" 2>/dev/null || fail "the chart picture is no GIF"
+[ "$(stat -c %s "$work/chart.rgb")" = $((580 * 150 * 3)) ] || fail "the chart picture is not 580 by 150"
 # Orders by page on screen: the report viewer shows a page at a time;
 # PgDn and PgUp page, Esc closes the viewer and the form is as it was.
 keys M-r

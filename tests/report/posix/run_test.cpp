@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../rw_fixture.h"
+#include "chartdesc.h"
 #include "installint.h"
 #include "korv/bundle.h"
 #include "korv/display/status.h"
@@ -466,6 +467,90 @@ TEST_F(RwRun, APictureOnEveryLineIsWrittenOnce)
     /* the text driver shows no pictures: the label's text stands */
     ASSERT_EQ(run("rep"), 0);
     EXPECT_NE(output().find("logo"), std::string::npos);
+    props_reset();
+}
+
+/* Files left in a directory whose names end so. */
+int files_ending(const std::string &dir, const std::string &end)
+{
+    std::string list = dir + "/list.txt";
+    (void)!std::system(("ls -1 '" + dir + "' >'" + list + "'").c_str());
+    std::istringstream in(slurp(list));
+    int n = 0;
+    for (std::string name; std::getline(in, name);)
+        n += name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    return n;
+}
+
+/* A bar chart after the grand total: drawn into the PostScript, a GIF
+   picture beside the HTML, nothing on the text grid; no chart file stays
+   behind. */
+TEST_F(RwRun, AChartOfTheReportInEveryOutput)
+{
+    ASSERT_EQ(props_install(), 0);
+    chart_fields_init();
+    const char *query = "select * from orders";
+    ScreenBuilder sb(20, 40);
+    orders_screen(sb);
+    BOX_REC *chart = sb.box(10, 2, 14, 30);
+    chart->box_flags |= BX_CHART;
+    marker(sb, 15, "chart");
+    ASSERT_EQ(chart_desc_read(chart, nullptr, 0, 1), 0);
+    CHART_DESC *d = chart_desc_of(chart);
+    d->chart_type = 2;
+    d->title = strdup("Quantities");
+    ASSERT_EQ(text_vector_set(&d->value_source, 0, "=5 78"), 0);
+    ASSERT_EQ(text_vector_set(&d->tick_label_source, 0, "=Ann Bo"), 0);
+    RW_NODE *report = orders_report(query);
+    report->formats->details->next->statements->next = print("chart");
+    add("rep", sb, report);
+    customer_rows(query);
+    const char *old_tmp = std::getenv("TMP");
+    std::string saved_tmp = old_tmp ? old_tmp : "";
+    setenv("TMP", dir.c_str(), 1);
+
+    std::string ps = dir + "/out.ps";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=postscript output=" + ps).c_str()), 0)
+        << (shown().empty() ? "" : shown().back());
+    std::string doc = slurp(ps);
+    size_t at = doc.find("gsave\n/xs ");
+    ASSERT_NE(at, std::string::npos) << doc;
+    EXPECT_NE(doc.find(" 2400 150 sub div def\n/ys ", at), std::string::npos);
+    EXPECT_NE(doc.find("xs ys scale 150 neg 862 neg translate\n", at), std::string::npos);
+    EXPECT_NE(doc.find("<5175616e746974696573>", at), std::string::npos) << "the title is drawn";
+    EXPECT_EQ(doc.find("showpage", at), doc.find("showpage context restore", at)) << "the chart's own page end is left out";
+    if (std::system("command -v gs >/dev/null 2>&1") == 0) {
+        std::string text = ghostscript_text(ps, dir + "/gs.txt");
+        EXPECT_NE(text.find("Quantities"), std::string::npos) << text;
+        EXPECT_NE(text.find("Bo"), std::string::npos);
+    }
+
+    std::string html = dir + "/out.html";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=html output=" + html).c_str()), 0);
+    doc = slurp(html);
+    size_t img = doc.find("<IMG SRC=\"pqjTMP");
+    ASSERT_NE(img, std::string::npos) << doc;
+    std::string tag = doc.substr(img, doc.find('>', img) - img + 1);
+    EXPECT_NE(tag.find(".gif\" HEIGHT=75 WIDTH=290 BORDER=0>"), std::string::npos) << tag;
+    std::string gif = dir + "/" + tag.substr(10, tag.find('"', 10) - 10);
+    if (std::system("command -v gif2rgb >/dev/null 2>&1") == 0) {
+        std::string rgb = dir + "/chart.rgb";
+        EXPECT_EQ(std::system(("gif2rgb -1 -o '" + rgb + "' '" + gif + "' 2>/dev/null").c_str()), 0);
+        EXPECT_EQ(slurp(rgb).size(), 290u * 75u * 3u);
+    }
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("xmllint --html --noout '" + html + "'").c_str()), 0);
+    }
+
+    ASSERT_EQ(run("rep"), 0);
+    EXPECT_NE(output().find("All"), std::string::npos);
+    EXPECT_EQ(files_ending(dir, ".v"), 0);
+    EXPECT_EQ(files_ending(dir, ".eps"), 0);
+    if (saved_tmp.empty())
+        unsetenv("TMP");
+    else
+        setenv("TMP", saved_tmp.c_str(), 1);
+    chart_desc_release(chart);
     props_reset();
 }
 

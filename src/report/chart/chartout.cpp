@@ -1,0 +1,183 @@
+/*
+ * chartout.cpp - a plot's shapes written as EPS and drawn into a GIF
+ * picture. Picture texts need a font this layer does not have: a GIF
+ * chart carries its shapes only.
+ */
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "korv/foundation/osfile.h"
+#include "rwchart.h"
+
+namespace {
+
+/* The EPS drawing's extents, which the PostScript driver scales from. */
+constexpr double EPS_LEFT = 150, EPS_RIGHT = 2400, EPS_BOTTOM = 862, EPS_TOP = 2438;
+
+/* Tenths without the locale. */
+std::string tenths(double v)
+{
+    long long t = std::llround(v * 10);
+    bool negative = t < 0;
+    unsigned long long a = static_cast<unsigned long long>(negative ? -t : t);
+    return (negative ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
+}
+
+std::string point(double u, double v)
+{
+    return tenths(EPS_LEFT + u * (EPS_RIGHT - EPS_LEFT) / 1000) + " " +
+           tenths(EPS_BOTTOM + v * (EPS_TOP - EPS_BOTTOM) / 1000);
+}
+
+/* Texts as hexadecimal strings: no delimiter, and no word of the text can
+   be taken for an operator by whoever copies the drawing. */
+std::string hex_string(const std::string &text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string h = "<";
+    for (unsigned char c : text) {
+        h += digits[c >> 4];
+        h += digits[c & 0x0f];
+    }
+    return h + ">";
+}
+
+std::string path(const std::vector<double> &p)
+{
+    std::string t = "newpath " + point(p[0], p[1]) + " moveto\n";
+    for (size_t i = 2; i + 1 < p.size(); i += 2)
+        t += point(p[i], p[i + 1]) + " lineto\n";
+    return t;
+}
+
+std::string grey(int shade)
+{
+    int g = rw_chart_grey(shade);
+    return std::to_string(g / 255) + "." + std::to_string(g % 255 * 1000 / 255 + 1000).substr(1) + " setgray\n";
+}
+
+struct Raster {
+    int width, height;
+    std::vector<unsigned char> pixels;
+
+    /* pixels, kept near the picture so that they stay integers */
+    double px(double u) const { return std::clamp(u * width / 1000, -2.0, width + 2.0); }
+    double py(double v) const { return std::clamp(height - v * height / 1000, -2.0, height + 2.0); }
+    void set(int x, int y, int shade)
+    {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<unsigned char>(shade);
+    }
+    void segment(double u0, double v0, double u1, double v1, int shade)
+    {
+        int x0 = static_cast<int>(std::lround(px(u0))), y0 = static_cast<int>(std::lround(py(v0)));
+        int x1 = static_cast<int>(std::lround(px(u1))), y1 = static_cast<int>(std::lround(py(v1)));
+        int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
+        for (;;) {
+            set(x0, y0, shade);
+            if (x0 == x1 && y0 == y1)
+                break;
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+    void polyline(const std::vector<double> &p, int shade, bool closed)
+    {
+        for (size_t i = 0; i + 3 < p.size(); i += 2)
+            segment(p[i], p[i + 1], p[i + 2], p[i + 3], shade);
+        if (closed && p.size() >= 4)
+            segment(p[p.size() - 2], p[p.size() - 1], p[0], p[1], shade);
+    }
+    /* Even-odd fill at pixel centres. */
+    void polygon(const std::vector<double> &p, int shade)
+    {
+        size_t n = p.size() / 2;
+        for (int y = 0; y < height; ++y) {
+            double cy = y + 0.5;
+            std::vector<double> crossings;
+            for (size_t i = 0; i < n; ++i) {
+                size_t j = (i + 1) % n;
+                double ya = py(p[2 * i + 1]), yb = py(p[2 * j + 1]);
+                if ((ya <= cy) == (yb <= cy))
+                    continue;
+                double xa = px(p[2 * i]), xb = px(p[2 * j]);
+                crossings.push_back(xa + (cy - ya) * (xb - xa) / (yb - ya));
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+                for (int x = static_cast<int>(std::ceil(crossings[k] - 0.5));
+                     x <= static_cast<int>(std::floor(crossings[k + 1] - 0.5)); ++x)
+                    set(x, y, shade);
+        }
+    }
+};
+
+enum { BLACK = 0, WHITE = 15 };
+
+} // namespace
+
+int rw_chart_eps_write(const RW_CHART_PLOT &plot, FILE *out)
+{
+    std::string t = "%!PS-Adobe-3.0 EPSF-3.0\n"
+                     "%%BoundingBox: 150 862 2400 2438\n"
+                     "%%Creator: report chart\n"
+                     "%%Title: chart\n"
+                     "%%Pages: 1\n"
+                     "%%EndComments\n";
+    t += "3 setlinewidth 1 setlinejoin\n";
+    for (const RW_CHART_SHAPE &s : rw_chart_shapes(plot)) {
+        if (s.kind == RW_CHART_SHAPE::FILL && s.points.size() >= 6) {
+            t += path(s.points) + "closepath\ngsave " + grey(s.shade) + "fill grestore\n0 setgray stroke\n";
+        } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
+            t += grey(s.shade) + path(s.points) + "stroke\n";
+        } else if (s.kind == RW_CHART_SHAPE::TEXT) {
+            t += "0 setgray /Helvetica findfont " + tenths(s.size * (EPS_TOP - EPS_BOTTOM) / 1000) +
+                 " scalefont setfont\n" + point(s.points[0], s.points[1]) + " moveto " + hex_string(s.text);
+            if (s.anchor == 1)
+                t += " dup stringwidth pop 2 div neg 0 rmoveto";
+            else if (s.anchor == 2)
+                t += " dup stringwidth pop neg 0 rmoveto";
+            t += " show\n";
+        }
+    }
+    t += "showpage\n%%EOF\n";
+    return out && std::fwrite(t.data(), 1, t.size(), out) == t.size() ? 0 : -1;
+}
+
+int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, int height, int transparent)
+{
+    enum { LARGEST = 4000 };
+    if (width <= 0 || height <= 0 || width > LARGEST || height > LARGEST)
+        return -1;
+    Raster r{width, height, std::vector<unsigned char>(static_cast<size_t>(width) * static_cast<size_t>(height), WHITE)};
+    for (const RW_CHART_SHAPE &s : rw_chart_shapes(plot)) {
+        if (s.kind == RW_CHART_SHAPE::FILL && s.points.size() >= 6) {
+            r.polygon(s.points, s.shade);
+            r.polyline(s.points, BLACK, true);
+        } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
+            r.polyline(s.points, s.shade, false);
+        }
+    }
+    unsigned char palette[16][3];
+    for (int i = 0; i < 16; ++i)
+        palette[i][0] = palette[i][1] = palette[i][2] = static_cast<unsigned char>(rw_chart_grey(i));
+    FILE *f = file ? file_open_path(file, FOPEN_WB) : nullptr;
+    if (!f)
+        return -1;
+    int rc = rw_gif_encode(f, r.pixels.data(), width, height, palette, transparent ? WHITE : -1);
+    if (file_close(f) != 0)
+        rc = -1;
+    return rc;
+}

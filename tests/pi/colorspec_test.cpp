@@ -1,4 +1,4 @@
-/* Colour specifications: derived from the colour references, compared
+/* Colour records: derived from the colour references, compared
    with a change count, sent at the sync; recheck and refresh. */
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 /*
- * colorspec.cpp - the colour specifications of screens, elements, labels
+ * colorspec.cpp - the colour records of screens, elements, labels
  * and groups: derived from the objects' colour references, kept with a
  * change count, and compared through the comparison in force, which a
  * recheck or refresh of a screen replaces for the length of its walk.
@@ -33,7 +33,7 @@ bool same_name(const char *a, const char *b)
     return std::strcmp(a, b) == 0;
 }
 
-/* A name copied into the spec's own buffer; false without memory. */
+/* A name copied into the record's own buffer; false without memory. */
 bool keep_name(char *&buffer, int32_t &capacity, const char *name)
 {
     if (!named(name)) {
@@ -146,7 +146,7 @@ int compare(COLOR_SPEC **slot, const COLOR_SPEC &fresh)
 
 const char *shown(const char *name) { return named(name) ? name : nullptr; }
 
-/* The outputs of an object's spec; the answer its attribute. */
+/* The outputs of an object's colour record; the answer its attribute. */
 int answer(const COLOR_SPEC *c, const char **foreground, const char **background, int *flags, void **inherited)
 {
     if (foreground)

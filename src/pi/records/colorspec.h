@@ -52,7 +52,7 @@ using pi_colour_compare_fn = int (*)(COLOR_SPEC *kept, const COLOR_SPEC *fresh);
    with differs (missing and empty names are equal). */
 int pi_colour_compare_default(COLOR_SPEC *kept, const COLOR_SPEC *fresh);
 
-/* Recomputed through the comparison in force (the spec made, zeroed, on
+/* Recomputed through the comparison in force (the record made, zeroed, on
    first use); 1 changed, 0 not, -1 out of memory. */
 int pi_screen_colors_update(PI_SCREEN *ps);
 int pi_element_colors_update(PI_ELEMENT *e);
@@ -60,7 +60,7 @@ int pi_label_colors_update(PI_LABEL *l);
 int pi_group_colors_update(PI_GROUP *g);
 void pi_color_spec_free(COLOR_SPEC *spec);
 
-/* The colours the platform applies; names are the spec's, valid until it
+/* The colours the platform applies; names are the record's, valid until it
    is recomputed. The answer is the display attribute (-2 without a
    record, -1 out of memory). */
 int sm_pi_screen_colors(PI_SCREEN *ps, const char **background, int *flags);

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "area.h"
-#include "colorspec.h"
+#include "colorrecs.h"
 #include "arealayout.h"
 #include "commit.h"
 #include "focus.h"

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "colorspec.h"
+#include "colorrecs.h"
 #include "groupacc.h"
 #include "korv/model/addin.h"
 #include "korv/model/containers.h"

@@ -13,7 +13,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
-#include "colorspec.h"
+#include "colorrecs.h"
 #include "length.h"
 #include "piattrs.h"
 #include "piframe.h"

@@ -12,7 +12,7 @@
 #include "korv/model/screen.h"
 #include "korv/platformops.h"
 #include "arealayout.h"
-#include "colorspec.h"
+#include "colorrecs.h"
 #include "piattrs.h"
 #include "piframe.h"
 #include "pigroup.h"

@@ -17,7 +17,7 @@
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
-#include "colorspec.h"
+#include "colorrecs.h"
 #include "displaytext.h"
 #include "pirecords.h"
 #include "piscreen.h"

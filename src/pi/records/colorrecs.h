@@ -1,5 +1,5 @@
 /*
- * colorspec.h - COLOR_SPEC, the colours of a screen, element, label or
+ * colorrecs.h - COLOR_SPEC, the colours of a screen, element, label or
  * group as the platform applies them: names per side, how they were
  * derived, and a change count the platform compares with what it last
  * applied. Recomputed from the object's colour reference; a comparison

@@ -1,10 +1,10 @@
 /*
- * colorspec.cpp - the colour records of screens, elements, labels
+ * colorrecs.cpp - the colour records of screens, elements, labels
  * and groups: derived from the objects' colour references, kept with a
  * change count, and compared through the comparison in force, which a
  * recheck or refresh of a screen replaces for the length of its walk.
  */
-#include "colorspec.h"
+#include "colorrecs.h"
 
 #include <cstring>
 #include <utility>

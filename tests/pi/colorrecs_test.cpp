@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "colorspec.h"
+#include "colorrecs.h"
 #include "displaytext.h"
 #include "korv/model/displayattrs.h"
 #include "pigroup.h"

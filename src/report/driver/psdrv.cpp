@@ -279,7 +279,9 @@ int ps_start_page(RW_HANDLE device, RW_PS_STATE *s, const RW_GEOMETRY *g)
 {
     int rc = s->pages == 0 ? document_head(device, s) : 0;
     s->pages++;
-    s->page_height = g->height / TWIPS_PER_POINT;
+    /* a continuous report has no page height: it starts at the top of a
+       letter page rather than below the page */
+    s->page_height = g->height > 0 ? g->height / TWIPS_PER_POINT : PAGE_HEIGHT_START;
     rc |= put(s, "%%Page: " + number(s->pages) + " " + number(s->pages) + "\n");
     rc |= put(s, "/context save def\n/rstack 0 def\n/ind 0 def\n/y1 255 array def\n/y2 255 array def\n"
                  "/off 255 array def\n1 1 scale\n");

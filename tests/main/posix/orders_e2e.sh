@@ -914,6 +914,13 @@ keys M-r
 wait_for "| Orders by page, on screen"
 keys Down Down Down Down Enter
 wait_for "Page 1 of "
+# The viewer opens while the report is written; its status says so
+# until the run ends.
+for ((i = 0; i < tries; i++)); do
+  screen_text | grep -qF "(Running...)" || break
+  sleep 0.1
+done
+screen_text | grep -qF "(Running...)" && fail "the viewer still says Running after the run"
 last=$(screen_text | grep -oE "Page 1 of [0-9]+" | head -1 | awk '{ print $4 }')
 [ "$last" -gt 1 ] || fail "the viewer shows a report of one page"
 screen_text | grep -qE "Orders by customer +Page 1" || fail "the viewer does not show the report's first page"
@@ -945,6 +952,20 @@ for ((i = 0; i < tries; i++)); do
 done
 [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after the viewer"
 ! screen_text | grep -qF "Page 1 of" || fail "the viewer's status stayed after it closed"
+# The viewer follows the report while it is written: Esc typed ahead
+# closes it and ends the run, with no message; the form is as it was.
+keys M-r
+wait_for "| Orders by page, on screen"
+keys Down Down Down Down
+keys Enter Escape
+for ((i = 0; i < tries; i++)); do
+  [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] && break
+  sleep 0.1
+done
+[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after Esc in the viewer"
+sleep 1
+! screen_text | grep -qF "Page 1 of" || fail "the viewer stayed after Esc"
+! screen_text | grep -qF "could not be shown" || fail "closing the viewer was reported as a failure"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

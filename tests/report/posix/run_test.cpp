@@ -523,6 +523,12 @@ TEST_F(RwRun, AChartOfTheReportInEveryOutput)
         std::string text = ghostscript_text(ps, dir + "/gs.txt");
         EXPECT_NE(text.find("Quantities"), std::string::npos) << text;
         EXPECT_NE(text.find("Bo"), std::string::npos);
+        /* a continuous report is drawn on the page, not below it */
+        std::string box = dir + "/bbox.txt";
+        (void)!std::system(("gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=bbox '" + ps + "' 2>'" + box + "'").c_str());
+        std::string bbox = slurp(box);
+        EXPECT_NE(bbox.find("%%BoundingBox: "), std::string::npos) << bbox;
+        EXPECT_EQ(bbox.find("%%BoundingBox: 0 0 0 0"), std::string::npos) << bbox;
     }
 
     std::string html = dir + "/out.html";

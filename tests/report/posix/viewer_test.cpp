@@ -169,6 +169,64 @@ class RwViewer : public RwTest {
     std::string dir;
 };
 
+/* A report written to the viewer is followed: the viewer opens on its
+   first item and waits aside while the run's screen stays on top, each
+   page shows it again with the pages so far, and once the document is
+   written it comes back on top after the run. */
+TEST_F(RwViewer, FollowingAReportWhileItIsWritten)
+{
+    ScreenBuilder run_screen(10, 40);
+    std::vector<unsigned char> bytes = screen_file_bytes(run_screen.screen());
+    std::vector<unsigned char> run_image(IMAGE_SIZE, 0);
+    std::memcpy(run_image.data(), bytes.data(), bytes.size());
+    ASSERT_EQ(formlist_add("runscr", reinterpret_cast<const char *>(run_image.data()), IMAGE_SIZE), 0);
+    ASSERT_EQ(sm_r_window("runscr", 0, 0), 0);
+    SCREEN_REC *under = model().current_screen;
+    RW_RUN_OPTIONS o{};
+    ASSERT_EQ(sm_rw_run_text_read("r.lib driver=rwmetafile lines=6 columns=20 leftmargin=0 rightmargin=0 "
+                                  "topmargin=0 bottommargin=0",
+                                  0, &o, 0),
+              0);
+    RW_HANDLE h = sm_rw_device_open(0, &o);
+    ASSERT_NE(h, 0u);
+    sm_rw_geometry_to_twips(&sm_rw_device(h)->geometry, 144, 240);
+    RW_VIEWER &v = sm_rw_viewer();
+    ASSERT_NE(v.file, nullptr) << "the temporary output is viewed from the start";
+    std::string temporary = v.temporary;
+    line(h, {text(0, "page 1")});
+    ASSERT_NE(v.aside, nullptr) << "the viewer opened on the first item";
+    EXPECT_EQ(model().current_screen, under) << "and was taken aside";
+    EXPECT_EQ(v.status, "(Running...)");
+    sm_rw_device_page_end(h);
+    line(h, {text(0, "page 2")});
+    EXPECT_EQ(v.last, 1) << "the pages written so far";
+    EXPECT_EQ(model().current_screen, under);
+    sm_rw_device_page_end(h);
+    line(h, {text(0, "page 3")});
+    EXPECT_EQ(v.last, 2);
+    EXPECT_EQ(v.status, "(Running...)");
+    EXPECT_EQ(model().current_screen, under) << "a page shows the viewer and puts it aside again";
+    EXPECT_EQ(sm_rw_device_close(h), 0);
+    sm_rw_run_options_free(&o);
+    EXPECT_EQ(v.last, 3);
+    EXPECT_EQ(v.status, "");
+    EXPECT_TRUE(v.pending);
+    EXPECT_EQ(model().current_screen, under) << "the run's own screens close first";
+    SCREEN_REC *viewer = v.aside;
+    sm_rw_view_pending_show();
+    EXPECT_EQ(model().current_screen, viewer);
+    EXPECT_EQ(model().current_screen->below, under);
+    /* the library's viewer screen calls its screen function on entry */
+    sm_rw_view_screen_func(const_cast<char *>("rptvue"), K_ENTRY);
+    key_stack_clear();
+    sm_rw_view_update();
+    ASSERT_FALSE(regions().empty());
+    EXPECT_EQ(regions().front().text, "page 1");
+    EXPECT_EQ(v.current, 1);
+    struct stat st;
+    EXPECT_EQ(stat(temporary.c_str(), &st), 0) << "the output stays while it is viewed";
+}
+
 TEST_F(RwViewer, CharacterPreviewPlacesTextsAtTheirCells)
 {
     open_viewer(report(2));

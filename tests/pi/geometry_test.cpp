@@ -293,3 +293,47 @@ TEST_F(WindowGeometry, TheScreenHookHearsOfGeometryWorkBeforeItRuns)
 }
 
 } // namespace
+
+namespace {
+
+struct RunsCase {
+    bool newer_request; /* the screen hook asks for another viewport during the first run */
+    int runs;
+};
+bool g_newer_request = false;
+int g_runs = 0;
+
+/* A window size written by the geometry work queues the work again; the
+   run that wrote it applies it, so only a newer viewport runs it twice. */
+TEST_F(WindowGeometry, TheWorkRunsAgainOnlyForANewerViewport)
+{
+    for (RunsCase c : {RunsCase{false, 1}, RunsCase{true, 2}}) {
+        SCOPED_TRACE(c.newer_request);
+        g_newer_request = c.newer_request;
+        g_runs = 0;
+        model().screen_hook = [](int operation, int, void *data) {
+            if (operation != SCREEN_HOOK_GEOMETRY)
+                return 0;
+            if (++g_runs == 1 && g_newer_request) {
+                SCREEN_REC *screen = static_cast<PI_SCREEN *>(data)->screen;
+                PI_VIEWPORT v{screen, 0, 9, 0, 19};
+                sm_pi_screen_scroll_request(&v);
+            }
+            return 0;
+        };
+        client = XY{2000, 2000}; /* larger than its area: cut to it */
+        sized.clear();
+        platform->clear();
+        queue(0);
+        sm_pi_flush();
+        model().screen_hook = nullptr;
+        EXPECT_EQ(g_runs, c.runs);
+        EXPECT_FALSE(sized.empty()) << "the first run wrote a window size";
+        EXPECT_EQ(platform->count(PO_WINDOW_SIZE_APPLY) + platform->count(PO_WINDOW_SCROLL), c.runs)
+            << "each run applied its size once";
+        EXPECT_FALSE(ps->marks & PSM_SIZE_PENDING);
+        EXPECT_EQ(pi_work_find(ps, WK_GEOMETRY), nullptr);
+    }
+}
+
+} // namespace

@@ -247,11 +247,10 @@ TEST_F(Layout, TheScreenHookHearsTheWindowWasBuilt)
         return 0;
     };
     open();
-    /* the open's own geometry work follows the build and is heard too */
-    ASSERT_FALSE(g_screen_hook_heard.empty());
-    EXPECT_EQ(g_screen_hook_heard.front(), (std::pair<int, void *>{SCREEN_HOOK_BUILT, ps()}));
-    for (size_t i = 1; i < g_screen_hook_heard.size(); ++i)
-        EXPECT_EQ(g_screen_hook_heard[i], (std::pair<int, void *>{SCREEN_HOOK_GEOMETRY, ps()})) << i;
+    /* the open's own geometry work follows the build, once: the window
+       size it writes is applied by that same work */
+    using Heard = std::vector<std::pair<int, void *>>;
+    EXPECT_EQ(g_screen_hook_heard, (Heard{{SCREEN_HOOK_BUILT, ps()}, {SCREEN_HOOK_GEOMETRY, ps()}}));
 }
 
 struct ReportHookCase {

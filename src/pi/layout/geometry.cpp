@@ -188,6 +188,7 @@ void sm_pi_geometry_work(PI_SCREEN *ps, PI_GEOMETRY_REQ *req)
     if (!req) {
         if (ps->marks & PSM_SIZE_PENDING)
             pi_platform(PO_WINDOW_SIZE_APPLY, 0, ps);
+        ps->marks &= ~PSM_SIZE_PENDING;
         sm_pi_band_fit(ps);
         return;
     }
@@ -250,12 +251,11 @@ void sm_pi_geometry_work(PI_SCREEN *ps, PI_GEOMETRY_REQ *req)
         target.y = pi_scroll_target(canvas[1], client[1], v.first_line, v.lines, cell[1]);
     }
     XY scroll = ask(ps, PO_SCROLL_POSITION, 0);
-    if (-scroll.x == target.x && -scroll.y == target.y) {
+    if (-scroll.x == target.x && -scroll.y == target.y)
         pi_platform(PO_WINDOW_SIZE_APPLY, 0, ps);
-    } else {
+    else
         tell(ps, PO_WINDOW_SCROLL, target);
-        ps->marks &= ~PSM_SIZE_PENDING;
-    }
+    ps->marks &= ~PSM_SIZE_PENDING;
     if (place.x != wanted[0] || place.y != wanted[1])
         sm_pi_screen_viewport_update(ps);
     if (dialog) {

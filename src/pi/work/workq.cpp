@@ -81,6 +81,11 @@ bool run(int kind, PI_WORK *item)
         if (auto hook = model().screen_hook)
             hook(SCREEN_HOOK_GEOMETRY, 0, s);
         sm_pi_geometry_work(s, static_cast<PI_GEOMETRY_REQ *>(item->data));
+        /* a window size the work wrote queued the work again, but this run
+           applied it; only a newer viewport request needs another run */
+        if (!(s->marks & PSM_SIZE_PENDING))
+            if (PI_WORK *again = pi_work_find(s, WK_GEOMETRY); again && !again->data)
+                pi_work_drop(s, WK_GEOMETRY);
         return true;
     case WK_SHRINK:
         if (has_window(s) && item->data)

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "commit.h"
+#include "fitcount.h"
 #include "follow.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
@@ -114,6 +115,39 @@ TEST_F(Commit, WindowsGoWhereTheRecordsSayAndTheResultIsWrittenBack)
     EXPECT_STREQ(addin(box, 38), "21.00");
     EXPECT_STREQ(addin(box, 37), "10.00");
     EXPECT_EQ(platform->values(PO_GEOMETRY_BRACKET), (std::vector<int>{1}));
+}
+
+/* The characters that fit an object's natural size are kept beside it;
+   a platform that counts none, or cannot count, leaves nothing. */
+TEST_F(Commit, TheCharactersFittingTheNaturalSizeAreKeptBesideIt)
+{
+    struct Case {
+        int answer, per_character; /* the platform's answer; pixels per character, 0: counts none */
+        const char *widget, *label;
+    } cases[] = {{0, 8, "3", "6"}, {0, 0, "", ""}, {-14, 8, "", ""}};
+    static std::vector<std::pair<int, int>> asked;
+    static int per_character;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer * 100 + c.per_character);
+        addin_prop_set(&row->h.extensions, 75, 0, nullptr);
+        addin_prop_set(&label->h.extensions, 75, 0, nullptr);
+        asked.clear();
+        per_character = c.per_character;
+        platform->on(PO_FIT_COUNT, [answer = c.answer](int, void *data) {
+            auto *r = static_cast<PI_FIT_REQ *>(data);
+            asked.emplace_back(r->width, r->height);
+            r->characters = per_character ? r->width / per_character : 0;
+            r->lines = 1;
+            return answer;
+        });
+        EXPECT_EQ(sm_pi_geometry_commit(ps()), 0);
+        EXPECT_STREQ(addin(row, 75), c.widget);
+        EXPECT_STREQ(addin(label, 75), c.label);
+        /* the widget's element size, then the label's */
+        ASSERT_GE(asked.size(), 2u);
+        EXPECT_EQ(asked[0], (std::pair<int, int>{24, 12}));
+        EXPECT_EQ(asked[1], (std::pair<int, int>{48, 14}));
+    }
 }
 
 TEST_F(Commit, NothingMovesThatStandsRightAlready)

@@ -251,3 +251,27 @@ TEST_F(Resize, AWindowSizedByTheUserResizesItsObjectsAndTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+/* A widget the layout has not sized yet takes the platform's size, with
+   the characters that fit it beside. */
+TEST_F(Resize, AWidgetNotSizedYetTakesTheNaturalSizeAndItsCharacters)
+{
+    open();
+    sm_pi_widget_of(left)->width = 0;
+    platform->on(PO_ELEMENT_SIZE, [](int, void *data) {
+        auto *r = static_cast<PI_SIZE_REQ *>(data);
+        r->width = 96;
+        r->height = 16;
+        return 0;
+    });
+    std::vector<RESIZE_ITEM> items;
+    ASSERT_EQ(sm_pi_resize_records(ps(), &items), 0);
+    EXPECT_EQ(width(left), 96);
+    EXPECT_STREQ(addin_prop_get(&left->h.extensions, 39, nullptr), "96");
+    EXPECT_STREQ(addin_prop_get(&left->h.extensions, 75, nullptr), "12");
+    EXPECT_EQ(addin_prop_get(&right->h.extensions, 75, nullptr), nullptr) << "sized already: not asked";
+}
+
+} // namespace

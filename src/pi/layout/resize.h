@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "autoresize.h"
+#include "fitcount.h"
 
 struct PI_SCREEN;
 
-/* Platform 3088's record: what fits a pixel size. */
-struct PI_FIT_REQ {
-    void *object; /* PI_WIDGET, PI_LABEL or PI_GROUP */
-    int16_t width, height;
-    int32_t characters, lines; /* written */
-};
 /* Request 3102's record, for a hook in front of the core. */
 struct PI_MOVE_NOTICE {
     void *object;

@@ -89,7 +89,7 @@
 #include <vector>
 
 #include "build.h"
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "korv/executive/menus.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"

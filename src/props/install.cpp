@@ -4,7 +4,7 @@
  * references with "->" and object ids reach this system.
  */
 #include "builtin.h"
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "fontdesc.h"
 #include "guiprops.h"
 #include "webprops.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "korv/foundation/scan.h"
 #include "korv/model/objects.h"
 #include "props_fixture.h"

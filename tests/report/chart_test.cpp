@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/qplinstall.h"

@@ -4,7 +4,7 @@
  * registration.
  */
 #include "builtin.h"
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "deckprops.h"
 #include "gridcolprops.h"
 #include "geomprops.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "korv/model/objects.h"
 #include "korv/props/objid.h"
 

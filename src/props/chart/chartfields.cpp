@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 
 namespace {
 

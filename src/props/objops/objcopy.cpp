@@ -20,7 +20,7 @@
 #include "korv/props/grid.h"
 #include "korv/props/objid.h"
 #include "korv/props/objops.h"
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "fontdesc.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "korv/bitop.h"
 #include "korv/foundation.h"
 #include "korv/foundation/osfile.h"

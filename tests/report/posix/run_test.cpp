@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../rw_fixture.h"
-#include "chartdesc.h"
+#include "korv/props/chartdesc.h"
 #include "installint.h"
 #include "korv/bundle.h"
 #include "korv/display/status.h"

@@ -4,6 +4,7 @@
 
 #include "actions.h"
 #include "entrycells.h"
+#include "function_bridge.h"
 #include "inputsync.h"
 #include "keyedit.h"
 #include "keys_fixture.h"
@@ -181,18 +182,18 @@ TEST_F(KeyActions, RefusalInTheCascadeKeepsTheCursor)
     b.widget(3, 0, 5, "b");
     b.group("g", {a});
     SCREEN_REC *s = use(b);
+    FunctionBridge::install();
     sm_gofield(1);
     input_position_sync(0, 0);
     ASSERT_NE(screen_entered(s).group, 0);
-    static std::vector<std::string> seen;
-    seen.clear();
-    entry_cells().process.field_exit = [](int, int) { return seen.push_back("field"), 0; };
-    entry_cells().process.group_exit_current = [](int, int) { return seen.push_back("group"), -2; };
+    FunctionBridge::events().clear();
+    FunctionBridge::answer() = [](const std::string &event) -> intptr_t { return event == "group validate"; };
     sm_option(IN_VARROW, OK_FREE);
     EXPECT_EQ(vertical_move(DARR, 0), 0);
-    EXPECT_EQ(seen, (std::vector<std::string>{"field", "group"}));
+    EXPECT_EQ(FunctionBridge::events(), (std::vector<std::string>{"field exit 1", "group validate"}));
     EXPECT_EQ(cursor_field(), 1) << "the group refused";
-    EXPECT_EQ(field_exit_cascade(K_ARROW, 0, s->fields[1]), -2);
+    EXPECT_NE(screen_entered(s).group, 0) << "and stays entered";
+    EXPECT_EQ(field_exit_cascade(K_ARROW, 1, s->fields[1]), -1) << "the refusal passed on";
 }
 
 TEST_F(KeyActions, ArrowAtTheEdgeShiftsByTheIncrement)

@@ -3,6 +3,7 @@
 
 #include "entrycells.h"
 #include "fieldpos.h"
+#include "function_bridge.h"
 #include "inputsync.h"
 #include "keyedit.h"
 #include "keys_fixture.h"
@@ -29,11 +30,7 @@ err_print_hook_fn err_print_hook_set(err_print_hook_fn fn);
 
 namespace {
 
-std::vector<std::string> &events()
-{
-    static std::vector<std::string> e;
-    return e;
-}
+std::vector<std::string> &events() { return FunctionBridge::events(); }
 /* The widgets the grid and card cells answer for. */
 WIDGET_REC *g_column = nullptr, *g_grid = nullptr, *g_card = nullptr;
 
@@ -46,24 +43,9 @@ class DataEntry : public KeysTest {
         options_reset();
         model_arrays_install();
         data_entry_install();
-        events().clear();
+        FunctionBridge::install();
         bell_terminal();
         g_column = g_grid = g_card = nullptr;
-        ProcessCells &p = entry_cells().process;
-        p.field_exit = [](int, int) {
-            events().push_back("field exit " + std::to_string(screen_entered(model().current_screen).field));
-            return 0;
-        };
-        p.field_entry = [](int) {
-            events().push_back("field entry " + std::to_string(model().current_screen->cur_field->field_no));
-            return 0;
-        };
-        p.grid_row_exit = [](int, int) { return events().push_back("row exit"), 0; };
-        p.grid_row_entry = [](int) { return events().push_back("row entry"), 0; };
-        p.group_exit_current = [](int, int) { return events().push_back("group exit"), 0; };
-        p.group_entry = [](int) { return events().push_back("group entry"), 0; };
-        p.grid_exit = [](int, int) { return events().push_back("grid exit"), 0; };
-        p.grid_entry = [](int) { return events().push_back("grid entry"), 0; };
     }
     void TearDown() override
     {
@@ -109,6 +91,7 @@ TEST_F(DataEntry, ExitsRunInnermostFirstAndEntriesOutermostFirst)
     g_column = b.widget(2, 0, 4, "a");
     b.widget(4, 0, 4, "p");
     g_column->ext_bits |= 128;
+    FunctionBridge::grid_functions(b, g_grid);
     b.group("g", {g_column});
     ServiceCells &sv = entry_cells().services;
     sv.grid_of = [](WIDGET_REC *w) { return w == g_column ? g_grid : nullptr; };
@@ -527,9 +510,10 @@ TEST_F(DataEntry, FormChangeAndFormGoneWithTheWatchedScreenBelow)
         above->screen_id = 9;
         above->below = watched;
         sm_gofield(1);
-        entry_cells().process.field_entry = [](int) {
-            model().current_screen = above;
-            return 1;
+        FunctionBridge::answer() = [](const std::string &event) -> intptr_t {
+            if (event == "field entry 1")
+                model().current_screen = above;
+            return 0;
         };
         sm_ungetkey(KEY_QUIT);
         sm_ungetkey('q');
@@ -558,9 +542,10 @@ TEST_F(DataEntry, FormChangeAnswersFormGone)
     other = b2.screen();
     other->screen_id = 9;
     sm_gofield(1);
-    entry_cells().process.field_entry = [](int) {
-        model().current_screen = other;
-        return 1;
+    FunctionBridge::answer() = [](const std::string &event) -> intptr_t {
+        if (event == "field entry 1")
+            model().current_screen = other;
+        return 0;
     };
     sm_ungetkey('q');
     EXPECT_EQ(sm_input(static_cast<int>(IN_AUTO) | static_cast<int>(IN_FORM_CHANGE)), FORM_GONE);

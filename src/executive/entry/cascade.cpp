@@ -6,6 +6,8 @@
 
 #include "actions.h"
 #include "entrycells.h"
+#include "entryexit.h"
+#include "fieldval.h"
 #include "korv/executive/zoom.h"
 #include "fieldpos.h"
 #include "exitstep.h"
@@ -54,9 +56,8 @@ int group_exit_current(int context, int validate)
     SCREEN_REC *s = current();
     if (!s || !screen_entered(s).group)
         return 0;
-    ProcessCells &p = entry_cells().process;
-    if (validate && p.group_validate) {
-        int r = p.group_validate();
+    if (validate) {
+        int r = entered_group_validate();
         if (r < 0)
             return r;
     }
@@ -84,12 +85,11 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
         return 0;
     }
     CURSOR_POS want = target_levels(target);
-    ProcessCells &p = entry_cells().process;
     result = field_exit_step(context, validate);
     if (goes_on(result, s, validate, target)) {
         entered = screen_entered(s);
-        if (entered.grid_row && (entered.grid_row != want.grid_row || entered.grid != want.grid) && p.grid_row_exit) {
-            result = p.grid_row_exit(context, validate);
+        if (entered.grid_row && (entered.grid_row != want.grid_row || entered.grid != want.grid)) {
+            result = grid_row_exit_run(context);
             if (result >= 0 && current() == s) {
                 CURSOR_POS now = screen_entered(s);
                 now.grid_row = 0;
@@ -100,7 +100,7 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
     if (goes_on(result, s, validate, target) && screen_entered(s).group != want.group)
         result = group_exit_current(context, validate);
     if (goes_on(result, s, validate, target) && screen_entered(s).grid && screen_entered(s).grid != want.grid) {
-        result = p.grid_exit ? p.grid_exit(context, validate) : 0;
+        result = grid_exit_run(context, validate);
         if (result >= 0 && current() == s) {
             CURSOR_POS now = screen_entered(s);
             now.grid = nullptr;

@@ -1,33 +1,12 @@
 /*
- * entrycells.h - what data entry reaches outside its own files: entry and
- * exit processing and validation, and the services of the display, menus,
- * zoom views, grids, tab cards, word wrap and the mouse layer. Each cell is filled by its owner; an empty cell is
+ * entrycells.h - what data entry reaches outside its own files: the
+ * services of grids, tab cards, windows and the transaction manager. Each cell is filled by its owner; an empty cell is
  * that service absent, and data entry does without it.
  */
 #ifndef KORV_ENTRYCELLS_H
 #define KORV_ENTRYCELLS_H
 
 #include "inputstate.h"
-
-/* Entry and exit processing. Results: 0 success, 1 success with the cursor
-   moved, -2 failure with the cursor in place, -1 failure after it moved or
-   the screen closed. Each updates the screen's entered levels; without a
-   cell the level is simply entered or left. */
-struct ProcessCells {
-    int (*field_exit)(int context, int validate) = nullptr;
-    int (*field_entry)(int context) = nullptr;
-    int (*grid_row_exit)(int context, int validate) = nullptr;
-    int (*grid_row_entry)(int context) = nullptr;
-    int (*group_exit_current)(int context, int validate) = nullptr;
-    int (*group_entry)(int context) = nullptr;
-    int (*grid_exit)(int context, int validate) = nullptr;
-    int (*grid_entry)(int context) = nullptr;
-    /* Validation of the field and its grid row as on exit, staying in it. */
-    int (*field_exit_check)(int context) = nullptr;
-    /* The entered group validated; the whole screen validated (sm_s_val). */
-    int (*group_validate)() = nullptr;
-    int (*screen_validate)() = nullptr;
-};
 
 /* Services of the layers around data entry. */
 struct ServiceCells {
@@ -61,7 +40,6 @@ struct ServiceCells {
 };
 
 struct EntryCells {
-    ProcessCells process;
     ServiceCells services;
 };
 

@@ -4,13 +4,12 @@
  */
 #include "exitstep.h"
 
-#include "entrycells.h"
+#include "entryexit.h"
 #include "inputstate.h"
 #include "korv/model/modelstate.h"
 
 namespace {
 SCREEN_REC *current() { return model().current_screen; }
-ProcessCells &process() { return entry_cells().process; }
 } // namespace
 
 int field_exit_step(int context, int validate)
@@ -22,7 +21,7 @@ int field_exit_step(int context, int validate)
     if (!before.field)
         return 0;
     input_state().exit_context = context;
-    int r = process().field_exit ? process().field_exit(context, validate) : 0;
+    int r = field_exit_run(context, validate);
     if (r >= 0 && current() == s && screen_entered(s).field == before.field &&
         screen_entered(s).occurrence == before.occurrence) {
         CURSOR_POS after = screen_entered(s);
@@ -38,7 +37,7 @@ int group_exit_step(int context, int validate)
     if (!s || !screen_entered(s).group)
         return 0;
     int group = screen_entered(s).group;
-    int r = process().group_exit_current ? process().group_exit_current(context, validate) : 0;
+    int r = group_exit_validated(context, validate);
     if (r >= 0 && current() == s && screen_entered(s).group == group) {
         CURSOR_POS after = screen_entered(s);
         after.group = 0;

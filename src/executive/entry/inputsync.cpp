@@ -10,6 +10,8 @@
 #include <initializer_list>
 
 #include "entrycells.h"
+#include "entryexit.h"
+#include "fieldval.h"
 #include "submenus.h"
 #include "exitstep.h"
 #include "keyedit.h"
@@ -45,7 +47,6 @@ enum { SYNC_PASS_LIMIT = 256 };
 
 SCREEN_REC *current() { return model().current_screen; }
 ServiceCells &services() { return entry_cells().services; }
-ProcessCells &process() { return entry_cells().process; }
 
 void mark(FIELD_REC *e)
 {
@@ -69,9 +70,6 @@ bool cursor_matches(const CURSOR_POS &a, const CURSOR_POS &b)
     return a.field == b.field && a.occurrence == b.occurrence && a.group == b.group && a.grid == b.grid &&
            a.grid_row == b.grid_row && a.card == b.card;
 }
-
-int call(int (*fn)(int, int), int context, int validate) { return fn ? fn(context, validate) : 0; }
-int call(int (*fn)(int), int context) { return fn ? fn(context) : 0; }
 
 /* The handler, cursor offset and edit-cursor state for the widget under the cursor. */
 struct HandlerChoice {
@@ -313,7 +311,7 @@ int input_position_sync(int watched, int form_change)
             }
         }
         if (ent.grid_row && (ent.grid_row != cur.grid_row || ent.grid != cur.grid)) {
-            call(process().grid_row_exit, context, 0);
+            grid_row_exit_run(context);
             if (current() == s) {
                 ent = screen_entered(s);
                 ent.grid_row = 0;
@@ -326,7 +324,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (ent.grid && ent.grid != cur.grid) {
-            call(process().grid_exit, context, 0);
+            grid_exit_run(context, 0);
             if (current() == s) {
                 ent = screen_entered(s);
                 ent.grid = nullptr;
@@ -358,7 +356,7 @@ int input_position_sync(int watched, int form_change)
                 continue;
         }
         if (cur.grid && cur.grid != ent.grid) {
-            if (call(process().grid_entry, context) >= 0 && current() == s) {
+            if (grid_entry_run(context) >= 0 && current() == s) {
                 ent = screen_entered(s);
                 ent.grid = cur.grid;
                 screen_entered_set(s, ent);
@@ -366,7 +364,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (cur.group && cur.group != ent.group) {
-            if (call(process().group_entry, context) >= 0 && current() == s) {
+            if (group_entry_run(context) >= 0 && current() == s) {
                 ent = screen_entered(s);
                 ent.group = cur.group;
                 screen_entered_set(s, ent);
@@ -374,7 +372,7 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (cur.grid_row && cur.grid_row != ent.grid_row) {
-            if (call(process().grid_row_entry, context) >= 0 && current() == s) {
+            if (grid_row_entry_run(context) >= 0 && current() == s) {
                 ent = screen_entered(s);
                 ent.grid_row = cur.grid_row;
                 screen_entered_set(s, ent);
@@ -383,7 +381,7 @@ int input_position_sync(int watched, int form_change)
         }
         if (cur.field != ent.field || cur.occurrence != ent.occurrence) {
             st.whole_selected = 1;
-            call(process().field_entry, context);
+            field_entry_run(context);
             entered_field = true;
             if (current() == s) {
                 ent = screen_entered(s);

@@ -5,6 +5,8 @@
  */
 #include "actions.h"
 #include "entrycells.h"
+#include "entryexit.h"
+#include "fieldval.h"
 #include "menukeys.h"
 #include "fieldpos.h"
 #include "exitstep.h"
@@ -126,9 +128,7 @@ int field_exit_for_key(int key, int context, int validate)
         validate = 0;
     int r = field_exit_step(context, validate);
     if (r >= 0 && current() && current()->cur_group && (key_route_byte(key) & GROUP_BITS) == GROUP_BITS) {
-        ProcessCells &p = entry_cells().process;
-        if (p.grid_row_exit)
-            r = p.grid_row_exit(context, validate);
+        r = grid_row_exit_run(context);
         if (r >= 0)
             r = group_exit_step(context, validate);
     }
@@ -140,14 +140,13 @@ int field_exit_for_key(int key, int context, int validate)
 int field_advance(KEY_EVENT *ev, int validate)
 {
     INPUT_STATE &st = input_state();
-    ProcessCells &p = entry_cells().process;
     FIELD_REC *e = cursor_element();
     if (validate) {
         st.whole_selected = 1;
         SCREEN_REC *s = current();
         /* A zoom column is checked as the array it shows. */
         bool suspended = zoom_suspend() != 0;
-        int r = p.field_exit_check ? p.field_exit_check(K_NORMAL) : 0;
+        int r = field_exit_check(K_NORMAL);
         if (suspended)
             zoom_resume();
         if (r < 0 || current() != s || cursor_element() != e)
@@ -170,11 +169,11 @@ int field_advance(KEY_EVENT *ev, int validate)
     if (s && screen_entered(s).field) {
         if (field_exit_step(K_NORMAL, 0) < 0)
             return KH_DROP;
-        if (ev->key == NL && screen_entered(s).grid_row && p.grid_row_exit && p.grid_row_exit(K_NORMAL, 0) < 0)
+        if (ev->key == NL && screen_entered(s).grid_row && grid_row_exit_run(K_NORMAL) < 0)
             return KH_DROP;
     }
     if (s && screen_entered(s).group && (flags & GROUP_BITS) == GROUP_BITS) {
-        if (p.group_validate && p.group_validate() < 0)
+        if (entered_group_validate() < 0)
             return KH_DROP;
         ev->key = ' ';
     }
@@ -227,10 +226,9 @@ int input_key_default(KEY_EVENT *ev)
     }
     if (r < 0)
         return r;
-    ProcessCells &p = entry_cells().process;
     switch (key) {
     case SYSMN: return act(system_menu_run);
-    case XMIT: return p.screen_validate && p.screen_validate() < 0 ? KH_DROP : KH_RETURN;
+    case XMIT: return sm_s_val() < 0 ? KH_DROP : KH_RETURN;
     case EXIT:
     case KEY_QUIT: return KH_RETURN;
     case HELP:

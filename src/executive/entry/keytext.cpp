@@ -11,6 +11,8 @@
 #include "actions.h"
 #include "charcheck.h"
 #include "entrycells.h"
+#include "entryexit.h"
+#include "fieldval.h"
 #include "korv/executive/zoom.h"
 #include "optkey.h"
 #include "fieldpos.h"
@@ -182,9 +184,8 @@ int key_insdel(KEY_EVENT *ev, FIELD_REC *e)
     int r = field_exit_for_key(ev->key, K_INSDEL, 0);
     if (r < 0)
         return r;
-    if (auto row_exit = entry_cells().process.grid_row_exit)
-        if ((r = row_exit(K_INSDEL, 0)) < 0)
-            return r;
+    if ((r = grid_row_exit_run(K_INSDEL)) < 0)
+        return r;
     auto event = services().field_event;
     if ((st.protection & (EPROTECT | CPROTECT)) && !(event && event(FIELD_EVENT_INSDEL, ev->key, e->field_no, 0, e)))
         return KH_REFUSE;

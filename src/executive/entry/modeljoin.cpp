@@ -3,7 +3,7 @@
  * data entry: field exit and re-entry around windows, and the field checks
  * of a scroll.
  */
-#include "entrycells.h"
+#include "entryexit.h"
 #include "fieldval.h"
 #include "korv/executive/execinstall.h"
 #include "korv/model/scrollkeys.h"
@@ -15,33 +15,18 @@
 
 /* A window opened over the field or closed off it: its exit, without
    validation. */
-int field_exit_unvalidated(int flags)
-{
-    auto exit = entry_cells().process.field_exit;
-    return exit ? exit(flags, 0) : 0;
-}
+int field_exit_unvalidated(int flags) { return field_exit_run(flags, 0); }
 
-void field_reenter(int flags)
-{
-    if (auto entry = entry_cells().process.field_entry)
-        entry(flags);
-}
+void field_reenter(int flags) { field_entry_run(flags); }
 
 namespace {
 
 /* Scrolling keys give the exit context and the value of the validation
    option, 0 meaning that such exits validate. */
-int field_exit_for_scroll(int context, int valid_option)
-{
-    auto exit = entry_cells().process.field_exit;
-    return exit ? exit(context, valid_option == 0) : 0;
-}
+int field_exit_for_scroll(int context, int valid_option) { return field_exit_run(context, valid_option == 0); }
 
-int grid_row_exit_for_scroll(int context, int valid_option)
-{
-    auto exit = entry_cells().process.grid_row_exit;
-    return exit ? exit(context, valid_option == 0) : 0;
-}
+/* A row's exit does not validate. */
+int grid_row_exit_for_scroll(int context, int) { return grid_row_exit_run(context); }
 } // namespace
 
 void entry_model_join()

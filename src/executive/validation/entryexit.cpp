@@ -360,3 +360,10 @@ int entered_group_validate()
     GROUP_REC *g = s ? group_by_id(s, screen_entered(s).group) : nullptr;
     return g ? group_validate(g, K_NORMAL) : 0;
 }
+
+int group_exit_validated(int context, int validate)
+{
+    if (validate && entered_group_validate() < 0)
+        return -2;
+    return group_exit_run(context);
+}

@@ -231,29 +231,8 @@ extern "C" int sm_n_validate(const char *name)
     return object_validate(w, subscript);
 }
 
-void validation_install()
-{
-    ProcessCells &p = entry_cells().process;
-    p.field_exit = field_exit_run;
-    p.field_entry = field_entry_run;
-    p.grid_row_exit = [](int context, int) { return grid_row_exit_run(context); };
-    p.grid_row_entry = grid_row_entry_run;
-    p.group_exit_current = [](int context, int validate) {
-        if (validate && entered_group_validate() < 0)
-            return -2;
-        return group_exit_run(context);
-    };
-    p.group_entry = group_entry_run;
-    p.grid_exit = grid_exit_run;
-    p.grid_entry = grid_entry_run;
-    p.field_exit_check = field_exit_check;
-    p.group_validate = entered_group_validate;
-    p.screen_validate = sm_s_val;
-}
-
 void validation_layer_install()
 {
-    validation_install();
     selection_groups_install();
 }
 

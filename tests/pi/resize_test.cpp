@@ -9,6 +9,7 @@
 #include "pigroup.h"
 #include "pirecords.h"
 #include "piscreen.h"
+#include "fitcount.h"
 #include "resize.h"
 #include "screen_builder.h"
 #include "winresize.h"

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "area.h"
-#include "fitcount.h"
 #include "follow.h"
 #include "frameinset.h"
 #include "groupacc.h"

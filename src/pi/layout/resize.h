@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "autoresize.h"
-#include "fitcount.h"
 
 struct PI_SCREEN;
 

@@ -7,6 +7,7 @@
 #include "korv/executive/optmenu.h"
 #include "korv/foundation/installed.h"
 #include "lists.h"
+#include "optiter.h"
 #include "platform_screen.h"
 
 namespace {
@@ -99,6 +100,39 @@ TEST_F(Lists, AListSelectionMadeOnThePlatformBecomesTheFieldsSelection)
         if (sm_o_bitop(1, o, BIT_TST, N_SELECTED) == 1)
             selected.push_back(o);
     EXPECT_EQ(selected, (std::vector<int>{1, 3})) << "the others are cleared";
+}
+
+} // namespace
+
+namespace {
+
+/* The platform fills its own list from the items one after the other;
+   the widget remembers whether it had an iterator. */
+TEST_F(Lists, ThePlatformReadsAnOptionMenusItemsOneAfterTheOther)
+{
+    PI_WIDGET *pw = sm_pi_widget_of(list);
+    ASSERT_NE(pw, nullptr);
+    pw->flags |= PW_SELECTION_ITERATOR;
+    EXPECT_EQ(sm_pi_widget_selection_iter(pw, 0), nullptr) << "a list box offers no items";
+    EXPECT_EQ(pw->flags & PW_SELECTION_ITERATOR, 0);
+    list->widget_type = WT_OPTION_MENU;
+    for (int o = 1; o <= 3; ++o)
+        sm_o_putfield(1, o, std::string(1, static_cast<char>('a' + o - 1)).c_str());
+    OPTMENU_LIST *l = optmenu_build_list(list, 0);
+    ASSERT_NE(l, nullptr);
+    l->rows = 2;
+    PI_OPTION_ITER *it = sm_pi_widget_selection_iter(pw, 0);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(pw->flags & PW_SELECTION_ITERATOR, PW_SELECTION_ITERATOR);
+    EXPECT_EQ(sm_pi_option_iter_value(it), 2) << "the rows the list shows";
+    std::vector<std::string> items;
+    while (const char *t = sm_pi_option_iter_next(it))
+        items.emplace_back(t);
+    ASSERT_EQ(static_cast<int>(items.size()), l->count) << "read to the end, the iterator is gone";
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 3), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(sm_pi_option_iter_new(nullptr, 0, 0), nullptr);
+    optmenu_list_reset(list, 1); /* the executive frees it when the screen closes */
 }
 
 } // namespace

@@ -36,5 +36,8 @@ int field_selection_kind(WIDGET_REC *widget);
  * element shows): -1 bad field or not a selection widget; 1 an exactly-one
  * item already selected; else the previous state after toggling. */
 int field_select_item(int field_number, int occurrence);
+/* Index (from 0) of the element showing a field group's first selected
+ * item, with its occurrence; -1 and occurrence -1 when none. */
+int group_find_selected(GROUP_REC *group, int *occurrence);
 
 #endif

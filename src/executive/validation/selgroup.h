@@ -25,9 +25,6 @@ using member_fn = int (*)(int field_number, int occurrence, void *data);
    -1 for a bad index. Group index 0 stands for the ungrouped radio buttons. */
 int group_members_walk(int group_index, member_fn fn, void *data, int flags);
 int group_members_walk_on(SCREEN_REC *screen, int group_index, member_fn fn, void *data, int flags);
-/* Index (from 0) of the element showing the first selected item, with its
-   occurrence; -1 and occurrence -1 when none. */
-int group_find_selected(GROUP_REC *group, int *occurrence);
 int group_default_select(int group_index);
 
 /* A group as data: its value at an occurrence, and a store into it. */

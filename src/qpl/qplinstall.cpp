@@ -9,6 +9,7 @@
 
 #include "calcref.h"
 #include "korv/model/numbers.h"
+#include "korv/props/cells.h"
 #include "korv/qpl/calc.h"
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/extobj.h"
@@ -22,6 +23,12 @@ CalcCells &calc_cells()
     static CalcCells cells;
     return cells;
 }
+
+/* Bits of the application's first compatibility word. */
+enum { COMPAT_FMT_IS_NUMERIC = 0x4, COMPAT_BLANK_NOT_NUMERIC = 0x10 };
+
+bool calc_fmt_is_numeric() { return (app_compat_word(1) & COMPAT_FMT_IS_NUMERIC) != 0; }
+bool calc_blank_not_numeric() { return (app_compat_word(1) & COMPAT_BLANK_NOT_NUMERIC) != 0; }
 
 QplLinks &qpl_links()
 {

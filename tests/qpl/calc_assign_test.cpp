@@ -1,6 +1,9 @@
 #include "calc_fixture.h"
 
+#include "korv/props/cells.h"
+#include "korv/props/objid.h"
 #include "korv/qpl.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 using Assign = CalcTest;
@@ -106,32 +109,42 @@ TEST_F(Assign, SumLengthAndDates)
     EXPECT_EQ(get("x"), "1");
 }
 
-WIDGET_REC *total_widget = nullptr;
-
 TEST_F(Assign, ObjectsGoThroughThePropertySystem)
 {
-    total_widget = sb_.widget(0, 0, 10, "x");
+    /* The real property system over one screen "main" holding "total". */
+    ASSERT_EQ(props_install(), 0);
+    sb_.widget(0, 0, 10, "total");
+    sb_.screen()->name = sm_strdup("main");
     model().current_screen = sb_.screen();
-    data_cells().prop_objid_object = [](int, int id, int *single) -> void * {
-        *single = 1;
-        return id == 501 ? total_widget : nullptr;
-    };
-    /* A property system of one screen "main" holding the widget "total". */
-    CalcCells &c = calc_cells();
-    c.prop_screen_id = [](int, const char *name, int) { return std::strcmp(name, "main") == 0 ? 500 : PR_E_OBJECT; };
-    c.prop_widget_id = [](int, int scope, const char *name) {
-        return scope == 500 && std::strcmp(name, "total") == 0 ? 501 : PR_E_OBJECT;
-    };
-    c.prop_error_msgno = [](int) { return int(SM_PR_OBJECT); };
     EXPECT_EQ(calc_assign_run(0, 0, "@screen('main')!@widget('total') = 'hi'", nullptr), 0);
-    EXPECT_EQ(get("x"), "hi");
+    EXPECT_EQ(get("total"), "hi");
     Evaluated e = eval("@screen('main')!@widget('total') ## '!'");
     EXPECT_EQ(e.rc, 0);
     EXPECT_EQ(e.text, "hi!");
+    EXPECT_EQ(calc_assign_run(0, 0, "@widget('total') = 'there'", nullptr), 0);
+    EXPECT_EQ(get("total"), "there");
     EXPECT_EQ(eval("@screen('other')!@widget('total')").rc, SM_PR_OBJECT);
     EXPECT_EQ(eval("@screen('main')!@widget('none')").rc, SM_PR_OBJECT);
-    put("x", "other");
     EXPECT_EQ(eval("@screen(main)").rc, SM_FNUM);
+    /* An id the property system handed out names the same widget. */
+    std::string by_id = "@id(" + std::to_string(sm_prop_widget_id(PROP_SPACE_API, PR_CURSCREEN, "total")) + ") = 'id'";
+    EXPECT_EQ(calc_assign_run(0, 0, by_id.c_str(), nullptr), 0);
+    EXPECT_EQ(get("total"), "id");
+    EXPECT_EQ(calc_assign_run(0, 0, "@id(999999) = 'id'", nullptr), SM_PR_OBJECT);
+    props_reset();
+}
+
+TEST_F(Assign, TheApplicationsNumericSwitchStoresNumberTextsAsNumbers)
+{
+    ASSERT_EQ(props_install(), 0);
+    fields({{"a", 10}, {"b", 10}});
+    put("b", "007.50");
+    EXPECT_EQ(calc_assign_run(0, 0, "a = b", nullptr), 0);
+    EXPECT_EQ(get("a"), "007.50");
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, sm_prop_name_to_id("qor5_fmt_is_numeric"), 1), 0);
+    EXPECT_EQ(calc_assign_run(0, 0, "a = b", nullptr), 0);
+    EXPECT_EQ(get("a"), "7.5");
+    props_reset();
 }
 
 int last_a_null = -1;

@@ -1,24 +1,20 @@
 /*
- * calccells.h - cells through which the calculator reaches services that
- * are owned elsewhere: the number and amount formats of the screen model,
- * the object ids and properties of the property system, and a few states of
- * the executive and the menus. Each owner fills its cells; an empty cell is
- * that service being absent.
+ * calccells.h - the number and amount formats the calculator works with
+ * (the screen model's by default, a test's own where it fakes them) and the
+ * character-mode menu service around a C call.
  */
 #ifndef KORV_QPL_CALCCELLS_H
 #define KORV_QPL_CALCCELLS_H
 
 #include "korv/model/dataref.h"
+#include "korv/props.h"
 
-/* Property error codes and fixed object ids the builtins use. */
-enum { PR_E_OBJID = -3, PR_E_OBJECT = -4 };
-enum { PR_APPLICATION = 2147483647, PR_CURSCREEN_OR_LDB = 2147483645 };
 /* Id spaces: 1 the calculator's, 65 its element ids. */
 enum { CALC_ID_SPACE = 1, CALC_ELEMENT_SPACE = 65 };
-/* Object kinds of the id registry that are external objects. */
-enum { OBJ_KIND_EXTERNAL = 13, OBJ_KIND_EXTERNAL2 = 14 };
 /* Requests to the character-mode menu service around a C call. */
 enum { MENU_BAR_OFF = 9, MENU_BAR_ON = 10 };
+/* Object kinds of the id registry that are external objects. */
+enum { OBJ_KIND_EXTERNAL = 13, OBJ_KIND_EXTERNAL2 = 14 };
 
 struct CalcCells {
     /* Numbers and amounts: a real as text (static buffer); a decimal number
@@ -31,30 +27,17 @@ struct CalcCells {
     double (*dataref_double)(DATA_REF *ref) = nullptr;
     int (*dataref_store_double)(DATA_REF *ref, double value, const char *format) = nullptr;
 
-    /* Property system: message of an error code; id conversion between
-       spaces; widgets, screens and local data blocks by name or number (an
-       id, or a negative PR_E_ code); the registry kind of an id (-1 none);
-       the application's QOR5 compatibility properties. */
-    int (*prop_error_msgno)(int code) = nullptr;
-    int (*prop_objid_convert)(int target_space, int source_space, int id) = nullptr;
-    int (*prop_widget_id)(int space, int scope, const char *name) = nullptr;
-    int (*prop_widget_num_id)(int space, int scope, int field_number) = nullptr;
-    int (*prop_screen_id)(int space, const char *name, int n) = nullptr;
-    int (*prop_screen_num_id)(int space, int n) = nullptr;
-    int (*prop_ldb_id)(int space, const char *name) = nullptr;
-    int (*prop_objid_kind)(int space, int id) = nullptr;
-    int (*fmt_is_numeric)() = nullptr;    /* PR_QOR5_FMT_IS_NUMERIC */
-    int (*blank_not_numeric)() = nullptr; /* PR_QOR5_BLANK_NOT_NUMERIC */
-
-    /* Executive: the I_INXFORM state (functions with flag 0x02 are not
-       called while it is set). Menus: the character-mode menu service for
-       MENU_BAR_OFF (answers non-zero when it took the bar off) and
-       MENU_BAR_ON. */
-    int (*inxform)() = nullptr;
+    /* Menus: the character-mode menu service for MENU_BAR_OFF (answers
+       non-zero when it took the bar off) and MENU_BAR_ON. */
     int (*menu_bar_service)(int request) = nullptr;
 };
 
 CalcCells &calc_cells();
+
+/* The application's switches qor5_fmt_is_numeric and qor5_blank_not_numeric
+   (how a value is stored into a field). */
+bool calc_fmt_is_numeric();
+bool calc_blank_not_numeric();
 
 /* An object-name resolver: (id space, scope id or 0, name) gives an object
    id, PR_E_OBJECT (not mine) or another property error. */

@@ -16,6 +16,8 @@
 #include "korv/foundation/smmem.h"
 #include "korv/messages.h"
 #include "korv/model/colon.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/qpl.h"
 #include "korv/qpl/calccells.h"
 #include "qpllinks.h"
@@ -24,11 +26,7 @@ namespace {
 constexpr int QPL_PREFIX = 4; /* "qpl" and one separator */
 constexpr int CT_TIMEOUT = 13;
 
-bool inxform()
-{
-    auto cell = calc_cells().inxform;
-    return cell && cell();
-}
+bool inxform() { return sm_inquire(I_INXFORM) != 0; }
 
 /* The call record the debugger sees: the four arguments of the call. */
 struct CALL_RECORD {

@@ -12,6 +12,7 @@
 #include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
 #include "korv/qpl.h"
+#include "korv/props/request.h"
 #include "korv/qpl/calccells.h"
 
 namespace {
@@ -131,9 +132,8 @@ int assign_value(CALC_CTX &ctx, CALC_OPERAND &target, CALC_OPERAND &value, const
         int message = SM_DESTINATION;
         if (parsed->prop_id) {
             auto last = data_cells().prop_last_error;
-            auto msgno = calc_cells().prop_error_msgno;
-            if (last && msgno)
-                message = msgno(last());
+            if (last)
+                message = sm_prop_error_msgno(last());
         }
         return calc_fail(ctx, message, statement);
     }
@@ -164,12 +164,10 @@ int assign_value(CALC_CTX &ctx, CALC_OPERAND &target, CALC_OPERAND &value, const
         rc = store_real(ref, value.value.v.real, ctx.format);
     } else {
         bool amount = dataref_is_field(&ref) && dataref_edit_find(&ref, CURRED);
-        auto blank_rule = calc_cells().blank_not_numeric;
-        auto fmt_rule = calc_cells().fmt_is_numeric;
         bool empty = (type == QV_TEXT || type == QV_STRING) && !*text;
-        if (amount && empty && blank_rule && blank_rule())
+        if (amount && empty && calc_blank_not_numeric())
             amount = false;
-        if (ctx.format || amount || (fmt_rule && fmt_rule())) {
+        if (ctx.format || amount || calc_fmt_is_numeric()) {
             if (calc_value_coerce(ctx, value, QV_REAL)) {
                 dataref_release(&ref, 0);
                 return -1;
@@ -187,9 +185,8 @@ int assign_value(CALC_CTX &ctx, CALC_OPERAND &target, CALC_OPERAND &value, const
         int message = SM_DESTINATION;
         if (property) {
             auto last = data_cells().prop_last_error;
-            auto msgno = calc_cells().prop_error_msgno;
-            if (last && msgno)
-                message = msgno(last());
+            if (last)
+                message = sm_prop_error_msgno(last());
         }
         return calc_fail(ctx, message, statement);
     }

@@ -9,6 +9,8 @@
 #include "korv/foundation/messages.h"
 #include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
+#include "korv/props/objid.h"
+#include "korv/props/request.h"
 #include "korv/qpl/calccells.h"
 #include "qpllinks.h"
 
@@ -111,11 +113,17 @@ int id_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
     int32_t n = 0;
     if (single_integer(ctx, args, n))
         return -1;
-    auto convert = calc_cells().prop_objid_convert;
-    int id = (ctx.mode & CM_CHECK) ? 1 : (n > 0 && convert) ? convert(CALC_ID_SPACE, 0, n) : 0;
+    int id = (ctx.mode & CM_CHECK) ? 1 : n > 0 ? sm_prop_objid_convert(CALC_ID_SPACE, 0, n) : 0;
     if (id <= 0)
         return calc_fail(ctx, SM_PR_OBJECT, args->position);
     return object_result(result, id, QV_REF) ? calc_fail(ctx, SM_MALLOC, args->position) : 0;
+}
+
+/* The id registry's kind of an id of the application's space, -1 none. */
+int registry_kind(int id)
+{
+    OBJID_NODE *node = sm_prop_objid_lookup(PROP_SPACE_API, id);
+    return node ? node->kind : -1;
 }
 
 int obj_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
@@ -123,8 +131,7 @@ int obj_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
     int32_t n = 0;
     if (single_integer(ctx, args, n))
         return -1;
-    auto kind_of = calc_cells().prop_objid_kind;
-    int kind = (ctx.mode & CM_CHECK) ? OBJ_KIND_EXTERNAL : (n > 0 && kind_of) ? kind_of(0, n) : -1;
+    int kind = (ctx.mode & CM_CHECK) ? OBJ_KIND_EXTERNAL : n > 0 ? registry_kind(n) : -1;
     if (kind != OBJ_KIND_EXTERNAL && kind != OBJ_KIND_EXTERNAL2)
         return calc_fail(ctx, SM_PR_OBJECT, args->position);
     return object_result(result, n, QV_OBJECT) ? calc_fail(ctx, SM_MALLOC, args->position) : 0;
@@ -227,20 +234,17 @@ int global_resolve(int, int scope, const char *name)
 
 int widget_resolve(int space, int scope, const char *name)
 {
-    auto find = calc_cells().prop_widget_id;
-    return find ? find(space, scope ? scope : PR_CURSCREEN_OR_LDB, name) : PR_E_OBJECT;
+    return sm_prop_widget_id(space, scope ? scope : PR_CURSCREEN_OR_LDB, name);
 }
 
 int screen_resolve(int space, int scope, const char *name)
 {
-    auto find = calc_cells().prop_screen_id;
-    return app_scope(scope) && find ? find(space, name, 0) : PR_E_OBJECT;
+    return app_scope(scope) ? sm_prop_screen_id(space, name, 0) : PR_E_OBJECT;
 }
 
 int ldb_resolve(int space, int scope, const char *name)
 {
-    auto find = calc_cells().prop_ldb_id;
-    return app_scope(scope) && find ? find(space, name) : PR_E_OBJECT;
+    return app_scope(scope) ? sm_prop_ldb_id(space, name) : PR_E_OBJECT;
 }
 
 int app_resolve(int, int scope, const char *name)
@@ -251,14 +255,12 @@ int app_resolve(int, int scope, const char *name)
 
 int field_num_id(int space, int scope, int32_t n)
 {
-    auto find = calc_cells().prop_widget_num_id;
-    return find ? find(space, scope, n) : PR_E_OBJECT;
+    return sm_prop_widget_num_id(space, scope, n);
 }
 
 int screen_num_id(int space, int scope, int32_t n)
 {
-    auto find = calc_cells().prop_screen_num_id;
-    return app_scope(scope) && find ? find(space, n) : PR_E_OBJECT;
+    return app_scope(scope) ? sm_prop_screen_num_id(space, n) : PR_E_OBJECT;
 }
 
 #define ROW(n) n, static_cast<int>(sizeof(n) - 1)
@@ -284,11 +286,7 @@ constexpr int BUILTIN_COUNT = static_cast<int>(sizeof builtins / sizeof builtins
 const calc_resolver_fn resolver_list[] = {qplvar_resolve, widget_resolve, global_resolve,
                                           screen_resolve, ldb_resolve,    app_resolve};
 
-int property_message(int code)
-{
-    auto msgno = calc_cells().prop_error_msgno;
-    return msgno ? msgno(code) : SM_PR_OBJECT;
-}
+int property_message(int code) { return sm_prop_error_msgno(code); }
 } // namespace
 
 const calc_resolver_fn *calc_resolvers(int *count)

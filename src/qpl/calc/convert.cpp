@@ -14,6 +14,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
+#include "korv/props/request.h"
 #include "korv/qpl/calccells.h"
 
 namespace {
@@ -212,9 +213,8 @@ int calc_operand_read(CALC_CTX &ctx, CALC_OPERAND &op)
         int message = SM_FNUM;
         if (parsed->prop_id) {
             auto last = data_cells().prop_last_error;
-            auto msgno = calc_cells().prop_error_msgno;
-            if (last && msgno)
-                message = msgno(last());
+            if (last)
+                message = sm_prop_error_msgno(last());
         }
         return calc_fail(ctx, message, op.position);
     }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "calcint.h"
+#include "korv/props/objid.h"
 #include "korv/qpl/calccells.h"
 
 namespace {
@@ -112,8 +113,7 @@ int apply_subscript(CALC_CTX &ctx, int row, const char *position)
     if (element) {
         r->sub_kind |= PS_ELEMENT;
         if (r->object_id && !(ctx.mode & CM_CHECK)) {
-            auto convert = calc_cells().prop_objid_convert;
-            int id = convert ? convert(CALC_ELEMENT_SPACE, CALC_ID_SPACE, r->object_id) : 0;
+            int id = sm_prop_objid_convert(CALC_ELEMENT_SPACE, CALC_ID_SPACE, r->object_id);
             if (id <= 0)
                 return calc_fail(ctx, SM_PR_OBJECT, position);
             r->object_id = id;

@@ -1927,8 +1927,7 @@ bool text_store(QPL_VAR *target, const char *s, int n)
 
 bool store_value(QPL_VAR *target, Val &value, bool local)
 {
-    auto fmt_rule = calc_cells().fmt_is_numeric;
-    bool numeric_format = fmt_rule && fmt_rule();
+    bool numeric_format = calc_fmt_is_numeric();
     int rc = 0;
     if (value.type == V_TEXT || value.type == V_STRING) {
         if (numeric_format)
@@ -1948,8 +1947,7 @@ bool store_occurrence(QPL_VAR *v, int32_t k, Val &value, bool local)
 {
     if (k == 1)
         return store_value(v, value, local);
-    auto fmt_rule = calc_cells().fmt_is_numeric;
-    bool numeric_format = fmt_rule && fmt_rule();
+    bool numeric_format = calc_fmt_is_numeric();
     size_t length = static_cast<size_t>(v->desc.elem_length);
     DATA_REF ref = var_ref(v);
     ref.occurrence = k;
@@ -2499,9 +2497,8 @@ bool qpl_frame_params_make(QPL_FRAME *f)
 
 bool qpl_fast_digits_direct()
 {
-    auto fmt_rule = calc_cells().fmt_is_numeric;
     int places = option_value(DECIMAL_PLACES);
-    return !(fmt_rule && fmt_rule()) && calc_cells().dataref_store_double == dataref_store_double &&
+    return !calc_fmt_is_numeric() && calc_cells().dataref_store_double == dataref_store_double &&
            (places == PRECISION_ANY || places == 0);
 }
 
@@ -2529,8 +2526,7 @@ int qpl_fast_digits_of(long long whole) { return digits_of(whole); }
 
 bool qpl_fast_store_text(QPL_VAR *v, const char *s, int n)
 {
-    auto fmt_rule = calc_cells().fmt_is_numeric;
-    if (fmt_rule && fmt_rule())
+    if (calc_fmt_is_numeric())
         return false;
     return text_store(v, s, n);
 }

@@ -616,7 +616,9 @@ struct ScreenGuard {
 
 /* A chart area: its "type" ("pie", "bar", "xy" or "high_low"), "title",
    "values" (a source per series: a field's name or "=" and a list),
-   "labels" (the categories' source) and "legend" (a text per series). */
+   "labels" (the categories' source), "legend" (a text per series),
+   "three_d" (true: drawn in depth) and "data_values" ("in" or "out": each
+   series' values written inside or beyond its bars). */
 void add_chart(BOX_REC *box, const json &c)
 {
     chart_fields_init();
@@ -645,6 +647,18 @@ void add_chart(BOX_REC *box, const json &c)
             fail("chart legend");
     if (c.contains("labels") && text_vector_set(&d->tick_label_source, 0, c.at("labels").get<std::string>().c_str()) != 0)
         fail("chart labels");
+    if (c.value("three_d", false))
+        d->chart_3d = KEPT_3D_YES;
+    if (c.contains("data_values")) {
+        const std::map<std::string, int> where = {{"in", KEPT_VALUES_IN}, {"out", KEPT_VALUES_OUT}};
+        auto w = where.find(c.at("data_values").get<std::string>());
+        if (w == where.end())
+            fail("chart data values");
+        size_t count = std::max<size_t>(1, c.value("values", json::array()).size());
+        for (size_t series = 0; series < count; ++series)
+            if (short_vector_set(&d->data_value_location, static_cast<int>(series), w->second) != 0)
+                fail("chart data values");
+    }
 }
 
 SCREEN_REC *build(const json &d, const std::string &source)

@@ -4,6 +4,7 @@
  * (possibly from a report output file, so the reader trusts nothing).
  */
 #include <charconv>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -41,6 +42,24 @@ bool parse_int(const std::string &text, int *out)
     return r.ec == std::errc() && r.ptr == end;
 }
 
+/* Blank-separated integers, each within its bounds. */
+bool parse_ints(const std::string &text, std::initializer_list<std::pair<int, int>> bounds, std::initializer_list<int *> out)
+{
+    size_t at = 0;
+    auto bound = bounds.begin();
+    for (int *target : out) {
+        size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!parse_int(word, target) || *target < bound->first || *target > bound->second)
+            return false;
+        ++bound;
+        if (end == std::string::npos)
+            return target == *(out.end() - 1);
+        at = end + 1;
+    }
+    return false;
+}
+
 bool parse_value(const std::string &text, double *out)
 {
     if (text == "-") {
@@ -64,12 +83,22 @@ int rw_chart_plot_write(const RW_CHART_PLOT &plot, const char *file)
         t += "ymin " + number_text(plot.y_min) + "\n";
     if (plot.has_y_max)
         t += "ymax " + number_text(plot.y_max) + "\n";
+    t += "bars " + std::to_string(plot.bars) + "\n";
+    if (plot.three_d)
+        t += "3d " + std::to_string(plot.depth) + " " + std::to_string(plot.elevation) + "\n";
+    const RW_CHART_LEGEND &l = plot.legend;
+    t += "legend " + std::to_string(l.placement) + " " + std::to_string(l.x_side) + " " + std::to_string(l.y_side) +
+         " " + std::to_string(l.inside ? 1 : 0) + " " + std::to_string(l.x) + " " + std::to_string(l.y) + " " +
+         std::to_string(l.x_anchor) + " " + std::to_string(l.y_anchor) + " " + std::to_string(l.frame ? 1 : 0) + "\n";
+    t += "legend_title " + one_line(l.title) + "\n";
     t += "title " + one_line(plot.title) + "\n";
     t += "subtitle " + one_line(plot.subtitle) + "\n";
     for (const std::string &l : plot.labels)
         t += "label " + one_line(l) + "\n";
     for (const RW_CHART_SERIES &s : plot.series) {
         t += "series " + one_line(s.legend) + "\n";
+        t += "style " + std::to_string(s.style) + " " + std::to_string(s.line) + " " + std::to_string(s.width) + " " +
+             std::to_string(s.marker) + " " + std::to_string(s.values) + "\n";
         for (double v : s.x)
             t += "x " + number_text(v) + "\n";
         for (double v : s.y)
@@ -124,6 +153,33 @@ int rw_chart_plot_parse(const char *data, size_t length, RW_CHART_PLOT *plot)
                 return -1;
             (key == "ymin" ? plot->y_min : plot->y_max) = v;
             (key == "ymin" ? plot->has_y_min : plot->has_y_max) = true;
+        } else if (key == "bars") {
+            if (!parse_ints(value, {{RW_BARS_SIDE, RW_BARS_OVERLAP}}, {&plot->bars}))
+                return -1;
+        } else if (key == "3d") {
+            if (!parse_ints(value, {{0, RW_CHART_MAX_DEPTH}, {0, 90}}, {&plot->depth, &plot->elevation}))
+                return -1;
+            plot->three_d = true;
+        } else if (key == "legend") {
+            RW_CHART_LEGEND &l = plot->legend;
+            int inside = 0, frame = 0;
+            if (!parse_ints(value, {{RW_LEGEND_RIGHT, RW_LEGEND_POSITION}, {0, 2}, {0, 2}, {0, 1}, {0, 100}, {0, 100},
+                                    {0, 2}, {0, 2}, {0, 1}},
+                            {&l.placement, &l.x_side, &l.y_side, &inside, &l.x, &l.y, &l.x_anchor, &l.y_anchor, &frame}))
+                return -1;
+            l.inside = inside != 0;
+            l.frame = frame != 0;
+        } else if (key == "legend_title") {
+            plot->legend.title = value;
+        } else if (key == "style") {
+            if (plot->series.empty())
+                return -1;
+            RW_CHART_SERIES &r = plot->series.back();
+            if (!parse_ints(value, {{RW_STYLE_BAR, RW_STYLE_AREA}, {RW_LINE_NONE, RW_LINE_DASH_DOT},
+                                    {1, RW_CHART_MAX_WIDTH}, {RW_MARK_NONE, RW_MARK_KINDS - 1},
+                                    {RW_VALUES_NONE, RW_VALUES_OUT}},
+                            {&r.style, &r.line, &r.width, &r.marker, &r.values}))
+                return -1;
         } else if (key == "title") {
             plot->title = value;
         } else if (key == "subtitle") {

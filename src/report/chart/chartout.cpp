@@ -1,7 +1,6 @@
 /*
  * chartout.cpp - a plot's shapes written as EPS and drawn into a GIF
- * picture. Picture texts need a font this layer does not have: a GIF
- * chart carries its shapes only.
+ * picture, whose texts take the layer's own bitmap font.
  */
 #include <algorithm>
 #include <cmath>
@@ -59,9 +58,34 @@ std::string grey(int shade)
     return std::to_string(g / 255) + "." + std::to_string(g % 255 * 1000 / 255 + 1000).substr(1) + " setgray\n";
 }
 
+/* Dash patterns: lengths on, off, ... in line widths. */
+const std::vector<int> &dashes(int style)
+{
+    static const std::vector<int> none, dashed{6, 4}, dotted{1, 2}, long_dash{12, 4}, dash_dot{6, 3, 1, 3};
+    switch (style) {
+    case RW_LINE_DASHED: return dashed;
+    case RW_LINE_DOTTED: return dotted;
+    case RW_LINE_LONG_DASH: return long_dash;
+    case RW_LINE_DASH_DOT: return dash_dot;
+    default: return none;
+    }
+}
+
+std::string eps_line_style(int dash, int width)
+{
+    std::string t = std::to_string(3 * std::clamp(width, 1, static_cast<int>(RW_CHART_MAX_WIDTH))) + " setlinewidth [";
+    for (int d : dashes(dash))
+        t += " " + std::to_string(d * 3);
+    return t + " ] 0 setdash\n";
+}
+
 struct Raster {
     int width, height;
     std::vector<unsigned char> pixels;
+    /* the pen of lines: its dash pattern and width in pixels */
+    const std::vector<int> *pattern = nullptr;
+    int pen = 1;
+    long walked = 0;
 
     /* pixels, kept near the picture so that they stay integers */
     double px(double u) const { return std::clamp(u * width / 1000, -2.0, width + 2.0); }
@@ -72,6 +96,27 @@ struct Raster {
             pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 static_cast<unsigned char>(shade);
     }
+    bool pen_down()
+    {
+        if (!pattern || pattern->empty())
+            return true;
+        long period = 0;
+        for (int d : *pattern)
+            period += d * pen;
+        long at = walked % period;
+        for (size_t i = 0; i < pattern->size(); ++i) {
+            at -= (*pattern)[i] * pen;
+            if (at < 0)
+                return i % 2 == 0;
+        }
+        return true;
+    }
+    void dot(int x, int y, int shade)
+    {
+        for (int a = 0; a < pen; ++a)
+            for (int b = 0; b < pen; ++b)
+                set(x - pen / 2 + a, y - pen / 2 + b, shade);
+    }
     void segment(double u0, double v0, double u1, double v1, int shade)
     {
         int x0 = static_cast<int>(std::lround(px(u0))), y0 = static_cast<int>(std::lround(py(v0)));
@@ -79,7 +124,9 @@ struct Raster {
         int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
         int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
         for (;;) {
-            set(x0, y0, shade);
+            if (pen_down())
+                dot(x0, y0, shade);
+            ++walked;
             if (x0 == x1 && y0 == y1)
                 break;
             int e2 = 2 * err;
@@ -99,6 +146,29 @@ struct Raster {
             segment(p[i], p[i + 1], p[i + 2], p[i + 3], shade);
         if (closed && p.size() >= 4)
             segment(p[p.size() - 2], p[p.size() - 1], p[0], p[1], shade);
+    }
+    /* A text in the bitmap font, its baseline at v; glyphs grow in whole
+       pixels to come near the asked height. */
+    void text(double u, double v, const std::string &t, double size, int anchor, int shade)
+    {
+        double wanted = size * height / 1000;
+        int scale = std::max(1, static_cast<int>(std::lround(wanted / (RW_GLYPH_HEIGHT + 1))));
+        long long advance = static_cast<long long>(RW_GLYPH_ADVANCE) * scale;
+        long long total = static_cast<long long>(t.size()) * advance - scale;
+        long long x = std::llround(px(u)) - (anchor == 1 ? total / 2 : anchor == 2 ? total : 0);
+        long long top = std::llround(py(v)) - static_cast<long long>(RW_GLYPH_HEIGHT) * scale;
+        for (size_t i = 0; i < t.size(); ++i, x += advance) {
+            if (x > width || x + advance < 0)
+                continue;
+            const unsigned char *glyph = rw_chart_glyph(static_cast<unsigned char>(t[i]));
+            for (int row = 0; row < RW_GLYPH_HEIGHT; ++row)
+                for (int col = 0; col < RW_GLYPH_WIDTH; ++col)
+                    if (glyph[row] & (0x10 >> col))
+                        for (int a = 0; a < scale; ++a)
+                            for (int b = 0; b < scale; ++b)
+                                set(static_cast<int>(x + col * scale + a), static_cast<int>(top + row * scale + b),
+                                    shade);
+        }
     }
     /* Even-odd fill at pixel centres. */
     void polygon(const std::vector<double> &p, int shade)
@@ -141,7 +211,10 @@ int rw_chart_eps_write(const RW_CHART_PLOT &plot, FILE *out)
         if (s.kind == RW_CHART_SHAPE::FILL && s.points.size() >= 6) {
             t += path(s.points) + "closepath\ngsave " + grey(s.shade) + "fill grestore\n0 setgray stroke\n";
         } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
-            t += grey(s.shade) + path(s.points) + "stroke\n";
+            bool styled = s.dash != RW_LINE_SOLID || s.width != 1;
+            t += grey(s.shade) + (styled ? eps_line_style(s.dash, s.width) : "") + path(s.points) + "stroke\n";
+            if (styled)
+                t += eps_line_style(RW_LINE_SOLID, 1);
         } else if (s.kind == RW_CHART_SHAPE::TEXT) {
             t += "0 setgray /Helvetica findfont " + tenths(s.size * (EPS_TOP - EPS_BOTTOM) / 1000) +
                  " scalefont setfont\n" + point(s.points[0], s.points[1]) + " moveto " + hex_string(s.text);
@@ -167,7 +240,14 @@ int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, i
             r.polygon(s.points, s.shade);
             r.polyline(s.points, BLACK, true);
         } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
+            r.pattern = &dashes(s.dash);
+            r.pen = std::clamp(s.width, 1, static_cast<int>(RW_CHART_MAX_WIDTH));
+            r.walked = 0;
             r.polyline(s.points, s.shade, false);
+            r.pattern = nullptr;
+            r.pen = 1;
+        } else if (s.kind == RW_CHART_SHAPE::TEXT && s.points.size() >= 2) {
+            r.text(s.points[0], s.points[1], s.text, s.size, s.anchor, BLACK);
         }
     }
     unsigned char palette[16][3];

@@ -3,6 +3,7 @@
  * resolved into a plot, kept in a chart file for the report's output, and
  * the chart component's operations on such files.
  */
+#include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -120,6 +121,21 @@ const char *entry(char **vector, int index)
     return nullptr;
 }
 
+/* A 16-bit setting of series i; dflt when it has none. */
+int short_entry(const int16_t *vector, int index, int dflt)
+{
+    for (int i = 0; vector && vector[i] != CHART_SHORTS_END; ++i)
+        if (i == index)
+            return vector[i] == CHART_UNSET ? dflt : vector[i];
+    return dflt;
+}
+
+/* A kept value's place in a run of kept values; dflt outside it. */
+int kept_index(int kept, int first, int count, int dflt)
+{
+    return kept >= first && kept < first + count ? kept - first : dflt;
+}
+
 bool number_of(const char *text, double *out)
 {
     if (!text || !*text)
@@ -129,6 +145,91 @@ bool number_of(const char *text, double *out)
         return false;
     *out = v;
     return true;
+}
+
+/* Kept values of the settings drawn here. */
+enum {
+    KEPT_BARS_SIDE = 11, KEPT_BARS_STACKED = 12, KEPT_BARS_STEP = 14, KEPT_BARS_PERCENT = 15, KEPT_BARS_OVERLAP = 16,
+    KEPT_STYLE_BAR = 38, KEPT_LINE_NONE = 44, KEPT_MARK_NONE = 50,
+    KEPT_LEGEND_DEFAULT = 89, KEPT_IN_DATA_SPACE = 91, KEPT_X_LOCATION = 93, KEPT_Y_LOCATION = 96,
+    KEPT_X_ANCHOR = 99, KEPT_Y_ANCHOR = 102,
+};
+
+int bars_of(int kept)
+{
+    switch (kept) {
+    case KEPT_BARS_STACKED: return RW_BARS_STACKED;
+    case KEPT_BARS_STEP: return RW_BARS_STEP;
+    case KEPT_BARS_PERCENT: return RW_BARS_PERCENT;
+    case KEPT_BARS_OVERLAP: return RW_BARS_OVERLAP;
+    default: return RW_BARS_SIDE;
+    }
+}
+
+int style_of(int kept, int dflt)
+{
+    switch (kept) {
+    case KEPT_STYLE_BAR: return RW_STYLE_BAR;
+    case KEPT_STYLE_LINE: return RW_STYLE_LINE;
+    case KEPT_STYLE_CURVE: return RW_STYLE_CURVE;
+    case KEPT_STYLE_POINT: return RW_STYLE_POINT;
+    case KEPT_STYLE_TREND: return RW_STYLE_TREND;
+    case KEPT_STYLE_AREA: return RW_STYLE_AREA;
+    default: return dflt;
+    }
+}
+
+/* The drawing settings of series i. */
+void series_look(const CHART_DESC *d, int type, int i, RW_CHART_SERIES *s)
+{
+    if (type == RW_CHART_XY) {
+        s->style = style_of(short_entry(d->xy_style, i, KEPT_STYLE_LINE), RW_STYLE_LINE);
+        if (s->style != RW_STYLE_CURVE && s->style != RW_STYLE_POINT)
+            s->style = RW_STYLE_LINE;
+    } else if (type == RW_CHART_BAR) {
+        s->style = style_of(short_entry(d->bar_style, i, KEPT_STYLE_BAR), RW_STYLE_BAR);
+    }
+    s->line = kept_index(short_entry(d->line_style, i, KEPT_LINE_NONE + 1), KEPT_LINE_NONE, RW_LINE_DASH_DOT + 1,
+                         RW_LINE_SOLID);
+    double width = 1;
+    if (number_of(entry(d->line_width, i), &width))
+        s->width = static_cast<int>(std::clamp(width, 1.0, static_cast<double>(RW_CHART_MAX_WIDTH)));
+    s->marker = kept_index(short_entry(d->point_marker, i, KEPT_MARK_NONE), KEPT_MARK_NONE, RW_MARK_KINDS, RW_MARK_NONE);
+    if (type == RW_CHART_BAR || type == RW_CHART_HIGH_LOW)
+        s->values = kept_index(short_entry(d->data_value_location, i, KEPT_VALUES_NONE), KEPT_VALUES_NONE,
+                               RW_VALUES_OUT + 1, RW_VALUES_NONE);
+}
+
+/* Where the legend stands; a position without both numbers falls back to
+   the legend's usual place. */
+void legend_look(const CHART_DESC *d, RW_CHART_LEGEND *l)
+{
+    double x = 0, y = 0, border = 0;
+    bool positioned = number_of(d->legend_x_position, &x) && number_of(d->legend_y_position, &y);
+    l->title = d->legend_title ? d->legend_title : "";
+    switch (d->legend_placement) {
+    case KEPT_LEGEND_NONE:
+        l->placement = RW_LEGEND_NONE;
+        break;
+    case KEPT_LEGEND_LOCATION:
+        l->placement = RW_LEGEND_AT;
+        l->inside = d->legend_in_data_space == KEPT_IN_DATA_SPACE;
+        l->x_side = kept_index(d->legend_x_location, KEPT_X_LOCATION, 3, RW_SIDE_END);
+        l->y_side = kept_index(d->legend_y_location, KEPT_Y_LOCATION, 3, RW_SIDE_START);
+        break;
+    case KEPT_LEGEND_POSITION:
+        if (positioned) {
+            l->placement = RW_LEGEND_POSITION;
+            l->x = static_cast<int>(std::clamp(x, 0.0, 100.0));
+            l->y = static_cast<int>(std::clamp(y, 0.0, 100.0));
+            l->x_anchor = kept_index(d->legend_x_anchor, KEPT_X_ANCHOR, 3, RW_SIDE_START);
+            l->y_anchor = kept_index(d->legend_y_anchor, KEPT_Y_ANCHOR, 3, RW_SIDE_START);
+        }
+        break;
+    default:
+        break;
+    }
+    l->frame = l->placement != RW_LEGEND_RIGHT && number_of(d->legend_border_width, &border) && border != 0;
 }
 
 std::string temporary_name(const char *extension)
@@ -165,6 +266,16 @@ int rw_chart_plot_of(BOX_REC *chart, RW_CHART_PLOT *plot)
         plot->pie_diameter = static_cast<int>(n);
     if (number_of(d->pie_start_angle, &n) && std::fabs(n) < 1e6)
         plot->pie_start = static_cast<int>(n) % 360;
+    if (plot->type == RW_CHART_BAR)
+        plot->bars = bars_of(d->bar_chart_type);
+    if (d->chart_3d == KEPT_3D_YES && (plot->type == RW_CHART_BAR || plot->type == RW_CHART_PIE)) {
+        plot->three_d = true;
+        if (number_of(d->depth, &n))
+            plot->depth = static_cast<int>(std::clamp(n, 0.0, static_cast<double>(RW_CHART_MAX_DEPTH)));
+        if (number_of(d->vert_rotation, &n))
+            plot->elevation = static_cast<int>(std::clamp(n, 0.0, 90.0));
+    }
+    legend_look(d, &plot->legend);
     plot->has_y_min = number_of(entry(d->axis_minimum, 1), &plot->y_min);
     plot->has_y_max = number_of(entry(d->axis_maximum, 1), &plot->y_max);
 
@@ -191,6 +302,7 @@ int rw_chart_plot_of(BOX_REC *chart, RW_CHART_PLOT *plot)
             if (s.x.size() > RW_CHART_MAX_VALUES)
                 s.x.resize(RW_CHART_MAX_VALUES);
         }
+        series_look(d, plot->type, i, &s);
         if (legends && plot->type != RW_CHART_PIE)
             if (const char *l = entry(d->legend, i))
                 s.legend = l;

@@ -22,9 +22,48 @@ enum { RW_CHART_MAX_SERIES = 12, RW_CHART_MAX_VALUES = 1000, RW_CHART_MAX_TEXT =
 /* Values beyond it are refused, or count as missing. */
 constexpr double RW_CHART_LARGEST = 1e15;
 
+/* How the bars of a category stand: side by side, stacked, touching,
+   stacked to a hundred percent, overlapping. */
+enum { RW_BARS_SIDE = 0, RW_BARS_STACKED = 1, RW_BARS_STEP = 2, RW_BARS_PERCENT = 3, RW_BARS_OVERLAP = 4 };
+/* How a series is drawn. */
+enum { RW_STYLE_BAR = 0, RW_STYLE_LINE = 1, RW_STYLE_CURVE = 2, RW_STYLE_POINT = 3, RW_STYLE_TREND = 4,
+       RW_STYLE_AREA = 5 };
+/* Lines: none (markers only), solid, dashed, dotted, long dashes, dash-dot. */
+enum { RW_LINE_NONE = 0, RW_LINE_SOLID = 1, RW_LINE_DASHED = 2, RW_LINE_DOTTED = 3, RW_LINE_LONG_DASH = 4,
+       RW_LINE_DASH_DOT = 5 };
+enum {
+    RW_MARK_NONE = 0, RW_MARK_DOT, RW_MARK_PLUS, RW_MARK_STAR, RW_MARK_O, RW_MARK_X, RW_MARK_SQUARE,
+    RW_MARK_DIAMOND, RW_MARK_TRIANGLE, RW_MARK_CIRCLE, RW_MARK_FILLED_SQUARE, RW_MARK_FILLED_DIAMOND,
+    RW_MARK_FILLED_TRIANGLE, RW_MARK_FILLED_CIRCLE, RW_MARK_KINDS
+};
+/* Data values written inside the bar's end, or beyond it. */
+enum { RW_VALUES_NONE = 0, RW_VALUES_IN = 1, RW_VALUES_OUT = 2 };
+/* The legend: at the right, none, at a side or corner (of the chart or
+   inside the plot), or with an anchor at a position in percent. */
+enum { RW_LEGEND_RIGHT = 0, RW_LEGEND_NONE = 1, RW_LEGEND_AT = 2, RW_LEGEND_POSITION = 3 };
+/* Sides for the legend and its anchors: 0 left or top, 1 centre, 2 right
+   or bottom. */
+enum { RW_SIDE_START = 0, RW_SIDE_CENTRE = 1, RW_SIDE_END = 2 };
+enum { RW_CHART_MAX_WIDTH = 10, RW_CHART_MAX_DEPTH = 50 };
+
 struct RW_CHART_SERIES {
     std::string legend;
     std::vector<double> x, y; /* x only for XY plots; NaN marks a missing value */
+    int style = RW_STYLE_BAR; /* XY plots: line, curve or point */
+    int line = RW_LINE_SOLID;
+    int width = 1;
+    int marker = RW_MARK_NONE;
+    int values = RW_VALUES_NONE;
+};
+
+struct RW_CHART_LEGEND {
+    int placement = RW_LEGEND_RIGHT;
+    int x_side = RW_SIDE_END, y_side = RW_SIDE_START; /* RW_LEGEND_AT */
+    bool inside = false;                                /* RW_LEGEND_AT: over the plot */
+    int x = 0, y = 0;                                   /* RW_LEGEND_POSITION: percent */
+    int x_anchor = RW_SIDE_START, y_anchor = RW_SIDE_START;
+    bool frame = false;
+    std::string title;
 };
 
 struct RW_CHART_PLOT {
@@ -32,6 +71,11 @@ struct RW_CHART_PLOT {
     int orientation = 0;
     int pie_diameter = 30; /* percent of the plot's smaller side */
     int pie_start = 0;     /* degrees */
+    int bars = RW_BARS_SIDE;
+    bool three_d = false;
+    int depth = 10;        /* 3-D: the depth, in percent of a bar's room */
+    int elevation = 20;    /* 3-D pie: the viewing angle in degrees */
+    RW_CHART_LEGEND legend;
     bool has_y_min = false, has_y_max = false;
     double y_min = 0, y_max = 0;
     std::string title, subtitle;
@@ -53,6 +97,8 @@ struct RW_CHART_SHAPE {
     std::string text;
     double size; /* text height */
     int anchor;  /* 0 left, 1 centre, 2 right */
+    int dash = RW_LINE_SOLID; /* lines */
+    int width = 1;
 };
 std::vector<RW_CHART_SHAPE> rw_chart_shapes(const RW_CHART_PLOT &plot);
 /* The grey table of charts on report-format screens, 0-255 per entry. */
@@ -66,6 +112,10 @@ int rw_chart_segment_shade(int segment, int count);
 int rw_chart_eps_write(const RW_CHART_PLOT &plot, FILE *out);
 /* A GIF picture of the plot: 0, or -1. */
 int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, int height, int transparent);
+/* The picture font: a glyph's seven rows of five pixels (bit 4 the
+   left one); characters outside printable ASCII show as "?". */
+const unsigned char *rw_chart_glyph(unsigned char c);
+enum { RW_GLYPH_WIDTH = 5, RW_GLYPH_HEIGHT = 7, RW_GLYPH_ADVANCE = 6 };
 /* A GIF of palette indexes (16 colours, rows from the top): 0 or -1. */
 int rw_gif_encode(FILE *out, const unsigned char *pixels, int width, int height, const unsigned char palette[16][3],
                   int transparent_index);

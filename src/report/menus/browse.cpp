@@ -50,9 +50,13 @@ std::string field(const char *name)
 
 int object_id(const std::string &spec) { return sm_prop_id(spec.c_str()); }
 
-void prop_int(const std::string &object, const char *property, int value)
+/* A widget of the current screen: found by its name directly, as the
+   calculator's "@widget('name')" form does not reach the properties. */
+int widget_id(const char *name) { return sm_prop_id_widget(PR_CURSCREEN, name); }
+
+void prop_int(const char *widget, const char *property, int value)
 {
-    sm_prop_set_int(object_id(object), sm_prop_name_to_id(property), value);
+    sm_prop_set_int(widget_id(widget), sm_prop_name_to_id(property), value);
 }
 
 int window_count()
@@ -72,7 +76,7 @@ bool screen_open(const std::string &name)
 void dialog_take()
 {
     RW_RUN_DIALOG &d = sm_rw_run_dialog();
-    d.no_warnings = sm_prop_get_int(object_id("@widget('nowarnings')"), sm_prop_name_to_id("selected")) ? 1 : 0;
+    d.no_warnings = sm_prop_get_int(widget_id("nowarnings"), sm_prop_name_to_id("selected")) ? 1 : 0;
     d.group = std::atoi(field("sendgrp").c_str());
     d.file = field("smrwfile");
     d.report = field("smrwrpt");
@@ -193,27 +197,31 @@ extern "C" int sm_rw_browse_dropdown(void)
     for (size_t i = 0; i < found.names.size(); ++i)
         sm_prop_set_x_str(id, static_cast<int>(i) + 2, data, found.names[i].c_str());
     sm_prop_set_int(id, sm_prop_name_to_id("active"), found.names.empty() ? 0 : 1);
-    prop_int("@widget('smrptbat')", "active", 1);
+    prop_int("smrptbat", "active", 1);
     sm_n_gofield("smrptbat");
     return 0;
 }
 
 extern "C" int sm_rw_browse_args_restore(void)
 {
-    const RW_RUN_DIALOG &d = sm_rw_run_dialog();
-    for (size_t i = 0; i < d.args.size(); ++i)
-        sm_i_putfield("args", static_cast<int>(i) + 1, d.args[i].c_str());
+    /* as the user typed them: saving them again must not escape twice */
+    std::vector<std::string> typed = sm_rw_run_dialog_args_typed();
+    for (size_t i = 0; i < typed.size(); ++i)
+        sm_i_putfield("args", static_cast<int>(i) + 1, typed[i].c_str());
     return 0;
 }
 
 extern "C" int sm_rw_browse_args_save(void)
 {
-    int n = sm_prop_get_int(object_id("@widget('args')"), sm_prop_name_to_id("num_occurrences"));
+    int n = sm_prop_get_int(widget_id("args"), sm_prop_name_to_id("num_occurrences"));
     std::vector<std::string> args;
     for (int i = 1; i <= n; ++i) {
         const char *t = sm_i_fptr("args", i);
         args.push_back(t ? t : "");
     }
+    /* empty lines after the last argument are no arguments */
+    while (!args.empty() && args.back().find_first_not_of(' ') == std::string::npos)
+        args.pop_back();
     sm_rw_run_dialog_args_set(args);
     sm_close_screen();
     return 0;
@@ -225,15 +233,17 @@ extern "C" int sm_rw_brwbin_entry(char *, int context)
         return 0;
     const RW_RUN_DIALOG &d = sm_rw_run_dialog();
     if (sm_rw_platform_type() == EDITOR_PLATFORM)
-        prop_int("@widget('printer_setup')", "hidden", 1);
-    prop_int("@widget('nowarnings')", "selected", d.no_warnings);
+        prop_int("printer_setup", "hidden", 1);
+    prop_int("nowarnings", "selected", d.no_warnings);
     sm_n_putfield("sendgrp", std::to_string(d.group).c_str());
     if (!d.file.empty())
         sm_n_putfield("smrwfile", d.file.c_str());
+    prop_int("printer_setup", "active", d.group != RW_SEND_VIEW);
+    sm_rw_browse_dropdown();
+    /* after the list is filled, which starts at "(main)": the report the
+       user picked last time stays picked */
     if (!d.report.empty())
         sm_n_putfield("smrwrpt", d.report.c_str());
-    prop_int("@widget('printer_setup')", "active", d.group != RW_SEND_VIEW);
-    sm_rw_browse_dropdown();
     return 0;
 }
 

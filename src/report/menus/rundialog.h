@@ -22,6 +22,8 @@ struct RW_RUN_DIALOG {
 
 RW_RUN_DIALOG &sm_rw_run_dialog();
 void sm_rw_run_dialog_args_set(const std::vector<std::string> &args);
+/* The arguments as they were typed (without the escapes). */
+std::vector<std::string> sm_rw_run_dialog_args_typed();
 /* The run text of the dialog's state; a group that names no destination
  * becomes view. */
 std::string sm_rw_run_text_build(RW_RUN_DIALOG &state);

@@ -36,6 +36,19 @@ void sm_rw_run_dialog_args_set(const std::vector<std::string> &args)
         d.args.push_back(escaped(a, "\""));
 }
 
+std::vector<std::string> sm_rw_run_dialog_args_typed()
+{
+    std::vector<std::string> typed;
+    for (const std::string &a : sm_rw_run_dialog().args) {
+        std::string t;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!(a[i] == '\\' && i + 1 < a.size() && a[i + 1] == '"'))
+                t += a[i];
+        typed.push_back(t);
+    }
+    return typed;
+}
+
 std::string sm_rw_run_text_build(RW_RUN_DIALOG &s)
 {
     std::string text = "\"";

@@ -908,6 +908,12 @@ chart_gif=$(grep -oE 'pqjTMP[^"]*\.gif" HEIGHT=150 WIDTH=580' "$work/orders.html
 [ -n "$chart_gif" ] || fail "orders.html shows no chart picture"
 gif2rgb -1 -o "$work/chart.rgb" "$work/$chart_gif" 2>/dev/null || fail "the chart picture is no GIF"
 [ "$(stat -c %s "$work/chart.rgb")" = $((580 * 150 * 3)) ] || fail "the chart picture is not 580 by 150"
+# Its title is written in the picture: black pixels in its top 11 rows,
+# above the plot.
+title_pixels=$(head -c $((580 * 3 * 11)) "$work/chart.rgb" | od -An -v -tu1 |
+  awk '{ for (i = 1; i <= NF; i++) { v[n % 3] = $i; n++; if (n % 3 == 0 && v[0] + v[1] + v[2] == 0) black++ } }
+       END { print black + 0 }')
+[ "$title_pixels" -gt 20 ] || fail "the chart picture shows no title ($title_pixels black pixels at its top)"
 # Orders by page on screen: the report viewer shows a page at a time;
 # PgDn and PgUp page, Esc closes the viewer and the form is as it was.
 keys M-r
@@ -966,6 +972,48 @@ done
 sleep 1
 ! screen_text | grep -qF "Page 1 of" || fail "the viewer stayed after Esc"
 ! screen_text | grep -qF "could not be shown" || fail "closing the viewer was reported as a failure"
+# Reports / Run report...: the run dialog runs a report of a file into
+# the viewer; Arguments... gives it its arguments (here the heading of
+# Orders by page). The dialog keeps them all for the next time.
+keys M-r
+wait_for "| Run report..."
+keys Down Down Down Down Down Enter
+wait_for "Run report"
+keys custrpt Tab orders_by_page Tab Tab Tab Enter
+wait_for "Report arguments"
+keys '"For Ann"'
+wait_for '| "For Ann"'
+# Tab goes down the arguments to OK, one key at a time.
+ok_row=$(($(where "OK       Cancel" | cut -d' ' -f1) - 1))
+for ((n = 0; n < 8; n++)); do
+  at=$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')
+  [ "${at% *}" = "$ok_row" ] && break
+  keys Tab
+  for ((i = 0; i < tries; i++)); do
+    [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" != "$at" ] && break
+    sleep 0.1
+  done
+done
+keys Enter
+gone_from_screen "Report arguments"
+keys Tab Enter
+wait_for "Page 1 of "
+screen_text | grep -qE "Orders by customer +For Ann +Page 1" || fail "the argument is not the report's heading"
+keys Escape
+gone_from_screen "Page 1 of"
+keys M-r
+wait_for "| Run report..."
+keys Down Down Down Down Down Enter
+wait_for "Report file  custrpt"
+screen_text | grep -qF "Report       orders_by_page" || fail "the run dialog forgot the report"
+keys BTab Enter
+wait_for "Report arguments"
+screen_text | grep -qF '"For Ann"' || fail "the arguments are not shown again as typed"
+keys Escape
+gone_from_screen "Report arguments"
+keys Escape
+gone_from_screen "Report file"
+[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after the run dialog"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

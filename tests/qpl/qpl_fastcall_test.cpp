@@ -18,6 +18,7 @@
 #include "forms_fixture.h"
 #include "qplfast.h"
 #include "qplpure.h"
+#include "refinternal.h"
 
 namespace {
 class QplFastCalls : public QplFormsTest {
@@ -927,6 +928,17 @@ const CallCase call_cases[] = {
      "366", true},
     {"pure: a procedure ending without a return",
      "string proc t()\nvars a\na = e(3)\nreturn a\nproc e(n)\nif n > 0\n  return e(n - 1) + 5\n", "15", true},
+    /* Each callee's locals made afresh: the second finds none of the
+       first's text, and its shorter locals cut what is stored. */
+    {"string procedures' locals made afresh",
+     "string proc t()\nvars a(40), b(40)\na = j3(\"alpha\", \"beta\", \"gamma\")\nb = k2(a)\nreturn a ## \"|\" ## b\n"
+     "string proc j3(x, y, z)\nvars r(60)\ncat r x \"-\" y \"-\" z\nreturn r\n"
+     "string proc k2(s)\nvars q(4), e(60)\ncat q s\nreturn q ## \"/\" ## e ## \"/\"\n",
+     "alpha-beta-gamma|alph//", true},
+    {"a local given a substring of itself",
+     "string proc t()\nvars a(20)\na = p(\"abcdef\")\nreturn a\nstring proc p(s)\nvars w(9)\nw = s\nw = w(2, 3)\n"
+     "cat w w w(1, 1)\nreturn w\n",
+     "bcdb", true},
 };
 
 class QplCallCases : public QplFormsTest, public ::testing::WithParamInterface<CallCase> {
@@ -972,6 +984,24 @@ TEST_P(QplCallCases, PureRunsGiveWhatPlansGive)
 
 INSTANTIATE_TEST_SUITE_P(Programs, QplCallCases, ::testing::ValuesIn(call_cases), forms_row_name<CallCase>);
 } // namespace
+/* A read-only local data block's screen refuses stores into variables as
+   well: the forms store nothing the calculator would not. */
+TEST_F(QplFastCalls, StoresRefusedUnderAReadOnlyBlockAsByTheCalculator)
+{
+    const std::string text = "string proc t()\nvars a(20), n\nn = 0\na = \"x\"\ncat a a \"y\"\na = j(a)\n"
+                             "return a ## n\nstring proc j(s)\nvars r(9)\ncat r s \"-\"\nreturn r\n";
+    auto open = run(text, "t", true);
+    EXPECT_EQ(open.first, "xy-0");
+    SCREEN_REC *screen = model().current_screen;
+    ASSERT_NE(screen, nullptr);
+    screen->flags |= SF_LDB | SF_LDB_READ_ONLY;
+    auto slow = run(text, "t", false);
+    auto fast = run(text, "t", true);
+    screen->flags &= ~(SF_LDB | SF_LDB_READ_ONLY);
+    EXPECT_EQ(fast, slow);
+    EXPECT_NE(fast.first, open.first);
+}
+
 /* A planned condition whose sub-expressions overflow to an unordered
    number compares as the forms and the calculator compare it. */
 TEST_F(QplFastCalls, APlannedComparisonOfUnorderedNumbers)

@@ -20,11 +20,9 @@
 #include "korv/foundation/smmem.h"
 
 namespace {
-bool ref_read_only(const DATA_REF *ref)
-{
-    SCREEN_REC *s = dataref_screen(ref);
-    return s && (s->flags & SF_LDB) && (s->flags & SF_LDB_READ_ONLY);
-}
+bool screen_read_only(const SCREEN_REC *s) { return s && (s->flags & SF_LDB) && (s->flags & SF_LDB_READ_ONLY); }
+
+bool ref_read_only(const DATA_REF *ref) { return screen_read_only(dataref_screen(ref)); }
 
 bool kept_punct(unsigned char c) { return c != ' ' && c < 128 && std::ispunct(c); }
 
@@ -85,6 +83,21 @@ int dataref_store_one(DATA_REF *ref, const char *text)
         return -1;
     int answer = clearing ? dataref_clear_from(ref, 0, work, 0) : dataref_store_text(ref, text ? text : "", 0, work);
     return answer < 0 ? -1 : 0;
+}
+
+int dataref_variable_store(char *data, int length, const char *text, int n)
+{
+    /* A variable's reference has no screen of its own: the current one's. */
+    if (screen_read_only(model().current_screen) || !data)
+        return -1;
+    if (n > length)
+        n = length;
+    n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+    /* The text may be part of the same variable (a substring of itself). */
+    std::memmove(data, text, static_cast<size_t>(n));
+    if (n < length)
+        data[n] = 0;
+    return 0;
 }
 
 int dataref_store_text(DATA_REF *ref, const char *text, int validated, char *work)

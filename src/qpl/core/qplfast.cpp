@@ -649,11 +649,12 @@ int param_index(const FastForm *params, const char *name, uint16_t hash)
 /* The variable a plain name reaches, as the data-reference layer finds it:
    a current screen is needed, then the frame's locals, then its module
    variables. */
-QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = nullptr)
+QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = nullptr, bool no_param = false)
 {
     if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
         return nullptr;
-    QPL_VAR *v = qpl_local_find(f, name, hash);
+    /* A name known to be no waiting parameter skips the parameter list. */
+    QPL_VAR *v = no_param ? qpl_scope_find(f->locals, name, hash) : qpl_local_find(f, name, hash);
     if (local)
         *local = v != nullptr;
     if (!v && f->module_scope)
@@ -672,6 +673,16 @@ inline bool scopes_same(const QPL_FRAME *f, uint64_t locals_generation, const QP
            module_generation == (m ? m->generation : 0);
 }
 
+/* Which waiting parameter of the frame the slot's name is, or -1. */
+inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
+{
+    if (slot.param_form != f->lazy) {
+        slot.param_form = f->lazy;
+        slot.param = param_index(f->lazy, slot.name, slot.hash);
+    }
+    return slot.param;
+}
+
 inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
 {
     uint32_t generation = qpl_state().var_generation;
@@ -684,7 +695,8 @@ inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
         }
     }
     bool local = false;
-    QPL_VAR *v = var_find(slot.name, slot.hash, f, &local);
+    bool no_param = !f->lazy || slot_param(slot, f) < 0;
+    QPL_VAR *v = var_find(slot.name, slot.hash, f, &local, no_param);
     if (!v)
         return nullptr;
     slot.frame = f;
@@ -1078,16 +1090,6 @@ bool leaf(const FastForm &form, int index)
 {
     uint8_t op = form.nodes[static_cast<size_t>(index)].op;
     return op == N_VAR || op == N_NUM || op == N_TEXT;
-}
-
-/* Which waiting parameter of the frame the slot's name is, or -1. */
-inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
-{
-    if (slot.param_form != f->lazy) {
-        slot.param_form = f->lazy;
-        slot.param = param_index(f->lazy, slot.name, slot.hash);
-    }
-    return slot.param;
 }
 
 /* A waiting parameter read as its variable would be read. */
@@ -1915,14 +1917,8 @@ bool text_store(QPL_VAR *target, const char *s, int n)
 {
     if (n > VAR_LENGTH_MAX)
         return false;
-    char text[VAR_LENGTH_MAX + 1];
-    std::memcpy(text, s, static_cast<size_t>(n));
-    text[n] = 0;
     target->number.trusted = target->number.pending = 0;
-    DATA_REF ref = var_ref(target);
-    int rc = dataref_store(&ref, text);
-    dataref_release(&ref, 0);
-    return rc >= 0;
+    return dataref_variable_store(target->desc.data, target->desc.elem_length, s, n) >= 0;
 }
 
 bool store_value(QPL_VAR *target, Val &value, bool local)
@@ -2207,10 +2203,11 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
         return false;
     char work[VAR_LENGTH_MAX + 1];
     int used = 0;
+    /* Its values are names and texts: read as leaves, calling nothing. */
+    Run run{form, frame};
     for (int index : form->values) {
         Val v;
-        Run run{form, frame};
-        if (!eval(run, index, v))
+        if (!(leaf(*form, index) ? leaf_read(run, form->nodes[static_cast<size_t>(index)], v) : eval(run, index, v)))
             return false;
         int n = v.n < VAR_LENGTH_MAX - used ? v.n : VAR_LENGTH_MAX - used;
         std::memcpy(work + used, text_of(v), static_cast<size_t>(n));
@@ -2221,10 +2218,7 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     if (!target)
         return false;
     target->number.trusted = target->number.pending = 0;
-    DATA_REF ref = var_ref(target);
-    int rc = dataref_store(&ref, work);
-    dataref_release(&ref, 0);
-    if (rc < 0)
+    if (dataref_variable_store(target->desc.data, target->desc.elem_length, work, used) < 0)
         return false;
     VarSlot &slot = form->slots[static_cast<size_t>(form->target)];
     if (slot.local) {

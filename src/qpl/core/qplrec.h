@@ -308,7 +308,7 @@ struct QplPools {
     int frame_count = 0;
     void *nodes[POOL_SLOTS] = {};  /* BLOCK_NODE-sized blocks */
     int node_count = 0;
-    void *vars[POOL_SLOTS] = {};   /* blocks of a one-occurrence variable of the longest length */
+    void *vars[POOL_SLOTS] = {};   /* blocks of one-occurrence variables, each with room for the longest length */
     int var_count = 0;
 };
 extern QplPools qpl_pools_record;

@@ -74,9 +74,10 @@ void qpl_scope_free(QPL_SCOPE &scope)
 }
 
 namespace {
-/* Variables of one occurrence of the longest length (parameters and most
-   declarations) reuse freed blocks. */
-bool pooled(int length, int occurrences) { return length == VAR_LENGTH_MAX && occurrences == 1; }
+/* Variables of one occurrence (parameters and most declarations, made and
+   freed on every call) reuse freed blocks: each has room for the longest
+   length, whatever its own. */
+bool pooled(int length, int occurrences) { return length <= VAR_LENGTH_MAX && occurrences == 1; }
 } // namespace
 
 QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
@@ -84,10 +85,12 @@ QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
     size_t bytes = static_cast<size_t>(length) * static_cast<size_t>(occurrences);
     QplPools &pools = qpl_pools();
     char *block = nullptr;
-    if (pooled(length, occurrences) && pools.var_count)
+    if (!pooled(length, occurrences))
+        block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + bytes));
+    else if (pools.var_count)
         block = static_cast<char *>(pools.vars[--pools.var_count]);
     else
-        block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + bytes));
+        block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + VAR_LENGTH_MAX));
     if (!block)
         return nullptr;
     auto *v = reinterpret_cast<QPL_VAR *>(block);

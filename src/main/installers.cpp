@@ -84,8 +84,6 @@ const LAYER_INSTALLER installers[] = {
     {"validation bridge", validation_bridge_install},
     /* The window stack and scrolling keys call data entry. */
     {"data entry for the model", entry_model_join},
-    /* Tab cards: the model's decks for data entry and validation. */
-    {"tab cards", entry_cards_join},
     /* Typing and editing keys in word-wrapped fields. */
     {"word wrap entry", entry_wrap_join},
     {"properties", props_layer_install},

@@ -15,6 +15,7 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
@@ -260,47 +261,37 @@ TEST_F(KeyActions, DefaultButtonFiresOnNlButNotFromAnotherButton)
     EXPECT_EQ(key_default_button(&ev), KH_NOT_HANDLED) << "only NL";
 }
 
-WIDGET_REC *g_cards[3];
-int g_card_count = 3;
-
 TEST_F(KeyActions, NextCardWrapsOrRefusesWithOneCard)
 {
-    ScreenBuilder b;
+    ScreenBuilder b(12, 40);
+    BOX_REC *deck = b.box(0, 0, 10, 40);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *cards[3];
     for (int i = 0; i < 3; ++i) {
-        g_cards[i] = b.widget(0, i * 10, 6, nullptr);
-        g_cards[i]->widget_type = 15;
+        cards[i] = b.widget(1, 1 + i * 10, 6, nullptr);
+        cards[i]->widget_type = WT_CONTAINER;
+        ASSERT_EQ(card_attach(deck, cards[i], -1), i);
     }
-    WIDGET_REC *in_first = b.widget(2, 0, 5, "in1");
-    WIDGET_REC *in_third = b.widget(2, 20, 5, "in3");
-    static WIDGET_REC *inside[2];
-    inside[0] = in_first;
-    inside[1] = in_third;
+    WIDGET_REC *in_first = b.widget(3, 2, 5, "in1");
+    WIDGET_REC *in_third = b.widget(4, 2, 5, "in3");
+    ASSERT_EQ(container_member_attach(nullptr, cards[0], nullptr, in_first), 0);
+    ASSERT_EQ(container_member_attach(nullptr, cards[2], nullptr, in_third), 0);
+    container_layout(deck);
     use(b);
-    static std::vector<int> raised;
-    raised.clear();
-    g_card_count = 3;
-    ServiceCells &sv = entry_cells().services;
-    sv.card_of = [](WIDGET_REC *w) -> WIDGET_REC * {
-        if (w == inside[0])
-            return g_cards[0];
-        if (w == inside[1])
-            return g_cards[2];
-        return w->widget_type == 15 ? w : nullptr;
-    };
-    sv.card_siblings = [](WIDGET_REC *, WIDGET_REC **out, int) {
-        for (int i = 0; i < g_card_count; ++i)
-            out[i] = g_cards[i];
-        return g_card_count;
-    };
-    sv.card_raise = [](WIDGET_REC *card) { raised.push_back(widget_fldno(card)); };
-    sm_gofield(5);
+    card_path_raise(cards[2]);
+    sm_gofield(widget_fldno(in_third));
     KEY_EVENT ev{NCARD, EXECUTE, NCARD, 0};
     EXPECT_EQ(key_tab_card(&ev), KH_HANDLED);
-    EXPECT_EQ(raised, std::vector<int>{1}) << "from the third card to the first";
-    EXPECT_EQ(cursor_field(), 4) << "the first field of the new card";
-    g_card_count = 1;
+    EXPECT_EQ(container_is_current(cards[0]), 1) << "from the third card to the first";
+    EXPECT_EQ(container_is_current(cards[2]), 0);
+    EXPECT_EQ(cursor_field(), widget_fldno(in_first)) << "the first field of the new card";
+    /* the other cards hidden: only this one shows a tab */
+    cards[1]->ext_bits |= HIDDEN;
+    cards[2]->ext_bits |= HIDDEN;
+    container_layout(deck);
     ev = {NCARD, EXECUTE, NCARD, 0};
     EXPECT_EQ(key_tab_card(&ev), KH_REFUSE);
+    EXPECT_EQ(container_is_current(cards[0]), 1);
 }
 
 TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)

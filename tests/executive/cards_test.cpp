@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "entrycells.h"
+#include "cardjoin.h"
 #include "inputstate.h"
 #include "korv/executive/exec.h"
 #include "korv/model.h"
@@ -29,7 +29,6 @@ class CardJoin : public ::testing::Test {
         model_reset();
         exec_reset();
         validation_state_reset();
-        entry_cards_join();
     }
     void TearDown() override
     {
@@ -59,34 +58,32 @@ TEST_F(CardJoin, CardsOfWidgetsSiblingsAndTheFirstCard)
     ASSERT_EQ(container_member_attach(nullptr, cards[0], nullptr, field), 0);
     ASSERT_EQ(container_member_attach(nullptr, cards[0], nullptr, text), 0);
 
-    ServiceCells &sv = entry_cells().services;
-    ASSERT_NE(sv.card_of, nullptr);
-    EXPECT_EQ(sv.card_of(field), cards[0]);
-    EXPECT_EQ(sv.card_of(cards[2]), cards[2]);
-    EXPECT_EQ(sv.card_of(loose), nullptr);
-    EXPECT_EQ(validation_state().cells.container_of(field), cards[0]);
-    EXPECT_EQ(validation_state().cells.container_of(cards[2]), nullptr);
+    EXPECT_EQ(card_of_widget(field), cards[0]);
+    EXPECT_EQ(card_of_widget(cards[2]), cards[2]);
+    EXPECT_EQ(card_of_widget(loose), nullptr);
+    EXPECT_EQ(card_holding(field), cards[0]);
+    EXPECT_EQ(card_holding(cards[2]), nullptr);
 
     /* the hidden card shows no tab */
     WIDGET_REC *shown[4] = {};
-    ASSERT_EQ(sv.card_siblings(cards[0], shown, 4), 2);
+    ASSERT_EQ(card_tabs_shown(cards[0], shown, 4), 2);
     EXPECT_EQ(shown[0], cards[0]);
     EXPECT_EQ(shown[1], cards[2]);
-    EXPECT_EQ(sv.card_siblings(cards[0], shown, 1), 1);
+    EXPECT_EQ(card_tabs_shown(cards[0], shown, 1), 1);
 
-    EXPECT_EQ(sv.first_card(b.screen()), cards[0]);
-    sv.card_raise(cards[2]);
-    EXPECT_EQ(sv.card_is_current(cards[2]), 1);
-    EXPECT_EQ(sv.card_is_current(cards[0]), 0);
-    EXPECT_EQ(sv.first_card(b.screen()), cards[2]);
+    EXPECT_EQ(screen_first_card(b.screen()), cards[0]);
+    card_path_raise(cards[2]);
+    EXPECT_EQ(container_is_current(cards[2]), 1);
+    EXPECT_EQ(container_is_current(cards[0]), 0);
+    EXPECT_EQ(screen_first_card(b.screen()), cards[2]);
     box_member_list(deck)->options |= DECK_NO_TABS;
-    EXPECT_EQ(sv.first_card(b.screen()), nullptr);
+    EXPECT_EQ(screen_first_card(b.screen()), nullptr);
 
     /* only widgets are a card's members for validation */
     WIDGET_REC *members[4] = {};
-    ASSERT_EQ(validation_state().cells.container_members(cards[0], members, 4), 1);
+    ASSERT_EQ(card_members(cards[0], members, 4), 1);
     EXPECT_EQ(members[0], field);
-    EXPECT_EQ(validation_state().cells.container_members(loose, members, 4), 0);
+    EXPECT_EQ(card_members(loose, members, 4), 0);
 }
 
 TEST_F(CardJoin, EnteringLeavingAndDeckEventsReachTheCardFunctions)
@@ -109,9 +106,8 @@ TEST_F(CardJoin, EnteringLeavingAndDeckEventsReachTheCardFunctions)
         cards.push_back(w);
     }
     container_layout(deck);
-    ServiceCells &sv = entry_cells().services;
-    EXPECT_EQ(sv.group_box_events(b.screen(), 0), 0);
-    EXPECT_EQ(sv.cards_activate(cards[0]), 0);
+    EXPECT_EQ(screen_deck_events(b.screen(), 0), 0);
+    EXPECT_EQ(card_path_enter(cards[0]), 0);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], std::make_pair(cards[0], int{CARD_CALL_EXPOSE}));
     EXPECT_EQ(calls[1], std::make_pair(cards[0], int{CARD_CALL_ENTRY}));
@@ -120,13 +116,13 @@ TEST_F(CardJoin, EnteringLeavingAndDeckEventsReachTheCardFunctions)
     entered.card = cards[0];
     screen_entered_set(b.screen(), entered);
     calls.clear();
-    EXPECT_EQ(sv.cards_show_path(nullptr), 0);
+    EXPECT_EQ(card_path_leave(nullptr), 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], std::make_pair(cards[0], int{CARD_CALL_EXIT}));
     /* another screen's events are not run */
     ScreenBuilder other;
     calls.clear();
-    EXPECT_EQ(sv.group_box_events(other.screen(), 0), 0);
+    EXPECT_EQ(screen_deck_events(other.screen(), 0), 0);
     EXPECT_TRUE(calls.empty());
 }
 
@@ -223,9 +219,8 @@ TEST_F(CardJoin, TheDecksRunTheCardFunctionsThroughTheExecutive)
     w->widget_type = WT_CONTAINER;
     ASSERT_EQ(card_attach(deck, w, -1), 0);
     container_layout(deck);
-    ServiceCells &sv = entry_cells().services;
-    EXPECT_EQ(sv.group_box_events(b.screen(), 0), 0);
-    EXPECT_EQ(sv.cards_activate(w), 0);
+    EXPECT_EQ(screen_deck_events(b.screen(), 0), 0);
+    EXPECT_EQ(card_path_enter(w), 0);
     EXPECT_EQ(told, (std::vector<int>{16, 15}));
     container_cells().card_function = nullptr;
 }

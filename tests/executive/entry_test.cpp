@@ -86,18 +86,23 @@ class DataEntry : public KeysTest {
 TEST_F(DataEntry, ExitsRunInnermostFirstAndEntriesOutermostFirst)
 {
     ScreenBuilder b;
+    BOX_REC *deck = b.box(0, 0, 4, 40);
+    deck->box_flags = BX_CONTAINER;
     g_grid = b.widget(0, 0, 1, "grid");
     g_card = b.widget(0, 5, 1, "card");
+    g_card->widget_type = WT_CONTAINER;
+    ASSERT_EQ(card_attach(deck, g_card, -1), 0);
     g_column = b.widget(2, 0, 4, "a");
     b.widget(4, 0, 4, "p");
+    ASSERT_EQ(container_member_attach(nullptr, g_card, nullptr, g_grid), 0);
+    ASSERT_EQ(container_member_attach(nullptr, g_card, nullptr, g_column), 0);
+    container_layout(deck);
     g_column->ext_bits |= 128;
     FunctionBridge::grid_functions(b, g_grid);
+    FunctionBridge::card_functions(b, g_card);
     b.group("g", {g_column});
-    ServiceCells &sv = entry_cells().services;
-    sv.grid_of = [](WIDGET_REC *w) { return w == g_column ? g_grid : nullptr; };
-    sv.card_of = [](WIDGET_REC *w) { return w == g_column || w == g_grid ? g_card : nullptr; };
-    sv.cards_show_path = [](WIDGET_REC *) { return events().push_back("card exit"), 0; };
-    sv.cards_activate = [](WIDGET_REC *) { return events().push_back("card entry"), 0; };
+    entry_cells().services.grid_of = [](WIDGET_REC *w) { return w == g_column ? g_grid : nullptr; };
+    container_cells().card_function = card_function_run;
     SCREEN_REC *s = use(b);
 
     sm_gofield(3);
@@ -115,6 +120,7 @@ TEST_F(DataEntry, ExitsRunInnermostFirstAndEntriesOutermostFirst)
     EXPECT_EQ(entered.group, 0);
     EXPECT_EQ(entered.grid, nullptr);
     EXPECT_EQ(entered.card, nullptr);
+    container_cells().card_function = nullptr;
 }
 
 TEST_F(DataEntry, MovingInsideAWordWrappedTextRunsNoExit)

@@ -3,8 +3,8 @@
  * entry, exit and validation processing: each field, group and grid
  * function it calls is written down as "<level> <entry|exit|validate>",
  * fields with their number. The default field and group functions stand
- * for every field's and group's own; a grid names its functions with
- * "grid" and "row" edits.
+ * for every field's and group's own; a grid names its functions "grid"
+ * and "row", a card "card".
  */
 #ifndef KORV_TEST_FUNCTION_BRIDGE_H
 #define KORV_TEST_FUNCTION_BRIDGE_H
@@ -21,7 +21,8 @@
 class FunctionBridge {
   public:
     /* Edit types of a grid's entry and exit functions and its rows'. */
-    enum { FE_CPROG = 37, FX_CPROG = 50, GRE_CPROG = 94, GRX_CPROG = 95, CPROG = 7 };
+    enum { FE_CPROG = 37, FX_CPROG = 50, GRE_CPROG = 94, GRX_CPROG = 95, CPROG = 7, CARD_FE_CPROG = 105,
+           CARD_FX_CPROG = 106 };
     /* What a function answers: by level and phase, 0 when not listed. */
     using Answer = intptr_t (*)(const std::string &event);
 
@@ -51,6 +52,12 @@ class FunctionBridge {
         sm_install(SLOT_FIELD_DEFAULT, field_default, &one);
         one = 1;
         sm_install(SLOT_GROUP_DEFAULT, group_default, &one);
+    }
+    /* A card's entry and exit functions. */
+    static void card_functions(ScreenBuilder &b, WIDGET_REC *card)
+    {
+        b.edit(card, CARD_FE_CPROG, "card");
+        b.edit(card, CARD_FX_CPROG, "card");
     }
     /* A grid's entry, exit, row entry and row exit functions. */
     static void grid_functions(ScreenBuilder &b, WIDGET_REC *grid)

@@ -28,6 +28,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/fcells.h"
 #include "korv/wsrequests.h"
+#include "cardjoin.h"
 #include "entrycells.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
@@ -215,7 +216,6 @@ TEST_F(MouseBorder, InDesignModeAPressTakesTheCellAndADragMovesTheCursor)
 namespace {
 TEST_F(MouseBorder, APressOnACardsTabBringsTheCardUpWithTheCursorInIt)
 {
-    entry_cards_join();
     ScreenBuilder b(14, 40);
     BOX_REC *deck = b.box(2, 0, 12, 40);
     deck->box_flags = BX_CONTAINER;
@@ -236,8 +236,7 @@ TEST_F(MouseBorder, APressOnACardsTabBringsTheCardUpWithTheCursorInIt)
     s->screen_id = 3;
     model().current_screen = s;
     screen_name_index_build(s);
-    ServiceCells &sv = entry_cells().services;
-    sv.card_raise(first);
+    card_path_raise(first);
     sm_gofield(widget_fldno(on_first));
     /* The deck lays the tabs out on its first line. */
     int line = second->elements[0].row, column = second->elements[0].column + 1;
@@ -248,7 +247,7 @@ TEST_F(MouseBorder, APressOnACardsTabBringsTheCardUpWithTheCursorInIt)
     driver.type("\x1c\x1c\x1d");
     while (sm_input(0) != KEY_QUIT) {
     }
-    EXPECT_EQ(sv.card_is_current(second), 1);
+    EXPECT_EQ(container_is_current(second), 1);
     ASSERT_NE(s->cur_field, nullptr);
     EXPECT_EQ(s->cur_field->widget, on_second) << "the cursor on the card's first field";
 }

@@ -17,6 +17,7 @@
 #include "korv/install.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
@@ -485,20 +486,20 @@ TEST_F(Validation, ExitWithValidationSkipsButtonsAndRunsTheExitFunction)
 TEST_F(Validation, ContainerMembersValidateInAscendingFieldOrder)
 {
     ScreenBuilder b;
+    BOX_REC *deck = b.box(0, 0, 8, 20);
+    deck->box_flags = BX_CONTAINER;
     WIDGET_REC *card = b.widget(0, 0, 5, "card");
-    static WIDGET_REC *members[3];
+    WIDGET_REC *members[3];
     members[0] = b.widget(3, 0, 5, "c");
     members[1] = b.widget(1, 0, 5, "a");
     members[2] = b.widget(2, 0, 5, "b", 2);
-    card->widget_type = 15;
+    card->widget_type = WT_CONTAINER;
+    ASSERT_EQ(card_attach(deck, card, -1), 0);
     use(b);
-    for (WIDGET_REC *w : members)
+    for (WIDGET_REC *w : members) {
+        ASSERT_EQ(container_member_attach(nullptr, card, nullptr, w), 0);
         edits(w, {{CPROG, "check"}});
-    validation_state().cells.container_members = [](WIDGET_REC *, WIDGET_REC **out, int) {
-        for (int i = 0; i < 3; ++i)
-            out[i] = members[i];
-        return 3;
-    };
+    }
     EXPECT_EQ(sm_fval(1), 0);
     EXPECT_EQ(events(), (std::vector<std::string>{"call check 2", "call check 3", "call check 4", "call check 5"}));
 }

@@ -24,10 +24,6 @@ void validation_layer_install();
    checks of scrolling keys, for the model's window stack and arrays. */
 void entry_model_join();
 
-/* The model's decks and cards for data entry (the card of a widget, the
-   cards showing a tab, raising a card, a screen's first card) and for
-   validation (a card's member widgets). */
-void entry_cards_join();
 /* The model's card-function runner: a card's entry, exit, expose or hide
    function (CARD_CALL_*) with the reason bits, the debugger and the Java
    handler told around it; -1 when it moved the focus, else 0. */

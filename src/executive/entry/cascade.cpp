@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "actions.h"
+#include "cardjoin.h"
 #include "entrycells.h"
 #include "entryexit.h"
 #include "fieldval.h"
@@ -38,7 +39,7 @@ CURSOR_POS target_levels(FIELD_REC *t)
     WIDGET_REC *w = t->widget;
     p.grid = (w->ext_bits & 128) && sv.grid_of ? sv.grid_of(w) : nullptr;
     p.grid_row = p.grid ? elem_occurrence(t) : 0;
-    p.card = sv.card_of ? sv.card_of(p.grid ? p.grid : w) : nullptr;
+    p.card = card_of_widget(p.grid ? p.grid : w);
     GROUP_MEMBER *m = widget_group_member(w);
     p.group = m ? m->group->group_no : 0;
     return p;
@@ -73,7 +74,6 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
         screen_entered_set(s, CURSOR_POS{});
         return 0;
     }
-    ServiceCells &sv = entry_cells().services;
     bool suspended = zoom_suspend() != 0;
     s = current();
     CURSOR_POS entered = screen_entered(s);
@@ -108,8 +108,7 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
         }
     }
     if (goes_on(result, s, validate, target) && screen_entered(s).card && screen_entered(s).card != want.card) {
-        if (sv.cards_show_path)
-            sv.cards_show_path(want.card);
+        card_path_leave(want.card);
         result = current() == s ? 0 : -2;
     }
     if (suspended)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cardjoin.h"
 #include "entrycells.h"
 #include "entryexit.h"
 #include "fieldval.h"
@@ -195,8 +196,7 @@ void cursor_position_read()
         if ((w->ext_bits & 128) && services().grid_of)
             p.grid = services().grid_of(w);
         p.grid_row = p.grid ? p.occurrence : 0;
-        if (services().card_of)
-            p.card = services().card_of(p.grid ? p.grid : w);
+        p.card = card_of_widget(p.grid ? p.grid : w);
     }
     st.cursor = p;
 }
@@ -333,13 +333,13 @@ int input_position_sync(int watched, int form_change)
             continue;
         }
         if (ent.card && ent.card != cur.card) {
-            int again = services().cards_show_path ? services().cards_show_path(cur.card) : 0;
+            int again = card_path_leave(cur.card);
             ent.card = nullptr;
             screen_entered_set(s, ent);
             if (again)
                 continue;
         }
-        if (services().group_box_events && pass < SYNC_PASS_LIMIT && services().group_box_events(s, context))
+        if (pass < SYNC_PASS_LIMIT && screen_deck_events(s, context))
             continue;
         if (!s->cur_field) {
             resume();
@@ -349,7 +349,7 @@ int input_position_sync(int watched, int form_change)
             return 0;
         }
         if (cur.card && cur.card != ent.card) {
-            int again = services().cards_activate ? services().cards_activate(cur.card) : 0;
+            int again = card_path_enter(cur.card);
             ent.card = cur.card;
             screen_entered_set(s, ent);
             if (again)

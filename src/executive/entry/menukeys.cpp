@@ -11,6 +11,8 @@
 #include <string>
 
 #include "actions.h"
+#include "cardjoin.h"
+#include "korv/model/containers.h"
 #include "entrycells.h"
 #include "korv/executive/charmenu.h"
 #include "entryexit.h"
@@ -424,13 +426,11 @@ int key_tab_card(KEY_EVENT *ev)
     bool on_tab = e && e->widget->widget_type == WT_CARD;
     if (!s || !(card_key || ((key == RARR || key == LARR) && on_tab)))
         return KH_NOT_HANDLED;
-    ServiceCells &sv = services();
-    WIDGET_REC *card = e && sv.card_of ? sv.card_of(e->widget) : nullptr;
-    if (!card && card_key && sv.first_card)
-        card = sv.first_card(s);
+    WIDGET_REC *card = e ? card_of_widget(e->widget) : nullptr;
+    if (!card && card_key)
+        card = screen_first_card(s);
     WIDGET_REC *cards[CARDS_MAX];
-    int n = card && sv.card_siblings ? std::min(sv.card_siblings(card, cards, CARDS_MAX), static_cast<int>(CARDS_MAX))
-                                     : 0;
+    int n = card ? std::min(card_tabs_shown(card, cards, CARDS_MAX), static_cast<int>(CARDS_MAX)) : 0;
     if (n <= 0)
         return card_key ? KH_REFUSE : KH_NOT_HANDLED;
     int at = static_cast<int>(std::find(cards, cards + n, card) - cards);
@@ -444,8 +444,7 @@ int key_tab_card(KEY_EVENT *ev)
     if (cards[next] == card)
         return KH_REFUSE;
     WIDGET_REC *target = cards[next];
-    if (sv.card_raise)
-        sv.card_raise(target);
+    card_path_raise(target);
     int field = widget_fldno(target);
     if (!on_tab) {
         int occ = 0;

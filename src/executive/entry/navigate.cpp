@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "cardjoin.h"
 #include "entrycells.h"
 #include "fieldpos.h"
 #include "korv/executive.h"
@@ -42,11 +43,7 @@ WIDGET_REC *grid_of(WIDGET_REC *w)
     return (w->ext_bits & GRID_COLUMN) && grid ? grid(w) : nullptr;
 }
 
-WIDGET_REC *card_of(WIDGET_REC *w)
-{
-    auto card = entry_cells().services.card_of;
-    return card ? card(w) : nullptr;
-}
+WIDGET_REC *card_of(WIDGET_REC *w) { return card_of_widget(w); }
 
 GROUP_REC *group_of(WIDGET_REC *w)
 {
@@ -395,7 +392,7 @@ int field_enterable(int index, int occurrence, int flags)
     WIDGET_REC *grid = grid_of(w);
     if (grid && sv.grid_hidden && sv.grid_hidden(grid))
         return -1;
-    if (!(flags & NV_HIDDEN_CARDS) && w->widget_type == WT_CARD && sv.card_is_current && !sv.card_is_current(w))
+    if (!(flags & NV_HIDDEN_CARDS) && w->widget_type == WT_CARD && !container_is_current(w))
         return -1;
     if (occurrence != 0) {
         if (is_array(w)) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "actions.h"
+#include "cardjoin.h"
+#include "korv/model/containers.h"
 #include "entrycells.h"
 #include "menukeys.h"
 #include "inputstate.h"
@@ -125,16 +127,14 @@ int design_click(SCREEN_REC *s)
    the card the cursor is already on changes nothing. */
 int card_click(SCREEN_REC *s, FIELD_REC *e)
 {
-    ServiceCells &sv = entry_cells().services;
     WIDGET_REC *card = e->widget;
     FIELD_REC *before = s->cur_field;
-    if (before && sv.card_of && sv.card_of(before->widget) == card)
+    if (before && card_of_widget(before->widget) == card)
         return 0;
-    if (sv.card_raise)
-        sv.card_raise(card);
+    card_path_raise(card);
     int field = e->field_no, occurrence = 0;
     int found = field_search_enterable(field - 1, &occurrence, NV_IN_CARD | NV_NO_EDITS, SEARCH_FORWARD);
-    if (found >= 0 && sv.card_of && sv.card_of(s->fields[found]->widget) == card)
+    if (found >= 0 && card_of_widget(s->fields[found]->widget) == card)
         field = found + 1;
     sm_gofield(field);
     return 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cardjoin.h"
 #include "entrycells.h"
 #include "korv/executive/zoom.h"
 #include "entryexit.h"
@@ -41,7 +42,6 @@ WIDGET_REC *grid_of(WIDGET_REC *w)
     return w && grid ? grid(w) : nullptr;
 }
 
-WIDGET_REC *container_of(WIDGET_REC *w) { return w && cells().container_of ? cells().container_of(w) : nullptr; }
 
 int occurrences_validate(int field, int from, int to, int context)
 {
@@ -100,10 +100,8 @@ int element_validate(FIELD_REC *e, int context)
 
 int container_validate(WIDGET_REC *container, int context)
 {
-    if (!cells().container_members)
-        return 0;
     std::vector<WIDGET_REC *> members(MEMBERS_MAX);
-    int n = std::min(cells().container_members(container, members.data(), MEMBERS_MAX), static_cast<int>(MEMBERS_MAX));
+    int n = std::min(card_members(container, members.data(), MEMBERS_MAX), static_cast<int>(MEMBERS_MAX));
     std::vector<int> fields;
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < members[static_cast<size_t>(i)]->elem_count; ++k)
@@ -123,7 +121,7 @@ int screen_validate(SCREEN_REC *s, int context)
     for (int i = 0; i < s->field_count; ++i) {
         FIELD_REC *e = s->fields[i];
         WIDGET_REC *w = e->widget;
-        if (container_of(w) || container_of(grid_of(w)))
+        if (card_holding(w) || card_holding(grid_of(w)))
             continue;
         if (element_validate(e, context))
             return -1;

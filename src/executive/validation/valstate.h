@@ -2,7 +2,7 @@
  * valstate.h - process-wide state of field validation (the active field
  * and group calls, which nest) and the cells through which validation
  * reaches the installed-function bridge, QPL, the calculator, the debugger,
- * the Java bridge, grids, containers and the transaction manager.
+ * the Java bridge, grids and the transaction manager.
  */
 #ifndef KORV_VALSTATE_H
 #define KORV_VALSTATE_H
@@ -60,10 +60,6 @@ struct ValidationCells {
     int (*grid_no_validation)(WIDGET_REC *grid) = nullptr;
     WIDGET_REC *(*grid_first_column)(WIDGET_REC *grid) = nullptr;
     void (*grid_row_set)(WIDGET_REC *grid, int row) = nullptr;
-    /* Containers: the member widgets of a container (count answered, at
-       most max written), the container a widget is a member of. */
-    int (*container_members)(WIDGET_REC *container, WIDGET_REC **members, int max) = nullptr;
-    WIDGET_REC *(*container_of)(WIDGET_REC *widget) = nullptr;
     /* Application property validate_pushbuttons. */
     int (*validate_pushbuttons)() = nullptr;
     /* Option menus: the item list reset after an exit. */

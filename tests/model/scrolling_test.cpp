@@ -3,9 +3,11 @@
 
 #include "data_fixture.h"
 #include "korv/foundation.h"
+#include "korv/foundation/installed.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/scroll.h"
 #include "screen_builder.h"
 
 namespace {
@@ -89,6 +91,55 @@ TEST_F(Scrolling, NextSyncFallsBackToTheFirstElement)
     EXPECT_EQ(sm_next_sync(4), 5);
     EXPECT_EQ(sm_next_sync(2), 6);
     EXPECT_EQ(sm_next_sync(8), 8);
+}
+
+/* Storage that cannot grow: a scroll method that refuses its start, or
+   one whose storage holds fewer rows than asked (memory runs out). */
+int storage_cap = 0; /* -1: the start is refused */
+int capped_storage(SCROLL_REQ *r, int op)
+{
+    if (op == SCROLL_INIT && storage_cap < 0)
+        return -1;
+    if (op == SCROLL_SET_COUNT && r->count > storage_cap)
+        r->count = storage_cap;
+    return sm_mbscroll(r, op);
+}
+
+TEST_F(Scrolling, StorageThatCannotGrowRefusesTheScrollAndKeepsTheWindow)
+{
+    const struct {
+        int cap_at_start;   /* rows the storage holds at the start */
+        int cap_later;      /* and once the window has moved */
+        int started;        /* what array_scroll_init answers */
+        int first_before;   /* first shown row after scrolling to row 5 */
+        int asked;          /* then the held count asked for */
+        int first_after;    /* first shown row after that */
+    } cases[] = {
+        {-1, -1, -1, 1, 8, 1}, /* no storage at all */
+        {2, 2, -1, 1, 8, 1},   /* fewer rows than the four elements */
+        {20, 2, 0, 5, 3, 1},   /* storage shrinks below the shown rows */
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cap_at_start);
+        install_reset();
+        FNC_ENTRY row{const_cast<char *>("capped"), reinterpret_cast<sm_func_t>(capped_storage), 0, 0, 0, 0};
+        int count = 1;
+        sm_install(SLOT_DEFAULT_SCROLL, &row, &count);
+        storage_cap = c.cap_at_start;
+        ScreenBuilder sb;
+        WIDGET_REC *w = sb.widget(1, 0, 4, "a", 5);
+        model().current_screen = sb.screen();
+        ARRAY_INFO *info = array_info_attach(w, 12, 0, 1);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(array_scroll_init(info), c.started);
+        EXPECT_EQ(sm_ascroll(1, 5) >= 0, c.first_before == 5);
+        EXPECT_EQ(info->first_shown, c.first_before);
+        storage_cap = c.cap_later;
+        EXPECT_EQ(sync_arrays_set_count(info, c.asked), -1);
+        EXPECT_EQ(info->first_shown, c.first_after);
+        EXPECT_LE(info->held_count, static_cast<uint32_t>(c.cap_later < 0 ? 0 : c.cap_later));
+        model().current_screen = nullptr;
+    }
 }
 
 TEST_F(Scrolling, MaximumIsRaisedToTheHeldCount)

@@ -440,8 +440,10 @@ int array_held_set(ARRAY_INFO *info, int n)
     }
     int64_t top = static_cast<int64_t>(info->held_count) - w->elem_count + 1;
     st.held_set_busy = false;
+    /* The window moves back only: storage that could not grow would be asked
+       for the rows again, without end. */
     if (top < info->first_shown)
-        screen_fldno_scroll_position(w->h.owner, e->field_no, top < 1 ? 1 : static_cast<int>(top), -1);
+        scroll_position_set(w->h.owner, e->field_no, top < 1 ? 1 : static_cast<int>(top), -1, false);
     if (info->held_count < info->data_bound) {
         info->data_bound = info->held_count;
         info->flags &= static_cast<uint8_t>(~AF_COUNT_KNOWN);

@@ -61,6 +61,10 @@ int ws_elem_notice(int request, int value, FIELD_REC *element, int32_t number, i
 /* Tells the data-change hook; 0 without one. */
 int data_change_notify(int operation, int length, int field_number, int occurrence, FIELD_REC *element);
 
+/* screen_fldno_scroll_position; without grow the storage is not asked for
+   the rows the window would show: the held count was just set. */
+int scroll_position_set(SCREEN_REC *screen, int field_number, int first_shown, int shift_offset, bool grow);
+
 /* The built-in method of per-occurrence texts and the default method. */
 scroll_method_fn default_scroll_method();
 

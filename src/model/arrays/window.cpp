@@ -225,6 +225,11 @@ static void cursor_follow(SCREEN_REC *s, ARRAY_INFO *a, int old_first, int new_f
 
 int screen_fldno_scroll_position(SCREEN_REC *s, int f, int a, int shift)
 {
+    return scroll_position_set(s, f, a, shift, true);
+}
+
+int scroll_position_set(SCREEN_REC *s, int f, int a, int shift, bool grow)
+{
     WIDGET_REC *w = screen_widget_of(s, f);
     if (!w)
         return -1;
@@ -253,7 +258,7 @@ int screen_fldno_scroll_position(SCREEN_REC *s, int f, int a, int shift)
     int64_t last = static_cast<int64_t>(a) + w->elem_count - 1;
     if (last > info->maximum)
         last = info->maximum;
-    if (info->held_count < last && sync_arrays_set_count(info, static_cast<int>(last)) < 0)
+    if (grow && info->held_count < last && sync_arrays_set_count(info, static_cast<int>(last)) < 0)
         return -1;
     if (a == info->first_shown)
         return 0;

@@ -866,7 +866,6 @@ int main(int argc, char **argv)
         return 2;
     }
     std::remove(argv[1]);
-    volib8_install();
     /* Scrolling arrays and their property texts go into the screen file. */
     model_arrays_install();
     /* Decks: their cards and members are written with the screen; before

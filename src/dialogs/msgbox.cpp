@@ -4,6 +4,7 @@
  * record; in character mode the built-in screen "qmmsgbox" is opened and
  * the engine waits for a button.
  */
+#include "korv/emsg.h"
 #include "korv/wsrequests.h"
 #include "korv/dialogs/msgbox.h"
 
@@ -225,12 +226,10 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
     } else {
         auto no_display = display_cells().no_display;
         if (no_display && no_display()) {
-            err_print_fn print = foundation_cells().err_print;
             std::string out = std::string(title ? title : "") + (title && *title ? ": " : "") + body + "\n";
             if (default_id != OK)
                 out += std::string("\n        ->") + labels[default_id].fallback + "\n\n";
-            if (print)
-                print(out.c_str());
+            sm_err_print(out.c_str(), 0);
             key_modal_set(old_modal);
             return default_id;
         }

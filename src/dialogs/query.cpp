@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "korv/emsg.h"
 #include "korv/wsrequests.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
@@ -146,10 +147,8 @@ extern "C" int sm_query_msg(const char *text)
 {
     auto no_display = display_cells().no_display;
     if (no_display && no_display()) {
-        if (err_print_fn print = foundation_cells().err_print) {
-            std::string out = std::string(text ? text : "") + "\n\n        -> YES\n\n";
-            print(out.c_str());
-        }
+        std::string out = std::string(text ? text : "") + "\n\n        -> YES\n\n";
+        sm_err_print(out.c_str(), 0);
         return QUERY_YES;
     }
     const char *p = text ? text : "";

@@ -42,6 +42,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"
+#include "korv/foundation/scan.h"
 #include "korv/foundation/startup.h"
 #include "korv/foundation/timer.h"
 #ifdef KORV_JAVA
@@ -54,6 +55,7 @@
 #include "korv/model/ldb.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/msgwindow.h"
 #include "korv/foundation/video.h"
 #include "korv/model/containers.h"
 #include "korv/model/fieldset.h"

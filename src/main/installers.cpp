@@ -34,13 +34,6 @@
 
 namespace {
 
-/* The foundation, and its helpers that QPL calls. */
-void foundation_layer_install()
-{
-    foundation_install();
-    file_builtins_install();
-}
-
 void props_layer_install()
 {
     props_install();
@@ -62,7 +55,8 @@ void validation_bridge_install()
 }
 
 const LAYER_INSTALLER installers[] = {
-    {"foundation", foundation_layer_install},
+    /* The foundation's helpers that QPL calls. */
+    {"foundation", file_builtins_install},
     /* The settings file's start-up keys, before the setup is read. */
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},

@@ -51,7 +51,6 @@ class AppFuncs : public ::testing::Test {
         calls().clear();
         shown.clear();
         widget_name = "PELOR";
-        message_layer_start();
         err_print_hook_set([](const char *text, int) {
             shown += text;
             return 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "msgstate.h"
 #include "korv/msgboxreq.h"
 #include "korv/foundation/options.h"
+#include "korv/foundation/smmem.h"
 
 namespace {
 /* A scripted executive and display: keys in, what was shown recorded. */
@@ -473,21 +475,11 @@ TEST_F(MessageShow, ErrPrintHookAndStandardError)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\nno end");
 }
 
-TEST_F(MessageShow, LowestLayerCellsReachThisLayer)
+TEST_F(MessageShow, AnAllocationFailureOfTheLowestLayerShowsAQuietMessage)
 {
-    message_layer_start();
     ASSERT_EQ(sm_msgread("SM", 8, 3, KORV_MSGFILE), 0);
-    foundation_cells().quiet_msg(SM_MALLOC);
+    EXPECT_EQ(malloc_or_warn(SIZE_MAX / 2), nullptr);
     ASSERT_EQ(f.errors.size(), 1u);
     EXPECT_EQ(f.errors[0], std::string(message_label()) + " " + sm_msg_get(SM_MALLOC) + "|");
-    foundation_cells().err_print("fatal");
-    foundation_cells().err_print("\n");
-    EXPECT_EQ(f.errors[1], "fatal");
-    EXPECT_EQ(f.errors[2], "|");
-    install_cells().quiet_text("quiet");
-    EXPECT_EQ(f.errors[3], std::string(message_label()) + " quiet|");
-    foundation_cells().err_print = nullptr;
-    foundation_cells().quiet_msg = nullptr;
-    install_cells().quiet_text = nullptr;
 }
 } // namespace

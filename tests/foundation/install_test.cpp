@@ -5,6 +5,8 @@
 
 #include "korv/foundation/fcells.h"
 #include "installint.h"
+#include "message_catch.h"
+#include "message_texts.h"
 #include "slib.h"
 
 namespace {
@@ -154,15 +156,11 @@ TEST_F(Install, SingleHookReportsReplacement)
 
 int refuse(void *, int) { return 0; }
 int accept(void *, int) { return 1; }
-std::vector<std::string> quiet_texts;
 
 TEST_F(Install, ScrollFunctionThatRefusesIsDisabled)
 {
-    quiet_texts.clear();
-    foundation_cells().msg_text = [](int n) -> const char * {
-        return n == SM_INSTSCROLL ? "cannot start %s" : n == SM_INSTDEFSCRL ? "no default %s" : nullptr;
-    };
-    install_cells().quiet_text = [](const char *t) { quiet_texts.emplace_back(t); };
+    MessageTexts texts{{SM_INSTSCROLL, "cannot start %s"}, {SM_INSTDEFSCRL, "no default %s"}};
+    message_catch_start();
     FNC_ENTRY rows[] = {
         {const_cast<char *>("bad"), reinterpret_cast<sm_func_t>(refuse), 0, 0, 0, 0},
         {const_cast<char *>("good"), reinterpret_cast<sm_func_t>(accept), 0, 0, 0, 0},
@@ -177,19 +175,19 @@ TEST_F(Install, ScrollFunctionThatRefusesIsDisabled)
     sm_install(102, &dflt, &count);
     ASSERT_NE(install_slot(102), nullptr);
     EXPECT_EQ(install_slot(102)->func, nullptr);
-    EXPECT_EQ(quiet_texts, (std::vector<std::string>{"cannot start bad", "no default dflt"}));
+    EXPECT_EQ(messages_caught(), (std::vector<std::string>{"cannot start bad", "no default dflt"}));
 }
 
 TEST_F(Install, RefusalMessageTakesOnlyTheNameFromItsText)
 {
-    /* The message text comes from a file: only its first %s is filled. */
-    quiet_texts.clear();
-    foundation_cells().msg_text = [](int) -> const char * { return "%Bcannot start %s: %s %d%% %n"; };
-    install_cells().quiet_text = [](const char *t) { quiet_texts.emplace_back(t); };
+    /* The message text comes from a file: only its first %s is filled. The
+       bell option stays as written, so the message shows without it. */
+    MessageTexts texts{{SM_INSTSCROLL, "%Bcannot start %s: %s %d%% %n"}};
+    message_catch_start();
     FNC_ENTRY bad = {const_cast<char *>("bad"), reinterpret_cast<sm_func_t>(refuse), 0, 0, 0, 0};
     int count = 1;
     sm_install(18, &bad, &count);
-    EXPECT_EQ(quiet_texts, (std::vector<std::string>{"%Bcannot start bad: %s %d% %n"}));
+    EXPECT_EQ(messages_caught(), (std::vector<std::string>{"cannot start bad: %s %d% %n"}));
 }
 
 TEST_F(Install, FailedGrowthKeepsTheOldList)

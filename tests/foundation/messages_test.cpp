@@ -97,9 +97,10 @@ TEST_F(Messages, CompiledFileLoadsAllThreeClasses)
     EXPECT_EQ(sm_msg_hastype(14), 0);
     EXPECT_STREQ(sm_msg_get(8 * 4096 + 4000), "<8-4000>"); /* beyond the count */
     EXPECT_EQ(sm_msgfind(8 * 4096 + 4000), nullptr);
-    /* The lowest layer now reaches the texts through its cell. */
-    ASSERT_NE(foundation_cells().msg_text, nullptr);
-    EXPECT_STREQ(foundation_cells().msg_text(SM_MALLOC), "Insufficient memory");
+    /* The lowest layer reads the same texts, its own where there is none. */
+    EXPECT_STREQ(msg_text_or(SM_MALLOC, "builtin"), "Insufficient memory");
+    EXPECT_STREQ(msg_text_or(0, "builtin"), "builtin");
+    EXPECT_STREQ(msg_text_or(8 * 4096 + 4000, "builtin"), "builtin");
     EXPECT_EQ(msg_yes_char(), 'y');
     EXPECT_EQ(msg_decimal_char(), '.');
     EXPECT_STREQ(msg_error_label(), "ERROR:");

@@ -13,6 +13,8 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/libcells.h"
 #include "lopen.h"
+#include "message_texts.h"
+#include "msgstate.h"
 #include "objsearch.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/osfile.h"
@@ -65,7 +67,10 @@ protected:
         settings().clear();
         printed().clear();
         hook_cells().setup_value = setting;
-        foundation_cells().err_print = [](const char *t) { printed() += t; };
+        err_print_hook_set([](const char *t, int line_end) {
+            printed() += std::string(t) + (line_end ? "\n" : "");
+            return 0;
+        });
         options_reset();
         object_search_reset();
         lopen_reset();
@@ -74,7 +79,7 @@ protected:
     {
         LibTest::TearDown();
         hook_cells().setup_value = nullptr;
-        foundation_cells().err_print = nullptr;
+        err_print_hook_set(nullptr);
         library_cells() = LibraryCells{};
         options_reset();
         object_search_reset();
@@ -199,9 +204,7 @@ TEST_F(SearchTest, SameBaseNameSharesOneNumberAndRolesConflict)
      * while the display is up. */
     static std::string boxed;
     boxed.clear();
-    foundation_cells().msg_text = [](int n) -> const char * {
-        return n == lopenmsg::SM_REOPEN_THE_SLIB ? "system lib %s" : nullptr;
-    };
+    MessageTexts texts{{lopenmsg::SM_REOPEN_THE_SLIB, "system lib %s"}};
     library_cells().display_up = [] { return 1; };
     library_cells().message_box = [](const char *text, const char *, int) {
         boxed = text;
@@ -211,7 +214,6 @@ TEST_F(SearchTest, SameBaseNameSharesOneNumberAndRolesConflict)
     ASSERT_GT(s, a);
     EXPECT_EQ(sm_l_open(path("shared.lib").c_str()), -1);
     EXPECT_EQ(boxed, "system lib " + path("shared.lib"));
-    foundation_cells().msg_text = nullptr;
 }
 
 TEST_F(SearchTest, OpenFailuresAndClose)

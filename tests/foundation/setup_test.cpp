@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exit_trap.h"
+#include "message_texts.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -204,9 +205,7 @@ TEST_F(Setup, PromptAsksUntilAMatch)
 
 TEST_F(Setup, PromptUsesMessagesAndListsRemarks)
 {
-    foundation_cells().msg_text = [](int n) -> const char * {
-        return n == SM_ENTERTERM ? "TYPE+" : n == SM_ENTERTERM1 ? "TYPE" : nullptr;
-    };
+    MessageTexts texts{{SM_ENTERTERM, "TYPE+"}, {SM_ENTERTERM1, "TYPE"}};
     setup_var_store(SI_REM, "line one\0line two\0");
     script_console({"", "ansi"});
     EXPECT_STREQ(terminal_type_choose(kTerminalValue, 0), "keys.an");

@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "exit_trap.h"
+#include "installint.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
+#include "message_catch.h"
+#include "message_texts.h"
+#include "msgstate.h"
 
 namespace {
 class SmMem : public ::testing::Test {
@@ -96,8 +100,11 @@ TEST_F(SmMem, MallocOrExitPrintsMemoryMessageAndExitsTwo)
 {
     static std::string printed;
     printed.clear();
-    foundation_cells().err_print = [](const char *t) { printed += t; };
-    foundation_cells().msg_text = [](int n) -> const char * { return n == SM_MALLOC ? "Out of memory." : nullptr; };
+    err_print_hook_set([](const char *t, int line_end) {
+        printed += std::string(t) + (line_end ? "\n" : "");
+        return 0;
+    });
+    MessageTexts texts{{SM_MALLOC, "Out of memory."}};
     ExitTrap trap;
     int status = -1;
     try {
@@ -110,17 +117,19 @@ TEST_F(SmMem, MallocOrExitPrintsMemoryMessageAndExitsTwo)
     void *ok = malloc_or_exit(16);
     EXPECT_NE(ok, nullptr);
     sm_ffree(ok);
+    err_print_hook_set(nullptr);
 }
 
 TEST_F(SmMem, MallocOrWarnShowsQuietMessageOnFailure)
 {
-    static int shown;
-    shown = 0;
-    foundation_cells().quiet_msg = [](int n) { shown = n; };
+    MessageTexts texts{{SM_MALLOC, "Out of memory."}};
+    message_catch_start();
     EXPECT_EQ(malloc_or_warn(0), nullptr);
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(messages_caught().empty());
     EXPECT_EQ(malloc_or_warn(SIZE_MAX / 2), nullptr);
-    EXPECT_EQ(shown, SM_MALLOC);
+    EXPECT_EQ(message_numbers_caught(), std::vector<int>{SM_MALLOC});
+    EXPECT_EQ(messages_caught(), std::vector<std::string>{"Out of memory."});
+    install_reset();
 }
 
 TEST_F(SmMem, NocaseCompare)

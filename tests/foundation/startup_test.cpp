@@ -121,7 +121,6 @@ class Startup : public ::testing::Test {
         trail().clear();
         screens_open = 0;
         quiet_seen.clear();
-        foundation_install();
         err_print_hook_set([](const char *text, int) {
             quiet_seen += text;
             return 0;

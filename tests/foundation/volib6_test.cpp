@@ -80,11 +80,6 @@ int64_t local(int y, int mo, int d, int h, int mi, int s)
 
 class Lib6Test : public LibTest {
 protected:
-    void SetUp() override
-    {
-        LibTest::SetUp();
-        volib6_install();
-    }
     QLIB *open_bytes(const S &bytes, int mode = 0, LIB_ERROR *error = nullptr)
     {
         write_file(path("old.lib"), Bytes(bytes.begin(), bytes.end()));

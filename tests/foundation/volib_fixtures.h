@@ -28,7 +28,6 @@ protected:
     void SetUp() override
     {
         volib_reset();
-        volib8_install();
         volib_state().user_name = [] { return static_cast<const char *>("tester"); };
         flock_config().wait_limit_ms = 200;
         flock_config().range_retry_ms = 20;

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "korv/foundation/fcells.h"
+#include "message_texts.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"
@@ -31,40 +31,43 @@ Bytes header_file(int version, int kind, int extra)
     return b;
 }
 
-const char *texts(int n)
-{
-    switch (n) {
-    case SM_LIB_FATAL_ERR: return "Library error";
-    case SM_LIB_REC_ERR: return "Library warning";
-    case SM_LIB_NO_ERR: return "No error";
-    case SM_LIB_LERR_BADVERS: return "unsupported version";
-    case SM_LIB_LERR_LOCK: return "lock timed out";
-    default: return nullptr;
-    }
-}
 } // namespace
 
 TEST_F(LibTest, DispatchByHeader)
 {
+    /* unit: where the answer comes from, the dispatch or a driver; code -1:
+       whatever the driver makes of a header with nothing after it. */
     struct Case {
-        int version, kind, extra, code;
+        int version, kind, extra;
+        const char *unit;
+        int code;
         int32_t value;
     } cases[] = {
-        {0x074F, 5, 0x0201, LIBE_NOTLIB, 0},     /* a message file */
-        {0x0401, 6, 0x0000, LIBE_VERSION, 0x0401}, /* major 4 */
-        {0x0901, 6, 0x0201, LIBE_VERSION, 0x0901}, /* unknown major */
+        {0x074F, 5, 0x0201, "volib.cpp", LIBE_NOTLIB, 0},     /* a message file */
+        {0x0401, 6, 0x0000, "volib.cpp", LIBE_VERSION, 0x0401}, /* major 4 */
+        {0x0901, 6, 0x0201, "volib.cpp", LIBE_VERSION, 0x0901}, /* unknown major */
         /* Version 7 without a format word and versions 5 and 6 go to the
-         * version-6 driver, not installed here: its version is refused. */
-        {0x074F, 6, 0x0000, LIBE_VERSION, 0x074F},
-        {0x0600, 6, 0x0000, LIBE_VERSION, 0x0600},
-        {0x074F, 6, 0x0301, LIBE_VERSION, 0x0301}, /* format word 3.x: the driver refuses */
+         * version-6 driver. */
+        {0x074F, 6, 0x0000, "volib6", -1, 0},
+        {0x0500, 6, 0x0000, "volib6", -1, 0},
+        {0x0602, 6, 0x0000, "volib6", LIBE_VERSION, 0x0602}, /* the version it refuses */
+        {0x074F, 6, 0x0301, "volib8", LIBE_VERSION, 0x0301}, /* format word 3.x: the driver refuses */
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
         write_file(path(), header_file(c.version, c.kind, c.extra));
         LIB_ERROR e;
-        EXPECT_EQ(volib_open(path().c_str(), 0, &e), nullptr);
-        EXPECT_EQ(e.code, c.code) << std::hex << c.version;
-        EXPECT_EQ(e.value, c.value) << std::hex << c.version;
+        if (QLIB *lib = volib_open(path().c_str(), 0, &e)) {
+            EXPECT_EQ(c.code, -1);
+            EXPECT_EQ(lib->driver, VOLIB_DRIVER6);
+            volib_close(lib);
+            continue;
+        }
+        EXPECT_NE(std::string(e.unit ? e.unit : "").find(c.unit), std::string::npos) << e.unit;
+        if (c.code < 0)
+            continue;
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(e.value, c.value);
     }
 }
 
@@ -79,22 +82,6 @@ TEST_F(LibTest, Version7WithFormatWordGoesToVersion8Driver)
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->driver, VOLIB_DRIVER8);
     EXPECT_EQ(list_members(lib), std::vector<std::string>{});
-}
-
-TEST_F(LibTest, Version6DriverReachedThroughItsCell)
-{
-    static int called = 0;
-    called = 0;
-    volib_state().open6 = [](QFILE *, LIB_ERROR *e) -> QLIB * {
-        ++called;
-        volib_error_record(e, LIBE_FORMAT, "fake", 1, 0);
-        return nullptr;
-    };
-    write_file(path(), header_file(0x074F, 6, 0x0000));
-    LIB_ERROR e;
-    EXPECT_EQ(volib_open(path().c_str(), 0, &e), nullptr);
-    EXPECT_EQ(called, 1);
-    EXPECT_EQ(e.code, LIBE_FORMAT);
 }
 
 TEST_F(LibTest, NumbersKeepGrowing)
@@ -210,17 +197,22 @@ TEST_F(LibTest, NoUserRefusesWritableDiskLibrary)
 
 TEST_F(LibTest, ErrorText)
 {
-    foundation_cells().msg_text = texts;
     LIB_ERROR e{LIBE_VERSION, "x", 1, 0x0401};
     char buf[VOLIB_ERROR_TEXT_SIZE];
-    EXPECT_STREQ(volib_error_text(&e, buf), "Library error -> unsupported version (errno=1025).");
-    e = LIB_ERROR{LIBE_LOCK, "x", 1, 7};
-    char *text = volib_error_text(&e, nullptr);
-    EXPECT_STREQ(text, "Library warning -> lock timed out.");
-    sm_ffree(text);
-    e = LIB_ERROR{};
-    EXPECT_STREQ(volib_error_text(&e, buf), "No error.");
-    foundation_cells().msg_text = nullptr;
+    {
+        MessageTexts texts{{SM_LIB_FATAL_ERR, "Library error"},
+                           {SM_LIB_REC_ERR, "Library warning"},
+                           {SM_LIB_NO_ERR, "No error"},
+                           {SM_LIB_LERR_BADVERS, "unsupported version"},
+                           {SM_LIB_LERR_LOCK, "lock timed out"}};
+        EXPECT_STREQ(volib_error_text(&e, buf), "Library error -> unsupported version (errno=1025).");
+        e = LIB_ERROR{LIBE_LOCK, "x", 1, 7};
+        char *text = volib_error_text(&e, nullptr);
+        EXPECT_STREQ(text, "Library warning -> lock timed out.");
+        sm_ffree(text);
+        e = LIB_ERROR{};
+        EXPECT_STREQ(volib_error_text(&e, buf), "No error.");
+    }
     e = LIB_ERROR{LIBE_SYSTEM, "x", 1, 0};
     EXPECT_STREQ(volib_error_text(&e, buf), " -> .");
 }

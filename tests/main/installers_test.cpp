@@ -17,7 +17,6 @@
 #include "korv/dm.h"
 #include "korv/dm/dmcells.h"
 #include "korv/qpl.h"
-#include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/datacells.h"
@@ -52,7 +51,6 @@ TEST(Installers, FoundationFirstStartupCellsLastEachOnce)
 TEST(Installers, RunningThemFillsTheLayersCells)
 {
     installers_run();
-    EXPECT_NE(foundation_cells().err_print, nullptr);
     EXPECT_NE(data_cells().ref_parse, nullptr);
     /* Word-wrapped texts are read whole by colon expansion. */
     EXPECT_NE(data_cells().wrap_text_read, nullptr);

@@ -18,6 +18,7 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/setup.h"
 #include "celllist.h"
+#include "model_cells.h"
 #include "screen_builder.h"
 
 namespace {
@@ -29,6 +30,7 @@ class LdbGroups : public ::testing::Test {
     {
         model_reset();
         window_stack_install();
+        model_foundation_cells_fill();
         qpl_reference_reader_install();
         validation_layer_install();
         ldb_install();

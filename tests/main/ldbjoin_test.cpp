@@ -25,6 +25,8 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/setup.h"
 #include "celllist.h"
+#include "model_cells.h"
+#include "msgstate.h"
 #include "screen_builder.h"
 
 namespace {
@@ -38,6 +40,7 @@ class LdbJoin : public ::testing::Test {
     {
         model_reset();
         window_stack_install();
+        model_foundation_cells_fill();
         qpl_reference_reader_install();
         ldb_install();
         cell_list_fill("ldb_cells()");
@@ -118,7 +121,6 @@ TEST_F(LdbJoin, AHandleIsTheBlockScreensObjectId)
 
 TEST_F(LdbJoin, StartUpReadsEveryScreenOfTheBlockLibrariesActive)
 {
-    foundation_install();
     sm_soption(SO_LDBLIBNAME, KORV_SYSLIB);
     EXPECT_EQ(sm_ldb_init(), 0);
     sm_soption(SO_LDBLIBNAME, nullptr);
@@ -175,9 +177,11 @@ std::string &error_output()
 
 TEST_F(LdbJoin, AMissingBlockLibraryIsPassedOverWithoutAMessage)
 {
-    foundation_install();
     error_output().clear();
-    foundation_cells().err_print = [](const char *text) { error_output() += text; };
+    err_print_hook_set([](const char *text, int) {
+        error_output() += text;
+        return 0;
+    });
     sm_soption(SO_LDBLIBNAME, "nowhere.lib");
     EXPECT_EQ(sm_ldb_init(), 0);
     EXPECT_EQ(error_output(), "");
@@ -185,7 +189,7 @@ TEST_F(LdbJoin, AMissingBlockLibraryIsPassedOverWithoutAMessage)
     EXPECT_LT(sm_l_open("nowhere.lib"), 0);
     EXPECT_NE(error_output().find("could not be opened"), std::string::npos) << error_output();
     sm_soption(SO_LDBLIBNAME, nullptr);
-    foundation_cells() = FoundationCells{};
+    err_print_hook_set(nullptr);
     EXPECT_EQ(sm_ldb_get_active(), -1);
 }
 

@@ -24,7 +24,6 @@ namespace {
 
 std::vector<unsigned char> member_bytes(const char *library, const char *member)
 {
-    volib8_install();
     LIB_ERROR error{};
     QLIB *lib = volib_open(library, 0, &error);
     EXPECT_NE(lib, nullptr) << error.code;

@@ -14,6 +14,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
 #include "data_fixture.h"
+#include "model_cells.h"
 #include "saved.h"
 #include "screen_builder.h"
 
@@ -26,6 +27,7 @@ class Ldb : public DataTest {
     {
         DataTest::SetUp();
         window_stack_install();
+        model_foundation_cells_fill();
         ldb_install();
     }
     void TearDown() override

@@ -8,6 +8,7 @@
 #include "model_fixture.h"
 #include "korv/model/nameindex.h"
 #include "message_catch.h"
+#include "message_texts.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/records.h"
 #include "screen_builder.h"
@@ -352,7 +353,7 @@ TEST_F(ScreenFile, NewerMajorVersionAsksFirst)
 
     static std::string asked;
     static int answer;
-    foundation_cells().msg_text = [](int n) -> const char * { return n == 33135 ? "newer file %s?" : nullptr; };
+    MessageTexts texts{{33135, "newer file %s?"}};
     model().cells.message_box = [](const char *text, const char *title, int options) {
         asked = std::string(text) + "|" + title + "|" + std::to_string(options);
         return answer;
@@ -537,7 +538,7 @@ TEST_F(ScreenFile, UnknownRecordsGoToTheHookOrAreSkipped)
 TEST_F(ScreenFile, ErrorReportNamesMessageAndScreen)
 {
     message_catch_start();
-    foundation_cells().msg_text = [](int n) -> const char * { return n == SM_FRMDATA ? "bad screen" : nullptr; };
+    MessageTexts texts{{SM_FRMDATA, "bad screen"}};
     Bytes file = RawFile(1871).header().rec(10, 0, {0}).end().b;
     int result = 0;
     EXPECT_EQ(read(file, &result), nullptr);

@@ -13,9 +13,12 @@
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/msgwindow.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "message_catch.h"
+#include "message_texts.h"
+#include "model_cells.h"
 #include "model_fixture.h"
 #include "saved.h"
 #include "screen_builder.h"
@@ -38,6 +41,7 @@ class WindowStack : public ModelTest {
     {
         ModelTest::SetUp();
         window_stack_install();
+        model_foundation_cells_fill();
         calls().clear();
         message_catch_start();
     }
@@ -713,19 +717,10 @@ TEST_F(MessageWindow, OneLinePerOccurrenceUnderTheMessageTitle)
     add_plain("base");
     add_message_screen();
     ASSERT_EQ(sm_r_form("base"), 0);
-    foundation_cells().msg_text = [](int msgno) -> const char * {
-        switch (msgno) {
-        case 33148: return "Message";
-        case 33035: return "&OK";
-        case 33037: return "&Yes";
-        case 33038: return "&No";
-        default: return nullptr;
-        }
-    };
+    MessageTexts texts{{33148, "Message"}, {33035, "&OK"}, {33037, "&Yes"}, {33038, "&No"}};
     const char *lines[] = {"first line", "second line", "third"};
     MSGWIN_REQ req{nullptr, lines, 3, 78, 11, 4, 5, 3, nullptr};
-    ASSERT_NE(message_cells().window_open, nullptr);
-    ASSERT_EQ(message_cells().window_open(&req), 0);
+    ASSERT_EQ(message_window_open(&req), 0);
     SCREEN_REC *s = model().current_screen;
     ASSERT_EQ(stack(), "qmmessage base");
     EXPECT_EQ(s->origin_line, 4);
@@ -750,7 +745,7 @@ TEST_F(MessageWindow, OneLinePerOccurrenceUnderTheMessageTitle)
     EXPECT_EQ(ok->row, 4);
     EXPECT_EQ(cancel->row, 4);
     EXPECT_LT(ok->column, cancel->column);
-    message_cells().close_window();
+    message_window_close();
     EXPECT_EQ(stack(), "base");
 }
 
@@ -761,14 +756,14 @@ TEST_F(MessageWindow, AMessageHasOnlyItsOkButton)
     ASSERT_EQ(sm_r_form("base"), 0);
     const char *lines[] = {"Press SPACE Press the space bar to acknowledge this message."};
     MSGWIN_REQ req{nullptr, lines, 1, 78, 60, 4, 5, 1, nullptr};
-    ASSERT_EQ(message_cells().window_open(&req), 0);
+    ASSERT_EQ(message_window_open(&req), 0);
     SCREEN_REC *s = model().current_screen;
     EXPECT_EQ(s->lines, 4);
     EXPECT_EQ(s->columns, 64) << "the line of 60 and its margins";
     EXPECT_EQ(int{s->fields[sm_n_fldno("ok") - 1]->row}, 2);
     WIDGET_REC *cancel = s->fields[sm_n_fldno("cancel") - 1]->widget;
     EXPECT_EQ(obj_hidden_state_set(cancel, -1), 1) << "cancel is hidden";
-    message_cells().close_window();
+    message_window_close();
 }
 
 /* Lines laid out wider than the text field the display leaves the window
@@ -791,7 +786,7 @@ TEST_F(MessageWindow, LongLinesGoOnOverFurtherLines)
     std::string unbroken(70, 'x');
     const char *lines[] = {first.c_str(), second.c_str(), unbroken.c_str()};
     MSGWIN_REQ req{nullptr, lines, 3, 78, 78, 0, 0, 2, nullptr};
-    ASSERT_EQ(message_cells().window_open(&req), 0);
+    ASSERT_EQ(message_window_open(&req), 0);
     window_cells().display_size = nullptr;
     WIDGET_REC *text = model().current_screen->fields[sm_n_fldno("message") - 1]->widget;
     size_t width = text->elem_length;
@@ -815,14 +810,14 @@ TEST_F(MessageWindow, LongLinesGoOnOverFurtherLines)
         at = end + 1;
     }
     EXPECT_NE(shown.find(std::string(width, 'x') + "|" + std::string(70 - width, 'x') + "|"), std::string::npos) << shown;
-    message_cells().close_window();
+    message_window_close();
 }
 
 TEST_F(MessageWindow, WithoutTheScreenTheWindowFails)
 {
     const char *lines[] = {"text"};
     MSGWIN_REQ req{nullptr, lines, 1, 78, 4, 0, 0, 1, nullptr};
-    EXPECT_LT(message_cells().window_open(&req), 0);
+    EXPECT_LT(message_window_open(&req), 0);
     EXPECT_EQ(model().current_screen, nullptr);
 }
 } // namespace

@@ -193,7 +193,6 @@ TEST_F(Bridge, UnknownNamesRunQplOrReportNoFunction)
     /* An installed row without a function says so. */
     char empty_name[] = "empty";
     FNC_ENTRY empty{empty_name, nullptr, 0, 0, 0, 0};
-    install_cells().quiet_text = nullptr;
     EXPECT_EQ(installed_func_call(CT_CONTROL, &empty, 0, nullptr), 0);
     EXPECT_STREQ(installed_func_name(), "empty");
 }

@@ -6,6 +6,7 @@
 #include "korv/model.h"
 #include "korv/model/ldb.h"
 #include "korv/model/screenstack.h"
+#include "model_cells.h"
 #include "qpl_fixture.h"
 #include "screen_builder.h"
 
@@ -15,6 +16,7 @@ enum { IMAGE_SIZE = 65520 };
 TEST_F(QplTest, BlocksAreLoadedWrittenAndNamedFromQpl)
 {
     window_stack_install();
+    model_foundation_cells_fill();
     ldb_install();
     ScreenBuilder sb(5, 20);
     sb.widget(1, 1, 10, "cust");

@@ -5,6 +5,7 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
+#include "model_cells.h"
 #include "screen_builder.h"
 
 namespace {
@@ -12,7 +13,11 @@ namespace {
 enum { IMAGE_SIZE = 65520 };
 } // namespace
 
-MemoryForms::MemoryForms() { window_stack_install(); }
+MemoryForms::MemoryForms()
+{
+    window_stack_install();
+    model_foundation_cells_fill();
+}
 
 MemoryForms::~MemoryForms()
 {

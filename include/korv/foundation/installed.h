@@ -40,7 +40,6 @@ struct InstallCells {
     void (*timer_table_rebuild)() = nullptr;     /* after a call for list 21 */
     void (*mouse_driver_notify)() = nullptr;     /* after a call for list 24 */
     void (*key_filter_reread)() = nullptr;       /* after slots 7-9 change */
-    void (*quiet_text)(const char *) = nullptr;  /* a message in the quiet form */
     void *(*alloc)(size_t) = nullptr;            /* null: sm_fmalloc */
 };
 InstallCells &install_cells();

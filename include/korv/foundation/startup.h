@@ -121,8 +121,6 @@ struct StartupCells {
 };
 StartupCells &startup_cells();
 
-/* The foundation's installer: the message layer's cells, the library drivers. */
-void foundation_install();
 /* Makes the file, process and character-class helpers callable from QPL. */
 void file_builtins_install();
 

@@ -167,6 +167,9 @@ int screen_push(SCREEN_REC *screen, int row, int column, bool reuse);
 void screen_enter_after_read(SCREEN_REC *screen, int fetch);
 int screen_entry_exit(int flags);
 int screen_read_named(QFILE *stream, int row, int column, const char *name);
+/* A memory stream over the form of that name in the memory-resident list,
+   or null. */
+QFILE *formlist_open(const char *name);
 void cursor_window_position(int *row, int *column);
 int service_screen_open(const char *name, int as_form);
 char *sm_fi_path(const char *name);

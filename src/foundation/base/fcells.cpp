@@ -1,7 +1,10 @@
 /*
- * fcells.cpp - the one set of cells to the services above the lowest layer.
+ * fcells.cpp - the cell to the platform layer; message texts with a
+ * built-in fallback.
  */
 #include "korv/foundation/fcells.h"
+
+#include "korv/messages.h"
 
 FoundationCells &foundation_cells()
 {
@@ -11,7 +14,6 @@ FoundationCells &foundation_cells()
 
 const char *msg_text_or(int msgno, const char *builtin)
 {
-    msg_text_fn text_of = foundation_cells().msg_text;
-    const char *text = text_of ? text_of(msgno) : nullptr;
+    const char *text = sm_msgfind(msgno);
     return text && *text ? text : builtin;
 }

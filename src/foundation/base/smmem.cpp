@@ -1,6 +1,7 @@
 /*
  * smmem.cpp - the engine's allocator and block helpers.
  */
+#include "korv/emsg.h"
 #include "korv/foundation/smmem.h"
 
 #include <cstdlib>
@@ -40,15 +41,7 @@ void *malloc_or_exit(size_t size)
     void *block = sm_fmalloc(size);
     if (block || size == 0)
         return block;
-    const FoundationCells &cells = foundation_cells();
-    const char *text = msg_text_or(SM_MALLOC, "Insufficient memory");
-    if (cells.err_print) {
-        cells.err_print(text);
-        cells.err_print("\n");
-    } else {
-        os_write_stderr(text);
-        os_write_stderr("\n");
-    }
+    sm_err_print(msg_text_or(SM_MALLOC, "Insufficient memory"), 1);
     os_exit(2);
 }
 
@@ -56,9 +49,7 @@ void *malloc_or_warn(size_t size)
 {
     void *block = sm_fmalloc(size);
     if (!block && size != 0) {
-        quiet_msg_fn quiet = foundation_cells().quiet_msg;
-        if (quiet)
-            quiet(SM_MALLOC);
+        sm_fqui_msg(SM_MALLOC, nullptr);
     }
     return block;
 }

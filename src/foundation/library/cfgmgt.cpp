@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "korv/foundation/fcells.h"
+#include "korv/emsg.h"
 #include "korv/foundation/fncall.h"
 #include "korv/foundation/hookcells.h"
 #include "installint.h"
@@ -73,9 +73,7 @@ void show_text(const char *text, const char *title, int options)
         box(text, title, options);
         return;
     }
-    err_print_fn print = foundation_cells().err_print;
-    print ? print(text) : os_write_stderr(text);
-    print ? print("\n") : os_write_stderr("\n");
+    sm_err_print(text, 1);
 }
 
 /* The hook's message, when it left one worth showing. */

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cfgmgtint.h"
+#include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/hookcells.h"
@@ -50,9 +51,7 @@ std::string error_text(const LIB_ERROR &e)
 
 void err_output(const std::string &text)
 {
-    err_print_fn print = foundation_cells().err_print;
-    print ? print(text.c_str()) : os_write_stderr(text.c_str());
-    print ? print("\n") : os_write_stderr("\n");
+    sm_err_print(text.c_str(), 1);
 }
 
 bool display_up()

@@ -15,6 +15,8 @@
 #include "vodisk.h"
 #include "vomem.h"
 #include "objpath.h"
+#include "volib6.h"
+#include "volib8.h"
 
 namespace {
 void check(QLIB *lib) { KORV_ASSERT(lib && lib->magic == QLIB_MAGIC); }
@@ -219,16 +221,14 @@ void volib_iter_free(QLITER *it)
 QLIB *volib_open_stream(QFILE *stream, LIB_ERROR *error)
 {
     *error = LIB_ERROR{};
-    VolibState &s = volib_state();
     int mode = vofile_mode(stream);
     if ((mode & VOM_WRITE) && vofile_driver_id(stream) == VOF_DISK && !current_user()) {
         volib_error_record(error, LIBE_READONLY, VOLIB_HERE, 0);
         return nullptr;
     }
     volib_open_fn open = nullptr;
-    int32_t version = 0;
     if ((mode & VOM_CREATE) && vofile_size(stream) == 0) {
-        open = s.open8;
+        open = volib8_open;
     } else {
         FILE_HEADER fh;
         vofile_seek(stream, 0, 0);
@@ -242,18 +242,12 @@ QLIB *volib_open_stream(QFILE *stream, LIB_ERROR *error)
             volib_error_record(error, LIBE_NOTLIB, VOLIB_HERE, 0);
             return nullptr;
         }
-        version = fh.version;
         switch (fh.version >> 8) {
         case 5:
-        case 6: open = s.open6; break;
-        case 7: open = (fh.extra >> 8) != 0 ? s.open8 : s.open6; break;
+        case 6: open = volib6_open; break;
+        case 7: open = (fh.extra >> 8) != 0 ? volib8_open : volib6_open; break;
         default: volib_error_record(error, LIBE_VERSION, VOLIB_HERE, fh.version); return nullptr;
         }
-    }
-    if (!open) {
-        /* The format's driver is not installed: the version is not served. */
-        volib_error_record(error, LIBE_VERSION, VOLIB_HERE, version);
-        return nullptr;
     }
     return open(stream, error);
 }

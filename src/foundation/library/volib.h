@@ -243,8 +243,6 @@ struct VolibState {
     SMVECTOR *table = nullptr; /* QLIB *, opening order; null slots once closed */
     int iterators = 0;
     int last_number = 0;
-    volib_open_fn open6 = nullptr;
-    volib_open_fn open8 = nullptr;
     volib_user_fn user_name = nullptr;
     /* Ends an open batch of releases (commit 0 cancels); set by the
      * reservation layer when it begins one, so a close can cancel it. */

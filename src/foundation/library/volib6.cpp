@@ -415,7 +415,6 @@ int64_t volib6_time_parse(const char *t)
     return -1;
 }
 
-void volib6_install() { volib_state().open6 = volib6_open; }
 
 QLIB *volib6_open(QFILE *stream, LIB_ERROR *error)
 {

@@ -10,7 +10,6 @@
 
 enum { LIB6_REFUSED_VERSION = 0x0602, LIB6_KINDS_VERSION = 0x0601, LIB6_NAME_MAX = 255 };
 
-void volib6_install();
 QLIB *volib6_open(QFILE *stream, LIB_ERROR *error);
 /* A member head's time text: the first form "YYYYMMDD hhmmss", else the
  * second "YY/MM/DD@ hh:mm"; -1 when neither fits. Local time. */

@@ -644,7 +644,6 @@ QLIB *volib8_open(QFILE *stream, LIB_ERROR *error)
     return &l->base;
 }
 
-void volib8_install() { volib_state().open8 = volib8_open; }
 
 const LIB_DRIVER lib8_driver = {
     op_caps,           op_close,           lib8_sync,          lib8_op_entry_new,      lib8_op_entry_delete,

@@ -22,7 +22,6 @@ enum {
 };
 /* The test hook of these steps is volib_state().commit_step. */
 
-void volib8_install();
 QLIB *volib8_open(QFILE *stream, LIB_ERROR *error);
 int volib8_create(QFILE *stream, int external_locks);
 

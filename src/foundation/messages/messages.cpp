@@ -71,8 +71,6 @@ MessageClassState &classes_state()
     return s;
 }
 
-const char *cell_text(int number) { return sm_msgfind(number); }
-
 int header_size(const REC_HEADER &h) { return h.short_form ? REC_SHORT_SIZE : REC_LONG_SIZE; }
 
 bool code_of(const char *text, char out[2])
@@ -362,7 +360,6 @@ int message_class_read(QFILE *stream, const char *code, int msg_class, int keep_
     node->pool = pool;
     node->texts = texts;
     close_given(false);
-    foundation_cells().msg_text = cell_text;
     if (base == 32768 && letters[0] == 'S' && letters[1] == 'M')
         for (int m : {SM_YES_MSG, SM_NO_MSG, SM_ERROR_MSG, SM_NULLEDIT_MSG, SM_DECIMAL_MSG})
             derive(m);
@@ -566,6 +563,4 @@ void messages_reset()
     s.no_upper = 'N';
     s.decimal = 0;
     s.cache_next = 0;
-    if (foundation_cells().msg_text == cell_text)
-        foundation_cells().msg_text = nullptr;
 }

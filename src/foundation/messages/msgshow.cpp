@@ -220,17 +220,6 @@ void show_lifted(const char *text, int quiet, int msgno)
     if (lifted && c.screen_flags)
         c.screen_flags_set(c.screen_flags() | SCREEN_KEEP_ZOOM);
 }
-
-void quiet_text_cell(const char *text) { sm_qui_msg(text); }
-void quiet_msg_cell(int msgno) { sm_fqui_msg(msgno, nullptr); }
-void err_print_cell(const char *text)
-{
-    /* The lowest layer prints its line ends as texts of their own. */
-    if (text && std::strcmp(text, "\n") == 0)
-        sm_err_print("", 1);
-    else
-        sm_err_print(text, 0);
-}
 } // namespace
 
 MessageCells &message_cells()
@@ -249,13 +238,6 @@ void message_state_reset()
 {
     sm_ffree(message_state().label);
     message_state() = MessageState{};
-}
-
-void message_layer_start()
-{
-    foundation_cells().err_print = err_print_cell;
-    foundation_cells().quiet_msg = quiet_msg_cell;
-    install_cells().quiet_text = quiet_text_cell;
 }
 
 void message_label_set(const char *label)

@@ -25,10 +25,6 @@ MessageState &message_state();
 /* Test support: idle, default label, no hook; the cells are kept. */
 void message_state_reset();
 
-/* Fills the lowest layer's error-print and quiet-message cells and the
- * quiet-text cell of installation with this layer. */
-void message_layer_start();
-
 err_print_hook_fn err_print_hook_set(err_print_hook_fn fn);
 /* Replaces the label of quiet messages (null: back to SM_ERROR's text). */
 void message_label_set(const char *label);

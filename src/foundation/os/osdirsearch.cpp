@@ -2,6 +2,7 @@
  * osdirsearch.cpp - a directory listing's record, the same on every
  * platform; the listing itself is the platform's.
  */
+#include "korv/emsg.h"
 #include "korv/foundation/osfile.h"
 
 #include <cstring>
@@ -18,8 +19,7 @@ DIR_SEARCH *dir_search_open(const char *directory)
     s->directory = sm_strdup(directory ? directory : "");
     if (!s->directory) {
         sm_ffree(s);
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_MALLOC);
+        sm_fqui_msg(SM_MALLOC, nullptr);
         return nullptr;
     }
     return s;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 
@@ -56,9 +57,8 @@ FNC_ENTRY **slot_place(int slot)
 /* Shows message msgno formatted with a row's name in the quiet form. */
 void refusal_message(int msgno, const char *name)
 {
-    void (*quiet)(const char *) = state().cells.quiet_text;
     const char *format = msg_text_or(msgno, nullptr);
-    if (!quiet || !format)
+    if (!format)
         return;
     /* The text comes from a message file: it is never handed to printf.
      * Its first %s takes the name, %% is one percent sign, and every other
@@ -84,7 +84,7 @@ void refusal_message(int msgno, const char *name)
         }
     }
     out[n] = '\0';
-    quiet(out);
+    sm_qui_msg(out);
 }
 
 /* A scrolling function that answers 0 to its start is disabled. */

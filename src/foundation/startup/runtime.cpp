@@ -18,8 +18,6 @@
 #include "slib.h"
 #include "startstate.h"
 #include "korv/foundation/video.h"
-#include "volib6.h"
-#include "volib8.h"
 
 namespace {
 
@@ -71,8 +69,6 @@ int runtime_start(const char *path)
 {
     StartupState &s = startup_state();
     StartupCells &c = startup_cells();
-    volib6_install();
-    volib8_install();
     if (!term_out_state().driver)
         fatal_error(START_ERR_NO_DRIVER, nullptr);
     device(DEV_PREPARE, 0);

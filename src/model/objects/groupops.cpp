@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "build.h"
+#include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/smmem.h"
@@ -116,8 +117,7 @@ GROUP_REC *group_add(SCREEN_REC *s, GROUP_REC *source)
         return nullptr;
     GROUP_REC *g = group_create(s, source->group_flags, nullptr, 0);
     if (!g) {
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_MALLOC);
+        sm_fqui_msg(SM_MALLOC, nullptr);
         return nullptr;
     }
     g->member_count = 0;
@@ -196,8 +196,7 @@ TVIEW_REC *tview_make(SCREEN_REC *s, TVIEW_REC *source)
 {
     auto *t = static_cast<TVIEW_REC *>(screen_obj_alloc(OBJ_TVIEW, s));
     if (!t) {
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_MALLOC);
+        sm_fqui_msg(SM_MALLOC, nullptr);
         return nullptr;
     }
     if (copy_edits(t, source) != 0) {

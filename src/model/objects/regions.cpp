@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/emsg.h"
 #include "korv/wsrequests.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
@@ -142,8 +143,7 @@ BOX_REC *box_new(SCREEN_REC *s, int top, int left, int bottom, int right, int at
 {
     auto *b = static_cast<BOX_REC *>(screen_obj_alloc(OBJ_BOX, s));
     if (!b) {
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_MALLOC);
+        sm_fqui_msg(SM_MALLOC, nullptr);
         return nullptr;
     }
     b->top = static_cast<uint8_t>(top);

@@ -2,19 +2,20 @@
  * msgwindow.cpp - the message layer's window on the "qmmessage" screen:
  * opened at the asked place, titled, its buttons labelled, one text line
  * per occurrence of its "message" array; and what the message layer asks
- * of the current screen.
+ * of the current screen. Start-up puts them into the message cells.
  */
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "korv/foundation/fcells.h"
+#include "korv/messages.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
+#include "korv/model/msgwindow.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "winint.h"
@@ -32,11 +33,7 @@ enum {
 };
 const char MESSAGE_SCREEN[] = "qmmessage";
 
-const char *message_text(int msgno)
-{
-    msg_text_fn text_of = foundation_cells().msg_text;
-    return text_of ? text_of(msgno) : nullptr;
-}
+const char *message_text(int msgno) { return sm_msgfind(msgno); }
 
 /* A button's label from a message: '&' marks the mnemonic and is dropped. */
 void button_label(SCREEN_REC *s, const char *button, int msgno)
@@ -123,6 +120,8 @@ void fit_line(std::string line, int width, std::vector<std::string> &out)
     out.push_back(line);
 }
 
+} // namespace
+
 int message_window_open(const MSGWIN_REQ *r)
 {
     int rc = sm_r_window(MESSAGE_SCREEN, r->line < 0 ? 0 : r->line, r->column < 0 ? 0 : r->column);
@@ -172,19 +171,19 @@ int message_window_open(const MSGWIN_REQ *r)
 
 void message_window_close() { sm_close_screen(); }
 
-int screen_flags()
+int current_screen_flags()
 {
     SCREEN_REC *s = model().current_screen;
     return s ? static_cast<int>(s->flags) : 0;
 }
 
-void screen_flags_set(int flags)
+void current_screen_flags_set(int flags)
 {
     if (SCREEN_REC *s = model().current_screen)
         s->flags = static_cast<uint32_t>(flags);
 }
 
-int screen_origin(int *line, int *column)
+int current_screen_origin(int *line, int *column)
 {
     SCREEN_REC *s = model().current_screen;
     if (!s)
@@ -194,19 +193,6 @@ int screen_origin(int *line, int *column)
     return 0;
 }
 
-int no_messages() { return sm_inquire(I_NOMSG); }
+int messages_suppressed() { return sm_inquire(I_NOMSG); }
 
 void display_resume() { sm_iset(I_NODISP, 0); }
-} // namespace
-
-void message_window_install()
-{
-    MessageCells &c = message_cells();
-    c.window_open = message_window_open;
-    c.close_window = message_window_close;
-    c.screen_flags = screen_flags;
-    c.screen_flags_set = screen_flags_set;
-    c.screen_origin = screen_origin;
-    c.no_messages = no_messages;
-    c.display_resume = display_resume;
-}

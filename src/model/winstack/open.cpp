@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "korv/emsg.h"
 #include "korv/bitop.h"
 #include "korv/foundation.h"
-#include "korv/foundation/fcells.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/objlookup.h"
 #include "korv/foundation/records.h"
@@ -210,8 +210,7 @@ int path_strip_cwd(char *path)
     std::string directory(path, static_cast<size_t>(base - path));
     char cwd[CWD_MAX];
     if (!sm_getcwd(cwd, sizeof cwd)) {
-        if (quiet_msg_fn quiet = foundation_cells().quiet_msg)
-            quiet(SM_CWD_UNREADABLE);
+        sm_fqui_msg(SM_CWD_UNREADABLE, nullptr);
         cwd[0] = 0;
     }
     std::string here(cwd);

@@ -41,7 +41,6 @@ int formlist_add(const char *name, const char *image, long size);
 const FORMLIST_ENTRY *formlist_find(const char *name);
 int formlist_visit(int (*visitor)(const char *name, void *user), void *user);
 const char *formlist_image(const char *name, long *size);
-QFILE *formlist_open(const char *name);
 
 /* The saved-data ring emptied. */
 void saved_data_reset();

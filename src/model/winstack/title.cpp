@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "korv/messages.h"
 #include "korv/emsg.h"
-#include "korv/foundation/fcells.h"
 #include "korv/model/edits.h"
 #include "winint.h"
 
@@ -33,8 +33,7 @@ void append_cut(std::string &title, const std::string &piece)
 /* "%s (%s)" of a message with a name. */
 void message_named(int msgno, const char *name)
 {
-    msg_text_fn text_of = foundation_cells().msg_text;
-    const char *text = text_of ? text_of(msgno) : nullptr;
+    const char *text = sm_msgfind(msgno);
     char number[16];
     if (!text) {
         std::snprintf(number, sizeof number, "%d", msgno);

@@ -56,9 +56,6 @@ int saved_keep_on_close();
 /* Opens the kept copy of a name (the list said it is available). */
 int saved_screen_open(const char *name, int row, int column);
 
-/* The message layer's cells of the current screen and its message window. */
-void message_window_install();
-
 /* The screen's content freed in the close core's order (not the record). */
 void screen_content_release(SCREEN_REC *screen);
 

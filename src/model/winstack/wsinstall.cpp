@@ -1,10 +1,7 @@
 /*
  * wsinstall.cpp - the window stack's installer: the cells of the screen
- * reader, the library layer, the data references and the text scanners
- * that opening and closing screens serve.
+ * reader and the data references that opening and closing screens serve.
  */
-#include "korv/foundation/libcells.h"
-#include "korv/foundation/scan.h"
 #include "korv/model/datacells.h"
 #include "saved.h"
 #include "winint.h"
@@ -49,11 +46,5 @@ void window_stack_install()
     m.window_close = close_after_failure;
     m.enter_after_read = enter_unless_deferred;
     m.screen_menus_read = menus_read;
-    LibraryCells &l = library_cells();
-    l.formlist_open = formlist_open;
-    l.screen_read_named = screen_read_named;
-    l.cursor_window_position = cursor_window_position;
-    scan_cells().wcount = sm_wcount;
     data_cells().display_top = display_top;
-    message_window_install();
 }

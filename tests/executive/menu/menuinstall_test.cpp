@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menuops.h"
+#include "model_cells.h"
 #include "screen_builder.h"
 
 #include "korv/executive/charmenu.h"
@@ -235,6 +236,7 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
     display_init();
     display_run_start();
     window_stack_install();
+    model_foundation_cells_fill();
     window_cells().menu_image = char_menu_image;
     window_cells().char_menu_active = char_menu_open;
     ASSERT_EQ(char_menu_install(), 1);

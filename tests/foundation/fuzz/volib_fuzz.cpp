@@ -14,8 +14,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     volib_reset();
-    volib8_install();
-    volib6_install();
     QLIB *lib = volib_open_memory(data, static_cast<long>(size));
     if (!lib)
         return 0;

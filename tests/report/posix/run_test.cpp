@@ -33,6 +33,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/report/report.h"
+#include "model_cells.h"
 #include "rwdriver.h"
 #include "rwpicture.h"
 #include "korv/props.h"
@@ -157,6 +158,7 @@ class RwRun : public RwTest {
         RwTest::SetUp();
         model_reset();
         window_stack_install();
+        model_foundation_cells_fill();
         scan_refs_install();
         qpl_reference_reader_install();
         sm_rw_drivers_register();
@@ -872,7 +874,6 @@ TEST_F(RwRun, PostScriptTakesTheSitePrologFromALibrary)
     ASSERT_NE(plain.find("%%EndProlog\n"), std::string::npos);
 
     std::string prolog = "% site prolog\n/sitemark { } def\n% " + std::string(120, 'x') + "\n";
-    volib8_install();
     volib_state().user_name = [] { return static_cast<const char *>("tester"); };
     LIB_ERROR e{};
     QLIB *lib = volib_open((dir + "/site.lib").c_str(), VOM_WRITE | VOM_CREATE, &e);

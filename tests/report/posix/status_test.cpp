@@ -20,6 +20,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/report/report.h"
+#include "model_cells.h"
 #include "rwdef.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
@@ -53,6 +54,7 @@ class RwStatus : public RwTest {
         RwTest::SetUp();
         model_reset();
         window_stack_install();
+        model_foundation_cells_fill();
         keys_install();
         scan_refs_install();
         qpl_reference_reader_install();

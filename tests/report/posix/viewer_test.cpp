@@ -25,6 +25,7 @@
 #include "korv/display/status.h"
 #include "lineblock.h"
 #include "metafile.h"
+#include "model_cells.h"
 #include "runtext.h"
 #include "rwcharprev.h"
 #include "rwdevice.h"
@@ -65,6 +66,7 @@ class RwViewer : public RwTest {
         RwTest::SetUp();
         model_reset();
         window_stack_install();
+        model_foundation_cells_fill();
         sm_rw_drivers_register();
         key_stack_clear();
         char templ[] = "/tmp/rwvueXXXXXX";

@@ -160,6 +160,15 @@ const FastCase cases[] = {
      "0.10000000000000000555/-2.67499999999999982236/123456.78901234500517603010/"
      "0.000000000000000000001000000000/9.87654321098765031195",
      true},
+    /* An assignment's text kept with its read length, as a cat's is. */
+    {"stored text lengths", "vars s(5), n\ns = \"abc  \"\nn = @length(s)\ns = \"abcdefgh\"\nreturn n ## \"/\" ## @length(s) ## s(4, 2)",
+     "3/5de", true},
+    {"stored text then written elsewhere",
+     "vars s(10), b(9), n\ns = \"abcdef\"\nn = @length(s)\nb = \"wxyz1\"\ns = \"q:b\"\nn = n * 100 + @length(s)\n"
+     "cat s(8,2) \"XY\"\nn = n * 100 + @length(s)\nreturn n ## s",
+     "60609qwxyz1 XY", true},
+    {"stored text copied from a local", "vars a(3), b(9), n\na = \"xyz\"\nb = a\na = \"lo\"\nn = @length(b)\nreturn n ## a ## b",
+     "3loxyz", true},
     {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
 };
 

@@ -673,6 +673,18 @@ inline bool scopes_same(const QPL_FRAME *f, uint64_t locals_generation, const QP
            module_generation == (m ? m->generation : 0);
 }
 
+/* Two names as the scopes compare them (a name ends at its NUL). */
+inline bool same_name(const char *a, const char *b)
+{
+    for (int k = 0; k < QPL_NAME_MAX; ++k) {
+        if (a[k] != b[k])
+            return false;
+        if (!a[k])
+            return true;
+    }
+    return true;
+}
+
 /* Which waiting parameter of the frame the slot's name is, or -1. */
 inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
 {
@@ -696,7 +708,14 @@ inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
     }
     bool local = false;
     bool no_param = !f->lazy || slot_param(slot, f) < 0;
-    QPL_VAR *v = var_find(slot.name, slot.hash, f, &local, no_param);
+    /* A fresh frame's newest local (names are unique in a scope, and locals
+       are looked at first) is found without the lookup. */
+    QPL_VAR *v = f->locals.list;
+    if (no_param && v && v->hash == slot.hash && v->desc.count >= 1 && model().current_screen &&
+        !(f->call_kind & CK_OUTSIDE) && same_name(v->name, slot.name))
+        local = true;
+    else
+        v = var_find(slot.name, slot.hash, f, &local, no_param);
     if (!v)
         return nullptr;
     slot.frame = f;
@@ -1328,11 +1347,21 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     for (size_t k = 0; k < count; ++k)
         new (&args[k]) Val();
     for (size_t k = 0; k < count; ++k)
-        if (!leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
+        if (!leaf(*run.form, site.args[k]) && run.form->nodes[static_cast<size_t>(site.args[k])].op != N_STR &&
+            !eval(run, site.args[k], args[k]))
             return false;
-    for (size_t k = 0; k < count; ++k)
-        if (leaf(*run.form, site.args[k]) && !eval(run, site.args[k], args[k]))
+    for (size_t k = 0; k < count; ++k) {
+        const Node &nd = run.form->nodes[static_cast<size_t>(site.args[k])];
+        if (nd.op == N_STR) {
+            /* A quoted argument read in place: it reads nothing. */
+            const std::string &t = run.form->texts[static_cast<size_t>(nd.slot)];
+            args[k].type = V_STRING;
+            args[k].s = t.data();
+            args[k].n = static_cast<int>(t.size());
+        } else if (leaf(*run.form, site.args[k]) && !leaf_read(run, nd, args[k])) {
             return false;
+        }
+    }
     /* A variable by the name makes no call: the parentheses take a
        substring of it. */
     QPL_FRAME *f = run.frame;
@@ -1926,9 +1955,20 @@ bool store_value(QPL_VAR *target, Val &value, bool local)
     bool numeric_format = calc_fmt_is_numeric();
     int rc = 0;
     if (value.type == V_TEXT || value.type == V_STRING) {
-        if (numeric_format)
+        if (numeric_format || !text_store(target, text_of(value), value.n))
             return false;
-        return text_store(target, text_of(value), value.n);
+        if (local) {
+            /* A local keeps what a read of its text finds, as a cat's
+               store keeps it, so that reads skip the scan. */
+            int n = value.n < target->desc.elem_length ? value.n : target->desc.elem_length;
+            n = static_cast<int>(strnlen(target->desc.data, static_cast<size_t>(n)));
+            while (n > 0 && target->desc.data[n - 1] == ' ')
+                --n;
+            target->number.kind = 0;
+            target->number.length = static_cast<uint8_t>(n);
+            target->number.trusted = 1;
+        }
+        return true;
     } else if (value.type == V_REAL || numeric_format) {
         rc = store_real(target, value.type == V_REAL ? value.r : value.i, local);
     } else {

@@ -11,7 +11,9 @@
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
 #include "korv/platformops.h"
+#include "pireset.h"
 #include "pistate.h"
+#include "workq.h"
 #include "recording_platform.h"
 
 class PiTest : public ::testing::Test {

@@ -3,14 +3,12 @@
  * through which the screen manager and the platform layer reach the core.
  */
 #include "pistate.h"
-#include "statusline.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
-#include "pool.h"
 
 PI_STATE &pi_state()
 {
@@ -33,21 +31,6 @@ char *pi_strdup(const char *text)
     if (copy)
         std::memcpy(copy, text, n);
     return copy;
-}
-
-void pi_state_reset()
-{
-    PI_STATE &s = pi_state();
-    pi_work_free_all();
-    pi_free(s.queue.words);
-    sm_pi_event_clear();
-    pi_menus_free();
-    pi_message_free();
-    pi_status_span_free(&s.status);
-    sm_pi_pool_free(s.menu.menus);
-    sm_pi_pool_free(s.menu.items);
-    sm_pi_pool_free(s.menu.submenus);
-    s = PI_STATE{};
 }
 
 int pi_platform(int operation, int value, void *data)

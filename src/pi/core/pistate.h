@@ -13,13 +13,16 @@
 
 #include "korv/install.h"
 #include "korv/pi/pi.h"
-#include "follow.h"
-#include "pimenus.h"
-#include "statusline.h"
-#include "viewport.h"
-#include "workq.h"
+#include "followreq.h"
+#include "menubar.h"
+#include "statusspan.h"
+#include "winstate.h"
+#include "workrecs.h"
 
 struct PI_POOL;
+struct PI_MENU_DEF;
+struct PI_ITEM_CHANGE;
+struct MENU_ITEM;
 struct COLOR_SPEC;
 struct KEY_LIST;
 
@@ -179,9 +182,6 @@ struct PI_STATE {
 };
 
 PI_STATE &pi_state();
-/* Frees what the core holds and starts over; the hook and driver cells
-   are the foundation's and stay as they are. */
-void pi_state_reset();
 /* The prepared message's copies freed (work/message.cpp). */
 void pi_message_free();
 

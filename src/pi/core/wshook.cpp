@@ -27,6 +27,7 @@
 #include "korv/wsrequests.h"
 #include "pievents.h"
 #include "pigroup.h"
+#include "pimenus.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"

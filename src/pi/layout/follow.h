@@ -9,22 +9,7 @@
 
 #include <cstdint>
 
-struct SCREEN_REC;
-
-/* The viewport as the display hands it over with 2816. */
-struct PI_VIEWPORT {
-    SCREEN_REC *screen;
-    int32_t first_line, last_line, first_column, last_column;
-};
-
-/* The follow-cursor request. */
-enum { FOLLOW_PENDING = 1, FOLLOW_ARMED = 4 };
-struct PI_FOLLOW {
-    int32_t flags;     /* FOLLOW_ bits */
-    int32_t field_no;  /* 0: the field at the cursor */
-    int32_t screen_id;
-    PI_VIEWPORT viewport;
-};
+#include "followreq.h"
 
 /* Platform 2816 and 3331's record: the caret's or the current grid cell's
    rectangle, pixels of the canvas. */

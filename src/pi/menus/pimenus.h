@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "menubar.h"
 
 struct MENU_NODE;
 struct MENU_ITEM;
@@ -78,17 +79,6 @@ struct PI_INSTALL_REQ {
 struct PI_OVERRIDE {
     PI_MENU_REC *menu;
     PI_OVERRIDE *next;
-};
-
-enum { MB_TOOLBAR_SHOWN = 1 };
-
-/* A screen's or the application's menu bar. */
-struct PI_MENUBAR {
-    PI_INSTALL_REQ *requests;
-    PI_MENU_REC *current;
-    int32_t flags;            /* MB_ bits */
-    PI_MENU_REC *screen_menu; /* screens: the menu bar of screen scope */
-    PI_OVERRIDE *overrides;   /* screens: override menus, top first */
 };
 
 struct PI_ITEM_CHANGE {

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
-#include "pimenus.h"
-#include "statusline.h"
-#include "viewport.h"
+#include "menubar.h"
+#include "statusspan.h"
+#include "winstate.h"
 
 struct PI_VIEWPORT;
 struct COLOR_SPEC;

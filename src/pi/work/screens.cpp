@@ -16,6 +16,7 @@
 #include "piattrs.h"
 #include "piframe.h"
 #include "pigroup.h"
+#include "pimenus.h"
 #include "piscreen.h"
 #include "pirecords.h"
 #include "lookup.h"
@@ -23,6 +24,7 @@
 #include "screenmarks.h"
 #include "statusline.h"
 #include "updates.h"
+#include "workq.h"
 
 namespace {
 

@@ -8,15 +8,9 @@
 
 #include <cstdint>
 
-struct LINE_CACHE;
-struct PI_SCREEN;
+#include "statusspan.h"
 
-/* The columns changed since the last send, and the line last seen. */
-struct PI_STATUS_SPAN {
-    int32_t first;
-    int32_t count;
-    LINE_CACHE *cache;
-};
+struct PI_SCREEN;
 
 /* Platform 2304's record. */
 struct PI_STATUS_REQ {

@@ -24,6 +24,7 @@
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "workq.h"
 #include "xlate.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "korv/platformops.h"
 #include "geometry.h"
 #include "message.h"
+#include "pimenus.h"
 #include "piscreen.h"
 #include "pistate.h"
 #include "statusline.h"

@@ -4,12 +4,15 @@
 
 #include "korv/model/edits.h"
 #include "korv/model.h"
+#include "data_fixture.h"
 #include "model_fixture.h"
 #include "korv/model/objects.h"
 #include "screen_builder.h"
 
 namespace {
 using Edits = ModelTest;
+/* Colon references resolve through the calculator's reference reader. */
+using EditColons = DataTest;
 
 /* The items of a chain as "type:payload" words, for compact comparison. */
 std::string items_of(EXT_BLOCK **chain, bool indexed = false)
@@ -163,11 +166,20 @@ TEST_F(Edits, TooLongItemIsRefusedAndListKept)
     ext_chain_free(nullptr, &chain);
 }
 
-TEST_F(Edits, ColonExpansionGivesScratchCopy)
+/* A current screen whose field "v" holds the given text. */
+struct ColonField {
+    ScreenBuilder sb;
+    explicit ColonField(const char *value)
+    {
+        WIDGET_REC *w = sb.widget(1, 0, 5, "v");
+        std::memcpy(w->elements[0].text, value, std::strlen(value));
+        model().current_screen = sb.screen();
+    }
+};
+
+TEST_F(EditColons, ColonExpansionGivesScratchCopy)
 {
-    model().cells.colon_expand = [](const char *text) -> const char * {
-        return std::strcmp(text, ":v") == 0 ? "value" : nullptr;
-    };
+    ColonField field("value");
     EXT_BLOCK *chain = nullptr;
     edit_put_text(&chain, RANGEL, ":v");
     edit_put_text(&chain, HELPSCR, ":v");
@@ -181,13 +193,53 @@ TEST_F(Edits, ColonExpansionGivesScratchCopy)
     int length = 0;
     EXPECT_STREQ(reinterpret_cast<char *>(edit_find_len(&chain, RANGEL, &length)), "value");
     EXPECT_EQ(length, 3);
-    /* Colour types expand from their second payload byte. */
-    edit_put(&chain, 83, "c:v", 4);
-    model().cells.colon_expand = [](const char *text) -> const char * {
-        return std::strcmp(text, ":v") == 0 ? "red" : nullptr;
-    };
-    EXPECT_STREQ(reinterpret_cast<char *>(edit_find(&chain, 83) + 2), "cred");
     ext_chain_free(nullptr, &chain);
+}
+
+TEST_F(EditColons, ColonExpansionStartsWhereTheTypeSays)
+{
+    ColonField field("red  ");
+    EXT_BLOCK *chain = nullptr;
+    /* Colour types expand from their second payload byte. */
+    edit_put(&chain, 83, ":v:v", 5);
+    EXPECT_STREQ(reinterpret_cast<char *>(edit_find(&chain, 83) + 2), ":vred");
+    ext_chain_free(nullptr, &chain);
+}
+
+TEST_F(EditColons, AnItemEndingBeforeItsExpandableTextAnswersItsPayload)
+{
+    /* the scale parameters: ten bytes, expandable only from the eleventh */
+    const unsigned char payload[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXT_BLOCK *chain = nullptr;
+    ASSERT_EQ(edit_put(&chain, 14, payload, sizeof payload), 0);
+    int length = 0;
+    edit_item *found = edit_find_len(&chain, 14, &length);
+    EXPECT_EQ(found, edits_list_find(&chain) + 2);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(std::memcmp(found, payload, sizeof payload), 0);
+    ext_chain_free(nullptr, &chain);
+}
+
+TEST_F(EditColons, TextsWithoutAnExpansionComeBackStored)
+{
+    ColonField field("x");
+    const struct {
+        const char *text;
+        const char *answer;
+    } rows[] = {
+        {"plain", "plain"},        /* no reference */
+        {":nosuch", ":nosuch"},    /* a reference that does not resolve */
+        {"at 12:30", "at 12:30"},  /* a colon before a number */
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXT_BLOCK *chain = nullptr;
+        edit_put_text(&chain, RANGEH, row.text);
+        edit_item *stored = edit_find(&chain, RANGEH);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_STREQ(reinterpret_cast<char *>(stored + 2), row.answer);
+        ext_chain_free(nullptr, &chain);
+    }
 }
 
 TEST_F(Edits, MergeAndSetAndTrim)

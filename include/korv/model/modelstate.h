@@ -84,8 +84,6 @@ struct ModelCells {
     int (*window_close)() = nullptr;
     /* Message box: answers the button chosen (1 OK). */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
-    /* Colon expansion of a text; null when nothing was expanded. */
-    const char *(*colon_expand)(const char *text) = nullptr;
     /* Destroy watchers of an object are told before it is freed. */
     void (*destroy_notify)(int kind, void *object) = nullptr;
     /* Menu and container data of tags 9, 18, 22 released before freeing. */

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korv/model.h"
+#include "korv/model/colon.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/smmem.h"
 
@@ -67,22 +68,21 @@ edit_item *edit_text_expand(edit_item *item, int header, int *offset)
     int o = expand_from(item[1]);
     if (offset)
         *offset = header;
-    auto expand = model().cells.colon_expand;
-    if (o == 0 || !expand)
+    if (o == 0)
         return item;
     int p = header + o - 1;
     int length = item[0];
-    if (p >= length) {
-        if (offset)
-            *offset = p;
+    /* the payload stays where the caller reads it: at the header */
+    if (p >= length)
         return item;
-    }
     char text[256];
     std::memcpy(text, item + p, static_cast<size_t>(length - p));
     text[length - p] = 0;
-    const char *expanded = expand(text);
-    if (!expanded)
+    char *expanded = nullptr;
+    if (colon_expand(&expanded, text, 0, 0, -1, 0) != 0 || !expanded) {
+        sm_ffree(expanded);
         return item;
+    }
     auto *copy = reinterpret_cast<edit_item *>(scratch_buffer());
     std::memcpy(copy, item, static_cast<size_t>(p));
     size_t room = 254 - static_cast<size_t>(p);
@@ -90,6 +90,7 @@ edit_item *edit_text_expand(edit_item *item, int header, int *offset)
     if (n > room - 1)
         n = room - 1;
     std::memcpy(copy + p, expanded, n);
+    sm_ffree(expanded);
     copy[p + n] = 0;
     copy[0] = static_cast<edit_item>(p + n + 1);
     return copy;

@@ -63,12 +63,12 @@ class CellSize : public PiTest {
 
 TEST_F(CellSize, AtRunTimeTheGridIsKeptWhereSetElseTheFontsCell)
 {
-    sm_pi_screen_cell_size_compute(ps, 1);
+    sm_pi_screen_cell_size_compute(ps, -1, 1);
     EXPECT_EQ(ps->cell_width, 8);
     EXPECT_EQ(ps->cell_height, 16);
     EXPECT_FALSE(ps->flags & PS_CELL_NOT_FONT);
     grid("10p", "20p");
-    sm_pi_screen_cell_size_compute(ps, 1);
+    sm_pi_screen_cell_size_compute(ps, -1, 1);
     EXPECT_EQ(ps->cell_width, 10);
     EXPECT_EQ(ps->cell_height, 20);
     EXPECT_TRUE(ps->flags & PS_CELL_NOT_FONT);
@@ -99,7 +99,7 @@ TEST_F(CellSize, InTheEditorANewFontAsksOnceTheGridDiffers)
             ps->flags &= ~PS_CELL_NOT_FONT;
         g_asked = 0;
         g_answer = c.answer;
-        sm_pi_screen_cell_size_compute(ps, 1);
+        sm_pi_screen_cell_size_compute(ps, -1, 1);
         EXPECT_EQ(g_asked, c.asked) << c.differed << c.answer;
         EXPECT_EQ(ps->cell_width, c.width) << c.differed << c.answer;
         EXPECT_EQ(ps->cell_height, c.height) << c.differed << c.answer;

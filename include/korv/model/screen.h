@@ -93,6 +93,7 @@ struct SCREEN_REC {
     uint8_t lines, columns;
     uint8_t cursor_line, cursor_column;
     int16_t origin_line, origin_column;
+    uint8_t size_unit; /* SU_ value; kept in memory only, 0 counts as cells */
     int32_t field_count;
     int32_t group_count;
     FIELD_REC **fields;
@@ -121,6 +122,9 @@ struct SCREEN_REC {
     uint8_t layout_mode;
     WIDGET_REC *remembered_widget;
 };
+
+/* Size units of a screen. */
+enum { SU_CELLS = 1, SU_PIXELS = 3 };
 
 /* Screen flags this layer sets or tests. */
 enum : uint32_t {

@@ -2,7 +2,8 @@
  * cellsize.cpp - a screen's cell in pixels: the platform's font cell,
  * unless the screen's own grid (add-in grid width and height) is kept. In
  * the screen editor a new font may re-scale the grid, asked once the grid
- * already differs from the font.
+ * already differs from the font. A screen sized in pixels asks for its
+ * window size again.
  */
 #include <cstdio>
 
@@ -12,6 +13,7 @@
 #include "length.h"
 #include "piattrs.h"
 #include "piscreen.h"
+#include "pixelsize.h"
 #include "pistate.h"
 
 namespace {
@@ -42,7 +44,7 @@ bool rescale_wanted()
 
 } // namespace
 
-void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int ask)
+void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int property, int ask)
 {
     SCREEN_REC *s = ps ? ps->screen : nullptr;
     PI_XY_REQ font{ps, 0, 0};
@@ -59,7 +61,6 @@ void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int ask)
         sm_pi_attrs_fill(a, &s->h.extensions, s);
         grid_width = grid_pixels(ps, a->grid_width, AXIS_HORIZONTAL);
         grid_height = grid_pixels(ps, a->grid_height, AXIS_VERTICAL);
-        sm_pi_attrs_free(a);
     }
     bool differs = (grid_width && grid_width != font.x) || (grid_height && grid_height != font.y);
     bool rescale = design && ask && (!(ps->flags & PS_CELL_NOT_FONT) || (differs && rescale_wanted()));
@@ -83,6 +84,8 @@ void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int ask)
         ps->flags &= ~PS_CELL_NOT_FONT;
     write_number(&s->h.extensions, AP_CELL_WIDTH, "%d", ps->cell_width);
     write_number(&s->h.extensions, AP_CELL_HEIGHT, "%d", ps->cell_height);
+    pi_pixel_requested_size_set(ps, a, property);
+    sm_pi_attrs_free(a);
 }
 
-void pi_screen_cell_size(PI_SCREEN *ps) { sm_pi_screen_cell_size_compute(ps, 0); }
+void pi_screen_cell_size(PI_SCREEN *ps, int property) { sm_pi_screen_cell_size_compute(ps, property, 0); }

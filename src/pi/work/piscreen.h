@@ -133,9 +133,10 @@ int sm_pi_one_shot_flag2();
 /* Work of the flush. */
 void sm_pi_screen_realize(PI_SCREEN *ps);
 /* The cell from the platform's font cell (776) or the screen's own grid;
-   ask: in the screen editor the user may re-scale a differing grid. */
-void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int ask);
-void pi_screen_cell_size(PI_SCREEN *ps);
+   ask: in the screen editor the user may re-scale a differing grid. The
+   property that changed, -1 none (a pixel-sized screen's window size). */
+void sm_pi_screen_cell_size_compute(PI_SCREEN *ps, int property, int ask);
+void pi_screen_cell_size(PI_SCREEN *ps, int property);
 void sm_pi_screen_sync(PI_SCREEN *ps);
 int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_screen);
 void sm_pi_widget_destroy(struct PI_WIDGET *pw, int keep_updates);

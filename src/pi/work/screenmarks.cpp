@@ -88,7 +88,7 @@ void objects_rebuild(PI_SCREEN *ps)
         if (sm_pi_group_platform_rec(sm_pi_group_of(b)))
             ws_request(WSR_GROUP_FREE, 1, b);
     pi_platform(PO_SCREEN_REBUILT, 0, ps);
-    sm_pi_screen_cell_size_compute(ps, (ps->marks & PSM_FONT) ? 1 : 0);
+    sm_pi_screen_cell_size_compute(ps, -1, (ps->marks & PSM_FONT) ? 1 : 0);
     ps->marks |= PSM_REPAINT | PSM_BUILT;
     ps->marks &= ~(PSM_FONT | PSM_GRID);
     ps->flags &= ~PS_LAID_OUT;
@@ -105,7 +105,7 @@ int sm_pi_screen_prop_changed(PI_SCREEN *ps, int property)
 {
     if (!ps || !ps->screen)
         return PI_NO_RECORD;
-    pi_screen_cell_size(ps);
+    pi_screen_cell_size(ps, property);
     ps->marks |= marks_of(ps, property);
     return sm_pi_screen_queue_work(ps, WK_SYNC);
 }

@@ -19,6 +19,7 @@
 #include "pimenus.h"
 #include "piscreen.h"
 #include "pirecords.h"
+#include "pixelsize.h"
 #include "lookup.h"
 #include "pistate.h"
 #include "screenmarks.h"
@@ -324,10 +325,13 @@ int sm_pi_one_shot_flag2()
 void sm_pi_screen_realize(PI_SCREEN *ps)
 {
     SCREEN_REC *s = ps->screen;
+    PI_ATTRS *design = pi_pixel_design_attrs(ps);
     if (s)
         dialog_decide(ps);
     int answer = pi_platform(PO_SCREEN_WINDOW, 0, ps);
-    pi_screen_cell_size(ps);
+    pi_screen_cell_size(ps, -1);
+    pi_pixel_canvas_set(ps, design);
+    sm_pi_attrs_free(design);
     if (answer != 0 || !s)
         return;
     pi_platform(PO_BATCH, 1, ps);

@@ -14,6 +14,7 @@
 #include "korv/executive/execinstall.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
+#include "korv/model/addin.h"
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
@@ -23,6 +24,7 @@
 #include "korv/model/screenstack.h"
 #include "menukeys.h"
 #include "navigate.h"
+#include "submenus.h"
 #include "memory_forms.h"
 #include "screen_builder.h"
 
@@ -292,6 +294,29 @@ TEST_F(KeyActions, NextCardWrapsOrRefusesWithOneCard)
     ev = {NCARD, EXECUTE, NCARD, 0};
     EXPECT_EQ(key_tab_card(&ev), KH_REFUSE);
     EXPECT_EQ(container_is_current(cards[0]), 1);
+}
+
+TEST_F(KeyActions, TheCloseItemIsUnavailableForAWindowThatMayNotClose)
+{
+    enum { ADDIN_NO_CLOSE = 130 };
+    for (int no_close : {0, 1}) {
+        ScreenBuilder form, menu;
+        form.widget(1, 0, 5, "f");
+        WIDGET_REC *close = menu.widget(1, 0, 8, "close");
+        close->elements[0].flags[1] |= FB1_MENU;
+        SCREEN_REC *opener = use(form);
+        opener->flags |= SF_SIBLING;
+        ASSERT_EQ(addin_prop_set(&opener->h.extensions, ADDIN_NO_CLOSE, no_close, nullptr), 0);
+        model().current_screen = menu.screen();
+        sm_putfield(1, "Close");
+        ASSERT_GE(occ_prop_put(occ_prop_store_new(close, PR_CONTROL_STRING), 1, "^closewin"), 0);
+        sysmenu_mark(opener);
+        KEY_EVENT ev{NL, EXECUTE, NL, 0};
+        EXPECT_EQ(item_activate(&close->elements[0], 1, &ev), KH_RETURN);
+        EXPECT_EQ(ev.key, no_close ? int{EXIT} : int{QCTL}) << "flag " << no_close;
+        menu_key_state().disabled.clear();
+        model().current_screen = nullptr;
+    }
 }
 
 TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)

@@ -3,6 +3,9 @@
 
 #include "calcref.h"
 #include "execstate.h"
+#include "inputstate.h"
+#include "keyedit.h"
+#include "korv/executive/keycodes.h"
 #include "exit_trap.h"
 #include "test_windows.h"
 #include "korv/foundation/hookcells.h"
@@ -323,6 +326,20 @@ TEST_F(Exec, ReuseWindowRaisesIt)
     EXPECT_EQ(sm_jwindow("&&w"), 0);
     EXPECT_EQ(windows->stack().front(), "w");
     EXPECT_EQ(windows->log.back(), "select w");
+}
+
+TEST_F(Exec, CyclBringsUpTheSiblingWindowBelowInTurn)
+{
+    windows->known = {{"a", {}}, {"w", {}}, {"v", {}}};
+    sm_jform("a");
+    sm_jwindow("&w");
+    sm_jwindow("&&v");
+    for (const char *up : {"w", "v"}) {
+        KEY_EVENT ev{CYCL, 0, CYCL, 0};
+        EXPECT_EQ(input_key_default(&ev), KH_HANDLED);
+        EXPECT_EQ(windows->stack().front(), up);
+        EXPECT_EQ(windows->stack().size(), 3u) << "no window opened or closed";
+    }
 }
 
 TEST_F(Exec, ReuseWindowUnderANonSiblingOpensANewOne)

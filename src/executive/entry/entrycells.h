@@ -14,12 +14,6 @@ struct ServiceCells {
     WIDGET_REC *(*grid_of)(WIDGET_REC *column) = nullptr;
     int (*grid_hidden)(WIDGET_REC *grid) = nullptr;
     int (*grid_no_cursor)(WIDGET_REC *grid) = nullptr;
-    /* Windows: rotate siblings. */
-    int (*window_rotate)() = nullptr;
-    /* A window's add-in property that forbids closing it. */
-    int (*close_forbidden)(SCREEN_REC *screen) = nullptr;
-    /* The message line brought up to date when a message is pending. */
-    void (*message_flush)() = nullptr;
     /* Transaction manager's field-event callback. */
     int (*field_event)(int request, int key, int field, int value, FIELD_REC *element) = nullptr;
 };

@@ -37,7 +37,6 @@ enum { FB1_RETENTRY = 0x08, FB1_NOTAB = 0x20, RETURN_KEY_EDIT = 39 };
 enum : uint32_t { SF_DESIGN = 0x8000 };
 enum { GROUP_BITS = NV_GROUP | NV_LEAVE_GROUP };
 
-ServiceCells &services() { return entry_cells().services; }
 SCREEN_REC *current() { return model().current_screen; }
 
 /* Result of an action cell that answers as the exported call: handled. */
@@ -102,6 +101,8 @@ int first_letter(KEY_EVENT *ev)
         sm_ungetkey(ACTIVATE);
     return KH_HANDLED;
 }
+
+int rotate_by_one() { return sm_wrotate(1); }
 
 int window_action(KEY_EVENT *ev, int (*fn)())
 {
@@ -280,7 +281,7 @@ int input_key_default(KEY_EVENT *ev)
         sm_mnutogl(3);
         return KH_REFUSE;
     case VWPT: return window_action(ev, sm_winsize);
-    case CYCL: return window_action(ev, services().window_rotate);
+    case CYCL: return window_action(ev, rotate_by_one);
     case BOFD:
     case EOFD: return act(field_data_begin_end, key);
     default: break;

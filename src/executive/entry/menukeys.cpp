@@ -19,7 +19,9 @@
 #include "fieldval.h"
 #include "inputsync.h"
 #include "keyedit.h"
+#include "korv/display.h"
 #include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/dragsel.h"
 #include "korv/executive/exec.h"
@@ -29,6 +31,7 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
+#include "korv/model/addin.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
@@ -52,7 +55,6 @@ enum { OP_SUBMENU = 60, OK_MANUAL = 1, QOR5_COMPAT = 81, GP_AUTOTAB = 8, FB1_NOT
 enum { JV_ITEM = 13, CONTEXT_RANGE = 1029, MODAL_SYSTEM_MENU = 4 };
 
 SCREEN_REC *current() { return model().current_screen; }
-ServiceCells &services() { return entry_cells().services; }
 bool menu_mode() { return screen_menu_mode(); }
 
 FIELD_REC *element_of(SCREEN_REC *s, int field)
@@ -458,6 +460,17 @@ int key_tab_card(KEY_EVENT *ev)
     return KH_HANDLED;
 }
 
+namespace {
+enum { ADDIN_NO_CLOSE = 130 };
+
+/* A message not yet on the terminal shows before the menu holds the keys. */
+void message_pending_flush()
+{
+    if (msg_line_get(nullptr))
+        sm_m_flush();
+}
+} // namespace
+
 void sysmenu_item_disable(const char *name)
 {
     SCREEN_REC *s = current();
@@ -486,7 +499,9 @@ void sysmenu_mark(SCREEN_REC *opener)
         sysmenu_item_disable("resize");
     if (!(opener->flags & SF_SIBLING))
         sysmenu_item_disable("next");
-    if (services().close_forbidden && services().close_forbidden(opener))
+    int no_close = 0;
+    addin_prop_get(&opener->h.extensions, ADDIN_NO_CLOSE, &no_close);
+    if (no_close)
         sysmenu_item_disable("close");
 }
 
@@ -495,8 +510,7 @@ int system_menu_run()
     SCREEN_REC *opener = current();
     if (!opener)
         return -1;
-    if (services().message_flush)
-        services().message_flush();
+    message_pending_flush();
     /* One line below the opener's first visible line, at its first
        visible column. */
     int line = opener->origin_line + (opener->vp_top == VP_NONE ? 0 : opener->vp_top) + 1;
@@ -543,7 +557,6 @@ int system_menu_run()
     menu_key_state().disabled.clear();
     key_modal_set(modal);
     sm_keyoption(MDBL, KEY_ROUTING, old_mdbl);
-    if (services().message_flush)
-        services().message_flush();
+    message_pending_flush();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,21 @@
 #include "korv/executive/optmenu.h"
 #include "korv/display.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/installed.h"
 #include "korv/wsrequests.h"
 #include "korv/model.h"
+#include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
 enum { WT_OPTION_MENU = 8, FB1_NOTAB = 0x20, MIN_ROWS = 5, SMALL_DISPLAY = 6, PAGE_WHEN_UNSET = 10 };
 enum { EXT_EDITS_INHERITED = 0x4000, ATTR_UNDERLINE = 0x20 };
+enum { LIST_FIELD_FUNCS = 15, FE_CPROG = 37 };
+const char POPUP_ENTRY[] = "fentry";
 
 void bell() { sm_bel(); }
 
@@ -181,6 +188,82 @@ struct RouteSaved {
     int key, routing;
 };
 
+/* The popup being run, for its items' entry function. */
+struct PopupState {
+    FIELD_REC *field = nullptr;   /* the option field served */
+    OPTMENU_LIST *list = nullptr; /* its items */
+    SCREEN_REC *owner = nullptr;  /* the option field's screen */
+    bool building = false;        /* just opened: the first entry takes nothing */
+};
+
+PopupState &popup_state()
+{
+    static PopupState s;
+    return s;
+}
+
+/* Entry into an item of the popup: the option field follows the cursor.
+   The first entry is the cursor put on the current item at opening. */
+int popup_item_entry(int field, char *, int, int context)
+{
+    PopupState &p = popup_state();
+    if ((context & K_EXPOSE) || !p.field)
+        return 0;
+    if (p.building) {
+        p.building = false;
+        return 0;
+    }
+    if (field < 1 || field > p.list->count)
+        return 0;
+    SCREEN_REC *popup = model().current_screen;
+    model().current_screen = p.owner;
+    item_show(p.field, p.list, field);
+    model().current_screen = popup;
+    return 0;
+}
+
+/* The value the option field had when the popup opened, put back when
+   the popup is cancelled. */
+struct ValueSaved {
+    std::string text;
+    int occurrence = 1;
+};
+
+ValueSaved value_save(FIELD_REC *field)
+{
+    const char *text = sm_fptr(field->field_no);
+    return {text ? text : "", elem_occurrence(field)};
+}
+
+void value_restore(FIELD_REC *field, const OPTMENU_LIST *list, const ValueSaved &v)
+{
+    if (list->kind == OPT_SOURCE_OCCURRENCES) {
+        sm_ascroll(field->field_no, v.occurrence);
+        return;
+    }
+    const char *now = sm_fptr(field->field_no);
+    if (v.text != (now ? now : ""))
+        sm_putfield(field->field_no, v.text.c_str());
+}
+
+/* For the popup's time its items' entry function is the only field
+   function, so no application function runs in it. */
+struct FieldFunctionsReplaced {
+    INSTALL_SAVED saved{};
+    FieldFunctionsReplaced()
+    {
+        install_list_take(LIST_FIELD_FUNCS, &saved);
+        FNC_ENTRY row{};
+        row.name = const_cast<char *>(POPUP_ENTRY);
+        row.func = reinterpret_cast<sm_func_t>(&popup_item_entry);
+        int count = 1;
+        sm_install(LIST_FIELD_FUNCS, &row, &count);
+    }
+    ~FieldFunctionsReplaced() { install_list_put_back(LIST_FIELD_FUNCS, &saved); }
+    FieldFunctionsReplaced(const FieldFunctionsReplaced &) = delete;
+    FieldFunctionsReplaced &operator=(const FieldFunctionsReplaced &) = delete;
+};
+
 /* An item taken moves the cursor on, unless the field is NOTAB. */
 int after_choice(const FIELD_REC *field, int answer, KEY_EVENT *ev)
 {
@@ -195,9 +278,15 @@ int after_choice(const FIELD_REC *field, int answer, KEY_EVENT *ev)
 int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
 {
     SCREEN_REC *owner = model().current_screen;
+    ValueSaved opened_with = value_save(field);
     Popup p = popup_open(field, list);
     if (!p.screen)
         return KH_NOT_HANDLED;
+    for (int k = 0; k < p.screen->field_count; ++k)
+        edit_put(obj_ext_chain(p.screen->fields[k]->widget), FE_CPROG, POPUP_ENTRY, sizeof POPUP_ENTRY);
+    PopupState &state = popup_state();
+    state = PopupState{field, list, owner, true};
+    std::optional<FieldFunctionsReplaced> replaced(std::in_place);
     sm_gofield(std::clamp(position, 1, p.rows));
     std::vector<RouteSaved> routes;
     for (int key : {TAB, BACK, NL, XMIT})
@@ -236,10 +325,14 @@ int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
     }
     for (const RouteSaved &r : routes)
         sm_keyoption(r.key, KEY_ROUTING, r.routing);
+    state = PopupState{};
+    replaced.reset();
     if (model().current_screen == p.screen)
         sm_close_window();
     if (model().current_screen == owner && chosen >= 1 && chosen <= list->count)
         item_show(field, list, chosen);
+    if (model().current_screen == owner && answer == KH_DROP)
+        value_restore(field, list, opened_with);
     return after_choice(field, answer, ev);
 }
 

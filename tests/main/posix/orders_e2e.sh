@@ -151,17 +151,21 @@ for ((i = 0; i < tries; i++)); do
 done
 expect_terms "Cash" "chosen in the list"
 [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] || fail "the cursor did not go on after the list"
-# Esc in the list keeps the value.
+# The field follows the cursor in the list; Esc puts back the value it had.
 keys BTab M-Down
 wait_for "|60 days |"
-keys Down Escape
+keys Down
+expect_terms "30 days" "the field follows the cursor in the list"
+screen_text | grep -qF "|60 days |" || fail "the list closed when its cursor moved"
+keys Escape
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "|60 days |" && break
   sleep 0.1
 done
 expect_terms "Cash" "the list cancelled"
 keys Tab
-# Tab in the list closes it and goes on to the next field, the value kept.
+# Tab in the list closes it and goes on to the next field, the item under
+# the cursor kept.
 keys BTab M-Down
 wait_for "|60 days |"
 keys Down Tab
@@ -169,7 +173,7 @@ for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "|60 days |" && break
   sleep 0.1
 done
-expect_terms "Cash" "Tab in the list"
+expect_terms "30 days" "Tab in the list"
 for ((i = 0; i < tries; i++)); do
   [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] && break
   sleep 0.1
@@ -264,7 +268,7 @@ screen=$(screen_text)
 for text in "Ann O'Brien" '"Oslo" 50%' Bread; do
   grep -qF "$text" <<<"$screen" || fail "\"$text\" not found again"
 done
-screen_text | sed -n 7p | grep -qF "Terms Cash" || fail "the terms were not found again"
+screen_text | sed -n 7p | grep -qF "Terms 30 days" || fail "the terms were not found again"
 # A second instance on the same database says why it cannot use it (the
 # lines of the message joined, the box's borders left out), then ends.
 sed '/stty/d' "$work/korv.sh" > "$work/korv2.sh"

@@ -1,0 +1,138 @@
+/*
+ * optpopup_test.cpp - the list popup of an option menu on the character
+ * display, run by the data-entry loop over a form opened through the
+ * window stack: the field follows the popup's cursor, a cancel puts the
+ * value back, and the application's field functions are back after it.
+ */
+#include <string>
+#include <vector>
+
+#include "keys_fixture.h"
+#include "test_windows.h"
+#include "inputstate.h"
+#include "korv/executive.h"
+#include "korv/executive/exec.h"
+#include "korv/executive/execinstall.h"
+#include "korv/executive/keycodes.h"
+#include "korv/executive/optmenu.h"
+#include "korv/foundation/installed.h"
+#include "korv/foundation/options.h"
+#include "korv/model.h"
+#include "korv/model/edits.h"
+#include "korv/model/objects.h"
+#include "korv/qpl/fnbridge.h"
+#include "optkey.h"
+
+namespace {
+
+enum { WT_OPTION = 8, ED_ITEMS = 26, ED_DROP_DOWN = 87, LIST_FIELD_FUNCS = 15 };
+
+/* An application field function of the same name as the popup's: it must
+   not run while the popup is open. */
+int application_calls = 0;
+int application_fentry(int, char *, int, int)
+{
+    ++application_calls;
+    return 0;
+}
+
+class CharacterPopup : public KeysTest {
+  protected:
+    void SetUp() override
+    {
+        KeysTest::SetUp();
+        exec_reset();
+        options_reset();
+        exec_install(nullptr);
+        data_entry_install();
+        validation_layer_install();
+        validation_bridge_set(installed_func_lookup, installed_func_call);
+        application_calls = 0;
+        windows = std::make_unique<TestWindows>();
+        windows->known["form"] = {};
+        windows->layouts["form"] = [](ScreenBuilder &b) {
+            WIDGET_REC *w = b.widget(2, 10, 8, "terms");
+            w->widget_type = WT_OPTION;
+            b.edit_bytes(w, ED_DROP_DOWN, {OPT_SOURCE_ITEMS, 0, 0});
+            int n = 1;
+            for (const char *item : {"Cash", "30 days", "60 days"})
+                EXPECT_EQ(edit_put_nth(obj_ext_chain(w), ED_ITEMS, n++, item, std::strlen(item) + 1), 0);
+            b.widget(4, 10, 8, "next");
+        };
+        ASSERT_EQ(exec_service(EXEC_WINDOW_OPEN, const_cast<char *>("form")), 0);
+        FNC_ENTRY row{};
+        row.name = const_cast<char *>("fentry");
+        row.func = reinterpret_cast<sm_func_t>(&application_fentry);
+        int count = 1;
+        sm_install(LIST_FIELD_FUNCS, &row, &count);
+    }
+    void TearDown() override
+    {
+        if (SCREEN_REC *s = model().current_screen)
+            optmenu_lists_free(s);
+        windows.reset();
+        validation_bridge_set(nullptr, nullptr);
+        exec_reset();
+        options_reset();
+        KeysTest::TearDown();
+    }
+    static std::string terms()
+    {
+        const char *p = sm_fptr(sm_n_fldno("terms"));
+        std::string t = p ? p : "(none)";
+        t.erase(t.find_last_not_of(' ') + 1);
+        return t;
+    }
+    std::unique_ptr<TestWindows> windows;
+};
+
+TEST_F(CharacterPopup, TheFieldFollowsTheCursorAndACancelPutsTheValueBack)
+{
+    SCREEN_REC *form = model().current_screen;
+    int terms_field = sm_n_fldno("terms");
+    ASSERT_GT(terms_field, 0);
+    int installed = 0;
+    install_list(LIST_FIELD_FUNCS, &installed);
+    struct Case {
+        const char *what;
+        const char *from;
+        std::vector<int> keys; /* read in the popup */
+        const char *to;
+        int answer;
+        int event_key;
+    } cases[] = {
+        {"Down and Tab: the item passed to stays", "Cash", {DARR, TAB}, "30 days", KH_NOT_HANDLED, TAB},
+        {"Down twice and Enter", "Cash", {DARR, DARR, XMIT}, "60 days", KH_NOT_HANDLED, TAB},
+        {"Down and Esc: the value it had", "Cash", {DARR, EXIT}, "Cash", KH_DROP, ZOOM},
+        {"Up from the middle and Esc", "30 days", {UARR, EXIT}, "30 days", KH_DROP, ZOOM},
+        {"a key for the loop below ends it, the item kept", "Cash", {DARR, PF(1)}, "30 days", KH_HANDLED, ZOOM},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(model().current_screen, form) << c.what;
+        sm_putfield(terms_field, c.from);
+        sm_gofield(terms_field);
+        for (auto it = c.keys.rbegin(); it != c.keys.rend(); ++it)
+            sm_ungetkey(*it);
+        KEY_EVENT ev{ZOOM, 0, 0, 0};
+        EXPECT_EQ(optmenu_key(&ev, 0), c.answer) << c.what;
+        EXPECT_EQ(ev.key, c.event_key) << c.what;
+        EXPECT_EQ(model().current_screen, form) << c.what;
+        EXPECT_EQ(terms(), c.to) << c.what;
+        if (c.keys.back() == PF(1)) {
+            EXPECT_EQ(sm_getkey(), PF(1)) << "the key is read next";
+        }
+    }
+    EXPECT_EQ(application_calls, 0) << "the application's function ran in the popup";
+    int count = 0;
+    FNC_ENTRY *rows = install_list(LIST_FIELD_FUNCS, &count);
+    ASSERT_EQ(count, installed) << "the application's field functions are back";
+    int named = 0;
+    for (int i = 0; i < count; ++i)
+        if (rows[i].name && std::string(rows[i].name) == "fentry") {
+            ++named;
+            EXPECT_EQ(rows[i].func, reinterpret_cast<sm_func_t>(&application_fentry));
+        }
+    EXPECT_EQ(named, 1);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "korv/model/screen.h"
 #include "korv/report/rwtypes.h"
 #include "rwlayout.h"
+#include "rwlinepos.h"
 #include "rwnode.h"
 
 /* Open flags of report definitions and sm_rw_screen_open. */
@@ -56,14 +57,5 @@ int sm_rw_inclusions_merge(RW_HANDLE definition, RW_HANDLE parent);
 /* 0; -1 memory, -2 line limit, -3 box or region copy, -4 widget copy, -5
  * no free name for a copied widget. */
 int sm_rw_inclusion_merge(SCREEN_REC *report, SCREEN_REC *included, int page_number_copy);
-
-/* A report-format screen drawn with a border loses it; its contents move
- * up and left by a line and a column where nothing uses the first ones. */
-void sm_rw_layout_convert(SCREEN_REC *screen);
-/* Moves the objects of a GUI report-format screen down onto whole lines
- * (their start rows, and the end rows of boxes, lines and charts), keeping
- * different positions on different lines; the pixel positions follow and
- * the screen grows by the last move. */
-void sm_rw_line_snap(SCREEN_REC *screen);
 
 #endif

@@ -13,7 +13,7 @@
 #include "korv/foundation/messages.h"
 #include "korv/foundation/osfile.h"
 #include "korv/report/report.h"
-#include "rwnode.h"
+#include "rwdescribe.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "korv/model/objects.h"
 #include "rwalloc.h"
-#include "rwscreen.h"
+#include "rwexttag.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "korv/model/screen.h"
 #include "korv/report/rwtypes.h"
+#include "rwdescribe.h"
 
 enum { RW_OBJ_NODE = 9 };
 
@@ -74,8 +75,6 @@ int32_t sm_rw_attr_int(const RW_NODE *node, uint32_t id);
 int sm_rw_attr_set_str(RW_NODE *node, uint32_t id, const char *text);
 int sm_rw_attr_set_int(RW_NODE *node, uint32_t id, int32_t value);
 int sm_rw_attr_copy(const RW_NODE *from, RW_NODE *to, uint32_t id);
-/* An owned display text (sm_ffree). */
-char *sm_rw_node_describe(const RW_NODE *node, int long_form);
 
 /* Walk events. */
 enum { RW_WALK_EXIT = 0, RW_WALK_ENTRY = 1, RW_WALK_GROUP_HEADER = 2, RW_WALK_GROUP_TRAILER = 3,

@@ -9,7 +9,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "rwalloc.h"
-#include "rwdef.h"
+#include "rwlinepos.h"
 
 namespace {
 

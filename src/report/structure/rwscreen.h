@@ -6,9 +6,9 @@
 #define KORV_REPORT_RWSCREEN_H
 
 #include "korv/model/screen.h"
+#include "rwexttag.h"
 #include "rwnode.h"
 
-enum { RW_EXT_REPORT = 17 };
 
 struct RW_REPORT_EXT {
     RW_NODE *root;       /* the first node of the top-level list */

@@ -11,7 +11,9 @@
 #include "fontdesc.h"
 #include "korv/foundation/devfonts.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/props/fonts.h"
@@ -296,6 +298,60 @@ TEST_F(FontDescTest, ReportAreasAskTheReportWriterForTheirSize)
     WIDGET_REC *w = builder->widget(2, 1, 8);
     font_desc_release(font_resolve(OBJ_WIDGET, w, 0, FONT_MODE_APP));
     EXPECT_EQ(requests.size(), 1u);
+    hook_cells().report_writer_hook = nullptr;
+}
+
+/* The report writer keeps the fonts of a report-format screen's objects:
+   a release leaves them, a font written makes them stale, and they go
+   with the screen's key. */
+TEST_F(FontDescTest, ReportScreensKeepTheirObjectsFonts)
+{
+    static bool report_screen;
+    report_screen = true;
+    hook_cells().report_writer_hook = [](int operation, int, void *) {
+        return operation == RW_OP_KIND && report_screen ? 1 : 0;
+    };
+    builder->edit(builder->screen(), ED_FONT_NAME, "Mono");
+    WIDGET_REC *w = builder->widget(2, 1, 8);
+    FONT_TEMPLATE t{OBJ_WIDGET, w};
+    int h = font_desc_of_widget(-1, &t);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(text(h, FA_NAME), "Mono");
+    font_desc_release(h);
+    EXPECT_EQ(font_desc_of_widget(-1, &t), h);
+    /* the screen's font changed: the widget inherits the new one */
+    EXPECT_EQ(sm_prop_set_str(id_of(builder->screen()), P_FONT_NAME, "Arial"), 0);
+    int after = font_desc_of_widget(-1, &t);
+    EXPECT_NE(after, h);
+    EXPECT_EQ(font_desc_find(h), nullptr);
+    EXPECT_EQ(text(after, FA_NAME), "Arial");
+    font_desc_free_owned(font_cache_key(builder->screen()));
+    EXPECT_EQ(font_desc_find(after), nullptr);
+    int fresh = font_desc_of_widget(-1, &t);
+    EXPECT_NE(fresh, after);
+    EXPECT_EQ(text(fresh, FA_NAME), "Arial");
+    font_desc_free_owned(font_cache_key(builder->screen()));
+
+    /* not a report screen, the switch on, or while a screen opens: a
+       descriptor of the caller's own, gone with its release */
+    struct Case {
+        bool report;
+        int switch_off;
+        int inxform;
+    } cases[] = {{false, 0, 0}, {true, 1, 0}, {true, 0, 1}};
+    int switch_id = sm_prop_name_to_id("qor70_disable_rw_font_cache");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.report << c.switch_off << c.inxform);
+        report_screen = c.report;
+        ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, switch_id, c.switch_off), 0);
+        sm_iset(I_INXFORM, c.inxform);
+        int own = font_desc_of_widget(-1, &t);
+        ASSERT_NE(own, 0);
+        font_desc_release(own);
+        EXPECT_EQ(font_desc_find(own), nullptr);
+    }
+    sm_iset(I_INXFORM, 0);
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, switch_id, 0), 0);
     hook_cells().report_writer_hook = nullptr;
 }
 

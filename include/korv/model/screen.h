@@ -64,6 +64,7 @@ enum {
     EXT_WATCHERS = 21,
     EXT_CONTAINER_DATA = 22,
     EXT_OCC_PROPS = 25,
+    EXT_FONT_CACHE = 26,
     EXT_JAVA = 27,
     EXT_TP_SERVICE = 28,
     EXT_SPLITTER = 30,
@@ -130,6 +131,7 @@ enum { SU_CELLS = 1, SU_PIXELS = 3 };
 enum : uint32_t {
     SF_FORM = 1,
     SF_MENU_MODE = 2,
+    SF_FONTS_TAKEN = 8, /* the report writer took fonts of its objects */
     SF_NEW = 256,
     SF_HEADER_OPTIONS = 0xF2000,
     SF_NO_RESIZE = 0x10000,

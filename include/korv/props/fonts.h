@@ -40,7 +40,15 @@ int font_desc_match(int handle, int device);
  * leaves unset inherited from its layout area and screen (mode 1: the
  * application's font at the top; 0 or more: the top matched against that
  * device), then matched against the screens' device when it has a name
- * and the mode is 0 or more. A descriptor the caller releases, or 0. */
+ * and the mode is 0 or more. A descriptor the caller releases, or 0.
+ * On a report-format screen the descriptor is kept on the object (its
+ * release leaves it) until a font is written or the screen's fonts are
+ * freed. */
 int font_desc_of_widget(int mode, const FONT_TEMPLATE *font_template);
+/* The owner key of the fonts kept for a screen: its depth on the window
+ * stack, from 1. */
+int font_cache_key(SCREEN_REC *screen);
+/* Frees every descriptor kept under that key. */
+void font_desc_free_owned(int key);
 
 #endif

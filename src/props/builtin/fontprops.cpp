@@ -240,6 +240,8 @@ int32_t prop_font_set(PROP_REQUEST *r)
     }
     if (failed)
         return PR_E_MALLOC;
+    /* fonts kept for reports may inherit from this object */
+    ++font_state().generation;
     if (ws_hook_fn hook = foundation_cells().ws_hook) {
         /* the platform draws with the face name the object resolves to */
         font_face_apply(static_cast<int>(r->kind), r->object);

@@ -117,6 +117,8 @@ int font_desc_to_object(int handle, EXT_BLOCK **chain)
     FONT_DESC *d = font_desc_find(handle);
     if (!d)
         return 1;
+    /* fonts kept for reports may inherit from this object */
+    ++font_state().generation;
     if (edit_put_text(chain, ED_FONT_NAME, d->name.empty() ? nullptr : d->name.c_str()))
         return 1;
     unsigned char size[2] = {static_cast<unsigned char>(d->size >> 8), static_cast<unsigned char>(d->size)};

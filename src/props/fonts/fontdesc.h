@@ -43,6 +43,7 @@ struct FontState {
     std::list<FONT_DESC> descs; /* most recently used first */
     int32_t next_handle = 1;    /* handle of the next descriptor */
     int32_t app_handle = 0;     /* the application's descriptor; 0 not made yet */
+    uint32_t generation = 0;    /* counts fonts written to objects: kept fonts older are stale */
 };
 
 FontState &font_state();
@@ -52,7 +53,6 @@ int font_desc_copy(int handle);
 int font_desc_from_object(EXT_BLOCK **chain);
 int font_desc_to_object(int handle, EXT_BLOCK **chain);
 void font_desc_free(int handle);
-void font_desc_free_owned(int key);
 FONT_DESC *font_desc_find(int handle);
 int app_font_desc();
 

@@ -7,14 +7,43 @@
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/inquiry.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/props/cells.h"
 #include "korv/props/objid.h"
 
 namespace {
 enum { ED_ADDIN = 62, ADDIN_FACE = 4 };
 /* The report writer's hook fills in the font of a layout area. */
 enum { RW_OP_AREA_FONT = 30 };
+/* The switch qor70_disable_rw_font_cache in the second compatibility word. */
+constexpr uint32_t NO_REPORT_FONT_CACHE = 0x200;
+
+/* Extension 26: an object's font as the report writer last took it. */
+struct FontCache {
+    int32_t handle;
+    uint32_t generation; /* fonts written since make it stale */
+    SCREEN_REC *screen;  /* an object copied to another screen inherits anew */
+};
+
+/* Fonts of a report-format screen are kept between questions, unless
+   switched off or while a screen is being opened. */
+bool report_keeps_fonts(SCREEN_REC *screen)
+{
+    report_writer_hook_fn report = hook_cells().report_writer_hook;
+    if (!report || !screen || sm_inquire(I_INXFORM) != 0 || (app_compat_word(2) & NO_REPORT_FONT_CACHE))
+        return false;
+    return report(RW_OP_KIND, 0, screen) != 0;
+}
+
+FontCache *font_cache_of(void *object)
+{
+    EXT_BLOCK *b = ext_block_find(*obj_ext_chain(object), EXT_FONT_CACHE);
+    return b ? ext_data<FontCache>(b) : nullptr;
+}
 
 bool layout_area(int kind, void *object)
 {
@@ -134,10 +163,26 @@ int font_resolve(int kind, void *object, int handle, int mode)
     return h;
 }
 
+int font_cache_key(SCREEN_REC *screen)
+{
+    int depth = 1;
+    for (SCREEN_REC *s = screen ? screen->below : nullptr; s; s = s->below)
+        ++depth;
+    return depth;
+}
+
 int font_desc_of_widget(int mode, const FONT_TEMPLATE *t)
 {
     if (!t || !t->object)
         return 0;
+    SCREEN_REC *screen = static_cast<OBJ_HEADER *>(t->object)->owner;
+    bool keep = report_keeps_fonts(screen);
+    FontCache *cached = keep ? font_cache_of(t->object) : nullptr;
+    if (cached && font_desc_find(cached->handle)) {
+        if (cached->generation == font_state().generation && cached->screen == screen)
+            return cached->handle;
+        font_desc_free(cached->handle);
+    }
     int h = font_desc_from_object(obj_ext_chain(t->object));
     if (!h)
         return 0;
@@ -145,6 +190,14 @@ int font_desc_of_widget(int mode, const FONT_TEMPLATE *t)
     FONT_DESC *d = font_desc_find(h);
     if (d && !d->name.empty() && mode >= 0)
         font_desc_match(h, FONT_DEVICE_SCREENS);
+    if (keep && d) {
+        EXT_BLOCK *b = ext_block_get_or_add(t->object, EXT_FONT_CACHE, EXT_HEAD + sizeof(FontCache));
+        if (b) {
+            *ext_data<FontCache>(b) = FontCache{h, font_state().generation, screen};
+            /* kept through the caller's release; freed with the screen's fonts */
+            d->owner = font_cache_key(screen);
+        }
+    }
     return h;
 }
 

@@ -183,6 +183,11 @@ int page_end(RW_OUTPUT *o)
     o->state = RW_STATE_BODY;
     o->page_begun = 0;
     o->page_top_end = 0;
+    /* the next page is the run's own */
+    if (o->continuing) {
+        o->continuing = 0;
+        o->page_format = nullptr;
+    }
     return rc;
 }
 
@@ -372,6 +377,15 @@ RW_HANDLE sm_rw_output_open(RW_HANDLE given, RW_RUN_OPTIONS *options)
     o->device = device;
     o->uses = 1;
     o->keep_start = -1;
+    /* a page the last run into the file left open goes on, under the
+       Format it began with */
+    RW_APPEND_KEPT *kept = options->append == 1 && !up ? sm_rw_append_kept(options->output) : nullptr;
+    if (kept && !kept->page_ended && kept->position > 0) {
+        o->continued_format = kept->format;
+        kept->format = nullptr;
+        o->continuing = 1;
+        o->page_begun = 1;
+    }
     if (options->close_page == 1)
         sm_rw_page_break(h, 1);
     return h;
@@ -393,9 +407,11 @@ void sm_rw_output_close(RW_HANDLE h)
     RW_OUTPUT *o = sm_rw_output(h);
     if (!o)
         return;
+    sm_rw_device_keep_position(o->device, body_length(o) > 0, o->page_begun ? o->page_format : nullptr);
     o->device = sm_rw_device_close(o->device);
     if (--o->uses > 0)
         return;
+    sm_rw_tree_free(&o->continued_format);
     sm_rw_line_block_free(o->line);
     sm_rw_line_block_free(o->keep_block);
     sm_rw_break_list_free(o->keep_list);
@@ -465,9 +481,13 @@ int sm_rw_output_instance(RW_HANDLE h, RW_HANDLE instance)
         o->callers = pushed;
         o->instance = instance;
         o->page_instance = instance;
-        o->page_format = nullptr;
-        if (RW_INSTANCE *in = instance_of(instance))
+        o->page_format = o->continuing ? o->continued_format : nullptr;
+        if (RW_INSTANCE *in = instance_of(instance)) {
             in->output = h;
+            /* a device that places whole areas takes the layout in lines */
+            if (sm_rw_device_query(o->device, RW_Q_CAP_AREAS, nullptr) == 1 && sm_rw_instance_relayout(in, 1) != 0)
+                return 1;
+        }
     } else if (o->callers) {
         RW_CALLER caller{};
         o->callers = sm_rw_list_pop(o->callers, &caller, sizeof caller);

@@ -15,6 +15,7 @@
 #include "korv/props.h"
 #include "korv/props/objid.h"
 #include "rwalloc.h"
+#include "rwdef.h"
 #include "rwdevice.h"
 #include "rwgeom.h"
 #include "rwgroup.h"
@@ -69,6 +70,34 @@ RW_HANDLE sm_rw_instance_make(SCREEN_REC *screen, RW_NODE *report)
         return 0;
     }
     return h;
+}
+
+int sm_rw_instance_relayout(RW_INSTANCE *in, int mode)
+{
+    /* the mode only changes what a GUI screen looks like */
+    if (!in->table || in->table->mode == mode || !sm_rw_layout_gui(in->table->screen))
+        return 0;
+    RW_REPORT_DEF *d = sm_rw_report_def(in->definition);
+    if (d && in->table == d->table) {
+        if (sm_rw_report_relayout(in->definition, mode) != 0)
+            return 1;
+        in->table = d->table;
+        in->areas = d->areas;
+        return 0;
+    }
+    if (!in->owns_layout)
+        return 0;
+    RW_AREA_TABLE *table = sm_rw_area_table_new(in->table->screen, mode);
+    RW_AREA *areas = nullptr;
+    if (!table || sm_rw_area_list_build(table, &areas) != 0) {
+        sm_rw_area_table_free(table);
+        return 1;
+    }
+    sm_rw_area_list_free(in->areas);
+    sm_rw_area_table_free(in->table);
+    in->table = table;
+    in->areas = areas;
+    return 0;
 }
 
 void sm_rw_instance_release(RW_HANDLE h)
@@ -164,6 +193,10 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
             sm_rw_copy_value(t, i);
             RW_ITEM *item = sm_rw_layout_widget(t->elements, i, limit);
             if (item) {
+                if (t->cell_width > 0)
+                    item->cell_width = t->cell_width;
+                if (t->cell_height > 0)
+                    item->cell_height = t->cell_height;
                 /* a group's break value repeated on its later rows */
                 int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
                 if (field > 0)

@@ -73,6 +73,8 @@ struct RW_OUTPUT {
     RW_HANDLE row_list;   /* values of the page Format before the current row's totals */
     int32_t row_output;   /* the current row has put something on the page */
     RW_VLIST *callers;    /* RW_CALLER of the instances that ran sub-reports, newest first */
+    RW_NODE *continued_format; /* owned copy of the Format of a page an earlier run left open */
+    int32_t continuing;        /* that page is the current one */
 };
 
 /* What a sub-report's instance put aside on its output context. */
@@ -84,6 +86,9 @@ struct RW_CALLER {
 
 /* An instance laid out over a screen of its own, outside a run. */
 RW_HANDLE sm_rw_instance_make(SCREEN_REC *screen, RW_NODE *report);
+/* A GUI screen's layout made again in that mode, for the instance and the
+ * definition it shares the layout with: 0, or 1 when memory ran out. */
+int sm_rw_instance_relayout(RW_INSTANCE *instance, int mode);
 void sm_rw_instance_release(RW_HANDLE instance);
 RW_INSTANCE *sm_rw_instance(RW_HANDLE instance);
 void sm_rw_instance_format_set(RW_HANDLE instance, RW_NODE *format);

@@ -1,4 +1,5 @@
 #include "rwalloc.h"
+#include "rwdevice.h"
 #include "rwdriver.h"
 #include "rwexec.h"
 #include "runtext.h"
@@ -19,6 +20,7 @@ void sm_rw_state_reset()
     sm_rw_handles_reset();
     sm_rw_sources_reset();
     sm_rw_cancel_reset();
+    sm_rw_append_kept_reset();
     sm_rw_props_reset();
     sm_rw_wizard_reset();
     sm_rw_viewer_reset();

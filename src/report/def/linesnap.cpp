@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "korv/model/addin.h"
@@ -19,7 +21,8 @@
 namespace {
 
 enum { PR_GUI_START_ROW = 3088, PR_GUI_END_ROW = 3109, PR_GUI_HEIGHT = 3085 };
-enum { ADDIN_Y = 42, ADDIN_Y2 = 46, ADDIN_CELL_HEIGHT = 45 };
+enum { ADDIN_X = 41, ADDIN_Y = 42, ADDIN_GAP = 43, ADDIN_Y2 = 46, ADDIN_CELL_HEIGHT = 45 };
+constexpr int KEPT_PLACEMENT[] = {ADDIN_X, ADDIN_GAP};
 constexpr uint32_t END_ROW_BOXES = BX_VERTICAL | BX_BOX | BX_CHART;
 
 /* One position of one object: the property and the add-in pixel code
@@ -90,7 +93,15 @@ void sm_rw_line_snap(SCREEN_REC *screen)
     for (const Position &p : positions) {
         double row = p.row + shifts[p.row];
         int id = sm_prop_objid_of(PROP_SPACE_API, p.object);
+        /* a new row drops the placed pixels; the column and gap stay */
+        std::string kept[std::size(KEPT_PLACEMENT)];
+        for (size_t i = 0; i < std::size(KEPT_PLACEMENT); ++i)
+            if (const char *t = addin_prop_get(obj_ext_chain(p.object), KEPT_PLACEMENT[i], nullptr))
+                kept[i] = t;
         sm_prop_store_dbl(PROP_SPACE_API, id, 0, p.property, 0, row);
+        for (size_t i = 0; i < std::size(KEPT_PLACEMENT); ++i)
+            if (!kept[i].empty())
+                addin_prop_set(obj_ext_chain(p.object), KEPT_PLACEMENT[i], 0, kept[i].data());
         char pixels[32];
         std::snprintf(pixels, sizeof pixels, "%d", static_cast<int>(std::lround(h * row)));
         addin_prop_set(obj_ext_chain(p.object), p.pixels, 0, pixels);

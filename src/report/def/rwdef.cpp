@@ -6,6 +6,7 @@
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/props.h"
+#include "korv/props/fonts.h"
 #include "rwalloc.h"
 #include "rwexec.h"
 #include "rwhandle.h"
@@ -57,7 +58,14 @@ int sm_rw_screen_open(const char *name, int flags)
     return 0;
 }
 
-int sm_rw_screen_close(int) { return sm_close_screen(); }
+int sm_rw_screen_close(int)
+{
+    if (SCREEN_REC *s = model().current_screen; s && (s->flags & SF_FONTS_TAKEN)) {
+        font_desc_free_owned(font_cache_key(s));
+        s->flags &= ~SF_FONTS_TAKEN;
+    }
+    return sm_close_screen();
+}
 
 RW_HANDLE sm_rw_report_open(const char *name, int flags, RW_HANDLE parent)
 {
@@ -72,7 +80,7 @@ RW_HANDLE sm_rw_report_open(const char *name, int flags, RW_HANDLE parent)
         return 0;
     }
     d->screen = model().current_screen;
-    d->layout_mode = 1; /* every screen is a character screen here */
+    d->layout_mode = sm_rw_layout_gui(d->screen) ? 0 : 1;
     /* the structure is read when the screen opens; a screen opened before
        the report writer started has none yet */
     if (!sm_rw_report_ext(d->screen))
@@ -112,4 +120,25 @@ void sm_rw_report_close(RW_HANDLE h)
         }
     }
     definition_free(h, d);
+}
+
+int sm_rw_report_relayout(RW_HANDLE h, int mode)
+{
+    RW_REPORT_DEF *d = sm_rw_report_def(h);
+    if (!d)
+        return 1;
+    if (d->layout_mode == mode)
+        return 0;
+    RW_AREA_TABLE *table = sm_rw_area_table_new(d->screen, mode);
+    RW_AREA *areas = nullptr;
+    if (!table || sm_rw_area_list_build(table, &areas) != 0) {
+        sm_rw_area_table_free(table);
+        return 1;
+    }
+    sm_rw_area_list_free(d->areas);
+    sm_rw_area_table_free(d->table);
+    d->table = table;
+    d->areas = areas;
+    d->layout_mode = mode;
+    return 0;
 }

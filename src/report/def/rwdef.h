@@ -51,6 +51,9 @@ SCREEN_REC *sm_rw_screen_pop();
 RW_HANDLE sm_rw_report_open(const char *name, int flags, RW_HANDLE parent);
 void sm_rw_report_close(RW_HANDLE definition);
 RW_REPORT_DEF *sm_rw_report_def(RW_HANDLE definition);
+/* Area table and areas made again when the layout mode changes: 0, 1
+ * when memory ran out (the old layout then stays). */
+int sm_rw_report_relayout(RW_HANDLE definition, int mode);
 
 /* Inclusions merged into the definition's screen: 0 or the first failure. */
 int sm_rw_inclusions_merge(RW_HANDLE definition, RW_HANDLE parent);

@@ -161,11 +161,19 @@ RW_HANDLE sm_rw_device_open(RW_HANDLE parent, RW_RUN_OPTIONS *o)
     if (!failed && !empty(d->output) && !sm_rw_output_file_ready(d->output, &flags))
         failed = true;
     o->overwrite = flags.overwrite;
+    /* appending goes on where the last run into the file stopped */
+    RW_APPEND_KEPT *kept = o->append == 1 && !up ? sm_rw_append_kept(d->output) : nullptr;
+    if (kept)
+        d->position = kept->position;
     if (!failed && d->driver(h, RW_OP_OPEN, &d->slot) != 0)
         failed = true;
     if (failed) {
         device_destroy(h);
         return 0;
+    }
+    if (kept && (kept->page_ended || kept->position > 0)) {
+        d->page_started = 1;
+        d->end_pending = kept->page_ended;
     }
     return h;
 }

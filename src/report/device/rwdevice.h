@@ -11,6 +11,8 @@
 
 #include "korv/report/rwtypes.h"
 
+struct RW_NODE;
+
 struct RW_RUN_OPTIONS;
 
 constexpr int RW_BOX_STRINGS = 6;
@@ -103,6 +105,20 @@ RW_HANDLE sm_rw_device_open(RW_HANDLE parent, RW_RUN_OPTIONS *options);
 RW_HANDLE sm_rw_device_open_setup(const char *driver, const char *output, const char *spool, int use_spool,
                                   const RW_GEOMETRY *geometry, void *device_data, const char *device_file);
 RW_HANDLE sm_rw_device_close(RW_HANDLE device);
+
+/* Where the last run into a file stopped, for a run that appends to it. */
+struct RW_APPEND_KEPT {
+    char *output;       /* the file; null: nothing kept */
+    int32_t position;   /* twips down its last page */
+    int32_t page_ended; /* that page was ended: appended output starts the next one */
+    RW_NODE *format;    /* a copy of the Format of a page left open, or null */
+};
+/* Keeps where a device of its own output file stopped, before it closes;
+ * on a continuous device no page is ever left to end. */
+void sm_rw_device_keep_position(RW_HANDLE device, int paged, RW_NODE *page_format);
+/* What was kept for that output file, or null. */
+RW_APPEND_KEPT *sm_rw_append_kept(const char *output);
+void sm_rw_append_kept_reset();
 int32_t sm_rw_device_query(RW_HANDLE device, int code, void *out);
 int sm_rw_device_file_read(const char *name, RW_DEVICE *device);
 void sm_rw_device_title_set(RW_HANDLE device, const char *text);

@@ -170,6 +170,9 @@ int text_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
         if (taken < 0)
             return fail();
     }
+    /* appended lines go on below the ones already in the file */
+    if (append)
+        sm_rw_device_query(device, RW_Q_POSITION, &s->line);
     if (output && *output) {
         s->stream = file_open_path(output, append ? FOPEN_A : FOPEN_W);
         if (!s->stream) {

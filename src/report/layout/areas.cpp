@@ -8,6 +8,7 @@
 
 #include "rwlayout.h"
 #include "rwalloc.h"
+#include "rwscreen.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ int from_markers(RW_AREA_TABLE *t, RW_AREA **list)
         RW_AREA *a = area_get(list, name ? name : "");
         if (!a)
             return -1;
-        int32_t line = m->top;
+        int32_t position = 0;
+        int32_t line = sm_rw_area_marker_pos(m, RW_MARKER_POSITION, &position);
         bool belongs = line < t->lines && t->first[line] >= 0;
         for (int32_t i = next_line; i < line || (belongs && i == line); ++i) {
             bool content = i < t->lines && t->first[i] >= 0;
@@ -87,8 +89,8 @@ int from_markers(RW_AREA_TABLE *t, RW_AREA **list)
                 return -1;
         }
         next_line = line + 1;
-        a->height += line * CELL - end;
-        end = line * CELL + CELL;
+        a->height += position - end;
+        end = position + CELL;
     }
     return 0;
 }
@@ -130,14 +132,18 @@ int from_tags(RW_AREA_TABLE *t, RW_AREA **list)
 
 } // namespace
 
-RW_AREA_TABLE *sm_rw_area_table_new(SCREEN_REC *screen)
+RW_AREA_TABLE *sm_rw_area_table_new(SCREEN_REC *screen, int mode)
 {
     RW_AREA_TABLE *t = rw_new<RW_AREA_TABLE>();
     if (!t)
         return nullptr;
     t->screen = screen;
+    t->mode = mode;
+    /* a GUI screen's items print in the cells its grid was drawn in */
+    if (sm_rw_layout_gui(screen))
+        sm_rw_cell_size_get(screen, nullptr, &t->cell_width, &t->cell_height);
     int count = 0;
-    t->elements = sm_rw_layout_screen(screen, &count);
+    t->elements = sm_rw_layout_screen(screen, &count, mode);
     t->count = count;
     t->lines = count > 0 ? t->elements[count - 1].y / CELL + 1 : 0;
     if (t->lines > 0) {

@@ -1,11 +1,14 @@
 /*
- * layout.cpp - laying out a character-mode report-format screen: fields,
- * labels and boxes become elements in hundredths of a column and of a
- * line, clipped at the area markers, and elements become output items.
+ * layout.cpp - laying out a report-format screen: fields, labels and boxes
+ * become elements in hundredths of a column and of a line (from character
+ * cells, or from the platform's pixels on a GUI screen), clipped at the
+ * area markers, and elements become output items.
  */
 #include "rwlayout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "korv/bitop.h"
 #include "korv/foundation/bigendian.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/addin.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
@@ -23,6 +27,7 @@
 #include "rwalloc.h"
 #include "rwchart.h"
 #include "rwdef.h"
+#include "rwlinepos.h"
 #include "rwpicture.h"
 #include "rwscreen.h"
 #include "rwwebtexts.h"
@@ -31,13 +36,45 @@ namespace {
 
 enum { CELL = 100, SETTINGS_EDIT = 61, CONTEXT_UNSET = 9999, PR_ACTIVE_PIXMAP = 3100, PICTURE_BOX_STYLE = 20 };
 
+/* Add-in codes of the platform layout: sizes and positions in pixels,
+   the screen's cell size in pixels. */
+enum { ADDIN_WIDTH = 39, ADDIN_HEIGHT = 40, ADDIN_X = 41, ADDIN_Y = 42, ADDIN_GAP = 43, ADDIN_CELL_WIDTH = 44,
+       ADDIN_CELL_HEIGHT = 45, ADDIN_Y2 = 46, ADDIN_X2 = 47 };
+
+/* Positions are collected in hundredths of a screen unit (a character
+   cell, or a pixel on a GUI screen), then converted to hundredths of a
+   column and of a line. */
 struct Collect {
     std::vector<RW_ELEMENT> elements;
-    std::vector<int32_t> markers; /* marker lines in hundredths, ascending */
+    std::vector<int32_t> markers; /* marker lines in hundredths of a unit, ascending */
     bool pictures;                /* the output shows pictures */
+    bool gui;                     /* positions from the add-in pixels */
+    int32_t cw = CELL, ch = CELL; /* one column and one line */
 };
 
-/* The object's active pixmap, or empty. */
+/* The add-in value of code as a whole number; false when absent. */
+bool addin_number(void *object, int code, int32_t *out)
+{
+    const char *text = object ? addin_prop_get(obj_ext_chain(object), code, nullptr) : nullptr;
+    if (!text || !*text)
+        return false;
+    char *end = nullptr;
+    double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v) || std::fabs(v) > 1e6)
+        return false;
+    *out = static_cast<int32_t>(std::lround(v));
+    return true;
+}
+
+/* A GUI position overrides a character one (in pixels, so x 100). */
+void gui_override(const Collect *c, void *object, int code, int32_t *value)
+{
+    int32_t pixels = 0;
+    if (c->gui && addin_number(object, code, &pixels))
+        *value = pixels * CELL;
+}
+
+/* The active pixmap of the object, or empty. */
 std::string active_pixmap(void *object)
 {
     char *text = sm_prop_fetch_str(PROP_SPACE_API, sm_prop_objid_of(PROP_SPACE_API, object), 0, PR_ACTIVE_PIXMAP, 0);
@@ -50,10 +87,10 @@ std::string active_pixmap(void *object)
 bool horizontal_piece(const RW_ELEMENT &e) { return e.type == RW_BOX_HLINE; }
 
 /* Cuts an element at every marker line; false when nothing is left. */
-bool clip(RW_ELEMENT *e, const std::vector<int32_t> &markers)
+bool clip(RW_ELEMENT *e, const std::vector<int32_t> &markers, int32_t line)
 {
     for (int32_t m : markers) {
-        int32_t end = m + CELL;
+        int32_t end = m + line;
         if (e->y < m && e->y + e->h > m) {
             e->h = m - e->y;
         } else if (e->y >= m && e->y < end) {
@@ -66,7 +103,7 @@ bool clip(RW_ELEMENT *e, const std::vector<int32_t> &markers)
 
 void add(Collect *c, RW_ELEMENT e)
 {
-    if (clip(&e, c->markers))
+    if (clip(&e, c->markers, c->ch))
         c->elements.push_back(e);
 }
 
@@ -83,17 +120,33 @@ RW_ELEMENT element(int type, int32_t x, int32_t y, int32_t w, int32_t h, void *o
     return e;
 }
 
-/* The pieces of a box or line, corners at the middle of their cells. */
+/* A box's edges, corners at the middle of their cells, or its pixels. */
+struct Edges {
+    int32_t L, T, R, B;
+};
+
+Edges box_edges(const Collect *c, BOX_REC *b)
+{
+    Edges e{b->left * c->cw + c->cw / 2, b->top * c->ch + c->ch / 2, b->right * c->cw + c->cw / 2,
+            b->bottom * c->ch + c->ch / 2};
+    gui_override(c, b, ADDIN_X, &e.L);
+    gui_override(c, b, ADDIN_Y, &e.T);
+    gui_override(c, b, ADDIN_X2, &e.R);
+    gui_override(c, b, ADDIN_Y2, &e.B);
+    return e;
+}
+
+/* The pieces of a box or line, cut on cell boundaries. */
 void box_pieces(Collect *c, BOX_REC *b)
 {
-    int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
-    int32_t T = b->top * CELL + CELL / 2, B = b->bottom * CELL + CELL / 2;
+    const int32_t cw = c->cw, ch = c->ch;
+    auto [L, T, R, B] = box_edges(c, b);
     bool is_box = b->box_flags & BX_BOX;
     bool vertical = !is_box && (b->box_flags & BX_VERTICAL);
     if (!is_box && !vertical) {
         B = T;
-        int32_t f = (L / CELL + 1) * CELL, l = (R / CELL) * CELL;
-        if (l >= f) {
+        int32_t f = (L / cw + 1) * cw, l = (R / cw) * cw;
+        if (l >= f && web_mode_set(-1) <= 0) {
             add(c, element(RW_BOX_HLINE, L, T, f - L, 0, b, b));
             if (f < l)
                 add(c, element(RW_BOX_HLINE, f, T, l - f, 0, b, b));
@@ -105,8 +158,8 @@ void box_pieces(Collect *c, BOX_REC *b)
     }
     if (vertical)
         R = L;
-    int32_t f = (L / CELL + 1) * CELL, l = (R / CELL) * CELL;
-    int32_t t = (T / CELL + 1) * CELL, bl = (B / CELL) * CELL;
+    int32_t f = (L / cw + 1) * cw, l = (R / cw) * cw;
+    int32_t t = (T / ch + 1) * ch, bl = (B / ch) * ch;
     int32_t left_w = l < f ? R - L : f - L;
     int32_t top_h = bl < t ? B - T : t - T;
     add(c, element(vertical ? RW_BOX_VLINE2 : RW_BOX_TOP_LEFT, L, T, left_w, top_h, b, b));
@@ -122,10 +175,46 @@ void box_pieces(Collect *c, BOX_REC *b)
         if (f < l)
             add(c, element(RW_BOX_HLINE, f, B, l - f, 0, b, b));
     }
-    for (int32_t y = t; y < bl; y += CELL) {
-        add(c, element(RW_BOX_VLINE, L, y, 0, CELL, b, b));
+    for (int32_t y = t; y < bl; y += ch) {
+        add(c, element(RW_BOX_VLINE, L, y, 0, ch, b, b));
         if (is_box)
-            add(c, element(RW_BOX_VLINE, R, y, 0, CELL, b, b));
+            add(c, element(RW_BOX_VLINE, R, y, 0, ch, b, b));
+    }
+}
+
+/* One element per onscreen element of a widget: the first where it sits
+   (or its pixels), the rest across or down by size and gap. */
+void widget_elements(Collect *c, WIDGET_REC *w, int type)
+{
+    if (w->elem_count < 1 || !w->elements)
+        return;
+    const FIELD_REC &first = w->elements[0];
+    int32_t x = first.column * c->cw, y = first.row * c->ch;
+    int32_t width = w->elem_length * c->cw, height = c->ch, gap = 0;
+    bool across = true;
+    if (w->elem_count > 1) {
+        const FIELD_REC &second = w->elements[1];
+        across = first.row == w->elements[w->elem_count - 1].row;
+        gap = across ? (second.column - first.column - w->elem_length) * c->cw
+                     : (second.row - first.row - 1) * c->ch;
+    }
+    if (c->gui) {
+        int32_t pixels = 0;
+        bool has_x = addin_number(w, ADDIN_X, &pixels);
+        gui_override(c, w, ADDIN_X, &x);
+        gui_override(c, w, ADDIN_Y, &y);
+        gui_override(c, w, ADDIN_WIDTH, &width);
+        if (w->widget_type != 3 && w->widget_type != 9) {
+            gui_override(c, w, ADDIN_HEIGHT, &height);
+            /* pixel positions without a gap of their own stand edge to edge */
+            if (has_x && !addin_number(w, ADDIN_GAP, &pixels))
+                gap = 0;
+            gui_override(c, w, ADDIN_GAP, &gap);
+        }
+    }
+    for (int i = 0; i < w->elem_count; ++i) {
+        int32_t step = i * ((across ? width : height) + gap);
+        add(c, element(type, across ? x + step : x, across ? y : y + step, width, height, w, &w->elements[i]));
     }
 }
 
@@ -137,33 +226,76 @@ int collect(int kind, void *object, void *user)
         int t = w->widget_type;
         if (t > 3 && t != 9 && t != 12)
             return 0;
-        int type = c->pictures && !active_pixmap(w).empty() ? RW_ELEM_PICTURE : RW_ELEM_FIELD;
-        for (int i = 0; i < w->elem_count; ++i) {
-            FIELD_REC *e = &w->elements[i];
-            add(c, element(type, e->column * CELL, e->row * CELL, w->elem_length * CELL, CELL, w, e));
-        }
+        widget_elements(c, w, c->pictures && !active_pixmap(w).empty() ? RW_ELEM_PICTURE : RW_ELEM_FIELD);
     } else if (kind == OBJ_REGION) {
         REGION_REC *r = static_cast<REGION_REC *>(object);
         int type = c->pictures && !active_pixmap(r).empty() ? RW_ELEM_PICTURE : RW_ELEM_LABEL;
-        add(c, element(type, r->column * CELL, r->row * CELL, r->length * CELL, CELL, r, r));
+        int32_t x = r->column * c->cw, y = r->row * c->ch, w = r->length * c->cw, h = c->ch;
+        gui_override(c, r, ADDIN_X, &x);
+        gui_override(c, r, ADDIN_Y, &y);
+        gui_override(c, r, ADDIN_WIDTH, &w);
+        gui_override(c, r, ADDIN_HEIGHT, &h);
+        add(c, element(type, x, y, w, h, r, r));
     } else if (kind == OBJ_BOX) {
         BOX_REC *b = static_cast<BOX_REC *>(object);
         /* markers only divide; a box of a picture style is its picture */
         if (b->box_flags & (BX_LAYOUT | BX_GRID | BX_CONTAINER))
             return 0;
         if (b->box_flags & BX_CHART) {
-            int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
-            int32_t T = b->top * CELL + CELL / 2, B = b->bottom * CELL + CELL / 2;
-            add(c, element(RW_ELEM_CHART, L, T, R - L, B - T, b, b));
+            Edges e = box_edges(c, b);
+            add(c, element(RW_ELEM_CHART, e.L, e.T, e.R - e.L, e.B - e.T, b, b));
         } else if (b->line_style <= PICTURE_BOX_STYLE) {
             box_pieces(c, b);
         } else if (!active_pixmap(b).empty()) {
-            int32_t L = b->left * CELL + CELL / 2, R = b->right * CELL + CELL / 2;
-            int32_t T = b->top * CELL + CELL / 2, B = b->bottom * CELL + CELL / 2;
-            add(c, element(RW_ELEM_PICTURE, L, T, R - L, B - T, b, b));
+            Edges e = box_edges(c, b);
+            add(c, element(RW_ELEM_PICTURE, e.L, e.T, e.R - e.L, e.B - e.T, b, b));
         }
     }
     return 0;
+}
+
+/* Hundredths of a screen unit to hundredths of a column or line. */
+int32_t to_cells(int32_t value, int32_t cell) { return static_cast<int32_t>(int64_t{value} * CELL / cell); }
+
+void convert_to_cells(Collect *c)
+{
+    for (RW_ELEMENT &e : c->elements) {
+        e.x = to_cells(e.x, c->cw);
+        e.w = to_cells(e.w, c->cw);
+        e.y = to_cells(e.y, c->ch);
+        e.h = to_cells(e.h, c->ch);
+    }
+}
+
+/* Between two markers of a GUI screen the elements rise by the part of a
+   line that the upper marker lies below its line's top. */
+void align_to_markers(Collect *c)
+{
+    std::vector<int32_t> lines;
+    for (int32_t m : c->markers)
+        lines.push_back(to_cells(m, c->ch));
+    for (size_t k = 1; k < lines.size(); ++k) {
+        int32_t rise = lines[k - 1] % CELL;
+        for (RW_ELEMENT &e : c->elements)
+            if (e.y > lines[k - 1] && e.y < lines[k])
+                e.y -= rise;
+    }
+}
+
+/* The cell size of a screen in hundredths of its unit: 100 a character,
+   100 x the add-in pixels on a GUI screen. */
+int32_t cell_of(SCREEN_REC *screen, int code)
+{
+    int32_t pixels = 0;
+    return sm_rw_layout_gui(screen) && addin_number(screen, code, &pixels) && pixels > 0 ? pixels * CELL : CELL;
+}
+
+/* A marker's top in hundredths of its screen's unit. */
+int32_t marker_top(const Collect *c, BOX_REC *m)
+{
+    int32_t top = m->top * c->ch;
+    gui_override(c, m, ADDIN_Y, &top);
+    return top;
 }
 
 bool by_line_then_column(const RW_ELEMENT &a, const RW_ELEMENT &b)
@@ -233,6 +365,9 @@ TextFont text_font(const RW_ELEMENT &e)
     int h = font_desc_of_widget(-1, &t);
     if (!h)
         return f;
+    /* the screen's kept fonts go when it closes */
+    if (SCREEN_REC *owner = static_cast<OBJ_HEADER *>(e.object)->owner)
+        owner->flags |= SF_FONTS_TAKEN;
     const char *name = nullptr;
     font_desc_get(h, FA_NAME, nullptr, &name);
     f.face = name ? name : "";
@@ -288,18 +423,33 @@ void sm_rw_widget_settings_read(EXT_BLOCK **chain, RW_WIDGET_SETTINGS *out)
     }
 }
 
-RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count)
+bool sm_rw_layout_gui(SCREEN_REC *screen)
+{
+    int32_t pixels = 0;
+    return screen && addin_number(screen, ADDIN_CELL_HEIGHT, &pixels) && pixels > 0;
+}
+
+RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count, int mode)
 {
     *count = 0;
     if (!screen)
         return nullptr;
     Collect c;
+    c.gui = sm_rw_layout_gui(screen);
+    /* a device that prints in lines takes a GUI screen's rows whole */
+    if (c.gui && mode == 1)
+        sm_rw_line_snap(screen);
+    c.cw = cell_of(screen, ADDIN_CELL_WIDTH);
+    c.ch = cell_of(screen, ADDIN_CELL_HEIGHT);
     RW_REPORT_EXT *ext = sm_rw_report_ext(screen);
-    c.pictures = web_mode_set(-1) > 0 || (ext && (ext->flags & RW_OPEN_CAP13));
+    c.pictures = web_mode_set(-1) > 0 || c.gui || (ext && (ext->flags & RW_OPEN_CAP13));
     for (BOX_REC *m = sm_rw_area_marker_first(screen); m; m = sm_rw_area_marker_next(m))
-        c.markers.push_back(m->top * CELL);
+        c.markers.push_back(marker_top(&c, m));
     std::sort(c.markers.begin(), c.markers.end());
     screen_visit_objects(screen, collect, &c);
+    convert_to_cells(&c);
+    if (c.gui)
+        align_to_markers(&c);
     std::stable_sort(c.elements.begin(), c.elements.end(), by_line_then_column);
     split_tall(&c.elements);
     std::stable_sort(c.elements.begin(), c.elements.end(), by_line_then_column);
@@ -472,6 +622,20 @@ BOX_REC *sm_rw_area_marker_next(BOX_REC *marker)
     while (b && !(b->box_flags & BX_LAYOUT))
         b = b->next;
     return b;
+}
+
+int32_t sm_rw_area_marker_pos(BOX_REC *marker, int what, int32_t *out)
+{
+    if (!marker)
+        return 0;
+    Collect c;
+    SCREEN_REC *screen = marker->h.owner;
+    c.gui = sm_rw_layout_gui(screen);
+    c.ch = cell_of(screen, ADDIN_CELL_HEIGHT);
+    int32_t position = to_cells(marker_top(&c, marker), c.ch);
+    if (what == RW_MARKER_POSITION && out)
+        *out = position;
+    return position / CELL;
 }
 
 const char *sm_rw_area_marker_name(BOX_REC *marker) { return marker ? obj_name(marker) : nullptr; }

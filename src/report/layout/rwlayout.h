@@ -37,14 +37,22 @@ struct RW_WIDGET_SETTINGS {
 };
 void sm_rw_widget_settings_read(EXT_BLOCK **chain, RW_WIDGET_SETTINGS *out);
 
-/* Lays out a character-mode screen: the sorted elements (sm_rw_free) and
- * their count; null with count 0 when there are none. */
-RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count);
+/* A screen laid out by the platform in pixels (it carries its cell height
+ * as an add-in), not in character cells. */
+bool sm_rw_layout_gui(SCREEN_REC *screen);
+/* Lays out a screen: the sorted elements (sm_rw_free) and their count;
+ * null with count 0 when there are none. Mode 1 (a device that prints in
+ * lines) first snaps a GUI screen's objects onto whole lines. */
+RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count, int mode = 0);
 int32_t sm_rw_element_query(const RW_ELEMENT *elements, int index, int code, void *out);
 RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t right_limit);
 
 BOX_REC *sm_rw_area_marker_first(SCREEN_REC *screen);
 BOX_REC *sm_rw_area_marker_next(BOX_REC *marker);
+/* A marker's line; with RW_MARKER_POSITION also its position in
+ * hundredths of a line through out (a GUI marker may sit inside a line). */
+enum { RW_MARKER_LINE = 2, RW_MARKER_POSITION = 11 };
+int32_t sm_rw_area_marker_pos(BOX_REC *marker, int what, int32_t *out);
 const char *sm_rw_area_marker_name(BOX_REC *marker);
 
 /* Areas. */
@@ -70,9 +78,12 @@ struct RW_AREA_TABLE {
     int32_t *first; /* first element index of each line, -1 for none */
     int32_t *last;
     SCREEN_REC *screen;
+    int32_t cell_width; /* twips of the items' cells; 0: the output's */
+    int32_t cell_height;
+    int32_t mode; /* the layout mode it was made in */
 };
 
-RW_AREA_TABLE *sm_rw_area_table_new(SCREEN_REC *screen);
+RW_AREA_TABLE *sm_rw_area_table_new(SCREEN_REC *screen, int mode = 0);
 void sm_rw_area_table_free(RW_AREA_TABLE *table);
 int sm_rw_area_list_build(RW_AREA_TABLE *table, RW_AREA **out);
 void sm_rw_area_list_free(RW_AREA *list);

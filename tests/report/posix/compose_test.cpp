@@ -7,7 +7,10 @@
 #include "../rw_fixture.h"
 #include "rwcompose.h"
 #include "korv/model.h"
+#include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
+#include "korv/props/cells.h"
 #include "runtext.h"
 #include "rwdriver.h"
 #include "screen_builder.h"
@@ -209,6 +212,91 @@ TEST_F(RwCompose, KeptAreaTallerThanAPageLosesNoLine)
     sm_rw_print_area(inst, kept, nullptr);
     sm_rw_print_area(inst, line, nullptr);
     EXPECT_EQ(finish(), "one\n\fk1\nk2\nk3\nk4\n\fk5\none\n");
+}
+
+/* A GUI report-format screen printed on a device of whole lines: labels
+   half a line apart are snapped onto lines of their own first. */
+TEST_F(RwCompose, GuiScreenPrintsOnWholeLines)
+{
+    ASSERT_EQ(props_install(), 0);
+    enum { START_ROW = 16, X = 41, Y = 42, CELL_W = 44, CELL_H = 45 };
+    auto put = [](void *object, int code, const char *text) {
+        std::string copy = text;
+        ASSERT_EQ(addin_prop_set(obj_ext_chain(object), code, 0, copy.data()), 0);
+    };
+    put(screen.screen(), CELL_W, "10");
+    put(screen.screen(), CELL_H, "20");
+    const char *labels[][4] = {{"A", "0", "0", "0"}, {"B", "0.50", "10", "20"}, {"C", "1.50", "30", "40"}};
+    for (auto &l : labels) {
+        REGION_REC *label = screen.region(0, 0, l[0]);
+        put(label, START_ROW, l[1]);
+        put(label, Y, l[2]);
+        put(label, X, l[3]);
+    }
+    BOX_REC *m = screen.box(3, 0, 3, 30);
+    m->box_flags |= BX_LAYOUT;
+    screen.edit(m, 1, "body");
+    put(m, START_ROW, "3");
+    put(m, Y, "60");
+    start(nullptr, " lines=0");
+    EXPECT_EQ(sm_rw_print_area(inst, body("body"), nullptr), 0);
+    EXPECT_EQ(finish(), "A\n  B\n    C\n");
+    props_reset();
+}
+
+/* A run appending to a report file goes on where the last run into it
+   stopped: on a continuous device right below; after a page that run
+   ended, on a new page; on a page a stopped run left open, down that
+   page, which ends under the Format it began with. */
+TEST_F(RwCompose, AppendingGoesOnWhereTheLastRunStopped)
+{
+    screen.region(0, 0, "H");
+    marker(1, "head");
+    screen.region(2, 0, "row");
+    marker(3, "body");
+    screen.region(4, 0, "F");
+    marker(5, "foot");
+    screen.region(6, 0, "G");
+    marker(7, "foot2");
+    format->page_header = print("head");
+    format->page_trailer = print("foot");
+    auto rows = [&](int n) {
+        RW_NODE *row = body("body");
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(sm_rw_print_area(inst, row, nullptr), 0);
+    };
+    /* a run that stops without ending its page, as a cancelled one does */
+    auto stop = [&]() {
+        sm_rw_output_close(out);
+        sm_rw_instance_release(inst);
+        sm_rw_run_options_free(&options_);
+    };
+    const std::string file = dir + "/out.txt";
+
+    start(nullptr, " lines=0");
+    rows(2);
+    EXPECT_EQ(finish(), "H\nrow\nrow\nF\n");
+    start(nullptr, " lines=0 append");
+    rows(1);
+    EXPECT_EQ(finish(), "H\nrow\nrow\nF\nH\nrow\nF\n");
+
+    std::remove(file.c_str());
+    start("6");
+    rows(2);
+    EXPECT_EQ(finish(), "H\nrow\nrow\n\n\nF\n");
+    start("6", " append");
+    rows(1);
+    EXPECT_EQ(finish(), "H\nrow\nrow\n\n\nF\n\fH\nrow\n\n\n\nF\n");
+
+    std::remove(file.c_str());
+    start("6");
+    rows(2);
+    stop();
+    sm_rw_tree_free(&format->page_trailer);
+    format->page_trailer = print("foot2");
+    start("6", " append");
+    rows(4);
+    EXPECT_EQ(finish(), "H\nrow\nrow\nrow\nrow\nF\n\fH\nrow\nrow\n\n\nG\n");
 }
 
 } // namespace

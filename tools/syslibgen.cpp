@@ -44,7 +44,9 @@
  * settings (tools/syslibreport.cpp says how). A region may carry a
  * "font": {"name": "Helvetica", "size": 14 (points), "bold", "italic",
  * "underline": true or false}; what it leaves out it takes from its area
- * and screen.
+ * and screen. A screen, box, region, widget and area may carry "gui":
+ * its positions as the platform lays it out in pixels (add-in values by
+ * name, syslibreport.h); a screen with a "cell_height" is laid out so.
  *
  * Table views and links: "table_views" lists table views, each a "name",
  * its "members" (widget names) and "properties"; a widget of "type": "link"
@@ -670,6 +672,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
     screen->attribute = DEFAULT_ATTRIBUTE;
     if (d.value("border", false))
         screen->border_style |= BORDER_ON;
+    if (d.contains("gui"))
+        gui_positions_add(obj_ext_chain(screen), d.at("gui"));
     for (const json &b : d.value("boxes", json::array())) {
         BOX_REC *box = box_new(screen, number(b, "top"), number(b, "left"), number(b, "bottom"), number(b, "right"),
                                DEFAULT_ATTRIBUTE);
@@ -679,6 +683,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
             fail("box name");
         if (b.contains("chart"))
             add_chart(box, b.at("chart"));
+        if (b.contains("gui"))
+            gui_positions_add(obj_ext_chain(box), b.at("gui"));
     }
     for (const json &r : d.value("regions", json::array())) {
         std::string text = r.at("text").get<std::string>();
@@ -688,10 +694,14 @@ SCREEN_REC *build(const json &d, const std::string &source)
             fail("region_new");
         if (r.contains("font"))
             add_font(obj_ext_chain(region), r.at("font"));
+        if (r.contains("gui"))
+            gui_positions_add(obj_ext_chain(region), r.at("gui"));
     }
     std::map<std::string, WIDGET_REC *> widgets;
     for (const json &w : d.value("widgets", json::array())) {
         WIDGET_REC *widget = add_widget(screen, w);
+        if (w.contains("gui"))
+            gui_positions_add(obj_ext_chain(widget), w.at("gui"));
         if (w.contains("name"))
             widgets[w.at("name").get<std::string>()] = widget;
     }

@@ -23,11 +23,15 @@
  */
 #include "syslibreport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "build.h"
+#include "korv/model/addin.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "rwalloc.h"
@@ -217,6 +221,30 @@ void report_markers_add(SCREEN_REC *screen, const json &areas)
         b->box_flags |= BX_LAYOUT;
         if (edit_put_text(obj_ext_chain(b), NAMED, a.at("name").get<std::string>().c_str()) != 0)
             fail("area name");
+        if (a.contains("gui"))
+            gui_positions_add(obj_ext_chain(b), a.at("gui"));
+    }
+}
+
+void gui_positions_add(EXT_BLOCK **chain, const json &gui)
+{
+    static const std::pair<const char *, int> codes[] = {
+        {"column", 15}, {"row", 16},   {"end_row", 37},    {"end_column", 38},  {"width", 39},
+        {"height", 40}, {"x", 41},     {"y", 42},          {"gap", 43},         {"cell_width", 44},
+        {"cell_height", 45}, {"y2", 46}, {"x2", 47},
+    };
+    for (const auto &[key, value] : gui.items()) {
+        const auto *code = std::find_if(std::begin(codes), std::end(codes),
+                                        [&key](const auto &c) { return key == c.first; });
+        if (code == std::end(codes) || !value.is_number())
+            fail("gui position " + key);
+        char text[32];
+        if (value.is_number_integer())
+            std::snprintf(text, sizeof text, "%d", value.get<int>());
+        else
+            std::snprintf(text, sizeof text, "%.2f", value.get<double>());
+        if (addin_prop_set(chain, code->second, 0, text) != 0)
+            fail("gui position " + key);
     }
 }
 

@@ -896,6 +896,27 @@ pages=$(awk -v grand="$(awk '/Grand total/ { print $NF }' "$report")" '
   /Page total/      { if ($NF + 0 != sum) bad = bad " page" n; totals++; next }
   END { printf "%d %d %d%s", (n > 1), (totals == n), (all == grand), bad }' "$work/pages.txt")
 [ "$pages" = "1 1 1" ] || fail "the page totals of pages.txt: $pages$(printf "\n"; cat "$work/pages.txt")"
+# Reports / Orders by page, appended: the pages once more at the end of
+# pages.txt, the first of them on a page of its own: twice the pages, each
+# of at most 9 lines under its title.
+feeds=$(tr -cd '\f' <"$work/pages.txt" | wc -c)
+keys M-r
+wait_for "| Orders by page, appended"
+keys Down Down Down Down Down Down Enter
+wait_for "Orders by page appended to pages.txt"
+[ "$(tr -cd '\f' <"$work/pages.txt" | wc -c)" = $((2 * feeds + 1)) ] || fail "the appended pages do not start a page: $feeds form feeds before"
+appended=$(awk 'BEGIN { RS = "\f" } { n++; if (split($0, l, "\n") > 10 || l[1] !~ /^Orders by customer +Page [0-9]+$/) bad = bad " " n }
+  END { printf "%d%s", n, bad }' "$work/pages.txt")
+[ "$appended" = $((2 * feeds + 2)) ] || fail "the pages of the appended pages.txt: $appended"
+# Reports / Customer labels: a screen laid out in pixels, each label's
+# city half a line below its name; in labels.txt they have lines of their
+# own, at the columns of their pixels.
+keys M-r
+wait_for "| Customer labels"
+keys Down Down Down Down Down Down Down Enter
+wait_for "Customer labels written to labels.txt"
+grep -A1 -x "  Ann O'Brien" "$work/labels.txt" | tail -1 | grep -qx '    "Oslo" 50%' ||
+  fail "customer 17's label: $(cat "$work/labels.txt")"
 # The same report as HTML: a page xmllint takes, with customer 17's group
 # and the grand total of orders.txt.
 keys M-r

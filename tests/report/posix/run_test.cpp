@@ -24,6 +24,8 @@
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
+#include "korv/model/addin.h"
+#include "korv/model/objects.h"
 #include "korv/model/datacells.h"
 #include "korv/model/globals.h"
 #include "korv/model/modelinstall.h"
@@ -303,6 +305,52 @@ TEST_F(RwRun, GroupsTotalsAndTheStatementTranscript)
     EXPECT_EQ(db().transcript, statements);
     /* the definition's screen is closed with the run */
     EXPECT_EQ(model().current_screen, nullptr);
+}
+
+/* A report-format screen laid out in pixels, run to a text file: the
+   name and the city half a line below it print on lines of their own, at
+   the columns of their pixels. */
+TEST_F(RwRun, AGuiScreenPrintsOnWholeLines)
+{
+    ASSERT_EQ(props_install(), 0);
+    enum { START_ROW = 16, X = 41, Y = 42, CELL_W = 44, CELL_H = 45 };
+    auto put = [](void *object, int code, const char *text) {
+        std::string copy = text;
+        ASSERT_EQ(addin_prop_set(obj_ext_chain(object), code, 0, copy.data()), 0);
+    };
+    const char *query = "select * from labels";
+    ScreenBuilder sb(4, 40);
+    put(sb.screen(), CELL_W, "10");
+    put(sb.screen(), CELL_H, "20");
+    struct Place {
+        WIDGET_REC *widget;
+        const char *row, *x, *y;
+    } places[] = {{sb.widget(0, 2, 12, "NAME"), "0.25", "20", "5"}, {sb.widget(1, 4, 10, "CITY"), "0.75", "40", "15"}};
+    for (const Place &p : places) {
+        put(p.widget, START_ROW, p.row);
+        put(p.widget, X, p.x);
+        put(p.widget, Y, p.y);
+    }
+    BOX_REC *m = sb.box(2, 0, 2, 1);
+    m->box_flags |= BX_LAYOUT;
+    sb.edit(m, 1, "label");
+    put(m, START_ROW, "2");
+    put(m, Y, "40");
+    RW_NODE *report = named(RW_NODE_REPORT, "labels");
+    RW_NODE *format = named(RW_NODE_FORMAT, "main");
+    sm_rw_attr_set_str(format, RW_ATTR(RW_NODE_FORMAT, RW_ATTR_TEXT, 0), "0");
+    report->formats = format;
+    RW_NODE *detail = named(RW_NODE_DETAIL, "rows");
+    detail->ints[0] = RW_DETAIL_FETCHES;
+    detail->ints[1] = RW_DATA_SQL;
+    sm_rw_attr_set_str(detail, RW_ATTR(RW_NODE_DETAIL, RW_ATTR_TEXT, 0), query);
+    detail->statements = print("label");
+    format->details = detail;
+    add("lbl", sb, report);
+    db().tables[query] = {{{"NAME", "Ann"}, {"CITY", "Oslo"}}, {{"NAME", "Bo"}, {"CITY", "Rome"}}};
+    ASSERT_EQ(run("lbl!labels"), 0) << (shown().empty() ? "" : shown().back());
+    EXPECT_EQ(output(), "  Ann\n    Oslo\n  Bo\n    Rome\n");
+    props_reset();
 }
 
 TEST_F(RwRun, UnknownReportFailsWithItsMessage)

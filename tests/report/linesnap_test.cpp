@@ -23,6 +23,7 @@ class RwLineSnap : public RwTest {
     {
         RwTest::SetUp();
         model_reset();
+        props_reset();
         ASSERT_EQ(props_install(), 0);
     }
     void TearDown() override

@@ -13,6 +13,7 @@
 #include "korv/props.h"
 #include "korv/props/cells.h"
 #include "korv/qpl/qplinstall.h"
+#include "model_cells.h"
 #include "rundialog.h"
 #include "runtext.h"
 #include "rw_fixture.h"
@@ -98,6 +99,7 @@ class RwRunArguments : public RwTest {
         RwTest::SetUp();
         model_reset();
         window_stack_install();
+        model_foundation_cells_fill();
         scan_refs_install();
         qpl_reference_reader_install();
         ASSERT_EQ(props_install(), 0);

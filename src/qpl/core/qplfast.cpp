@@ -673,18 +673,6 @@ inline bool scopes_same(const QPL_FRAME *f, uint64_t locals_generation, const QP
            module_generation == (m ? m->generation : 0);
 }
 
-/* Two names as the scopes compare them (a name ends at its NUL). */
-inline bool same_name(const char *a, const char *b)
-{
-    for (int k = 0; k < QPL_NAME_MAX; ++k) {
-        if (a[k] != b[k])
-            return false;
-        if (!a[k])
-            return true;
-    }
-    return true;
-}
-
 /* Which waiting parameter of the frame the slot's name is, or -1. */
 inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
 {
@@ -712,7 +700,7 @@ inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
        are looked at first) is found without the lookup. */
     QPL_VAR *v = f->locals.list;
     if (no_param && v && v->hash == slot.hash && v->desc.count >= 1 && model().current_screen &&
-        !(f->call_kind & CK_OUTSIDE) && same_name(v->name, slot.name))
+        !(f->call_kind & CK_OUTSIDE) && qpl_same_name(v->name, slot.name))
         local = true;
     else
         v = var_find(slot.name, slot.hash, f, &local, no_param);

@@ -335,6 +335,18 @@ enum { COMPILE_ERROR_TEXT = 1024 };
 uint16_t qpl_global_hash(const char *name);
 int qpl_symbols_init();
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences);
+/* Two names as the scopes compare them (strncmp(a, b, QPL_NAME_MAX) == 0
+   without the library call: names are short and compared on every lookup). */
+inline bool qpl_same_name(const char *a, const char *b)
+{
+    for (int k = 0; k < QPL_NAME_MAX; ++k) {
+        if (a[k] != b[k])
+            return false;
+        if (!a[k])
+            return true;
+    }
+    return true;
+}
 QPL_VAR *qpl_scope_find_listed(QPL_SCOPE &scope, const char *name, uint16_t hash);
 /* The bitmap answers most lookups without the call. */
 inline QPL_VAR *qpl_scope_find(QPL_SCOPE &scope, const char *name, uint16_t hash)

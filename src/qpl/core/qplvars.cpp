@@ -18,19 +18,6 @@ void scope_bit_set(QPL_SCOPE &scope, uint16_t h)
     scope.bitmap[(h >> 3) & (SCOPE_BITMAP - 1)] |= static_cast<uint8_t>(0x80 >> (h & 7));
 }
 
-/* strncmp(a, b, QPL_NAME_MAX) == 0 without the library call: names are
-   short and compared on every variable lookup. */
-inline bool same_name(const char *a, const char *b)
-{
-    for (int k = 0; k < QPL_NAME_MAX; ++k) {
-        if (a[k] != b[k])
-            return false;
-        if (!a[k])
-            return true;
-    }
-    return true;
-}
-
 /* The link to the variable of that name in a list (runs of one hash). */
 QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
 {
@@ -38,7 +25,7 @@ QPL_VAR **list_link(QPL_VAR **head, const char *name, uint16_t h)
     while (*link && (*link)->hash != h)
         link = &(*link)->next;
     for (; *link && (*link)->hash == h; link = &(*link)->next)
-        if (same_name((*link)->name, name))
+        if (qpl_same_name((*link)->name, name))
             return link;
     return nullptr;
 }

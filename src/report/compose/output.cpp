@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "rwcompose.h"
+#include "korv/props.h"
+#include "rwdef.h"
 #include "rwgroup.h"
 #include "devline.h"
 #include "lineblock.h"
@@ -468,12 +470,26 @@ void sm_rw_output_geometry(RW_HANDLE h)
     lookup_page(o);
 }
 
+namespace {
+
+/* The output's documents and windows are titled after the report. */
+void title_from_definition(RW_HANDLE device, RW_HANDLE definition)
+{
+    const char *title = sm_rw_report_prop_text(definition, sm_prop_name_to_id("title"));
+    if (!title || !*title)
+        title = sm_rw_report_prop_text(definition, sm_prop_name_to_id("name"));
+    sm_rw_device_title_set(device, title);
+}
+
+} // namespace
+
 int sm_rw_output_instance(RW_HANDLE h, RW_HANDLE instance)
 {
     RW_OUTPUT *o = sm_rw_output(h);
     if (!o)
         return 1;
     if (instance) {
+        bool first = !o->instance && !o->callers;
         RW_CALLER caller{o->instance, o->page_instance, o->page_format};
         RW_VLIST *pushed = sm_rw_list_push(o->callers, &caller, sizeof caller);
         if (!pushed)
@@ -487,6 +503,8 @@ int sm_rw_output_instance(RW_HANDLE h, RW_HANDLE instance)
             /* a device that places whole areas takes the layout in lines */
             if (sm_rw_device_query(o->device, RW_Q_CAP_AREAS, nullptr) == 1 && sm_rw_instance_relayout(in, 1) != 0)
                 return 1;
+            if (first)
+                title_from_definition(o->device, in->definition);
         }
     } else if (o->callers) {
         RW_CALLER caller{};

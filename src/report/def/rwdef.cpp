@@ -7,6 +7,8 @@
 #include "korv/model/modelstate.h"
 #include "korv/props.h"
 #include "korv/props/fonts.h"
+#include "korv/props/objid.h"
+#include "korv/props/request.h"
 #include "rwalloc.h"
 #include "rwexec.h"
 #include "rwhandle.h"
@@ -141,4 +143,13 @@ int sm_rw_report_relayout(RW_HANDLE h, int mode)
     d->areas = areas;
     d->layout_mode = mode;
     return 0;
+}
+
+const char *sm_rw_report_prop_text(RW_HANDLE h, int property)
+{
+    RW_REPORT_DEF *d = sm_rw_report_def(h);
+    if (!d || !d->screen)
+        return nullptr;
+    int id = sm_prop_objid_of(PROP_SPACE_API, d->screen);
+    return id > 0 ? sm_prop_fetch_str(PROP_SPACE_API, id, 0, property, 0) : nullptr;
 }

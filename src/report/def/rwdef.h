@@ -54,6 +54,9 @@ RW_REPORT_DEF *sm_rw_report_def(RW_HANDLE definition);
 /* Area table and areas made again when the layout mode changes: 0, 1
  * when memory ran out (the old layout then stays). */
 int sm_rw_report_relayout(RW_HANDLE definition, int mode);
+/* A property's text of the definition's screen: a scratch text, null when
+ * the property system has none. */
+const char *sm_rw_report_prop_text(RW_HANDLE definition, int property);
 
 /* Inclusions merged into the definition's screen: 0 or the first failure. */
 int sm_rw_inclusions_merge(RW_HANDLE definition, RW_HANDLE parent);

@@ -869,6 +869,7 @@ wait_for "| Orders by customer, PostScript |"
 keys Down Enter
 wait_for "Orders by customer written to orders.ps"
 head -1 "$work/orders.ps" | grep -qx "%!PS-Adobe-" || fail "orders.ps is not PostScript"
+grep -qx "%%Title: Orders by customer" "$work/orders.ps" || fail "orders.ps is not titled after its report"
 # The title prints in its own font (bold Helvetica, 14 points); the
 # labels without one in the device's.
 grep -qF "(Orders by customer) 0 1 /Helvetica-Bold 14 " "$work/orders.ps" || fail "the title's font is not in orders.ps"
@@ -928,6 +929,7 @@ xmllint --html --noout "$work/orders.html" 2>"$work/lint.txt" || fail "xmllint r
 grep -q ">Ann&nbsp;O'Brien<" "$work/orders.html" || fail "customer 17 is not in orders.html"
 grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
 [ "$(tail -1 "$work/orders.html")" = "</BODY>" ] || fail "orders.html does not end its body"
+head -1 "$work/orders.html" | grep -qF "<HEAD><TITLE>Orders by customer</TITLE>" || fail "orders.html is not titled after its report"
 # The chart is a GIF picture beside the page, of the chart's size.
 chart_gif=$(grep -oE 'pqjTMP[^"]*\.gif" HEIGHT=150 WIDTH=580' "$work/orders.html" | cut -d'"' -f1)
 [ -n "$chart_gif" ] || fail "orders.html shows no chart picture"

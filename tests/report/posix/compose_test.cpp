@@ -13,6 +13,7 @@
 #include "korv/props/cells.h"
 #include "runtext.h"
 #include "rwdriver.h"
+#include "rwmsg.h"
 #include "screen_builder.h"
 
 namespace {
@@ -196,6 +197,32 @@ TEST_F(RwCompose, PageNumbersCountUp)
     for (int i = 0; i < 5; ++i)
         sm_rw_print_area(inst, row, nullptr);
     EXPECT_EQ(finish(), "1\nrow\nrow\n\f2\nrow\nrow\n\f3\nrow\n");
+}
+
+/* A page header taller than the page: told once, and the rows still print. */
+TEST_F(RwCompose, HeaderTallerThanThePageIsReportedOnce)
+{
+    for (int i = 0; i < 4; ++i)
+        screen.region(i, 0, ("H" + std::to_string(i + 1)).c_str());
+    marker(4, "head");
+    screen.region(5, 0, "row");
+    marker(6, "body");
+    format->page_header = print("head");
+    start("3");
+    int level = sm_rw_warning_level_set(RW_SEV_WARNING);
+    RW_NODE *row = body("body");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sm_rw_print_area(inst, row, nullptr), 0);
+    std::string text = finish();
+    sm_rw_warning_level_set(level);
+    int told = 0;
+    for (const std::string &s : shown())
+        told += s.find("Page header or footer cannot fit on page.") != std::string::npos;
+    EXPECT_EQ(told, 1);
+    size_t rows = 0;
+    for (size_t at = text.find("row\n"); at != std::string::npos; at = text.find("row\n", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 3u) << text;
 }
 
 TEST_F(RwCompose, KeptAreaTallerThanAPageLosesNoLine)

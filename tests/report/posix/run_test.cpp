@@ -41,6 +41,7 @@
 #include "korv/props.h"
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
+#include "korv/props/request.h"
 #include "rwexec.h"
 #include "rwscreen.h"
 #include "saved.h"
@@ -182,6 +183,7 @@ class RwRun : public RwTest {
         saved_state_reset();
         hook_cells() = HookCells{};
         data_cells().ref_parse = nullptr;
+        props_reset();
         model_reset();
         install_reset();
         (void)!std::system(("rm -rf '" + dir + "'").c_str());
@@ -470,6 +472,35 @@ TEST_F(RwRun, HtmlOfTheSameReport)
         std::string lint = dir + "/lint.txt";
         EXPECT_EQ(std::system(("xmllint --html --noout '" + html + "' 2>'" + lint + "'").c_str()), 0);
         EXPECT_EQ(slurp(lint), "");
+    }
+}
+
+/* The documents of a run are titled after the report-format
+   screen: its title, else its name. */
+TEST_F(RwRun, TheOutputIsTitledAfterTheReportScreen)
+{
+    ASSERT_EQ(props_install(), 0);
+    const char *query = "select * from orders";
+    customer_rows(query);
+    struct Case {
+        const char *screen, *title, *expect, *expect_html;
+    } cases[] = {{"titled", "Orders <by> customer", "Orders <by> customer", "Orders &lt;by&gt; customer"},
+                 {"plain", "", "plain", "plain"}};
+    for (const Case &c : cases) {
+        ScreenBuilder sb(12, 40);
+        orders_screen(sb);
+        if (*c.title) {
+            int id = sm_prop_objid_of(PROP_SPACE_API, sb.screen());
+            ASSERT_EQ(sm_prop_store_str(PROP_SPACE_API, id, 0, sm_prop_name_to_id("title"), 0, c.title), 0);
+        }
+        add(c.screen, sb, orders_report(query));
+        std::string ps = dir + "/" + c.screen + ".ps", html = dir + "/" + c.screen + ".html";
+        ASSERT_EQ(sm_rw_runreport((std::string(c.screen) + " driver=postscript output=" + ps).c_str()), 0)
+            << (shown().empty() ? "" : shown().back());
+        EXPECT_NE(slurp(ps).find(std::string("\n%%Title: ") + c.expect + "\n"), std::string::npos) << c.screen;
+        ASSERT_EQ(sm_rw_runreport((std::string(c.screen) + " driver=html output=" + html).c_str()), 0);
+        std::string doc = slurp(html);
+        EXPECT_EQ(doc.rfind(std::string("<HEAD><TITLE>") + c.expect_html + "</TITLE>", 0), 0u) << doc.substr(0, 80);
     }
 }
 

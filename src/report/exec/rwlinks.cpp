@@ -5,12 +5,15 @@
  */
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "korv/dmdriver.h"
 #include "korv/foundation.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/settings.h"
 #include "korv/model.h"
 #include "korv/model/colon.h"
+#include "korv/model/globals.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/report/report.h"
@@ -45,6 +48,19 @@ const FNC_ENTRY *proto_function(const char *name)
     return nullptr;
 }
 
+/* An application that lets failed statements go on (ONERROR CONTINUE) gets
+ * 0 from the hook for them; the manager's result code still tells, and a
+ * failed query must not pass for one without rows. */
+bool statement_failed()
+{
+    DATA_REF ref{};
+    if (!global_var_lookup(&ref, "@dmretcode", 1) || !ref.text || ref.length <= 0)
+        return false;
+    std::string text(ref.text, strnlen(ref.text, static_cast<size_t>(ref.length)));
+    int code = std::atoi(text.c_str());
+    return code != 0 && code != DM_NO_MORE_ROWS && code != DM_END_OF_PROC;
+}
+
 int dbi_ask(int request, const char *text)
 {
     dbi_hook_fn hook = dbi_hook();
@@ -56,6 +72,8 @@ int dbi_ask(int request, const char *text)
     if (answer != 0 && answer != DBI_NOT_HANDLED)
         return answer;
     answer = hook(request, 0, const_cast<char *>(text));
+    if (answer == 0 && statement_failed())
+        answer = -1;
     if (answer != 0 && request == DBI_QUERY) {
         sm_rw_set_context(RW_CTX_DETAIL, text);
         sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_FILE, RW_MSG_BAD_QUERY));

@@ -49,7 +49,7 @@
 
 namespace {
 
-enum { IMAGE_SIZE = 65520, NOT_HANDLED = -3 };
+enum { IMAGE_SIZE = 65520, NOT_HANDLED = -3, NO_SUCH_COLUMN = 53264 };
 
 std::string slurp(const std::string &name)
 {
@@ -67,6 +67,8 @@ struct FakeDb {
     std::map<std::string, std::string> cursor_query;
     std::map<std::string, size_t> cursor_row;
     bool fail_declare = false;
+    /* a failed statement answers 0 and leaves its code, as under ONERROR CONTINUE */
+    bool errors_continue = false;
 };
 
 FakeDb &db()
@@ -81,6 +83,16 @@ void row_count(int n)
     DATA_REF ref{};
     ASSERT_TRUE(global_var_lookup(&ref, "@dmrowcount", 1));
     std::string text = std::to_string(n);
+    std::memset(ref.text, 0, static_cast<size_t>(ref.length));
+    std::memcpy(ref.text, text.c_str(), text.size());
+}
+
+/* The manager's result code of the statement. */
+void result_code(int code)
+{
+    DATA_REF ref{};
+    ASSERT_TRUE(global_var_lookup(&ref, "@dmretcode", 1));
+    std::string text = std::to_string(code);
     std::memset(ref.text, 0, static_cast<size_t>(ref.length));
     std::memcpy(ref.text, text.c_str(), text.size());
 }
@@ -114,7 +126,12 @@ int fake_hook(int request, int, void *data)
     if (request == 4)
         return NOT_HANDLED;
     db().transcript.push_back(text);
+    result_code(0);
     if (text.rfind("DECLARE ", 0) == 0) {
+        if (db().fail_declare && db().errors_continue) {
+            result_code(NO_SUCH_COLUMN);
+            return 0;
+        }
         if (db().fail_declare)
             return 1;
         std::string name = word(text, 1);
@@ -169,6 +186,7 @@ class RwRun : public RwTest {
         dbi_hook_set(fake_hook);
         hook_cells().report_writer_hook = sm_rw_event_hook;
         global_var_create("@dmrowcount", 11, 1);
+        global_var_create("@dmretcode", 11, 1);
         char templ[] = "/tmp/rwrunXXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
@@ -392,6 +410,22 @@ TEST_F(RwRun, BadQueryFailsTheRun)
     ASSERT_FALSE(shown().empty());
     EXPECT_NE(shown().back().find("Bad query."), std::string::npos) << shown().back();
     EXPECT_NE(shown().back().find("select broken"), std::string::npos) << shown().back();
+}
+
+/* An application that lets failed statements go on: the query still
+   fails the run instead of printing a report without rows. */
+TEST_F(RwRun, BadQueryFailsTheRunWhenErrorsContinue)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select name order by id"));
+    db().fail_declare = true;
+    db().errors_continue = true;
+    EXPECT_EQ(run("rep"), -1);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_NE(shown().back().find("Bad query."), std::string::npos) << shown().back();
+    EXPECT_NE(shown().back().find("select name order by id"), std::string::npos) << shown().back();
+    EXPECT_EQ(output().find("All"), std::string::npos) << output();
 }
 
 TEST_F(RwRun, BreakOnAPartOfTheValue)

@@ -6,7 +6,8 @@
  * Each description names the screen, its size, and its boxes, text regions
  * and widgets (name, row, column, length, elements; "type": "button" and a
  * label for push buttons; "type": "option" and "items", a list of texts,
- * for an option menu, "combo" the same for a combo box). A widget may
+ * for an option menu, "combo" the same for a combo box; "list_rows", the
+ * rows its list shows at a time, 0 or absent for all). A widget may
  * also have "digits" (only digits may be typed), "yes_no" (a yes/no field),
  * "protected" (shown only: the cursor never goes there),
  * "entry_function" (the field function run when the cursor enters it),
@@ -264,7 +265,10 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         /* An option menu (or a combo box, whose text may also be typed)
            whose items are its own item edits. */
         widget->widget_type = w.value("type", "") == "combo" ? WT_COMBO_BOX : WT_OPTION_MENU;
-        const char source[] = {DROP_DOWN_ITEMS, 0, 0};
+        int rows = w.value("list_rows", 0);
+        if (rows < 0 || rows > 255)
+            fail("list_rows outside 0..255");
+        const char source[] = {DROP_DOWN_ITEMS, static_cast<char>(rows), 0};
         if (edit_put(obj_ext_chain(widget), DROP_DOWN_EDIT, source, sizeof source) != 0)
             fail("drop-down source");
         int n = 1;

@@ -50,13 +50,13 @@ class CharacterPopup : public KeysTest {
         application_calls = 0;
         windows = std::make_unique<TestWindows>();
         windows->known["form"] = {};
-        windows->layouts["form"] = [](ScreenBuilder &b) {
+        windows->layouts["form"] = [this](ScreenBuilder &b) {
             WIDGET_REC *w = b.widget(2, 10, 8, "terms");
             w->widget_type = WT_OPTION;
-            b.edit_bytes(w, ED_DROP_DOWN, {OPT_SOURCE_ITEMS, 0, 0});
+            b.edit_bytes(w, ED_DROP_DOWN, {OPT_SOURCE_ITEMS, static_cast<unsigned char>(visible_rows()), 0});
             int n = 1;
-            for (const char *item : {"Cash", "30 days", "60 days"})
-                EXPECT_EQ(edit_put_nth(obj_ext_chain(w), ED_ITEMS, n++, item, std::strlen(item) + 1), 0);
+            for (const std::string &item : items())
+                EXPECT_EQ(edit_put_nth(obj_ext_chain(w), ED_ITEMS, n++, item.c_str(), item.size() + 1), 0);
             b.widget(4, 10, 8, "next");
         };
         ASSERT_EQ(exec_service(EXEC_WINDOW_OPEN, const_cast<char *>("form")), 0);
@@ -75,6 +75,25 @@ class CharacterPopup : public KeysTest {
         exec_reset();
         options_reset();
         KeysTest::TearDown();
+    }
+    virtual std::vector<std::string> items() const { return {"Cash", "30 days", "60 days"}; }
+    virtual int visible_rows() const { return 0; }
+    /* Keys read in the popup opened on the field at a value: the answer,
+       the event's key and the value after it. */
+    struct Run {
+        int answer, key;
+        std::string value;
+    };
+    Run popup(const std::string &from, const std::vector<int> &keys)
+    {
+        int f = sm_n_fldno("terms");
+        sm_putfield(f, from.c_str());
+        sm_gofield(f);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            sm_ungetkey(*it);
+        KEY_EVENT ev{ZOOM, 0, 0, 0};
+        int answer = optmenu_key(&ev, 0);
+        return {answer, ev.key, terms()};
     }
     static std::string terms()
     {
@@ -133,6 +152,47 @@ TEST_F(CharacterPopup, TheFieldFollowsTheCursorAndACancelPutsTheValueBack)
             EXPECT_EQ(rows[i].func, reinterpret_cast<sm_func_t>(&application_fentry));
         }
     EXPECT_EQ(named, 1);
+}
+
+/* Twelve items, five of them shown at a time. */
+class LongPopup : public CharacterPopup {
+  protected:
+    std::vector<std::string> items() const override
+    {
+        std::vector<std::string> v;
+        for (int n = 1; n <= 12; ++n)
+            v.push_back("item " + std::to_string(n));
+        return v;
+    }
+    int visible_rows() const override { return 5; }
+};
+
+TEST_F(LongPopup, TheItemsScrollUnderTheCursorAtTheEndsOfTheRows)
+{
+    std::vector<int> down_six(6, DARR), up_five(5, UARR), down_all(20, DARR);
+    auto with = [](std::vector<int> keys, int last) {
+        keys.push_back(last);
+        return keys;
+    };
+    struct Case {
+        const char *what;
+        const char *from;
+        std::vector<int> keys;
+        const char *to;
+    } cases[] = {
+        {"Down past the fifth row", "item 1", with(down_six, TAB), "item 7"},
+        {"Down to the end stops at the last", "item 1", with(down_all, TAB), "item 12"},
+        {"opened at the last item, Up past the first row", "item 12", with(up_five, TAB), "item 7"},
+        {"a page on", "item 1", {SPGU, TAB}, "item 6"},
+        {"pages on stop at the last page", "item 1", {SPGU, SPGU, SPGU, TAB}, "item 8"},
+        {"a page back", "item 12", {SPGD, XMIT}, "item 7"},
+        {"scrolled, then Esc", "item 2", with(down_six, EXIT), "item 2"},
+    };
+    for (const Case &c : cases) {
+        Run r = popup(c.from, c.keys);
+        EXPECT_EQ(r.value, c.to) << c.what;
+        EXPECT_EQ(model().current_screen->name, std::string("form")) << c.what;
+    }
 }
 
 } // namespace

@@ -126,7 +126,8 @@ int optmenu_step(FIELD_REC *field, OPTMENU_LIST *list, int key, int position)
 /* The list popup: a bordered column of the items just below the field. */
 struct Popup {
     SCREEN_REC *screen = nullptr;
-    int rows = 0;
+    int rows = 0;  /* items shown at a time */
+    int width = 0; /* of an item's text */
 };
 
 Popup popup_open(FIELD_REC *field, const OPTMENU_LIST *list)
@@ -181,6 +182,7 @@ Popup popup_open(FIELD_REC *field, const OPTMENU_LIST *list)
     p.screen = model().current_screen;
     p.screen->flags |= uint32_t{SF_MENU_MODE};
     p.rows = static_cast<int>(items.size());
+    p.width = width;
     return p;
 }
 
@@ -194,12 +196,25 @@ struct PopupState {
     OPTMENU_LIST *list = nullptr; /* its items */
     SCREEN_REC *owner = nullptr;  /* the option field's screen */
     bool building = false;        /* just opened: the first entry takes nothing */
+    int offset = 0;               /* items above the popup's first row */
 };
 
 PopupState &popup_state()
 {
     static PopupState s;
     return s;
+}
+
+/* Item n shown in the option field, its screen current for the time. */
+void popup_item_take(int n)
+{
+    PopupState &p = popup_state();
+    if (!p.field || n < 1 || n > p.list->count)
+        return;
+    SCREEN_REC *popup = model().current_screen;
+    model().current_screen = p.owner;
+    item_show(p.field, p.list, n);
+    model().current_screen = popup;
 }
 
 /* Entry into an item of the popup: the option field follows the cursor.
@@ -213,12 +228,7 @@ int popup_item_entry(int field, char *, int, int context)
         p.building = false;
         return 0;
     }
-    if (field < 1 || field > p.list->count)
-        return 0;
-    SCREEN_REC *popup = model().current_screen;
-    model().current_screen = p.owner;
-    item_show(p.field, p.list, field);
-    model().current_screen = popup;
+    popup_item_take(p.offset + field);
     return 0;
 }
 
@@ -244,6 +254,44 @@ void value_restore(FIELD_REC *field, const OPTMENU_LIST *list, const ValueSaved 
     const char *now = sm_fptr(field->field_no);
     if (v.text != (now ? now : ""))
         sm_putfield(field->field_no, v.text.c_str());
+}
+
+/* The popup's rows show the items from offset + 1. */
+void popup_rows_fill(const Popup &p, const OPTMENU_LIST *list, int offset)
+{
+    for (int row = 1; row <= p.rows; ++row) {
+        const char *item = optmenu_item_text(list, offset + row);
+        std::string text = item ? item : "";
+        text.resize(static_cast<size_t>(p.width), ' ');
+        sm_putfield(row, text.c_str());
+    }
+}
+
+/* The arrows and page keys over more items than rows: the cursor moves
+   within the rows, and at their ends the items scroll under it. */
+void popup_move(const Popup &p, const OPTMENU_LIST *list, int key)
+{
+    PopupState &s = popup_state();
+    FIELD_REC *at = cursor_field();
+    int row = at ? at->field_no : 1;
+    int offset = s.offset;
+    if (key == DARR && row < p.rows) {
+        sm_gofield(row + 1);
+        return;
+    }
+    if (key == UARR && row > 1) {
+        sm_gofield(row - 1);
+        return;
+    }
+    offset += key == DARR ? 1 : key == UARR ? -1 : key == SPGU ? p.rows : -p.rows;
+    offset = std::clamp(offset, 0, list->count - p.rows);
+    if (offset == s.offset) {
+        bell();
+        return;
+    }
+    s.offset = offset;
+    popup_rows_fill(p, list, offset);
+    popup_item_take(offset + row);
 }
 
 /* For the popup's time its items' entry function is the only field
@@ -285,12 +333,19 @@ int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
     for (int k = 0; k < p.screen->field_count; ++k)
         edit_put(obj_ext_chain(p.screen->fields[k]->widget), FE_CPROG, POPUP_ENTRY, sizeof POPUP_ENTRY);
     PopupState &state = popup_state();
-    state = PopupState{field, list, owner, true};
+    bool scrolls = list->count > p.rows;
+    int offset = scrolls ? std::clamp(position - p.rows, 0, list->count - p.rows) : 0;
+    state = PopupState{field, list, owner, true, offset};
+    if (offset > 0)
+        popup_rows_fill(p, list, offset);
     std::optional<FieldFunctionsReplaced> replaced(std::in_place);
-    sm_gofield(std::clamp(position, 1, p.rows));
+    sm_gofield(std::clamp(position - offset, 1, p.rows));
     std::vector<RouteSaved> routes;
     for (int key : {TAB, BACK, NL, XMIT})
         routes.push_back({key, sm_keyoption(key, KEY_ROUTING, RETURN)});
+    if (scrolls)
+        for (int key : {DARR, UARR, SPGU, SPGD})
+            routes.push_back({key, sm_keyoption(key, KEY_ROUTING, RETURN)});
     int answer = KH_HANDLED, chosen = 0;
     for (;;) {
         int key = sm_input(IN_AUTO);
@@ -313,7 +368,7 @@ int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
         }
         if (key == XMIT || key == NL || key == ACTIVATE || (key >= 1 && key <= 255)) {
             FIELD_REC *at = cursor_field();
-            chosen = at ? at->field_no : 0;
+            chosen = at ? state.offset + at->field_no : 0;
             ev->key = 0;
             break;
         }
@@ -322,6 +377,8 @@ int popup_run(FIELD_REC *field, OPTMENU_LIST *list, int position, KEY_EVENT *ev)
             ev->key = key;
             break;
         }
+        if (scrolls && (key == DARR || key == UARR || key == SPGU || key == SPGD))
+            popup_move(p, list, key);
     }
     for (const RouteSaved &r : routes)
         sm_keyoption(r.key, KEY_ROUTING, r.routing);

@@ -1,7 +1,6 @@
 /*
  * calccells.h - the number and amount formats the calculator works with
- * (the screen model's by default, a test's own where it fakes them) and the
- * character-mode menu service around a C call.
+ * (the screen model's by default, a test's own where it fakes them).
  */
 #ifndef KORV_QPL_CALCCELLS_H
 #define KORV_QPL_CALCCELLS_H
@@ -11,8 +10,6 @@
 
 /* Id spaces: 1 the calculator's, 65 its element ids. */
 enum { CALC_ID_SPACE = 1, CALC_ELEMENT_SPACE = 65 };
-/* Requests to the character-mode menu service around a C call. */
-enum { MENU_BAR_OFF = 9, MENU_BAR_ON = 10 };
 /* Object kinds of the id registry that are external objects. */
 enum { OBJ_KIND_EXTERNAL = 13, OBJ_KIND_EXTERNAL2 = 14 };
 
@@ -26,10 +23,6 @@ struct CalcCells {
     void (*amount_text_to_number)(char *text, const unsigned char *amount) = nullptr;
     double (*dataref_double)(DATA_REF *ref) = nullptr;
     int (*dataref_store_double)(DATA_REF *ref, double value, const char *format) = nullptr;
-
-    /* Menus: the character-mode menu service for MENU_BAR_OFF (answers
-       non-zero when it took the bar off) and MENU_BAR_ON. */
-    int (*menu_bar_service)(int request) = nullptr;
 };
 
 CalcCells &calc_cells();

@@ -56,6 +56,7 @@ struct CharMenuState {
     SCREEN_REC *bar = nullptr;          /* the bar screen, off the stack unless it runs */
     int reserved = 0;                   /* lines kept above all windows */
     bool running = false;               /* the bar or a popup runs */
+    bool off_for_call = false;          /* taken off while an installed function runs */
     int popup_line = 0, popup_column = 0;
     std::vector<MENU_NODE *> window_list_menus; /* menus that hold the window list */
 };
@@ -469,6 +470,8 @@ int bar_changed(int level)
         record->flags &= ~static_cast<uint32_t>(MENU_INST_CHANGED);
     MENU_NODE *menu = record && record->menu ? record->menu : &null_menu();
     if (level == LEVEL_BAR) {
+        /* A bar the running code puts up is meant to be seen. */
+        st.off_for_call = false;
         st.layout[LEVEL_BAR] = 0;
         bar_build(menu, record);
         int reserved = st.reserved;
@@ -589,6 +592,29 @@ int run_popup()
     return result;
 }
 
+/* The shown bar taken off the display while an installed function runs;
+   1 when it was, so that the caller puts it back. A running bar stays: it
+   is the current screen of the run. */
+int bar_off_for_call()
+{
+    CharMenuState &st = cm();
+    if (!st.bar || st.running || st.off_for_call)
+        return 0;
+    st.off_for_call = true;
+    sm_inval_window(st.bar);
+    return 1;
+}
+
+void bar_back_after_call()
+{
+    CharMenuState &st = cm();
+    if (!st.off_for_call)
+        return;
+    st.off_for_call = false;
+    if (st.bar)
+        sm_inval_window(st.bar);
+}
+
 int mnemonic_check(int key)
 {
     CharMenuState &st = cm();
@@ -605,7 +631,6 @@ int mnemonic_check(int key)
 
 int char_menu_service(int request, int value, const void *pointer)
 {
-    CharMenuState &st = cm();
     switch (request) {
     case CM_RUN_BAR: return run_bar();
     case CM_CHANGED: return bar_changed(value);
@@ -616,14 +641,8 @@ int char_menu_service(int request, int value, const void *pointer)
         return cm_separator_char(flags ? static_cast<int>(*flags) : 0, value != 0, look());
     }
     case CM_RUN_POPUP: return run_popup();
-    case CM_BAR_OFF:
-        if (st.bar && !st.running)
-            st.bar->flags |= SF_NO_DISPLAY;
-        return 0;
-    case CM_BAR_ON:
-        if (st.bar)
-            st.bar->flags &= ~static_cast<uint32_t>(SF_NO_DISPLAY);
-        return 0;
+    case CM_BAR_OFF: return bar_off_for_call();
+    case CM_BAR_ON: bar_back_after_call(); return 0;
     default: return 0;
     }
 }
@@ -732,7 +751,7 @@ void char_submenus_close()
 SCREEN_REC *char_menu_bar_below(SCREEN_REC *screen)
 {
     CharMenuState &st = cm();
-    if (!st.bar || st.running || (st.bar->flags & SF_NO_DISPLAY) || (screen && screen->below))
+    if (!st.bar || st.running || st.off_for_call || (screen && screen->below))
         return nullptr;
     return st.bar;
 }

@@ -11,6 +11,7 @@
 #include "calcmsg.h"
 #include "korv/datetime.h"
 #include "korv/emsg.h"
+#include "korv/executive/charmenu.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/fncall.h"
 #include "korv/foundation/smmem.h"
@@ -19,7 +20,6 @@
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
 #include "korv/qpl.h"
-#include "korv/qpl/calccells.h"
 #include "qpllinks.h"
 
 namespace {
@@ -174,8 +174,7 @@ intptr_t installed_func_call(int call_type, FNC_ENTRY *entry, intptr_t value, vo
     int was_inside = 0;
     if (in_frame && set_inqpl && call_type == CT_CONTROL)
         was_inside = set_inqpl(0);
-    auto menu = calc_cells().menu_bar_service;
-    bool bar_off = menu && menu(MENU_BAR_OFF);
+    bool bar_off = char_menu_service(CM_BAR_OFF, 0, nullptr) != 0;
     intptr_t result = 0;
     if (row.arg_kinds && row.kind == 0 && row.func) {
         result = installed_func_proto_call(&row, static_cast<const char *>(data), call_name_take(static_cast<const char *>(data)));
@@ -189,7 +188,7 @@ intptr_t installed_func_call(int call_type, FNC_ENTRY *entry, intptr_t value, vo
     if (in_frame && set_inqpl && call_type == CT_CONTROL && was_inside)
         set_inqpl(1);
     if (bar_off)
-        menu(MENU_BAR_ON);
+        char_menu_service(CM_BAR_ON, 0, nullptr);
     if (s.debugger)
         debugger_event(DBG_CALL_END, &record, 0);
     return (row.call_flags & CALL_NONE) ? 0 : result;

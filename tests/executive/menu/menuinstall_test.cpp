@@ -13,6 +13,7 @@
 #include "screen_builder.h"
 
 #include "korv/executive/charmenu.h"
+#include "korv/display.h"
 #include "korv/display/display.h"
 #include "korv/display/dispstart.h"
 #include "korv/foundation/video.h"
@@ -329,6 +330,54 @@ TEST_F(MenuInstall, FieldScriptsAreFoundBeforeTheScreensAndTheApplications)
     EXPECT_EQ(menu_screen_popup_drop(s), 0);
     EXPECT_EQ(menu_state().slots[MNS_SCRN_POPUP], nullptr);
     model().current_screen = nullptr;
+}
+
+/* The bar as the display draws it below the form (null: not drawn). */
+SCREEN_REC *bar_drawn() { return char_menu_bar_below(nullptr); }
+
+TEST_F(MenuInstall, TheShownBarIsOffTheDisplayWhileAnInstalledFunctionRuns)
+{
+    ScriptedDriver driver;
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    display_run_start();
+    window_stack_install();
+    model_foundation_cells_fill();
+    window_cells().menu_image = char_menu_image;
+    window_cells().char_menu_active = char_menu_open;
+    ASSERT_EQ(char_menu_install(), 1);
+    std::string app = app_script();
+    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, app.c_str()), 0);
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, app.c_str(), "bar"), 0);
+    ASSERT_EQ(char_menu_bar_present(), 1);
+    sm_flush();
+    ASSERT_NE(bar_drawn(), nullptr) << "the bar is shown";
+    EXPECT_EQ(sm_line_is_dirty(0), 0);
+
+    EXPECT_EQ(char_menu_service(CM_BAR_OFF, 0, nullptr), 1) << "taken off: the caller puts it back";
+    EXPECT_EQ(sm_line_is_dirty(0), 1) << "the bar line is repainted";
+    EXPECT_EQ(bar_drawn(), nullptr) << "off the display during the call";
+    EXPECT_EQ(char_menu_service(CM_BAR_OFF, 0, nullptr), 0) << "a nested call leaves it to the outer one";
+    sm_flush();
+    char_menu_service(CM_BAR_ON, 0, nullptr);
+    EXPECT_EQ(sm_line_is_dirty(0), 1) << "the bar line is repainted";
+    EXPECT_NE(bar_drawn(), nullptr) << "back after the call";
+    EXPECT_EQ(char_menu_service(CM_BAR_OFF, 0, nullptr), 1) << "the next call takes it off again";
+    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, app.c_str(), "other"), 0);
+    EXPECT_NE(bar_drawn(), nullptr) << "a bar the call puts up is shown during the call";
+    char_menu_service(CM_BAR_ON, 0, nullptr);
+    EXPECT_NE(bar_drawn(), nullptr);
+
+    char_menu_service(CM_CLOSE_TO, 0, nullptr);
+    EXPECT_EQ(char_menu_service(CM_BAR_OFF, 0, nullptr), 0) << "no bar: nothing to take off";
+    char_menu_reset();
+    while (model().current_screen)
+        screen_close_core(nullptr);
+    window_cells().menu_image = nullptr;
+    window_cells().char_menu_active = nullptr;
+    display_run_stop();
+    display_reset();
+    video_reset();
 }
 
 } // namespace

@@ -1033,6 +1033,10 @@ wait_for "| Run report..."
 keys Down Down Down Down Down Enter
 wait_for "Report file  custrpt"
 screen_text | grep -qF "Report       orders_by_page" || fail "the run dialog forgot the report"
+# The menu bar is off the display while the dialog's installed function
+# runs, and back once it has returned.
+bar_shown() { screen_text | sed -n 1p | grep -qF "Database"; }
+! bar_shown || fail "the menu bar stayed on the display under the run dialog"
 keys BTab Enter
 wait_for "Report arguments"
 screen_text | grep -qF '"For Ann"' || fail "the arguments are not shown again as typed"
@@ -1041,6 +1045,11 @@ gone_from_screen "Report arguments"
 keys Escape
 gone_from_screen "Report file"
 [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after the run dialog"
+for ((i = 0; i < tries; i++)); do
+  bar_shown && break
+  sleep 0.1
+done
+bar_shown || fail "the menu bar did not come back after the run dialog"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
@@ -1281,6 +1290,27 @@ keys M-h
 wait_for "Cards"
 keys Down Down Enter
 wait_for "The address card is on top"
+# Ship via, on the address card, lists ten carriers four at a time: Down
+# past the fourth row scrolls the list under the cursor, Enter takes a
+# carrier shown only after scrolling, and the list opens again scrolled to
+# it; Up past the first row scrolls back, and Esc keeps the carrier.
+keys Tab Tab M-Down
+wait_for "|Post        |"
+keys Down Down Down Down Down Down
+wait_for "|Rail        |"
+! screen_text | grep -qF "|Post        |" || fail "the list did not scroll under the cursor"
+screen_text | grep -qF "|Freight     |" || fail "the list did not keep its last four rows"
+keys Enter
+gone_from_screen "|Rail        |"
+screen_text | grep -qF "|| Rail        v" || fail "the carrier taken after scrolling is not in the field"
+keys BTab M-Down
+wait_for "|Rail        |"
+! screen_text | grep -qF "|Post        |" || fail "the list did not open scrolled to the carrier"
+keys Up Up Up Up
+wait_for "|Express     |"
+keys Escape
+gone_from_screen "|Express     |"
+screen_text | grep -qF "|| Rail        v" || fail "Esc in the scrolled list did not keep the carrier"
 if [ "$java_says" != "Java is not available here." ]; then
   read -r notes_line notes_column < <(where " Notes")
   click "$notes_line" $((notes_column + 2))

@@ -1,6 +1,6 @@
 /*
- * volib.cpp - the library table and numbers, opening with version dispatch,
- * deferred close, the error record and the library lock.
+ * volib.cpp - library numbers and iterators, opening with version dispatch,
+ * deferred close, errors and the library lock.
  */
 #include "volib.h"
 
@@ -38,21 +38,6 @@ int normalise(int mode)
     return mode;
 }
 
-void copy_user(char *to, const char *from)
-{
-    to[0] = '\0';
-    if (from) {
-        std::strncpy(to, from, LIB_USER_MAX);
-        to[LIB_USER_MAX] = '\0';
-    }
-}
-
-const char *current_user()
-{
-    volib_user_fn fn = volib_state().user_name;
-    return fn ? fn() : user_name_get();
-}
-
 /* Really closes: the stream, what the layer owns, then the driver. */
 void close_now(QLIB *lib)
 {
@@ -76,60 +61,9 @@ void close_now(QLIB *lib)
 }
 } // namespace
 
-VolibState &volib_state()
-{
-    static VolibState state;
-    return state;
-}
-
-void volib_reset()
-{
-    VolibState &s = volib_state();
-    smvector_free(s.table);
-    s = VolibState{};
-}
-
 int volib_blocked(QLIB *lib) { return check(lib), lib->error.code != 0; }
 
 /* ---- table and numbers ---- */
-
-int volib_register(QLIB *lib, const LIB_DRIVER *ops, int driver, QFILE *stream)
-{
-    VolibState &s = volib_state();
-    if (!s.table && !(s.table = smvector_new(sizeof(void *))))
-        return -1;
-    if (smvector_insert_ptr(s.table, lib, s.table->size) != 0)
-        return -1;
-    lib->magic = QLIB_MAGIC;
-    lib->ops = ops;
-    lib->driver = driver;
-    lib->number = ++s.last_number;
-    lib->options = 0;
-    lib->flags = 0;
-    lib->name = nullptr;
-    lib->error = LIB_ERROR{};
-    lib->stream = stream;
-    lib->reserved_count = 0;
-    lib->open_members = 0;
-    lib->batch = nullptr;
-    lib->cm = nullptr;
-    lib->cm_free = nullptr;
-    lib->directory = nullptr;
-    copy_user(lib->user, current_user());
-    return 0;
-}
-
-void volib_unregister(QLIB *lib)
-{
-    SMVECTOR *t = volib_state().table;
-    if (!t)
-        return;
-    for (size_t i = 0; i < t->size; ++i)
-        if (slot_at(i) == lib)
-            *static_cast<void **>(smvector_at(t, i)) = nullptr;
-    if (volib_state().iterators == 0)
-        smvector_compact(t);
-}
 
 QLIB *volib_by_number(int number)
 {
@@ -222,7 +156,7 @@ QLIB *volib_open_stream(QFILE *stream, LIB_ERROR *error)
 {
     *error = LIB_ERROR{};
     int mode = vofile_mode(stream);
-    if ((mode & VOM_WRITE) && vofile_driver_id(stream) == VOF_DISK && !current_user()) {
+    if ((mode & VOM_WRITE) && vofile_driver_id(stream) == VOF_DISK && !volib_current_user()) {
         volib_error_record(error, LIBE_READONLY, VOLIB_HERE, 0);
         return nullptr;
     }
@@ -364,22 +298,6 @@ int volib_reopen_readonly(QLIB *lib)
 
 /* ---- errors ---- */
 
-void volib_error_record(LIB_ERROR *error, int code, const char *unit, int line, int32_t value)
-{
-    if (error->code != 0)
-        return;
-    error->code = code;
-    error->unit = unit;
-    error->line = line;
-    error->value = value;
-}
-
-void volib_error_at(QLIB *lib, int code, const char *unit, int line, int32_t value)
-{
-    check(lib);
-    volib_error_record(&lib->error, code, unit, line, value);
-}
-
 void volib_error_set(QLIB *lib, int code)
 {
     check(lib);
@@ -444,7 +362,7 @@ void volib_sync_flags(QLIB *lib)
 }
 
 const char *volib_user(QLIB *lib) { return check(lib), lib->user; }
-void volib_set_user(QLIB *lib, const char *name) { check(lib), copy_user(lib->user, name); }
+void volib_set_user(QLIB *lib, const char *name) { check(lib), volib_user_copy(lib->user, name); }
 
 /* ---- the library lock ---- */
 

@@ -6,7 +6,7 @@
 #ifndef KORV_VOLIB6_H
 #define KORV_VOLIB6_H
 
-#include "volib.h"
+#include "volibcore.h"
 
 enum { LIB6_REFUSED_VERSION = 0x0602, LIB6_KINDS_VERSION = 0x0601, LIB6_NAME_MAX = 255 };
 

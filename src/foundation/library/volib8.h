@@ -6,7 +6,7 @@
 #ifndef KORV_VOLIB8_H
 #define KORV_VOLIB8_H
 
-#include "volib.h"
+#include "volibcore.h"
 
 enum { LIB8_VERSION = 0x074F, LIB8_FORMAT = 0x0201, LIB8_NEW_SIZE = 2806 };
 

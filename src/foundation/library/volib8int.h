@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "volib.h"
+#include "volibcore.h"
 
 enum { UNIT_MAP = 1, UNIT_DIR = 2, UNIT_TEXT = 3, UNIT_MEMBER = 4, UNIT_FREE = 5 };
 enum { UNIT_HEADER = 12, LIBREC_AT = 12, LIBREC_TYPE = 100, LIBREC_LENGTH = 36, LIBREC_DATA = 16 };

@@ -31,16 +31,7 @@ int lock_only(QLIB *lib)
     return volib_lock(lib, VOLIB_HERE, LOCK_WRITE) == 0 ? 0 : -1;
 }
 
-int rank_of_flags(uint32_t flags)
-{
-    if (flags & LIBE_F_SHARED)
-        return 0;
-    if (flags & LIBE_F_PRIVATE)
-        return 1;
-    return 2;
-}
-
-int rank(const LIB_ENTRY *e) { return rank_of_flags(e->flags); }
+int rank(const LIB_ENTRY *e) { return volib_flags_rank(e->flags); }
 
 LIB_ENTRY *entry_at(QLIB *lib, size_t i) { return static_cast<LIB_ENTRY *>(smvector_ptr_at(lib->directory, i)); }
 
@@ -88,18 +79,6 @@ bool visible(QLIB *lib, LIB_ENTRY *e)
     return true;
 }
 } // namespace
-
-int volib_entry_compare(const void *a, const void *b)
-{
-    const auto *x = static_cast<const LIB_ENTRY *>(a);
-    const auto *y = static_cast<const LIB_ENTRY *>(b);
-    int c = name_compare(x->name, y->name);
-    if (c == 0)
-        c = std::strcmp(x->name, y->name);
-    if (c == 0)
-        c = rank(x) - rank(y);
-    return c;
-}
 
 LIB_ENTRY *volib_find_locked(QLIB *lib, const char *name)
 {
@@ -175,7 +154,7 @@ LIB_ENTRY *volib_entry_iter_next(QEITER *it)
         i = static_cast<size_t>(at);
         /* Both versions of a pair can be seen (no user name): go on after
          * the one returned, not after the name. */
-        int last_rank = rank_of_flags(it->last_flags);
+        int last_rank = volib_flags_rank(it->last_flags);
         while (i < dir_size(lib) && same_name(lib, entry_at(lib, i), it->last_name, true) &&
                rank(entry_at(lib, i)) <= last_rank)
             ++i;
@@ -285,25 +264,4 @@ int volib_entry_update_locked(QLIB *lib, LIB_ENTRY *entry)
     int r = lib->ops->entry_update(lib, entry);
     end(lib);
     return r;
-}
-
-/* ---- entries and user blocks ---- */
-
-int volib_user_block(LIB_USER_BLOCK *block, const char *user, uint32_t time)
-{
-    if (user && std::strlen(user) > LIB_USER_MAX)
-        return -1;
-    std::memset(block, 0, sizeof *block);
-    if (user)
-        std::strcpy(block->user, user);
-    block->time = time;
-    return 0;
-}
-
-void volib_entry_free(LIB_ENTRY *entry)
-{
-    if (!entry)
-        return;
-    sm_ffree(entry->name);
-    sm_ffree(entry);
 }

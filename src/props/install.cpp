@@ -35,8 +35,6 @@ int max_items(int id, int prop_id) { return sm_prop_max_items(PROP_SPACE_QPL, id
 
 int num_items(int id, int prop_id) { return sm_prop_num_items(PROP_SPACE_QPL, id, 0, prop_id); }
 
-void push_key(int key) { sm_ungetkey(key); }
-
 } // namespace
 
 int props_install()
@@ -51,11 +49,6 @@ int props_install()
     c.prop_max_items = max_items;
     c.prop_num_items = num_items;
     c.prop_last_error = sm_prop_error;
-    PropCells &p = prop_cells();
-    p.key_push = push_key;
-    p.sync_group_set = sync_group_set;
-    p.sync_min_capacity = sync_group_min_capacity;
-    p.window_resize = sm_window_resize;
     model().cells.fonts_convert = font_convert_old;
     grid_layer_install();
     chart_fields_init();

@@ -9,6 +9,9 @@
 #include "builtin.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/mouse.h"
+#include "korv/foundation/installed.h"
+#include "korv/install.h"
 #include "korv/foundation/osenv.h"
 #include "korv/model.h"
 #include "korv/model/extobj.h"
@@ -42,10 +45,30 @@ enum {
     P_NO_TIME = 534,
 };
 
+/* A mouse driver that names the screen and element under the mouse: its
+   next report. */
+MOUSE_REPORT &next_report()
+{
+    static MOUSE_REPORT r;
+    return r;
+}
+
+int naming_mouse_driver(int operation, void *data)
+{
+    switch (operation) {
+    case MD_CAPABILITIES: return MC_SCREEN | MC_ELEMENT;
+    case MD_REPORT: *static_cast<MOUSE_REPORT *>(data) = next_report(); return 0;
+    case MD_POLL:
+    case MD_READ: return -1;
+    default: return 0;
+    }
+}
+
 class AppPropsTest : public PropsTest {
   protected:
     void TearDown() override
     {
+        mouse_reset();
         key_cells() = KeyCells{};
         os_setenv("SMPROVIDERURL", nullptr);
         PropsTest::TearDown();
@@ -86,7 +109,10 @@ TEST_F(AppPropsTest, ControlStringsAndMessagesAreAddressedByElement)
     EXPECT_EQ(sm_prop_set_m_str(PR_APPLICATION, P_CONTROL_STRING, 0, "^x"), PR_E_PROP_ITEM);
     const int key = 0x6001;
     EXPECT_STREQ(sm_prop_get_m_str(PR_APPLICATION, P_CONTROL_STRING, key), "");
+    EXPECT_LT(sm_prop_num_items(PROP_SPACE_API, PR_APPLICATION, 0, P_CONTROL_STRING), key);
     ASSERT_EQ(sm_prop_set_m_str(PR_APPLICATION, P_CONTROL_STRING, key, "^jm_go"), 0);
+    EXPECT_EQ(sm_prop_num_items(PROP_SPACE_API, PR_APPLICATION, 0, P_CONTROL_STRING), key)
+        << "the items run up to the highest key of the application's table";
     EXPECT_STREQ(sm_prop_get_m_str(PR_APPLICATION, P_CONTROL_STRING, key), "^jm_go");
     EXPECT_STREQ(sm_getjctrl(key, 1), "^jm_go");
     ASSERT_EQ(sm_prop_set_m_str(PR_APPLICATION, P_CONTROL_STRING, key, ""), 0);
@@ -170,11 +196,22 @@ TEST_F(AppPropsTest, MouseRowsAnswerTheElementUnderTheMouse)
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_MOUSE_FIELD), 0);
     EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, P_MOUSE_FIELD_NAME), "");
     EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, P_MOUSE_FORM_NAME), "");
-    static WIDGET_REC *w;
     builder->widget(1, 0, 4);
-    w = builder->widget(3, 0, 4, "under", 3);
-    prop_cells().mouse_element = [] { return &w->elements[2]; };
-    prop_cells().mouse_form_name = [] { return "main.scr"; };
+    WIDGET_REC *w = builder->widget(3, 0, 4, "under", 3);
+    SCREEN_REC *s = builder->screen(); /* named "main.scr" */
+    mouse_reset();
+    FNC_ENTRY row{};
+    row.name = const_cast<char *>("PI"); /* the driver the mouse layer selects by default */
+    row.func = reinterpret_cast<sm_func_t>(&naming_mouse_driver);
+    int n = 1;
+    sm_install(LIST_MOUSE, &row, &n);
+    ASSERT_EQ(sm_mouse_init(), 0);
+    EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_MOUSE_FIELD), 0) << "no report taken yet";
+    next_report() = MOUSE_REPORT{};
+    next_report().buttons[0] = 1;
+    next_report().screen = s;
+    next_report().element = &w->elements[2];
+    mouse_key_hook(MH_TRANSLATE, MOUS);
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_MOUSE_FIELD), 4);
     EXPECT_STREQ(sm_prop_get_str(PR_APPLICATION, P_MOUSE_FIELD_NAME), "under");
     EXPECT_EQ(sm_prop_get_int(PR_APPLICATION, P_MOUSE_FIELD_OCC), 3);

@@ -273,18 +273,12 @@ TEST_F(BuiltinTest, SyncGroupSettingsGoToTheGroupService)
     EXPECT_EQ(sm_prop_get_int(id, P_CIRCULAR), 0);
     EXPECT_EQ(sm_prop_get_int(id, P_NUM_OCC), 0);
     EXPECT_EQ(sm_prop_get_m_int(id, P_MEMBER, 1), PR_E_PROP_ITEM);
-    /* without the arrays layer's service a set is an absent property */
-    prop_cells().sync_group_set = nullptr;
-    EXPECT_EQ(sm_prop_set_int(id, P_MAX_OCC, 0), PR_E_PROP);
-    static int asked_attribute, asked_value;
-    prop_cells().sync_group_set = [](SYNC_REC *, int attribute, int value) {
-        asked_attribute = attribute;
-        asked_value = value;
-        return 0;
-    };
     EXPECT_EQ(sm_prop_set_int(id, P_MAX_OCC, 0), 0);
-    EXPECT_EQ(asked_attribute, 2);
-    EXPECT_EQ(asked_value, INT_MAX);
+    EXPECT_EQ(g->maximum, INT_MAX) << "0 is no limit";
+    EXPECT_EQ(sm_prop_set_int(id, P_MAX_OCC, 2), PR_E_PROP_VAL) << "fewer than the group's rows";
+    EXPECT_EQ(g->maximum, INT_MAX);
+    EXPECT_EQ(sm_prop_set_int(id, P_CIRCULAR, 1), 0);
+    EXPECT_EQ(sm_prop_get_int(id, P_CIRCULAR), 1);
     sm_prop_objid_release(PROP_SPACE_API, id);
     ext_chain_free(g, &g->h.extensions);
     sm_ffree(g);

@@ -64,12 +64,6 @@ int fake_hook(int request, int value, void *data)
     default: return 0;
     }
 }
-int resized_lines = -1;
-int record_resize(SCREEN_REC *, int lines, int)
-{
-    resized_lines = lines;
-    return 0;
-}
 
 class GuiPropsTest : public PropsTest {
   protected:
@@ -78,7 +72,6 @@ class GuiPropsTest : public PropsTest {
         PropsTest::SetUp();
         model_arrays_install();
         platform() = FakePlatform{};
-        resized_lines = -1;
     }
     void with_platform() { foundation_cells().ws_hook = fake_hook; }
     std::string text(int id, int prop)
@@ -98,9 +91,8 @@ class GuiPropsTest : public PropsTest {
 TEST_F(GuiPropsTest, ScreenHeightIsTheBuiltInOneUnlessThePlatformLaysTheScreenOut)
 {
     int sid = screen_id();
-    prop_cells().window_resize = record_resize;
     ASSERT_EQ(sm_prop_set_str(sid, P_GUI_HEIGHT, "12.5"), 0);
-    EXPECT_EQ(resized_lines, 13); /* the character window follows: 12 + 1 */
+    EXPECT_EQ(builder->screen()->lines, 13); /* the character window follows: 12 + 1 */
     EXPECT_EQ(text(sid, P_GUI_HEIGHT), "12.5");
     /* layout mode 1: the character rows */
     EXPECT_EQ(sm_prop_get_int(sid, P_HEIGHT), builder->screen()->lines);

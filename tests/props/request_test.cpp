@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "korv/executive.h"
+#include "korv/executive/keys.h"
 #include "msgstate.h"
 #include "props_fixture.h"
 
@@ -92,7 +94,6 @@ const PROP_KIND_ROW test_kinds[] = {
 };
 
 std::vector<std::string> shown;
-std::vector<int> pushed;
 
 class RequestTest : public PropsTest {
   protected:
@@ -101,18 +102,18 @@ class RequestTest : public PropsTest {
         PropsTest::SetUp();
         store = Store{};
         shown.clear();
-        pushed.clear();
+        keys_reset();
         ASSERT_EQ(sm_prop_family_register(4000, test_names, test_kinds), 0);
         err_print_hook_set([](const char *text, int) {
             shown.emplace_back(text ? text : "");
             return 0;
         });
-        prop_cells().key_push = [](int key) { pushed.push_back(key); };
         sid = screen_id();
     }
     void TearDown() override
     {
         err_print_hook_set(nullptr);
+        keys_reset();
         PropsTest::TearDown();
     }
     int sid = 0;
@@ -304,12 +305,13 @@ TEST_F(RequestTest, ListForms)
 TEST_F(RequestTest, RangeCheckShowsAndPushesExitOnlyWhenInteractive)
 {
     ASSERT_EQ(sm_msg_set(33077, "Must be %d (%d)"), 0);
+    /* a key already pushed back shows what the range checks push on top */
+    ASSERT_EQ(sm_ungetkey(KEY_XMIT), KEY_XMIT);
     EXPECT_EQ(sm_prop_set_int(sid, P_RANGE, 6), PR_E_RANGE);
     EXPECT_TRUE(shown.empty());
-    EXPECT_TRUE(pushed.empty());
     EXPECT_EQ(sm_prop_store_int(PROP_SPACE_API | PROP_F_INTERACTIVE, sid, 0, P_RANGE, 0, 6), PR_E_RANGE_ERR);
-    ASSERT_EQ(pushed.size(), 1u);
-    EXPECT_EQ(pushed[0], 259);
+    EXPECT_EQ(sm_getkey(), KEY_EXIT) << "the interactive check pushes EXIT back onto the input";
+    EXPECT_EQ(sm_getkey(), KEY_XMIT) << "the quiet check pushes nothing";
     bool found = false;
     for (const std::string &s : shown)
         found = found || s.find("Must be 5 (5)") != std::string::npos;

@@ -95,18 +95,10 @@ TEST_F(ScreenPropsTest, HeightStaysBetweenTheContentsAnd254)
     EXPECT_EQ(sm_prop_get_int(sid, P_HEIGHT), 24);
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 9), PR_E_RANGE);
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 255), PR_E_RANGE);
-    /* without the window layer the screen cannot be resized */
-    prop_cells().window_resize = nullptr;
-    EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 10), PR_E_PROP);
-    static int asked_lines, asked_columns;
-    prop_cells().window_resize = [](SCREEN_REC *, int lines, int columns) {
-        asked_lines = lines;
-        asked_columns = columns;
-        return 0;
-    };
     EXPECT_EQ(sm_prop_set_int(sid, P_HEIGHT, 10), 0);
-    EXPECT_EQ(asked_lines, 10);
-    EXPECT_EQ(asked_columns, 80);
+    EXPECT_EQ(builder->screen()->lines, 10);
+    EXPECT_EQ(builder->screen()->columns, 80);
+    EXPECT_EQ(sm_prop_get_int(sid, P_HEIGHT), 10);
 }
 
 TEST_F(ScreenPropsTest, ViewportValuesRoundTripThroughTheDisplay)

@@ -22,6 +22,9 @@ struct CTRL_ENTRY {
     char *label;
     char *string;
 };
+/* The application-wide table in force (the default, an owned one, or null
+   when empty). */
+const CTRL_ENTRY *app_ctrl_table();
 
 struct ExecCells {
     /* The data-entry loop (sm_input). Empty: the next key is read. */

@@ -36,31 +36,10 @@ struct PropCells {
     int (*db_hook)(int kind, int arg, void *data) = nullptr;
     /* The web layer's property hook (request, argument, data). */
     int (*web_hook)(int request, int argument, void *data) = nullptr;
-    /* Key input: a logical key pushed back onto the input (the installer
-       puts the executive's sm_ungetkey here). */
-    void (*key_push)(int key) = nullptr;
-    /* The application-wide control-string table (rows {key, label, text}
-       ended by key 0), or null. */
-    const void *(*app_ctrl_table)() = nullptr;
     /* Data bundles: the previous maximum kept, set to n when n is not 0. */
     int (*bundle_max_count)(int n) = nullptr;
-    /* Synchronised-scrolling groups: a setting (1 rows, 2 maximum
-       occurrences, 3 scroll increment, 4 circular) applied to the group and
-       its arrays, 0 or non-zero when refused; the smallest number of
-       onscreen elements among its arrays. */
-    int (*sync_group_set)(SYNC_REC *group, int attribute, int value) = nullptr;
-    int (*sync_min_capacity)(SYNC_REC *group) = nullptr;
-    /* Mouse layer: the onscreen element under the mouse, and the name of
-       the screen under it; null when none. */
-    FIELD_REC *(*mouse_element)() = nullptr;
-    const char *(*mouse_form_name)() = nullptr;
-    /* Executive: non-zero while the zoom view is open. */
-    int (*zoom_open)() = nullptr;
     /* Windows layer: non-zero when its frame-event hook is installed. */
     int (*frame_event_hook)() = nullptr;
-    /* Window layer: a screen resized (its resize function runs); 0 or
-       non-zero when it failed. */
-    int (*window_resize)(SCREEN_REC *screen, int lines, int columns) = nullptr;
 };
 
 /* The web layer's flag: answers it as it was and stores n when n >= 0. */

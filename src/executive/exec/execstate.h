@@ -52,9 +52,6 @@ void formstack_sync();
 void formstack_clear();
 FORM_STACK_ENTRY *formstack_find(const char *name);
 
-/* The application-wide table in force (the default, an owned one, or null
-   when empty). */
-const CTRL_ENTRY *app_ctrl_table();
 int ctrl_string_store(SCREEN_REC *screen, int key, const char *label, const char *string, int which);
 int ctrl_defaults_install();
 int key_ctrl_string_run(int key, int in_submenu);

@@ -113,8 +113,8 @@ void acknowledge(bool &in_window)
 {
     MessageCells &c = message_cells();
     int ack = option_value(ER_ACK_KEY);
-    int old_mouse = c.keyoption ? c.keyoption(KEY_MOUSE, KEY_ROUTING, 3) : 0;
-    int old_ack = c.keyoption ? c.keyoption(ack, KEY_ROUTING, 2) : 0;
+    int old_mouse = c.keyoption ? c.keyoption(KEY_MOUSE, KEYOPT_ROUTING, 3) : 0;
+    int old_ack = c.keyoption ? c.keyoption(ack, KEYOPT_ROUTING, 2) : 0;
     bool first = true;
     for (;;) {
         int key = in_window && c.input ? c.input(0) : read_key();
@@ -139,8 +139,8 @@ void acknowledge(bool &in_window)
         bell();
     }
     if (c.keyoption) {
-        c.keyoption(KEY_MOUSE, KEY_ROUTING, old_mouse);
-        c.keyoption(ack, KEY_ROUTING, old_ack);
+        c.keyoption(KEY_MOUSE, KEYOPT_ROUTING, old_mouse);
+        c.keyoption(ack, KEYOPT_ROUTING, old_ack);
     }
 }
 

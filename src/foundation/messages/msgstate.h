@@ -52,7 +52,7 @@ std::vector<MSG_LINE> message_layout(const char *text, int width, int first_widt
 
 /* Keys, options, messages and requests of the message display. */
 enum { KEY_ABORT = 4097, KEY_EXIT = 259, KEY_XMIT = 260, KEY_CLWIN = 256, KEY_MOUSE = 294, KEY_NONE = 32766 };
-enum { KEY_ROUTING = 0 };
+enum { KEYOPT_ROUTING = 0 }; /* sm_keyoption's routing option */
 enum { ER_ACK_KEY = 14, ER_KEYUSE = 15, ER_SP_WIND = 16, EMSGATT = 17, QUIETATT = 18, MESSAGE_WINDOW = 77 };
 enum {
     SM_SP1_MSG = 32788,

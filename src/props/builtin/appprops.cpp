@@ -12,6 +12,8 @@
 #include "korv/wsrequests.h"
 #include "korv/executive.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/mouse.h"
+#include "korv/executive/zoom.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -100,13 +102,13 @@ uint32_t app_compat_word(int which) { return app_prop_state().compat[which == 2 
 
 int32_t prop_mouse_get(PROP_REQUEST *r)
 {
-    const PropCells &c = prop_cells();
-    FIELD_REC *e = c.mouse_element ? c.mouse_element() : nullptr;
+    const MOUSE_STATE *m = mouse_state();
+    FIELD_REC *e = m ? m->element : nullptr;
     switch (r->prop_id) {
     case PR_MOUSE_FIELD: return prop_answer(r, e ? e->field_no : 0);
     case PR_MOUSE_FIELD_NAME: return prop_answer_text(r, e ? obj_name(e->widget) : nullptr);
     case PR_MOUSE_FIELD_OCC: return prop_answer(r, e ? elem_occurrence(e) : 0);
-    case PR_MOUSE_FORM_NAME: return prop_answer_text(r, c.mouse_form_name ? c.mouse_form_name() : nullptr);
+    case PR_MOUSE_FORM_NAME: return prop_answer_text(r, m && m->screen ? m->screen->name : nullptr);
     default: return PR_E_PROP;
     }
 }
@@ -130,7 +132,7 @@ int32_t prop_app_env_get(PROP_REQUEST *r)
     const PropCells &c = prop_cells();
     const HookCells &hooks = hook_cells();
     switch (r->prop_id) {
-    case PR_IN_ZOOM: return prop_answer(r, c.zoom_open && c.zoom_open() ? 1 : 0, PROP_T_BOOL);
+    case PR_IN_ZOOM: return prop_answer(r, zoom_levels() > 0 ? 1 : 0, PROP_T_BOOL);
     case PR_IN_GUI: return prop_answer(r, foundation_cells().ws_hook ? 1 : 0, PROP_T_BOOL);
     case PR_IN_WEB: return prop_answer(r, app_prop_state().in_web, PROP_T_BOOL);
     case PR_HAS_RW: return prop_answer(r, hooks.report_writer_hook ? 1 : 0, PROP_T_BOOL);

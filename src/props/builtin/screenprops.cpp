@@ -9,6 +9,7 @@
 #include "answers.h"
 #include "builtin.h"
 #include "korv/wsrequests.h"
+#include "korv/display/window.h"
 #include "korv/executive/exec.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -16,7 +17,6 @@
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
-#include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
 #include "propids.h"
@@ -205,10 +205,7 @@ int32_t prop_screen_size_set(PROP_REQUEST *r)
     int32_t rc = sm_prop_range_check(r, low, SIZE_MAX_LINES);
     if (rc)
         return rc;
-    auto resize = prop_cells().window_resize;
-    if (!resize)
-        return PR_E_PROP;
-    return resize(s, height ? r->int_value : s->lines, height ? s->columns : r->int_value) ? PR_E_PROP_VAL : 0;
+    return sm_window_resize(s, height ? r->int_value : s->lines, height ? s->columns : r->int_value) ? PR_E_PROP_VAL : 0;
 }
 
 int32_t prop_screen_name_get(PROP_REQUEST *r)

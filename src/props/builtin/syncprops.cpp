@@ -7,7 +7,7 @@
 #include "builtin.h"
 #include "korv/model/datacells.h"
 #include "korv/model/objects.h"
-#include "korv/props/cells.h"
+#include "korv/model/syncgroups.h"
 #include "korv/props/request.h"
 #include "syncargs.h"
 
@@ -80,10 +80,9 @@ int32_t prop_sync_set(PROP_REQUEST *r)
     auto *g = static_cast<SYNC_REC *>(r->object);
     int attribute = prop_row_arg(r);
     int value = r->int_value;
-    const PropCells &c = prop_cells();
     switch (attribute) {
     case SYNC_ROWS: {
-        int most = c.sync_min_capacity ? c.sync_min_capacity(g) : g->rows;
+        int most = sync_group_min_capacity(g);
         if (most < 1)
             most = INT_MAX; /* an empty group has no member to fit */
         int rc = sm_prop_range_check(r, 1, most);
@@ -99,7 +98,5 @@ int32_t prop_sync_set(PROP_REQUEST *r)
     case SYNC_CIRCULAR_ARG: break;
     default: return PR_E_NO_SET;
     }
-    if (!c.sync_group_set)
-        return PR_E_PROP;
-    return c.sync_group_set(g, attribute, value) ? PR_E_PROP_VAL : 0;
+    return sync_group_set(g, attribute, value) ? PR_E_PROP_VAL : 0;
 }

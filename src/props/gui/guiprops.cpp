@@ -15,6 +15,7 @@
 #include "answers.h"
 #include "builtin.h"
 #include "korv/display/rect.h"
+#include "korv/display/window.h"
 #include "korv/executive/menus.h"
 #include "korv/foundation/messages.h"
 #include "korv/foundation/smmem.h"
@@ -22,7 +23,6 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/model/regions.h"
-#include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
 #include "korv/wsrequests.h"
@@ -446,8 +446,7 @@ int32_t gui_set(PROP_REQUEST *r)
         auto *s = static_cast<SCREEN_REC *>(r->object);
         long cells = std::strtol(text.c_str(), nullptr, 10) + 1;
         int n = cells > MAX_WINDOW_CELLS ? MAX_WINDOW_CELLS : cells < 1 ? 1 : static_cast<int>(cells);
-        if (auto resize = prop_cells().window_resize)
-            resize(s, code == C_HEIGHT ? n : s->lines, code == C_WIDTH ? n : s->columns);
+        sm_window_resize(s, code == C_HEIGHT ? n : s->lines, code == C_WIDTH ? n : s->columns);
     }
     if (code == C_START_COLUMN || code == C_START_ROW || code == C_SPACING)
         for (int placed : {C_PLACED_COLUMN, C_PLACED_ROW, C_PLACED_SPACING})

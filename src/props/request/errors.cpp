@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "korv/emsg.h"
+#include "korv/executive.h"
+#include "korv/executive/keycodes.h"
 #include "korv/messages.h"
 #include "korv/foundation/smmem.h"
-#include "korv/props/cells.h"
 #include "korv/props/request.h"
 
 namespace {
@@ -38,9 +39,6 @@ enum {
     SM_PR_NO_SORT_FUNC = 33149,
     SM_PR_DATA_FORMAT = 33150,
 };
-
-/* The logical key pushed after a "must be" message. */
-enum { KEY_EXIT = 259 };
 
 struct CODE_MSG {
     int code;
@@ -121,7 +119,7 @@ int sm_prop_range_check(PROP_REQUEST *r, int low, int high)
     char *text = scratch_buffer();
     format_two(text, SCRATCH_SIZE, sm_msg_get(msgno), low, high);
     sm_qui_msg(text);
-    if (msgno == SM_MUSTBE && prop_cells().key_push)
-        prop_cells().key_push(KEY_EXIT);
+    if (msgno == SM_MUSTBE)
+        sm_ungetkey(EXIT);
     return PR_E_RANGE_ERR;
 }

@@ -4,6 +4,7 @@
  */
 #include <climits>
 
+#include "korv/executive/exec.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
@@ -18,13 +19,6 @@
 namespace {
 
 enum { GRAPH_SERIES = 12, EDIT_COMMENTS = 58 };
-
-/* One row of a key-to-control-string table. */
-struct CTRL_ROW {
-    int32_t key;
-    const char *label;
-    const char *text;
-};
 
 /* The first answer of 0 or more from the hooks, else -1. */
 int ask_hooks(int db_request, int mw_request, int web_request, PROP_HOOK_QUERY *query)
@@ -66,10 +60,10 @@ bool is_graph_series(int prop_id)
     }
 }
 
-int max_key_of(const void *table)
+int max_key_of(const CTRL_ENTRY *table)
 {
     int most = 0;
-    for (auto *row = static_cast<const CTRL_ROW *>(table); row && row->key; ++row)
+    for (const CTRL_ENTRY *row = table; row && row->key; ++row)
         if (row->key > most)
             most = row->key;
     return most;
@@ -108,9 +102,8 @@ int node_kind(int flags, int id)
 int sm_prop_ctrl_max_key(SCREEN_REC *screen)
 {
     if (screen)
-        return max_key_of(screen->ctrl_table);
-    auto app_table = prop_cells().app_ctrl_table;
-    return app_table ? max_key_of(app_table()) : 0;
+        return max_key_of(static_cast<const CTRL_ENTRY *>(screen->ctrl_table));
+    return max_key_of(app_ctrl_table());
 }
 
 int sm_prop_member_count(int flags, int id)

@@ -154,6 +154,25 @@ TEST_F(CharacterPopup, TheFieldFollowsTheCursorAndACancelPutsTheValueBack)
     EXPECT_EQ(named, 1);
 }
 
+TEST_F(CharacterPopup, HelpInTheListAsksForTheOptionFieldsOnlineTopic)
+{
+    static std::vector<std::string> topics;
+    topics.clear();
+    FIELD_REC *terms_field = model().current_screen->fields[sm_n_fldno("terms") - 1];
+    ASSERT_EQ(edit_put_text(obj_ext_chain(terms_field->widget), 71, "payment-terms"), 0);
+    FNC_ENTRY hook{};
+    hook.func = reinterpret_cast<sm_func_t>(+[](char *topic) {
+        topics.push_back(topic);
+        return 0;
+    });
+    int one = 1, none = 0;
+    sm_install(105, &hook, &one);
+    Run r = popup("Cash", {HELP, EXIT});
+    sm_install(105, nullptr, &none);
+    EXPECT_EQ(topics, std::vector<std::string>{"payment-terms"});
+    EXPECT_EQ(r.value, "Cash") << "the popup stays open over the help";
+}
+
 /* Twelve items, five of them shown at a time. */
 class LongPopup : public CharacterPopup {
   protected:

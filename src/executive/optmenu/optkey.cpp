@@ -33,7 +33,7 @@ namespace {
 
 enum { WT_OPTION_MENU = 8, FB1_NOTAB = 0x20, MIN_ROWS = 5, SMALL_DISPLAY = 6, PAGE_WHEN_UNSET = 10 };
 enum { EXT_EDITS_INHERITED = 0x4000, ATTR_UNDERLINE = 0x20 };
-enum { LIST_FIELD_FUNCS = 15, FE_CPROG = 37 };
+enum { LIST_FIELD_FUNCS = 15, FE_CPROG = 37, EDIT_EXTERNAL_HELP = 71 };
 const char POPUP_ENTRY[] = "fentry";
 
 void bell() { sm_bel(); }
@@ -160,12 +160,17 @@ Popup popup_open(FIELD_REC *field, const OPTMENU_LIST *list)
         width = std::min(width, columns - column - 2);
     width = std::max(width, 1);
 
+    /* The field's online help topic goes with its items: help asked in
+       the popup is the field's. */
+    const edit_item *help = edit_find(obj_ext_chain(field->widget), EDIT_EXTERNAL_HELP);
+    std::string help_topic = help ? reinterpret_cast<const char *>(help + 2) : "";
     std::vector<CmItem> items;
     for (int n = 1; n <= std::min(rows, list->count); ++n) {
         CmItem c;
         c.type = 3;
         c.label = optmenu_item_text(list, n);
         c.flags = 0x100;
+        c.ext_help_tag = help_topic;
         items.push_back(c);
     }
     CmLook look;

@@ -170,6 +170,19 @@ const FastCase cases[] = {
     {"stored text copied from a local", "vars a(3), b(9), n\na = \"xyz\"\nb = a\na = \"lo\"\nn = @length(b)\nreturn n ## a ## b",
      "3loxyz", true},
     {"counter read by colon", "vars i, s(40)\nfor i = 1 while i < 4\n  cat s s \":i\"\nreturn s", "123", true},
+    /* Nested deeper than a form stacks values: the calculator runs it. */
+    {"expression nested deep",
+     "vars a, b\nb = 1\na = b + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + (13 + b))))))))))))\nreturn a",
+     "92", true},
+    {"expression nested to the stack's depth",
+     "vars a, b\nb = 1\na = b + (2 + (3 + (4 + (5 + (6 + (7 + (8 + (9 + (10 + (11 + (12 + b)))))))))))\nreturn a", "79",
+     true},
+    {"texts joined inside a comparison",
+     "vars a, b, c\na = \"ab\"\nb = \"c\"\nc = 0\nif a ## b == \"abc\" && -b != 1\n  c = 1\nreturn c ## a[1] ## @length(b)",
+     nullptr, true},
+    {"texts joined and compared",
+     "vars a, b, c\na = \"ab\"\nb = \"c\"\nc = 0\nif a ## b == \"abc\"\n  c = 1\nif b ## a < a ## b\n  c = c + 10\nreturn c ## a[1] ## @length(b)",
+     "1ab1", true},
 };
 
 class QplFastTest : public QplFormsTest, public ::testing::WithParamInterface<FastCase> {};

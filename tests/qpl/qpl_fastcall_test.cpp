@@ -253,6 +253,35 @@ TEST_F(QplFastCalls, AFormThatCannotFinishDoesNotCallTwice)
     EXPECT_EQ(fast.first, "235 1");
 }
 
+/* Names beside a call in one expression read what the calculator reads: a
+   module variable the callee changes (the form leaves it to the calculator)
+   and locals no callee reaches (the form runs it). */
+TEST_F(QplFastCalls, NamesBesideACallReadWhatTheCalculatorReads)
+{
+    const std::string text = "vars g\n"
+                             "g = 5\n"
+                             "proc bump()\n"
+                             "g = g + 10\n"
+                             "return 1\n"
+                             "proc twice(n)\n"
+                             "return n * 2\n"
+                             "string proc t()\n"
+                             "vars r, s, x, y, o(30)\n"
+                             "r = g + bump()\n"
+                             "s = bump() + g\n"
+                             "x = 3\n"
+                             "y = x * twice(x) + x\n"
+                             "x = twice(x + twice(x)) - x\n"
+                             "cat o r \" \" s \" \" y \" \" x\n"
+                             "return o\n";
+    auto fast = run(text, "t", true);
+    long calls = qpl_fast_state().calls;
+    auto slow = run(text, "t", false);
+    EXPECT_EQ(fast, slow);
+    EXPECT_EQ(fast.first, "16 26 21 15");
+    EXPECT_GE(calls, 3);
+}
+
 /* Each statement error of the calculator comes out the same after calls:
    a division by a call's zero result. */
 TEST_F(QplFastCalls, AnErrorAfterCallsIsTheCalculators)

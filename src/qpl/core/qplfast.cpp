@@ -35,7 +35,8 @@ enum : uint8_t {
     N_LOR, N_LAND,
     N_STR,  /* a quoted string */
     N_ELEM, /* occurrence [right] of the name (left) */
-    N_CAT   /* "##" */
+    N_CAT,  /* "##" */
+    N_PAIR  /* code only: two leaves and their operator in one step */
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -52,6 +53,7 @@ enum : uint8_t { FORM_UNSEEN = 0, FORM_MADE = 1, FORM_NONE = 2 };
 /* Target states of a for node. */
 enum : uint8_t { TARGET_UNSEEN = 0, TARGET_NAME = 1, TARGET_OTHER = 2 };
 
+/* The parse of a statement, made into its code and then dropped. */
 struct Node {
     uint8_t op;
     int left = NO_NODE;
@@ -59,6 +61,24 @@ struct Node {
     double number = 0; /* N_NUM */
     int slot = 0;      /* N_VAR: the slot; N_TEXT: the text; N_CALL: the call */
 };
+
+/* One step of a form's code: its expression in postfix order, run over a
+   stack of values by the forms and, as numbers, by the plans. */
+struct Op {
+    uint8_t op = 0;
+    uint8_t pair = 0;     /* N_PAIR: the operator */
+    uint8_t left_op = 0;  /* N_PAIR: the left leaf's kind (N_NUM or N_VAR) */
+    uint8_t right_op = 0; /* N_PAIR: the right leaf's */
+    /* A leaf's slot or text; N_LENGTH, N_ELEM: the name's slot; N_CALL: the
+       call; N_PAIR: the left leaf's. */
+    int slot = 0;
+    int right_slot = 0;
+    double number = 0; /* N_NUM; N_PAIR: the left leaf's */
+    double right_number = 0;
+};
+/* Values a form's code stacks at most: a deeper expression has no form
+   (each nested call keeps this stack on the machine stack). */
+constexpr int CODE_STACK_MAX = 12;
 } // namespace
 
 /* A variable named in a form, with the frame and generation it was last
@@ -92,7 +112,7 @@ struct CallSite {
     char name[QPL_NAME_MAX + 1] = {};
     size_t length = 0;
     uint16_t hash = 0;     /* of the name */
-    std::vector<int> args; /* argument nodes */
+    int argc = 0;          /* its arguments */
     bool known = false;    /* the fields below are filled */
     uint32_t generation = 0;
     const void *screen = nullptr;
@@ -119,14 +139,13 @@ struct CallSite {
 
 struct FastForm {
     int use = 0;
-    std::vector<Node> nodes;
+    std::vector<Op> code;           /* the expression */
     std::vector<VarSlot> slots;
-    std::vector<std::string> texts; /* quoted literals of a cat */
-    std::vector<int> values;        /* the value nodes of a cat */
+    std::vector<std::string> texts; /* quoted literals */
+    std::vector<Op> values;         /* the values of a cat, leaves */
     std::vector<CallSite> calls;
-    int root = NO_NODE;
     int target = NO_NODE; /* slot of an assignment's target */
-    int target_occurrence = NO_NODE; /* its subscript's expression, or none */
+    std::vector<Op> index_code; /* its subscript's code, or none */
     std::string format; /* a math statement's result format ("%.2f"), or empty */
     /* A vars statement's declarations: the names are the slots. */
     std::vector<int> lengths;     /* 0: the default */
@@ -144,6 +163,8 @@ struct Parser {
     const char *p;
     FastForm &form;
     bool ok = true;
+    std::vector<Node> nodes;
+    std::vector<std::vector<int>> call_args; /* argument nodes of each call */
 
     void blanks()
     {
@@ -161,8 +182,8 @@ struct Parser {
         n.op = op;
         n.left = left;
         n.right = right;
-        form.nodes.push_back(n);
-        return static_cast<int>(form.nodes.size()) - 1;
+        nodes.push_back(n);
+        return static_cast<int>(nodes.size()) - 1;
     }
     /* A plain name: the slot, or NO_NODE. */
     int name()
@@ -206,7 +227,7 @@ struct Parser {
         double d = 0;
         std::from_chars(start, p, d);
         int n = node(N_NUM, NO_NODE, NO_NODE);
-        form.nodes[static_cast<size_t>(n)].number = d;
+        nodes[static_cast<size_t>(n)].number = d;
         return n;
     }
     /* "@length(name)" of one plain name. */
@@ -224,7 +245,7 @@ struct Parser {
             return fail();
         ++p;
         int var = node(N_VAR, NO_NODE, NO_NODE);
-        form.nodes[static_cast<size_t>(var)].slot = slot;
+        nodes[static_cast<size_t>(var)].slot = slot;
         return node(N_LENGTH, var, NO_NODE);
     }
     /* One value of a cat: a plain name or a quoted text without escapes,
@@ -238,14 +259,14 @@ struct Parser {
                 return fail();
             form.texts.emplace_back(p + 1, close);
             n = node(N_TEXT, NO_NODE, NO_NODE);
-            form.nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.texts.size()) - 1;
+            nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.texts.size()) - 1;
             p = close + 1;
         } else {
             int slot = name();
             if (!ok)
                 return NO_NODE;
             n = node(N_VAR, NO_NODE, NO_NODE);
-            form.nodes[static_cast<size_t>(n)].slot = slot;
+            nodes[static_cast<size_t>(n)].slot = slot;
         }
         if (*p && !blank(*p))
             return fail();
@@ -276,7 +297,7 @@ struct Parser {
         if (*p == '(')
             return call(start, slot);
         int n = node(N_VAR, NO_NODE, NO_NODE);
-        form.nodes[static_cast<size_t>(n)].slot = slot;
+        nodes[static_cast<size_t>(n)].slot = slot;
         if (*p == '[')
             return occurrence(n);
         return n;
@@ -289,7 +310,7 @@ struct Parser {
             return fail();
         form.texts.emplace_back(p + 1, close);
         int n = node(N_STR, NO_NODE, NO_NODE);
-        form.nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.texts.size()) - 1;
+        nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.texts.size()) - 1;
         p = close + 1;
         return n;
     }
@@ -315,6 +336,7 @@ struct Parser {
         form.slots.pop_back();
         (void)slot;
         CallSite site;
+        std::vector<int> args;
         site.length = static_cast<size_t>(p - start);
         for (size_t k = 0; k < site.length; ++k)
             if (start[k] == '.' || start[k] == '$')
@@ -325,13 +347,13 @@ struct Parser {
         site.data.hash = site.hash;
         ++p;
         for (;;) {
-            if (site.args.size() >= FAST_CALL_ARGS)
+            if (args.size() >= FAST_CALL_ARGS)
                 return fail();
             int arg = expr();
             blanks();
             if (!ok)
                 return NO_NODE;
-            site.args.push_back(arg);
+            args.push_back(arg);
             if (*p == ',') {
                 ++p;
                 continue;
@@ -343,9 +365,11 @@ struct Parser {
         }
         if (form.calls.size() >= FAST_CALLS_KEPT)
             return fail();
+        site.argc = static_cast<int>(args.size());
         form.calls.push_back(site);
+        call_args.push_back(std::move(args));
         int n = node(N_CALL, NO_NODE, NO_NODE);
-        form.nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.calls.size()) - 1;
+        nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.calls.size()) - 1;
         return n;
     }
     int unary()
@@ -458,6 +482,73 @@ struct Parser {
         }
         return left;
     }
+    /* The code of the parse from node index on, appended in postfix order;
+       false when it stacks more than a run keeps. */
+    bool emit(int index, std::vector<Op> &code, int &depth)
+    {
+        const Node &nd = nodes[static_cast<size_t>(index)];
+        Op op;
+        op.op = nd.op;
+        op.slot = nd.slot;
+        op.number = nd.number;
+        int effect = -1;
+        switch (nd.op) {
+        case N_NUM:
+        case N_VAR:
+        case N_TEXT:
+        case N_STR: effect = 1; break;
+        case N_LENGTH:
+            op.slot = nodes[static_cast<size_t>(nd.left)].slot;
+            effect = 1;
+            break;
+        case N_ELEM:
+            if (!emit(nd.right, code, depth))
+                return false;
+            op.slot = nodes[static_cast<size_t>(nd.left)].slot;
+            effect = 0;
+            break;
+        case N_CALL: {
+            const std::vector<int> &args = call_args[static_cast<size_t>(nd.slot)];
+            for (int arg : args)
+                if (!emit(arg, code, depth))
+                    return false;
+            effect = 1 - static_cast<int>(args.size());
+            break;
+        }
+        case N_NEG:
+        case N_POS:
+            if (!emit(nd.left, code, depth))
+                return false;
+            effect = 0;
+            break;
+        default: {
+            const Node &left = nodes[static_cast<size_t>(nd.left)];
+            const Node &right = nodes[static_cast<size_t>(nd.right)];
+            if (nd.op >= N_ADD && nd.op <= N_GE && left.op <= N_VAR && right.op <= N_VAR) {
+                op.op = N_PAIR;
+                op.pair = nd.op;
+                op.left_op = left.op;
+                op.right_op = right.op;
+                op.slot = left.slot;
+                op.right_slot = right.slot;
+                op.number = left.number;
+                op.right_number = right.number;
+                effect = 1;
+            } else if (!emit(nd.left, code, depth) || !emit(nd.right, code, depth)) {
+                return false;
+            }
+            break;
+        }
+        }
+        code.push_back(op);
+        depth += effect;
+        return depth <= CODE_STACK_MAX;
+    }
+    bool code_make(int index, std::vector<Op> &code)
+    {
+        int depth = 0;
+        return emit(index, code, depth);
+    }
     int equality()
     {
         int left = relational();
@@ -540,7 +631,7 @@ FastForm *form_make(const char *text, int use)
         return nullptr;
     try {
         form->use = use;
-        Parser ps{skip_blanks(text), *form};
+        Parser ps{skip_blanks(text), *form, true, {}, {}};
         if (!*ps.p) {
             delete form;
             return nullptr;
@@ -549,8 +640,16 @@ FastForm *form_make(const char *text, int use)
             form->target = ps.name();
             if (ps.ok && *ps.p && !blank(*ps.p))
                 ps.fail();
-            for (ps.blanks(); ps.ok && *ps.p; ps.blanks())
-                form->values.push_back(ps.cat_value());
+            for (ps.blanks(); ps.ok && *ps.p; ps.blanks()) {
+                int value = ps.cat_value();
+                if (!ps.ok)
+                    break;
+                const Node &nd = ps.nodes[static_cast<size_t>(value)];
+                Op op;
+                op.op = nd.op;
+                op.slot = nd.slot;
+                form->values.push_back(op);
+            }
             if (!ps.ok) {
                 delete form;
                 return nullptr;
@@ -600,13 +699,14 @@ FastForm *form_make(const char *text, int use)
             ps.p = q;
             ps.blanks();
         }
+        int target_occurrence = NO_NODE;
         if (use == FAST_ASSIGN) {
             form->target = ps.name();
             if (ps.ok && *ps.p == '[') {
                 int var = ps.node(N_VAR, NO_NODE, NO_NODE);
-                form->nodes[static_cast<size_t>(var)].slot = form->target;
+                ps.nodes[static_cast<size_t>(var)].slot = form->target;
                 int elem = ps.occurrence(var);
-                form->target_occurrence = ps.ok ? form->nodes[static_cast<size_t>(elem)].right : NO_NODE;
+                target_occurrence = ps.ok ? ps.nodes[static_cast<size_t>(elem)].right : NO_NODE;
             }
             ps.blanks();
             if (!ps.ok || *ps.p != '=' || ps.p[1] == '=') {
@@ -615,10 +715,12 @@ FastForm *form_make(const char *text, int use)
             }
             ++ps.p;
         }
-        form->root = ps.expr();
+        int root = ps.expr();
         ps.blanks();
         /* A subscript's value must not depend on what a call does. */
-        if (!ps.ok || *ps.p || (form->target_occurrence != NO_NODE && !form->calls.empty())) {
+        if (!ps.ok || *ps.p || (target_occurrence != NO_NODE && !form->calls.empty()) ||
+            !ps.code_make(root, form->code) ||
+            (target_occurrence != NO_NODE && !ps.code_make(target_occurrence, form->index_code))) {
             delete form;
             return nullptr;
         }
@@ -1091,14 +1193,6 @@ struct Run {
     }
 };
 
-bool eval(Run &run, int index, Val &out);
-
-bool leaf(const FastForm &form, int index)
-{
-    uint8_t op = form.nodes[static_cast<size_t>(index)].op;
-    return op == N_VAR || op == N_NUM || op == N_TEXT;
-}
-
 /* A waiting parameter read as its variable would be read. */
 bool param_read(QPL_FRAME *f, int k, Val &out)
 {
@@ -1124,22 +1218,22 @@ bool param_read(QPL_FRAME *f, int k, Val &out)
 /* Operands in the calculator's order: a name is read when its operator
    applies, a sub-expression (or call) when it is complete. */
 /* A literal or a name, read without the node dispatch. */
-inline bool leaf_read(Run &run, const Node &nd, Val &out)
+inline bool leaf_read(Run &run, uint8_t op, double number, int index, Val &out)
 {
     FastForm &form = *run.form;
-    if (nd.op == N_NUM) {
+    if (op == N_NUM) {
         out.type = V_REAL;
-        out.r = nd.number;
+        out.r = number;
         return true;
     }
-    if (nd.op == N_TEXT) {
-        const std::string &t = form.texts[static_cast<size_t>(nd.slot)];
+    if (op == N_TEXT) {
+        const std::string &t = form.texts[static_cast<size_t>(index)];
         out.type = V_TEXT;
         out.s = t.data();
         out.n = static_cast<int>(t.size());
         return true;
     }
-    VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
+    VarSlot &slot = form.slots[static_cast<size_t>(index)];
     if (run.frame->lazy && slot_param(slot, run.frame) >= 0)
         return param_read(run.frame, slot.param, out);
     QPL_VAR *v = slot_var(slot, run.frame);
@@ -1162,19 +1256,6 @@ inline bool leaf_read(Run &run, const Node &nd, Val &out)
     out.kind = K_UNREAD;
     out.n = var_text(v, &out.s);
     return true;
-}
-
-bool eval_pair(Run &run, const Node &nd, Val &a, Val &b)
-{
-    const FastForm &form = *run.form;
-    const Node &left = form.nodes[static_cast<size_t>(nd.left)];
-    const Node &right = form.nodes[static_cast<size_t>(nd.right)];
-    bool la = left.op <= N_TEXT, lb = right.op <= N_TEXT;
-    if (!la && !eval(run, nd.left, a))
-        return false;
-    if (!lb && !eval(run, nd.right, b))
-        return false;
-    return (!la || leaf_read(run, left, a)) && (!lb || leaf_read(run, right, b));
 }
 
 bool call_run(Run &run, CallSite &site, Val *args, Val &out);
@@ -1200,7 +1281,7 @@ bool whole_of(Val &v, int32_t &out)
    from start (from 1), at most length characters (0: the rest). */
 bool substring(Run &run, CallSite &site, QPL_VAR *v, Val *args, Val &out)
 {
-    size_t count = site.args.size();
+    size_t count = static_cast<size_t>(site.argc);
     int32_t start = 0, length = -1;
     if (count > 2 || (!run.form->calls.empty() && !site.data.local) || !whole_of(args[0], start) ||
         (count == 2 && !whole_of(args[1], length)) || start < 1 || (count == 2 && length < 0))
@@ -1250,28 +1331,27 @@ void occurrence_digits(QPL_VAR *v, int32_t k, long long whole)
     return n;
 }
 
-/* "name[index]": the index first, then the name read when the subscript
-   applies. Occurrences beyond the first keep no reading. */
-bool elem_read(Run &run, const Node &nd, Val &out)
+/* "name[index]" over its index (value): the name read when the subscript
+   applies, its value in the index's place. Occurrences beyond the first
+   keep no reading. */
+bool elem_read(Run &run, int index, Val &value)
 {
     FastForm &form = *run.form;
-    Val index;
     int32_t k = 0;
-    if (!eval(run, nd.right, index) || !whole_of(index, k))
+    if (!whole_of(value, k))
         return false;
-    const Node &name = form.nodes[static_cast<size_t>(nd.left)];
-    VarSlot &slot = form.slots[static_cast<size_t>(name.slot)];
+    VarSlot &slot = form.slots[static_cast<size_t>(index)];
     if (run.frame->lazy && slot_param(slot, run.frame) >= 0)
         return false;
     QPL_VAR *v = slot_var(slot, run.frame);
     if (!v || (!form.calls.empty() && !slot.local) || k < 1 || k > v->desc.count)
         return false;
+    value = Val{};
     if (k == 1)
-        return leaf_read(run, name, out);
-    out.type = V_TEXT;
-    out.var = nullptr;
-    out.kind = K_UNREAD;
-    out.n = occurrence_text(v, k, &out.s);
+        return leaf_read(run, N_VAR, 0, index, value);
+    value.type = V_TEXT;
+    value.kind = K_UNREAD;
+    value.n = occurrence_text(v, k, &value.s);
     return true;
 }
 
@@ -1325,33 +1405,9 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     }
 }
 
-/* Kept apart so that the frame of the plain evaluation stays small. */
-[[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val &out)
+/* A call over its arguments, or a substring when a variable has the name. */
+[[gnu::noinline]] bool eval_call(Run &run, CallSite &site, Val *args, Val &out)
 {
-    /* Only as many values as there are arguments are made. */
-    alignas(Val) unsigned char raw[sizeof(Val) * FAST_CALL_ARGS];
-    Val *args = reinterpret_cast<Val *>(raw);
-    size_t count = site.args.size();
-    for (size_t k = 0; k < count; ++k)
-        new (&args[k]) Val();
-    for (size_t k = 0; k < count; ++k)
-        if (!leaf(*run.form, site.args[k]) && run.form->nodes[static_cast<size_t>(site.args[k])].op != N_STR &&
-            !eval(run, site.args[k], args[k]))
-            return false;
-    for (size_t k = 0; k < count; ++k) {
-        const Node &nd = run.form->nodes[static_cast<size_t>(site.args[k])];
-        if (nd.op == N_STR) {
-            /* A quoted argument read in place: it reads nothing. */
-            const std::string &t = run.form->texts[static_cast<size_t>(nd.slot)];
-            args[k].type = V_STRING;
-            args[k].s = t.data();
-            args[k].n = static_cast<int>(t.size());
-        } else if (leaf(*run.form, site.args[k]) && !leaf_read(run, nd, args[k])) {
-            return false;
-        }
-    }
-    /* A variable by the name makes no call: the parentheses take a
-       substring of it. */
     QPL_FRAME *f = run.frame;
     if (!site_ready(site, f)) {
         if (f->lazy && slot_param(site.data, f) >= 0)
@@ -1365,17 +1421,17 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
 /* A literal or a name whose text reads as a number, as that number; false
    when it is anything else (or leaf_read would fail). Reading has no
    effect but the kept marks leaf_read sets as well. */
-[[gnu::always_inline]] inline bool leaf_number(Run &run, const Node &nd, double &d)
+[[gnu::always_inline]] inline bool leaf_number(Run &run, uint8_t op, double number, int index, double &d)
 {
-    if (nd.op == N_NUM) {
-        d = nd.number;
+    if (op == N_NUM) {
+        d = number;
         return true;
     }
-    if (nd.op != N_VAR)
+    if (op != N_VAR)
         return false;
     FastForm &form = *run.form;
     QPL_FRAME *f = run.frame;
-    VarSlot &slot = form.slots[static_cast<size_t>(nd.slot)];
+    VarSlot &slot = form.slots[static_cast<size_t>(index)];
     if (f->lazy && slot_param(slot, f) >= 0) {
         if (slot.param >= f->lazy_given || !model().current_screen || (f->call_kind & CK_OUTSIDE) ||
             !qpl_frame_param_number(f, slot.param))
@@ -1397,15 +1453,14 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
    compare as the integers they are, which reals do alike), so the result
    is the one the general path makes. False when the general path must
    decide. */
-[[gnu::noinline]] bool leaves_apply(Run &run, const Node &nd, Val &out, bool &failed)
+[[gnu::noinline]] bool leaves_apply(Run &run, const Op &op, Val &out, bool &failed)
 {
-    const FastForm &form = *run.form;
     double a = 0, b = 0;
-    if (!leaf_number(run, form.nodes[static_cast<size_t>(nd.left)], a) ||
-        !leaf_number(run, form.nodes[static_cast<size_t>(nd.right)], b))
+    if (!leaf_number(run, op.left_op, op.number, op.slot, a) ||
+        !leaf_number(run, op.right_op, op.right_number, op.right_slot, b))
         return false;
     bool truth = false;
-    switch (nd.op) {
+    switch (op.pair) {
     case N_ADD: out.r = a + b; break;
     case N_SUB: out.r = a - b; break;
     case N_MUL: out.r = a * b; break;
@@ -1423,7 +1478,7 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     case N_GT: truth = a > b; break;
     default: truth = a >= b; break;
     }
-    if (nd.op >= N_EQ) {
+    if (op.pair >= N_EQ) {
         out.type = V_BOOL;
         out.i = truth;
     } else {
@@ -1432,67 +1487,25 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     return true;
 }
 
-bool eval(Run &run, int index, Val &out)
+/* A two-operand operator over its operands' values. */
+bool apply(Run &run, uint8_t op, Val &a, Val &b, Val &out)
 {
-    FastForm &form = *run.form;
-    const Node &nd = form.nodes[static_cast<size_t>(index)];
-    if (nd.op >= N_ADD && nd.op <= N_GE && form.nodes[static_cast<size_t>(nd.left)].op <= N_VAR &&
-        form.nodes[static_cast<size_t>(nd.right)].op <= N_VAR) {
-        bool failed = false;
-        if (leaves_apply(run, nd, out, failed))
-            return true;
-        if (failed)
-            return false;
-    }
-    switch (nd.op) {
-    case N_NUM:
-    case N_VAR:
-    case N_TEXT: return leaf_read(run, nd, out);
-    case N_LENGTH:
-        if (!eval(run, nd.left, out))
-            return false;
-        out.type = V_INT;
-        out.i = out.n;
-        out.var = nullptr;
-        return true;
-    case N_CALL: return eval_call(run, form.calls[static_cast<size_t>(nd.slot)], out);
-    case N_STR: {
-        const std::string &t = form.texts[static_cast<size_t>(nd.slot)];
-        out.type = V_STRING;
-        out.var = nullptr;
-        out.s = t.data();
-        out.n = static_cast<int>(t.size());
-        return true;
-    }
-    case N_ELEM: return elem_read(run, nd, out);
-    case N_NEG:
-    case N_POS:
-        if (!eval(run, nd.left, out) || !to_real(out))
-            return false;
-        if (nd.op == N_NEG)
-            out.r = -out.r;
-        return true;
-    default: break;
-    }
-    Val a, b;
-    if (!eval_pair(run, nd, a, b))
-        return false;
-    if (nd.op == N_CAT)
+    if (op == N_CAT)
         return concatenate(run, a, b, out);
-    if (nd.op == N_LOR || nd.op == N_LAND) {
+    if (op == N_LOR || op == N_LAND) {
         /* Both sides evaluated, as the calculator applies the operator. */
         if (!to_bool(a) || !to_bool(b))
             return false;
         out.type = V_BOOL;
-        out.i = nd.op == N_LOR ? (a.i || b.i) : (a.i && b.i);
+        out.i = op == N_LOR ? (a.i || b.i) : (a.i && b.i);
         return true;
     }
-    if (nd.op >= N_EQ)
-        return compare(nd.op, a, b, out);
+    if (op >= N_EQ)
+        return compare(op, a, b, out);
     if (!to_real(a) || !to_real(b))
         return false;
     out.type = V_REAL;
-    switch (nd.op) {
+    switch (op) {
     case N_ADD: out.r = a.r + b.r; break;
     case N_SUB: out.r = a.r - b.r; break;
     case N_MUL: out.r = a.r * b.r; break;
@@ -1502,6 +1515,98 @@ bool eval(Run &run, int index, Val &out)
         out.r = a.r / b.r;
         break;
     }
+    return true;
+}
+
+/* Two leaves and their operator: as numbers when both read as numbers,
+   else as the general operator takes them. */
+bool pair_apply(Run &run, const Op &op, Val &out)
+{
+    bool failed = false;
+    if (leaves_apply(run, op, out, failed))
+        return true;
+    if (failed)
+        return false;
+    Val a, b;
+    return leaf_read(run, op.left_op, op.number, op.slot, a) &&
+           leaf_read(run, op.right_op, op.right_number, op.right_slot, b) && apply(run, op.pair, a, b, out);
+}
+
+/* Runs a form's code. A form with calls reads only locals no callee can
+   reach, and one without calls changes nothing while it runs, so reading
+   each name where its step stands reads what the calculator reads. */
+bool run_code(Run &run, const std::vector<Op> &code, Val &out)
+{
+    /* Values are made only as they are stacked. */
+    alignas(Val) unsigned char raw[sizeof(Val) * CODE_STACK_MAX];
+    Val *stack = reinterpret_cast<Val *>(raw);
+    int top = 0;
+    FastForm &form = *run.form;
+    for (const Op &op : code) {
+        switch (op.op) {
+        case N_NUM:
+        case N_VAR:
+        case N_TEXT:
+            if (!leaf_read(run, op.op, op.number, op.slot, *new (&stack[top]) Val()))
+                return false;
+            ++top;
+            break;
+        case N_STR: {
+            const std::string &t = form.texts[static_cast<size_t>(op.slot)];
+            Val &v = *new (&stack[top++]) Val();
+            v.type = V_STRING;
+            v.s = t.data();
+            v.n = static_cast<int>(t.size());
+            break;
+        }
+        case N_LENGTH: {
+            Val &v = *new (&stack[top]) Val();
+            if (!leaf_read(run, N_VAR, 0, op.slot, v))
+                return false;
+            ++top;
+            v.type = V_INT;
+            v.i = v.n;
+            v.var = nullptr;
+            break;
+        }
+        case N_ELEM:
+            if (!elem_read(run, op.slot, stack[top - 1]))
+                return false;
+            break;
+        case N_CALL: {
+            CallSite &site = form.calls[static_cast<size_t>(op.slot)];
+            top -= site.argc;
+            Val result;
+            if (!eval_call(run, site, &stack[top], result))
+                return false;
+            stack[top++] = result;
+            break;
+        }
+        case N_NEG:
+        case N_POS:
+            if (!to_real(stack[top - 1]))
+                return false;
+            if (op.op == N_NEG)
+                stack[top - 1].r = -stack[top - 1].r;
+            break;
+        case N_PAIR:
+            if (!pair_apply(run, op, *new (&stack[top]) Val()))
+                return false;
+            ++top;
+            break;
+        default: {
+            --top;
+            Val result;
+            if (!apply(run, op.op, stack[top - 1], stack[top], result))
+                return false;
+            stack[top - 1] = result;
+            break;
+        }
+        }
+    }
+    if (top != 1)
+        return false;
+    out = stack[0];
     return true;
 }
 
@@ -1729,7 +1834,7 @@ bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result, bool 
     /* The texts are measured here and written straight into the new
        frame's argument block. */
     ArgText made[FAST_CALL_ARGS];
-    int count = static_cast<int>(site.args.size());
+    int count = site.argc;
     size_t bytes = 0;
     for (int k = 0; k < count; ++k) {
         if (!arg_measure(args[k], made[k]))
@@ -1840,7 +1945,7 @@ void replay_arm(Run &run)
 {
     if (!run.form || !run.frame)
         return false;
-    if (eval(run, run.form->root, out))
+    if (run_code(run, run.form->code, out))
         return true;
     replay_arm(run);
     return false;
@@ -2106,8 +2211,7 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
         /* Any number is stored as a real through the format. */
         int32_t k = 1;
         Val index;
-        if (form->target_occurrence != NO_NODE &&
-            (!eval(run, form->target_occurrence, index) || !whole_of(index, k)))
+        if (!form->index_code.empty() && (!run_code(run, form->index_code, index) || !whole_of(index, k)))
             return false;
         QPL_VAR *target = slot_var(slot, frame);
         auto store = calc_cells().dataref_store_double;
@@ -2130,11 +2234,11 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
         finished(frame);
         return true;
     }
-    if (form->target_occurrence != NO_NODE) {
+    if (!form->index_code.empty()) {
         /* No calls here: nothing is replayed. */
         Val index;
         int32_t k = 0;
-        if (!eval(run, form->target_occurrence, index) || !whole_of(index, k) ||
+        if (!run_code(run, form->index_code, index) || !whole_of(index, k) ||
             (frame->lazy && slot_param(slot, frame) >= 0))
             return false;
         QPL_VAR *target = slot_var(slot, frame);
@@ -2233,9 +2337,9 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     int used = 0;
     /* Its values are names and texts: read as leaves, calling nothing. */
     Run run{form, frame};
-    for (int index : form->values) {
+    for (const Op &value : form->values) {
         Val v;
-        if (!(leaf(*form, index) ? leaf_read(run, form->nodes[static_cast<size_t>(index)], v) : eval(run, index, v)))
+        if (!leaf_read(run, value.op, value.number, value.slot, v))
             return false;
         int n = v.n < VAR_LENGTH_MAX - used ? v.n : VAR_LENGTH_MAX - used;
         std::memcpy(work + used, text_of(v), static_cast<size_t>(n));
@@ -2349,57 +2453,33 @@ static_assert(int{N_NUM} == int{FLAT_NUM} && int{N_VAR} == int{FLAT_VAR} && int{
 static_assert(int{K_INTEGER} == int{FAST_KIND_INTEGER} && int{K_DECIMAL} == int{FAST_KIND_DECIMAL});
 
 namespace {
-/* False for an operation the postfix runners do not take. */
-bool flat_node(const FastForm &form, int index, FastFlat &out)
+/* The code as the plans' operations; false for a step they do not take. */
+bool flat_code(const std::vector<Op> &code, const FastForm &form, FastFlat &out, std::vector<FastFlatOp> &ops)
 {
-    const Node &nd = form.nodes[static_cast<size_t>(index)];
-    if (nd.op == N_ELEM) {
-        if (!flat_node(form, nd.right, out))
-            return false;
-        out.ops.push_back(FastFlatOp{FLAT_ELEM, 0, form.nodes[static_cast<size_t>(nd.left)].slot});
-        return true;
+    for (const Op &op : code) {
+        switch (op.op) {
+        case N_CAT: return false;
+        case N_ELEM: ops.push_back(FastFlatOp{FLAT_ELEM, 0, op.slot}); break;
+        case N_STR: ops.push_back(FastFlatOp{FLAT_STR, 0, op.slot}); break;
+        case N_LOR: ops.push_back(FastFlatOp{FLAT_LOR, 0, 0}); break;
+        case N_LAND: ops.push_back(FastFlatOp{FLAT_LAND, 0, 0}); break;
+        case N_PAIR:
+            ops.push_back(FastFlatOp{op.left_op, op.number, op.slot});
+            ops.push_back(FastFlatOp{op.right_op, op.right_number, op.right_slot});
+            ops.push_back(FastFlatOp{op.pair, 0, 0});
+            break;
+        case N_CALL: {
+            out.calls = true;
+            size_t call = static_cast<size_t>(op.slot);
+            if (out.arities.size() <= call)
+                out.arities.resize(call + 1, 0);
+            out.arities[call] = form.calls[call].argc;
+            ops.push_back(FastFlatOp{op.op, 0, op.slot});
+            break;
+        }
+        default: ops.push_back(FastFlatOp{op.op, op.number, op.slot}); break;
+        }
     }
-    if (nd.op == N_STR) {
-        out.ops.push_back(FastFlatOp{FLAT_STR, 0, nd.slot});
-        return true;
-    }
-    if (nd.op == N_LOR || nd.op == N_LAND) {
-        if (!flat_node(form, nd.left, out) || !flat_node(form, nd.right, out))
-            return false;
-        out.ops.push_back(FastFlatOp{nd.op == N_LOR ? FLAT_LOR : FLAT_LAND, 0, 0});
-        return true;
-    }
-    if (nd.op > N_GE)
-        return false;
-    FastFlatOp op{nd.op, nd.number, nd.slot};
-    switch (nd.op) {
-    case N_NUM:
-    case N_VAR:
-    case N_TEXT: break;
-    case N_LENGTH: op.index = form.nodes[static_cast<size_t>(nd.left)].slot; break;
-    case N_CALL: {
-        /* Its arguments first, in order, as a procedure plan walks them. */
-        const CallSite &site = form.calls[static_cast<size_t>(nd.slot)];
-        for (int arg : site.args)
-            if (!flat_node(form, arg, out))
-                return false;
-        out.calls = true;
-        if (out.arities.size() <= static_cast<size_t>(nd.slot))
-            out.arities.resize(static_cast<size_t>(nd.slot) + 1, 0);
-        out.arities[static_cast<size_t>(nd.slot)] = static_cast<int>(site.args.size());
-        break;
-    }
-    case N_NEG:
-    case N_POS:
-        if (!flat_node(form, nd.left, out))
-            return false;
-        break;
-    default:
-        if (!flat_node(form, nd.left, out) || !flat_node(form, nd.right, out))
-            return false;
-        break;
-    }
-    out.ops.push_back(op);
     return true;
 }
 } // namespace
@@ -2418,17 +2498,10 @@ bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
         if (!form->format.empty())
             return false;
         out.calls = !form->calls.empty();
-        if (form->target_occurrence != NO_NODE) {
-            if (!flat_node(*form, form->target_occurrence, out))
-                return false;
-            out.target_index.swap(out.ops);
-        }
-        if (form->root != NO_NODE && !flat_node(*form, form->root, out))
+        if (!flat_code(form->index_code, *form, out, out.target_index) || !flat_code(form->code, *form, out, out.ops))
             return false;
-        for (int index : form->values) {
-            const Node &nd = form->nodes[static_cast<size_t>(index)];
-            out.values.push_back(FastFlatOp{nd.op, 0, nd.slot});
-        }
+        for (const Op &value : form->values)
+            out.values.push_back(FastFlatOp{value.op, 0, value.slot});
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -2461,7 +2534,7 @@ bool qpl_frame_param_read(QPL_FRAME *f, int k)
 bool qpl_fast_sites_substring_shaped(const FastForm *form)
 {
     for (const CallSite &site : form->calls)
-        if (site.args.size() > 2)
+        if (site.argc > 2)
             return false;
     return true;
 }
@@ -2712,7 +2785,7 @@ void qpl_frame_args_write(QPL_FRAME *f)
 bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result)
 {
     CallSite &site = form->calls[static_cast<size_t>(call)];
-    if (static_cast<size_t>(count) != site.args.size() || count > FAST_CALL_ARGS)
+    if (count != site.argc || count > FAST_CALL_ARGS)
         return false;
     /* A plan works with numbers: a string procedure is the calculator's. */
     if (!site_ready(site, f) || (site.found.proc->flags & PF_STRING))
@@ -2778,7 +2851,7 @@ QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, c
     if (!form || call < 0 || static_cast<size_t>(call) >= form->calls.size() || !f->lazy || !params)
         return nullptr;
     CallSite &c = form->calls[static_cast<size_t>(call)];
-    if (static_cast<size_t>(argc) != c.args.size() || argc > FAST_CALL_ARGS)
+    if (argc != c.argc || argc > FAST_CALL_ARGS)
         return nullptr;
     /* A parameter's name is no call in its frame; and looked up as data in
        f it would make f's parameters. */

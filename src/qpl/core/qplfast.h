@@ -4,8 +4,8 @@
  * variable names, "@length" of a name, calls of QPL procedures with
  * arguments, parentheses, signs and the arithmetic and comparison
  * operators; a cat of names and quoted texts; a parameter list of plain
- * names. A form is made once per statement and run with the frame's
- * variables; whenever a value falls outside what a form can decide exactly
+ * names. A form is made once per statement, its expression as one postfix
+ * code, and run with the frame's variables; whenever a value falls outside what a form can decide exactly
  * (a text that is not a plain number, a division by zero, a name that is no
  * local or module variable) the form answers "not done", and the statement
  * runs through the calculator as usual: untouched when no call was made,
@@ -97,8 +97,9 @@ bool qpl_real_text_is_model();
 using QplRealText = const char *(*)(double value, const char *format, int places, const unsigned char *amount);
 extern const QplRealText qpl_model_real_text;
 
-/* A form as postfix operations over names and texts by index, for the
-   plans of loops and procedures, which evaluate without the tree.
+/* A form's code as the plans take it (the same steps, a pair of leaves
+   spelled out as its two leaves and operator), walked over numbers by the
+   plans of loops and procedures.
    FLAT_ELEM: the name's occurrence selected by the value on top; FLAT_STR:
    a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&". */
 enum : uint8_t {

@@ -379,6 +379,8 @@ RW_HANDLE sm_rw_output_open(RW_HANDLE given, RW_RUN_OPTIONS *options)
     o->device = device;
     o->uses = 1;
     o->keep_start = -1;
+    /* only a printer's output is handed on: a viewed one is the viewer's */
+    o->print_afterwards = !options->view && options->print && !options->print_to_file ? 1 : 0;
     /* a page the last run into the file left open goes on, under the
        Format it began with */
     RW_APPEND_KEPT *kept = options->append == 1 && !up ? sm_rw_append_kept(options->output) : nullptr;
@@ -413,6 +415,8 @@ void sm_rw_output_close(RW_HANDLE h)
     o->device = sm_rw_device_close(o->device);
     if (--o->uses > 0)
         return;
+    if (o->print_afterwards)
+        sm_rw_print_deliver();
     sm_rw_tree_free(&o->continued_format);
     sm_rw_line_block_free(o->line);
     sm_rw_line_block_free(o->keep_block);

@@ -66,6 +66,7 @@ struct RW_OUTPUT {
     int32_t running_header;
     int32_t page_begun;
     int32_t overflow_reported;
+    int32_t print_afterwards; /* the print setup delivers the output at the last close */
     int32_t trailing; /* blank space printed since the last item, twips */
     int32_t page_top_end;
     RW_HANDLE keep_list; /* values of the page Format when the keep block started */

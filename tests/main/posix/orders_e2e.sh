@@ -835,6 +835,11 @@ keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 [ "$(flags)" = 00 ] || fail "the terminal still reports the mouse after the run ($(flags))"
+# The print setup (rptvuepr.ini) hands printed output to a spool command
+# that keeps it in printed.txt.
+printf '#!/bin/sh\ncat "$1" > "%s/printed.txt"\n' "$work" >"$work/spool.sh"
+chmod +x "$work/spool.sh"
+printf 'SPOOL_COMMAND %s/spool.sh\n' "$work" >"$work/rptvuepr.ini"
 # Seventh run: Reports / Orders by customer writes orders.txt: a group per
 # customer with orders, ascending, a line per order, the customer's total
 # under its orders, and the count of customers and the grand total last;
@@ -918,6 +923,15 @@ keys Down Down Down Down Down Down Down Enter
 wait_for "Customer labels written to labels.txt"
 grep -A1 -x "  Ann O'Brien" "$work/labels.txt" | tail -1 | grep -qx '    "Oslo" 50%' ||
   fail "customer 17's label: $(cat "$work/labels.txt")"
+# Reports / Orders by page, printed: when the run ends the spool command
+# gets the pages, as many as one run wrote to pages.txt.
+keys M-r
+wait_for "| Orders by page, printed"
+keys Down Down Down Down Down Down Down Down Enter
+wait_for "Orders by page sent to the printer"
+grep -qE "^Orders by customer +Page 1$" "$work/printed.txt" || fail "nothing printed: $(head -3 "$work/printed.txt")"
+[ "$(grep -c "Page total" "$work/printed.txt")" = $(($(grep -c "Page total" "$work/pages.txt") / 2)) ] ||
+  fail "the printed pages differ from pages.txt"
 # The same report as HTML: a page xmllint takes, with customer 17's group
 # and the grand total of orders.txt.
 keys M-r

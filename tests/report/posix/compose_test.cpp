@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "runtext.h"
 #include "rwdriver.h"
 #include "rwmsg.h"
+#include "rwprint.h"
 #include "screen_builder.h"
 
 namespace {
@@ -197,6 +200,34 @@ TEST_F(RwCompose, PageNumbersCountUp)
     for (int i = 0; i < 5; ++i)
         sm_rw_print_area(inst, row, nullptr);
     EXPECT_EQ(finish(), "1\nrow\nrow\n\f2\nrow\nrow\n\f3\nrow\n");
+}
+
+/* Printed output goes to the print setup's spool command when the output
+   closes, and its temporary file goes; viewed output stays the viewer's. */
+TEST_F(RwCompose, PrintedOutputIsHandedToTheSpoolCommand)
+{
+    screen.region(0, 0, "printed");
+    marker(1, "a");
+    std::string script = dir + "/spool.sh", spooled = dir + "/spooled.txt";
+    std::ofstream(script) << "#!/bin/sh\ncat \"$1\" >> '" << spooled << "'\n";
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    struct Case {
+        const char *options;
+        bool handed_on;
+    } cases[] = {{" print", true}, {" view print", false}};
+    for (const Case &c : cases) {
+        sm_rw_print_text_set(RW_SET_SPOOL_COMMAND, script.c_str());
+        sm_rw_print_driver_choose();
+        std::remove(spooled.c_str());
+        start(nullptr, c.options);
+        sm_rw_print_area(inst, body("a"), nullptr);
+        std::string output = sm_rw_print_setup().output ? sm_rw_print_setup().output : "";
+        finish();
+        struct stat st;
+        EXPECT_EQ(slurp(spooled), c.handed_on ? "printed\n" : "") << c.options;
+        EXPECT_EQ(stat(output.c_str(), &st) == 0, !c.handed_on) << c.options << " " << output;
+        std::remove(output.c_str());
+    }
 }
 
 /* A page header taller than the page: told once, and the rows still print. */

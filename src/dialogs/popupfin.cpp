@@ -10,9 +10,11 @@
 
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/executive/cursortake.h"
 #include "korv/executive/exec.h"
 #include "korv/model.h"
 #include "korv/model/objects.h"
+#include "korv/props/grid.h"
 #include "korv/display/winops.h"
 
 namespace {
@@ -100,12 +102,11 @@ void popup_at_cur_finish()
     if (stack_top() != s || p.field < 1 || p.field > s->field_count)
         return;
     FIELD_REC *e = s->fields[p.field - 1];
-    auto take = display_cells().can_take_cursor;
-    if (!take || !take(e, 0))
+    if (!field_can_take_cursor(e, 0))
         return;
     int offset = p.column - s->origin_column - e->column;
-    if (auto grid = display_cells().grid_column_offset; grid && (e->widget->widget_flags & 0x80))
-        offset = grid(e, p.column - s->origin_column);
+    if (e->widget->widget_flags & 0x80)
+        offset = grid_column_at_pos(e, p.column - s->origin_column);
     offset += shift_offset(e->widget);
     sm_gofield(p.field);
     e->widget->cursor_offset = static_cast<uint16_t>(std::max(offset, 0));

@@ -48,7 +48,6 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
         return 0;
     };
     display_cells().menu_mode_set = [](int on) { menu_mode_seen = on; };
-    display_cells().can_take_cursor = [](FIELD_REC *, int) { return 1; };
     popup_at_cur_record(s, 2, 12);
     popup_at_cur_finish();
     EXPECT_EQ(closes, 1);

@@ -1087,6 +1087,7 @@ keys M-d
 wait_for "| Connect..."
 keys Enter
 wait_for "Connect to a database"
+screen_text | grep -qF -- "-Connect to a database-" || fail "the dialog's title does not stand alone on its border"
 screen_text | grep -qE "Engine +qdb" || fail "the dialog does not offer the engine qdb"
 screen_text | grep -qE "Connection +dm_qdb0_conn" || fail "the dialog does not name a new connection"
 keys Tab Tab Enter

@@ -882,9 +882,6 @@ int main(int argc, char **argv)
     std::remove(argv[1]);
     /* Scrolling arrays and their property texts go into the screen file. */
     model_arrays_install();
-    /* Decks: their cards and members are written with the screen; before
-       the grids, whose writer hands other boxes on to the decks'. */
-    model_containers_install();
     /* Grids: their settings and columns too; their rows reshape the
        member columns. */
     grid_layer_install();

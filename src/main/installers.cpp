@@ -15,11 +15,9 @@
 #include "korv/java/events.h"
 #endif
 #include "korv/model/arrays.h"
-#include "korv/model/containers.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/ldb.h"
 #include "korv/model/modelinstall.h"
-#include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
 #include "korv/props/cells.h"
 #include "korv/props/objops.h"
@@ -61,11 +59,8 @@ const LAYER_INSTALLER installers[] = {
     {"settings", settings_startup_read},
     {"model arrays", model_arrays_install},
     {"field settings", model_fields_install},
-    /* Decks and cards: the reader, reshaping and the cursor reach them. */
-    {"containers", model_containers_install},
     /* Word-wrapped arrays take their storage from the engine. */
     {"word wrap", model_wrap_install},
-    {"window stack", window_stack_install},
     {"reference scanner", scan_refs_install},
     {"edit engines", edit_engines_install},
     {"calculator", qpl_install},

@@ -32,7 +32,7 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     menu->elements[0].flags[1] |= 0x01; /* a menu item */
     SCREEN_REC *s = base.release(), *p = popup.release(), *again = popup_again.release();
     auto open = [](SCREEN_REC *screen, int line, int column) {
-        ASSERT_EQ(model().cells.screen_open(screen, line, column), 0);
+        ASSERT_EQ(screen_push(screen, line, column, false), 0);
         screen->origin_line = static_cast<int16_t>(line);
         screen->origin_column = static_cast<int16_t>(column);
         screen->cursor_line = 255;

@@ -22,6 +22,7 @@
 #include "korv/foundation/termout.h"
 #include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/termfiles.h"
 #include "screen_builder.h"
 
@@ -67,13 +68,15 @@ class DisplayTest : public ::testing::Test {
         options_reset();
     }
 
-    /* Pushes a screen on top of the window stack at a display position. */
+    /* Pushes a screen on top of the window stack and the display list at a
+       display position. */
     void push(SCREEN_REC *s, int line = 0, int column = 0)
     {
         s->origin_line = static_cast<int16_t>(line);
         s->origin_column = static_cast<int16_t>(column);
         s->below = model().current_screen;
         model().current_screen = s;
+        window_state().display_top = s;
     }
 
     /* The characters of one display line after a full repaint of it. */

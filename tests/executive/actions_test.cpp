@@ -357,7 +357,7 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     }));
     form.release();
     model().current_screen = nullptr;
-    ASSERT_EQ(model().cells.screen_open(opener, 0, 0), 0);
+    ASSERT_EQ(screen_push(opener, 0, 0, false), 0);
     window_cells().event_notify = [](int, int flags, const char *name) {
         SCREEN_REC *s = model().current_screen;
         if (!name || std::string(name) != "sysmenu" || (flags & K_EXPOSE))

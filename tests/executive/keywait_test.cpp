@@ -9,6 +9,7 @@
 #include "korv/foundation/timer.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
 #include "screen_builder.h"
 
 namespace {
@@ -142,6 +143,7 @@ TEST_F(KeyWaits, FieldTimerClearsItsField)
     SCREEN_REC *screen = b.screen();
     screen->screen_id = 7;
     model().current_screen = screen;
+    window_state().display_top = screen;
     FIELD_REC *field = screen->fields[0];
     ASSERT_EQ(element_putfield(field, "hello"), 0);
     field_timer_set(7, 1, 2);

@@ -131,6 +131,7 @@ TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
         SCREEN_REC *s = b.screen();
         s->screen_id = 3;
         model().current_screen = s;
+        window_state().display_top = s;
         screen_name_index_build(s);
         s->border_style = 0x80;
         sm_viewport(3, 10, 6, 20, 0, 0);
@@ -146,6 +147,7 @@ TEST_F(MouseBorder, DraggingABorderMovesOrResizesTheWindow)
         }
         EXPECT_EQ(shown(s), c.last) << c.what;
         model().current_screen = nullptr;
+        window_state().display_top = nullptr;
     }
     display_reset();
 }
@@ -285,6 +287,7 @@ TEST_F(MouseBorder, TheBottomBorderScrollsTheScreenAcross)
     s->vp_right = 19; /* twenty of the forty columns shown */
     s->screen_id = 3;
     model().current_screen = s;
+    window_state().display_top = s;
     screen_name_index_build(s);
     s->border_style = 0x80;
     s->origin_line = 3;
@@ -303,6 +306,7 @@ TEST_F(MouseBorder, TheBottomBorderScrollsTheScreenAcross)
     EXPECT_EQ(s->vp_left, 20);
     EXPECT_EQ(shown(s), (std::vector<int>{3, 10, 6, 20}));
     model().current_screen = nullptr;
+    window_state().display_top = nullptr;
     display_reset();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "korv/foundation/messages.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/model/nameindex.h"
 #include "screen_builder.h"
 
@@ -25,6 +26,7 @@ class YesNo : public ::testing::Test {
         w = b.widget(1, 1, 5, "answer", 3);
         b.widget(5, 1, 5, "other");
         model().current_screen = b.screen();
+        window_state().display_top = b.screen();
         screen_name_index_build(b.screen());
     }
     void TearDown() override

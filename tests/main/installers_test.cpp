@@ -70,8 +70,6 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_EQ(prop_cells().bundle_max_count, &bundle_max_count);
     EXPECT_NE(qpl_hooks().bundle_send_parse, nullptr);
     EXPECT_NE(message_cells().in_web, nullptr);
-    /* Screens open on the window stack. */
-    EXPECT_NE(model().cells.screen_open, nullptr);
     EXPECT_NE(startup_cells().window_close, nullptr);
     model_reset();
     startup_reset();

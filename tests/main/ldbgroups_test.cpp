@@ -29,7 +29,6 @@ class LdbGroups : public ::testing::Test {
     void SetUp() override
     {
         model_reset();
-        window_stack_install();
         model_foundation_cells_fill();
         qpl_reference_reader_install();
         validation_layer_install();

@@ -39,7 +39,6 @@ class LdbJoin : public ::testing::Test {
     void SetUp() override
     {
         model_reset();
-        window_stack_install();
         model_foundation_cells_fill();
         qpl_reference_reader_install();
         ldb_install();

@@ -369,32 +369,38 @@ TEST_F(Containers, DeckEventsHideTheOldCardThenExposeTheNew)
 
 TEST_F(Containers, ClosingAScreenHidesItsExposedCards)
 {
-    model_containers_install();
     ScreenBuilder b;
-    model().current_screen = b.screen();
     std::vector<WIDGET_REC *> cards;
     deck(b, 2, 4, cards);
-    ASSERT_EQ(group_box_event(0), 0);
-    calls().clear();
-    auto check = window_cells().container_exit_check;
-    ASSERT_NE(check, nullptr);
-    EXPECT_EQ(check(), 0);
-    ASSERT_EQ(calls().size(), 1u);
-    EXPECT_EQ(calls()[0].call, CARD_CALL_HIDE);
-    EXPECT_EQ(calls()[0].card, cards[0]);
-    EXPECT_EQ(calls()[0].reason, 5);
+    SCREEN_REC *s = b.release();
+    ASSERT_EQ(screen_push(s, -1, -1, false), 0);
     /* a hide function that opens another screen refuses the close */
     ASSERT_EQ(group_box_event(0), 0);
     static ScreenBuilder *other;
     ScreenBuilder o;
     other = &o;
+    auto recording = container_cells().card_function;
     container_cells().card_function = [](WIDGET_REC *, int call, int) {
         if (call == CARD_CALL_HIDE)
             model().current_screen = other->screen();
         return -1;
     };
-    EXPECT_EQ(check(), 1);
-    model().current_screen = b.screen();
+    EXPECT_NE(window_close_opt(1), 0);
+    EXPECT_EQ(model().current_screen, o.screen());
+    EXPECT_EQ(window_state().display_top, s);
+    model().current_screen = s;
+    /* a plain hide: the card is hidden with the leaving reason, the screen
+       closes */
+    container_cells().card_function = recording;
+    ASSERT_EQ(group_box_event(0), 0);
+    calls().clear();
+    EXPECT_EQ(window_close_opt(1), 0);
+    ASSERT_EQ(calls().size(), 1u);
+    EXPECT_EQ(calls()[0].call, CARD_CALL_HIDE);
+    EXPECT_EQ(calls()[0].card, cards[0]);
+    EXPECT_EQ(calls()[0].reason, 5);
+    EXPECT_EQ(model().current_screen, nullptr);
+    EXPECT_EQ(window_state().display_top, nullptr);
 }
 
 TEST_F(Containers, TheDeckOfTheCurrentField)
@@ -470,7 +476,6 @@ TEST_F(Containers, CardOrderComparesTabsOfOneDeckOnly)
 
 TEST_F(Containers, MembershipSurvivesTheScreenFile)
 {
-    model_containers_install();
     ScreenBuilder b;
     WIDGET_REC *card = b.widget(1, 1, 4, "card");
     card->widget_type = WT_CONTAINER;
@@ -502,7 +507,6 @@ TEST_F(Containers, MembershipSurvivesTheScreenFile)
 
 TEST_F(Containers, DecksAndTheirCardsSurviveTheScreenFile)
 {
-    model_containers_install();
     ScreenBuilder b;
     std::vector<WIDGET_REC *> cards;
     BOX_REC *box = deck(b, 3, 4, cards);

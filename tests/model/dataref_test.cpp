@@ -7,6 +7,7 @@
 #include "korv/model/globals.h"
 #include "korv/model.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "screen_builder.h"
 #include "korv/foundation/smmem.h"
 
@@ -56,7 +57,7 @@ TEST_F(DataRef, ReferenceFormsResolve)
 {
     Screens sc;
     g_screens = &sc;
-    data_cells().display_top = [] { return g_screens->top; };
+    window_state().display_top = g_screens->top;
     data_cells().group_ref_value = fake_group_value;
     SCREEN_REC *one = sc.one.screen();
     model().current_screen = one;
@@ -196,7 +197,7 @@ TEST_F(DataRef, MultiScreenStoreWritesEveryMatch)
 {
     Screens sc;
     g_screens = &sc;
-    data_cells().display_top = [] { return g_screens->top; };
+    window_state().display_top = g_screens->top;
     model().current_screen = sc.one.screen();
     EXPECT_EQ(sm_n_putfield("a@*", "zz"), 0);
     EXPECT_STREQ(sc.one.screen()->fields[0]->text, "zz  ");

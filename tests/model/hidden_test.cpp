@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint8_t WT_CARD = 15;
+constexpr int WS_CARD_HIDDEN = 5;
 
 struct Notice {
     int request;
@@ -66,19 +67,36 @@ TEST_F(HiddenState, StatesReadsAndNotices)
 TEST_F(HiddenState, CardsNeedTheirCardFormAndLayTheirDeckOut)
 {
     ScreenBuilder b;
-    WIDGET_REC *card = b.widget(1, 1, 4, "card");
-    card->widget_type = WT_CARD;
-    EXPECT_EQ(obj_hidden_state_set(card, 1), 0);
-    EXPECT_EQ(card->ext_bits & HIDDEN, 0);
-    static int layouts;
-    layouts = 0;
-    model().cells.containers_layout = [](SCREEN_REC *) { ++layouts; };
-    ASSERT_NE(container_member_list_make(card), nullptr);
-    EXPECT_EQ(obj_hidden_state_set(card, 1), 0);
-    EXPECT_NE(card->ext_bits & HIDDEN, 0);
-    EXPECT_EQ(layouts, 1);
-    ASSERT_EQ(notices().size(), 1u);
-    EXPECT_EQ(notices()[0].request, WSR_CONTAINER);
+    WIDGET_REC *loose = b.widget(1, 1, 4, "card");
+    loose->widget_type = WT_CARD;
+    EXPECT_EQ(obj_hidden_state_set(loose, 1), 0);
+    EXPECT_EQ(loose->ext_bits & HIDDEN, 0);
+    /* a deck of two cards: hiding the topmost one brings up the other and
+       takes the hidden card's tab away */
+    BOX_REC *box = b.box(3, 0, 10, 19);
+    box->box_flags = BX_CONTAINER;
+    WIDGET_REC *first = b.widget(4, 1, 4, "first");
+    WIDGET_REC *second = b.widget(4, 1, 4, "second");
+    first->widget_type = second->widget_type = WT_CARD;
+    ASSERT_EQ(card_attach(box, first, -1), 0);
+    ASSERT_EQ(card_attach(box, second, -1), 1);
+    container_layout(box);
+    DECK_LIST *d = box_member_list(box);
+    ASSERT_EQ(d->current, 0);
+    ASSERT_EQ(container_link_find(first)->tab_position, 0);
+    notices().clear();
+    EXPECT_EQ(obj_hidden_state_set(first, 1), 0);
+    EXPECT_NE(first->ext_bits & HIDDEN, 0);
+    EXPECT_EQ(d->current, 1);
+    EXPECT_EQ(container_link_find(first)->tab_position, -1);
+    EXPECT_EQ(container_link_find(second)->tab_position, 0);
+    bool tab_gone = false;
+    for (const Notice &n : notices())
+        tab_gone = tab_gone || (n.request == WSR_CONTAINER && n.value == CARD_TAB_GONE);
+    EXPECT_TRUE(tab_gone);
+    ASSERT_FALSE(notices().empty());
+    EXPECT_EQ(notices().back().request, WSR_CONTAINER);
+    EXPECT_EQ(notices().back().value, WS_CARD_HIDDEN);
 }
 
 TEST_F(HiddenState, GroupWidgetsKeepTheStateInTheirFlags)

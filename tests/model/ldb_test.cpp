@@ -26,7 +26,6 @@ class Ldb : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        window_stack_install();
         model_foundation_cells_fill();
         ldb_install();
     }

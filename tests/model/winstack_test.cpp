@@ -40,7 +40,6 @@ class WindowStack : public ModelTest {
     void SetUp() override
     {
         ModelTest::SetUp();
-        window_stack_install();
         model_foundation_cells_fill();
         calls().clear();
         message_catch_start();

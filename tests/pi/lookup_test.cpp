@@ -24,9 +24,11 @@ class Lookup : public PlatformScreen {
         /* the display list: s, then s2, then s3 */
         s->below = s2;
         s2->below = s3;
+        window_state().display_top = s;
     }
     void TearDown() override
     {
+        window_state().display_top = nullptr;
         s->below = nullptr;
         s2->below = nullptr;
         PlatformScreen::TearDown();

@@ -5,6 +5,7 @@
  */
 #include "korv/model/datacells.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "korv/model/watchers.h"
 #include "props_fixture.h"
 #include "propstate.h"
@@ -138,9 +139,8 @@ TEST_F(ObjidTest, ScreensByNumberAndName)
     second.screen()->name = sm_strdup("other.scr");
     /* A two-screen window stack: main below, other on top and current. */
     second.screen()->below = builder->screen();
-    static SCREEN_REC *top;
-    top = second.screen();
-    data_cells().display_top = [] { return top; };
+    SCREEN_REC *top = second.screen();
+    window_state().display_top = top;
     model().current_screen = top;
     EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, sm_prop_id_screen_num(1)), top);
     EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, sm_prop_id_screen_num(2)), builder->screen());
@@ -151,7 +151,7 @@ TEST_F(ObjidTest, ScreensByNumberAndName)
     EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, sm_prop_id_screen("main.scr", 0)), builder->screen());
     EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, sm_prop_id_screen("@current", 0)), top);
     EXPECT_EQ(sm_prop_id_screen("none.scr", 0), PR_E_OBJECT);
-    data_cells().display_top = nullptr;
+    window_state().display_top = nullptr;
     second.screen()->below = nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
+#include "korv/model/screenstack.h"
 #include "screen_builder.h"
 
 class PropsTest : public ::testing::Test {
@@ -33,6 +34,7 @@ class PropsTest : public ::testing::Test {
         builder = std::make_unique<ScreenBuilder>();
         builder->screen()->name = sm_strdup("main.scr");
         model().current_screen = builder->screen();
+        window_state().display_top = builder->screen();
     }
     void TearDown() override
     {

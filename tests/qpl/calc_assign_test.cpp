@@ -2,6 +2,7 @@
 
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
+#include "korv/model/screenstack.h"
 #include "korv/qpl.h"
 #include "korv/foundation/smmem.h"
 
@@ -116,6 +117,7 @@ TEST_F(Assign, ObjectsGoThroughThePropertySystem)
     sb_.widget(0, 0, 10, "total");
     sb_.screen()->name = sm_strdup("main");
     model().current_screen = sb_.screen();
+    window_state().display_top = sb_.screen();
     EXPECT_EQ(calc_assign_run(0, 0, "@screen('main')!@widget('total') = 'hi'", nullptr), 0);
     EXPECT_EQ(get("total"), "hi");
     Evaluated e = eval("@screen('main')!@widget('total') ## '!'");
@@ -131,6 +133,7 @@ TEST_F(Assign, ObjectsGoThroughThePropertySystem)
     EXPECT_EQ(calc_assign_run(0, 0, by_id.c_str(), nullptr), 0);
     EXPECT_EQ(get("total"), "id");
     EXPECT_EQ(calc_assign_run(0, 0, "@id(999999) = 'id'", nullptr), SM_PR_OBJECT);
+    window_state().display_top = nullptr;
     props_reset();
 }
 

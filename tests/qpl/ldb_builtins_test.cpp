@@ -15,7 +15,6 @@ enum { IMAGE_SIZE = 65520 };
 
 TEST_F(QplTest, BlocksAreLoadedWrittenAndNamedFromQpl)
 {
-    window_stack_install();
     model_foundation_cells_fill();
     ldb_install();
     ScreenBuilder sb(5, 20);

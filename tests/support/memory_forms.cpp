@@ -15,7 +15,6 @@ enum { IMAGE_SIZE = 65520 };
 
 MemoryForms::MemoryForms()
 {
-    window_stack_install();
     model_foundation_cells_fill();
 }
 

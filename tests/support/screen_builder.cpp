@@ -13,6 +13,7 @@
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "scrfile.h"
 #include "smbuffer.h"
 #include "korv/foundation/smmem.h"
@@ -152,14 +153,24 @@ SCREEN_REC *screen_from_bytes(const std::vector<unsigned char> &bytes, int *resu
             *result = -1;
         return nullptr;
     }
+    /* Read as a block is loaded without display: opened hidden on the
+       window stack (over the current screen, if any), then taken off it. */
     SCREEN_REC *before = model().current_screen;
-    int r = screen_file_read(-1, -1, f);
+    WindowState &w = window_state();
+    bool hidden = w.loading_hidden;
+    w.loading_hidden = true;
+    int r = screen_file_read(before ? 0 : -1, before ? 0 : -1, f);
+    w.loading_hidden = hidden;
     if (result)
         *result = r;
     SCREEN_REC *s = model().current_screen;
-    if (r != 0 || s == before)
+    if (s == before)
         return nullptr;
-    model().current_screen = before;
+    screen_stack_take_off(s);
+    if (r != 0) {
+        screen_free(s);
+        return nullptr;
+    }
     return s;
 }
 

@@ -65,8 +65,6 @@ struct ContainerCells {
 ContainerCells &container_cells();
 /* Guard and cells back to their start. */
 void containers_reset();
-/* Fills the model's, the reader's and the cursor's container cells. */
-void model_containers_install();
 
 /* Records. */
 DECK_LIST *box_member_list_make(BOX_REC *box);
@@ -97,6 +95,20 @@ void card_path_raise(void *object);
 int container_layout(BOX_REC *deck_box);
 int container_next_visible(DECK_LIST *deck, int direction, int wrap);
 int screen_design_mode(const SCREEN_REC *screen);
+
+/* Every deck of the screen laid out (after reading, moving, hiding). */
+void screen_containers_layout(SCREEN_REC *screen);
+/* A card widget whose length changed lays its deck out again. */
+void container_reshaped(WIDGET_REC *card_widget);
+
+/* The screen file's side: record 25 of a deck box (its cards by field
+   index; the options as edit 103 written into item, its length answered),
+   record 37 (a member of a card widget), and the card widget holding an
+   object. */
+int deck_cards_read(BOX_REC *deck_box, const uint16_t *members, int count);
+int deck_cards_write(BOX_REC *deck_box, unsigned char *item, uint16_t *members, int *count);
+int container_member_read(WIDGET_REC *container, int kind, void *member);
+WIDGET_REC *container_widget_of(void *object);
 
 /* 1 when the object's rectangle lies inside the area of the card's deck. */
 int container_area_holds(CARD_LIST *card, void *object);

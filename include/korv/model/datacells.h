@@ -44,10 +44,6 @@ struct DataCells {
     /* Data-change hook: operation, length, field number, occurrence, element. */
     int (*data_change)(int operation, int length, int field_number, int occurrence, FIELD_REC *element) = nullptr;
 
-    /* Window stack: the top of the display list (screens linked through
-       `below`). Empty: the current screen heads it. */
-    SCREEN_REC *(*display_top)() = nullptr;
-
     /* Local data blocks: a field or group of that name in the active blocks,
        blocks by name and handle, the next block after one (null: the first),
        and whether a block is active. */

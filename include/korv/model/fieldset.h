@@ -84,10 +84,6 @@ struct FieldSetCells {
        shown before a reshaping and refreshed after it. */
     void (*group_marks_show)(SCREEN_REC *screen) = nullptr;
     void (*group_marks_refresh)(SCREEN_REC *screen) = nullptr;
-    /* Containers: a widget's container membership brought up to date, and
-       a container widget's members laid out. */
-    void (*container_membership)(WIDGET_REC *widget) = nullptr;
-    void (*container_layout)(WIDGET_REC *widget) = nullptr;
     /* Grids: the grid of a column laid out again; whether a widget is a
        grid column. */
     void (*grid_relayout)(WIDGET_REC *column) = nullptr;

@@ -78,10 +78,6 @@ using section_writer_fn = int (*)(SECTION_REQ *request);
 using unknown_record_fn = int (*)(QFILE *stream, const REC_HEADER *record);
 
 struct ModelCells {
-    /* Window stack (opening and closing): opens a just-read screen as a
-       window at row/column (row >= 0) or as a form; answers 0 or -3/-5. */
-    int (*screen_open)(SCREEN_REC *screen, int row, int column) = nullptr;
-    int (*window_close)() = nullptr;
     /* Message box: answers the button chosen (1 OK). */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
     /* Destroy watchers of an object are told before it is freed. */
@@ -105,13 +101,8 @@ struct ModelCells {
     int (*old_wrap_convert)(SCREEN_REC *screen) = nullptr;
     /* Shift indicators beside elements are enabled in the display options. */
     int (*shift_indicators_enabled)() = nullptr;
-    /* Group-container boxes laid out after a read (containers present). */
-    void (*containers_layout)(SCREEN_REC *screen) = nullptr;
     /* The font settings of a file before version 1792 converted. */
     void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
-    /* Menus of the screen's edits (record 30) installed; the file version
-       decides which edits name them. */
-    int (*screen_menus_read)(SCREEN_REC *screen, int version) = nullptr;
     /* Selection of an occurrence that no element shows (scrolling storage):
        set (value 1) or asked (value -1). */
     int (*occ_selected)(WIDGET_REC *widget, int occurrence, int value) = nullptr;
@@ -119,22 +110,18 @@ struct ModelCells {
     int (*db_hook)(int operation, int value) = nullptr;
     /* Every field scrolled back to its first occurrence before a write. */
     void (*scroll_to_first)(SCREEN_REC *screen) = nullptr;
-    /* Container membership of an object, for record 37: the container
-       widget, or null. */
-    WIDGET_REC *(*container_of)(void *object) = nullptr;
-    /* Grid-area and group-container data of a box for record 25: the
-       settings item to put in its edit list (type 93 or 103, without
-       terminator) and the member field indexes; answers the item length. */
+    /* Grid data of a box for record 25: the settings item to put in its
+       edit list (type 93, without terminator) and the member field
+       indexes; answers the item length. Decks are written by the model. */
     int (*box_area_write)(BOX_REC *box, unsigned char *item, uint16_t *members, int *count) = nullptr;
     /* Readers and writers of the records other layers own. */
     record_reader_fn record_readers[REC_SLOT_COUNT] = {};
     section_writer_fn section_writers[REC_SLOT_COUNT] = {};
-    /* Grid, container and chart data of an area box (record 25). The reader
-       gets the member field indexes and the bytes after them. */
+    /* Grid and chart data of an area box (record 25); decks are read by
+       the model. The reader gets the member field indexes and the bytes
+       after them. */
     int (*box_area_read)(BOX_REC *box, const uint16_t *members, int count,
                          const unsigned char *rest, int rest_length) = nullptr;
-    /* Container membership (record 37): kind 1 widget, 2 region, 3 box. */
-    int (*container_attach)(WIDGET_REC *container, int kind, void *member) = nullptr;
     /* Status line recomposed after a status-text edit changes. */
     void (*status_refresh)() = nullptr;
     /* Character display: a span of a screen line to repaint. */
@@ -145,8 +132,6 @@ struct ModelCells {
     void (*widget_init)(WIDGET_REC *widget) = nullptr;
     /* Scroll state of an array prepared after its widgets are read. */
     void (*array_prepare)(WIDGET_REC *widget) = nullptr;
-    /* Opening finished after a read (entry processing, display). */
-    void (*enter_after_read)(SCREEN_REC *screen) = nullptr;
 };
 
 /* Operations of the screen hook. */

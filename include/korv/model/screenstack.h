@@ -102,7 +102,6 @@ struct WindowCells {
     void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;
     /* Containers: the exit check of the current field's container (0 lets
        the screen close). */
-    int (*container_exit_check)() = nullptr;
     /* Mouse selection forgets a screen. */
     void (*mouse_forget)(SCREEN_REC *screen) = nullptr;
     /* Boxes and option-menu lists of a screen refreshed; the option-menu
@@ -164,6 +163,9 @@ void window_state_reset();
 
 /* Pushing and finishing an open. */
 int screen_push(SCREEN_REC *screen, int row, int column, bool reuse);
+/* The current screen leaves the window stack and the display list without
+   closing (a block loaded without display); the one below becomes current. */
+void screen_stack_take_off(SCREEN_REC *screen);
 void screen_enter_after_read(SCREEN_REC *screen, int fetch);
 int screen_entry_exit(int flags);
 int screen_read_named(QFILE *stream, int row, int column, const char *name);
@@ -195,9 +197,5 @@ int wselect_rotating_by_name(const char *name);
 int wselect_screen(SCREEN_REC *screen);
 /* Test support: the select ring emptied. */
 void wselect_reset();
-
-/* The model's cells and the lower layers' cells that the window stack
-   serves. */
-void window_stack_install();
 
 #endif

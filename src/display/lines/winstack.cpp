@@ -6,8 +6,8 @@
 
 #include "korv/display/dispcells.h"
 #include "korv/foundation/fcells.h"
-#include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 
 ViewRect screen_view(const SCREEN_REC *s)
 {
@@ -25,8 +25,7 @@ ViewRect screen_display_rect(const SCREEN_REC *s)
 
 SCREEN_REC *stack_top()
 {
-    auto top = data_cells().display_top;
-    return top ? top() : model().current_screen;
+    return window_state().display_top;
 }
 
 int stack_bottom_up(SCREEN_REC **out, int max)

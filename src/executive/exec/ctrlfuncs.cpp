@@ -26,10 +26,10 @@
 #include "korv/foundation/termout.h"
 #include "korv/messages.h"
 #include "korv/model.h"
-#include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ SCREEN_REC *current() { return model().current_screen; }
 
 SCREEN_REC *display_head()
 {
-    auto top = data_cells().display_top;
-    return top ? top() : current();
+    return window_state().display_top;
 }
 
 int input_key(int mode)

@@ -25,10 +25,10 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/dataref.h"
-#include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ enum { IN_SUBMENU = 13, OPTION_READ = 0xffff };
 enum { JAVA_KEY = 19, DBG_EXEC_START = -1 };
 enum { EXEC_NO_OPEN = 1, EXEC_NO_LOOP = 2 };
 enum { J_REFUSED = 1, J_BAD_NAME = -1, NAME_MAX = 256, WINDOW_NAME_MAX = 257 };
-enum : uint32_t { SF_SIBLING = 0x10 };
 enum { CANCEL_STATUS = 1 };
 
 SCREEN_REC *current() { return model().current_screen; }
@@ -98,8 +97,7 @@ bool run_auto(SCREEN_REC *s)
 
 SCREEN_REC *display_head()
 {
-    auto top = data_cells().display_top;
-    return top ? top() : current();
+    return window_state().display_top;
 }
 
 /* The name after blanks and an optional parenthesised number list. */

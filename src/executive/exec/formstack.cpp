@@ -8,9 +8,9 @@
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
-#include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ enum : uint8_t { NO_VIEWPORT = 255 };
 
 SCREEN_REC *display_head()
 {
-    auto top = data_cells().display_top;
-    return top ? top() : model().current_screen;
+    return window_state().display_top;
 }
 
 void viewport_bytes(const SCREEN_REC *s, unsigned char out[VIEWPORT_BYTES])

@@ -13,10 +13,10 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/timer.h"
-#include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -46,9 +46,7 @@ int shorter(int slice, int t) { return slice < 0 || t < slice ? t : slice; }
 
 SCREEN_REC *screen_by_open_number(int open_number)
 {
-    auto top = data_cells().display_top;
-    SCREEN_REC *s = top ? top() : model().current_screen;
-    for (; s; s = s->below)
+    for (SCREEN_REC *s = window_state().display_top; s; s = s->below)
         if (s->screen_id == open_number)
             return s;
     return nullptr;

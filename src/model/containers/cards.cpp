@@ -1,7 +1,7 @@
 /*
  * cards.cpp - the card functions of a deck, moving an object between
- * decks, and the cells through which the reader, the writer, the cursor
- * and reshaping reach the container layer.
+ * decks, and what the screen reader, the writer and reshaping call of the
+ * container layer.
  */
 #include <algorithm>
 
@@ -9,13 +9,10 @@
 #include "cursor.h"
 #include "scrfile.h"
 #include "korv/model/edits.h"
-#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
-#include "korv/model/screenstack.h"
 
 namespace {
 enum { MEMBERS_WRITTEN = 256 };
-enum { CLOSE_REASON = 5 }; /* K_OTHER: leaving for another window */
 enum { REASON_ENTRY = 0x80, REASON_EXIT = 0x10, REASON_EXPOSE = 0x100 };
 
 bool covers(const BOX_REC *b, int top, int left, int bottom, int right)
@@ -85,21 +82,30 @@ int run(DECK_LIST *d, int index, int call, int reason)
     return c && fn ? fn(c->owner, call, reason) : 0;
 }
 
-void layout_screen(SCREEN_REC *s)
+} // namespace
+
+ContainerState &container_state()
+{
+    static ContainerState state{};
+    return state;
+}
+ContainerCells &container_cells() { return container_state().cells; }
+void containers_reset() { container_state() = ContainerState{}; }
+
+void screen_containers_layout(SCREEN_REC *s)
 {
     for (BOX_REC *b = s ? s->boxes : nullptr; b; b = b->next)
         if (b->box_flags & BX_CONTAINER)
             container_layout(b);
 }
 
-WIDGET_REC *card_widget_of(void *object)
+WIDGET_REC *container_widget_of(void *object)
 {
     CARD_LIST *c = container_of_object(object);
     return c ? c->owner : nullptr;
 }
 
-/* Record 37: a member of the card `container` (kind given by the record). */
-int member_read(WIDGET_REC *container, int kind, void *member)
+int container_member_read(WIDGET_REC *container, int kind, void *member)
 {
     (void)kind;
     if (container->widget_type != WT_CONTAINER)
@@ -110,9 +116,8 @@ int member_read(WIDGET_REC *container, int kind, void *member)
     return container_member_attach(nullptr, nullptr, c, member) ? SCR_NO_MEMORY : 0;
 }
 
-/* Record 25: the cards of a deck, by field index. Grid and chart data
-   belong to their own layers and are not read here. */
-int deck_cards_read(BOX_REC *box, const uint16_t *members, int count, const unsigned char *, int)
+/* Grid and chart data belong to their own layers and are not read here. */
+int deck_cards_read(BOX_REC *box, const uint16_t *members, int count)
 {
     if (!(box->box_flags & BX_CONTAINER))
         return 0;
@@ -127,8 +132,7 @@ int deck_cards_read(BOX_REC *box, const uint16_t *members, int count, const unsi
     return 0;
 }
 
-/* Record 25 of a deck: its options as edit 103 (what the reader takes them
-   from) and its cards' field indexes. Grids are left to their layer. */
+/* The options go as edit 103, which the reader takes them from. */
 int deck_cards_write(BOX_REC *box, unsigned char *item, uint16_t *members, int *count)
 {
     DECK_LIST *d = box_member_list(box);
@@ -147,27 +151,11 @@ int deck_cards_write(BOX_REC *box, unsigned char *item, uint16_t *members, int *
     return 4;
 }
 
-void card_reshaped(WIDGET_REC *w)
+void container_reshaped(WIDGET_REC *w)
 {
     if (CARD_LIST *c = container_link_find(w); c && c->deck)
         container_layout(c->deck->owner);
 }
-
-/* Closing a screen hides every exposed card first; a hide function that
-   made another screen current refuses the close. */
-int close_check() { return group_box_events_check(CLOSE_REASON, 1) ? 1 : 0; }
-
-void membership_update(WIDGET_REC *w) { container_member_rehome(w, 0); }
-void path_raise(WIDGET_REC *w) { card_path_raise(w); }
-} // namespace
-
-ContainerState &container_state()
-{
-    static ContainerState state{};
-    return state;
-}
-ContainerCells &container_cells() { return container_state().cells; }
-void containers_reset() { container_state() = ContainerState{}; }
 
 int card_entry(DECK_LIST *d, int reason)
 {
@@ -254,18 +242,4 @@ void container_focus_follow(WIDGET_REC *card_widget)
     else if (card_widget->elements)
         gofield_element(&card_widget->elements[0]);
     model().current_screen = was;
-}
-
-void model_containers_install()
-{
-    ModelCells &m = model().cells;
-    m.containers_layout = layout_screen;
-    m.container_of = card_widget_of;
-    m.container_attach = member_read;
-    m.box_area_read = deck_cards_read;
-    m.box_area_write = deck_cards_write;
-    fieldset_cells().container_layout = card_reshaped;
-    fieldset_cells().container_membership = membership_update;
-    cursor_state().cells.card_path_raise = path_raise;
-    window_cells().container_exit_check = close_check;
 }

@@ -20,10 +20,8 @@ struct CursorCells {
     FIELD_REC *(*field_at_position)(SCREEN_REC *screen, int line, int column) = nullptr;
     /* Display: the remembered physical cursor line forgotten. */
     void (*cursor_line_forget)() = nullptr;
-    /* Property system: a grid's current cell follows its column; the
-       container code raises the cards on the path to a widget. */
+    /* Property system: a grid's current cell follows its column. */
     void (*grid_current_cell)(WIDGET_REC *widget, int occurrence) = nullptr;
-    void (*card_path_raise)(WIDGET_REC *widget) = nullptr;
     /* Property system: PR_QOR70_GOFIELD_SCROLL. */
     int (*gofield_scroll)() = nullptr;
 };

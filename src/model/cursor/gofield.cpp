@@ -11,6 +11,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
+#include "korv/model/containers.h"
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
@@ -86,8 +87,7 @@ void screen_set_current_field(SCREEN_REC *s, FIELD_REC *e)
         s->cur_group = m ? m->group : nullptr;
         if ((e->widget->ext_bits & GRID_COLUMN) && c.grid_current_cell)
             c.grid_current_cell(e->widget, elem_occurrence(e));
-        if (c.card_path_raise)
-            c.card_path_raise(e->widget);
+        card_path_raise(e->widget);
     } else {
         s->cur_group = nullptr;
     }

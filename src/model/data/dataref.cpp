@@ -17,6 +17,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "korv/foundation/records.h"
 #include "refinternal.h"
 #include "korv/foundation/smmem.h"
@@ -65,8 +66,7 @@ int current_field_number()
 
 SCREEN_REC *display_top()
 {
-    auto top = data_cells().display_top;
-    return top ? top() : model().current_screen;
+    return window_state().display_top;
 }
 
 static int window_count()

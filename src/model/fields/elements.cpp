@@ -11,6 +11,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/dataref.h"
 #include "bits.h"
 #include "korv/model/groups.h"
@@ -246,7 +247,6 @@ int element_count_set(WIDGET_REC *w, int n, bool internal)
     widget_repaint(w);
     current_restore(s, w, kept);
     if (!ws_present() && !(w->widget_flags & WF_NO_CONTAINER))
-        if (auto update = fieldset_cells().container_membership)
-            update(w);
+        container_member_rehome(w, 0);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "korv/wsrequests.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
+#include "korv/model/containers.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
 #include "korv/model/inquiry.h"
@@ -107,8 +108,7 @@ int position_set(WIDGET_REC *w, int code, int value, bool internal)
     if (s->cur_field && s->cur_field->widget == w)
         s->flags |= SF_CURSOR_UPDATE;
     if (!ws_present() && !(w->widget_flags & WF_NO_CONTAINER))
-        if (auto update = fieldset_cells().container_membership)
-            update(w);
+        container_member_rehome(w, 0);
     if (!internal)
         platform_property_changed(w, property);
     return 0;

@@ -9,6 +9,7 @@
 #include "fsetint.h"
 #include "korv/wsrequests.h"
 #include "korv/model/addin.h"
+#include "korv/model/containers.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
@@ -140,8 +141,8 @@ void after_length_change(WIDGET_REC *w)
     const FieldSetCells &c = fieldset_cells();
     if (c.grid_relayout && c.is_grid_column && c.is_grid_column(w))
         c.grid_relayout(w);
-    if (w->widget_type == WT_CONTAINER && c.container_layout)
-        c.container_layout(w);
+    if (w->widget_type == WT_CONTAINER)
+        container_reshaped(w);
 }
 } // namespace
 

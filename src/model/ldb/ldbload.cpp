@@ -37,20 +37,6 @@ class IntegerSet {
     int code_, saved_;
 };
 
-/* The new current screen leaves the window stack and the display list. */
-void stack_take_off(SCREEN_REC *s)
-{
-    WindowState &w = window_state();
-    model().current_screen = s->below;
-    if (s->below)
-        s->below->above = nullptr;
-    if (w.display_top == s)
-        w.display_top = s->below;
-    if (w.stack_base == s)
-        w.stack_base = nullptr;
-    s->below = s->above = nullptr;
-}
-
 /* A screen of no list closed as the current screen of the stack. */
 void close_screen(SCREEN_REC *s)
 {
@@ -69,7 +55,7 @@ void close_screen(SCREEN_REC *s)
     sm_close_screen();
     if (model().current_screen == s) {
         /* Closing was refused: the screen is freed all the same. */
-        stack_take_off(s);
+        screen_stack_take_off(s);
         screen_free(s);
     }
     w.display_top = top;
@@ -150,7 +136,7 @@ int ldb_read_block(const char *name, int library)
         if (r == 0 && now && now != before) {
             if (auto repaint = window_cells().area_repaint)
                 repaint(now);
-            stack_take_off(now);
+            screen_stack_take_off(now);
             s = now;
         }
         w.loading_hidden = hidden;

@@ -48,8 +48,8 @@ int obj_hidden_state_set(WIDGET_REC *w, int state)
     SCREEN_REC *s = w->h.owner;
     bool design = s && (s->flags & SF_DESIGN_MODE);
     if (w->widget_type == WT_CARD) {
-        if (s && model().cells.containers_layout)
-            model().cells.containers_layout(s);
+        if (s)
+            screen_containers_layout(s);
         if (!design)
             ws_tell(WSR_CONTAINER, WS_CARD_HIDDEN, w);
         return previous;

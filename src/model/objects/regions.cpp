@@ -217,8 +217,8 @@ void box_move(BOX_REC *b, int top, int left)
         box_insert(s, b);
     ws_tell(WSR_GROUP_MOVE, b);
     box_repaint(b);
-    if ((b->box_flags & BX_CONTAINER) && s && model().cells.containers_layout)
-        model().cells.containers_layout(s);
+    if ((b->box_flags & BX_CONTAINER) && s)
+        screen_containers_layout(s);
 }
 
 int box_resize(BOX_REC *b, int rows, int columns)
@@ -240,7 +240,7 @@ int box_resize(BOX_REC *b, int rows, int columns)
     box_repaint(b);
     if ((b->box_flags & BX_CONTAINER) && b->h.owner && !(b->h.owner->flags & SF_DEFER_LAYOUT))
         deck_members_rehome(b);
-    if ((b->box_flags & BX_CONTAINER) && b->h.owner && model().cells.containers_layout)
-        model().cells.containers_layout(b->h.owner);
+    if ((b->box_flags & BX_CONTAINER) && b->h.owner)
+        screen_containers_layout(b->h.owner);
     return 0;
 }

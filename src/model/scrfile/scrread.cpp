@@ -47,7 +47,9 @@
 #include "build.h"
 #include "korv/emsg.h"
 #include "korv/foundation/bytecursor.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
+#include "korv/model/screenstack.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/groups.h"
 #include "korv/foundation/hookcells.h"
@@ -73,7 +75,6 @@ struct Reader {
     FILE_HEADER fh{};
     int row = -1, column = -1;
     SCREEN_REC *screen = nullptr;
-    bool own_screen = false; /* made current here, not opened by the window stack */
     bool window_opened = false;
     bool index_built = false;
     bool stream_closed = false;
@@ -196,19 +197,13 @@ int header_read(Reader &r, Cursor &c)
         cells.vp_resize_menu(!(s->flags & SF_NO_RESIZE));
 
     r.screen = s;
-    if (cells.screen_open) {
-        bool as_window = model().current_screen && r.row >= 0;
-        int rc = cells.screen_open(s, r.row, r.column);
-        if (rc) {
-            screen_free(s);
-            r.screen = nullptr;
-            return as_window ? R_WINDOW : R_NOMEM;
-        }
-        r.window_opened = as_window;
-    } else {
-        r.own_screen = true;
-        model().current_screen = s;
+    bool as_window = model().current_screen && r.row >= 0;
+    if (screen_push(s, r.row, r.column, false)) {
+        screen_free(s);
+        r.screen = nullptr;
+        return as_window ? R_WINDOW : R_NOMEM;
     }
+    r.window_opened = as_window;
     if (s->border_style & 128)
         s->flags |= SF_FULL_REFRESH;
     return 0;
@@ -526,12 +521,14 @@ int boxes_read(Reader &r, Cursor &c)
             }
         }
         box_style_apply(b);
-        if (model().cells.box_area_read && (b->box_flags & (BX_GRID | BX_CONTAINER | BX_CHART))) {
-            int rc = model().cells.box_area_read(b, members.data(), static_cast<int>(members.size()),
+        int rc = 0;
+        if (b->box_flags & BX_CONTAINER)
+            rc = deck_cards_read(b, members.data(), static_cast<int>(members.size()));
+        else if (model().cells.box_area_read && (b->box_flags & (BX_GRID | BX_CHART)))
+            rc = model().cells.box_area_read(b, members.data(), static_cast<int>(members.size()),
                                              entry_c.p + entry_c.at, static_cast<int>(entry_c.left()));
-            if (rc)
-                return rc;
-        }
+        if (rc)
+            return rc;
         if ((b->box_flags & BX_CHART) && model().cells.chart_data_read &&
             model().cells.chart_data_read(b, entry_c.p + entry_c.at, static_cast<int>(entry_c.left())) < 0)
             return R_NOMEM;
@@ -634,8 +631,7 @@ int screen_edits_read(Reader &r, Cursor &c)
     int rc = take_edit_list(&r.screen->h.extensions, c, r.payload.size());
     if (rc)
         return rc == R_NOMEM ? R_NOMEM_EDITS : rc;
-    if (model().cells.screen_menus_read)
-        model().cells.screen_menus_read(r.screen, r.fh.version);
+    screen_menus_install(r.screen, r.fh.version);
     return 0;
 }
 
@@ -680,11 +676,8 @@ int containers_read(Reader &r, Cursor &c)
                 return R_BAD;
         }
         last = position;
-        if (model().cells.container_attach) {
-            int rc = model().cells.container_attach(container, kind, member);
-            if (rc)
-                return rc;
-        }
+        if (int rc = container_member_read(container, kind, member))
+            return rc;
     }
     return 0;
 }
@@ -782,8 +775,8 @@ void end_processing(Reader &r)
     SCREEN_REC *s = r.screen;
     const ModelCells &cells = model().cells;
     close_stream(r);
-    if ((s->flags & SF_CONTAINERS) && cells.containers_layout)
-        cells.containers_layout(s);
+    if (s->flags & SF_CONTAINERS)
+        screen_containers_layout(s);
     if (!r.index_built) {
         screen_name_index_build(s);
         ww_fields_attach(s);
@@ -800,8 +793,12 @@ void end_processing(Reader &r)
         screen_addin_layout_reset(s);
     if (r.fh.version < 1792 && cells.fonts_convert)
         cells.fonts_convert(s, r.fh.version);
-    if (cells.enter_after_read && !r.own_screen)
-        cells.enter_after_read(s);
+    /* an opening that asked to enter later (a deferred entry) is left */
+    PENDING_OPEN pending{};
+    if (auto get = window_cells().pending_get)
+        get(&pending);
+    if (!pending.defer_entry)
+        screen_enter_after_read(s, 0);
 }
 } // namespace
 
@@ -981,10 +978,8 @@ int screen_file_read(int row, int column, QFILE *stream)
     if (!ended)
         close_stream(r);
     if (result) {
-        if (r.window_opened && model().cells.window_close)
-            model().cells.window_close();
-        else if (r.own_screen)
-            screen_free(r.screen);
+        if (r.window_opened)
+            sm_close_window();
         screen_open_error(result);
         if (r.window_opened)
             result = R_WINDOW;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/groups.h"
@@ -370,7 +371,9 @@ void boxes_write(Writer &w)
         uint16_t members[256];
         int count = 0, item_length = 0;
         bool area = bx->box_flags & (BX_GRID | BX_CONTAINER | BX_CHART);
-        if ((bx->box_flags & (BX_GRID | BX_CONTAINER)) && model().cells.box_area_write)
+        if (bx->box_flags & BX_CONTAINER)
+            item_length = deck_cards_write(bx, item, members, &count);
+        else if ((bx->box_flags & BX_GRID) && model().cells.box_area_write)
             item_length = model().cells.box_area_write(bx, item, members, &count);
         const edit_item *list = edits_list_find(&bx->h.extensions);
         size_t size = edits_list_size(list);
@@ -485,9 +488,7 @@ void screen_edits_write(Writer &w)
 
 void containers_write(Writer &w)
 {
-    auto container_of = model().cells.container_of;
-    if (!container_of)
-        return;
+    auto container_of = container_widget_of;
     SCREEN_REC *s = w.s;
     for (int kind = 1; kind <= 3; ++kind) {
         REC_HEADER h;

@@ -8,6 +8,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "winint.h"
 #include "cursor.h"
@@ -168,7 +169,9 @@ int screen_close_one(int normal)
             c.field_exit(K_OTHER);
         if (model().current_screen != s || !screen_id_is_open(id))
             return close_refused();
-        if (c.container_exit_check && c.container_exit_check() != 0)
+        /* the exposed cards are hidden first; a hide function that made
+           another screen current refuses the close */
+        if (group_box_events_check(K_OTHER, 1) != 0)
             return close_refused();
         if (!(s->below && (s->below->flags & SF_LDB_FETCH)) && c.lstore)
             c.lstore();

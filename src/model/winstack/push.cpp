@@ -2,6 +2,7 @@
  * push.cpp - putting a screen on the window stack: as a form, which closes
  * every open window first, or as a window over the current screen, which
  * leaves the covered screen first; then linking, numbering and placing it.
+ * And taking the current screen off again without closing it.
  */
 #include <cstring>
 
@@ -175,4 +176,17 @@ int screen_push(SCREEN_REC *s, int row, int column, bool reuse)
     else if (auto exclude = window_cells().area_exclude)
         exclude(s);
     return 0;
+}
+
+void screen_stack_take_off(SCREEN_REC *s)
+{
+    WindowState &w = window_state();
+    model().current_screen = s->below;
+    if (s->below)
+        s->below->above = nullptr;
+    if (w.display_top == s)
+        w.display_top = s->below;
+    if (w.stack_base == s)
+        w.stack_base = nullptr;
+    s->below = s->above = nullptr;
 }

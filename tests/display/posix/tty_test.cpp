@@ -14,6 +14,7 @@
 #include "korv/foundation/options.h"
 #include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/screenstack.h"
 #include "korv/termfiles.h"
 #include "pty_child.h"
 #include "screen_builder.h"
@@ -92,11 +93,13 @@ TEST(Tty, SmallScreenReachesTheTerminal)
         s->origin_column = 10;
         s->cursor_line = 255;
         model().current_screen = s;
+        window_state().display_top = s;
         s->flags |= SF_FULL_REFRESH;
         pty_say("START");
         sm_flush();
         display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
         model().current_screen = nullptr;
+        window_state().display_top = nullptr;
         display_device(DEV_CLOSE, 0, nullptr);
         pty_say("DONE");
     }));
@@ -128,6 +131,7 @@ TEST(Tty, OnlyChangedCellsAreSent)
         s->origin_line = s->origin_column = 0;
         s->cursor_line = 255;
         model().current_screen = s;
+        window_state().display_top = s;
         FIELD_REC *e = &w->elements[0];
         std::memcpy(e->text, "abcdefghijklmnopqrstuvwxyz0123", 30);
         s->flags |= SF_FULL_REFRESH;
@@ -150,6 +154,7 @@ TEST(Tty, OnlyChangedCellsAreSent)
         display_device(DEV_WAIT_KEY, 0, nullptr);
         pty_say("<END>");
         model().current_screen = nullptr;
+        window_state().display_top = nullptr;
         display_device(DEV_CLOSE, 0, nullptr);
     }));
     ASSERT_TRUE(child.read_until("<END>"));

@@ -236,7 +236,6 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
     ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
     display_init();
     display_run_start();
-    window_stack_install();
     model_foundation_cells_fill();
     window_cells().menu_image = char_menu_image;
     window_cells().char_menu_active = char_menu_open;
@@ -341,7 +340,6 @@ TEST_F(MenuInstall, TheShownBarIsOffTheDisplayWhileAnInstalledFunctionRuns)
     ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
     display_init();
     display_run_start();
-    window_stack_install();
     model_foundation_cells_fill();
     window_cells().menu_image = char_menu_image;
     window_cells().char_menu_active = char_menu_open;

@@ -7,6 +7,7 @@
 
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "scrfile.h"
 #include "vomem.h"
 
@@ -17,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QFILE *f = cfile_memory_open(data, static_cast<long>(size));
     if (!f)
         return 0;
-    if (screen_file_read(-1, -1, f) == 0)
-        screen_free(model().current_screen);
+    screen_file_read(-1, -1, f);
+    /* the form read (or half read) is taken off the window stack and freed */
+    if (SCREEN_REC *s = model().current_screen) {
+        screen_stack_take_off(s);
+        screen_free(s);
+    }
     return 0;
 }

@@ -177,7 +177,6 @@ class RwRun : public RwTest {
     {
         RwTest::SetUp();
         model_reset();
-        window_stack_install();
         model_foundation_cells_fill();
         scan_refs_install();
         qpl_reference_reader_install();

@@ -53,7 +53,6 @@ class RwStatus : public RwTest {
     {
         RwTest::SetUp();
         model_reset();
-        window_stack_install();
         model_foundation_cells_fill();
         keys_install();
         scan_refs_install();

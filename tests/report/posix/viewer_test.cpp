@@ -65,7 +65,6 @@ class RwViewer : public RwTest {
     {
         RwTest::SetUp();
         model_reset();
-        window_stack_install();
         model_foundation_cells_fill();
         sm_rw_drivers_register();
         key_stack_clear();

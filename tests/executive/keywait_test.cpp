@@ -198,13 +198,24 @@ TEST_F(KeyWaits, CursorPlacedWithinTheDisplay)
 {
     dgeo().status_line = 23; /* a display of 24 lines by 80 columns */
     dgeo().columns = 80;
-    key_cells().cursor_target = [](int *line, int *column) { return *line = 30, *column = 100, 0; };
+    /* the top window's cursor lies below and right of the display's edge */
+    ScreenBuilder b(40, 120);
+    SCREEN_REC *s = b.screen();
+    s->origin_line = 20;
+    s->origin_column = 0;
+    s->cursor_line = 10;
+    s->cursor_column = 100;
+    window_state().display_top = s;
     driver.type("k");
     cursor_show();
     ASSERT_FALSE(driver.calls.empty());
     EXPECT_EQ(driver.calls.back().ints, (std::vector<int>{23, 79}));
     size_t placed = driver.calls.size();
     cursor_place(23, 79);
+    EXPECT_EQ(driver.calls.size(), placed);
+    /* no window: nothing to place */
+    window_state().display_top = nullptr;
+    cursor_show();
     EXPECT_EQ(driver.calls.size(), placed);
     display_reset();
 }

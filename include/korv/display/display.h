@@ -127,6 +127,10 @@ void exposure_full_check();
 /* Places the terminal cursor at the current screen's cursor and brings its
    visibility and shape up to date. */
 void cursor_place_current();
+/* Where that cursor stands as a physical display position (the column kept
+   within the display), after ringing a pending bell; -1 when there is no
+   cursor to place. */
+int cursor_target_current(int *line, int *column);
 void line_draw_init();
 int display_device(int operation, int value, void *data);
 /* The compose line: characters and attributes, 256 cells each. */

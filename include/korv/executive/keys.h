@@ -41,11 +41,6 @@ struct KeyCells {
     /* Field-event hook of the transaction manager: request only. */
     int (*field_event)(int request) = nullptr;
 
-    /* Display: the cursor target: the current window's cursor (or the
-       free cursor) as a physical display position, after ringing a pending
-       bell. */
-    int (*cursor_target)(int *line, int *column) = nullptr;
-
     /* Told 1 before the engine blocks waiting for a key and 0 when it goes
        on: the Java bridge lets other threads into the engine meanwhile.
        Empty: nobody is told. */

@@ -25,6 +25,39 @@ int insert_mode()
 {
     return sm_inquire(I_INSMODE);
 }
+
+/* The marks' handle, or the current screen's cursor. */
+int target(int *line, int *column)
+{
+    SCREEN_REC *s = stack_top();
+    int handle_line = 0, handle_column = 0;
+    if (display_marks_handle(&handle_line, &handle_column)) {
+        *line = line_to_physical(handle_line);
+        *column = handle_column;
+        return 0;
+    }
+    if (!s)
+        return -1;
+    sm_cursor_recompute(s);
+    if (s->cursor_line == NO_CURSOR_LINE)
+        return -1;
+    *line = line_to_physical(s->cursor_line + s->origin_line);
+    int at = s->cursor_column + s->origin_column;
+    int last_column = dgeo().columns - 1;
+    if (at > last_column)
+        at = last_column;
+    *column = at < 0 ? 0 : at;
+    return 0;
+}
+
+void bell_if_pending()
+{
+    TermState &t = dterm();
+    if (t.bell_pending) {
+        t.bell_pending = 0;
+        sm_bel();
+    }
+}
 } // namespace
 
 extern "C" void sm_bel(void)
@@ -83,29 +116,15 @@ void cursor_visibility_update()
 void cursor_place_current()
 {
     TermState &t = dterm();
-    SCREEN_REC *s = stack_top();
-    int handle_line = 0, handle_column = 0;
-    if (display_marks_handle(&handle_line, &handle_column)) {
-        int line = line_to_physical(handle_line);
-        if (line != t.cursor_line || handle_column != t.cursor_column)
-            display_cursor_move(line, handle_column);
-    } else if (s) {
-        sm_cursor_recompute(s);
-        if (s->cursor_line != NO_CURSOR_LINE) {
-            int line = line_to_physical(s->cursor_line + s->origin_line);
-            int column = s->cursor_column + s->origin_column;
-            int last_column = dgeo().columns - 1;
-            if (column > last_column)
-                column = last_column;
-            if (column < 0)
-                column = 0;
-            if (line != t.cursor_line || column != t.cursor_column)
-                display_cursor_move(line, column);
-        }
-    }
-    if (t.bell_pending) {
-        t.bell_pending = 0;
-        sm_bel();
-    }
+    int line = 0, column = 0;
+    if (target(&line, &column) == 0 && (line != t.cursor_line || column != t.cursor_column))
+        display_cursor_move(line, column);
+    bell_if_pending();
     cursor_visibility_update();
+}
+
+int cursor_target_current(int *line, int *column)
+{
+    bell_if_pending();
+    return target(line, column);
 }

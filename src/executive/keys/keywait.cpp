@@ -9,6 +9,7 @@
 #include "keystack.h"
 #include "keytimers.h"
 #include "korv/wsrequests.h"
+#include "korv/display/display.h"
 #include "korv/display/display_install.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/keys.h"
@@ -89,9 +90,8 @@ extern "C" int sm_keyhit(int interval) { return key_wait_any(interval, 0); }
 
 void cursor_show()
 {
-    KeyCells &c = key_cells();
     int line = 0, column = 0;
-    if (c.cursor_target && c.cursor_target(&line, &column) == 0)
+    if (cursor_target_current(&line, &column) == 0)
         cursor_place(line, column);
     display_output_flush();
 }

@@ -37,6 +37,22 @@ class MenuInstall : public MenuTest {
                 sm_mn_free_request(b);
         };
     }
+    /* The character menu display, as start-up installs it without a
+       window-system hook, over a display that is up, with the script's bar
+       installed. */
+    void character_bar_over_display(std::string &app)
+    {
+        ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+        display_init();
+        display_run_start();
+        model_foundation_cells_fill();
+        window_cells().menu_image = char_menu_image;
+        window_cells().char_menu_active = char_menu_open;
+        ASSERT_EQ(char_menu_install(), 1);
+        app = app_script();
+        ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, app.c_str()), 0);
+        ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, app.c_str(), "bar"), 0);
+    }
     /* A script with a bar "bar" (two actions and a submenu "tools") and the
        menu "tools"; a second bar "other". */
     std::string app_script(const std::string &file = "app")
@@ -230,19 +246,9 @@ TEST_F(MenuInstall, AcceleratorsBindTheItemsControlStringToQctl)
 
 TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
 {
-    /* the character menu display, as start-up installs it without a
-       window-system hook, over a display that is up */
     ScriptedDriver driver;
-    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
-    display_init();
-    display_run_start();
-    model_foundation_cells_fill();
-    window_cells().menu_image = char_menu_image;
-    window_cells().char_menu_active = char_menu_open;
-    ASSERT_EQ(char_menu_install(), 1);
-    std::string app = app_script();
-    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, app.c_str()), 0);
-    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, app.c_str(), "bar"), 0);
+    std::string app;
+    character_bar_over_display(app);
     ASSERT_EQ(char_menu_bar_present(), 1) << "the bar changed: the character display built its bar";
     EXPECT_EQ(menu_key_translate('a' | QK_ALT_1), MNBR) << "\"Save\" has the mnemonic a";
     EXPECT_EQ(sm_getkey(), 'a') << "the letter waits for the bar to take it";
@@ -337,16 +343,8 @@ SCREEN_REC *bar_drawn() { return char_menu_bar_below(nullptr); }
 TEST_F(MenuInstall, TheShownBarIsOffTheDisplayWhileAnInstalledFunctionRuns)
 {
     ScriptedDriver driver;
-    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
-    display_init();
-    display_run_start();
-    model_foundation_cells_fill();
-    window_cells().menu_image = char_menu_image;
-    window_cells().char_menu_active = char_menu_open;
-    ASSERT_EQ(char_menu_install(), 1);
-    std::string app = app_script();
-    ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, app.c_str()), 0);
-    ASSERT_EQ(sm_menu_install(MNS_APPLIC, MNL_APPLIC, app.c_str(), "bar"), 0);
+    std::string app;
+    character_bar_over_display(app);
     ASSERT_EQ(char_menu_bar_present(), 1);
     sm_flush();
     ASSERT_NE(bar_drawn(), nullptr) << "the bar is shown";

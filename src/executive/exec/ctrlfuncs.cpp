@@ -43,11 +43,6 @@ enum { INPUT_AUTO = 0, INPUT_DATA = 2, FIELD_BUFFER = 256 };
 
 SCREEN_REC *current() { return model().current_screen; }
 
-SCREEN_REC *display_head()
-{
-    return window_state().display_top;
-}
-
 int input_key(int mode)
 {
     if (auto input = exec_cells().input)
@@ -70,20 +65,20 @@ void close_group(int group)
 {
     for (;;) {
         int index = 0, found = -1, count = 0;
-        for (SCREEN_REC *s = display_head(); s; s = s->below)
+        for (SCREEN_REC *s = window_state().display_top; s; s = s->below)
             ++count;
-        for (SCREEN_REC *s = display_head(); s; s = s->below, ++index)
+        for (SCREEN_REC *s = window_state().display_top; s; s = s->below, ++index)
             if (s->sibling_id == group) {
                 found = count - 1 - index;
                 break;
             }
         if (found < 0)
             return;
-        SCREEN_REC *before = display_head();
+        SCREEN_REC *before = window_state().display_top;
         if (sm_wselect(found) < 0)
             return;
         sm_close_window();
-        if (display_head() == before && before && before->sibling_id == group)
+        if (window_state().display_top == before && before && before->sibling_id == group)
             return;
     }
 }

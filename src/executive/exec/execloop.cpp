@@ -95,11 +95,6 @@ bool run_auto(SCREEN_REC *s)
     return true;
 }
 
-SCREEN_REC *display_head()
-{
-    return window_state().display_top;
-}
-
 /* The name after blanks and an optional parenthesised number list. */
 const char *spec_name(const char *text)
 {
@@ -132,7 +127,7 @@ int window_select_by_name(const char *text)
     int index = window_find_by_name(name.c_str(), 0, &found);
     if (index < 0 || !found)
         return -1;
-    for (SCREEN_REC *s = display_head(); s && s != found; s = s->below)
+    for (SCREEN_REC *s = window_state().display_top; s && s != found; s = s->below)
         if (!(s->flags & SF_SIBLING))
             return -1;
     if (found == current())
@@ -177,7 +172,7 @@ extern "C" int sm_jform(const char *text)
     if (menu_field)
         if (auto go = exec_cells().gofield)
             go(field);
-    SCREEN_REC *bottom = display_head();
+    SCREEN_REC *bottom = window_state().display_top;
     while (bottom && bottom->below)
         bottom = bottom->below;
     if (bottom)

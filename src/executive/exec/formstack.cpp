@@ -16,11 +16,6 @@ namespace {
 
 enum : uint8_t { NO_VIEWPORT = 255 };
 
-SCREEN_REC *display_head()
-{
-    return window_state().display_top;
-}
-
 void viewport_bytes(const SCREEN_REC *s, unsigned char out[VIEWPORT_BYTES])
 {
     bool has = s->vp_top != NO_VIEWPORT;
@@ -111,7 +106,7 @@ void formstack_sync()
     FORM_STACK_ENTRY *e = exec_state().top;
     if (!e)
         return;
-    SCREEN_REC *s = display_head();
+    SCREEN_REC *s = window_state().display_top;
     while (s && !((s->flags & SF_FORM) && s->name && name_compare(s->name, e->name) == 0))
         s = s->below;
     if (!s)

@@ -31,6 +31,8 @@
 #include "korv/executive/dragsel.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/fieldevents.h"
+#include "korv/executive/fieldselect.h"
+#include "korv/executive/scale.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/optmenu.h"

@@ -133,6 +133,17 @@ int control_call(const char *text)
     return static_cast<int>(installed_func_call(CT_CONTROL, row, 0, const_cast<char *>(text)));
 }
 
+int screen_control_call(SCREEN_REC *screen, const char *text)
+{
+    SCREEN_REC *saved = model().current_screen;
+    model().current_screen = screen;
+    int answer = ctrl_func_call(text);
+    /* A function that opened or closed a window leaves its own current screen. */
+    if (model().current_screen == screen)
+        model().current_screen = saved;
+    return answer;
+}
+
 /* The database manager's handlers and hooks are installed functions,
    called like control functions: the call text is colon-expanded on the
    way, which is why the manager doubles the statement's own colons. */

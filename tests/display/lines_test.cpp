@@ -181,7 +181,7 @@ TEST_F(Lines, ScaleCursorAddsTheThumbToTheOffset)
         {WT_HSCALE, 4, 7 + 2 + 3},
         {WT_VSCALE, 4 + 3, 7 + 2},
     };
-    display_cells().scale_thumb = [](WIDGET_REC *) { return 3; };
+    display_cells().scale_thumb = [](FIELD_REC *) { return 3; };
     for (const auto &c : cases) {
         ScreenBuilder b(10, 40);
         SCREEN_REC *s = b.screen();

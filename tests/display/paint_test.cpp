@@ -178,10 +178,30 @@ TEST_F(Paint, HorizontalScaleWithItsLabel)
     WIDGET_REC *w = b.widget(2, 2, 8);
     w->widget_type = WT_HSCALE;
     set(&w->elements[0], "42");
-    display_cells().scale_thumb = [](WIDGET_REC *) { return 3; };
+    display_cells().scale_thumb = [](FIELD_REC *) { return 3; };
     push(b.screen());
     EXPECT_EQ(line_text(2, 0, 11), "  <--#--->  ");
     EXPECT_EQ(line_text(1, 0, 11), "    42      ");
+}
+
+/* A vertical scale runs down its track (the scale edit's track lines), not
+   down its width. */
+TEST_F(Paint, VerticalScaleRunsAlongItsTrack)
+{
+    enum { SCALE_PARAMS = 14, TRACK = 5 };
+    ScreenBuilder b(10, 30);
+    WIDGET_REC *w = b.widget(2, 4, 3);
+    w->widget_type = WT_VSCALE;
+    b.edit_bytes(w, SCALE_PARAMS, {0, 0, 0, 0, 0, 0, 0, 0, 0, TRACK});
+    push(b.screen());
+    std::string column;
+    for (int line = 1; line <= 2 + TRACK; ++line)
+        column += line_text(line, 4, 4);
+    EXPECT_EQ(column.substr(0, 1), " ") << "nothing above the track";
+    EXPECT_EQ(column.back(), ' ') << "nothing below the track";
+    EXPECT_EQ(column.find(' ', 1), static_cast<size_t>(1 + TRACK)) << column;
+    FieldRect r = widget_rect(w);
+    EXPECT_EQ(r.last_row - r.first_row + 1, TRACK);
 }
 
 TEST_F(Paint, BoxLabelsCentredOrAligned)

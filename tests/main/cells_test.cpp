@@ -44,6 +44,9 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/scrollkeys.h"
 #include "korv/props.h"
+#include "korv/install.h"
+#include "korv/display/paint.h"
+#include "korv/foundation/options.h"
 
 namespace {
 
@@ -322,6 +325,111 @@ TEST(Cells, AWindowOpenedByTwoAmpersandsIsASibling)
         EXPECT_STREQ(model().current_screen->name, "one");
         EXPECT_EQ(sm_wcount(), windows) << "raised, not opened again";
     }
+    after_start_up_reset();
+}
+/* sm_window_resize runs the screen's resize function (edit 8) as a control
+ * function, with that screen current while it runs (the cell was empty:
+ * the function never ran). */
+std::string resize_text;
+SCREEN_REC *resize_current = nullptr;
+
+TEST(Cells, AScreensResizeFunctionRunsWithTheScreenCurrent)
+{
+    installers_run();
+    resize_text.clear();
+    resize_current = nullptr;
+    FNC_ENTRY row{const_cast<char *>("cells_resized"), reinterpret_cast<sm_func_t>(+[](char *text) {
+                      resize_text = text;
+                      resize_current = model().current_screen;
+                      return 0;
+                  }),
+                  0, 0, 0, 0};
+    int count = 1;
+    sm_install(17, &row, &count);
+    ScreenBuilder under(5, 20), b(10, 40);
+    SCREEN_REC *s = b.screen();
+    b.edit(s, 8, "cells_resized");
+    model().current_screen = under.screen();
+    ASSERT_EQ(sm_window_resize(s, 6, 50), 0);
+    EXPECT_EQ(resize_text, "cells_resized 10 40 6 50");
+    EXPECT_EQ(resize_current, s);
+    EXPECT_EQ(model().current_screen, under.screen()) << "the current screen comes back";
+    EXPECT_EQ(s->lines, 6);
+    EXPECT_EQ(s->columns, 50);
+    after_start_up_reset();
+}
+
+/* The cursor of a scale sits on its thumb, where the value lies between
+ * the limits (the cell was empty: always at the track's start). */
+TEST(Cells, TheCursorOfAScaleSitsOnItsThumb)
+{
+    enum { HSCALE = 10, VSCALE = 11, SCALE_PARAMS = 14, RANGE_HIGH = 3 };
+    const struct {
+        int type;
+        const char *value;
+        int line, column;
+    } cases[] = {
+        {HSCALE, "100", 2, 3 + 8}, /* the last cell before the right arrow */
+        {HSCALE, "0  ", 2, 3 + 1},
+        {VSCALE, "100", 2 + 1, 3}, /* the top of a vertical track */
+        {VSCALE, "0  ", 2 + 8, 3},
+    };
+    installers_run();
+    for (const auto &c : cases) {
+        ScreenBuilder b(20, 40);
+        WIDGET_REC *w = b.widget(2, 3, c.type == HSCALE ? 10 : 3);
+        w->widget_type = static_cast<uint8_t>(c.type);
+        b.edit(w, RANGE_HIGH, "100");
+        b.edit_bytes(w, SCALE_PARAMS, {0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(c.type == HSCALE ? 1 : 10)});
+        std::memcpy(w->elements[0].text, c.value, 3);
+        SCREEN_REC *s = b.screen();
+        s->cur_field = &w->elements[0];
+        s->flags |= SF_CURSOR_MOVED;
+        sm_cursor_recompute(s);
+        EXPECT_EQ(s->cursor_line, c.line) << c.type << " " << c.value;
+        EXPECT_EQ(s->cursor_column, c.column) << c.type << " " << c.value;
+    }
+    after_start_up_reset();
+}
+
+/* A field whose next typed character replaces its text (a clear-on-input
+ * field just entered) is painted in the selection attribute, and no longer
+ * once a character was typed (the cell was empty: never shown selected). */
+TEST(Cells, AFieldEnteredForReplacingIsShownSelected)
+{
+    enum { CLEAR_ON_INPUT = 0x80, SELECT_ATTR = 0x10 };
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    sm_option(TXT_SELECT_MASK_OPT, 0);
+    sm_option(TXT_SELECT_ATTR_OPT, SELECT_ATTR);
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(2, 0, 10, "name");
+    w->elements[0].flags[0] |= CLEAR_ON_INPUT;
+    std::memcpy(w->elements[0].text, "abc", 3);
+    b.screen()->origin_line = 0;
+    b.screen()->origin_column = 0;
+    model().current_screen = b.screen();
+    window_state().display_top = b.screen();
+    sm_gofield(1);
+    auto painted_attr = [w] {
+        element_paint(&w->elements[0], 0, 79, 1);
+        return display_compose_attrs()[0];
+    };
+    sm_ungetkey(KEY_QUIT);
+    while (sm_input(IN_AUTO) != KEY_QUIT) {
+    }
+    EXPECT_EQ(painted_attr() & SELECT_ATTR, static_cast<uint32_t>(SELECT_ATTR)) << "selected after entry";
+    sm_ungetkey(KEY_QUIT);
+    sm_ungetkey('x');
+    while (sm_input(IN_AUTO) != KEY_QUIT) {
+    }
+    EXPECT_EQ(std::string(w->elements[0].text, 3), "x  ") << "the typed character replaced the text";
+    EXPECT_EQ(painted_attr() & SELECT_ATTR, 0u) << "no longer selected";
+    sm_option(TXT_SELECT_ATTR_OPT, 0);
+    display_reset();
+    video_reset();
     after_start_up_reset();
 }
 } // namespace

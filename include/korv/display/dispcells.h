@@ -53,10 +53,8 @@ struct DisplayCells {
     /* Grid member: its cell rectangle {first row, last row, first column,
        last column}; non-zero when it is a member. */
     int (*grid_cell_rect)(FIELD_REC *element, int rect[4]) = nullptr;
-    /* Thumb position of a scale widget. */
-    int (*scale_thumb)(WIDGET_REC *widget) = nullptr;
-    /* Track length of a vertical scale. */
-    int (*scale_track)(WIDGET_REC *widget) = nullptr;
+    /* Thumb position of a scale element along its track. */
+    int (*scale_thumb)(FIELD_REC *element) = nullptr;
     /* Non-zero when the design grid is to be painted. */
     int (*design_grid)() = nullptr;
     /* The box of a group container widget, or null. */
@@ -68,9 +66,9 @@ struct DisplayCells {
     int (*occurrence_empty)(FIELD_REC *element) = nullptr;
     /* Non-zero when the element's occurrence lies in the drag selection. */
     int (*drag_selected)(FIELD_REC *element) = nullptr;
-    /* Non-zero when the next typed character replaces the current field's
-       text. */
-    int (*text_replace_pending)() = nullptr;
+    /* Non-zero when the next typed character replaces the cursor element's
+       text (0 for any other element). */
+    int (*text_replace_pending)(FIELD_REC *element) = nullptr;
     /* Non-zero when the element can take the cursor under the navigation
        flags. */
     int (*can_take_cursor)(FIELD_REC *element, int flags) = nullptr;

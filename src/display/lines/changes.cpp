@@ -129,7 +129,7 @@ void sm_cursor_recompute(SCREEN_REC *s)
     int row = e->row, column = e->column + w->cursor_offset;
     int thumb = 0;
     if ((w->widget_type == WT_HSCALE || w->widget_type == WT_VSCALE) && display_cells().scale_thumb)
-        thumb = display_cells().scale_thumb(w);
+        thumb = display_cells().scale_thumb(e);
     if (w->widget_type == WT_HSCALE)
         column += thumb;
     else if (w->widget_type == WT_VSCALE)

@@ -9,6 +9,7 @@
 #include "korv/display/dispcells.h"
 #include "korv/foundation/options.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "winstack.h"
 
@@ -98,8 +99,7 @@ FieldRect field_rect(FIELD_REC *e)
             r.last_row += 1;
     }
     if (w->widget_type == WT_VSCALE)
-        if (auto track = display_cells().scale_track)
-            r.last_row += std::max(track(w) - 1, 0);
+        r.last_row += std::max(scale_track_of(w) - 1, 0);
     r.first_row = std::max(r.first_row, 0);
     r.first_col = std::max(r.first_col, 0);
     return r;

@@ -176,7 +176,7 @@ void element_paint(FIELD_REC *e, int first, int last, int active)
     int data_col = col0, data_len = len;
     uint32_t attr = attr_active_map(field_effective_attr(e), active, 1);
     auto replace = display_cells().text_replace_pending;
-    if (s->cur_field == e && s == stack_top() && !design && replace && replace())
+    if (s->cur_field == e && s == stack_top() && !design && replace && replace(e))
         attr = (attr & ~static_cast<uint32_t>(option_value(TXT_SELECT_MASK_OPT))) ^
                static_cast<uint32_t>(option_value(TXT_SELECT_ATTR_OPT));
     if (marked) {

@@ -123,7 +123,7 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
             FIELD_REC *e = &w->elements[row];
             uint32_t a = field_effective_attr(e);
             auto replace = display_cells().text_replace_pending;
-            if (s->cur_field == e && s == stack_top() && !(s->flags & SF_DESIGN) && replace && replace())
+            if (s->cur_field == e && s == stack_top() && !(s->flags & SF_DESIGN) && replace && replace(e))
                 a = (a & ~static_cast<uint32_t>(option_value(TXT_SELECT_MASK_OPT))) ^
                     static_cast<uint32_t>(option_value(TXT_SELECT_ATTR_OPT));
             if (v.stripe && v.first_row + row == v.current_row && !(e->flags[2] & FB2_SELECTED))

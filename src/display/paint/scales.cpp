@@ -13,6 +13,7 @@
 #include "korv/display/paint.h"
 #include "korv/display/rect.h"
 #include "korv/foundation/video.h"
+#include "korv/model/fieldset.h"
 #include "paintint.h"
 
 namespace {
@@ -50,7 +51,7 @@ void scale_paint(FIELD_REC *e, int line, int first, int last, int active)
     int row = e->row + s->origin_line, col = e->column + s->origin_column;
     int len = w->elem_length;
     auto thumb_of = display_cells().scale_thumb;
-    int thumb = thumb_of ? thumb_of(w) : 0;
+    int thumb = thumb_of ? thumb_of(e) : 0;
     uint32_t attr = attr_active_map(field_effective_attr(e) & ~A_UNDERLN, active, 1);
     std::string label = label_of(e);
     if (w->widget_type == WT_HSCALE) {
@@ -69,8 +70,7 @@ void scale_paint(FIELD_REC *e, int line, int first, int last, int active)
         }
         return;
     }
-    auto track_of = display_cells().scale_track;
-    int track = track_of ? track_of(w) : len;
+    int track = scale_track_of(w);
     if (line < row || line >= row + track)
         return;
     int k = line - row;

@@ -759,6 +759,10 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a, b(6)\ncat b \"ab   \"\na = len(b) * 10 + len(b, 7)\nreturn a\n"
      "proc len(x, y)\nreturn @length(x) + @length(y)\n",
      "23", true},
+    {"texts with trailing blanks on either side of sixteen characters as arguments",
+     "string proc t()\nvars a\na = len(\"abcdefghijklm   \", \"abcdefghijklmn   \") * 100 + len(\"abcdefghijklmnop\", \"\")\n"
+     "return a\nproc len(x, y)\nreturn @length(x) + @length(y)\n",
+     "2716", true},
     {"more parameters than arguments",
      "string proc t()\nvars a\na = s(1, 2)\nreturn a\nproc s(a, b, c, d, e, f, g, h, i)\nreturn a + b + @length(i) + @length(c)\n",
      "3", true},

@@ -1693,21 +1693,30 @@ bool site_find(CallSite &c, QPL_FRAME *f)
     return !(f->module_scope && qpl_scope_find(*f->module_scope, c.name, h));
 }
 
-/* memcpy for the few characters an argument mostly has. */
-inline void text_copy(char *to, const char *from, int n)
+/* memcpy for the few characters an argument mostly has; gives the length
+   up to the first NUL, found while copying so the callee's parameters need
+   no second pass. */
+inline int text_copy(char *to, const char *from, int n)
 {
     if (n > 16) {
         std::memcpy(to, from, static_cast<size_t>(n));
-        return;
+        const void *nul = std::memchr(to, 0, static_cast<size_t>(n));
+        return nul ? static_cast<int>(static_cast<const char *>(nul) - to) : n;
     }
-    for (int k = 0; k < n; ++k)
+    int read = n;
+    for (int k = 0; k < n; ++k) {
         to[k] = from[k];
+        if (!from[k] && read == n)
+            read = k;
+    }
+    return read;
 }
 
 /* An argument as the calculator passes it: its text, and the number it
    reads as when that is a whole number written as its digits. */
 struct ArgText {
     int n;      /* length of its text */
+    int read;   /* up to its first NUL (set when written) */
     bool whole; /* the text is a whole number's digits */
     double d;   /* that number */
 };
@@ -1747,10 +1756,11 @@ bool arg_measure(Val &v, ArgText &a)
 
 /* Writes the text measured by arg_measure; false when a real's text came
    out otherwise the second time. */
-bool arg_write(Val &v, const ArgText &a, char *at)
+bool arg_write(Val &v, ArgText &a, char *at)
 {
+    a.read = a.n;
     if (v.type == V_TEXT || v.type == V_STRING) {
-        text_copy(at, v.s, a.n);
+        a.read = text_copy(at, v.s, a.n);
     } else if (a.whole) {
         std::to_chars(at, at + a.n, v.type == V_REAL ? static_cast<long long>(v.r) : static_cast<long long>(v.i));
     } else {
@@ -1813,10 +1823,8 @@ bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int
             p.real = a.d;
         }
         /* What a read of the variable finds: up to a NUL, blanks dropped. */
-        int end = 0;
-        while (end < n && text[end])
-            ++end;
-        n = end;
+        if (a.read < n)
+            n = a.read;
         while (n > 0 && text[n - 1] == ' ')
             --n;
         p.length = static_cast<uint16_t>(n);

@@ -10,6 +10,7 @@
 
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/executive.h"
 #include "korv/executive/cursortake.h"
 #include "korv/executive/exec.h"
 #include "korv/model.h"
@@ -32,11 +33,10 @@ PopupAtCur &pending()
     return p;
 }
 
-void menu_mode(int on)
-{
-    if (auto set = display_cells().menu_mode_set)
-        set(on);
-}
+/* Requests of sm_mnutogl. */
+enum { MNUTOGL_MENU = 1, MNUTOGL_FIELDS = 2 };
+
+void menu_mode(int on) { sm_mnutogl(on ? MNUTOGL_MENU : MNUTOGL_FIELDS); }
 
 int marked_field(SCREEN_REC *s)
 {

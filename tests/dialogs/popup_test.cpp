@@ -21,7 +21,7 @@ class Popup : public DisplayTest {
 } // namespace
 
 namespace {
-int closes = 0, menu_mode_seen = -1;
+int closes = 0;
 
 TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
 {
@@ -41,18 +41,17 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     open(p, 4, 20);
     p->flags |= 0x04;
     closes = 0;
-    menu_mode_seen = -1;
+    s->flags |= SF_MENU_MODE; /* the finish takes the screen out of menu mode */
     window_cells().event_notify = [](int, int flags, const char *) {
         if ((flags & K_EXIT) && !(flags & K_EXPOSE))
             ++closes;
         return 0;
     };
-    display_cells().menu_mode_set = [](int on) { menu_mode_seen = on; };
     popup_at_cur_record(s, 2, 12);
     popup_at_cur_finish();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(model().current_screen, s);
-    EXPECT_EQ(menu_mode_seen, 0);
+    EXPECT_EQ(s->flags & SF_MENU_MODE, 0u);
     EXPECT_EQ(s->cur_field, &f->elements[0]);
     EXPECT_EQ(f->cursor_offset, 5); /* 12 - origin 2 - field column 5 */
     popup_at_cur_finish();          /* nothing pending */
@@ -64,7 +63,8 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     popup_at_cur_record(s, 2, 12);
     popup_at_cur_finish();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(menu_mode_seen, 1);
+    ASSERT_EQ(model().current_screen, again);
+    EXPECT_NE(again->flags & SF_MENU_MODE, 0u) << "the menu of the marked field runs in menu mode";
     window_cells().event_notify = nullptr;
 }
 } // namespace

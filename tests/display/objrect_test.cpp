@@ -62,6 +62,27 @@ TEST_F(ObjRect, CompareInReadingOrderAndContainment)
     EXPECT_EQ(rect_inside(box, f), 0);
 }
 
+/* A card (container widget) covers the inside of its deck's box, not its
+   tab; a card in no deck keeps its elements' rectangle. */
+TEST_F(ObjRect, ACardCoversTheInsideOfItsDeck)
+{
+    ScreenBuilder b(12, 40);
+    BOX_REC *deck = b.box(2, 1, 8, 30);
+    deck->box_flags = BX_CONTAINER;
+    WIDGET_REC *card = b.widget(2, 3, 6);
+    card->widget_type = WT_CONTAINER;
+    WIDGET_RECT r{};
+    ASSERT_EQ(widget_rect_get(card, &r), 1);
+    EXPECT_EQ(r.chars.left, 3) << "in no deck: its tab";
+    EXPECT_EQ(r.chars.bottom, 2);
+    ASSERT_EQ(card_attach(deck, card, -1), 0);
+    ASSERT_EQ(widget_rect_get(card, &r), 1);
+    EXPECT_EQ(r.chars.left, 2);
+    EXPECT_EQ(r.chars.top, 3);
+    EXPECT_EQ(r.chars.right, 29);
+    EXPECT_EQ(r.chars.bottom, 7);
+}
+
 TEST_F(ObjRect, InnermostEnclosingGroupBox)
 {
     ScreenBuilder b(12, 40);

@@ -8,6 +8,7 @@
 #include "korv/display/window.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/objects.h"
 
@@ -202,6 +203,29 @@ TEST_F(Shrink, SynchronisedArraysKeepTheSameCount)
     EXPECT_EQ(s->lines, 6);
     widget_array(few)->sync_group = nullptr;
     widget_array(more)->sync_group = nullptr;
+}
+
+/* Data past the onscreen rows counts: an array whose onscreen rows are
+   blank but which holds an occurrence further on keeps its rows (counting
+   the onscreen texts deleted it with its data). */
+TEST_F(Shrink, DataPastTheOnscreenRowsKeepsTheArraysRows)
+{
+    model_arrays_install(); /* the occurrences held past the elements */
+    ScreenBuilder b(8, 30);
+    WIDGET_REC *w = b.widget(1, 0, 5, "arr", 3);
+    b.region(7, 0, "end");
+    ARRAY_INFO *info = array_info_attach(w, 10, 0, 1);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(array_scroll_init(info), 0);
+    SCREEN_REC *s = b.screen();
+    push(s);
+    ASSERT_EQ(sm_o_putfield(1, 5, "x"), 0);
+    sm_shrink_to_fit();
+    ASSERT_EQ(s->field_count, 3) << "the array is kept";
+    EXPECT_EQ(w->elem_count, 3);
+    char text[8] = "";
+    ASSERT_GE(sm_o_getfield(text, 1, 5), 0);
+    EXPECT_STREQ(text, "x");
 }
 
 std::vector<int> ws_seen;

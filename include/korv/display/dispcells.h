@@ -57,8 +57,6 @@ struct DisplayCells {
     int (*scale_thumb)(FIELD_REC *element) = nullptr;
     /* Non-zero when the design grid is to be painted. */
     int (*design_grid)() = nullptr;
-    /* The box of a group container widget, or null. */
-    BOX_REC *(*container_box)(WIDGET_REC *container) = nullptr;
     /* The label text of a key name (or null when it names no key) and its
        logical key. */
     const char *(*key_label)(const char *name, int *key) = nullptr;
@@ -83,14 +81,9 @@ struct DisplayCells {
     void (*gofield_at_position)(int line, int column) = nullptr;
     /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
     int (*engine_inhibit)() = nullptr;
-    /* Occurrences of a widget holding data (the maximum over its
-       synchronised-scrolling group). */
-    int (*occurrences_used)(WIDGET_REC *widget) = nullptr;
     /* Resizes a grid to show rows data rows over width columns, at most what
        its rectangle fits (its box corners follow); non-zero when it changed. */
     int (*grid_fit)(BOX_REC *grid, int rows, int width) = nullptr;
-    /* The data-entry loop put in (1) or out of (0) menu mode. */
-    void (*menu_mode_set)(int on) = nullptr;
     /* The marked field number of a menu screen, 0 for none. */
     int (*marked_field)(SCREEN_REC *screen) = nullptr;
     /* Grid: writes a character and attribute into the line being composed

@@ -48,10 +48,9 @@ int widget_rect_get(void *object, WIDGET_RECT *rect)
         auto *w = static_cast<WIDGET_REC *>(object);
         if (w->elem_count == 0)
             return 0;
-        BOX_REC *inside = nullptr;
-        if (w->widget_type == WT_CONTAINER)
-            if (auto f = display_cells().container_box)
-                inside = f(w);
+        /* A card covers the inside of its deck's box. */
+        CARD_LIST *card = w->widget_type == WT_CONTAINER ? container_link_find(w) : nullptr;
+        BOX_REC *inside = card && card->deck ? card->deck->owner : nullptr;
         if (inside) {
             r = {cell(inside->left + 1), cell(inside->top + 1), cell(inside->right - 1), cell(inside->bottom - 1)};
         } else {

@@ -49,8 +49,8 @@ WIDGET_REC *button_widget(SCREEN_REC *s, int number)
                                                                             : nullptr;
 }
 
-/* Occurrences holding data: the occupancy cell, else the last element with
- * a text. Widgets that are no arrays keep what they have. */
+/* Occurrences holding data. Widgets that are no arrays keep what they
+ * have. */
 SYNC_REC *sync_of(WIDGET_REC *w)
 {
     ARRAY_INFO *info = widget_array(w);
@@ -61,20 +61,15 @@ int occurrences_own(WIDGET_REC *w)
 {
     if (widget_max_occurrences(w) <= 1 && w->elem_count <= 1)
         return w->elem_count;
-    if (auto f = display_cells().occurrences_used)
-        return std::min(f(w), static_cast<int>(w->elem_count));
-    int n = 0;
-    for (int i = 0; i < w->elem_count; ++i)
-        if (w->elements[i].text && std::strspn(w->elements[i].text, " ") != std::strlen(w->elements[i].text))
-            n = i + 1;
-    return n;
+    /* Counted in the array's data, which may lie past its onscreen rows. */
+    return std::clamp(widget_num_occurs(w), 0, static_cast<int>(w->elem_count));
 }
 
 /* The maximum over the widget's synchronised-scrolling group. */
 int occurrences_used(Shrink &k, WIDGET_REC *w)
 {
     int n = occurrences_own(w);
-    if (SYNC_REC *g = sync_of(w); g && !display_cells().occurrences_used)
+    if (SYNC_REC *g = sync_of(w))
         for (WIDGET_REC *o : k.widgets)
             if (o != w && sync_of(o) == g)
                 n = std::max(n, std::min(occurrences_own(o), static_cast<int>(w->elem_count)));

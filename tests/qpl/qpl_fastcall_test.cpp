@@ -763,6 +763,18 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a\na = len(\"abcdefghijklm   \", \"abcdefghijklmn   \") * 100 + len(\"abcdefghijklmnop\", \"\")\n"
      "return a\nproc len(x, y)\nreturn @length(x) + @length(y)\n",
      "2716", true},
+    {"for counter raised after calls that make and drop locals",
+     "string proc t()\nvars i, n, r(20)\nn = 0\nfor i = 1 while i <= 5\n{\n  r = j(\"ab\", i)\n  n = n + @length(r) * i\n}\n"
+     "return n ## \"/\" ## i\nstring proc j(a, b)\nvars s(20)\ncat s a b\nreturn s\n",
+     "45/6", true},
+    {"for counter a module variable with calls in the body",
+     "vars i\nstring proc t()\nvars n\nn = 0\nfor i = 1 while i <= 3\n  n = n + f(i)\nreturn n ## \"/\" ## i\n"
+     "proc f(x)\nvars y\ny = x * 2\nreturn y\n",
+     "12/4", false},
+    {"for counter stepping by a fraction with calls in the body",
+     "string proc t()\nvars i, n\nn = 0\nfor i = 1 while i < 3 step 0.5\n  n = n + f(i)\nreturn n ## \"/\" ## i\n"
+     "proc f(x)\nvars y\ny = x * 2\nreturn y\n",
+     "14/3", true},
     {"more parameters than arguments",
      "string proc t()\nvars a\na = s(1, 2)\nreturn a\nproc s(a, b, c, d, e, f, g, h, i)\nreturn a + b + @length(i) + @length(c)\n",
      "3", true},

@@ -1733,8 +1733,18 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
 template <class R> bool raise(R &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t generation)
 {
     QPL_VAR *v = node->var;
-    if (!v || node->var_frame != f || node->var_generation != generation || !node->var_local)
+    if (!v || node->var_frame != f || !node->var_local)
         return false;
+    if (node->var_generation != generation) {
+        /* A call in the body made and dropped frames: the counter found
+           before stands while the frame's scopes are as they were. */
+        const QPL_SCOPE *m = f->module_scope;
+        if (generation != qpl_state().var_generation || node->var_locals_generation != f->locals.generation ||
+            node->var_module_scope != m || node->var_module_generation != (m ? m->generation : 0) ||
+            !model().current_screen || (f->call_kind & CK_OUTSIDE))
+            return false;
+        node->var_generation = generation;
+    }
     if (v != r.counter_var) {
         /* A counter the plan names may be kept in the run. */
         r.counter_var = v;

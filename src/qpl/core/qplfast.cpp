@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -2285,7 +2286,12 @@ bool string_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
         return false;
     }
     /* The text may be the result's own buffer (a call's): copied first. */
-    std::memcpy(kept, text, n);
+    if (result->size > 0 && result->v.text && (result->type & (QV_TEXT | QV_STRING)) &&
+        std::less_equal<const char *>{}(result->v.text, text) &&
+        std::less<const char *>{}(text, result->v.text + result->size)) {
+        std::memcpy(kept, text, n);
+        text = kept;
+    }
     calc_value_free(result);
     *result = QPL_VALUE{};
     char *buffer = qpl_value_reserve(result, static_cast<int>(n) + 1);
@@ -2294,7 +2300,7 @@ bool string_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
         replay_arm(run);
         return false;
     }
-    std::memcpy(buffer, kept, n);
+    std::memcpy(buffer, text, n);
     buffer[n] = 0;
     result->type = QV_STRING;
     finished(frame);

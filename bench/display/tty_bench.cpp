@@ -46,7 +46,6 @@ void engine_child()
     sm_n_vinit((std::string(KORV_TERMDIR) + "/xterm.vid").c_str());
     line_draw_init();
     tty_driver_install();
-    paint_install();
     display_device(DEV_PREPARE, 0, nullptr);
     display_init();
     display_device(DEV_OPEN, 0, nullptr);

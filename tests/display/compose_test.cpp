@@ -77,18 +77,11 @@ TEST_F(Compose, HorizontalBarIndicatorsFollowTheFormula)
 TEST_F(Compose, IndicatorIsNotDrawnOverAFieldOnTheBorder)
 {
     ScreenBuilder b(10, 40);
+    WIDGET_REC *w = b.widget(9, 16, 1);
+    w->elements[0].text[0] = '#';
     SCREEN_REC *s = bordered(b, 0, 10, 9, 29);
-    b.region(9, 16, "#");
-    /* The region is painted after the border; indicators test the cell. */
-    s->regions->generated = 0;
     push(s, 0, -10);
-    paint_cells().fields = [](SCREEN_REC *, int line, int, int, int) {
-        if (line == 9)
-            dlines().compose_chars[6] = '#';
-    };
-    s->field_count = 1; /* lets the field painter run */
     std::string bottom = line_text(9, 0, 19);
-    s->field_count = 0;
     EXPECT_EQ(bottom[6], '#');
     EXPECT_EQ(bottom[14], '>');
     model().current_screen = nullptr;

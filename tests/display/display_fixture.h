@@ -40,7 +40,6 @@ class DisplayTest : public ::testing::Test {
         model_reset();
         layout_reset();
         display_cells() = DisplayCells{};
-        paint_cells() = PaintCells{};
         capture_use(&cap);
         term_out_state() = TermOutState{};
         term_out_state().driver = capture_driver;

@@ -15,7 +15,6 @@ class Paint : public DisplayTest {
     void SetUp() override
     {
         DisplayTest::SetUp();
-        paint_install();
         grid_view_cell() = nullptr;
     }
     void TearDown() override

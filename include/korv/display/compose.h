@@ -16,12 +16,4 @@ void window_shadow_paint(SCREEN_REC *screen, int line, int first, int last);
    leaves the attributes alone. */
 void line_fill_span(int first, int last, int column, int ch, int count, uint32_t attr);
 
-/* The painters of fields and of boxes, grids and areas (display columns,
-   clipped to first..last). Filled by the widget painters. */
-struct PaintCells {
-    void (*fields)(SCREEN_REC *screen, int line, int first, int last, int active) = nullptr;
-    void (*boxes)(SCREEN_REC *screen, int pass, int line, int first, int last, int active) = nullptr;
-};
-PaintCells &paint_cells();
-
 #endif

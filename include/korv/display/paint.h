@@ -73,7 +73,4 @@ using grid_view_fn = int (*)(BOX_REC *grid, GRID_VIEW *view);
 grid_view_fn &grid_view_cell();
 void grid_paint(BOX_REC *grid, int line, int first, int last, int active);
 
-/* Installs the painters into the window composition. */
-void paint_install();
-
 #endif

@@ -12,6 +12,7 @@
 #include "korv/display/compose.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/paint.h"
 #include "korv/model/edits.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
@@ -179,9 +180,8 @@ void window_line_compose(SCREEN_REC *s, int line, int first, int last)
         if (painted_row == 0 && !(s->flags & SF_SUBMENU) && ((s->flags & SF_DESIGN) || !(s->flags & SF_NO_TITLE)))
             title_paint(s, v, span);
     }
-    auto &paint = paint_cells();
-    if (paint.boxes && s->boxes)
-        paint.boxes(s, 0, line, span.first, span.last, active);
+    if (s->boxes)
+        boxes_paint(s, 0, line, span.first, span.last, active);
     if (s->regions || (bordered && painted_row == 0)) {
         if (bordered && painted_row == 0 && (s->border_style & BORDER_SYSMENU)) {
             uint32_t attr = attr_active_map(s->border_attribute, active, 5);
@@ -195,8 +195,8 @@ void window_line_compose(SCREEN_REC *s, int line, int first, int last)
         }
         regions_paint(s, row, regions, true, active);
     }
-    if (paint.fields && s->field_count)
-        paint.fields(s, line, span.first, span.last, active);
+    if (s->field_count)
+        window_fields_paint(s, line, span.first, span.last, active);
     if (bordered) {
         if (painted_row == s->lines - 1)
             horizontal_indicators(s, v, line, span.first, span.last, edges);
@@ -204,8 +204,8 @@ void window_line_compose(SCREEN_REC *s, int line, int first, int last)
             vertical_indicators(s, v, row - v.top, line, edges);
     }
     regions_paint(s, row, span, false, active);
-    if (paint.boxes && s->boxes)
-        paint.boxes(s, 1, line, span.first, span.last, active);
+    if (s->boxes)
+        boxes_paint(s, 1, line, span.first, span.last, active);
 }
 
 void window_shadow_paint(SCREEN_REC *s, int line, int first, int last)

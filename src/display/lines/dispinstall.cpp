@@ -20,12 +20,6 @@ DisplayCells &display_cells()
     return c;
 }
 
-PaintCells &paint_cells()
-{
-    static PaintCells c;
-    return c;
-}
-
 void window_span_inval(SCREEN_REC *screen, int row, int left, int right)
 {
     sm_inval_window_line(screen, row, left, right - left + 1);
@@ -48,7 +42,6 @@ void display_screen_print() { screen_print(); }
 
 void display_install()
 {
-    paint_install();
     /* The terminal is the device unless a platform layer brought its own.
      * On Windows there is no terminal driver: the presentation layer always
      * brings the device. */

@@ -123,7 +123,6 @@ TEST(Tty, OnlyChangedCellsAreSent)
     PtyChild child;
     ASSERT_TRUE(child.start([] {
         open_terminal();
-        paint_install();
         display_lines_reset();
         ScreenBuilder b(4, 40);
         WIDGET_REC *w = b.widget(1, 2, 30, "name");

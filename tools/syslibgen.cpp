@@ -60,7 +60,8 @@
  * "row_titles" (0 none, 1 numbers), "column_titles" (0 none, 1 numbers,
  * 2 letters, 3 the members' titles), "column_separators" and
  * "column_move_resize" (true or false) and its "members" (widget names,
- * the columns from the left). A member is a "type": "text" widget with
+ * the columns from the left); a "row_entry_function" runs as the cursor
+ * comes into a row. A member is a "type": "text" widget with
  * one element; it may have a "title" (its column heading) and "click":
  * "sort" (a click on its heading sorts the grid by it).
  *
@@ -122,7 +123,8 @@ namespace {
 enum { DEFAULT_ATTRIBUTE = 7 };
 /* Edit types: a widget's validation and entry functions, its Java tag, a
    card's entry function. */
-enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105 };
+enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105,
+       ROW_ENTRY_FUNCTION = 94 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1, KIND_YES_NO = 2 };
 /* Protection in an element's third flag byte: from entry and tabbing. */
@@ -465,6 +467,9 @@ void add_grid(SCREEN_REC *screen, const json &d, const std::map<std::string, WID
     g->max_occ = number(d, "maximum", g->max_occ);
     g->rows = number(d, "rows", g->rows);
     g->scroll_inc = g->rows > 1 ? g->rows - 1 : 1;
+    if (d.contains("row_entry_function") &&
+        edit_put_text(obj_ext_chain(box), ROW_ENTRY_FUNCTION, d.at("row_entry_function").get<std::string>().c_str()) != 0)
+        fail("grid row entry function");
     grid_layout_columns(box);
     for (const json &m : d.at("members")) {
         auto found = widgets.find(m.get<std::string>());

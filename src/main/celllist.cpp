@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "gridjoin.h"
 #include "joins.h"
 #include "pijoin.h"
 #include "rwjoin.h"
@@ -37,6 +38,7 @@
 #include "korv/executive/keys.h"
 #include "korv/executive/optmenu.h"
 #include "korv/executive/menus.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive/groupmarks.h"
 #include "korv/executive/mouse.h"
 #include "korv/executive/zoom.h"

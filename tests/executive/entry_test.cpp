@@ -12,6 +12,7 @@
 #include "keyinput.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
+#include "korv/executive/gridservices.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -32,7 +33,8 @@ namespace {
 
 std::vector<std::string> &events() { return FunctionBridge::events(); }
 /* The widgets the grid and card cells answer for. */
-WIDGET_REC *g_column = nullptr, *g_grid = nullptr, *g_card = nullptr;
+WIDGET_REC *g_column = nullptr, *g_card = nullptr;
+BOX_REC *g_grid = nullptr;
 
 class DataEntry : public KeysTest {
   protected:
@@ -45,7 +47,8 @@ class DataEntry : public KeysTest {
         data_entry_install();
         FunctionBridge::install();
         bell_terminal();
-        g_column = g_grid = g_card = nullptr;
+        g_column = g_card = nullptr;
+        g_grid = nullptr;
     }
     void TearDown() override
     {
@@ -88,7 +91,8 @@ TEST_F(DataEntry, ExitsRunInnermostFirstAndEntriesOutermostFirst)
     ScreenBuilder b;
     BOX_REC *deck = b.box(0, 0, 4, 40);
     deck->box_flags = BX_CONTAINER;
-    g_grid = b.widget(0, 0, 1, "grid");
+    g_grid = b.box(0, 0, 1, 10);
+    g_grid->box_flags = BX_GRID;
     g_card = b.widget(0, 5, 1, "card");
     g_card->widget_type = WT_CONTAINER;
     ASSERT_EQ(card_attach(deck, g_card, -1), 0);
@@ -97,26 +101,25 @@ TEST_F(DataEntry, ExitsRunInnermostFirstAndEntriesOutermostFirst)
     ASSERT_EQ(container_member_attach(nullptr, g_card, nullptr, g_grid), 0);
     ASSERT_EQ(container_member_attach(nullptr, g_card, nullptr, g_column), 0);
     container_layout(deck);
-    g_column->ext_bits |= 128;
     FunctionBridge::grid_functions(b, g_grid);
     FunctionBridge::card_functions(b, g_card);
     b.group("g", {g_column});
-    entry_cells().services.grid_of = [](WIDGET_REC *w) { return w == g_column ? g_grid : nullptr; };
+    grid_services().grid_of = [](WIDGET_REC *w) { return w == g_column ? g_grid : nullptr; };
     container_cells().card_function = card_function_run;
     SCREEN_REC *s = use(b);
 
-    sm_gofield(3);
+    sm_gofield(2);
     EXPECT_EQ(input_position_sync(0, 0), 1);
-    EXPECT_EQ(events(), (std::vector<std::string>{"card entry", "grid entry", "group entry", "row entry", "field entry 3"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"card entry", "grid entry", "group entry", "row entry", "field entry 2"}));
     EXPECT_EQ(input_position_sync(0, 0), 0) << "in step: nothing more to do";
 
     events().clear();
-    sm_gofield(4);
+    sm_gofield(3);
     EXPECT_EQ(input_position_sync(0, 0), 1);
-    EXPECT_EQ(events(), (std::vector<std::string>{"field exit 3", "row exit", "group exit", "grid exit", "card exit",
-                                                  "field entry 4"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"field exit 2", "row exit", "group exit", "grid exit", "card exit",
+                                                  "field entry 3"}));
     CURSOR_POS entered = screen_entered(s);
-    EXPECT_EQ(entered.field, 4);
+    EXPECT_EQ(entered.field, 3);
     EXPECT_EQ(entered.group, 0);
     EXPECT_EQ(entered.grid, nullptr);
     EXPECT_EQ(entered.card, nullptr);

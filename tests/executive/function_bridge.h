@@ -60,7 +60,7 @@ class FunctionBridge {
         b.edit(card, CARD_FX_CPROG, "card");
     }
     /* A grid's entry, exit, row entry and row exit functions. */
-    static void grid_functions(ScreenBuilder &b, WIDGET_REC *grid)
+    static void grid_functions(ScreenBuilder &b, BOX_REC *grid)
     {
         b.edit(grid, FE_CPROG, "grid");
         b.edit(grid, FX_CPROG, "grid");

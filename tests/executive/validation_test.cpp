@@ -13,6 +13,7 @@
 #include "korv/bitop.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/gridservices.h"
 #include "korv/foundation/options.h"
 #include "korv/install.h"
 #include "korv/model.h"
@@ -116,8 +117,8 @@ class Validation : public ::testing::Test {
         model().current_screen = b.screen();
         return b.screen();
     }
-    /* The widget's edit list replaced by items of (type, text), in order. */
-    static void edits(WIDGET_REC *w, std::initializer_list<std::pair<int, const char *>> items)
+    /* The object's edit list replaced by items of (type, text), in order. */
+    static void edits(void *w, std::initializer_list<std::pair<int, const char *>> items)
     {
         std::vector<unsigned char> list;
         for (const auto &[type, text] : items) {
@@ -338,16 +339,18 @@ TEST_F(Validation, SelectionWidgetsSkipTheTextChecks)
 /* A grid with no_validation validates neither its members nor itself. */
 TEST_F(Validation, GridWithoutValidationSkipsMembersAndItself)
 {
-    static WIDGET_REC *grid = nullptr, *member = nullptr;
+    static BOX_REC *grid = nullptr;
+    static WIDGET_REC *member = nullptr;
     static bool no_validation = false;
     ScreenBuilder b;
-    grid = b.widget(0, 0, 1, "grid");
+    grid = b.box(0, 0, 2, 10);
+    grid->box_flags = BX_GRID;
     member = b.widget(1, 0, 5, "m");
     use(b);
     edits(member, {{CPROG, "member_check"}});
     edits(grid, {{CPROG, "grid_check"}});
-    entry_cells().services.grid_of = [](WIDGET_REC *w) { return w == member ? grid : nullptr; };
-    validation_state().cells.grid_no_validation = [](WIDGET_REC *g) { return g == grid && no_validation ? 1 : 0; };
+    grid_services().grid_of = [](WIDGET_REC *w) { return w == member ? grid : nullptr; };
+    grid_services().grid_no_validation = [](BOX_REC *g) { return g == grid && no_validation ? 1 : 0; };
     int field = member->elements[0].field_no;
     sm_bitop(field, BIT_SET, N_REQD);
     for (bool off : {true, false}) {
@@ -360,8 +363,7 @@ TEST_F(Validation, GridWithoutValidationSkipsMembersAndItself)
             seen = {"msg " + unloaded(SM_RENTRY), "call grid_check"};
         EXPECT_EQ(events(), seen) << off;
     }
-    entry_cells().services.grid_of = nullptr;
-    validation_state().cells.grid_no_validation = nullptr;
+    grid_services_reset();
 }
 
 TEST_F(Validation, RequiredFieldHoldingItsNullValueIsEmpty)

@@ -30,6 +30,12 @@ WIDGET_REC *card_holding(WIDGET_REC *w)
     return c ? c->owner : nullptr;
 }
 
+WIDGET_REC *card_holding(BOX_REC *grid)
+{
+    CARD_LIST *c = grid ? container_of_object(grid) : nullptr;
+    return c ? c->owner : nullptr;
+}
+
 int card_tabs_shown(WIDGET_REC *card, WIDGET_REC **cards, int max)
 {
     CARD_LIST *c = card_form(card);

@@ -12,6 +12,8 @@
 WIDGET_REC *card_of_widget(WIDGET_REC *widget);
 /* The card a widget lies on, never the widget itself. */
 WIDGET_REC *card_holding(WIDGET_REC *widget);
+/* The card a grid lies on. */
+WIDGET_REC *card_holding(BOX_REC *grid);
 /* The cards of a card's deck whose tab is shown, in tab order: the count
    answered, at most max written. */
 int card_tabs_shown(WIDGET_REC *card, WIDGET_REC **cards, int max);

@@ -9,6 +9,7 @@
 #include "entrycells.h"
 #include "entryexit.h"
 #include "fieldval.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive/zoom.h"
 #include "fieldpos.h"
 #include "exitstep.h"
@@ -35,11 +36,10 @@ CURSOR_POS target_levels(FIELD_REC *t)
     CURSOR_POS p{};
     if (!t)
         return p;
-    ServiceCells &sv = entry_cells().services;
     WIDGET_REC *w = t->widget;
-    p.grid = (w->ext_bits & 128) && sv.grid_of ? sv.grid_of(w) : nullptr;
+    p.grid = grid_holding(w);
     p.grid_row = p.grid ? elem_occurrence(t) : 0;
-    p.card = card_of_widget(p.grid ? p.grid : w);
+    p.card = p.grid ? card_holding(p.grid) : card_of_widget(w);
     GROUP_MEMBER *m = widget_group_member(w);
     p.group = m ? m->group->group_no : 0;
     return p;

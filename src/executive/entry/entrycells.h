@@ -1,6 +1,6 @@
 /*
  * entrycells.h - what data entry reaches outside its own files: the
- * services of grids, windows and the transaction manager. Each cell is filled by its owner; an empty cell is
+ * services of the transaction manager (grids: gridservices.h). Each cell is filled by its owner; an empty cell is
  * that service absent, and data entry does without it.
  */
 #ifndef KORV_ENTRYCELLS_H
@@ -10,10 +10,6 @@
 
 /* Services of the layers around data entry. */
 struct ServiceCells {
-    /* Grids: the grid of a grid column; a hidden grid; a grid taking no cursor. */
-    WIDGET_REC *(*grid_of)(WIDGET_REC *column) = nullptr;
-    int (*grid_hidden)(WIDGET_REC *grid) = nullptr;
-    int (*grid_no_cursor)(WIDGET_REC *grid) = nullptr;
     /* Transaction manager's field-event callback. */
     int (*field_event)(int request, int key, int field, int value, FIELD_REC *element) = nullptr;
 };

@@ -15,6 +15,23 @@ enum { ENT_GROUP = 0, ENT_OCCURRENCE = 1, ENT_GRID = 2, ENT_GRID_ROW = 3, ENT_CA
 
 WIDGET_REC *widget_by_fldno(SCREEN_REC *s, int f) { return f > 0 ? screen_widget_of(s, f) : nullptr; }
 int fldno_of(WIDGET_REC *w) { return w ? widget_fldno(w) : 0; }
+/* A grid is a box, which has no field number: its place in the box list,
+   from 1. */
+BOX_REC *box_by_number(SCREEN_REC *s, int n)
+{
+    BOX_REC *b = n > 0 ? s->boxes : nullptr;
+    while (b && --n > 0)
+        b = b->next;
+    return b;
+}
+int number_of(SCREEN_REC *s, const BOX_REC *box)
+{
+    int n = 1;
+    for (BOX_REC *b = box ? s->boxes : nullptr; b; b = b->next, ++n)
+        if (b == box)
+            return n;
+    return 0;
+}
 } // namespace
 
 INPUT_STATE &input_state()
@@ -33,7 +50,7 @@ CURSOR_POS screen_entered(SCREEN_REC *s)
     p.field = s->cur_field_no;
     p.occurrence = s->entry_record[ENT_OCCURRENCE];
     p.group = s->entry_record[ENT_GROUP];
-    p.grid = widget_by_fldno(s, s->entry_record[ENT_GRID]);
+    p.grid = box_by_number(s, s->entry_record[ENT_GRID]);
     p.grid_row = s->entry_record[ENT_GRID_ROW];
     p.card = widget_by_fldno(s, s->entry_record[ENT_CARD]);
     return p;
@@ -46,7 +63,7 @@ void screen_entered_set(SCREEN_REC *s, const CURSOR_POS &p)
     s->cur_field_no = p.field;
     s->entry_record[ENT_OCCURRENCE] = p.occurrence;
     s->entry_record[ENT_GROUP] = p.group;
-    s->entry_record[ENT_GRID] = fldno_of(p.grid);
+    s->entry_record[ENT_GRID] = number_of(s, p.grid);
     s->entry_record[ENT_GRID_ROW] = p.grid_row;
     s->entry_record[ENT_CARD] = fldno_of(p.card);
 }

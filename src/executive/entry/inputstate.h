@@ -43,7 +43,7 @@ struct CURSOR_POS {
     int field;         /* field number; 0 on no field */
     int occurrence;    /* occurrence of the field */
     int group;         /* group id; 0 none */
-    WIDGET_REC *grid;  /* grid of a grid column; null none */
+    BOX_REC *grid;     /* grid of a grid column; null none */
     int grid_row;      /* occurrence inside the grid; 0 none */
     WIDGET_REC *card;  /* tab-card container; null none */
 };

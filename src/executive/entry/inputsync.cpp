@@ -20,6 +20,7 @@
 #include "korv/display/display.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/mouse.h"
 #include "korv/executive/zoom.h"
@@ -47,7 +48,6 @@ enum { FB1_WRAP = 0x40, WF_SELECTION_LIST = 0x100 };
 enum { SYNC_PASS_LIMIT = 256 };
 
 SCREEN_REC *current() { return model().current_screen; }
-ServiceCells &services() { return entry_cells().services; }
 
 void mark(FIELD_REC *e)
 {
@@ -193,10 +193,9 @@ void cursor_position_read()
         p.field = e->field_no;
         p.occurrence = element_occurrence(e);
         p.group = s->cur_group ? s->cur_group->group_no : 0;
-        if ((w->ext_bits & 128) && services().grid_of)
-            p.grid = services().grid_of(w);
+        p.grid = grid_holding(w);
         p.grid_row = p.grid ? p.occurrence : 0;
-        p.card = card_of_widget(p.grid ? p.grid : w);
+        p.card = p.grid ? card_holding(p.grid) : card_of_widget(w);
     }
     st.cursor = p;
 }

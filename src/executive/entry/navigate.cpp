@@ -14,6 +14,7 @@
 #include "entrycells.h"
 #include "fieldpos.h"
 #include "korv/executive.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
@@ -31,17 +32,13 @@ namespace {
 
 enum { WT_LABEL = 1, WT_LIST_BOX = 9, WT_CARD = 15, WF_SELECTION_LIST = 0x100 };
 enum : uint32_t { SF_DESIGN = 0x8000, SF_SYSTEM_MENU = 0x1000 };
-enum { FB1_WRAP = 0x40, ATTR_BLANK = 8, GRID_COLUMN = 128, ROUTE_NAV_MASK = 0xFC };
+enum { FB1_WRAP = 0x40, ATTR_BLANK = 8, ROUTE_NAV_MASK = 0xFC };
 
 SCREEN_REC *screen() { return model().current_screen; }
 FIELD_REC *field_at(int index) { return screen()->fields[index]; }
 bool wrapped(const FIELD_REC *e) { return (e->flags[1] & FB1_WRAP) != 0; }
 
-WIDGET_REC *grid_of(WIDGET_REC *w)
-{
-    auto grid = entry_cells().services.grid_of;
-    return (w->ext_bits & GRID_COLUMN) && grid ? grid(w) : nullptr;
-}
+bool grid_says(int (*test)(WIDGET_REC *), WIDGET_REC *column) { return test && test(column); }
 
 WIDGET_REC *card_of(WIDGET_REC *w) { return card_of_widget(w); }
 
@@ -388,9 +385,9 @@ int field_enterable(int index, int occurrence, int flags)
         return 0;
     if (((w->ext_bits & HIDDEN) || container_first_hidden(w)) && !(s->flags & SF_DESIGN))
         return -1;
-    ServiceCells &sv = entry_cells().services;
-    WIDGET_REC *grid = grid_of(w);
-    if (grid && sv.grid_hidden && sv.grid_hidden(grid))
+    const GridServices &gs = grid_services();
+    BOX_REC *grid = grid_holding(w);
+    if (grid && grid_says(gs.grid_hidden, w))
         return -1;
     if (!(flags & NV_HIDDEN_CARDS) && w->widget_type == WT_CARD && !container_is_current(w))
         return -1;
@@ -464,7 +461,7 @@ int field_enterable(int index, int occurrence, int flags)
     } else if (prot & TPROTECT) {
         return 0;
     }
-    if (grid && sv.grid_no_cursor && sv.grid_no_cursor(grid))
+    if (grid && grid_says(gs.grid_no_cursor, w))
         return -1;
     /* the empty line after a final line break is not counted, yet takes the cursor */
     if (wrapped(e) && occurrence > in_use(w) && !(widget_ww_state(w) && occurrence_exists(e, occurrence, 0)))

@@ -16,6 +16,7 @@
 #include "korv/wsrequests.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/menus.h"
 #include "korv/executive/wsmode.h"
@@ -357,6 +358,7 @@ void exec_reset()
     exec_cells() = ExecCells{};
     input_state_reset();
     entry_cells_reset();
+    grid_services_reset();
     validation_state_reset();
     menu_key_state_reset();
     menu_state_reset();

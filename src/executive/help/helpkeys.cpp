@@ -8,6 +8,7 @@
 #include "entrycells.h"
 #include "execstate.h"
 #include "helpstate.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/help.h"
@@ -116,8 +117,7 @@ int help_show(int hard, int key)
     bool item = false;
     if (e && (key == HELP || key == CSHLP)) {
         WIDGET_REC *w = e->widget;
-        auto grid_of = entry_cells().services.grid_of;
-        WIDGET_REC *grid = grid_of ? grid_of(w) : nullptr;
+        BOX_REC *grid = grid_holding(w);
         if (!hard) {
             name = edit_text(w, HELPSCR);
             if (!name && grid)

@@ -15,6 +15,7 @@
 #include "entrycells.h"
 #include "korv/bitop.h"
 #include "korv/emsg.h"
+#include "korv/executive/gridservices.h"
 #include "korv/executive.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -50,24 +51,25 @@ int java(int request, void *object, int value1, int value2, int context)
     return cells().java_event ? cells().java_event(request, object, value1, value2, context) : 0;
 }
 
-const char *edit_text(WIDGET_REC *w, int type)
+const char *edit_text(void *object, int type)
 {
-    edit_item *item = edit_find(obj_ext_chain(w), type);
+    edit_item *item = edit_find(obj_ext_chain(object), type);
     return item ? reinterpret_cast<const char *>(item + 2) : nullptr;
 }
 
 bool bit(int field, int occurrence, int number) { return sm_o_bitop(field, occurrence, BIT_TST, number) == 1; }
 
-WIDGET_REC *grid_of(WIDGET_REC *w)
+FIELD_REC *grid_first_element(BOX_REC *grid)
 {
-    auto grid = entry_cells().services.grid_of;
-    return grid ? grid(w) : nullptr;
+    auto first = grid_services().grid_first_column;
+    WIDGET_REC *column = first ? first(grid) : nullptr;
+    return column ? &column->elements[0] : nullptr;
 }
 
-FIELD_REC *grid_first_element(WIDGET_REC *grid)
+bool grid_unvalidated(BOX_REC *grid)
 {
-    WIDGET_REC *column = cells().grid_first_column ? cells().grid_first_column(grid) : nullptr;
-    return column ? &column->elements[0] : nullptr;
+    auto no_validation = grid_services().grid_no_validation;
+    return grid && no_validation && no_validation(grid);
 }
 
 bool has_data(FIELD_REC *e, int field, int occurrence, const std::string &text)
@@ -294,7 +296,7 @@ int field_function_call(const char *name, int field, char *text, int occurrence,
 namespace {
 /* Grid and row of the current field, for the grid functions' judgement. */
 struct GridPlace {
-    WIDGET_REC *grid;
+    BOX_REC *grid;
     int row;
     bool compare_row;
 };
@@ -303,7 +305,7 @@ bool same_grid_place(const void *before)
 {
     const GridPlace *p = static_cast<const GridPlace *>(before);
     Place now = place_now();
-    WIDGET_REC *grid = now.element ? grid_of(now.element->widget) : nullptr;
+    BOX_REC *grid = now.element ? grid_holding(now.element->widget) : nullptr;
     if (grid != p->grid)
         return false;
     return !p->compare_row || (now.element && now.element - &now.element->widget->elements[0] + 1 == p->row);
@@ -319,7 +321,7 @@ int grid_function_call(const char *name, int field, int row, int context, int co
     if (!entry)
         return 0;
     Place now = place_now();
-    GridPlace before{now.element ? grid_of(now.element->widget) : nullptr,
+    GridPlace before{now.element ? grid_holding(now.element->widget) : nullptr,
                      now.element ? static_cast<int>(now.element - &now.element->widget->elements[0]) + 1 : 0,
                      compare_row != 0};
     return call_and_judge(CALL_GRID, entry, {field, nullptr, row, context, 0}, field, row, same_grid_place, &before);
@@ -333,7 +335,7 @@ static int field_validate(int field, int occurrence, int context)
         return -1;
     FIELD_REC *e = s->fields[field - 1];
     WIDGET_REC *w = e->widget;
-    if (WIDGET_REC *grid = grid_of(w); grid && cells().grid_no_validation && cells().grid_no_validation(grid))
+    if (grid_unvalidated(grid_holding(w)))
         return 0;
     if (cells().debugger) {
         debug(DBG_FIELD, DBG_VALIDATE, e, occurrence);
@@ -422,8 +424,8 @@ int field_occ_validate(int field, int occurrence, int context)
 
 int grid_validate(FIELD_REC *e, int context)
 {
-    WIDGET_REC *grid = e ? grid_of(e->widget) : nullptr;
-    if (!grid || (cells().grid_no_validation && cells().grid_no_validation(grid)))
+    BOX_REC *grid = e ? grid_holding(e->widget) : nullptr;
+    if (!grid || grid_unvalidated(grid))
         return 0;
     int row = elem_occurrence(e);
     if (context == CTX_SVAL) {

@@ -2,9 +2,9 @@
  * gridproc.cpp - entry and exit of a grid and of a grid row: the hooks and
  * the grid's functions, and the entered grid and row of the screen.
  */
-#include "entrycells.h"
 #include "fieldval.h"
 #include "inputstate.h"
+#include "korv/executive/gridservices.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
@@ -19,38 +19,33 @@ enum : uint32_t { SF_DESIGN = 0x8000 };
 ValidationCells &cells() { return validation_state().cells; }
 SCREEN_REC *current() { return model().current_screen; }
 
-const char *edit_text(WIDGET_REC *w, int type)
+const char *edit_text(BOX_REC *grid, int type)
 {
-    edit_item *item = w ? edit_find(obj_ext_chain(w), type) : nullptr;
+    edit_item *item = grid ? edit_find(obj_ext_chain(grid), type) : nullptr;
     return item ? reinterpret_cast<const char *>(item + 2) : nullptr;
 }
 
-WIDGET_REC *grid_of(WIDGET_REC *w)
+FIELD_REC *first_element(BOX_REC *grid)
 {
-    auto grid = entry_cells().services.grid_of;
-    return w && grid ? grid(w) : nullptr;
-}
-
-FIELD_REC *first_element(WIDGET_REC *grid)
-{
-    WIDGET_REC *column = cells().grid_first_column ? cells().grid_first_column(grid) : nullptr;
+    auto first = grid_services().grid_first_column;
+    WIDGET_REC *column = first ? first(grid) : nullptr;
     return column ? &column->elements[0] : nullptr;
 }
 
 int field_of(FIELD_REC *e) { return e ? e->field_no : 0; }
 
-void debug(int event, WIDGET_REC *grid, int row)
+void debug(int event, BOX_REC *grid, int row)
 {
     if (cells().debugger)
         cells().debugger(DBG_GRID, event, grid, row);
 }
 
-int java(int request, WIDGET_REC *grid, int field, int row, int context)
+int java(int request, BOX_REC *grid, int field, int row, int context)
 {
     return cells().java_event ? cells().java_event(request, grid, field, row, context) : 0;
 }
 
-void entered_grid_set(SCREEN_REC *s, WIDGET_REC *grid)
+void entered_grid_set(SCREEN_REC *s, BOX_REC *grid)
 {
     CURSOR_POS p = screen_entered(s);
     p.grid = grid;
@@ -70,7 +65,7 @@ int grid_entry_run(int context)
 {
     SCREEN_REC *s = current();
     FIELD_REC *e = s ? s->cur_field : nullptr;
-    WIDGET_REC *grid = e ? grid_of(e->widget) : nullptr;
+    BOX_REC *grid = e ? grid_holding(e->widget) : nullptr;
     if (!grid)
         return 0;
     entered_grid_set(s, grid);
@@ -86,7 +81,7 @@ int grid_row_entry_run(int context)
 {
     SCREEN_REC *s = current();
     FIELD_REC *e = s ? s->cur_field : nullptr;
-    WIDGET_REC *grid = e ? grid_of(e->widget) : nullptr;
+    BOX_REC *grid = e ? grid_holding(e->widget) : nullptr;
     if (!grid)
         return 0;
     int row = elem_occurrence(e);
@@ -99,8 +94,8 @@ int grid_row_entry_run(int context)
     const char *name = edit_text(grid, GRE_CPROG);
     if (!name)
         return hook;
-    if (cells().grid_row_set)
-        cells().grid_row_set(grid, row);
+    if (auto row_set = grid_services().grid_row_set)
+        row_set(grid, row);
     FIELD_REC *first = first_element(grid);
     if (cells().tm_field_event)
         cells().tm_field_event(TM_FIELD_ENTRY, context, field_of(first), row, nullptr);
@@ -111,7 +106,7 @@ int grid_row_entry_run(int context)
 int grid_exit_run(int context, int validate)
 {
     SCREEN_REC *s = current();
-    WIDGET_REC *grid = s ? screen_entered(s).grid : nullptr;
+    BOX_REC *grid = s ? screen_entered(s).grid : nullptr;
     if (!grid)
         return 0;
     if (s->flags & SF_DESIGN) {
@@ -142,7 +137,7 @@ int grid_row_exit_run(int context)
         return 0;
     int row = p.grid_row;
     entered_row_set(s, 0);
-    WIDGET_REC *grid = p.grid;
+    BOX_REC *grid = p.grid;
     debug(DBG_ROW_EXIT, grid, row);
     context |= K_EXIT;
     FIELD_REC *first = grid ? first_element(grid) : nullptr;

@@ -17,6 +17,7 @@
 #include "inputstate.h"
 #include "korv/executive.h"
 #include "korv/executive/execinstall.h"
+#include "korv/executive/gridservices.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
@@ -36,11 +37,6 @@ enum { WT_PUSH = 4, WT_LIST_BOX = 9, WT_CARD = 15, FB1_MENU_FIELD = 0x01, FB1_WR
 ValidationCells &cells() { return validation_state().cells; }
 SCREEN_REC *current() { return model().current_screen; }
 
-WIDGET_REC *grid_of(WIDGET_REC *w)
-{
-    auto grid = entry_cells().services.grid_of;
-    return w && grid ? grid(w) : nullptr;
-}
 
 
 int occurrences_validate(int field, int from, int to, int context)
@@ -93,7 +89,7 @@ int element_validate(FIELD_REC *e, int context)
         return -1;
     if (after_to >= after_from && occurrences_validate(base, after_from, after_to, context))
         return -1;
-    if (grid_of(w) && grid_validate(e, context))
+    if (grid_holding(w) && grid_validate(e, context))
         return -1;
     return 0;
 }
@@ -121,7 +117,7 @@ int screen_validate(SCREEN_REC *s, int context)
     for (int i = 0; i < s->field_count; ++i) {
         FIELD_REC *e = s->fields[i];
         WIDGET_REC *w = e->widget;
-        if (card_holding(w) || card_holding(grid_of(w)))
+        if (card_holding(w) || card_holding(grid_holding(w)))
             continue;
         if (element_validate(e, context))
             return -1;
@@ -141,7 +137,7 @@ extern "C" int sm_o_fval(int field, int occurrence)
         return container_validate(e->widget, K_USER);
     if (field_occ_validate(field, occurrence, K_USER))
         return -1;
-    if (grid_of(e->widget))
+    if (grid_holding(e->widget))
         return grid_validate(e, K_USER);
     return 0;
 }

@@ -2,7 +2,7 @@
  * valstate.h - process-wide state of field validation (the active field
  * and group calls, which nest) and the cells through which validation
  * reaches the installed-function bridge, QPL, the calculator, the debugger,
- * the Java bridge, grids and the transaction manager.
+ * the Java bridge and the transaction manager (grids: gridservices.h).
  */
 #ifndef KORV_VALSTATE_H
 #define KORV_VALSTATE_H
@@ -55,11 +55,6 @@ struct ValidationCells {
     int (*calc_assign)(int field, int occurrence, const char *text) = nullptr;
     /* Transaction manager's field-event hook. */
     int (*tm_field_event)(int request, int context, int field, int occurrence, const char *text) = nullptr;
-    /* Grids (the grid of a column is data entry's cell): the
-       no_validation setting, the first column, the current row made. */
-    int (*grid_no_validation)(WIDGET_REC *grid) = nullptr;
-    WIDGET_REC *(*grid_first_column)(WIDGET_REC *grid) = nullptr;
-    void (*grid_row_set)(WIDGET_REC *grid, int row) = nullptr;
     /* Application property validate_pushbuttons. */
     int (*validate_pushbuttons)() = nullptr;
     /* Option menus: the item list reset after an exit. */

@@ -493,7 +493,7 @@ int java_validation_event(int request, void *object, int value1, int value2, int
     case 11:
     case 12: {
         /* A grid: the column's element by field number, and the row. */
-        auto *grid = static_cast<WIDGET_REC *>(object);
+        auto *grid = static_cast<BOX_REC *>(object);
         SCREEN_REC *screen = grid->h.owner;
         FIELD_REC *element = screen && value1 >= 1 && value1 <= screen->field_count ? screen->fields[value1 - 1]
                                                                                     : nullptr;

@@ -1144,6 +1144,13 @@ keys M-c
 wait_for "Order book"
 keys Down Down Down Down Down Enter
 wait_for "  1|101  |1001 |Ann Berg"
+# The grid's row entry function names the order of the row the cursor
+# comes into, on opening and on every change of row.
+wait_for "Order 101"
+keys Down
+wait_for "Order 102"
+keys Up
+wait_for "Order 101"
 grid_line() { screen_text | sed -n "$1p"; }
 # Waits until a line of the screen holds a text.
 line_has() {

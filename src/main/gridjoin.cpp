@@ -1,0 +1,21 @@
+/*
+ * gridjoin.cpp - a grid's settings and current row as data entry and
+ * validation ask for them.
+ */
+#include "gridjoin.h"
+
+#include "korv/props/grid.h"
+
+namespace join {
+
+int grid_no_validation(BOX_REC *grid)
+{
+    const GRID_EXT *g = grid_ext_of(grid);
+    return g && g->no_validation ? 1 : 0;
+}
+
+WIDGET_REC *grid_first_column(BOX_REC *grid) { return grid_column_at(grid, 1); }
+
+void grid_row_set(BOX_REC *grid, int row) { grid_set_current_occ(grid, nullptr, row); }
+
+} // namespace join

@@ -1,0 +1,20 @@
+/*
+ * gridjoin.h - a grid's settings and current row as data entry and
+ * validation ask for them.
+ */
+#ifndef KORV_MAIN_GRIDJOIN_H
+#define KORV_MAIN_GRIDJOIN_H
+
+struct BOX_REC;
+struct WIDGET_REC;
+
+namespace join {
+/* The grid's no_validation setting: 1 set, 0 not or no grid record. */
+int grid_no_validation(BOX_REC *grid);
+/* The grid's first column in column order, or null. */
+WIDGET_REC *grid_first_column(BOX_REC *grid);
+/* The row made the grid's current row (repainted with the old one). */
+void grid_row_set(BOX_REC *grid, int row);
+} // namespace join
+
+#endif

@@ -41,17 +41,6 @@ void props_layer_install()
 /* The application-wide key bindings of SMINICTRL replace the defaults later,
  * once the setup has been read. */
 void exec_layer_install() { exec_install(nullptr); }
-/* Validation calls the application's functions through the calculator's
- * bridge, and runs widgets' QPL texts and math edits through QPL. */
-void validation_bridge_install()
-{
-    validation_bridge_set(installed_func_lookup, installed_func_call);
-    validation_qpl_set(qpl_widget_text_run);
-    validation_calc_set([](int field, int occurrence, const char *text) {
-        return calc_assign_run(field, occurrence, text, nullptr);
-    });
-}
-
 const LAYER_INSTALLER installers[] = {
     /* The foundation's helpers that QPL calls. */
     {"foundation", file_builtins_install},
@@ -70,7 +59,6 @@ const LAYER_INSTALLER installers[] = {
     {"executive", exec_layer_install},
     {"data entry", data_entry_install},
     {"validation", validation_layer_install},
-    {"validation bridge", validation_bridge_install},
     /* The window stack and scrolling keys call data entry. */
     {"data entry for the model", entry_model_join},
     /* Typing and editing keys in word-wrapped fields. */

@@ -26,6 +26,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/qdb.h"
+#include "korv/qpl/calc.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/scroll.h"
 #include "korv/startup.h"
@@ -142,6 +143,11 @@ int screen_control_call(SCREEN_REC *screen, const char *text)
     if (model().current_screen == screen)
         model().current_screen = saved;
     return answer;
+}
+
+int calc_assign(int field, int occurrence, const char *text)
+{
+    return calc_assign_run(field, occurrence, text, nullptr);
 }
 
 /* The database manager's handlers and hooks are installed functions,

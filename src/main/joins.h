@@ -56,6 +56,8 @@ int control_call(const char *text);
 /* A screen's own control function (its resize function), run with that
    screen current. */
 int screen_control_call(SCREEN_REC *screen, const char *text);
+/* A math edit for validation: 0 or the message number to report. */
+int calc_assign(int field, int occurrence, const char *text);
 const FNC_ENTRY *dm_func_lookup(int list, const char *name);
 int dm_func_call(const FNC_ENTRY *entry, const char *text);
 int in_web();

@@ -190,6 +190,54 @@ TEST_F(Exec, ReopeningAStackedFormPopsBackToIt)
     EXPECT_EQ(exec_state().top->older, nullptr);
 }
 
+/* A form reopened from the stack comes back where it was, and in menu mode
+ * on the field it was left on (both were dropped before). */
+TEST_F(Exec, ReopeningAStackedFormRestoresItsPlaceAndMenuField)
+{
+    windows->known = {{"a", {}}, {"b", {}}};
+    windows->layouts["a"] = [](ScreenBuilder &b) {
+        b.widget(1, 10, 5, "f1");
+        b.widget(2, 10, 5, "f2");
+        b.widget(3, 10, 5, "f3");
+    };
+    ASSERT_EQ(sm_jform("(5,10)a"), 0);
+    SCREEN_REC *a = model().current_screen;
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->origin_line, 4);
+    EXPECT_EQ(a->origin_column, 9);
+    a->flags |= SF_MENU_MODE;
+    ASSERT_EQ(sm_gofield(2), 0);
+    a->cur_field_no = 2; /* as data entry records the field it entered */
+    ASSERT_EQ(sm_jform("b"), 0);
+    ASSERT_EQ(sm_jform("a"), 0);
+    SCREEN_REC *back = model().current_screen;
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->name), "a");
+    EXPECT_EQ(back->origin_line, 4);
+    EXPECT_EQ(back->origin_column, 9);
+    ASSERT_GE(back->field_count, 2);
+    EXPECT_EQ(back->cur_field, back->fields[1]);
+}
+
+/* Out of menu mode the reopened form starts at its first field. */
+TEST_F(Exec, ReopeningAStackedFormOutOfMenuModeStartsAtTheFirstField)
+{
+    windows->known = {{"a", {}}, {"b", {}}};
+    windows->layouts["a"] = [](ScreenBuilder &b) {
+        b.widget(1, 10, 5, "f1");
+        b.widget(2, 10, 5, "f2");
+    };
+    ASSERT_EQ(sm_jform("a"), 0);
+    ASSERT_EQ(sm_gofield(2), 0);
+    model().current_screen->cur_field_no = 2; /* as data entry records it */
+    ASSERT_EQ(sm_jform("b"), 0);
+    ASSERT_EQ(sm_jform("a"), 0);
+    SCREEN_REC *back = model().current_screen;
+    ASSERT_TRUE(back);
+    ASSERT_GE(back->field_count, 2);
+    EXPECT_NE(back->cur_field, back->fields[1]);
+}
+
 TEST_F(Exec, GotopOpensTheOldestForm)
 {
     windows->known = {{"a", {}}, {"b", {}}};

@@ -154,7 +154,8 @@ TEST_F(FileboxRun, LeavingAChangedFieldTakesItsPatternOrDirectory)
     const BuiltinRow rows[] = {{"fbx_probe()", builtin_fn(probe), CALL_PROTO}};
     builtins_install(rows);
     /* Field functions reach the installed functions as at start-up. */
-    validation_bridge_set(installed_func_lookup, installed_func_call);
+    validation_func_lookup() = installed_func_lookup;
+    validation_func_call() = installed_func_call;
     windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_probe()")); };
     struct Case {
         const char *what;
@@ -178,7 +179,8 @@ TEST_F(FileboxRun, LeavingAChangedFieldTakesItsPatternOrDirectory)
         EXPECT_EQ(probed()[1], c.first_file) << c.what;
         EXPECT_EQ(std::filesystem::path(probed()[0]), std::filesystem::path(c.directory)) << c.what;
     }
-    validation_bridge_set(nullptr, nullptr);
+    validation_func_lookup() = nullptr;
+    validation_func_call() = nullptr;
 }
 
 /* What a probe saw in the box: the name in "wild", the occurrence of the
@@ -232,14 +234,16 @@ class FileboxChoice : public FileboxRun {
         const BuiltinRow rows[] = {{"fbx_step()", builtin_fn(step), CALL_PROTO}};
         builtins_install(rows);
         /* Field, group and screen functions reach the installed functions as at start-up. */
-        validation_bridge_set(installed_func_lookup, installed_func_call);
+        validation_func_lookup() = installed_func_lookup;
+        validation_func_call() = installed_func_call;
         windows->on_open["qmfilebx"] = [] { exec_service(EXEC_BIND_QCTL, const_cast<char *>("^fbx_step()")); };
         seen() = Seen{};
     }
     void TearDown() override
     {
         steps().clear();
-        validation_bridge_set(nullptr, nullptr);
+        validation_func_lookup() = nullptr;
+        validation_func_call() = nullptr;
         FileboxRun::TearDown();
     }
 };

@@ -146,6 +146,8 @@ TEST_F(KeyInput, PlaybackAndRecordHooksWithTheFilter)
     FNC_ENTRY play{const_cast<char *>("play"), reinterpret_cast<sm_func_t>(+[]() { return played < 2 ? 'p' + played++ : 0; }), 0, 0, 0, 0};
     FNC_ENTRY rec{const_cast<char *>("rec"), reinterpret_cast<sm_func_t>(+[](int k) { recorded.push_back(k); return 0; }), 0, 0, 0, 0};
     keys_install();
+    /* What start-up fills: an install of the hooks reaches key input. */
+    install_cells().key_filter_reread = key_filter_reread;
     sm_install(7, &play, nullptr);
     sm_install(8, &rec, nullptr);
     driver.type("z");

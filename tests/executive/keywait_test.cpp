@@ -29,6 +29,8 @@ class KeyWaits : public KeysTest {
     {
         KeysTest::SetUp();
         keys_install();
+        /* What start-up fills: an install of timers reaches key input. */
+        install_cells().timer_table_rebuild = timer_functions_set;
         calls().clear();
         clock_source = &driver;
     }

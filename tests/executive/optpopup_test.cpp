@@ -46,7 +46,8 @@ class CharacterPopup : public KeysTest {
         exec_install(nullptr);
         data_entry_install();
         validation_layer_install();
-        validation_bridge_set(installed_func_lookup, installed_func_call);
+        validation_func_lookup() = installed_func_lookup;
+        validation_func_call() = installed_func_call;
         application_calls = 0;
         windows = std::make_unique<TestWindows>();
         windows->known["form"] = {};
@@ -71,7 +72,8 @@ class CharacterPopup : public KeysTest {
         if (SCREEN_REC *s = model().current_screen)
             optmenu_lists_free(s);
         windows.reset();
-        validation_bridge_set(nullptr, nullptr);
+        validation_func_lookup() = nullptr;
+        validation_func_call() = nullptr;
         exec_reset();
         options_reset();
         KeysTest::TearDown();

@@ -44,6 +44,8 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/scrollkeys.h"
 #include "korv/props.h"
+#include "korv/qpl.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/install.h"
 #include "korv/display/paint.h"
 #include "korv/foundation/options.h"
@@ -428,6 +430,54 @@ TEST(Cells, AFieldEnteredForReplacingIsShownSelected)
     EXPECT_EQ(std::string(w->elements[0].text, 3), "x  ") << "the typed character replaced the text";
     EXPECT_EQ(painted_attr() & SELECT_ATTR, 0u) << "no longer selected";
     sm_option(TXT_SELECT_ATTR_OPT, 0);
+    display_reset();
+    video_reset();
+    after_start_up_reset();
+}
+/* The modules SMINITQPL names are made public when the executive starts,
+ * so their procedures can be called (the cell was empty: each name failed). */
+TEST(Cells, TheInitialModulesArePublicAfterTheExecutiveStarts)
+{
+    installers_run();
+    const char *file = "korv_initqpl.qpl";
+    {
+        std::ofstream out(file);
+        out << "proc initial_answer()\nreturn 41 + 1\n";
+    }
+    hook_cells().setup_value = [](const char *name) -> const char * {
+        return std::string(name) == "SMINITQPL" ? "korv_initqpl.qpl" : nullptr;
+    };
+    EXPECT_EQ(sm_load_init_qpl(), 0);
+    EXPECT_EQ(sm_qplcall("initial_answer()"), 42);
+    hook_cells().setup_value = nullptr;
+    std::remove(file);
+    after_start_up_reset();
+}
+
+/* A "!" control string leaves the screen for the command and waits for a
+ * key before the screen comes back (the cell was empty: the command ran
+ * over the screen and the screen came back at once). */
+TEST(Cells, AShellControlStringLeavesTheScreenAndWaitsForAKey)
+{
+    enum { DEV_CONTROL = 7, DEV_RUN_COMMAND = 10 };
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    driver.type(" ");
+    ctrl_string_run("!echo done");
+    int reset_at = -1, command_at = -1;
+    for (size_t i = 0; i < driver.calls.size(); ++i) {
+        const ScriptedDriver::Call &c = driver.calls[i];
+        if (c.operation == DEV_CONTROL && c.value == DC_RESET && command_at < 0)
+            reset_at = static_cast<int>(i);
+        if (c.operation == DEV_RUN_COMMAND)
+            command_at = static_cast<int>(i);
+    }
+    ASSERT_GE(command_at, 0);
+    EXPECT_EQ(driver.calls[static_cast<size_t>(command_at)].text, "echo done");
+    EXPECT_GE(reset_at, 0) << "the terminal was not reset before the command";
+    EXPECT_EQ(driver.pending(), 0) << "no key was waited for";
     display_reset();
     video_reset();
     after_start_up_reset();

@@ -1,7 +1,7 @@
 /*
  * exec.h - the executive as the other layers see it: the cells through
- * which it reaches the window stack, the data-entry loop, menus, dialogs and
- * the shell (each filled by its owner; empty means that service is absent),
+ * which it reaches the higher layers (dialogs, the shell, QPL, Java, the
+ * properties, the platform; filled at start-up from cells.def),
  * the service routine, and the key-to-control-string tables.
  */
 #ifndef KORV_EXECUTIVE_EXEC_H
@@ -27,12 +27,9 @@ struct CTRL_ENTRY {
 const CTRL_ENTRY *app_ctrl_table();
 
 struct ExecCells {
-    /* The data-entry loop (sm_input). Empty: the next key is read. */
+    /* The data-entry loop (sm_input) as the dialogs' key reader. Empty: the
+       next key is read. */
     int (*input)(int mode) = nullptr;
-    /* Window stack: hand a saved viewport to the next open, move the cursor
-       to a field. */
-    void (*viewport_for_next)(const unsigned char viewport[6]) = nullptr;
-    int (*gofield)(int field) = nullptr;
     /* Dialogs and services: message box, the shell (command, display active), QPL public modules, the Java event
        hook. */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;

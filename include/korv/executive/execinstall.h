@@ -35,19 +35,24 @@ int card_function_run(WIDGET_REC *card, int call, int reason);
 void entry_wrap_join();
 
 /* The installed-function bridge that validation calls field, group, grid
-   and check-digit functions through: lookup by list type and name, and the
-   call by call type. */
+   and check-digit functions through: lookup by list type and name (null:
+   not installed), and the call by call type. Empty: no function runs. */
 struct FNC_ENTRY;
-void validation_bridge_set(FNC_ENTRY *(*lookup)(int list_type, const char *name),
-                           intptr_t (*call)(int call_type, FNC_ENTRY *entry, intptr_t value, void *data));
+using validation_lookup_fn = FNC_ENTRY *(*)(int list_type, const char *name);
+using validation_call_fn = intptr_t (*)(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
+validation_lookup_fn &validation_func_lookup();
+validation_call_fn &validation_func_call();
 
 /* The QPL text of a widget run for validation (field_text null for a
    grid): widget, field number, field text, occurrence, context; its
-   answer. */
-void validation_qpl_set(int (*run)(void *widget, int field_number, char *field_text, int occurrence, int context));
+   answer. Empty: QPL texts do not run. */
+using validation_qpl_fn = int (*)(void *widget, int field_number, char *field_text, int occurrence, int context);
+validation_qpl_fn &validation_qpl_text_run();
 
 /* The math edit of a widget or grid run for validation: field number,
-   occurrence, edit text; 0 or the message number to report. */
-void validation_calc_set(int (*run)(int field_number, int occurrence, const char *text));
+   occurrence, edit text; 0 or the message number to report. Empty: math
+   edits do not run. */
+using validation_calc_fn = int (*)(int field_number, int occurrence, const char *text);
+validation_calc_fn &validation_calc_assign();
 
 #endif

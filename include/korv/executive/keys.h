@@ -88,12 +88,15 @@ void field_timer_clear(int open_number, int field_number);
    when the element has none. */
 struct WIDGET_REC;
 int field_timer_seconds(const WIDGET_REC *widget, int element);
+/* The timer table rebuilt from installed list 21; the playback, record
+   and key-change hooks read again from slots 7-9 (both after an install). */
 void timer_functions_set();
+void key_filter_reread();
 
 void cursor_show();
 void cursor_place(int line, int column);
 
-/* Fills the install cells that reach key input; called at start-up. */
+/* Key input's timers and hooks read from what is installed at start-up. */
 void keys_install();
 /* Test support: every key-input record back to its start. */
 void keys_reset();

@@ -38,8 +38,7 @@ int cursor_data_position()
 
 void data_entry_install()
 {
-    ExecCells &x = exec_cells();
-    x.input = sm_input;
+    exec_cells().input = sm_input;
     data_cells().cursor_data_position = cursor_data_position;
     cursor_builtins_install();
     filebox_builtins_install();

@@ -44,13 +44,6 @@ enum { INPUT_AUTO = 0, INPUT_DATA = 2, FIELD_BUFFER = 256 };
 
 SCREEN_REC *current() { return model().current_screen; }
 
-int input_key(int mode)
-{
-    if (auto input = exec_cells().input)
-        return input(mode);
-    return sm_getkey();
-}
-
 const char *after_name(const char *text)
 {
     const char *p = skip_blanks(text ? text : "");
@@ -105,7 +98,7 @@ int goform_dialog(std::string &name)
     if (sm_r_at_cur("qmgfrmwi") != 0)
         return GOFORM_CANCELLED;
     for (;;) {
-        int key = input_key(INPUT_AUTO);
+        int key = sm_input(INPUT_AUTO);
         if (key == CLWIN || key == EXIT || key == ABORT) {
             close_window();
             return GOFORM_CANCELLED;
@@ -151,7 +144,7 @@ extern "C" int qm_system(char *)
     std::string command;
     bool run = false;
     for (;;) {
-        int key = input_key(INPUT_DATA);
+        int key = sm_input(INPUT_DATA);
         if (key == EXIT || key == ABORT || key == CLWIN || key == KEY_QUIT)
             break;
         if (key == XMIT) {

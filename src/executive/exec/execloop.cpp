@@ -48,16 +48,6 @@ void java(int request, int key)
         hook(request, current(), key);
 }
 
-/* One key from the data-entry loop; without it, the next key read. */
-int input_key(int mode)
-{
-    if (auto input = exec_cells().input)
-        return input(mode);
-    int key = sm_getkey();
-    if (ws_hook_fn ws = foundation_cells().ws_hook)
-        key = ws(WSR_KEY, key, nullptr);
-    return key;
-}
 
 /* Runs a copy: the string may be freed while it runs. */
 void run_copy(const char *string)
@@ -156,9 +146,10 @@ extern "C" int sm_jform(const char *text)
     if (name.empty() || name.size() > NAME_MAX)
         return J_BAD_NAME;
     FORM_STACK_ENTRY *entry = formstack_find(name.c_str());
-    if (entry)
-        if (auto viewport = exec_cells().viewport_for_next)
-            viewport(entry->viewport);
+    if (entry) {
+        const unsigned char *v = entry->viewport;
+        wopen_opts_set_viewport(v[0], v[1], v[2], v[3], v[4], v[5]);
+    }
     bool menu_field = entry && (entry->flags & FS_MENU_MODE) && entry->field;
     int field = entry ? entry->field : 0;
     bool has_geometry = entry && entry->geometry.values[0] != -1 && entry->geometry.values[1] != -1;
@@ -170,8 +161,7 @@ extern "C" int sm_jform(const char *text)
     if (!form)
         return 0;
     if (menu_field)
-        if (auto go = exec_cells().gofield)
-            go(field);
+        sm_gofield(field);
     SCREEN_REC *bottom = window_state().display_top;
     while (bottom && bottom->below)
         bottom = bottom->below;
@@ -287,7 +277,7 @@ int exec_main_loop()
             e.pending_key = 0;
         } else {
             int saved = sm_option(IN_SUBMENU, 1);
-            key = input_key(0);
+            key = sm_input(0);
             sm_option(IN_SUBMENU, saved);
             if (key_ctrl_string_run(key, saved))
                 continue;

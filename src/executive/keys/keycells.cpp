@@ -8,7 +8,6 @@
 #include "keystack.h"
 #include "keytimers.h"
 #include "korv/executive/keys.h"
-#include "korv/foundation/installed.h"
 
 KeyCells &key_cells()
 {
@@ -18,9 +17,6 @@ KeyCells &key_cells()
 
 void keys_install()
 {
-    InstallCells &c = install_cells();
-    c.timer_table_rebuild = timer_functions_set;
-    c.key_filter_reread = key_filter_reread;
     timer_functions_set();
     key_filter_reread();
 }

@@ -31,8 +31,6 @@ void key_input_state_reset();
 int key_fetch(int source, int for_input);
 /* A delivered key waits on top of the push-back stack. */
 bool key_delivered_waiting();
-/* The key filter is re-evaluated after hooks 7-9 change. */
-void key_filter_reread();
 /* The state flag I_INXFORM through the inquiry cell. */
 int key_inxform();
 

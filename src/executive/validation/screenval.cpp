@@ -229,20 +229,3 @@ void validation_layer_install()
 {
     selection_groups_install();
 }
-
-void validation_qpl_set(int (*run)(void *widget, int field_number, char *field_text, int occurrence, int context))
-{
-    validation_state().cells.qpl_text_run = run;
-}
-
-void validation_calc_set(int (*run)(int field_number, int occurrence, const char *text))
-{
-    validation_state().cells.calc_assign = run;
-}
-
-void validation_bridge_set(FNC_ENTRY *(*lookup)(int, const char *), intptr_t (*call)(int, FNC_ENTRY *, intptr_t, void *))
-{
-    ValidationCells &c = validation_state().cells;
-    c.func_lookup = lookup;
-    c.func_call = call;
-}

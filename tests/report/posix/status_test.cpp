@@ -41,6 +41,7 @@ extern "C" int sm_putjctrl(int key, const char *string, int which);
 void exec_ctrl_reset(const char *list);
 int qpl_screen_module_set(const char *text);
 void keys_install();
+void timer_functions_set();
 void keys_reset();
 
 namespace {
@@ -55,6 +56,8 @@ class RwStatus : public RwTest {
         model_reset();
         model_foundation_cells_fill();
         keys_install();
+        /* What start-up fills: an install of timers reaches key input. */
+        install_cells().timer_table_rebuild = timer_functions_set;
         scan_refs_install();
         qpl_reference_reader_install();
         sm_rw_drivers_register();

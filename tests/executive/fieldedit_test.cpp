@@ -33,13 +33,6 @@ std::vector<std::string> &seen()
     return s;
 }
 
-/* Scrolling storage of one array: occurrence -> text, in the test's hands. */
-std::map<int, std::string> &storage()
-{
-    static std::map<int, std::string> s;
-    return s;
-}
-
 /* The text a message number shows while no message file is loaded. */
 std::string unloaded(int msgno) { return "<" + std::to_string(msgno / 4096) + "-" + std::to_string(msgno % 4096) + ">"; }
 
@@ -64,7 +57,6 @@ class FieldEdits : public ::testing::Test {
         message_state_reset();
         msgtable_remove();
         model_reset();
-        storage().clear();
         smmem_reset();
         foundation_cells() = FoundationCells{};
     }
@@ -293,48 +285,6 @@ TEST_F(FieldEdits, AMaskChangeReexpressesEveryOccurrence)
     foundation_cells().ws_hook = nullptr;
 }
 
-/* Makes w a scrolling array of `maximum` occurrences whose storage is storage(). */
-void make_scrolling(WIDGET_REC *w, int maximum)
-{
-    EXT_BLOCK *b = ext_block_new(EXT_ARRAY, EXT_HEAD + sizeof(ARRAY_INFO) + 4);
-    ASSERT_NE(b, nullptr);
-    std::memset(ext_payload(b), 0, sizeof(ARRAY_INFO) + 4);
-    ext_data<ARRAY_INFO>(b)->maximum = maximum;
-    ext_data<ARRAY_INFO>(b)->first_shown = 1;
-    ext_data<ARRAY_INFO>(b)->widget = w;
-    ext_block_attach(w, b);
-    w->array_info = b;
-    storage().clear();
-    data_cells().occ_fetch = [](WIDGET_REC *, int occurrence, char *buffer, uint8_t *, uint32_t *) {
-        auto it = storage().find(occurrence);
-        if (it == storage().end())
-            return static_cast<int>(OCC_NO_DATA);
-        std::memcpy(buffer, it->second.data(), it->second.size());
-        return static_cast<int>(OCC_HAS_DATA);
-    };
-    data_cells().occ_store = [](WIDGET_REC *w, int occurrence, const char *text, const uint8_t *) {
-        storage()[occurrence] = std::string(text, static_cast<size_t>(w->elem_length));
-        return 0;
-    };
-}
-
-TEST_F(FieldEdits, AMaskChangeReachesOccurrencesNoElementShows)
-{
-    ScreenBuilder sb;
-    WIDGET_REC *w = masked(sb, 5, "\\9\\9-\\9\\9", false, 2);
-    make_scrolling(w, 4);
-    ASSERT_EQ(sm_o_putfield(1, 1, "1234"), 0);
-    storage()[3] = "56-78";
-    EXPECT_EQ(get_occurrence(3), "5678");
-
-    ASSERT_EQ(editmask_reexpress(w, stored("\\9\\9/\\9\\9").c_str()), 0);
-    EXPECT_STREQ(w->elements[0].text, "12/34");
-    EXPECT_EQ(storage()[1], "12/34");
-    EXPECT_EQ(storage()[3], "56/78");
-    EXPECT_EQ(storage().count(4), 0u); /* no data: nothing to write */
-    EXPECT_EQ(get_occurrence(3), "5678");
-}
-
 /* A scrolling array as the model makes it, with its own storage. */
 void make_model_array(WIDGET_REC *w, int maximum)
 {
@@ -342,6 +292,37 @@ void make_model_array(WIDGET_REC *w, int maximum)
     ARRAY_INFO *info = array_info_attach(w, maximum, 0, 1);
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(array_scroll_init(info), 0);
+}
+
+/* What the array's storage holds for an occurrence; "(none)" without data. */
+std::string stored_occurrence(WIDGET_REC *w, int occurrence)
+{
+    std::string text(static_cast<size_t>(w->elem_length), '\0');
+    uint8_t flags[4] = {};
+    uint32_t attr = 0;
+    int got = widget_occ_fetch(w, occurrence, text.data(), flags, &attr);
+    if (got < 0)
+        return "(error)";
+    return got == OCC_NO_DATA ? "(none)" : text;
+}
+
+TEST_F(FieldEdits, AMaskChangeReachesOccurrencesNoElementShows)
+{
+    ScreenBuilder sb;
+    WIDGET_REC *w = masked(sb, 5, "\\9\\9-\\9\\9", false, 2);
+    model().current_screen = sb.screen();
+    make_model_array(w, 4);
+    ASSERT_EQ(sm_o_putfield(1, 1, "1234"), 0);
+    const uint8_t flags[4] = {};
+    ASSERT_EQ(widget_occ_store(w, 3, "56-78", flags), 0);
+    EXPECT_EQ(get_occurrence(3), "5678");
+
+    ASSERT_EQ(editmask_reexpress(w, stored("\\9\\9/\\9\\9").c_str()), 0);
+    EXPECT_STREQ(w->elements[0].text, "12/34");
+    EXPECT_EQ(stored_occurrence(w, 1), "12/34");
+    EXPECT_EQ(stored_occurrence(w, 3), "56/78");
+    EXPECT_EQ(stored_occurrence(w, 4), "(none)"); /* no data: nothing to write */
+    EXPECT_EQ(get_occurrence(3), "5678");
 }
 
 TEST_F(FieldEdits, RegexOccurrenceNoElementShows)

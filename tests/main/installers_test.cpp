@@ -52,8 +52,6 @@ TEST(Installers, RunningThemFillsTheLayersCells)
 {
     installers_run();
     EXPECT_NE(data_cells().ref_parse, nullptr);
-    /* Word-wrapped texts are read whole by colon expansion. */
-    EXPECT_NE(data_cells().wrap_text_read, nullptr);
     EXPECT_EQ(startup_cells().dm_init, &dm_init);
     /* start-up registers the SQL engine, and only it */
     ASSERT_NE(startup_cells().engine_list, nullptr);

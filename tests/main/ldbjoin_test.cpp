@@ -196,8 +196,6 @@ TEST_F(LdbJoin, InstallersJoinBlocksToStartUpAndTheWindowStack)
 {
     installers_run();
     EXPECT_EQ(startup_cells().ldb_init, &sm_ldb_init);
-    ASSERT_NE(window_cells().allget, nullptr);
-    ASSERT_NE(window_cells().lstore, nullptr);
     EXPECT_NE(ldb_cells().date_parse, nullptr);
     startup_reset();
     message_cells() = MessageCells{};

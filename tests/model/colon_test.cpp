@@ -7,6 +7,8 @@
 #include "korv/model/globals.h"
 #include "korv/model.h"
 #include "korv/model/objects.h"
+#include "korv/model/arrays.h"
+#include "korv/model/wrap.h"
 #include "korv/foundation/options.h"
 #include "refinternal.h"
 #include "screen_builder.h"
@@ -205,25 +207,16 @@ TEST_F(Colon, WrappedArrayWithoutLimitReadsItsWholeText)
     WIDGET_REC *w = sb.widget(1, 0, 4, "memo", 2);
     for (int i = 0; i < w->elem_count; ++i)
         w->elements[i].flags[1] |= FB1_WRAP;
-    EXT_BLOCK *b = ext_block_new(EXT_ARRAY, EXT_HEAD + sizeof(ARRAY_INFO) + 4);
-    ASSERT_NE(b, nullptr);
-    ext_data<ARRAY_INFO>(b)->maximum = INT32_MAX;
-    ext_data<ARRAY_INFO>(b)->first_shown = 1;
-    ext_data<ARRAY_INFO>(b)->widget = w;
-    ext_block_attach(w, b);
-    w->array_info = b;
     model().current_screen = sb.screen();
-    static int size_seen;
-    size_seen = 0;
-    data_cells().wrap_text_read = [](DATA_REF *, char *buffer, int size) {
-        size_seen = size;
-        std::memcpy(buffer, "one long text", 13);
-        return 13;
-    };
+    /* no limit on the occurrences: the whole text is read, not a window */
+    ARRAY_INFO *info = array_info_attach(w, INT32_MAX, 0, 1);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(array_scroll_init(info), 0);
+    /* longer than the two shown lines of four columns */
+    ASSERT_EQ(sm_ww_write(1, "one long text", 0), 13);
     int answer = -1;
     EXPECT_EQ(expand("[:memo]", &answer), "[one long text]");
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(size_seen, 8388607);
 }
 
 TEST_F(Colon, HelpersAndFileNames)

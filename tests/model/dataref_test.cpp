@@ -6,6 +6,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/globals.h"
 #include "korv/model.h"
+#include "korv/model/ldb.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "screen_builder.h"
@@ -162,12 +163,13 @@ TEST_F(DataRef, NameFoundNowhereFallsBackToBlocksThenGlobalsThenConstants)
     sb.widget(1, 0, 4, "a");
     block.widget(1, 0, 5, "shared");
     model().current_screen = sb.screen();
-    static SCREEN_REC *block_screen;
-    block_screen = block.screen();
-    set_text(block_screen->fields[0], "ldb");
-    data_cells().ldb_field_find = [](const char *name) -> FIELD_REC * {
-        return std::strcmp(name, "shared") == 0 ? block_screen->fields[0] : nullptr;
-    };
+    set_text(block.screen()->fields[0], "ldb");
+    /* the builder's screen as the one active local data block */
+    block.screen()->flags |= SF_LDB_ACTIVE;
+    ldb_state().head = block.screen();
+    struct Detach {
+        ~Detach() { ldb_state().head = nullptr; }
+    } detach;
     static char constant_text[] = "42";
     data_cells().var_find = [](DATA_REF *ref, const char *name, int occurrence, int mode) -> DATA_REF * {
         if (mode != 2 || std::strcmp(name, "K_LIMIT") != 0 || occurrence != 1)

@@ -11,6 +11,7 @@
 #include "message_texts.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/records.h"
+#include "korv/model/arrays.h"
 #include "screen_builder.h"
 #include "scrfile.h"
 #include "korv/foundation/vofile.h"
@@ -497,13 +498,8 @@ TEST_F(ScreenFile, ArrayRecordCarriesScrollIncrementAndMaximum)
     };
     ScreenBuilder sb;
     WIDGET_REC *w = sb.widget(1, 0, 6, "arr", 3);
-    EXT_BLOCK *b = ext_block_attach(w, ext_block_new(EXT_ARRAY, EXT_HEAD + sizeof(ARRAY_INFO) + 6));
-    w->array_info = b;
-    auto *info = ext_data<ARRAY_INFO>(b);
-    info->maximum = 40000;
-    info->scroll_increment = 2;
-    info->flags = 0x25;
-    info->first_shown = 1;
+    ARRAY_INFO *info = array_info_attach(w, 40000, 0x25, 2);
+    ASSERT_NE(info, nullptr);
     ASSERT_NE(read(screen_file_bytes(sb.screen())), nullptr);
     EXPECT_EQ(seen, (Bytes{0, 1, 0x9C, 0x40, 2, 0x21, 6, 0}));
     info->maximum = 2147483647;

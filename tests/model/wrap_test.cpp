@@ -348,7 +348,7 @@ TEST_F(Wrap, ChangesMarkTheTextAndTellTheHooks)
     EXPECT_EQ(notices()[0], "dc 1 1");
     /* the initial text of a screen being read marks nothing */
     w->elements[0].flags[0] &= static_cast<uint8_t>(~FB0_MDT);
-    ASSERT_GE(array_state().cells.wrap_replace(w, " more", 5), 0);
+    ASSERT_GE(ww_initial_text_append(w, " more", 5), 0);
     EXPECT_EQ(text(1), "hello more");
     EXPECT_EQ(w->elements[0].flags[0] & FB0_MDT, 0);
 }

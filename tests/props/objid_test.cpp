@@ -4,6 +4,7 @@
  * number, object specs.
  */
 #include "korv/model/datacells.h"
+#include "korv/model/ldb.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/watchers.h"
@@ -185,12 +186,17 @@ TEST_F(ObjidTest, LocalDataBlocksOnlyThroughCurscreenOrLdb)
     ScreenBuilder block;
     ldb = &block;
     WIDGET_REC *lw = block.widget(1, 1, 5, "ldbfield");
-    data_cells().ldb_next = [](SCREEN_REC *after) { return after ? nullptr : ldb->screen(); };
-    data_cells().ldb_active = [](SCREEN_REC *) { return 1; };
+    /* the builder's screen as the one active local data block */
+    ldb->screen()->flags |= SF_LDB_ACTIVE;
+    ldb_state().head = ldb->screen();
+    struct Detach {
+        ~Detach() { ldb_state().head = nullptr; }
+    } detach;
     EXPECT_EQ(sm_prop_id_widget(PR_CURSCREEN, "ldbfield"), PR_E_OBJECT);
     EXPECT_EQ(sm_prop_objid_object(PROP_SPACE_API, sm_prop_id_widget(PR_CURSCREEN_OR_LDB, "ldbfield")), lw);
-    data_cells().ldb_next = nullptr;
-    data_cells().ldb_active = nullptr;
+    /* an inactive block is not searched */
+    ldb->screen()->flags &= ~SF_LDB_ACTIVE;
+    EXPECT_EQ(sm_prop_id_widget(PR_CURSCREEN_OR_LDB, "ldbfield"), PR_E_OBJECT);
 }
 
 TEST_F(ObjidTest, ObjectSpecs)

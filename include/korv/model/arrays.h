@@ -90,6 +90,17 @@ void array_indicators_layout(WIDGET_REC *widget);
 void array_indicators_update(WIDGET_REC *widget);
 int array_thumb(ARRAY_INFO *info);
 
+/* Storage of an occurrence no element shows: OCC_HAS_DATA, OCC_NO_DATA
+   (nothing stored) or -1; a store keeps the stored attribute override. */
+int widget_occ_fetch(WIDGET_REC *widget, int occurrence, char *buffer, uint8_t *flags, uint32_t *attr);
+int widget_occ_store(WIDGET_REC *widget, int occurrence, const char *text, const uint8_t *flags);
+/* A reference written back whole (text, flags, attribute override). */
+int array_ref_commit(DATA_REF *ref);
+/* The selection bit of a stored occurrence: set (value 0/1) or asked (-1). */
+int widget_occ_selected(WIDGET_REC *widget, int occurrence, int value);
+/* Every array of the screen back at its first occurrence. */
+void screen_arrays_rewind(SCREEN_REC *screen);
+
 /* Generic occurrence operations of every data reference. */
 int dataref_clear(DATA_REF *ref, int this_only);
 int dataref_insert_occurrences(DATA_REF *ref, int count);

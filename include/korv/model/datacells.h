@@ -44,20 +44,6 @@ struct DataCells {
     /* Data-change hook: operation, length, field number, occurrence, element. */
     int (*data_change)(int operation, int length, int field_number, int occurrence, FIELD_REC *element) = nullptr;
 
-    /* Local data blocks: a field or group of that name in the active blocks,
-       blocks by name and handle, the next block after one (null: the first),
-       and whether a block is active. */
-    FIELD_REC *(*ldb_field_find)(const char *name) = nullptr;
-    GROUP_REC *(*ldb_group_find)(const char *name) = nullptr;
-    SCREEN_REC *(*ldb_by_name)(const char *name) = nullptr;
-    SCREEN_REC *(*ldb_by_handle)(int handle) = nullptr;
-    SCREEN_REC *(*ldb_next)(SCREEN_REC *after) = nullptr;
-    int (*ldb_active)(SCREEN_REC *screen) = nullptr;
-    /* Shadowing by a twin: fills ref through the twin and answers it, or
-       null when the element is not shadowed. */
-    DATA_REF *(*ldb_shadow_fill)(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode) = nullptr;
-    /* Write-back of a shadowed reference to its twin: 1 done, 0 not. */
-    int (*ldb_shadow_commit)(DATA_REF *ref) = nullptr;
 
     /* Group code: a group reference's value at a selection index, a store
        into it (0 unchanged, 1 changed, negative failure) and its length. */
@@ -72,24 +58,11 @@ struct DataCells {
     const char *(*sdtime)(const char *format) = nullptr;
 
     /* Display: repaint an element and answer its attribute word; mark it
-       for repainting; the cursor home in a widget; the data position of the
-       cursor in the current element. */
+       for repainting; the data position of the cursor in the current
+       element. */
     int (*field_display)(FIELD_REC *element) = nullptr;
     void (*field_mark_changed)(FIELD_REC *element) = nullptr;
-    void (*widget_cursor_home)(WIDGET_REC *widget) = nullptr;
     int (*cursor_data_position)() = nullptr;
-
-    /* Scrolling storage: fetch an occurrence no element shows into a blank
-       buffer of the data length (OCC_HAS_DATA, OCC_NO_DATA, or negative);
-       write one back; count occurrences with data. */
-    int (*occ_fetch)(WIDGET_REC *widget, int occurrence, char *buffer, uint8_t *flags, uint32_t *attr) = nullptr;
-    int (*occ_store)(WIDGET_REC *widget, int occurrence, const char *text, const uint8_t *flags) = nullptr;
-    int (*array_num_occurs)(WIDGET_REC *widget) = nullptr;
-    /* Write-back of a whole reference (text, flags and attribute override)
-       to the occurrence storage; when empty, occ_store is used. */
-    int (*occ_commit)(DATA_REF *ref) = nullptr;
-    /* The whole text of a word-wrapped array into a buffer; its length. */
-    int (*wrap_text_read)(DATA_REF *ref, char *buffer, int size) = nullptr;
 
     /* Property system. */
     int (*prop_name_lookup)(const char *name) = nullptr;

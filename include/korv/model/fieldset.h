@@ -91,9 +91,6 @@ struct FieldSetCells {
     /* Grids: the order of two elements at one position (-1, 0, 1); the
        columns of a grid stand at one position. */
     int (*grid_column_order)(const FIELD_REC *a, const FIELD_REC *b) = nullptr;
-    /* Word wrap: a piece of a wrapped array's text written at an offset
-       (0 or -1). Empty: a wrapped snapshot cannot be put back. */
-    int (*wrap_text_write)(FIELD_REC *first_element, int offset, const char *text, int length) = nullptr;
 };
 FieldSetCells &fieldset_cells();
 /* Test support: empties the cells. */

@@ -75,6 +75,17 @@ void *ldb_widget_find(const char *name);
 void *ldb_twin_find(void *object);
 DATA_REF *ldb_twin_ref(DATA_REF *ref, void *object, int occurrence, int mode);
 void ldb_twin_cache_reset(WIDGET_REC *widget);
+/* A field or group of that name in the active blocks; null if none. */
+FIELD_REC *ldb_field_named(const char *name);
+GROUP_REC *ldb_group_named(const char *name);
+/* The block after one (null: the first) and whether a block is active. */
+SCREEN_REC *ldb_block_next(SCREEN_REC *after);
+bool ldb_block_active(const SCREEN_REC *block);
+/* Shadowing by a twin: fills ref through the twin and answers it, or null
+   when the element is not shadowed; the write-back to the twin answers 1
+   when done. */
+DATA_REF *ldb_shadow_fill(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode);
+int ldb_shadow_commit(DATA_REF *ref);
 
 /* Values converted between a field and its twin. */
 const char *ldb_convert(DATA_REF *source, DATA_REF *destination);

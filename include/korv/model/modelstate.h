@@ -103,13 +103,8 @@ struct ModelCells {
     int (*shift_indicators_enabled)() = nullptr;
     /* The font settings of a file before version 1792 converted. */
     void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
-    /* Selection of an occurrence that no element shows (scrolling storage):
-       set (value 1) or asked (value -1). */
-    int (*occ_selected)(WIDGET_REC *widget, int occurrence, int value) = nullptr;
     /* Database hook: operation 11 around a write; answers the value kept. */
     int (*db_hook)(int operation, int value) = nullptr;
-    /* Every field scrolled back to its first occurrence before a write. */
-    void (*scroll_to_first)(SCREEN_REC *screen) = nullptr;
     /* Grid data of a box for record 25: the settings item to put in its
        edit list (type 93, without terminator) and the member field
        indexes; answers the item length. Decks are written by the model. */
@@ -130,8 +125,6 @@ struct ModelCells {
     int (*line_style_number)(const char *name) = nullptr;
     /* Per-widget initialisation at the end of a read. */
     void (*widget_init)(WIDGET_REC *widget) = nullptr;
-    /* Scroll state of an array prepared after its widgets are read. */
-    void (*array_prepare)(WIDGET_REC *widget) = nullptr;
 };
 
 /* Operations of the screen hook. */

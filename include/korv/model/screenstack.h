@@ -84,8 +84,7 @@ struct WindowCells {
     /* Executive: field exit processing of the current field (-1 refuses);
        the field re-entry chain of the current field after an uncover; the
        submenu state reset; zooms closed, resumed and re-linked; the field
-       timers of a screen stopped; the cursor home; the local data blocks
-       stored from and fetched into the current screen; the default screen
+       timers of a screen stopped; the cursor home; the default screen
        function; the application-name field; the Java event hook. */
     int (*field_exit)(int flags) = nullptr;
     void (*field_reenter)(int flags) = nullptr;
@@ -95,8 +94,6 @@ struct WindowCells {
     void (*zoom_relink)() = nullptr;
     void (*timers_stop)(SCREEN_REC *screen) = nullptr;
     void (*home)() = nullptr;
-    void (*lstore)() = nullptr;
-    void (*allget)(int fetch) = nullptr;
     void (*default_screen_fn)(int flags) = nullptr;
     void (*app_name_field)() = nullptr;
     void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;

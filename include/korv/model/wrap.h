@@ -34,6 +34,14 @@ WW_STATE *widget_ww_state(const WIDGET_REC *widget);
 int ww_scroll_method(SCROLL_REQ *request, int operation);
 /* The engine of an array whose information block was replaced follows it. */
 void ww_array_moved(ARRAY_INFO *info);
+/* The engine follows its array's shown window (after a scroll or a
+   replaced block) and redraws; no-op for an array that is not wrapped. */
+void ww_reposition(ARRAY_INFO *info);
+/* A screen's initial text goes after what the wrapped widget holds,
+   unmarked; -1 when the widget has no engine. */
+int ww_initial_text_append(WIDGET_REC *widget, const char *text, int length);
+/* A piece of a snapshot's text put back at its offset (0 done, -1 not). */
+int ww_piece_write(FIELD_REC *first_element, int offset, const char *text, int length);
 
 /* Layout of the whole text, or from a changed line on. */
 void ww_relayout(WW_STATE *state);

@@ -35,6 +35,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/scrollkeys.h"
 #include "korv/model/syncgroups.h"
+#include "korv/model/wrap.h"
 #include "refinternal.h"
 
 namespace {
@@ -157,8 +158,8 @@ struct WrapCollect {
     int padding = 0;
     void flush()
     {
-        if (widget && array_state().cells.wrap_replace)
-            array_state().cells.wrap_replace(widget, text.data(), static_cast<int>(text.size()));
+        if (widget)
+            ww_initial_text_append(widget, text.data(), static_cast<int>(text.size()));
         widget = nullptr;
         text.clear();
         last_occurrence = 0;
@@ -383,8 +384,9 @@ int occ_props_write(SECTION_REQ *req)
     return failed ? -1 : 0;
 }
 
-/* Storage of an occurrence no element shows, for the data-reference layer. */
-int cell_occ_fetch(WIDGET_REC *w, int occurrence, char *buffer, uint8_t *flags, uint32_t *attr)
+} // namespace
+
+int widget_occ_fetch(WIDGET_REC *w, int occurrence, char *buffer, uint8_t *flags, uint32_t *attr)
 {
     ARRAY_INFO *info = widget_array(w);
     if (!info || occurrence < 1 || static_cast<uint32_t>(occurrence) > info->held_count)
@@ -405,7 +407,7 @@ int cell_occ_fetch(WIDGET_REC *w, int occurrence, char *buffer, uint8_t *flags, 
     return rc < 0 ? -1 : OCC_HAS_DATA;
 }
 
-int cell_occ_store(WIDGET_REC *w, int occurrence, const char *text, const uint8_t *flags)
+int widget_occ_store(WIDGET_REC *w, int occurrence, const char *text, const uint8_t *flags)
 {
     ARRAY_INFO *info = widget_array(w);
     if (!info)
@@ -436,11 +438,9 @@ int cell_occ_store(WIDGET_REC *w, int occurrence, const char *text, const uint8_
     return rc < 0 ? -1 : 0;
 }
 
-int cell_num_occurs(WIDGET_REC *w) { return array_count(widget_array(w)); }
-
-/* A reference written back whole: its text is the reference's length,
-   which for some widget types is shorter than what storage keeps. */
-int cell_occ_commit(DATA_REF *ref)
+/* Its text is the reference's length, which for some widget types is
+   shorter than what storage keeps. */
+int array_ref_commit(DATA_REF *ref)
 {
     FIELD_REC *e = dataref_element(ref);
     WIDGET_REC *w = e ? e->widget : nullptr;
@@ -450,7 +450,7 @@ int cell_occ_commit(DATA_REF *ref)
     if (ref->length == array_data_length(info))
         return array_occ_commit(ref) < 0 ? -1 : 0;
     uint32_t attribute = ref->attr_override;
-    int rc = cell_occ_store(w, ref->occurrence, ref->text, ref->field_flags);
+    int rc = widget_occ_store(w, ref->occurrence, ref->text, ref->field_flags);
     if (rc == 0 && attribute) {
         DATA_REF stored{};
         stored.kind = DR_OFFSCREEN;
@@ -467,8 +467,7 @@ int cell_occ_commit(DATA_REF *ref)
     return rc;
 }
 
-/* The selection bit of a stored occurrence: set (1) or asked (-1). */
-int cell_occ_selected(WIDGET_REC *w, int occurrence, int value)
+int widget_occ_selected(WIDGET_REC *w, int occurrence, int value)
 {
     ARRAY_INFO *info = widget_array(w);
     if (!info)
@@ -497,8 +496,7 @@ int cell_occ_selected(WIDGET_REC *w, int occurrence, int value)
     return answer;
 }
 
-/* Every array back at its first occurrence, before the screen is written. */
-void scroll_to_first(SCREEN_REC *s)
+void screen_arrays_rewind(SCREEN_REC *s)
 {
     for (int f = 0; f < s->field_count; ++f) {
         FIELD_REC *e = s->fields[f];
@@ -506,7 +504,6 @@ void scroll_to_first(SCREEN_REC *s)
             screen_fldno_scroll_position(s, e->field_no, 1, -1);
     }
 }
-} // namespace
 
 void model_arrays_install()
 {
@@ -520,16 +517,4 @@ void model_arrays_install()
     m.section_writers[REC_SYNC] = screen_file_sync_groups_write;
     m.section_writers[REC_VALUES] = values_write;
     m.section_writers[REC_OCC_PROPS] = occ_props_write;
-    m.occ_selected = cell_occ_selected;
-    m.scroll_to_first = scroll_to_first;
-    m.array_prepare = array_indicators_layout;
-    DataCells &d = data_cells();
-    d.occ_fetch = cell_occ_fetch;
-    d.occ_store = cell_occ_store;
-    d.array_num_occurs = cell_num_occurs;
-    d.occ_commit = cell_occ_commit;
-    d.widget_cursor_home = widget_cursor_home;
-    array_state().cells.gofield = sm_o_gofield;
-    array_state().cells.sync_group_set = sync_group_set;
-    array_state().cells.cursor_field_validate = [](int forwards) { cursor_field_validate(forwards); };
 }

@@ -18,6 +18,7 @@
 #include "refinternal.h"
 #include "syncstate.h"
 #include "korv/model/scrollkeys.h"
+#include "korv/model/wrap.h"
 
 namespace {
 enum { ALTSC_CPROG = 51, FB2_CPROTECT = 0x04 };
@@ -238,9 +239,8 @@ int array_scroll_init(ARRAY_INFO *info)
 {
     WIDGET_REC *w = info->widget;
     scroll_method_fn method = installed_method(w);
-    ArrayCells &cells = array_state().cells;
-    if (element_wrap(&w->elements[0]) && cells.wrap_init)
-        return cells.wrap_init(info);
+    if (element_wrap(&w->elements[0]))
+        return ww_attach(info);
     if (!method)
         method = default_scroll_method();
     SCROLL_REQ r;

@@ -9,16 +9,6 @@
 #include "korv/model/arrays.h"
 
 struct ArrayCells {
-    /* Word-wrap engine: takes a wrapped array (installs its own storage;
-       0 or -1), repositions, saves, loads and clears its text. Empty: a
-       wrapped array keeps plain occurrence storage. */
-    int (*wrap_init)(ARRAY_INFO *info) = nullptr;
-    void (*wrap_reposition)(ARRAY_INFO *info) = nullptr;
-    void (*wrap_save)(FIELD_REC *first_element) = nullptr;
-    void (*wrap_load)(FIELD_REC *first_element) = nullptr;
-    int (*wrap_clear)(ARRAY_INFO *info) = nullptr;
-    /* The collected initial text of a wrapped field replaces its text. */
-    int (*wrap_replace)(WIDGET_REC *widget, const char *text, int length) = nullptr;
     /* Executive: the global function-suppression flags. */
     int (*functions_suppressed)() = nullptr;
     /* Executive: the selection mark of a group member's element drawn. */
@@ -27,16 +17,8 @@ struct ArrayCells {
     void (*group_reset)(GROUP_REC *group) = nullptr;
     /* Display: the cursor position of a screen brought up to date. */
     void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
-    /* Cursor to a field and occurrence (0 done, -1 refused), and to an
-       occurrence at a character offset. */
-    int (*gofield)(int field_number, int occurrence) = nullptr;
+    /* Cursor to an occurrence at a character offset. */
     int (*off_gofield)(int field_number, int occurrence, int offset) = nullptr;
-    /* Executive: validation of the current field after the window moved
-       under it (forwards when non-zero). */
-    void (*cursor_field_validate)(int forwards) = nullptr;
-    /* Synchronised groups: a setting of a group (code 2 the maximum);
-       non-zero refuses it. */
-    int (*sync_group_set)(SYNC_REC *group, int code, int value) = nullptr;
     /* Property system: a grid's current row moves with inserted or deleted
        occurrences of one of its columns; a cleared widget hides its column
        arrow. */

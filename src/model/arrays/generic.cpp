@@ -15,6 +15,9 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
+#include "korv/model.h"
+#include "korv/model/ldb.h"
 #include "refinternal.h"
 
 namespace {
@@ -124,9 +127,8 @@ int array_clear(ARRAY_INFO *info, int mode)
         FIELD_REC *first = array_first_elem(x);
         uint32_t old_held = x->held_count;
         if (element_wrap(first)) {
-            auto clear = array_state().cells.wrap_clear;
-            if (clear && (regardless || !elem_protection_bits(first, spare)))
-                clear(x);
+            if (regardless || !elem_protection_bits(first, spare))
+                ww_clear(x);
         } else {
             x->flags &= static_cast<uint8_t>(~AF_COUNT_KNOWN);
             int top = keep < x->held_count ? static_cast<int>(keep) : static_cast<int>(x->held_count);
@@ -184,24 +186,22 @@ int widget_clear_array(WIDGET_REC *w, int this_only)
         static_cast<int64_t>(old_first) + w->elem_count - 1 <= info->held_count)
         screen_fldno_scroll_position(s, widget_fldno(w), old_first, -1);
     if (cur && s->cur_field != cur)
-        if (auto go = array_state().cells.gofield)
-            go(cur->field_no, 0);
+        sm_o_gofield(cur->field_no, 0);
     return 0;
 }
 
 int twin_apply(DATA_REF *ref, int (*operation)(DATA_REF *twin, int argument), int argument)
 {
-    DataCells &c = data_cells();
     DATA_REF twin{};
     DATA_REF *found = nullptr;
     if (FIELD_REC *e = dataref_element(ref)) {
         const char *name = obj_name(e->widget);
-        FIELD_REC *t = name && c.ldb_field_find ? c.ldb_field_find(name) : nullptr;
+        FIELD_REC *t = name ? ldb_field_named(name) : nullptr;
         if (t && t->widget != e->widget)
             found = dataref_fill_element(&twin, t, 1, DR_POSITION);
     } else if (dataref_base_kind(ref) == DR_GROUP) {
         const char *name = obj_name(ref->object);
-        GROUP_REC *g = name && c.ldb_group_find ? c.ldb_group_find(name) : nullptr;
+        GROUP_REC *g = name ? ldb_group_named(name) : nullptr;
         if (g && g != ref->object)
             found = dataref_of_object(&twin, g, 1, DR_POSITION, 0);
     }

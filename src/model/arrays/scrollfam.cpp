@@ -7,9 +7,10 @@
 #include "korv/model.h"
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"
+#include "korv/model/scrollkeys.h"
+#include "korv/model/syncgroups.h"
 
 namespace {
-enum { SYNC_SET_MAXIMUM = 2 };
 
 FIELD_REC *field_of(int f)
 {
@@ -84,10 +85,9 @@ int array_occurrence_fldno(ARRAY_INFO *info, int n)
 int array_occurrence_goto(ARRAY_INFO *info, int n)
 {
     int f = array_occurrence_fldno(info, n);
-    auto go = array_state().cells.gofield;
-    if (!f || !go)
+    if (!f)
         return -1;
-    return go(f, 0);
+    return sm_o_gofield(f, 0);
 }
 
 extern "C" int sm_t_scroll(int f)
@@ -118,8 +118,7 @@ extern "C" int sm_rscroll(int f, int count)
     fldno_scroll_position(widget_fldno(e->widget), static_cast<int>(fresh), -1);
     SCREEN_REC *s = model().current_screen;
     if (s && s->cur_field && same_ring(info, s->cur_field->widget))
-        if (auto validate = array_state().cells.cursor_field_validate)
-            validate(k > 0);
+        cursor_field_validate(k > 0);
     return info->first_shown - old;
 }
 extern "C" int sm_n_rscroll(const char *name, int count) { return sm_rscroll(sm_n_fldno(name), count); }
@@ -133,8 +132,7 @@ extern "C" int sm_sc_max(int f, int m)
     if (static_cast<uint32_t>(m) < info->held_count)
         m = static_cast<int>(info->held_count);
     if (SYNC_REC *g = info->sync_group) {
-        auto set = array_state().cells.sync_group_set;
-        return set && set(g, SYNC_SET_MAXIMUM, m) == 0 ? m : -1;
+        return sync_group_set(g, SYNC_SET_MAXIMUM, m) == 0 ? m : -1;
     }
     ARRAY_INFO *a = info;
     do {

@@ -12,6 +12,7 @@
 #include "korv/model/datacells.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
 #include "refinternal.h"
 
 namespace {
@@ -71,8 +72,7 @@ int element_load(FIELD_REC *e)
     if (!info)
         return -1;
     if (element_wrap(e)) {
-        if (auto load = array_state().cells.wrap_load)
-            load(array_first_elem(info));
+        ww_elements_load_flags(array_first_elem(info));
         return 0;
     }
     DATA_REF st;
@@ -106,8 +106,7 @@ void array_elements_save(ARRAY_INFO *info)
 {
     WIDGET_REC *w = info->widget;
     if (element_wrap(&w->elements[0])) {
-        if (auto save = array_state().cells.wrap_save)
-            save(&w->elements[0]);
+        ww_elements_save_flags(&w->elements[0]);
         return;
     }
     int64_t n = static_cast<int64_t>(info->held_count) - info->first_shown + 1;
@@ -270,8 +269,8 @@ int scroll_position_set(SCREEN_REC *s, int f, int a, int shift, bool grow)
     do {
         int old = x->first_shown;
         x->first_shown = a;
-        if (element_wrap(&x->widget->elements[0]) && array_state().cells.wrap_reposition)
-            array_state().cells.wrap_reposition(x);
+        if (element_wrap(&x->widget->elements[0]))
+            ww_reposition(x);
         if (SCREEN_REC *owner = x->widget->h.owner)
             cursor_follow(owner, x, old, a);
         ws_elem_notice(WSR_FIRST_SHOWN, 0, &x->widget->elements[0], a);

@@ -180,8 +180,7 @@ extern "C" int sm_cl_unprot(void)
     FIELD_REC *cur = s->cur_field;
     if (cur && !widget_group_member(cur->widget) &&
         !fldno_occurrence_test(cur->field_no, elem_occurrence(cur), N_EPROTECT_BIT))
-        if (auto go = array_state().cells.gofield)
-            go(cur->field_no, 0);
+        sm_o_gofield(cur->field_no, 0);
     int cleared = 0;
     for (int i = 1; i <= s->field_count; ++i) {
         FIELD_REC *e = s->fields[i - 1];

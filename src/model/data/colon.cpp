@@ -16,6 +16,7 @@
 #include "korv/model/dataref.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
 #include "refinternal.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"
@@ -69,11 +70,11 @@ int reference_value(ColonState &st, PARSED_REF &p, DATA_REF *ref)
         return 0;
     }
     FIELD_REC *e = dataref_element(ref);
-    if (e && element_wrap(e) && e->widget->array_info && data_cells().wrap_text_read) {
+    if (e && element_wrap(e) && e->widget->array_info) {
         int64_t wanted = int64_t{ref->length} * widget_max_occurrences(e->widget) + 1;
         int size = wanted > VALUE_CAP ? VALUE_CAP : static_cast<int>(wanted);
         std::string whole(static_cast<size_t>(size), '\0');
-        int n = data_cells().wrap_text_read(ref, whole.data(), size);
+        int n = dataref_scroll_read(ref, whole.data(), size, 0);
         if (n > 0)
             st.value.assign(whole.data(), static_cast<size_t>(n < size ? n : size));
         return 0;

@@ -5,6 +5,7 @@
  */
 #include <cstring>
 
+#include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
@@ -69,10 +70,7 @@ int dataref_num_occurs(const DATA_REF *ref)
         WIDGET_REC *w = dataref_element(ref)->widget;
         if (!w->array_info)
             return element_widget_num_occurs(w);
-        if (c.array_num_occurs)
-            return c.array_num_occurs(w);
-        /* No storage: the occurrences shown are all there is. */
-        return element_widget_num_occurs(w);
+        return array_count(widget_array(w));
     }
     case DR_GROUP: {
         if (!c.group_ref_value)

@@ -21,6 +21,7 @@
 #include "korv/foundation/records.h"
 #include "refinternal.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/ldb.h"
 
 void dataref_init(DATA_REF *ref) { *ref = DATA_REF{}; }
 
@@ -223,38 +224,21 @@ DATA_REF *dataref_of_object(DATA_REF *ref, void *object, int occurrence, int mod
 
 DATA_REF *ldb_ref_by_name(DATA_REF *ref, const char *name, int occurrence, int mode)
 {
-    DataCells &c = data_cells();
-    if (c.ldb_field_find) {
-        if (FIELD_REC *e = c.ldb_field_find(name)) {
-            int fldno = e->field_no;
-            DATA_REF *r = dataref_by_number(ref, e->widget->h.owner, fldno, 0, occurrence, mode);
-            if (r)
-                return r;
-        }
+    if (FIELD_REC *e = ldb_field_named(name)) {
+        int fldno = e->field_no;
+        DATA_REF *r = dataref_by_number(ref, e->widget->h.owner, fldno, 0, occurrence, mode);
+        if (r)
+            return r;
     }
-    if (c.ldb_group_find) {
-        if (GROUP_REC *g = c.ldb_group_find(name)) {
-            DATA_REF *r = dataref_of_object(ref, g, occurrence, mode, 0);
-            if (r) {
-                r->kind |= DR_LDB;
-                r->ref_flags |= RF_LDB_GROUP;
-                return r;
-            }
+    if (GROUP_REC *g = ldb_group_named(name)) {
+        DATA_REF *r = dataref_of_object(ref, g, occurrence, mode, 0);
+        if (r) {
+            r->kind |= DR_LDB;
+            r->ref_flags |= RF_LDB_GROUP;
+            return r;
         }
     }
     return nullptr;
-}
-
-static SCREEN_REC *ldb_next(SCREEN_REC *after)
-{
-    auto next = data_cells().ldb_next;
-    return next ? next(after) : nullptr;
-}
-
-static bool ldb_active(SCREEN_REC *s)
-{
-    auto active = data_cells().ldb_active;
-    return active ? active(s) != 0 : true;
 }
 
 /* ---- by name on one screen ---- */
@@ -278,7 +262,6 @@ DATA_REF *screen_ref_by_name(DATA_REF *ref, SCREEN_REC *screen, const char *name
 static SCREEN_REC *scope_first_screen(const PARSED_REF *p)
 {
     SCREEN_REC *s = nullptr;
-    DataCells &c = data_cells();
     switch (p->scope) {
     case SCOPE_CURRENT: return model().current_screen;
     case SCOPE_WINDOW_NAME: return window_find_by_name(p->scope_name, 0, &s) >= 0 ? s : nullptr;
@@ -288,10 +271,10 @@ static SCREEN_REC *scope_first_screen(const PARSED_REF *p)
             n += window_count() - 1;
         return window_by_number(n, &s) >= 0 ? s : nullptr;
     }
-    case SCOPE_LDB_NAME: return c.ldb_by_name ? c.ldb_by_name(p->scope_name) : nullptr;
-    case SCOPE_LDB_HANDLE: return c.ldb_by_handle ? c.ldb_by_handle(p->scope_number) : nullptr;
+    case SCOPE_LDB_NAME: return ldb_find_by_name(p->scope_name);
+    case SCOPE_LDB_HANDLE: return ldb_find_by_handle(p->scope_number);
     case SCOPE_ALL_WINDOWS: return display_top();
-    case SCOPE_ALL_LDBS: return ldb_next(nullptr);
+    case SCOPE_ALL_LDBS: return ldb_block_next(nullptr);
     default: return nullptr;
     }
 }
@@ -492,17 +475,17 @@ DATA_REF *dataref_next_match(DATA_REF *ref, int mode)
     int occurrence = ref->occurrence;
     uint16_t flags = ref->ref_flags & (RF_MULTI | RF_MULTI_FLDNO | RF_OCC_GIVEN | RF_ELEMENT_FORM);
     bool in_blocks = from && (from->flags & SF_LDB);
-    SCREEN_REC *s = from ? (in_blocks ? ldb_next(from) : from->below) : model().current_screen;
+    SCREEN_REC *s = from ? (in_blocks ? ldb_block_next(from) : from->below) : model().current_screen;
     for (;;) {
         if (!s) {
             if (in_blocks)
                 return nullptr;
             in_blocks = true;
-            s = ldb_next(nullptr);
+            s = ldb_block_next(nullptr);
             if (!s)
                 return nullptr;
         }
-        if (!in_blocks || ldb_active(s)) {
+        if (!in_blocks || ldb_block_active(s)) {
             DATA_REF next{};
             int occ = (flags & RF_OCC_GIVEN) ? occurrence : 0;
             if (screen_ref_by_name(&next, s, name, number, 0, occ, mode, false)) {
@@ -512,6 +495,6 @@ DATA_REF *dataref_next_match(DATA_REF *ref, int mode)
                 return ref;
             }
         }
-        s = in_blocks ? ldb_next(s) : s->below;
+        s = in_blocks ? ldb_block_next(s) : s->below;
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cursor.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
@@ -272,8 +273,7 @@ int dataref_clear_from(DATA_REF *ref, int position, char *buffer, int mode)
     SCREEN_REC *s = e->widget->h.owner;
     if (position == 0 && (kind == DR_ELEMENT || kind == DR_SHOWN) && s && s->cur_field &&
         s->cur_field->widget == e->widget && elem_occurrence(s->cur_field) == ref->occurrence)
-        if (auto home = data_cells().widget_cursor_home)
-            home(e->widget);
+        widget_cursor_home(e->widget);
     return answer;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "korv/model/colon.h"
+#include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/invariant.h"
@@ -15,6 +16,7 @@
 #include "korv/model/objects.h"
 #include "refinternal.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/ldb.h"
 
 int widget_ref_length(WIDGET_REC *w)
 {
@@ -92,8 +94,7 @@ DATA_REF *dataref_fill_element(DATA_REF *ref, FIELD_REC *e, int occurrence, int 
         if (mode != DR_POSITION) {
             if (!own_buffer(ref))
                 return nullptr;
-            auto fetch = data_cells().occ_fetch;
-            int got = fetch ? fetch(w, occurrence, ref->text, ref->field_flags, &ref->attr_override) : OCC_NO_DATA;
+            int got = widget_occ_fetch(w, occurrence, ref->text, ref->field_flags, &ref->attr_override);
             if (got < 0)
                 return nullptr;
             if (got == OCC_NO_DATA)
@@ -116,22 +117,22 @@ static bool shadowing_applies(FIELD_REC *e)
 {
     DataState &st = data_state();
     SCREEN_REC *s = e->widget->h.owner;
-    return !st.shadow_suspend && !st.shadow_suspend_cursor && st.cells.ldb_shadow_fill && s &&
+    return !st.shadow_suspend && !st.shadow_suspend_cursor && s &&
            (s->flags & SF_LDB_TRANSFER) && !(s->flags & SF_LDB);
 }
 
 DATA_REF *dataref_of_element_shadowed(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode)
 {
     if (shadowing_applies(element))
-        if (DATA_REF *r = data_cells().ldb_shadow_fill(ref, element, occurrence, mode))
+        if (DATA_REF *r = ldb_shadow_fill(ref, element, occurrence, mode))
             return r;
     return dataref_fill_element(ref, element, occurrence, mode);
 }
 
 DATA_REF *dataref_fill_flagged(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode)
 {
-    if ((ref->ref_flags & RF_SHADOWED) && data_cells().ldb_shadow_fill)
-        if (DATA_REF *r = data_cells().ldb_shadow_fill(ref, element, occurrence, mode))
+    if (ref->ref_flags & RF_SHADOWED)
+        if (DATA_REF *r = ldb_shadow_fill(ref, element, occurrence, mode))
             return r;
     return dataref_fill_element(ref, element, occurrence, mode);
 }
@@ -276,7 +277,7 @@ int field_copy_text(char *out, FIELD_REC *element)
 
 int dataref_commit(DATA_REF *ref, int changed)
 {
-    if ((ref->ref_flags & RF_SHADOWED) && data_cells().ldb_shadow_commit && data_cells().ldb_shadow_commit(ref))
+    if ((ref->ref_flags & RF_SHADOWED) && ldb_shadow_commit(ref))
         return 0;
     FIELD_REC *e = dataref_element(ref);
     if (!e)
@@ -299,13 +300,7 @@ int dataref_commit(DATA_REF *ref, int changed)
         if (changed)
             if (auto hook = data_cells().data_change)
                 hook(DCH_STORE, ref->length, e->field_no, ref->occurrence, e);
-        if (auto commit = data_cells().occ_commit)
-            return commit(ref) < 0 ? -1 : 0;
-        auto store = data_cells().occ_store;
-        if (store)
-            return store(w, ref->occurrence, ref->text, ref->field_flags) < 0 ? -1 : 0;
-        if (kind == DR_OFFSCREEN)
-            return -1; /* no storage to hold an occurrence that is not shown */
+        return array_ref_commit(ref) < 0 ? -1 : 0;
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "korv/model/datacells.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
+#include "korv/model/wrap.h"
 #include "refinternal.h"
 
 namespace {
@@ -90,8 +91,8 @@ int array_block_resize(WIDGET_REC *w)
     w->array_info = b;
     if (group)
         sync_group_add_array(group, w);
-    if (auto reposition = array_state().cells.wrap_reposition; reposition && element_wrap(&w->elements[0]))
-        reposition(widget_array(w));
+    if (element_wrap(&w->elements[0]))
+        ww_reposition(widget_array(w));
     array_indicators_layout(w);
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
+#include "korv/model/wrap.h"
 #include "refinternal.h"
 
 namespace {
@@ -154,8 +155,7 @@ WIDGET_SNAPSHOT *snapshot_new(size_t capacity)
 
 bool wrapped_with_engine(FIELD_REC *first)
 {
-    return element_wrap(first) && first->widget->array_info && data_cells().wrap_text_read &&
-           fieldset_cells().wrap_text_write;
+    return element_wrap(first) && first->widget->array_info;
 }
 
 bool take_wrapped(WIDGET_SNAPSHOT *snap, FIELD_REC *first)
@@ -170,7 +170,7 @@ bool take_wrapped(WIDGET_SNAPSHOT *snap, FIELD_REC *first)
     if (held < wanted)
         wanted = held;
     std::string text(static_cast<size_t>(wanted), '\0');
-    int n = data_cells().wrap_text_read(&ref, text.data(), static_cast<int>(wanted));
+    int n = dataref_scroll_read(&ref, text.data(), static_cast<int>(wanted), 0);
     dataref_release(&ref, 0);
     if (n < 0)
         return false;
@@ -274,13 +274,12 @@ void widget_snapshot_restore(FIELD_REC *first, int old_data_length, WIDGET_SNAPS
         return;
     }
     if (get32(head) == SNAP_WRAPPED) {
-        auto write = fieldset_cells().wrap_text_write;
         char piece[WRAP_PIECE];
-        for (int offset = 0; write;) {
+        for (int offset = 0;;) {
             size_t n = 0;
             while (n < sizeof piece && snap->read(piece + n, 1))
                 ++n;
-            if (n == 0 || write(first, offset, piece, static_cast<int>(n)) != 0)
+            if (n == 0 || ww_piece_write(first, offset, piece, static_cast<int>(n)) != 0)
                 break;
             offset += static_cast<int>(n);
         }

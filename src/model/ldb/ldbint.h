@@ -40,7 +40,5 @@ void ldb_store_groups(LdbTransfer &request, SCREEN_REC *screen);
 void ldb_builtins_install();
 
 /* Shadowed references of a screen awaiting its refill. */
-DATA_REF *ldb_shadow_fill(DATA_REF *ref, FIELD_REC *element, int occurrence, int mode);
-int ldb_shadow_commit(DATA_REF *ref);
 
 #endif

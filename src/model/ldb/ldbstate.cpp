@@ -174,40 +174,24 @@ void ldb_twin_cache_reset(WIDGET_REC *widget)
         ++ldb_state().generation;
 }
 
-namespace {
-FIELD_REC *field_cell(const char *name)
+FIELD_REC *ldb_field_named(const char *name)
 {
     SCREEN_REC *block = nullptr;
     int n = 0;
     return ldb_field_find(name, &block, &n) ? block->fields[n - 1] : nullptr;
 }
 
-GROUP_REC *group_cell(const char *name)
+GROUP_REC *ldb_group_named(const char *name)
 {
     SCREEN_REC *block = nullptr;
     int n = 0;
     return ldb_group_find(name, &block, &n) ? block->groups[n] : nullptr;
 }
 
-SCREEN_REC *next_cell(SCREEN_REC *after) { return after ? after->below : ldb_state().head; }
-int active_cell(SCREEN_REC *s) { return ldb_is_active(s) ? 1 : 0; }
-void allget_cell(int mode) { sm_allget(mode); }
-void lstore_cell() { sm_lstore(); }
-} // namespace
+SCREEN_REC *ldb_block_next(SCREEN_REC *after) { return after ? after->below : ldb_state().head; }
+bool ldb_block_active(const SCREEN_REC *block) { return ldb_is_active(block); }
 
 void ldb_install()
 {
-    DataCells &d = data_cells();
-    d.ldb_field_find = field_cell;
-    d.ldb_group_find = group_cell;
-    d.ldb_by_name = ldb_find_by_name;
-    d.ldb_by_handle = ldb_find_by_handle;
-    d.ldb_next = next_cell;
-    d.ldb_active = active_cell;
-    d.ldb_shadow_fill = ldb_shadow_fill;
-    d.ldb_shadow_commit = ldb_shadow_commit;
-    WindowCells &w = window_cells();
-    w.allget = allget_cell;
-    w.lstore = lstore_cell;
     ldb_builtins_install();
 }

@@ -47,6 +47,7 @@
 #include "build.h"
 #include "korv/emsg.h"
 #include "korv/foundation/bytecursor.h"
+#include "korv/model/arrays.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/screenstack.h"
@@ -555,8 +556,8 @@ void occurrence_select(WIDGET_REC *w, int occurrence)
     int k = occurrence_to_elem_index(w, occurrence);
     if (k >= 0 && k < w->elem_count)
         w->elements[k].flags[2] |= FB2_SELECTED;
-    else if (model().cells.occ_selected)
-        model().cells.occ_selected(w, occurrence, 1);
+    else
+        widget_occ_selected(w, occurrence, 1);
 }
 
 struct MemberList {
@@ -838,8 +839,8 @@ int screen_prepare_widgets()
                 }
             }
         }
-        if (w->array_info && model().cells.array_prepare)
-            model().cells.array_prepare(w);
+        if (w->array_info)
+            array_indicators_layout(w);
     }
     return 0;
 }

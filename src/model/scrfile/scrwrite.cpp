@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "build.h"
+#include "korv/model/arrays.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
@@ -424,7 +425,7 @@ bool occurrence_selected(WIDGET_REC *wd, int occurrence)
     int k = occurrence_to_elem_index(wd, occurrence);
     if (k >= 0 && k < wd->elem_count)
         return wd->elements[k].flags[2] & FB2_SELECTED;
-    return model().cells.occ_selected && model().cells.occ_selected(wd, occurrence, -1) > 0;
+    return widget_occ_selected(wd, occurrence, -1) > 0;
 }
 
 void group_selections_write(Writer &w)
@@ -583,8 +584,7 @@ int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
     SCREEN_REC *saved = model().current_screen;
     model().current_screen = screen;
     int db_kept = cells.db_hook ? cells.db_hook(11, 1) : 0;
-    if (cells.scroll_to_first)
-        cells.scroll_to_first(screen);
+    screen_arrays_rewind(screen);
     model().current_screen = saved;
 
     int kind = KIND_SCREEN;

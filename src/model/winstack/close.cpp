@@ -10,6 +10,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
+#include "korv/ldb.h"
 #include "winint.h"
 #include "cursor.h"
 
@@ -40,8 +41,8 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
         screen_entry_exit(K_ENTRY | K_EXPOSE);
     if (model().current_screen != now)
         return;
-    if ((now->flags & SF_LDB_FETCH) && c.allget)
-        c.allget(0);
+    if (now->flags & SF_LDB_FETCH)
+        sm_allget(0);
     if (!menu_mode_active() && !(now->flags & SF_DESIGN_MODE) && c.field_reenter)
         c.field_reenter(K_EXPOSE | K_OTHER);
 }
@@ -173,8 +174,8 @@ int screen_close_one(int normal)
            another screen current refuses the close */
         if (group_box_events_check(K_OTHER, 1) != 0)
             return close_refused();
-        if (!(s->below && (s->below->flags & SF_LDB_FETCH)) && c.lstore)
-            c.lstore();
+        if (!(s->below && (s->below->flags & SF_LDB_FETCH)))
+            sm_lstore();
         screen_entry_exit(normal ? K_EXIT : K_EXIT | K_OTHER);
         if (model().current_screen != s || !screen_id_is_open(id))
             return close_refused();

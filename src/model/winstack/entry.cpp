@@ -12,6 +12,7 @@
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
+#include "korv/ldb.h"
 #include "winint.h"
 
 namespace {
@@ -210,8 +211,8 @@ void screen_enter_after_read(SCREEN_REC *s, int fetch)
         screen_entry_exit(flags);
         if (!screen_id_is_open(id))
             return;
-        if (!modal && (s->flags & SF_LDB_FETCH) && c.allget)
-            c.allget(fetch);
+        if (!modal && (s->flags & SF_LDB_FETCH))
+            sm_allget(fetch);
     }
     if (c.cursor_recompute)
         c.cursor_recompute(s);

@@ -14,6 +14,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "scrfile.h"
@@ -112,8 +113,7 @@ int saved_screen_open(const char *name, int row, int column)
     screen_enter_after_read(s, 0);
     if (!screen_id_is_open(id) || model().current_screen != s)
         return 0;
-    if (auto first = model().cells.scroll_to_first)
-        first(s);
+    screen_arrays_rewind(s);
     for (int f = 0; f < s->field_count; ++f) {
         FIELD_REC *e = s->fields[f];
         if (!e || e != &e->widget->elements[0])

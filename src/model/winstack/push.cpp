@@ -8,6 +8,7 @@
 
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
+#include "korv/ldb.h"
 #include "winint.h"
 
 namespace {
@@ -145,8 +146,8 @@ void cover_current()
     if (c.field_exit)
         c.field_exit(K_EXPOSE | K_OTHER);
     cur = model().current_screen;
-    if (cur && !(cur->flags & SF_LDB_FETCH) && c.lstore)
-        c.lstore();
+    if (cur && !(cur->flags & SF_LDB_FETCH))
+        sm_lstore();
     if (cur)
         event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE, cur->name);
     if (cur && option_value(EXPHIDE_OPTION) == 1)

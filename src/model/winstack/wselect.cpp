@@ -10,6 +10,7 @@
 
 #include "korv/model/dataref.h"
 #include "korv/model/objects.h"
+#include "korv/ldb.h"
 #include "winint.h"
 
 namespace {
@@ -103,8 +104,7 @@ bool leave_current(SCREEN_REC *target)
             c.zoom_close();
     if (c.field_exit)
         c.field_exit(K_EXPOSE | K_OTHER);
-    if (c.lstore)
-        c.lstore();
+    sm_lstore();
     cur = model().current_screen;
     if (!cur)
         return false;
@@ -149,8 +149,7 @@ void show_top()
 void fetch_if_marked(SCREEN_REC *s)
 {
     if (model().current_screen == s && (s->flags & SF_LDB_FETCH))
-        if (auto allget = window_cells().allget)
-            allget(0);
+        sm_allget(0);
 }
 } // namespace
 

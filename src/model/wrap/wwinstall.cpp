@@ -12,9 +12,8 @@
 #include "korv/model/fieldset.h"
 #include "wwstate.h"
 
-namespace {
 /* Also after the array's block was replaced: the engine follows it. */
-void reposition(ARRAY_INFO *info)
+void ww_reposition(ARRAY_INFO *info)
 {
     if (info->scroll_method != ww_scroll_method)
         return;
@@ -22,8 +21,7 @@ void reposition(ARRAY_INFO *info)
     ww_elements_refresh(static_cast<WW_STATE *>(info->method_handle), false);
 }
 
-/* A piece of a snapshot's text put back at its offset. */
-int piece_write(FIELD_REC *first, int offset, const char *text, int length)
+int ww_piece_write(FIELD_REC *first, int offset, const char *text, int length)
 {
     DATA_REF ref{};
     int n = -1;
@@ -33,8 +31,7 @@ int piece_write(FIELD_REC *first, int offset, const char *text, int length)
     return n == length ? 0 : -1;
 }
 
-/* A screen's initial text goes after what the array holds, unmarked. */
-int replace(WIDGET_REC *w, const char *text, int length)
+int ww_initial_text_append(WIDGET_REC *w, const char *text, int length)
 {
     DATA_REF ref{};
     if (!widget_ww_state(w) || !dataref_of_widget(&ref, w, 1, DR_WRITE)) {
@@ -48,8 +45,7 @@ int replace(WIDGET_REC *w, const char *text, int length)
     return n;
 }
 
-int text_read(DATA_REF *ref, char *buffer, int size) { return dataref_scroll_read(ref, buffer, size, 0); }
-
+namespace {
 const BuiltinRow builtins[] = {
     {"sm_ww_length(i)", builtin_fn(sm_ww_length), CALL_PROTO},
     {"sm_n_ww_length(s)", builtin_fn(sm_n_ww_length), CALL_PROTO},
@@ -60,14 +56,5 @@ const BuiltinRow builtins[] = {
 
 void model_wrap_install()
 {
-    ArrayCells &a = array_state().cells;
-    a.wrap_init = ww_attach;
-    a.wrap_reposition = reposition;
-    a.wrap_save = ww_elements_save_flags;
-    a.wrap_load = ww_elements_load_flags;
-    a.wrap_clear = ww_clear;
-    a.wrap_replace = replace;
-    data_cells().wrap_text_read = text_read;
-    fieldset_cells().wrap_text_write = piece_write;
     builtins_install(builtins);
 }

@@ -11,6 +11,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model.h"
 #include "wwstate.h"
 
 namespace {
@@ -180,7 +181,6 @@ int ww_clear(ARRAY_INFO *info)
     ww_relayout(state);
     SCREEN_REC *s = w->h.owner;
     if (s && s == model().current_screen && s->cur_field && s->cur_field->widget == w)
-        if (auto go = array_state().cells.gofield)
-            go(w->elements[0].field_no, 1);
+        sm_o_gofield(w->elements[0].field_no, 1);
     return created == 0 ? 0 : -1;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "builtin.h"
+#include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
@@ -31,13 +32,12 @@ template <class Fn> void each_member(SYNC_REC *g, Fn fn)
 
 int most_occurrences(SYNC_REC *g)
 {
-    auto count = data_cells().array_num_occurs;
     int most = 0;
     each_member(g, [&](const ARRAY_INFO *a) {
         if (a->widget) {
             SCREEN_REC *previous = model().current_screen;
             model().current_screen = a->widget->h.owner;
-            int n = count ? count(a->widget) : 0;
+            int n = array_count(widget_array(a->widget));
             model().current_screen = previous;
             most = n > most ? n : most;
         }

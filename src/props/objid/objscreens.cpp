@@ -13,6 +13,7 @@
 #include "korv/model/objects.h"
 #include "korv/props/objid.h"
 #include "korv/model/runtime.h"
+#include "korv/model/ldb.h"
 
 namespace {
 
@@ -93,8 +94,7 @@ int sm_prop_screen_id(int flags, const char *name, int n)
 
 int sm_prop_ldb_id(int flags, const char *name)
 {
-    auto by_name = data_cells().ldb_by_name;
-    SCREEN_REC *s = name && by_name ? by_name(name) : nullptr;
+    SCREEN_REC *s = name ? ldb_find_by_name(name) : nullptr;
     return s ? sm_prop_objid_make(flags, OBJ_SCREEN, s) : PR_E_OBJECT;
 }
 
@@ -114,12 +114,9 @@ int sm_prop_widget_id(int flags, int screen_id, const char *name)
         object = screen_object_find(name, screen);
     }
     if (!object && screen_id == PR_CURSCREEN_OR_LDB) {
-        const DataCells &c = data_cells();
-        if (c.ldb_next && c.ldb_active) {
-            for (SCREEN_REC *ldb = c.ldb_next(nullptr); ldb && !object; ldb = c.ldb_next(ldb))
-                if (c.ldb_active(ldb))
-                    object = screen_object_find(name, ldb);
-        }
+        for (SCREEN_REC *ldb = ldb_block_next(nullptr); ldb && !object; ldb = ldb_block_next(ldb))
+            if (ldb_block_active(ldb))
+                object = screen_object_find(name, ldb);
         if (!object && (std::strchr(name, '!') || std::strchr(name, '#')))
             return sm_prop_id_parse(flags, name);
     }

@@ -185,10 +185,6 @@ TEST_F(Shrink, SynchronisedArraysKeepTheSameCount)
     WIDGET_REC *few = b.widget(1, 0, 5, nullptr, 5);
     WIDGET_REC *more = b.widget(1, 10, 5, nullptr, 5);
     b.region(7, 0, "end");
-    set(&few->elements[0], "x");
-    set(&more->elements[0], "1");
-    set(&more->elements[1], "2");
-    set(&more->elements[2], "3");
     SCREEN_REC *s = b.screen();
     SYNC_REC sync{};
     ASSERT_NE(array_info_attach(few, 5, 0, 1), nullptr);
@@ -196,6 +192,13 @@ TEST_F(Shrink, SynchronisedArraysKeepTheSameCount)
     widget_array(few)->sync_group = &sync;
     widget_array(more)->sync_group = &sync;
     push(s);
+    /* stored as the application stores them: the data count reads storage */
+    ASSERT_EQ(array_scroll_init(widget_array(few)), 0);
+    ASSERT_EQ(array_scroll_init(widget_array(more)), 0);
+    ASSERT_EQ(sm_o_putfield(few->elements[0].field_no, 1, "x"), 0);
+    ASSERT_EQ(sm_o_putfield(more->elements[0].field_no, 1, "1"), 0);
+    ASSERT_EQ(sm_o_putfield(more->elements[0].field_no, 2, "2"), 0);
+    ASSERT_EQ(sm_o_putfield(more->elements[0].field_no, 3, "3"), 0);
     sm_shrink_to_fit();
     EXPECT_EQ(few->elem_count, 3); /* the group's data count, not its own */
     EXPECT_EQ(more->elem_count, 3);

@@ -18,7 +18,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/fcells.h"
-#include "korv/foundation/msgcells.h"
+#include "korv/dialogs/msgshow.h"
 #include "korv/foundation/options.h"
 #include "korv/messages.h"
 #include "korv/model.h"

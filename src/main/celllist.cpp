@@ -19,6 +19,7 @@
 #include "korv/display/dispstart.h"
 #include "korv/display/paint.h"
 #include "korv/dialogs/msgbox.h"
+#include "korv/dialogs/msgshow.h"
 #include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/dm.h"

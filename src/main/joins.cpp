@@ -37,7 +37,6 @@ enum { BEHAVIOUR_WORD = 2, SCROLLING_MERGE = 0x1 };
 /* The first compatibility word, and its menu_close_on_select bit. */
 enum { COMPAT_WORD = 1, MENU_CLOSE_ON_SELECT = 0x4000 };
 constexpr int PR_IN_WEB = 166;
-enum { WHOLE_SECTION = 256, MESSAGE_ATTR = 7 };
 
 /* The engines built into the engine: only the SQL engine "qdb". */
 const ENGINE_LIST_ROW k_engines[] = {
@@ -108,21 +107,7 @@ int message_box(const char *text, const char *title, int options)
     return sm_message_box(text, title, options, nullptr);
 }
 
-/* The cells count columns inside the message section. */
-int compose(const char *text, int start, int end, int attribute)
-{
-    return msg_line_put_range(text, start, end, attribute, 1);
-}
-void section_flush() { msg_line_flush_range(0, WHOLE_SECTION); }
-void section_clear()
-{
-    msg_line_put_range("", 0, WHOLE_SECTION, 0, 1);
-    msg_line_flush_range(0, WHOLE_SECTION);
-}
-int screen_lines() { return display_status_line() + 1; }
 void delay_cursor(int how) { sm_delay_cursor(how); }
-void ungetkey(int key) { sm_ungetkey(key); }
-void message_drop() { sm_d_msg_line("", MESSAGE_ATTR); }
 
 /* "^name args" of a control string: the bridge finds an installed control
    function or runs the QPL procedure of that name. */
@@ -164,8 +149,6 @@ int dm_func_call(const FNC_ENTRY *entry, const char *text)
     return static_cast<int>(installed_func_call(CT_CONTROL, &row, 0, nullptr));
 }
 
-/* Whether the engine runs for the web: the program launcher does not wait. */
-int in_web() { return sm_prop_get_int(PR_APPLICATION, PR_IN_WEB); }
 
 int screen_objid(SCREEN_REC *s) { return sm_prop_objid_make(PROP_SPACE_API, OBJ_SCREEN, s); }
 int record_days() { return date_to_days(&date_record()); }

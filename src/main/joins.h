@@ -43,13 +43,7 @@ int widget_objid(WIDGET_REC *widget);
 
 /* Message boxes and messages. */
 int message_box(const char *text, const char *title, int options);
-int compose(const char *text, int start, int end, int attribute);
-void section_flush();
-void section_clear();
-int screen_lines();
 void delay_cursor(int how);
-void ungetkey(int key);
-void message_drop();
 
 /* QPL, control strings and the database manager's handlers. */
 int control_call(const char *text);
@@ -60,7 +54,6 @@ int screen_control_call(SCREEN_REC *screen, const char *text);
 int calc_assign(int field, int occurrence, const char *text);
 const FNC_ENTRY *dm_func_lookup(int list, const char *name);
 int dm_func_call(const FNC_ENTRY *entry, const char *text);
-int in_web();
 
 /* Local data blocks. */
 int screen_objid(SCREEN_REC *screen);

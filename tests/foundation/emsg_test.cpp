@@ -17,75 +17,18 @@
 #include "korv/foundation/smmem.h"
 
 namespace {
-/* A scripted executive and display: keys in, what was shown recorded. */
+/* What the error output received. */
 struct Fake {
-    std::deque<int> keys;
-    std::vector<std::string> log;
     std::vector<std::string> errors;
-    std::vector<MSGWIN_REQ> windows;
-    std::vector<std::vector<std::string>> window_lines;
-    std::vector<std::string> window_kinds;
-    int bells = 0;
-    int screen_flags = 0;
-    bool window_ok = true;
-    int width = 80;
 };
 Fake *fake;
 
-void add(const std::string &s) { fake->log.push_back(s); }
-
-int next_key()
-{
-    if (fake->keys.empty())
-        return KEY_ABORT;
-    int k = fake->keys.front();
-    fake->keys.pop_front();
-    add("key " + std::to_string(k));
-    return k;
-}
-
-void fill_display()
-{
-    MessageCells &c = message_cells();
-    c.getkey = next_key;
-    c.input = [](int) { return next_key(); };
-    c.ungetkey = [](int k) { add("unget " + std::to_string(k)); };
-    c.keyhit = [](int t) { add("keyhit " + std::to_string(t)); return 0; };
-    c.bel = [] { ++fake->bells; };
-    c.keyoption = [](int key, int mode, int value) {
-        add("keyoption " + std::to_string(key) + " " + std::to_string(mode) + " " + std::to_string(value));
-        return 9;
-    };
-    c.compose = [](const char *text, int start, int end, int attr) {
-        add("compose " + std::string(text) + " @" + std::to_string(start) + " a" + std::to_string(attr) +
-            (fake->screen_flags & SCREEN_KEEP_ZOOM ? " kept" : ""));
-        int n = static_cast<int>(std::string(text).size());
-        return start + n >= end ? end | 0x100 : start + n;
-    };
-    c.section_flush = [] { add("flush"); };
-    c.section_clear = [] { add("clear"); };
-    c.output_flush = [] { add("output flush"); };
-    c.columns = [] { return fake->width; };
-    c.screen_lines = [] { return 24; };
-    c.status_line = [] { return 23; };
-    c.screen_flags = [] { return fake->screen_flags; };
-    c.screen_flags_set = [](int f) { fake->screen_flags = f; };
-    c.screen_origin = [](int *line, int *column) {
-        *line = 5;
-        *column = 10;
-        return 0;
-    };
-    c.window_open = [](const MSGWIN_REQ *r) {
-        if (!fake->window_ok)
-            return -1;
-        fake->windows.push_back(*r);
-        fake->window_lines.emplace_back(r->lines, r->lines + r->line_count);
-        fake->window_kinds.push_back(r->window_kind ? r->window_kind : "(none)");
-        add("window");
-        return 0;
-    };
-    c.close_window = [] { add("close window"); };
-}
+/* What the message display above the foundation was asked to show. */
+struct Forwarded {
+    std::string text;
+    int msgno, how;
+};
+std::vector<Forwarded> forwarded;
 
 class MessageShow : public ::testing::Test {
   protected:
@@ -95,6 +38,7 @@ class MessageShow : public ::testing::Test {
         fake = &f;
         message_state_reset();
         message_cells() = MessageCells{};
+        forwarded.clear();
         options_reset();
         install_reset();
         messages_reset();
@@ -110,14 +54,6 @@ class MessageShow : public ::testing::Test {
         options_reset();
         install_reset();
         messages_reset();
-        foundation_cells().ws_hook = nullptr;
-    }
-    bool logged(const std::string &s) const
-    {
-        for (const auto &l : f.log)
-            if (l == s)
-                return true;
-        return false;
     }
 };
 
@@ -159,158 +95,7 @@ TEST_F(MessageShow, QuietLabelComesFromTheErrorMessage)
     EXPECT_STREQ(message_label(), sm_msg_get(32787));
 }
 
-TEST_F(MessageShow, BellAloneRingsAndShowsNothing)
-{
-    fill_display();
-    static int function_calls;
-    function_calls = 0;
-    install_single_hook(SLOT_MESSAGE, reinterpret_cast<sm_func_t>(+[](int, MSG_PAIR *) { return ++function_calls, 0; }));
-    sm_emsg("%B");
-    EXPECT_EQ(f.bells, 1);
-    EXPECT_TRUE(f.log.empty());
-    EXPECT_EQ(function_calls, 0);
-    message_cells() = MessageCells{};
-    message_cells().bel = [] { ++fake->bells; };
-    sm_emsg("%B");
-    EXPECT_EQ(f.bells, 2);
-    EXPECT_TRUE(f.errors.empty());
-}
-
-TEST_F(MessageShow, QuietFormPutsTheLabelFirstInTwoAttributes)
-{
-    fill_display();
-    message_label_set("ERR:");
-    f.keys = {32};
-    sm_qui_msg("bad date");
-    EXPECT_EQ(f.log[0], "compose ERR: @0 a32967");
-    EXPECT_EQ(f.log[1], "compose bad date @5 a7");
-    EXPECT_TRUE(logged("flush"));
-    f.log.clear();
-    f.keys = {32};
-    sm_emsg("plain");
-    EXPECT_EQ(f.log[0], "compose plain @0 a32967");
-}
-
-TEST_F(MessageShow, AcknowledgementLoop)
-{
-    fill_display();
-    /* The first wrong key offers the message in a window; later ones ring. */
-    f.keys = {'x', 'y', 32, 'z'};
-    sm_emsg("Check the amount");
-    EXPECT_EQ(f.bells, 1);
-    ASSERT_EQ(f.windows.size(), 1u);
-    EXPECT_STREQ(f.windows[0].label, sm_msg_get(32788));
-    EXPECT_EQ(f.keys.size(), 1u); /* the key after the acknowledgement is left */
-    EXPECT_TRUE(logged("keyoption 294 0 3"));
-    EXPECT_TRUE(logged("keyoption 32 0 2"));
-    EXPECT_TRUE(logged("keyoption 294 0 9"));
-    EXPECT_TRUE(logged("keyoption 32 0 9"));
-    EXPECT_TRUE(logged("close window"));
-
-    /* Without the offer every wrong key rings; the mouse key is ignored. */
-    f = Fake{};
-    sm_option(ER_SP_WIND, 0);
-    f.keys = {'x', KEY_MOUSE, 'y', KEY_ABORT, 'z'};
-    sm_emsg("Check the amount");
-    EXPECT_EQ(f.bells, 2);
-    EXPECT_TRUE(f.windows.empty());
-    EXPECT_EQ(f.keys.size(), 1u);
-
-    /* The mouse key ends it while the mouse is pressed; so does 32766. */
-    f = Fake{};
-    message_cells().mouse_pressed = [] { return 1; };
-    f.keys = {KEY_MOUSE, 'z'};
-    sm_emsg("Check");
-    EXPECT_EQ(f.keys.size(), 1u);
-    f.keys = {KEY_NONE, 'z'};
-    sm_emsg("Check");
-    EXPECT_EQ(f.keys.size(), 1u);
-
-    /* Another acknowledgement key. */
-    f = Fake{};
-    sm_option(ER_ACK_KEY, 'k');
-    f.keys = {32, 'k'};
-    sm_emsg("Check");
-    EXPECT_EQ(f.bells, 1);
-    EXPECT_TRUE(f.keys.empty());
-}
-
-TEST_F(MessageShow, AnAcknowledgedErrorLeavesNoOlderMessageBehind)
-{
-    fill_display();
-    message_cells().message_drop = [] { add("drop"); };
-    message_cells().line_compose = [] { add("compose"); };
-    f.keys = {32};
-    sm_emsg("Check the amount");
-    auto drop = std::find(f.log.begin(), f.log.end(), "drop");
-    ASSERT_NE(drop, f.log.end()) << "the message shown before it is forgotten";
-    EXPECT_NE(std::find(drop, f.log.end(), "compose"), f.log.end()) << "before the status line is recomposed";
-}
-
-TEST_F(MessageShow, KeyUseAndTimedVariants)
-{
-    fill_display();
-    struct Case {
-        const char *text;
-        int keyuse_option;
-        std::vector<int> keys;
-        std::vector<std::string> expect;
-    } cases[] = {
-        {"%Muplease wait", 0, {'q'}, {"key 113", "unget 113"}},
-        {"please wait", 1, {KEY_MOUSE, 'q'}, {"key 294", "key 113", "unget 113"}},
-        {"%Mdplease wait", 1, {'q', 32}, {"key 113", "key 32"}},
-        {"%Mtsaved", 0, {}, {"output flush", "keyhit 10", "clear"}},
-        {"%Mt5saved", 0, {}, {"output flush", "keyhit 5", "clear"}},
-        {"%Mt(25)saved", 0, {}, {"output flush", "keyhit 25", "clear"}},
-        {"%B%Mt(25)saved", 0, {}, {"output flush", "keyhit 25", "clear"}},
-    };
-    for (const Case &c : cases) {
-        f.log.clear();
-        f.keys.assign(c.keys.begin(), c.keys.end());
-        sm_option(ER_KEYUSE, c.keyuse_option);
-        sm_option(ER_SP_WIND, 0);
-        sm_emsg(c.text);
-        std::vector<std::string> got;
-        for (const auto &l : f.log)
-            if (l.rfind("compose", 0) != 0 && l != "flush" && l.rfind("keyoption", 0) != 0)
-                got.push_back(l);
-        EXPECT_EQ(got, c.expect) << c.text;
-    }
-    EXPECT_EQ(f.bells, 2); /* the wrong key of %Md, and %B */
-    /* The options are not part of the text. */
-    EXPECT_TRUE(logged("compose saved @0 a32967"));
-}
-
-TEST_F(MessageShow, NestedMessagesAreDropped)
-{
-    fill_display();
-    static std::vector<std::string> seen;
-    seen.clear();
-    install_single_hook(SLOT_MESSAGE, reinterpret_cast<sm_func_t>(+[](int number, MSG_PAIR *pair) {
-                            seen.push_back(std::to_string(number) + " " + pair->text + " " + std::to_string(pair->quiet));
-                            sm_emsg("from inside");
-                            return 1;
-                        }));
-    sm_qui_msg("outer");
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0], "-1 outer 1");
-    EXPECT_TRUE(f.log.empty()); /* the function showed it */
-
-    /* A message asked for while waiting for a key is dropped too. */
-    install_reset();
-    message_cells().getkey = [] {
-        sm_emsg("while waiting");
-        return 32;
-    };
-    sm_emsg("waiting");
-    int composed = 0;
-    for (const auto &l : f.log)
-        composed += l.rfind("compose", 0) == 0;
-    EXPECT_EQ(composed, 1);
-    EXPECT_EQ(message_state().busy, 0);
-}
-
-TEST_F(MessageShow, NumberedFormsSuppressionAndAbort)
+TEST_F(MessageShow, NumberedFormsWithoutDisplay)
 {
     ASSERT_EQ(sm_msgread("SM", 8, 3, KORV_MSGFILE), 0);
     sm_femsg(32787, "given text");
@@ -319,127 +104,103 @@ TEST_F(MessageShow, NumberedFormsSuppressionAndAbort)
     ASSERT_EQ(f.errors.size(), 2u);
     EXPECT_EQ(f.errors[0], "given text|");
     EXPECT_EQ(f.errors[1], std::string(sm_msg_get(32788)) + "|");
-
-    static int suppressed;
-    suppressed = 1;
-    message_cells().no_messages = [] { return suppressed; };
-    sm_emsg("dropped");
-    EXPECT_EQ(f.errors.size(), 2u);
-    suppressed = 0;
-    message_cells().isabort = [](int how) { return how == -2 ? 1 : 0; };
-    sm_emsg("dropped too");
-    EXPECT_EQ(f.errors.size(), 2u);
     EXPECT_EQ(message_state().busy, 0);
 }
 
-TEST_F(MessageShow, ResetFormsLiftTheKeepZoomFlag)
+/* Before start-up has filled the cell (and in programs without a display)
+   a message goes to the message function, else quietly to the error
+   output; the bell alone shows nothing; a message asked for from inside
+   the message function is dropped. */
+TEST_F(MessageShow, BeforeStartUpAMessageGoesToTheFunctionOrTheErrorOutput)
 {
-    fill_display();
-    f.screen_flags = SCREEN_KEEP_ZOOM | 1;
-    f.keys = {32, 32};
-    sm_err_reset("lifted");
-    EXPECT_TRUE(logged("compose lifted @0 a32967"));
-    EXPECT_EQ(f.screen_flags, SCREEN_KEEP_ZOOM | 1);
-    sm_emsg("kept");
-    EXPECT_TRUE(logged("compose kept @0 a32967 kept"));
+    sm_emsg("%B");
+    EXPECT_TRUE(f.errors.empty());
+    sm_qui_msg("%Mt(5)%Bsaved");
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_EQ(f.errors[0], std::string(message_label()) + " saved|") << "options are not printed";
+
+    static std::vector<std::string> seen;
+    seen.clear();
+    install_single_hook(SLOT_MESSAGE, reinterpret_cast<sm_func_t>(+[](int number, MSG_PAIR *pair) {
+                            seen.push_back(std::to_string(number) + " " + pair->text + " " + std::to_string(pair->quiet));
+                            sm_emsg("from inside");
+                            return 1;
+                        }));
+    sm_fquiet_err(0, "outer");
+    sm_femsg(77, nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "-1 outer 1");
+    EXPECT_EQ(seen[1], "77 <0-77> 0");
+    EXPECT_EQ(f.errors.size(), 1u) << "the function showed them";
+    EXPECT_EQ(message_state().busy, 0);
 }
 
-TEST_F(MessageShow, QuestionWindowOpensAsKindThreeWithoutLabel)
+/* Once filled, every one of the eight calls reaches the display with its
+   text, number and form; nothing goes to the error output. */
+TEST_F(MessageShow, TheEightCallsForwardToTheDisplay)
 {
-    fill_display();
-    EXPECT_EQ(message_query_window_open("Delete the customer?", 4, 6), 0);
-    ASSERT_EQ(f.windows.size(), 1u);
-    EXPECT_EQ(f.windows[0].kind, 3);
-    EXPECT_EQ(f.window_lines[0][0], "Delete the customer?");
-    f.window_ok = false;
-    EXPECT_EQ(message_query_window_open("Again?", -1, -1), -1);
-}
-
-TEST_F(MessageShow, LongTextsAndTheWindowOptionGoToAWindow)
-{
-    fill_display();
-    f.width = 30;
-    f.keys = {32};
-    sm_emsg("a text that is longer than the status line of thirty");
-    ASSERT_EQ(f.windows.size(), 1u);
-    EXPECT_EQ(f.windows[0].kind, 1);
-    EXPECT_EQ(f.windows[0].width, 28);
-    EXPECT_EQ(f.windows[0].widest, 26);
-    EXPECT_FALSE(logged("flush"));
-    EXPECT_EQ(f.window_lines[0][0], "a text that is longer than");
-
-    f = Fake{};
-    f.keys = {32};
-    sm_emsg("%W(+1,+2)placed");
-    ASSERT_EQ(f.windows.size(), 1u);
-    EXPECT_EQ(f.windows[0].line, 6);
-    EXPECT_EQ(f.windows[0].column, 12);
-    EXPECT_EQ(f.window_lines[0][0], "placed");
-
-    f = Fake{};
-    f.keys = {32};
-    sm_emsg("%W(3,4)absolute");
-    EXPECT_EQ(f.windows[0].line, 3);
-    EXPECT_EQ(f.windows[0].column, 4);
-
-    /* No message window: the status line after all. */
-    f = Fake{};
-    f.window_ok = false;
-    f.keys = {32};
-    sm_emsg("%Wno screen");
-    EXPECT_TRUE(logged("flush"));
-
-    /* The message-window option. */
-    f = Fake{};
-    sm_option(MESSAGE_WINDOW, 1);
-    f.keys = {32};
-    sm_emsg("short");
-    EXPECT_EQ(f.windows.size(), 1u);
-    f = Fake{};
-    sm_emsg("%Mtshort");
-    EXPECT_TRUE(f.windows.empty());
-}
-
-TEST_F(MessageShow, MwindowShowsAndReturns)
-{
-    fill_display();
-    EXPECT_EQ(sm_mwindow("%Tx hello", 2, 3), 0);
-    ASSERT_EQ(f.windows.size(), 1u);
-    EXPECT_EQ(f.windows[0].kind, 2);
-    EXPECT_EQ(f.window_kinds[0], "x");
-    EXPECT_EQ(f.window_lines[0][0], " hello");
-    EXPECT_EQ(f.windows[0].line, 2);
-    EXPECT_FALSE(logged("key 32"));
-    EXPECT_EQ(message_state().busy & MSG_BUSY, 0);
-    /* No place: below the last window. */
-    EXPECT_EQ(sm_mwindow("next", -1, -1), 0);
-    EXPECT_EQ(f.windows[1].line, 3);
-    message_cells().window_open = nullptr;
-    EXPECT_LT(sm_mwindow("none", 1, 1), 0);
-}
-
-TEST_F(MessageShow, PlatformMessageBox)
-{
-    fill_display();
-    static std::vector<std::string> requests;
-    requests.clear();
-    foundation_cells().ws_hook = [](int request, int, void *data) {
-        if (request == WSR_MESSAGE_SHOW) {
-            auto *r = static_cast<MSGBOX_REQUEST *>(data);
-            requests.push_back("box " + std::to_string(r->kind) + " " + std::to_string(r->kind_char) + " " +
-                               r->text);
-        } else {
-            requests.push_back(std::to_string(request));
-        }
-        return 0;
+    message_cells().message_show = [](const char *text, int msgno, int how) {
+        forwarded.push_back({text ? text : "(null)", msgno, how});
     };
-    f.keys = {32};
-    sm_emsg("%T(warn)two%Nlines here");
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[0], "1538");
-    EXPECT_EQ(requests[1], "box 0 41 (warn)two\nlines here");
-    EXPECT_EQ(requests[2], "1537");
-    EXPECT_TRUE(f.windows.empty());
+    sm_emsg("a");
+    sm_femsg(5, "b");
+    sm_err_reset("c");
+    sm_ferr_reset(6, nullptr);
+    sm_qui_msg("d");
+    sm_fqui_msg(7, "e");
+    sm_quiet_err("f");
+    sm_fquiet_err(8, nullptr);
+    struct Want {
+        const char *text;
+        int msgno, how;
+    } want[] = {
+        {"a", 0, 0},
+        {"b", 5, 0},
+        {"c", 0, MESSAGE_RESET},
+        {"(null)", 6, MESSAGE_RESET},
+        {"d", 0, MESSAGE_QUIET},
+        {"e", 7, MESSAGE_QUIET},
+        {"f", 0, MESSAGE_QUIET | MESSAGE_RESET},
+        {"(null)", 8, MESSAGE_QUIET | MESSAGE_RESET},
+    };
+    ASSERT_EQ(forwarded.size(), std::size(want));
+    for (size_t i = 0; i < forwarded.size(); ++i) {
+        EXPECT_EQ(forwarded[i].text, want[i].text) << i;
+        EXPECT_EQ(forwarded[i].msgno, want[i].msgno) << i;
+        EXPECT_EQ(forwarded[i].how, want[i].how) << i;
+    }
+    EXPECT_TRUE(f.errors.empty());
+}
+
+TEST_F(MessageShow, DisplayOptionsAtTheHeadOfAText)
+{
+    struct Case {
+        const char *text;
+        bool bell, timed;
+        int key_use, wait;
+        const char *kind, *rest;
+    } cases[] = {
+        {"plain", false, false, -1, 10, "", "plain"},
+        {"%Muplease wait", false, false, 1, 10, "", "please wait"},
+        {"%Mdplease wait", false, false, 0, 10, "", "please wait"},
+        {"%Mtsaved", false, true, -1, 10, "", "saved"},
+        {"%Mt5saved", false, true, -1, 5, "", "saved"},
+        {"%Mt(25)saved", false, true, -1, 25, "", "saved"},
+        {"%B%Mt(25)saved", true, true, -1, 25, "", "saved"},
+        {"%T(warn)two", false, false, -1, 10, "(warn)", "two"},
+        {"%Tx hello", false, false, -1, 10, "x", " hello"},
+        {"%T(open", false, false, -1, 10, "", "%T(open"},
+        {"%Z kept", false, false, -1, 10, "", "%Z kept"},
+    };
+    for (const Case &c : cases) {
+        MSG_OPTIONS o = message_options_read(c.text);
+        EXPECT_EQ(o.bell, c.bell) << c.text;
+        EXPECT_EQ(o.timed, c.timed) << c.text;
+        EXPECT_EQ(o.key_use, c.key_use) << c.text;
+        EXPECT_EQ(o.wait, c.wait) << c.text;
+        EXPECT_EQ(o.window_kind, c.kind) << c.text;
+        EXPECT_STREQ(o.text, c.rest) << c.text;
+    }
 }
 
 TEST_F(MessageShow, ButtonLabels)

@@ -18,6 +18,7 @@
 #include "korv/dm/dmcells.h"
 #include "korv/qpl.h"
 #include "korv/foundation/msgcells.h"
+#include "korv/dialogs/msgshow.h"
 #include "korv/foundation/startup.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
@@ -60,14 +61,12 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     EXPECT_EQ(engines[0].driver, &qdb_driver);
     EXPECT_EQ(engines[1].name, nullptr);
     EXPECT_NE(startup_cells().memory_scroll, nullptr);
-    /* Messages reach the status line and wait for keys. */
-    EXPECT_NE(message_cells().compose, nullptr);
-    EXPECT_NE(message_cells().getkey, nullptr);
+    /* Messages reach the display that composes them and waits for keys. */
+    EXPECT_EQ(message_cells().message_show, &message_display);
     /* QPL's message and query statements reach the display. */
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
     EXPECT_EQ(prop_cells().bundle_max_count, &bundle_max_count);
     EXPECT_NE(qpl_hooks().bundle_send_parse, nullptr);
-    EXPECT_NE(message_cells().in_web, nullptr);
     EXPECT_NE(startup_cells().window_close, nullptr);
     model_reset();
     startup_reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "korv/executive.h"
+#include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
 #include "msgstate.h"
 #include "props_fixture.h"
@@ -306,12 +307,12 @@ TEST_F(RequestTest, RangeCheckShowsAndPushesExitOnlyWhenInteractive)
 {
     ASSERT_EQ(sm_msg_set(33077, "Must be %d (%d)"), 0);
     /* a key already pushed back shows what the range checks push on top */
-    ASSERT_EQ(sm_ungetkey(KEY_XMIT), KEY_XMIT);
+    ASSERT_EQ(sm_ungetkey(XMIT), XMIT);
     EXPECT_EQ(sm_prop_set_int(sid, P_RANGE, 6), PR_E_RANGE);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sm_prop_store_int(PROP_SPACE_API | PROP_F_INTERACTIVE, sid, 0, P_RANGE, 0, 6), PR_E_RANGE_ERR);
-    EXPECT_EQ(sm_getkey(), KEY_EXIT) << "the interactive check pushes EXIT back onto the input";
-    EXPECT_EQ(sm_getkey(), KEY_XMIT) << "the quiet check pushes nothing";
+    EXPECT_EQ(sm_getkey(), EXIT) << "the interactive check pushes EXIT back onto the input";
+    EXPECT_EQ(sm_getkey(), XMIT) << "the quiet check pushes nothing";
     bool found = false;
     for (const std::string &s : shown)
         found = found || s.find("Must be 5 (5)") != std::string::npos;

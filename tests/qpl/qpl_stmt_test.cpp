@@ -1,7 +1,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation.h"
-#include "korv/foundation/msgcells.h"
+#include "korv/props/cells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/termout.h"
 #include "korv/executive/keys.h"
@@ -201,8 +201,7 @@ TEST_F(QplTest, ConstantsStandForTheirValues)
 TEST_F(QplTest, ShellWaitsForAKeyUnlessForTheWeb)
 {
     term_out_state().driver = [](int, int, void *) { return 0; };
-    static int web = 0;
-    message_cells().in_web = [] { return web; };
+    web_mode_set(0);
     /* what the message sees: the screen, the message-window option, the
        display and window lists and whether keys reach the menus */
     struct Seen {
@@ -248,9 +247,9 @@ TEST_F(QplTest, ShellWaitsForAKeyUnlessForTheWeb)
     window_state().display_top = kept_windows.display_top;
     window_state().stack_base = kept_windows.stack_base;
     menu_state_reset();
-    web = 1;
+    web_mode_set(1);
     EXPECT_EQ(sm_shell("true", 1), 0);
     EXPECT_EQ(seen.size(), 1u);
-    message_cells().in_web = nullptr;
+    web_mode_set(0);
     term_out_state().driver = nullptr;
 }

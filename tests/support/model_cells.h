@@ -1,8 +1,7 @@
 /*
  * model_cells.h - what start-up puts into the foundation's cells from the
  * window stack (screens read through the library layer and the form list,
- * the window count of the scanners, the message window and the current
- * screen's state), for tests of the model and of the layers between it
+ * the window count of the scanners), for tests of the model and of the layers between it
  * and start-up.
  */
 #ifndef KORV_TEST_MODEL_CELLS_H

@@ -71,6 +71,16 @@ void status_range_flush(int from, int to);
 void msg_line_compose();
 void msg_line_refresh();
 int msg_line_enable(int on);
+/* A message on the message section: composes text from start to end column
+   in an attribute and answers the end column, with 0x100 when text was
+   left over; flushes or clears the whole section. */
+int msg_section_compose(const char *text, int start, int end, int attribute);
+void msg_section_flush();
+void msg_section_clear();
+/* Forgets the message put on the line before: a newer one made it stale. */
+void msg_line_drop();
+/* The display's lines, the status line included. */
+int display_screen_lines();
 const char *msg_line_get(int *attr);
 /* The attribute the background status text is shown in. */
 int bk_status_attr();

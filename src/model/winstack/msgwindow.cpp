@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "korv/messages.h"
-#include "korv/foundation/msgcells.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"

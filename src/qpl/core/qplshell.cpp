@@ -10,10 +10,10 @@
 #include "korv/executive/menus.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
-#include "korv/foundation/msgcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/foundation/termout.h"
+#include "korv/props/cells.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplhooks.h"
@@ -60,8 +60,8 @@ extern "C" int sm_shell(const char *command, int wait)
     device_driver_fn driver = term_out_state().driver;
     int answer = driver ? driver(DEV_RUN_COMMAND, DRIVER_ACTIVE, const_cast<char *>(command)) : -1;
     sm_return();
-    auto in_web = message_cells().in_web;
-    if (foundation_cells().ws_hook || (in_web && in_web() == 1))
+    /* for the web the program launcher does not wait */
+    if (foundation_cells().ws_hook || web_mode_set(-1) == 1)
         wait = 0;
     if (wait) {
         ShellAside aside;

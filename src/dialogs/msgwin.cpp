@@ -3,31 +3,27 @@
  * windows through the platform layer or on the "qmmessage" screen, and
  * sm_mwindow.
  */
-#include "msgstate.h"
+#include "msgshowint.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "korv/msgboxreq.h"
-#include "korv/wsrequests.h"
-#include "korv/foundation/fcells.h"
+#include "korv/dialogs/msgshow.h"
+#include "korv/display/display.h"
+#include "korv/display/status.h"
 #include "korv/emsg.h"
-#include "korv/messages.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/scan.h"
+#include "korv/messages.h"
+#include "korv/model/msgwindow.h"
+#include "korv/msgboxreq.h"
+#include "korv/props/cells.h"
+#include "korv/wsrequests.h"
 
 namespace {
-int screen_columns()
-{
-    MessageCells &c = message_cells();
-    return c.columns ? c.columns() : 80;
-}
-
-int screen_lines()
-{
-    MessageCells &c = message_cells();
-    return c.screen_lines ? c.screen_lines() : 24;
-}
-
 /* The window-kind text as the platform gets it. */
 std::string kind_text(const char *window_kind) { return window_kind ? window_kind : ""; }
 
@@ -55,7 +51,6 @@ int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, ws
 int message_needs_window(const char **text, int start, int width, int attribute, int *line, int *column,
                          int timed_or_keyuse)
 {
-    MessageCells &c = message_cells();
     const char *p = *text;
     if (p[0] == '%' && p[1] == 'W') {
         p += 2;
@@ -65,8 +60,7 @@ int message_needs_window(const char **text, int start, int width, int attribute,
             const char *q = p;
             if (parse_number_list(&q, values, signs, 0, 0, 2) == 2) {
                 int origin[2] = {0, 0};
-                if (c.screen_origin)
-                    c.screen_origin(&origin[0], &origin[1]);
+                current_screen_origin(&origin[0], &origin[1]);
                 int place[2];
                 for (int i = 0; i < 2; ++i)
                     place[i] = signs[i] ? origin[i] + signs[i] * static_cast<int>(values[i]) : static_cast<int>(values[i]);
@@ -78,12 +72,12 @@ int message_needs_window(const char **text, int start, int width, int attribute,
         *text = p;
         return 1;
     }
-    int end = c.compose ? c.compose(p, start, width, attribute) : 0;
+    int end = msg_section_compose(p, start, width, attribute);
     if ((end & 0x100) || (end & 0xFF) >= width)
         return 1;
     if (!timed_or_keyuse && (option_value(MESSAGE_WINDOW) || foundation_cells().ws_hook))
         return 1;
-    return c.in_web && c.in_web() == 1 ? 1 : 0;
+    return web_mode_set(-1) == 1 ? 1 : 0;
 }
 
 int message_window_show(const char *label, const char *text, int line, int column, int kind,
@@ -94,7 +88,7 @@ int message_window_show(const char *label, const char *text, int line, int colum
         line = s.last_line + 1;
         column = s.last_column;
     }
-    int columns = screen_columns();
+    int columns = display_columns();
     int width = columns - 2 < 78 ? columns - 2 : 78;
     if (width < 1)
         width = 1;
@@ -125,11 +119,10 @@ int message_window_show(const char *label, const char *text, int line, int colum
         widest = static_cast<int>(l.text.size()) > widest ? static_cast<int>(l.text.size()) : widest;
 
     int height = static_cast<int>(lines.size()) + 3;
-    if (height > screen_lines() - 3)
-        height = screen_lines() - 3;
+    if (height > display_screen_lines() - 3)
+        height = display_screen_lines() - 3;
     int win_width = widest + 2;
-    MessageCells &c = message_cells();
-    int status = c.status_line ? c.status_line() : screen_lines() - 1;
+    int status = display_status_line();
     if (line == status && column == 0)
         line -= height;
     if (s.last_line >= line && s.last_line > 0 && win_width >= s.last_column) {
@@ -145,13 +138,11 @@ int message_window_show(const char *label, const char *text, int line, int colum
     if (hook && (kind == 1 || kind == 3)) {
         result = platform_box(lines, window_kind, hook) < 0 ? -1 : result;
     } else {
-        if (!c.window_open)
-            return -1;
         std::vector<const char *> texts;
         for (const MSG_LINE &l : lines)
             texts.push_back(l.text.c_str());
         MSGWIN_REQ req{label, texts.data(), static_cast<int>(texts.size()), width, widest, line, column, kind, window_kind};
-        int r = c.window_open(&req);
+        int r = message_window_open(&req);
         if (r < 0)
             return r;
     }
@@ -159,27 +150,6 @@ int message_window_show(const char *label, const char *text, int line, int colum
     s.last_column = column;
     s.busy |= MSG_WINDOW_BUILT;
     return result;
-}
-
-bool message_button_label_text(int msgno, char *out, int *mnemonic)
-{
-    const char *text = sm_msgfind(msgno);
-    *mnemonic = -1;
-    out[0] = '\0';
-    if (!text || !*text)
-        return false;
-    int n = 0;
-    for (const char *p = text; *p && n < 27; ++p) {
-        if (*p == '&') {
-            if (!p[1])
-                break;
-            *mnemonic = n;
-            ++p;
-        }
-        out[n++] = *p;
-    }
-    out[n] = '\0';
-    return true;
 }
 
 extern "C" int sm_mwindow(const char *text, int line, int column)

@@ -111,21 +111,15 @@ void show(const MSG_OPTIONS &o, const char *label, int quiet)
 
 void show_message(const char *text, int quiet, int msgno)
 {
-    MessageState &s = message_state();
-    if ((!text && !msgno) || messages_suppressed() || (s.busy & MSG_BUSY))
+    MessageText m;
+    if (messages_suppressed() || !message_text_take(text, msgno, m))
         return;
-    bool given = text != nullptr;
-    if (!text)
-        text = sm_msg_get(msgno);
-    if (!text)
-        return;
-    /* The caller's text may be a scratch buffer that later calls reuse. */
-    std::string own(text);
-    MSG_OPTIONS o = message_options_read(own.c_str());
+    const MSG_OPTIONS &o = m.options;
     if (o.bell)
         sm_bel();
     if (o.bell && !*o.text)
         return;
+    MessageState &s = message_state();
     s.busy = MSG_BUSY;
     if (sm_isabort(-2) == 1) {
         s.busy = 0;
@@ -133,7 +127,7 @@ void show_message(const char *text, int quiet, int msgno)
     }
     int was_enabled = msg_line_enable(0);
     std::string label = message_label();
-    if (!message_function_call(o.text, quiet, given ? -1 : msgno)) {
+    if (!message_function_call(o.text, quiet, m.given ? -1 : msgno)) {
         show(o, quiet ? label.c_str() : nullptr, quiet);
         msg_line_drop();
     }

@@ -43,6 +43,20 @@ struct MSG_OPTIONS {
 };
 MSG_OPTIONS message_options_read(const char *text);
 
+/* The text a message call shows (the given one, else the text of msgno),
+   copied because callers pass scratch buffers, and its options read; the
+   options point into the copy, so the record stays where it was filled. */
+struct MessageText {
+    std::string own;
+    MSG_OPTIONS options;
+    bool given = false;
+    MessageText() = default;
+    MessageText(const MessageText &) = delete;
+    MessageText &operator=(const MessageText &) = delete;
+};
+/* False when there is nothing to show or a message is being shown. */
+bool message_text_take(const char *text, int msgno, MessageText &m);
+
 /* The label of quiet messages. */
 const char *message_label();
 /* Calls the installed message function; non-zero: it showed the message.

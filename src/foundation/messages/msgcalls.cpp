@@ -20,23 +20,17 @@ namespace {
 /* No display to show it on: the message function, else the error output. */
 void show_without_display(const char *text, int msgno, int how)
 {
-    MessageState &s = message_state();
-    if ((!text && !msgno) || (s.busy & MSG_BUSY))
+    MessageText m;
+    if (!message_text_take(text, msgno, m))
         return;
-    bool given = text != nullptr;
-    if (!text)
-        text = sm_msg_get(msgno);
-    if (!text)
-        return;
-    /* The caller's text may be a scratch buffer that later calls reuse. */
-    std::string own(text);
-    MSG_OPTIONS o = message_options_read(own.c_str());
+    const MSG_OPTIONS &o = m.options;
     if (o.bell && !*o.text)
         return;
+    MessageState &s = message_state();
     int quiet = how & MESSAGE_QUIET ? 1 : 0;
     s.busy = MSG_BUSY;
     std::string label = message_label();
-    if (!message_function_call(o.text, quiet, given ? -1 : msgno))
+    if (!message_function_call(o.text, quiet, m.given ? -1 : msgno))
         message_print(quiet ? label.c_str() : nullptr, o.text);
     s.busy = 0;
     s.last_line = s.last_column = 0;
@@ -67,6 +61,20 @@ void message_state_reset()
 {
     sm_ffree(message_state().label);
     message_state() = MessageState{};
+}
+
+bool message_text_take(const char *text, int msgno, MessageText &m)
+{
+    if ((!text && !msgno) || (message_state().busy & MSG_BUSY))
+        return false;
+    m.given = text != nullptr;
+    if (!text)
+        text = sm_msg_get(msgno);
+    if (!text)
+        return false;
+    m.own = text;
+    m.options = message_options_read(m.own.c_str());
+    return true;
 }
 
 MSG_OPTIONS message_options_read(const char *p)

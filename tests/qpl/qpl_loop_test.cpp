@@ -107,6 +107,10 @@ const LoopCase cases[] = {
      "vars s(9), t(9), i, r(40)\ns = \"abcdef\"\nfor i = 5 while i >= 1 step -1\n{\n  t = s(2, i - 3)\n  cat r r t \"|\"\n}\n"
      "return r",
      nullptr, true},
+    {"substring with both arguments worked out",
+     "vars s(9), t(9), i, r(40)\ns = \"abcdef\"\nfor i = 1 while i <= 4\n{\n  t = s(i * 1, 6 - i)\n  cat r r t \"|\"\n}\n"
+     "return r",
+     "abcde|bcde|cde|de|", true},
     {"substring of itself and of a number",
      "vars s(9), n, c(2), i, r(40)\ns = \"abcdefg\"\nn = 0\nfor i = 1 while i <= 5\n{\n  s = s(2)\n  n = n * 10 + i + 4\n"
      "  c = n(i, 1)\n  cat r r s \",\" c \";\"\n}\nreturn r",

@@ -30,14 +30,12 @@
 FastState qpl_fast_state_record;
 
 namespace {
+/* The code's steps, under the names the parser uses. */
 enum : uint8_t {
-    N_NUM, N_VAR, N_TEXT, N_LENGTH, N_CALL, N_NEG, N_POS, N_ADD, N_SUB, N_MUL, N_DIV, N_EQ, N_NE, N_LT, N_LE, N_GT, N_GE,
-    /* Beyond the postfix operations of the plans. */
-    N_LOR, N_LAND,
-    N_STR,  /* a quoted string */
-    N_ELEM, /* occurrence [right] of the name (left) */
-    N_CAT,  /* "##" */
-    N_PAIR  /* code only: two leaves and their operator in one step */
+    N_NUM = FLAT_NUM, N_VAR = FLAT_VAR, N_TEXT = FLAT_TEXT, N_LENGTH = FLAT_LENGTH, N_CALL = FLAT_CALL,
+    N_NEG = FLAT_NEG, N_POS = FLAT_POS, N_ADD = FLAT_ADD, N_SUB = FLAT_SUB, N_MUL = FLAT_MUL, N_DIV = FLAT_DIV,
+    N_EQ = FLAT_EQ, N_NE = FLAT_NE, N_LT = FLAT_LT, N_LE = FLAT_LE, N_GT = FLAT_GT, N_GE = FLAT_GE,
+    N_ELEM = FLAT_ELEM, N_STR = FLAT_STR, N_LOR = FLAT_LOR, N_LAND = FLAT_LAND, N_CAT = FLAT_CAT, N_PAIR = FLAT_PAIR
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -63,20 +61,7 @@ struct Node {
     int slot = 0;      /* N_VAR: the slot; N_TEXT: the text; N_CALL: the call */
 };
 
-/* One step of a form's code: its expression in postfix order, run over a
-   stack of values by the forms and, as numbers, by the plans. */
-struct Op {
-    uint8_t op = 0;
-    uint8_t pair = 0;     /* N_PAIR: the operator */
-    uint8_t left_op = 0;  /* N_PAIR: the left leaf's kind (N_NUM or N_VAR) */
-    uint8_t right_op = 0; /* N_PAIR: the right leaf's */
-    /* A leaf's slot or text; N_LENGTH, N_ELEM: the name's slot; N_CALL: the
-       call; N_PAIR: the left leaf's. */
-    int slot = 0;
-    int right_slot = 0;
-    double number = 0; /* N_NUM; N_PAIR: the left leaf's */
-    double right_number = 0;
-};
+using Op = FastOp;
 /* Values a form's code stacks at most: a deeper expression has no form
    (each nested call keeps this stack on the machine stack). */
 constexpr int CODE_STACK_MAX = 12;
@@ -2458,69 +2443,31 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     return true;
 }
 
-/* ---- forms as postfix operations, for the plans ---- */
+/* ---- the code as the plans read it ---- */
 
-static_assert(int{N_NUM} == int{FLAT_NUM} && int{N_VAR} == int{FLAT_VAR} && int{N_TEXT} == int{FLAT_TEXT} &&
-              int{N_LENGTH} == int{FLAT_LENGTH} && int{N_CALL} == int{FLAT_CALL} && int{N_NEG} == int{FLAT_NEG} &&
-              int{N_ADD} == int{FLAT_ADD} && int{N_DIV} == int{FLAT_DIV} && int{N_EQ} == int{FLAT_EQ} &&
-              int{N_GE} == int{FLAT_GE});
+bool qpl_fast_code(const FastForm *form, FastCode &out)
+{
+    if (!form || !form->format.empty())
+        return false;
+    for (const std::vector<Op> *code : {&form->code, &form->index_code})
+        for (const Op &op : *code)
+            if (op.op == N_CAT)
+                return false;
+    out.use = form->use;
+    out.code = &form->code;
+    out.index = &form->index_code;
+    out.values = &form->values;
+    out.target = form->target;
+    out.slots = static_cast<int>(form->slots.size());
+    out.calls = static_cast<int>(form->calls.size());
+    return true;
+}
+
+const std::string &qpl_fast_text_at(const FastForm *form, int k) { return form->texts[static_cast<size_t>(k)]; }
+
+int qpl_fast_site_argc(const FastForm *form, int call) { return form->calls[static_cast<size_t>(call)].argc; }
+
 static_assert(int{K_INTEGER} == int{FAST_KIND_INTEGER} && int{K_DECIMAL} == int{FAST_KIND_DECIMAL});
-
-namespace {
-/* The code as the plans' operations; false for a step they do not take. */
-bool flat_code(const std::vector<Op> &code, const FastForm &form, FastFlat &out, std::vector<FastFlatOp> &ops)
-{
-    for (const Op &op : code) {
-        switch (op.op) {
-        case N_CAT: return false;
-        case N_ELEM: ops.push_back(FastFlatOp{FLAT_ELEM, 0, op.slot}); break;
-        case N_STR: ops.push_back(FastFlatOp{FLAT_STR, 0, op.slot}); break;
-        case N_LOR: ops.push_back(FastFlatOp{FLAT_LOR, 0, 0}); break;
-        case N_LAND: ops.push_back(FastFlatOp{FLAT_LAND, 0, 0}); break;
-        case N_PAIR:
-            ops.push_back(FastFlatOp{op.left_op, op.number, op.slot});
-            ops.push_back(FastFlatOp{op.right_op, op.right_number, op.right_slot});
-            ops.push_back(FastFlatOp{op.pair, 0, 0});
-            break;
-        case N_CALL: {
-            out.calls = true;
-            size_t call = static_cast<size_t>(op.slot);
-            if (out.arities.size() <= call)
-                out.arities.resize(call + 1, 0);
-            out.arities[call] = form.calls[call].argc;
-            ops.push_back(FastFlatOp{op.op, 0, op.slot});
-            break;
-        }
-        default: ops.push_back(FastFlatOp{op.op, op.number, op.slot}); break;
-        }
-    }
-    return true;
-}
-} // namespace
-
-bool qpl_fast_flatten(const FastForm *form, FastFlat &out)
-{
-    out = FastFlat{};
-    if (!form)
-        return false;
-    try {
-        out.use = form->use;
-        for (const VarSlot &slot : form->slots)
-            out.names.emplace_back(slot.name);
-        out.texts = form->texts;
-        out.target = form->target;
-        if (!form->format.empty())
-            return false;
-        out.calls = !form->calls.empty();
-        if (!flat_code(form->index_code, *form, out, out.target_index) || !flat_code(form->code, *form, out, out.ops))
-            return false;
-        for (const Op &value : form->values)
-            out.values.push_back(FastFlatOp{value.op, 0, value.slot});
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    return true;
-}
 
 bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(); }
 

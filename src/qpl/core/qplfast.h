@@ -97,34 +97,45 @@ bool qpl_real_text_is_model();
 using QplRealText = const char *(*)(double value, const char *format, int places, const unsigned char *amount);
 extern const QplRealText qpl_model_real_text;
 
-/* A form's code as the plans take it (the same steps, a pair of leaves
-   spelled out as its two leaves and operator), walked over numbers by the
-   plans of loops and procedures.
+/* The steps of a form's code: its expression in postfix order, run over
+   a stack of values by the forms and read in place by the plans' builder.
    FLAT_ELEM: the name's occurrence selected by the value on top; FLAT_STR:
-   a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&". */
+   a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&";
+   FLAT_CAT: "##"; FLAT_PAIR: two leaves and their operator in one step. */
 enum : uint8_t {
     FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
-    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND
+    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND, FLAT_CAT, FLAT_PAIR
 };
 /* How a kept number reads (VAR_NUMBER.kind). */
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
-struct FastFlatOp {
-    uint8_t op;
-    double number; /* FLAT_NUM */
-    int index;     /* FLAT_VAR, FLAT_LENGTH: the name; FLAT_TEXT: the text */
+struct FastOp {
+    uint8_t op = 0;
+    uint8_t pair = 0;     /* FLAT_PAIR: the operator */
+    uint8_t left_op = 0;  /* FLAT_PAIR: the left leaf's kind (FLAT_NUM or FLAT_VAR) */
+    uint8_t right_op = 0; /* FLAT_PAIR: the right leaf's */
+    /* A leaf's slot (the form's name) or text; FLAT_LENGTH, FLAT_ELEM: the
+       name's slot; FLAT_CALL: the call; FLAT_PAIR: the left leaf's. */
+    int slot = 0;
+    int right_slot = 0;
+    double number = 0; /* FLAT_NUM; FLAT_PAIR: the left leaf's */
+    double right_number = 0;
 };
-struct FastFlat {
+/* A form's code and parts as they stand in the form, for the plans. */
+struct FastCode {
     int use = 0;
-    std::vector<FastFlatOp> ops;    /* the expression */
-    std::vector<std::string> names;
-    std::vector<std::string> texts;
-    std::vector<FastFlatOp> values; /* a cat's values, FLAT_VAR or FLAT_TEXT */
-    int target = -1;                /* the name stored into */
-    std::vector<FastFlatOp> target_index; /* the subscript of its occurrence, or none */
-    bool calls = false;             /* the form calls procedures */
-    std::vector<int> arities;       /* arguments of each call (FLAT_CALL index) */
+    const std::vector<FastOp> *code = nullptr;   /* the expression */
+    const std::vector<FastOp> *index = nullptr;  /* the target's subscript, or empty */
+    const std::vector<FastOp> *values = nullptr; /* a cat's values, FLAT_VAR or FLAT_TEXT */
+    int target = -1;                             /* the slot stored into */
+    int slots = 0;                               /* names read or written (qpl_fast_name_at) */
+    int calls = 0;                               /* call sites */
 };
-bool qpl_fast_flatten(const FastForm *form, FastFlat &out);
+/* False when there is no form, or its code has a step or a result format
+   the plans do not take ("##", a math statement's format). */
+bool qpl_fast_code(const FastForm *form, FastCode &out);
+/* A form's quoted text k, and the arguments of its call site. */
+const std::string &qpl_fast_text_at(const FastForm *form, int k);
+int qpl_fast_site_argc(const FastForm *form, int call);
 /* Whether a form names no procedure (nor substring) in parentheses: it
    then runs without making a frame or calling out. */
 bool qpl_fast_callless(const FastForm *form);

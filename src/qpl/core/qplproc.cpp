@@ -65,6 +65,48 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         return static_cast<int>(plan.names.size()) - 1;
     }
 
+    /* A step of a form's code as the plans take it: a pair of leaves
+       spelled out as its two leaves and its operator (the plans fuse their
+       own pairs). */
+    struct Step {
+        uint8_t op;
+        double number;
+        int index;
+    };
+    /* Visits the steps of code [at, end) with whether each is the last,
+       while the visit answers true. */
+    template <class Visit> static void each_step(const FastOp *at, const FastOp *end, Visit &&visit)
+    {
+        for (; at != end; ++at) {
+            bool last = at + 1 == end;
+            switch (at->op) {
+            case FLAT_PAIR:
+                if (!visit(Step{at->left_op, at->number, at->slot}, false) ||
+                    !visit(Step{at->right_op, at->right_number, at->right_slot}, false) ||
+                    !visit(Step{at->pair, 0, 0}, last))
+                    return;
+                break;
+            case FLAT_ELEM:
+            case FLAT_STR:
+            case FLAT_CALL:
+                if (!visit(Step{at->op, 0, at->slot}, last))
+                    return;
+                break;
+            case FLAT_LOR:
+            case FLAT_LAND:
+                if (!visit(Step{at->op, 0, 0}, last))
+                    return;
+                break;
+            default:
+                if (!visit(Step{at->op, at->number, at->slot}, last))
+                    return;
+                break;
+            }
+        }
+    }
+    static const FastOp *begin_of(const std::vector<FastOp> &code) { return code.data(); }
+    static const FastOp *end_of(const std::vector<FastOp> &code) { return code.data() + code.size(); }
+
     /* The walked form of a statement's expression; numeric false when the
        walk cannot run it. An argument must be a number made by arithmetic
        or a literal: a name alone goes as its text, a call's or a length's
@@ -75,17 +117,15 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (st->colons)
             return e;
         FastForm *form = qpl_fast_form(st, use);
-        FastFlat flat;
-        if (!form || !qpl_fast_flatten(form, flat) || flat.ops.empty())
+        FastCode code;
+        if (!form || !qpl_fast_code(form, code) || code.code->empty())
             return e;
         e.form = form;
-        e.calls = flat.calls;
+        e.calls = code.calls > 0;
         bool numeric = true;
         std::vector<uint8_t> made;    /* the op that made each stacked value */
         std::vector<size_t> made_at;  /* and where it stands in e.ops */
-        for (size_t k = 0; k < flat.ops.size() && numeric; ++k) {
-            const FastFlatOp &f = flat.ops[k];
-            bool last = k + 1 == flat.ops.size();
+        each_step(begin_of(*code.code), end_of(*code.code), [&](const Step &f, bool last) {
             PlanOp op{f.op};
             op.number = f.number;
             size_t at = e.ops.size();
@@ -95,7 +135,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 made_at.push_back(at);
                 break;
             case FLAT_VAR:
-                op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
+                op.index = name_index(qpl_fast_name_at(form, f.index));
                 made.push_back(f.op);
                 made_at.push_back(at);
                 break;
@@ -126,9 +166,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 made_at.back() = at;
                 break;
             case FLAT_CALL: {
-                int argc = f.index >= 0 && static_cast<size_t>(f.index) < flat.arities.size()
-                               ? flat.arities[static_cast<size_t>(f.index)]
-                               : -1;
+                int argc = f.index >= 0 && f.index < code.calls ? qpl_fast_site_argc(form, f.index) : -1;
                 if (argc < 1 || argc > FAST_CALL_ARGS || static_cast<size_t>(argc) > made.size()) {
                     numeric = false;
                     break;
@@ -159,7 +197,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             if (made.size() > static_cast<size_t>(STACK_MAX))
                 numeric = false;
             e.ops.push_back(op);
-        }
+            return numeric;
+        });
         e.numeric = numeric && made.size() == 1;
         auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR; };
         if (e.numeric && e.ops.size() == 1 && leaf(e.ops[0].op))
@@ -197,13 +236,13 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
 
     /* ---- a loop's plan ---- */
 
-    /* The flattened form of a statement for a use, without calls. */
-    static bool flat_of(QPL_STMT *st, int use, FastFlat &flat)
+    /* The form of a statement for a use and its code, without calls. */
+    static FastForm *code_of(QPL_STMT *st, int use, FastCode &code)
     {
         if (st->colons)
-            return false;
+            return nullptr;
         FastForm *form = qpl_fast_form(st, use);
-        return form && qpl_fast_flatten(form, flat) && !flat.calls;
+        return form && qpl_fast_code(form, code) && code.calls == 0 ? form : nullptr;
     }
     /* What a loop's expression is: an assignment's value, a condition or
        a subscript. */
@@ -214,11 +253,11 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
        "@length", occurrences, signs and arithmetic, and in a condition
        comparisons and a name's text compared with a quoted string, as its
        whole or as sides of "||" and "&&", each read by the walk. */
-    PlanExpr loop_expr(const std::vector<FastFlatOp> &ops, const FastFlat &flat, Role role)
+    PlanExpr loop_expr(const FastForm *form, const FastOp *from, const FastOp *to, Role role)
     {
         PlanExpr e;
         std::vector<uint8_t> stacked;
-        bool numeric = !ops.empty();
+        bool numeric = from != to;
         bool condition = role == ROLE_CONDITION;
         /* The two values on top are numbers (or, with truths, either). */
         auto take_two = [&](bool truths) {
@@ -229,24 +268,24 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             stacked.pop_back();
             return truths ? a != S_STRING && b != S_STRING : a == S_NUMBER && b == S_NUMBER;
         };
-        for (size_t k = 0; k < ops.size() && numeric; ++k) {
-            const FastFlatOp &f = ops[k];
+        if (numeric)
+            each_step(from, to, [&](const Step &f, bool) {
             PlanOp op{f.op};
             op.number = f.number;
             switch (f.op) {
             case FLAT_NUM: stacked.push_back(S_NUMBER); break;
             case FLAT_VAR:
             case FLAT_LENGTH:
-                op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
+                op.index = name_index(qpl_fast_name_at(form, f.index));
                 stacked.push_back(S_NUMBER);
                 break;
             case FLAT_STR:
-                loop->texts.push_back(flat.texts[static_cast<size_t>(f.index)]);
+                loop->texts.push_back(qpl_fast_text_at(form, f.index));
                 op.index = static_cast<int>(loop->texts.size()) - 1;
                 stacked.push_back(S_STRING);
                 break;
             case FLAT_ELEM:
-                op.index = name_index(flat.names[static_cast<size_t>(f.index)]);
+                op.index = name_index(qpl_fast_name_at(form, f.index));
                 numeric = !stacked.empty() && stacked.back() == S_NUMBER;
                 break;
             case FLAT_NEG:
@@ -296,7 +335,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             if (stacked.size() > static_cast<size_t>(STACK_MAX))
                 numeric = false;
             e.ops.push_back(op);
-        }
+            return numeric;
+        });
         numeric = numeric && stacked.size() == 1 && stacked[0] != S_STRING;
         if (role == ROLE_VALUE && !e.ops.empty()) {
             uint8_t root = e.ops.back().op;
@@ -407,44 +447,44 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
        substring when other is a local: the unit, or -1. */
     int substring_unit(QPL_STMT *st, int depth)
     {
-        FastFlat flat;
+        FastCode code;
         FastForm *form = st->colons ? nullptr : qpl_fast_form(st, FAST_ASSIGN);
-        if (!form || !qpl_fast_flatten(form, flat) || !flat.calls || flat.arities.size() != 1 ||
-            !flat.target_index.empty() || flat.target < 0 || flat.ops.empty() || flat.ops.back().op != FLAT_CALL)
+        if (!form || !qpl_fast_code(form, code) || code.calls != 1 || !code.index->empty() || code.target < 0 ||
+            code.code->empty() || code.code->back().op != FLAT_CALL)
             return -1;
-        int argc = flat.arities[0];
+        int argc = qpl_fast_site_argc(form, 0);
         if (argc < 1 || argc > 2)
             return -1;
-        std::vector<FastFlatOp> ops(flat.ops.begin(), flat.ops.end() - 1);
-        /* The first argument ends where the stack last holds one value. */
-        size_t split = ops.size();
+        const FastOp *from = begin_of(*code.code), *to = end_of(*code.code) - 1;
+        /* The first argument ends where the stack last holds one value (a
+           pair adds one value, and so never ends inside). */
+        const FastOp *split = to;
         int depth_now = 0;
-        for (size_t k = 0; k < ops.size(); ++k) {
-            uint8_t op = ops[k].op;
+        for (const FastOp *at = from; at != to; ++at) {
+            uint8_t op = at->op;
             if (op == FLAT_CALL)
                 return -1;
-            if (op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH || op == FLAT_STR || op == FLAT_TEXT)
+            if (op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH || op == FLAT_STR || op == FLAT_TEXT ||
+                op == FLAT_PAIR)
                 ++depth_now;
             else if (op != FLAT_NEG && op != FLAT_POS && op != FLAT_ELEM)
                 --depth_now;
             if (depth_now == 1)
-                split = k + 1;
+                split = at + 1;
         }
-        if (depth_now != argc || (argc == 2 && split >= ops.size()))
+        if (depth_now != argc || (argc == 2 && split >= to))
             return -1;
         Unit u;
         u.kind = U_SUBSTR;
         u.st = st;
         u.depth = depth;
         u.use = FAST_ASSIGN;
-        u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
+        u.target = name_index(qpl_fast_name_at(form, code.target));
         u.source = name_index(qpl_fast_site_name(form, 0));
-        std::vector<FastFlatOp> start(ops.begin(), ops.begin() + static_cast<long>(argc == 2 ? split : ops.size()));
-        u.expr = loop_expr(start, flat, ROLE_INDEX);
+        u.expr = loop_expr(form, from, argc == 2 ? split : to, ROLE_INDEX);
         u.expr.form = form;
         if (argc == 2) {
-            std::vector<FastFlatOp> length(ops.begin() + static_cast<long>(split), ops.end());
-            u.index = loop_expr(length, flat, ROLE_INDEX);
+            u.index = loop_expr(form, split, to, ROLE_INDEX);
             if (!u.index.numeric)
                 u.expr.numeric = false;
         }
@@ -477,37 +517,38 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         bool assign = st->kind == K_MATH || st->kind == K_ASSIGN;
         if (!(cat || assign))
             return form_or_calc(st, depth, 0);
-        FastFlat flat;
+        FastCode code;
         if (assign) {
             int substring = substring_unit(st, depth);
             if (substring >= 0)
                 return substring;
         }
-        if (!flat_of(st, cat ? FAST_CAT : FAST_ASSIGN, flat))
+        FastForm *form = code_of(st, cat ? FAST_CAT : FAST_ASSIGN, code);
+        if (!form)
             return form_or_calc(st, depth, cat ? FAST_CAT : FAST_ASSIGN);
         Unit u;
         u.kind = cat ? U_CAT : U_ASSIGN;
         u.st = st;
         u.depth = depth;
         u.use = cat ? FAST_CAT : FAST_ASSIGN;
-        u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
+        u.target = name_index(qpl_fast_name_at(form, code.target));
         if (!cat) {
-            u.expr = loop_expr(flat.ops, flat, ROLE_VALUE);
-            u.expr.form = qpl_fast_form(st, FAST_ASSIGN);
-            if (!flat.target_index.empty()) {
+            u.expr = loop_expr(form, begin_of(*code.code), end_of(*code.code), ROLE_VALUE);
+            u.expr.form = form;
+            if (!code.index->empty()) {
                 u.kind = U_ELEM;
-                u.index = loop_expr(flat.target_index, flat, ROLE_INDEX);
+                u.index = loop_expr(form, begin_of(*code.index), end_of(*code.index), ROLE_INDEX);
             }
             return add(std::move(u));
         }
         int uses = 0;
-        for (const FastFlatOp &v : flat.values) {
+        for (const FastOp &v : *code.values) {
             Piece p{v.op == FLAT_TEXT, 0};
             if (p.text) {
-                loop->texts.push_back(flat.texts[static_cast<size_t>(v.index)]);
+                loop->texts.push_back(qpl_fast_text_at(form, v.slot));
                 p.index = static_cast<int>(loop->texts.size()) - 1;
             } else {
-                p.index = name_index(flat.names[static_cast<size_t>(v.index)]);
+                p.index = name_index(qpl_fast_name_at(form, v.slot));
                 uses += p.index == u.target;
             }
             u.pieces.push_back(p);
@@ -517,10 +558,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     }
     void loop_condition(Branch &b)
     {
-        FastFlat flat;
-        if (flat_of(b.st, FAST_CONDITION, flat)) {
-            b.cond = loop_expr(flat.ops, flat, ROLE_CONDITION);
-            b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
+        FastCode code;
+        if (FastForm *form = code_of(b.st, FAST_CONDITION, code)) {
+            b.cond = loop_expr(form, begin_of(*code.code), end_of(*code.code), ROLE_CONDITION);
+            b.cond.form = form;
         } else if (!b.st->colons) {
             b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
         }
@@ -573,15 +614,15 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.depth = depth;
         u.expr = expr_make(st, FAST_ASSIGN, false);
         u.use = FAST_ASSIGN;
-        FastFlat flat;
-        if (!u.expr.form || !u.expr.numeric || !qpl_fast_flatten(u.expr.form, flat) || flat.target < 0 ||
-            !flat.target_index.empty())
+        FastCode code;
+        if (!u.expr.form || !u.expr.numeric || !qpl_fast_code(u.expr.form, code) || code.target < 0 ||
+            !code.index->empty())
             return form_or_calc(st, depth, FAST_ASSIGN);
         uint8_t root = u.expr.ops.back().op;
         bool arithmetic = root == FLAT_NUM || root == OP_PAIR || (root >= FLAT_NEG && root <= FLAT_DIV);
         if (!arithmetic)
             return form_or_calc(st, depth, FAST_ASSIGN);
-        u.target = name_index(flat.names[static_cast<size_t>(flat.target)]);
+        u.target = name_index(qpl_fast_name_at(u.expr.form, code.target));
         return add(std::move(u));
     }
     void condition(Branch &b)
@@ -612,11 +653,12 @@ ProcPlan *plan_make(QPL_PROC *proc)
         if (s->kind == K_DEREF) {
             /* The parameters a call from a form leaves waiting. */
             plan->params = qpl_fast_form(s, FAST_PARAMS);
-            FastFlat flat;
-            if (!plan->params || !qpl_fast_flatten(plan->params, flat))
+            FastCode code;
+            if (!plan->params || !qpl_fast_code(plan->params, code))
                 throw std::bad_alloc();
-            b.param_names = flat.names;
-            plan->param_count = static_cast<int>(flat.names.size());
+            for (int k = 0; k < code.slots; ++k)
+                b.param_names.emplace_back(qpl_fast_name_at(plan->params, k));
+            plan->param_count = code.slots;
             s = s->next;
         }
         plan->start = s;

@@ -38,21 +38,6 @@ enum { MNUTOGL_MENU = 1, MNUTOGL_FIELDS = 2 };
 
 void menu_mode(int on) { sm_mnutogl(on ? MNUTOGL_MENU : MNUTOGL_FIELDS); }
 
-int marked_field(SCREEN_REC *s)
-{
-    auto f = display_cells().marked_field;
-    return f ? f(s) : 0;
-}
-
-void first_menu_item()
-{
-    SCREEN_REC *s = stack_top();
-    for (int i = 0; s && i < s->field_count; ++i)
-        if (s->fields[i]->flags[1] & FB1_MENU) {
-            sm_gofield(i + 1);
-            return;
-        }
-}
 
 int shift_offset(WIDGET_REC *w)
 {
@@ -88,15 +73,9 @@ void popup_at_cur_finish()
         sm_wselect(index);
     }
     if (reached && popups > 0) {
-        bool marked = p.field && marked_field(p.screen) == p.field;
-        for (int i = 0; i < popups - (marked ? 1 : 0); ++i)
+        for (int i = 0; i < popups; ++i)
             sm_close_window();
-        if (marked) {
-            first_menu_item();
-            menu_mode(1);
-        } else {
-            menu_mode(p.field ? 0 : 1);
-        }
+        menu_mode(p.field ? 0 : 1);
     }
     SCREEN_REC *s = p.screen;
     if (stack_top() != s || p.field < 1 || p.field > s->field_count)

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "debugjoin.h"
 #include "gridjoin.h"
 #include "joins.h"
 #include "pijoin.h"

@@ -18,4 +18,6 @@ WIDGET_REC *grid_first_column(BOX_REC *grid) { return grid_column_at(grid, 1); }
 
 void grid_row_set(BOX_REC *grid, int row) { grid_set_current_occ(grid, nullptr, row); }
 
+int grid_cell_start(FIELD_REC *element) { return grid_of_widget(element->widget) ? grid_cell_column(element, 0) : -1; }
+
 } // namespace join

@@ -6,6 +6,7 @@
 #define KORV_MAIN_GRIDJOIN_H
 
 struct BOX_REC;
+struct FIELD_REC;
 struct WIDGET_REC;
 
 namespace join {
@@ -15,6 +16,9 @@ int grid_no_validation(BOX_REC *grid);
 WIDGET_REC *grid_first_column(BOX_REC *grid);
 /* The row made the grid's current row (repainted with the old one). */
 void grid_row_set(BOX_REC *grid, int row);
+/* The screen column where a grid column's cell starts, -1 for an element
+   of no grid. */
+int grid_cell_start(FIELD_REC *element);
 } // namespace join
 
 #endif

@@ -32,8 +32,9 @@
 #include "korv/startup.h"
 
 namespace {
-/* The application's second compatibility word, and its qor70_scrolling_merge bit. */
-enum { BEHAVIOUR_WORD = 2, SCROLLING_MERGE = 0x1 };
+/* The application's second compatibility word, and its qor70_scrolling_merge
+   and validate_pushbuttons bits. */
+enum { BEHAVIOUR_WORD = 2, SCROLLING_MERGE = 0x1, VALIDATE_PUSHBUTTONS = 0x400000 };
 /* The first compatibility word, and its menu_close_on_select bit. */
 enum { COMPAT_WORD = 1, MENU_CLOSE_ON_SELECT = 0x4000 };
 constexpr int PR_IN_WEB = 166;
@@ -154,5 +155,6 @@ int screen_objid(SCREEN_REC *s) { return sm_prop_objid_make(PROP_SPACE_API, OBJ_
 int record_days() { return date_to_days(&date_record()); }
 const char *record_format(const char *format) { return sm_udtime(&date_record(), format); }
 int scrolling_merge() { return (app_compat_word(BEHAVIOUR_WORD) & SCROLLING_MERGE) ? 1 : 0; }
+int validate_pushbuttons() { return (app_compat_word(BEHAVIOUR_WORD) & VALIDATE_PUSHBUTTONS) ? 1 : 0; }
 int menu_close_on_select() { return (app_compat_word(COMPAT_WORD) & MENU_CLOSE_ON_SELECT) ? 1 : 0; }
 } // namespace join

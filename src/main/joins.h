@@ -61,6 +61,8 @@ int record_days();
 const char *record_format(const char *format);
 int scrolling_merge();
 int menu_close_on_select();
+/* The application's validate_pushbuttons setting. */
+int validate_pushbuttons();
 } // namespace join
 
 #endif

@@ -56,15 +56,15 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     EXPECT_EQ(f->cursor_offset, 5); /* 12 - origin 2 - field column 5 */
     popup_at_cur_finish();          /* nothing pending */
     EXPECT_EQ(closes, 1);
-    /* The marked field of a menu: its popup stays, the first item is current. */
+    /* A second popup over the recorded field goes the same way. */
     open(again, 4, 20);
     again->flags |= 0x04;
-    display_cells().marked_field = [](SCREEN_REC *) { return 2; };
+    s->flags |= SF_MENU_MODE;
     popup_at_cur_record(s, 2, 12);
     popup_at_cur_finish();
-    EXPECT_EQ(closes, 1);
-    ASSERT_EQ(model().current_screen, again);
-    EXPECT_NE(again->flags & SF_MENU_MODE, 0u) << "the menu of the marked field runs in menu mode";
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(model().current_screen, s);
+    EXPECT_EQ(s->flags & SF_MENU_MODE, 0u);
     window_cells().event_notify = nullptr;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fieldpos.h"
+#include "korv/executive/gridservices.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -16,7 +17,7 @@ class FieldPositions : public ::testing::Test {
     void TearDown() override
     {
         model_reset();
-        fieldpos_cells() = FieldPosCells{};
+        grid_services_reset();
     }
     /* A one-field screen with the cursor at offset; kind is the character edit. */
     FIELD_REC *field(ScreenBuilder &b, const char *text, int kind, int offset, bool right = false)
@@ -117,6 +118,29 @@ TEST_F(FieldPositions, ElementAtAPosition)
     EXPECT_EQ(field_at_position(nullptr, 0, 0), 0);
 }
 
+/* Columns of a grid all start where the grid's cells start; the grid
+ * says where each column's cell lies. */
+TEST_F(FieldPositions, AGridColumnIsFoundWhereItsCellLies)
+{
+    ScreenBuilder b;
+    b.widget(1, 5, 6, "first");
+    b.widget(1, 5, 6, "second");
+    b.widget(3, 5, 6, "plain");
+    SCREEN_REC *s = b.screen();
+    grid_services().cell_column = [](FIELD_REC *e) { return e->row != 1 ? -1 : e->field_no == 1 ? 5 : 12; };
+    const struct {
+        int line, column, field;
+    } cases[] = {
+        {1, 6, 1},  /* the first column's cell */
+        {1, 13, 2}, /* the second column's cell, past the first one's */
+        {3, 6, 3},  /* no grid column: its own column */
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(field_at_position(s, c.line, c.column), c.field) << c.line << "," << c.column;
+    grid_services().cell_column = nullptr;
+    EXPECT_EQ(~field_at_position(s, 1, 13), 2) << "without the grid both cells start at 5: nothing at 13";
+}
+
 TEST_F(FieldPositions, HiddenElementIsNotFound)
 {
     ScreenBuilder b;
@@ -152,7 +176,7 @@ TEST_F(FieldPositions, SamePositionOrderedByTheCell)
     SCREEN_REC *s = b.screen();
     FIELD_REC *first = s->fields[0];
     EXPECT_FALSE(entry::screen_fields_sort(s));
-    fieldpos_cells().same_position_order = [](FIELD_REC *a, FIELD_REC *) { return a->field_no == 2 ? -1 : 1; };
+    grid_services().column_order = [](const FIELD_REC *a, const FIELD_REC *) { return a->field_no == 2 ? -1 : 1; };
     EXPECT_TRUE(entry::screen_fields_sort(s));
     EXPECT_NE(s->fields[0], first);
 }

@@ -14,6 +14,7 @@
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/gridservices.h"
+#include "korv/executive/optmenu.h"
 #include "korv/foundation/options.h"
 #include "korv/install.h"
 #include "korv/model.h"
@@ -483,6 +484,31 @@ TEST_F(Validation, ExitWithValidationSkipsButtonsAndRunsTheExitFunction)
     EXPECT_EQ(field_exit_run(K_NORMAL, 1), -1) << "a required plain field is validated";
     EXPECT_EQ(events(), (std::vector<std::string>{"msg " + unloaded(SM_RENTRY)}));
     EXPECT_EQ(screen_entered(model().current_screen).field, 2) << "still entered";
+}
+
+/* Leaving an option menu marks its item list stale, so its next use sees
+ * items changed meanwhile. */
+TEST_F(Validation, LeavingAnOptionMenuBuildsItsListAgainOnTheNextUse)
+{
+    enum { WT_OPTION = 8, ED_ITEMS = 26, ED_DROP_DOWN = 87 };
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(1, 0, 8, "terms");
+    w->widget_type = WT_OPTION;
+    b.edit_bytes(w, ED_DROP_DOWN, {OPT_SOURCE_ITEMS, 0, 0});
+    auto item = [w](int n, const std::string &text) {
+        ASSERT_EQ(edit_put_nth(obj_ext_chain(w), ED_ITEMS, n, text.c_str(), text.size() + 1), 0);
+    };
+    item(1, "Cash");
+    item(2, "Later");
+    SCREEN_REC *s = use(b);
+    ASSERT_NE(optmenu_build_list(w, 0), nullptr);
+    item(2, "30 days");
+    EXPECT_STREQ(optmenu_item_text(optmenu_build_list(w, 0), 2), "Later") << "a built list is kept while on the field";
+    sm_gofield(1);
+    field_entry_run(K_NORMAL);
+    ASSERT_EQ(field_exit_run(K_NORMAL, 0), 0);
+    EXPECT_STREQ(optmenu_item_text(optmenu_build_list(w, 0), 2), "30 days");
+    optmenu_lists_free(s);
 }
 
 TEST_F(Validation, ContainerMembersValidateInAscendingFieldOrder)

@@ -5,6 +5,7 @@
  */
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <map>
@@ -30,6 +31,7 @@
 #include "korv/display/status.h"
 #include "korv/display/window.h"
 #include "korv/foundation/video.h"
+#include "korv/dm.h"
 #include "korv/dm/dmcells.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
@@ -45,10 +47,12 @@
 #include "korv/model/scrollkeys.h"
 #include "korv/props.h"
 #include "korv/qpl.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/install.h"
 #include "korv/display/paint.h"
 #include "korv/foundation/options.h"
+#include "korv/foundation/settings.h"
 
 namespace {
 
@@ -480,6 +484,97 @@ TEST(Cells, AShellControlStringLeavesTheScreenAndWaitsForAKey)
     EXPECT_EQ(driver.pending(), 0) << "no key was waited for";
     display_reset();
     video_reset();
+    after_start_up_reset();
+}
+
+/* QPL's one debugger hook hears of key input, screens, validation and
+ * database statements (their cells were empty: it heard only QPL). */
+TEST(Cells, QplsDebuggerHookHearsTheEventsOfEveryLayer)
+{
+    enum { SCREENS = 1, KEYS = 6, FIELDS = 7, DATABASE = 10 };
+    enum { SCREEN_ENTRY = 0, KEY_PUSHED = 1, FIELD_VALIDATION = 2, STATEMENT_ENTRY = 1 };
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    static std::vector<std::pair<int, int>> heard;
+    heard.clear();
+    struct HookOff {
+        ~HookOff() { qpl_debugger_hook_cell() = nullptr; }
+    } off;
+    qpl_debugger_hook_cell() = [](int event_class, int event, void *, intptr_t) {
+        heard.emplace_back(event_class, event);
+        return 0;
+    };
+    auto told = [](int event_class, int event) {
+        bool found = std::find(heard.begin(), heard.end(), std::make_pair(event_class, event)) != heard.end();
+        heard.clear();
+        return found;
+    };
+    {
+        MemoryForms forms;
+        ASSERT_TRUE(forms.add("base", 10, 40, [](ScreenBuilder &b) { b.widget(2, 0, 3, "known"); }));
+        ASSERT_EQ(sm_r_form("base"), 0);
+        EXPECT_TRUE(told(SCREENS, SCREEN_ENTRY));
+        sm_ungetkey('x');
+        EXPECT_TRUE(told(KEYS, KEY_PUSHED));
+        sm_fval(1);
+        EXPECT_TRUE(told(FIELDS, FIELD_VALIDATION));
+        ASSERT_EQ(dm_dbi_init(), 0);
+        dm_sql("select 1"); /* no database: refused, but told first */
+        dbi_hook_set(nullptr);
+        EXPECT_TRUE(told(DATABASE, STATEMENT_ENTRY));
+        qpl_debugger_hook_cell() = nullptr;
+        sm_ungetkey('y');
+        EXPECT_TRUE(heard.empty()) << "nobody is told once the hook is gone";
+    }
+    display_reset();
+    video_reset();
+    after_start_up_reset();
+}
+
+/* A video file loaded sets the key routing back to its defaults (the cell
+ * was empty: a key's routing changed before survived). */
+TEST(Cells, LoadingAVideoFileSetsTheKeyRoutingBack)
+{
+    ScriptedDriver driver;
+    installers_run();
+    int routing = sm_keyoption(XMIT, KEY_ROUTING, KEY_IGNORE);
+    ASSERT_NE(routing, KEY_IGNORE);
+    ASSERT_EQ(sm_keyoption(XMIT, KEY_ROUTING, KEY_IGNORE), KEY_IGNORE);
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    EXPECT_EQ(sm_keyoption(XMIT, KEY_ROUTING, routing), routing);
+    video_reset();
+    after_start_up_reset();
+}
+
+/* The application's validate_pushbuttons property makes screen validation
+ * check push buttons too (the cell was empty: they never were). */
+TEST(Cells, ValidatePushbuttonsMakesScreenValidationCheckButtons)
+{
+    enum { CPROG = 7, LIST_FIELD_FUNCS = 15, PR_VALIDATE_PUSHBUTTONS = 528 };
+    installers_run();
+    static int checked;
+    checked = 0;
+    FNC_ENTRY row{};
+    row.name = const_cast<char *>("button_check");
+    row.func = reinterpret_cast<sm_func_t>(+[](int, char *, int, int) { return ++checked, 0; });
+    int count = 1;
+    sm_install(LIST_FIELD_FUNCS, &row, &count);
+    ScreenBuilder b;
+    WIDGET_REC *button = b.widget(2, 10, 6, "ok");
+    button->widget_type = WT_PUSH_BUTTON;
+    b.edit(button, CPROG, "button_check");
+    model().current_screen = b.screen();
+    EXPECT_EQ(sm_s_val(), 0);
+    EXPECT_EQ(checked, 0) << "a push button is left alone by default";
+    ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_VALIDATE_PUSHBUTTONS, 1), 0);
+    EXPECT_EQ(sm_s_val(), 0);
+    EXPECT_EQ(checked, 1) << "validated once the property is set";
+    sm_prop_set_int(PR_APPLICATION, PR_VALIDATE_PUSHBUTTONS, 0);
+    model().current_screen = nullptr;
+    int none = 0;
+    sm_install(LIST_FIELD_FUNCS, nullptr, &none);
     after_start_up_reset();
 }
 } // namespace

@@ -84,8 +84,6 @@ struct DisplayCells {
     /* Resizes a grid to show rows data rows over width columns, at most what
        its rectangle fits (its box corners follow); non-zero when it changed. */
     int (*grid_fit)(BOX_REC *grid, int rows, int width) = nullptr;
-    /* The marked field number of a menu screen, 0 for none. */
-    int (*marked_field)(SCREEN_REC *screen) = nullptr;
     /* Grid: writes a character and attribute into the line being composed
        at its column separators within first..last. */
     void (*grid_paint_separators)(BOX_REC *grid, int first, int last, int ch, uint32_t attr) = nullptr;

@@ -55,4 +55,15 @@ validation_qpl_fn &validation_qpl_text_run();
 using validation_calc_fn = int (*)(int field_number, int occurrence, const char *text);
 validation_calc_fn &validation_calc_assign();
 
+/* The application's validate_pushbuttons setting: non-zero when screen
+   validation also checks push buttons and list boxes without a selection
+   kind. Empty: it never does. */
+using validation_flag_fn = int (*)();
+validation_flag_fn &validation_pushbuttons_setting();
+
+/* The debugger hook told of field, group, grid and card events: class,
+   event, object, value. Empty: nobody is told. */
+using validation_debugger_fn = void (*)(int event_class, int event, void *object, int value);
+validation_debugger_fn &validation_debugger();
+
 #endif

@@ -8,6 +8,7 @@
 #define KORV_EXECUTIVE_GRIDSERVICES_H
 
 struct BOX_REC;
+struct FIELD_REC;
 struct WIDGET_REC;
 
 struct GridServices {
@@ -22,6 +23,12 @@ struct GridServices {
     int (*grid_no_validation)(BOX_REC *grid) = nullptr;
     WIDGET_REC *(*grid_first_column)(BOX_REC *grid) = nullptr;
     void (*grid_row_set)(BOX_REC *grid, int row) = nullptr;
+    /* The screen column where a column's cell starts (the grid lays its
+       columns out and scrolls them), -1 for no grid column; the order of
+       two elements at one position: columns of one grid in column order
+       (negative, 0 or positive). */
+    int (*cell_column)(FIELD_REC *element) = nullptr;
+    int (*column_order)(const FIELD_REC *a, const FIELD_REC *b) = nullptr;
 };
 
 GridServices &grid_services();

@@ -9,6 +9,7 @@
 
 #include "edchars.h"
 #include "editmask.h"
+#include "korv/executive/gridservices.h"
 #include "korv/model/containers.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
@@ -24,7 +25,7 @@ int kind_of(const FIELD_REC *e) { return e->flags[0] & KIND_BITS; }
 
 int column_of(FIELD_REC *e)
 {
-    auto grid = fieldpos_cells().grid_column;
+    auto grid = grid_services().cell_column;
     int c = grid ? grid(e) : -1;
     return c >= 0 ? c : e->column;
 }
@@ -59,7 +60,7 @@ bool before(FIELD_REC *a, FIELD_REC *b)
     int ca = column_of(a), cb = column_of(b);
     if (ca != cb)
         return ca < cb;
-    auto order = fieldpos_cells().same_position_order;
+    auto order = grid_services().column_order;
     return order && order(a, b) < 0;
 }
 
@@ -115,12 +116,6 @@ int field_data_store(const FieldData &f)
 }
 
 } // namespace
-
-FieldPosCells &fieldpos_cells()
-{
-    static FieldPosCells cells;
-    return cells;
-}
 
 bool is_punct_char(int c) { return c != ' ' && ed_ispunct(c); }
 

@@ -10,17 +10,6 @@
 #include "korv/executive/fieldselect.h"
 #include "korv/model/screen.h"
 
-/* Services of other layers that positions need; empty: none of those
-   objects exist. */
-struct FieldPosCells {
-    /* Screen column of a grid column's element (grids lay them out). */
-    int (*grid_column)(FIELD_REC *element) = nullptr;
-    /* Order of two elements at one position (grid columns of one grid,
-       container members): negative, 0 or positive. */
-    int (*same_position_order)(FIELD_REC *a, FIELD_REC *b) = nullptr;
-};
-FieldPosCells &fieldpos_cells();
-
 int field_at_position(SCREEN_REC *screen, int line, int column);
 /* The display keeps its own sort-and-renumber under the same name: this
    one, which only sorts, lives in a namespace of its own. */

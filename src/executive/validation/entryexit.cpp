@@ -14,6 +14,7 @@
 #include "korv/wsrequests.h"
 #include "korv/display/display.h"
 #include "korv/executive.h"
+#include "korv/executive/optmenu.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
@@ -188,8 +189,8 @@ int field_exit_functions_run(int context)
         if (result == 0)
             result = r;
     }
-    if (result >= 0 && w->widget_type == WT_OPTION_MENU && cells().option_menu_reset)
-        cells().option_menu_reset(w);
+    if (result >= 0 && w->widget_type == WT_OPTION_MENU)
+        optmenu_list_reset(w, 0);
     return result;
 }
 

@@ -26,3 +26,7 @@ validation_call_fn &validation_func_call() { return validation_state().cells.fun
 validation_qpl_fn &validation_qpl_text_run() { return validation_state().cells.qpl_text_run; }
 
 validation_calc_fn &validation_calc_assign() { return validation_state().cells.calc_assign; }
+
+validation_flag_fn &validation_pushbuttons_setting() { return validation_state().cells.validate_pushbuttons; }
+
+validation_debugger_fn &validation_debugger() { return validation_state().cells.debugger; }

@@ -57,8 +57,6 @@ struct ValidationCells {
     int (*tm_field_event)(int request, int context, int field, int occurrence, const char *text) = nullptr;
     /* Application property validate_pushbuttons. */
     int (*validate_pushbuttons)() = nullptr;
-    /* Option menus: the item list reset after an exit. */
-    void (*option_menu_reset)(WIDGET_REC *widget) = nullptr;
 };
 
 struct ValidationState {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "colorrecs.h"
+#include "colorwalk.h"
 #include "displaytext.h"
 #include "korv/model/displayattrs.h"
 #include "pigroup.h"

@@ -10,6 +10,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
+#include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "pireset.h"
 #include "pistate.h"

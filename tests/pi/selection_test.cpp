@@ -2,6 +2,7 @@
 #include "korv/executive/keycodes.h"
 #include "platform_screen.h"
 #include "selection.h"
+#include "selkeys.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "piscreen.h"
 #include "screen_builder.h"
 #include "selection.h"
+#include "selkeys.h"
 #include "wrapsel.h"
 
 namespace {

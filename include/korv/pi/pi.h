@@ -107,6 +107,9 @@ int sm_pi_events_drain(void);
    without a current screen with a platform record or outside the screen. */
 int sm_translatecoords(int column, int row, int *x, int *y);
 
+/* Every queued piece of platform work carried out, before each key read. */
+void sm_pi_flush(void);
+
 /* Device-driver companions. */
 int sm_pi_read_key(int mode);
 int sm_pi_wait_input(int mode, int tenths);

@@ -73,7 +73,7 @@ struct PI_FOCUS {
     int32_t screen_id = 0;   /* screen whose focus was last sent; 0 forces a resend */
     int32_t line = 0;        /* cursor line last sent */
     int32_t column = 0;      /* cursor column last sent */
-    int32_t flags = 0;       /* FF_ bits (focus.h) */
+    int32_t flags = 0;       /* FF_ bits (focusmarks.h) */
     int32_t modal_count = 0; /* modal dialogs of the platform up */
     int32_t field_no = 0;    /* field number last sent */
 };

@@ -9,6 +9,7 @@
 
 #include "area.h"
 #include "colorrecs.h"
+#include "colorwalk.h"
 #include "arealayout.h"
 #include "commit.h"
 #include "focus.h"
@@ -34,6 +35,7 @@
 #include "screenmarks.h"
 #include "objmoved.h"
 #include "selection.h"
+#include "selkeys.h"
 #include "statusline.h"
 #include "updates.h"
 #include "wrapsel.h"

@@ -8,10 +8,10 @@
 #include "focus.h"
 #include "korv/devops.h"
 #include "korv/foundation/video.h"
+#include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "pievents.h"
 #include "pistate.h"
-#include "workq.h"
 
 namespace {
 

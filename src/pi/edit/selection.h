@@ -1,9 +1,8 @@
 /*
  * selection.h - text selected in the platform's controls, and the
- * commands on it (cut, copy, paste, delete, select all, blanks over it,
- * selecting keys). Every change to the data is fed back as ordinary keys
- * through the input queue, so the executive's editing and validation see
- * it.
+ * commands on it (cut, copy, paste, delete, select all, blanks over
+ * it). Every change to the data is fed back as ordinary keys through the
+ * input queue, so the executive's editing and validation see it.
  */
 #ifndef KORV_PI_SELECTION_H
 #define KORV_PI_SELECTION_H
@@ -52,7 +51,6 @@ int sm_pi_text_select_all_cursor(int index);
 int sm_pi_text_replace_selection(int index);
 int sm_pi_text_clear_selection(int index);
 int sm_pi_text_selection_span(int index, int *start);
-int sm_pi_text_select_key(int key, FIELD_REC *field);
 /* Characters of a display range of an element that are not data. */
 int sm_pi_text_nondata_count(FIELD_REC *field, int offset, int length);
 

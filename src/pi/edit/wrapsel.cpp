@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "focus.h"
+#include "fieldcursor.h"
+#include "focusmarks.h"
 #include "korv/bitop.h"
 #include "korv/executive/fieldselect.h"
 #include "korv/executive/keycodes.h"

@@ -159,29 +159,6 @@ void select_replaced_text(SCREEN_REC *s)
 
 void pi_follow_cursor_arm() { pending().follow_cursor = true; }
 
-FIELD_REC *pi_base_field(FIELD_REC *element)
-{
-    return element && element->widget && element->widget->elements ? &element->widget->elements[0] : nullptr;
-}
-
-int pi_field_wrapped(const FIELD_REC *element)
-{
-    return element && element->widget && widget_ww_state(element->widget) ? 1 : 0;
-}
-
-int sm_pi_field_shift_offset(FIELD_REC *element)
-{
-    if (!element || !element->widget)
-        return 0;
-    const SHIFT_INFO *shift = widget_shift(element->widget);
-    return shift ? shift->offset : 0;
-}
-
-int sm_pi_field_cursor_column(FIELD_REC *element)
-{
-    return element && element->widget ? sm_pi_field_shift_offset(element) + element->widget->cursor_offset : 0;
-}
-
 int sm_pi_cursor_shape(int shape)
 {
     PI_FOCUS &f = focus();
@@ -300,20 +277,6 @@ void sm_pi_focus_sync()
     if (s && sm_pi_screen_of_screen(s))
         pi_platform(PO_FOCUS_SYNCED, 0, s);
 }
-
-void sm_pi_focus_sync_needed()
-{
-    focus().screen_id = 0;
-    pending().flags |= PC_RESEND;
-}
-
-void sm_pi_set_selection_pending(int on)
-{
-    PI_FOCUS &f = focus();
-    f.flags = on ? f.flags | FF_SELECTION_PENDING : f.flags & ~FF_SELECTION_PENDING;
-}
-
-int sm_pi_selection_pending() { return (focus().flags & FF_SELECTION_PENDING) ? 1 : 0; }
 
 void pi_flush_focus()
 {

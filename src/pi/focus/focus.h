@@ -8,32 +8,15 @@
 
 #include <cstdint>
 
+#include "fieldcursor.h"
+#include "focusmarks.h"
+
 struct SCREEN_REC;
 struct FIELD_REC;
 struct PI_ELEMENT;
 
-/* Bits of the focus state's flag word. */
-enum {
-    FF_CARET_SHOWN = 1,
-    FF_CARET_MODE = 2,
-    FF_SHAPE_SHIFT = 2,
-    FF_SHAPE_MASK = 0xC,
-    FF_SELECTION_PENDING = 16,
-    FF_FORGOTTEN = 64,
-};
 /* Mouse cursor shapes. */
 enum { CURSOR_NORMAL = 0, CURSOR_BUSY = 1, CURSOR_BUSY_UNTIL_INPUT = 2 };
-
-/* Bits of the pending cursor record's flag word. */
-enum {
-    PC_VISIBILITY_WAITING = 0x1,
-    PC_VISIBLE = 0x2,
-    PC_MODE_WAITING = 0x4,
-    PC_MODE = 0x8,
-    PC_RESEND = 0x10,
-    PC_MOVED = 0x20,
-    PC_SCREENS = 0x40,
-};
 
 /* Flags of the focus record sent with platform 2819. */
 enum {
@@ -61,11 +44,8 @@ int sm_pi_caret_mode_request(int mode);
 void sm_pi_change_notify(int code, void *data);
 void sm_pi_focus_sync();
 void sm_pi_focus_send(SCREEN_REC *screen);
-void sm_pi_focus_sync_needed();
 /* The window is to bring the cursor into view at the next flush. */
 void pi_follow_cursor_arm();
-void sm_pi_set_selection_pending(int on);
-int sm_pi_selection_pending();
 /* The end of a flush: the screen to activate, then caret and focus. */
 void pi_flush_focus();
 
@@ -75,12 +55,5 @@ void sm_pi_element_refill(PI_ELEMENT *element, int first);
 /* Texts of occurrences first .. first + count - 1 (from 1) that the window
    shows and that are not blank, sent again (rows the platform inserted). */
 void sm_pi_element_refill_range(PI_ELEMENT *element, int first, int count);
-
-/* Field accessors the focus and the selection share. */
-int sm_pi_field_shift_offset(FIELD_REC *element);
-int sm_pi_field_cursor_column(FIELD_REC *element);
-/* The first element of the element's widget. */
-FIELD_REC *pi_base_field(FIELD_REC *element);
-int pi_field_wrapped(const FIELD_REC *element);
 
 #endif

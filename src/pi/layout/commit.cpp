@@ -11,7 +11,7 @@
 #include <string>
 
 #include "area.h"
-#include "follow.h"
+#include "arearect.h"
 #include "frameinset.h"
 #include "groupacc.h"
 #include "korv/model/addin.h"

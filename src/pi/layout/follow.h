@@ -9,14 +9,8 @@
 
 #include <cstdint>
 
+#include "arearect.h"
 #include "followreq.h"
-
-/* Platform 2816 and 3331's record: the caret's or the current grid cell's
-   rectangle, pixels of the canvas. */
-struct PI_AREA_RECT_REQ {
-    void *object; /* PI_ELEMENT */
-    int16_t x, y, width, height;
-};
 
 int sm_pi_follow_cursor_request(const PI_VIEWPORT *viewport);
 /* Run at the end of a flush: scrolls as little as brings the cursor's

@@ -5,9 +5,9 @@
 
 #include "korv/platformops.h"
 #include "piframe.h"
-#include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "piwidget.h"
 
 void pi_frame_inset(PI_ELEMENT *element, int *x, int *y) {
     PI_XY_REQ inset{element, 0, 0};

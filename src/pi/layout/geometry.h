@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "follow.h"
+#include "followreq.h"
 
 struct PI_SCREEN;
 struct SCREEN_REC;

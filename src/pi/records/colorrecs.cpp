@@ -1,8 +1,7 @@
 /*
  * colorrecs.cpp - the colour records of screens, elements, labels
  * and groups: derived from the objects' colour references, kept with a
- * change count, and compared through the comparison in force, which a
- * recheck or refresh of a screen replaces for the length of its walk.
+ * change count, and compared through the comparison in force.
  */
 #include "colorrecs.h"
 
@@ -13,11 +12,10 @@
 #include "displaytext.h"
 #include "korv/platformops.h"
 #include "korv/pi/pi.h"
-#include "pigroup.h"
-#include "pirecords.h"
+#include "drawnrecs.h"
 #include "piscreen.h"
 #include "pistate.h"
-#include "workq.h"
+#include "piwidget.h"
 
 namespace {
 
@@ -166,74 +164,6 @@ int answer(const COLOR_SPEC *c, const char **foreground, const char **background
     return c->attribute;
 }
 
-/* Recheck: a named colour or a changed parent is applied again; a basic
-   name the platform no longer knows is re-applied without counting. */
-int compare_recheck(COLOR_SPEC *kept, const COLOR_SPEC *fresh)
-{
-    bool parent = kept->parent_count != fresh->parent_count;
-    bool changed = differs(kept, fresh);
-    if (copy(kept, fresh) != 0)
-        return PI_NOMEM;
-    if (changed || parent || (kept->flags & (CS_FG_NAMED | CS_BG_NAMED))) {
-        ++kept->change_count;
-        return 1;
-    }
-    for (const char *name : {kept->foreground, kept->background})
-        if (named(name) && pi_platform(PO_COLOUR_KNOWN, 0, const_cast<char *>(name)) == 0) {
-            ++kept->change_count;
-            break;
-        }
-    return 0;
-}
-
-/* Refresh: whatever inherits from a record whose count moved re-applies. */
-int compare_refresh(COLOR_SPEC *kept, const COLOR_SPEC *fresh)
-{
-    bool changed = differs(kept, fresh) || kept->parent_count != fresh->parent_count;
-    if (copy(kept, fresh) != 0)
-        return PI_NOMEM;
-    if (!changed)
-        return 0;
-    ++kept->change_count;
-    return 1;
-}
-
-void mark_screen(PI_SCREEN *ps)
-{
-    ps->marks |= PSM_COLOURS;
-    sm_pi_screen_queue_work(ps, WK_SYNC);
-}
-
-/* Every record of the screen that has colours recomputed with cmp; the
-   default comparison is back afterwards. Parents come first, so that
-   what inherits sees their new counts. */
-void walk(SCREEN_REC *s, pi_colour_compare_fn cmp, bool raise_screen)
-{
-    PI_SCREEN *ps = sm_pi_screen_of_screen(s);
-    if (!ps)
-        return;
-    pi_state().colour_compare = cmp;
-    if (raise_screen && ps->colours) {
-        ++ps->colours->change_count;
-        mark_screen(ps);
-    }
-    if (ps->colours && pi_screen_colors_update(ps) == 1)
-        mark_screen(ps);
-    for (BOX_REC *b = s->boxes; b; b = b->next)
-        if (PI_GROUP *g = sm_pi_group_of(b); g && g->colours)
-            sm_pi_group_mark_changed(b, PGC_COLOURS);
-    for (REGION_REC *r = s->regions; r; r = r->next)
-        if (PI_LABEL *l = sm_pi_label_of(r); l && l->colours)
-            sm_pi_label_colors_request(r);
-    for (int i = 0; i < s->field_count; ++i) {
-        FIELD_REC *f = s->fields[i];
-        PI_ELEMENT *e = f ? sm_pi_element_of_field(f) : nullptr;
-        if (e && e->colours && e->field && pi_element_colors_update(e) == 1)
-            pi_platform(PO_ATTR_APPLY, 0, e);
-    }
-    pi_state().colour_compare = nullptr;
-}
-
 } // namespace
 
 int pi_colour_compare_default(COLOR_SPEC *kept, const COLOR_SPEC *fresh)
@@ -345,16 +275,34 @@ int sm_pi_ref_colors(DATA_REF *ref, const char **foreground, const char **backgr
     return 1;
 }
 
-int sm_pi_screen_colors_changed(SCREEN_REC *screen)
+/* Recheck: a named colour or a changed parent is applied again; a basic
+   name the platform no longer knows is re-applied without counting. */
+int pi_colour_compare_recheck(COLOR_SPEC *kept, const COLOR_SPEC *fresh)
 {
-    PI_SCREEN *ps = sm_pi_screen_of_screen(screen);
-    if (!ps)
-        return PI_NO_RECORD;
-    if (ps->colours && pi_screen_colors_update(ps) == 1)
-        mark_screen(ps);
+    bool parent = kept->parent_count != fresh->parent_count;
+    bool changed = differs(kept, fresh);
+    if (copy(kept, fresh) != 0)
+        return PI_NOMEM;
+    if (changed || parent || (kept->flags & (CS_FG_NAMED | CS_BG_NAMED))) {
+        ++kept->change_count;
+        return 1;
+    }
+    for (const char *name : {kept->foreground, kept->background})
+        if (named(name) && pi_platform(PO_COLOUR_KNOWN, 0, const_cast<char *>(name)) == 0) {
+            ++kept->change_count;
+            break;
+        }
     return 0;
 }
 
-void sm_pi_colors_recheck(SCREEN_REC *screen) { walk(screen, compare_recheck, false); }
-
-void sm_pi_colors_refresh(SCREEN_REC *screen) { walk(screen, compare_refresh, true); }
+/* Refresh: whatever inherits from a record whose count moved re-applies. */
+int pi_colour_compare_refresh(COLOR_SPEC *kept, const COLOR_SPEC *fresh)
+{
+    bool changed = differs(kept, fresh) || kept->parent_count != fresh->parent_count;
+    if (copy(kept, fresh) != 0)
+        return PI_NOMEM;
+    if (!changed)
+        return 0;
+    ++kept->change_count;
+    return 1;
+}

@@ -51,6 +51,11 @@ using pi_colour_compare_fn = int (*)(COLOR_SPEC *kept, const COLOR_SPEC *fresh);
 /* Copies and raises the change count when anything the platform draws
    with differs (missing and empty names are equal). */
 int pi_colour_compare_default(COLOR_SPEC *kept, const COLOR_SPEC *fresh);
+/* Recheck: a named colour or a changed parent counts as changed; a basic
+   name the platform no longer knows is re-applied without counting. */
+int pi_colour_compare_recheck(COLOR_SPEC *kept, const COLOR_SPEC *fresh);
+/* Refresh: whatever inherits from a record whose count moved re-applies. */
+int pi_colour_compare_refresh(COLOR_SPEC *kept, const COLOR_SPEC *fresh);
 
 /* Recomputed through the comparison in force (the record made, zeroed, on
    first use); 1 changed, 0 not, -1 out of memory. */
@@ -73,14 +78,5 @@ int sm_pi_group_colors(PI_GROUP *g, const char **foreground, const char **backgr
 int sm_pi_attr_colors(uint32_t attribute, const char **foreground, const char **background);
 /* 1, or 0 when the reference names no field element. */
 int sm_pi_ref_colors(DATA_REF *ref, const char **foreground, const char **background);
-
-/* Request 772: the screen's colours recomputed when it has them; a change
-   is sent at the next sync. 0, or -2 without a record. */
-int sm_pi_screen_colors_changed(SCREEN_REC *screen);
-/* After the platform changed its colour table: named colours and changed
-   parents count as changed; basic names the platform lost are re-applied. */
-void sm_pi_colors_recheck(SCREEN_REC *screen);
-/* After a palette change: everything that inherits re-applies. */
-void sm_pi_colors_refresh(SCREEN_REC *screen);
 
 #endif

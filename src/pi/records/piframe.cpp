@@ -8,8 +8,8 @@
 #include "korv/platformops.h"
 #include "length.h"
 #include "piattrs.h"
-#include "pirecords.h"
 #include "pistate.h"
+#include "piwidget.h"
 
 namespace {
 

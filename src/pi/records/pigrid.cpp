@@ -20,7 +20,6 @@
 #include "piscreen.h"
 #include "pistate.h"
 #include "updates.h"
-#include "workq.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "chain.h"
 #include "colorrecs.h"
 #include "groupacc.h"
 #include "korv/model/addin.h"
@@ -20,7 +21,6 @@
 #include "korv/pi/pi.h"
 #include "length.h"
 #include "piattrs.h"
-#include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
 #include "workq.h"
@@ -305,38 +305,6 @@ int group_remeasure(PI_GROUP *g)
 bool shown_by_layer(BOX_REC *box) { return sm_pi_group_is_shown(box) != 0; }
 
 } // namespace
-
-PI_LABEL *sm_pi_label_of(REGION_REC *region)
-{
-    return region ? reinterpret_cast<PI_LABEL *>(pi_chain_find(region->h.extensions, EXT_PLATFORM)) : nullptr;
-}
-
-REGION_REC *sm_pi_label_object(PI_LABEL *label) { return label ? label->region : nullptr; }
-
-void *sm_pi_label_platform_rec(PI_LABEL *label) { return label ? label->platform : nullptr; }
-
-void sm_pi_label_set_platform_rec(PI_LABEL *label, void *record)
-{
-    if (label)
-        label->platform = record;
-}
-
-PI_GROUP *sm_pi_group_of(BOX_REC *box)
-{
-    return box ? reinterpret_cast<PI_GROUP *>(pi_chain_find(box->h.extensions, EXT_PLATFORM)) : nullptr;
-}
-
-BOX_REC *sm_pi_group_object(PI_GROUP *group) { return group ? group->box : nullptr; }
-
-void *sm_pi_group_platform_rec(PI_GROUP *group) { return group ? group->platform : nullptr; }
-
-void sm_pi_group_set_platform_rec(PI_GROUP *group, void *record)
-{
-    if (group)
-        group->platform = record;
-}
-
-int sm_pi_group_kind(PI_GROUP *group) { return group ? group->kind : -1; }
 
 int sm_pi_group_rect(PI_GROUP *group, int *width1, int *width2, int *left, int *top)
 {

@@ -1,8 +1,7 @@
 /*
- * pirecords.cpp - the attachment chain and the lifecycle of PI_WIDGET and
- * its PI_ELEMENTs. A shared kind (list box, multi-line text, grid column)
- * shows every element in the window of its first; only that element asks
- * the platform for a window.
+ * pirecords.cpp - the lifecycle of PI_WIDGET and its PI_ELEMENTs. A shared
+ * kind (list box, multi-line text, grid column) shows every element in the
+ * window of its first; only that element asks the platform for a window.
  */
 #include "pirecords.h"
 
@@ -54,55 +53,7 @@ bool customer_drawn(WIDGET_REC *w)
     return flag != 0;
 }
 
-int element_number(const FIELD_REC *field)
-{
-    const WIDGET_REC *w = field->widget;
-    return w ? static_cast<int>(field - w->elements) + 1 : 0;
-}
-
-bool is_shared_kind(int kind) { return kind == PK_LIST_BOX || kind == PK_MULTI_LINE || kind == PK_GRID_COLUMN; }
-
 } // namespace
-
-void pi_chain_insert(EXT_BLOCK **head, EXT_BLOCK *record)
-{
-    record->next = *head;
-    *head = record;
-}
-
-void pi_chain_unlink(EXT_BLOCK **head, EXT_BLOCK *record)
-{
-    for (EXT_BLOCK **p = head; *p; p = &(*p)->next)
-        if (*p == record) {
-            *p = record->next;
-            record->next = nullptr;
-            return;
-        }
-}
-
-EXT_BLOCK *pi_chain_find(EXT_BLOCK *head, int tag)
-{
-    for (EXT_BLOCK *b = head; b; b = b->next)
-        if (b->tag == tag)
-            return b;
-    return nullptr;
-}
-
-void *sm_pi_record_of(int kind, void *object)
-{
-    if (!object)
-        return nullptr;
-    if (kind == PI_OBJ_ELEMENT)
-        return static_cast<PI_ELEMENT *>(object)->widget;
-    if (kind == PI_OBJ_WIDGET)
-        return sm_pi_widget_of(static_cast<WIDGET_REC *>(object));
-    return nullptr;
-}
-
-PI_WIDGET *sm_pi_widget_of(WIDGET_REC *widget)
-{
-    return widget ? reinterpret_cast<PI_WIDGET *>(pi_chain_find(widget->h.extensions, EXT_PLATFORM)) : nullptr;
-}
 
 int sm_pi_widget_platform_kind(WIDGET_REC *w)
 {
@@ -175,25 +126,6 @@ void sm_pi_widget_free(PI_WIDGET *pw)
     pi_free(pw);
 }
 
-PI_ELEMENT *sm_pi_element_of_field(FIELD_REC *field)
-{
-    if (!field || !field->widget)
-        return nullptr;
-    PI_WIDGET *pw = sm_pi_widget_of(field->widget);
-    int n = element_number(field);
-    return pw && n >= 1 && n <= field->widget->elem_count ? &pw->elements[n - 1] : nullptr;
-}
-
-/* Shared by the widget's kind: elements after the first of a shared
-   widget have no window of their own. */
-int sm_pi_element_is_shared(PI_ELEMENT *element)
-{
-    if (!element)
-        return 0;
-    int kind = element->widget && element->widget->kind ? element->widget->kind : element->kind;
-    return is_shared_kind(kind) ? 1 : 0;
-}
-
 int sm_pi_element_needs_window(PI_ELEMENT *element, int number)
 {
     if (!element || element->kind == PK_NO_WINDOW)
@@ -216,7 +148,7 @@ PI_ELEMENT *sm_pi_element_create(PI_ELEMENT *element, FIELD_REC *field)
     element->field = field;
     element->kind = element->widget && element->widget->kind ? element->widget->kind
                                                                : sm_pi_widget_platform_kind(field->widget);
-    if (!sm_pi_element_needs_window(element, element_number(field))) {
+    if (!sm_pi_element_needs_window(element, pi_field_element_number(field))) {
         element->kind = PK_NO_WINDOW;
         return element;
     }
@@ -235,7 +167,7 @@ int sm_pi_element_open(FIELD_REC *field)
     bool fresh = element->field == nullptr;
     if (fresh && !sm_pi_element_create(element, field))
         return -1;
-    if (!sm_pi_element_needs_window(element, element_number(field)))
+    if (!sm_pi_element_needs_window(element, pi_field_element_number(field)))
         return 0;
     if (pi_platform(PO_ELEMENT_WINDOW, element->kind, element) != 0) {
         if (fresh)

@@ -3,10 +3,12 @@
  * window may show more or fewer rows than the widget has elements, so the
  * range is the platform's, asked once and kept until the window scrolls.
  */
+#include "visible.h"
+
 #include "korv/model/arrays.h"
 #include "korv/platformops.h"
-#include "pirecords.h"
 #include "pistate.h"
+#include "piwidget.h"
 
 void sm_pi_widget_set_visible_range(PI_ELEMENT *element, int first, int count)
 {

@@ -21,9 +21,10 @@
 #include "korv/model/wrap.h"
 #include "korv/platformops.h"
 #include "displaytext.h"
-#include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "piwidget.h"
+#include "visible.h"
 #include "workq.h"
 #include "xlate.h"
 

@@ -1,6 +1,6 @@
 /*
  * workq.h - pending work: screens queued per kind of work, carried out by
- * sm_pi_flush kind by kind before each key read.
+ * the flush kind by kind before each key read.
  */
 #ifndef KORV_PI_WORKQ_H
 #define KORV_PI_WORKQ_H
@@ -21,6 +21,13 @@ void pi_work_drop(PI_SCREEN *screen, int kind);
 void sm_pi_screen_drop_work(PI_SCREEN *screen);
 /* Every item freed (state reset). */
 void pi_work_free_all();
-void sm_pi_flush();
+
+/* For the flush: the first item of a kind taken off its list (null when
+   none), an item put aside, an item freed, and the items put aside put
+   back in front of their kinds' lists. */
+PI_WORK *pi_work_take(int kind);
+void pi_work_defer(int kind, PI_WORK *item);
+void pi_work_free(PI_WORK *item);
+void pi_work_requeue_deferred();
 
 #endif

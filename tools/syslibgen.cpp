@@ -105,6 +105,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/scrollkeys.h"
 #include "korv/model/syncgroups.h"
 #include "korv/props/grid.h"
 #include "korv/tm/tmpropnames.h"
@@ -889,7 +890,18 @@ int main(int argc, char **argv)
     model_arrays_install();
     /* Grids: their settings and columns too; their rows reshape the
        member columns. */
-    grid_layer_install();
+    model().cells.grid_release = grid_blocks_release;
+    model().cells.box_area_read = grid_area_read;
+    model().cells.box_area_write = grid_area_write;
+    fieldset_cells().is_grid_column = widget_is_grid_column;
+    fieldset_cells().grid_relayout = grid_column_relayout;
+    fieldset_cells().grid_column_order = grid_column_order_compare;
+    sync_cells().grid_of_column = grid_of_column;
+    sync_cells().grid_row_capacity = grid_row_capacity;
+    sync_cells().grid_sync_apply = grid_sync_apply;
+    scroll_key_cells().grid_cell_columns = grid_cell_columns;
+    grid_row_cells().current_cell = grid_cell_entered;
+    grid_row_cells().row_shift = grid_occ_shift;
     model_fields_install();
     /* Key tables are the executive's section of a screen file. */
     model().exec_service_hook = key_table_write;

@@ -72,7 +72,6 @@ void qpl_install()
 {
     number_cells_fill();
     calc_init(1);
-    qpl_reference_reader_install();
     fnbridge_install();
     extobj_builtins_install();
     qpl_core_install();

@@ -9,6 +9,8 @@
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 class Binds : public StmtTest {
@@ -223,7 +225,7 @@ class FieldBinds : public Binds {
     {
         Binds::SetUp();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
     }
     void TearDown() override
     {

@@ -16,6 +16,8 @@
 #include "screen_builder.h"
 #include "statusvars.h"
 #include "stmt_fixture.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST_F(ConnDialogs, TheTwoCheckBoxesExcludeEachOther)
     engines->widget_type = connections->widget_type = 7;
     model().current_screen = b.screen();
     screen_name_index_build(b.screen());
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     auto checked = [](const char *name) { return sm_i_bitop(name, 1, BIT_TST, N_SELECTED) == 1; };
     sm_i_bitop("all_engines_check", 1, BIT_SET, N_SELECTED);
     sm_i_bitop("all_connections_check", 1, BIT_SET, N_SELECTED);
@@ -146,7 +148,7 @@ TEST_F(ConnDialogs, TheEngineDialogTakesNothingFromALocalDataBlock)
     ASSERT_GT(h, 0);
     ASSERT_EQ(sm_ldb_h_state_set(h, LDB_ACTIVE, 1), 0);
     ASSERT_EQ(sm_ldb_putfield(1, "blk", "from block"), 0);
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     ASSERT_EQ(dm_connect(nullptr, nullptr), 0);
     char text[32] = "";
     sm_n_getfield(text, "note");

@@ -13,6 +13,8 @@
 #include "korv/model/globals.h"
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 enum { FEAT_SCROLL_UP = 0x8, FEAT_SCROLL_BOTTOM = 0x20, FEAT_SCROLL_TOP = 0x40 };
@@ -23,7 +25,7 @@ class CursorControl : public StmtTest {
     {
         StmtTest::SetUp();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         DM_ENGINE *e = dm_current();
         e->max_cursors = 8;
         ASSERT_EQ(global_var_create("@v", 4, 2), 0);

@@ -11,6 +11,8 @@
 #include "korv/model.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ class Dates : public StmtTest {
     void SetUp() override
     {
         StmtTest::SetUp();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         dm_current()->max_cursors = 8;
         script_dates(driver(0));
     }

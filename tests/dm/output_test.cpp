@@ -14,6 +14,8 @@
 #include "korv/model/modelinstall.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ class Output : public StmtTest {
     {
         StmtTest::SetUp();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         DM_ENGINE *e = dm_current();
         e->max_cursors = 8;
         e->features |= DM_FEAT_MULTI_ROW_FETCH;

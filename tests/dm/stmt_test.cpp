@@ -11,6 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
+#include "qpl_cells.h"
 
 namespace {
 enum { SO_LPRINT_OPTION = 1 };
@@ -206,6 +209,7 @@ TEST_F(StmtPath, ProcedureWithEngineAndAFormattedReference)
     e2->quote_chars = double_quote;
     e2->quote_char = 0;
     qpl_install();
+    qpl_model_cells_fill();
     ScreenBuilder sb;
     model().current_screen = sb.screen();
     ASSERT_EQ(qpl_screen_module_set("proc p()\nvars x = \"ab\"\ndbms WITH ENGINE e2 COMMIT :+x\nreturn 7\n"), 0);
@@ -236,7 +240,7 @@ TEST_F(StmtPath, DebuggerSeesEnterErrorExit)
 
 TEST_F(StmtPath, ColonExpansionRunsFirst)
 {
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     EXPECT_EQ(dm_dbms("WITH ENGINE e2 COMMIT x::y"), 0) << retcode();
     ASSERT_EQ(driver(1).count(DM_REQ_COMMIT), 1);
     EXPECT_EQ(driver(1).calls_of(DM_REQ_COMMIT).at(0).text, "x:y");

@@ -16,6 +16,8 @@
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ class Wrapped : public StmtTest {
     {
         StmtTest::SetUp();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         model_arrays_install();
         model_wrap_install();
         DM_ENGINE *e = dm_current();

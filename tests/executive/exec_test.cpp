@@ -23,6 +23,8 @@
 #include "korv/foundation/vofile.h"
 #include "korv/model.h"
 #include "korv/model/objects.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -348,7 +350,7 @@ TEST_F(Exec, RefusedWhileInTransfer)
 
 TEST_F(Exec, ShellCommandQuotesSubstitutedValues)
 {
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     windows->known = {{"a", {}}};
     sm_jform("a");
     ASSERT_EQ(sm_n_fldno("f1"), 1);

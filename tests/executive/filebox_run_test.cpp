@@ -23,6 +23,8 @@
 #include "korv/model/arrays.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ class FileboxRun : public KeysTest {
         model_arrays_install();
         data_entry_install();
         validation_layer_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         windows = std::make_unique<TestWindows>();
         windows->known["form"] = {};
         windows->known["qmfilebx"] = {};

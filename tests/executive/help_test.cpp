@@ -19,6 +19,8 @@
 #include "korv/model/objects.h"
 #include "korv/messages.h"
 #include "message_catch.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ class Help : public KeysTest {
         exec_install(nullptr);
         model_arrays_install();
         data_entry_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         for (int msgno : shown_messages)
             sm_msg_set(msgno, "shown");
         message_catch_start();

@@ -33,6 +33,8 @@
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ class MouseBorder : public KeysTest {
         mouse_reset();
         exec_install(nullptr);
         data_entry_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         script().clear();
         FNC_ENTRY row{};
         row.name = const_cast<char *>("PI");

@@ -29,6 +29,8 @@
 #include "korv/model/nameindex.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ class Mouse : public KeysTest {
         exec_install(nullptr);
         model_arrays_install();
         data_entry_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         script().clear();
         FNC_ENTRY row{};
         row.name = const_cast<char *>("PI");

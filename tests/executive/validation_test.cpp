@@ -31,6 +31,8 @@
 #include "test_windows.h"
 #include "selgroup.h"
 #include "valstate.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 /* Of the message layer. */
 using err_print_hook_fn = int (*)(const char *text, int line_end);
@@ -85,7 +87,7 @@ class Validation : public ::testing::Test {
         model_arrays_install();
         validation_layer_install();
         data_entry_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         events().clear();
         call_action() = nullptr;
         err_print_hook_set([](const char *text, int) {

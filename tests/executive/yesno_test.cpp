@@ -11,6 +11,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/nameindex.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
 
 extern "C" int sm_msg_set(int number, const char *text);
 
@@ -22,7 +23,7 @@ class YesNo : public ::testing::Test {
     {
         model_reset();
         messages_reset();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         w = b.widget(1, 1, 5, "answer", 3);
         b.widget(5, 1, 5, "other");
         model().current_screen = b.screen();

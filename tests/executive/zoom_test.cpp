@@ -21,6 +21,8 @@
 #include "korv/messages.h"
 #include "message_catch.h"
 #include "valstate.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ class Zoom : public KeysTest {
         exec_install(nullptr);
         model_arrays_install();
         data_entry_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         sm_msg_set(SHOWN_MESSAGE, "shown");
         message_catch_start();
         window_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };

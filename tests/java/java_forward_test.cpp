@@ -24,6 +24,7 @@
 #include "korv/tm/tm.h"
 #include "korv/tm/tmexport.h"
 #include "screen_builder.h"
+#include "qpl_cells.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ TEST_F(JavaForward, JavaCodeRunsQplProceduresOfEveryResultType)
     builder.widget(1, 1, 10, "fld");
     model().current_screen = builder.screen();
     qpl_install();
+    qpl_model_cells_fill();
     ASSERT_EQ(qpl_screen_module_set("proc add(a, b)\nreturn a + b\n"
                                     "string proc shout(t)\nreturn t ## \"!\"\n"
                                     "double proc half(x)\nreturn x / 2\n"),

@@ -16,6 +16,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "screen_builder.h"
+#include "props_cells.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ class JavaNatives : public ::testing::Test {
         ASSERT_EQ(sm_msgread("SM", 8, 3, KORV_MSGFILE), 0);
         /* Object ids reach the model's field calls through the property system. */
         props_install();
+        props_model_cells_fill();
     }
     void SetUp() override
     {

@@ -28,6 +28,8 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/qplscreen.h"
 #include "screen_builder.h"
+#include "props_cells.h"
+#include "qpl_cells.h"
 
 namespace {
 constexpr const char *TARGET = "com.korvimund.test.ScriptTarget";
@@ -47,6 +49,7 @@ class JavaScripts : public ::testing::Test {
     {
         ASSERT_EQ(sm_msgread("SM", 8, 3, KORV_MSGFILE), 0);
         props_install();
+        props_model_cells_fill();
     }
     /* The Java system's own call, as sm_obj_call hands it a text. */
     static char *java_call(const std::string &text)
@@ -61,6 +64,7 @@ class JavaScripts : public ::testing::Test {
         builder.widget(2, 1, 8, "nums", 4);
         model().current_screen = builder.screen();
         qpl_install();
+        qpl_model_cells_fill();
         obj_builtins_install();
         ASSERT_EQ(component_system_choose(COMPONENT_JAVA), 0);
     }

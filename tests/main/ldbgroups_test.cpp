@@ -20,6 +20,8 @@
 #include "celllist.h"
 #include "model_cells.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, WT_RADIO = 6, WT_CHECK = 7, ITEMS = 4, GF_MDT = 0x40 };
@@ -30,7 +32,7 @@ class LdbGroups : public ::testing::Test {
     {
         model_reset();
         model_foundation_cells_fill();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         validation_layer_install();
         ldb_install();
         cell_list_fill("ldb_cells()");

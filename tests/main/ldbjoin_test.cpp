@@ -28,6 +28,8 @@
 #include "model_cells.h"
 #include "msgstate.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, NUMERIC_FILTER = 4, SO_LDBLIBNAME = 4 };
@@ -40,7 +42,7 @@ class LdbJoin : public ::testing::Test {
     {
         model_reset();
         model_foundation_cells_fill();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         ldb_install();
         cell_list_fill("ldb_cells()");
     }

@@ -21,6 +21,7 @@
 #include "korv/qpl.h"
 #include "korv/model/modelstate.h"
 #include "screen_builder.h"
+#include "qpl_cells.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ TEST(QplBoundSql, AValueNeverChangesTheStatement)
     /* The same from a QPL procedure: the database hook reads the prefix
        first, then the values travel beside the text. */
     qpl_install();
+    qpl_model_cells_fill();
     ScreenBuilder sb;
     model().current_screen = sb.screen();
     std::string module;

@@ -23,6 +23,8 @@
 #include "korv/qpl.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 int qpl_screen_module_set(const char *text);
 
@@ -67,7 +69,7 @@ TEST(SqliteDriverLibrary, AQplProcedureWorksOnTheEngineTheSettingsFileNames)
     dm_dbi_init_2();
     ASSERT_NE(dm_engine_find("lite"), nullptr);
 
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     ASSERT_EQ(global_var_create("@id", 10, 4), 0);
     ASSERT_EQ(global_var_create("@nm", 20, 4), 0);
     ScreenBuilder sb;

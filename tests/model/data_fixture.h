@@ -11,6 +11,7 @@
 #include "calcref.h"
 #include "korv/model/datacells.h"
 #include "model_fixture.h"
+#include "korv/qpl/modelcells.h"
 
 /* Notices seen by the recording hooks, in order. */
 inline std::vector<std::string> &notices()
@@ -24,7 +25,7 @@ class DataTest : public ModelTest {
     void SetUp() override
     {
         ModelTest::SetUp();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         notices().clear();
     }
     static void record_hooks()

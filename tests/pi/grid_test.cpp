@@ -20,6 +20,7 @@
 #include "screen_builder.h"
 #include "updates.h"
 #include "workq.h"
+#include "props_cells.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ class Grid : public PiTest {
         model_reset();
         props_reset();
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
         model_arrays_install();
         model_fields_install();
         b = new ScreenBuilder(24, 60);

@@ -17,6 +17,8 @@
 #include "korv/props/fio.h"
 #include "korv/qpl/qplinstall.h"
 #include "props_fixture.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +30,7 @@ class FioTest : public PropsTest {
     {
         PropsTest::SetUp();
         model_arrays_install();
-        qpl_reference_reader_install(); /* field names with subscripts */
+        data_cells().ref_parse = calc_reference_eval; /* field names with subscripts */
         dir = fs::path(::testing::TempDir()) / ("korv_fio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);

@@ -449,8 +449,7 @@ TEST_F(FontDescTest, OldScreensKeepTheirFacesAsFontSettings)
     REGION_REC *underlined = builder->region(5, 1, "note");
     builder->edit_bytes(w, ED_ADDIN, {ADDIN_FACE, 'O', 'l', 'd', 0});
     ASSERT_EQ(sm_prop_set_int(id_of(underlined), 16, 1), 0);
-    ASSERT_NE(model().cells.fonts_convert, nullptr);
-    model().cells.fonts_convert(builder->screen(), 1536);
+    font_convert_old(builder->screen(), 1536);
     EXPECT_EQ(text_of(sm_prop_get_str(id_of(w), P_FONT_NAME)), "Old");
     EXPECT_EQ(sm_prop_get_int(id_of(w), P_UNDERLINED), 9999);
     EXPECT_EQ(sm_prop_get_int(id_of(underlined), P_UNDERLINED), 1);

@@ -23,6 +23,7 @@
 #include "korv/props/request.h"
 #include "korv/model/screenstack.h"
 #include "screen_builder.h"
+#include "props_cells.h"
 
 class PropsTest : public ::testing::Test {
   protected:
@@ -31,6 +32,7 @@ class PropsTest : public ::testing::Test {
         model_reset();
         props_reset();
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
         builder = std::make_unique<ScreenBuilder>();
         builder->screen()->name = sm_strdup("main.scr");
         model().current_screen = builder->screen();

@@ -32,6 +32,8 @@
 #include "korv/qdb.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qdb/qdbcells.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 class DmDriverTest : public ::testing::Test {
   protected:
@@ -41,7 +43,7 @@ class DmDriverTest : public ::testing::Test {
     {
         model_reset();
         /* field names in results resolve through the calculator's reader */
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         qdb_state_reset();
         qdb_io_reset();
         qdb_driver_state_reset();

@@ -5,6 +5,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/qpl.h"
 #include "korv/foundation/smmem.h"
+#include "props_cells.h"
 
 namespace {
 using Assign = CalcTest;
@@ -114,6 +115,7 @@ TEST_F(Assign, ObjectsGoThroughThePropertySystem)
 {
     /* The real property system over one screen "main" holding "total". */
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     sb_.widget(0, 0, 10, "total");
     sb_.screen()->name = sm_strdup("main");
     model().current_screen = sb_.screen();
@@ -140,6 +142,7 @@ TEST_F(Assign, ObjectsGoThroughThePropertySystem)
 TEST_F(Assign, TheApplicationsNumericSwitchStoresNumberTextsAsNumbers)
 {
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     fields({{"a", 10}, {"b", 10}});
     put("b", "007.50");
     EXPECT_EQ(calc_assign_run(0, 0, "a = b", nullptr), 0);

@@ -22,6 +22,7 @@
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
+#include "qpl_cells.h"
 
 struct Evaluated {
     int rc = 0;            /* calc_expr_eval's answer */
@@ -41,6 +42,7 @@ class CalcTest : public ::testing::Test {
         qpl_reset();
         install_reset();
         qpl_install();
+        qpl_model_cells_fill();
 
         sm_msg_set(SM_CALC_DATE, "%m/%d/%4y");
     }

@@ -8,6 +8,7 @@
 #include "korv/model/modelstate.h"
 #include "screen_builder.h"
 #include "korv/foundation/smmem.h"
+#include "korv/qpl/modelcells.h"
 
 namespace {
 class CalcRef : public ::testing::Test {
@@ -148,7 +149,7 @@ TEST_F(CalcRef, SubscriptNamesAreReadAsValues)
     sb.widget(2, 0, 4, "word");
     sb.widget(3, 0, 12, "big");
     model().current_screen = sb.screen();
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     std::strcpy(sb.screen()->fields[0]->text, "3   ");
     std::strcpy(sb.screen()->fields[1]->text, "ab  ");
     PARSED_REF p{};

@@ -22,6 +22,7 @@
 #include "rwchart.h"
 #include "rwpicture.h"
 #include "screen_builder.h"
+#include "korv/qpl/modelcells.h"
 
 namespace {
 
@@ -785,7 +786,7 @@ class RwChartOfSettings : public RwCharts {
     {
         RwCharts::SetUp();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         chart_fields_init();
         chart = sb.box(0, 20, 10, 50);
         chart->box_flags |= BX_CHART;

@@ -13,6 +13,7 @@
 #include "rw_fixture.h"
 #include "rwlayout.h"
 #include "screen_builder.h"
+#include "props_cells.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class RwGuiLayout : public RwTest {
         RwTest::SetUp();
         model_reset();
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
     }
     void TearDown() override
     {

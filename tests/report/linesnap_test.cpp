@@ -12,6 +12,7 @@
 #include "rw_fixture.h"
 #include "rwdef.h"
 #include "screen_builder.h"
+#include "props_cells.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class RwLineSnap : public RwTest {
         model_reset();
         props_reset();
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
     }
     void TearDown() override
     {

@@ -20,6 +20,8 @@
 #include "rwdriver.h"
 #include "saved.h"
 #include "screen_builder.h"
+#include "props_cells.h"
+#include "korv/qpl/modelcells.h"
 
 namespace {
 
@@ -100,8 +102,9 @@ class RwRunArguments : public RwTest {
         model_reset();
         model_foundation_cells_fill();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
         sm_rw_run_dialog_reset();
         ScreenBuilder sb(8, 44);
         sb.widget(2, 2, 30, "args", 4);

@@ -24,6 +24,7 @@
 #include "dmlibs.h"
 #include "tm_db_fixture.h"
 #include "tmstream.h"
+#include "props_cells.h"
 
 namespace {
 using Texts = std::vector<std::string>;
@@ -532,6 +533,7 @@ TEST_F(TmCommon, AScreenStreamWritesTheDefaultTransactionWithoutItsName)
 {
     props_reset();
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     b_.screen()->screen_id = 3;
     sm_ffree(b_.screen()->name);
     b_.screen()->name = sm_strdup("cust.scr");

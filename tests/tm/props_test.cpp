@@ -18,6 +18,7 @@
 #include "tminfo.h"
 #include "tmlists.h"
 #include "tmprops.h"
+#include "props_cells.h"
 
 namespace {
 int pid(int number) { return TM_FAMILY_BASE + number; }
@@ -30,6 +31,7 @@ class TmProps : public TmTest {
         TmTest::SetUp();
         props_reset();
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
         ASSERT_EQ(tm_props_register(), 0);
         b_.screen()->name = sm_strdup("orders.scr");
         qty_ = b_.widget(1, 1, 5, "qty", 3);

@@ -18,6 +18,7 @@
 #include "korv/props/cells.h"
 #include "korv/tm/tmstart.h"
 #include "tm_fixture.h"
+#include "props_cells.h"
 
 namespace {
 /* A style file: magic, one byte, style records, an empty name, classes. */
@@ -209,6 +210,7 @@ class TmStylesProps : public TmStyles {
     {
         props_reset();
         ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
         TmStyles::SetUp();
     }
     void TearDown() override

@@ -24,6 +24,8 @@
 #include "screen_builder.h"
 #include "tmcore.h"
 #include "tmrec.h"
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 /* Of the message layer; its header's names clash with key input's. */
 using err_print_hook_fn = int (*)(const char *text, int line_end);
@@ -56,7 +58,7 @@ class TmTest : public ::testing::Test {
     {
         model_reset();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         shown().clear();
         err_print_hook_set([](const char *text, int) {
             shown().push_back(text);

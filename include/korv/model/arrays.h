@@ -144,9 +144,13 @@ void group_range_shift(WIDGET_REC *widget, int position, int delta);
 
 /* Fills the cells and screen-file slots of arrays; called at start-up. */
 void model_arrays_install();
-/* Grids: a grid's current row follows the cell entered, and moves with
-   occurrences inserted or deleted (member, first occurrence, count). */
-void grid_row_cells_set(void (*current_cell)(WIDGET_REC *widget, int occurrence),
-                        void (*row_shift)(WIDGET_REC *widget, int first, int count));
+/* Grids (the property system, above the model): a grid's current row
+   follows the cell entered, and moves with occurrences inserted or
+   deleted (member, first occurrence, count). Filled at start-up. */
+struct GridRowCells {
+    void (*current_cell)(WIDGET_REC *widget, int occurrence) = nullptr;
+    void (*row_shift)(WIDGET_REC *widget, int first, int count) = nullptr;
+};
+GridRowCells &grid_row_cells();
 
 #endif

@@ -49,8 +49,8 @@ uint32_t app_compat_word(int which);
 
 PropCells &prop_cells();
 
-/* Start-up: registers the built-in family and fills the screen model's
-   property cells. Answers the registration's result. */
+/* Start-up: registers the built-in family and lays the grid and chart
+   tables out. Answers the registration's result. */
 int props_install();
 /* Puts the web layer's property hook in its cell, keeping the hook it
    replaces for the requests it does not serve. Start-up runs it after the

@@ -13,6 +13,10 @@ void font_refresh_members(int kind, void *object);
 /* Resolves the face name of every marked object of the screen again and
  * tells the platform of the ones that changed. */
 void font_refresh_screen(SCREEN_REC *screen);
+/* Font settings of objects of a screen file older than font edits: a kept
+ * face name becomes the logical name, an underline attribute the
+ * underline style. The screen reader calls it through the model's cell. */
+void font_convert_old(SCREEN_REC *screen, int version);
 
 /* Font descriptors: numbered working records of a logical name, a face
  * name, a size in tenths of a point and three tri-state styles. */

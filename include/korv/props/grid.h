@@ -136,16 +136,23 @@ int grid_column_order_compare(const FIELD_REC *a, const FIELD_REC *b);
 void grid_set_current_occ(BOX_REC *grid, WIDGET_REC *widget, int occurrence);
 void grid_occ_shift(WIDGET_REC *member, int first, int delta);
 
-/* Fills the synchronised groups' grid cells and the release of grid
-   blocks when a grid or a member is freed. */
-void grid_layer_install();
-void grid_members_install();
-/* Screen files: a grid's settings and columns read and written. */
-void grid_file_install();
-/* The cursor and occurrence insertion reach the current row. */
-void grid_rows_install();
-/* The scrolling keys and the field order reach the cells' positions. */
-void grid_cells_install();
+/* What the screen model asks of grids through its cells, put there at
+   start-up: grid blocks released with a grid or a member (the other side
+   unlinked); whether a widget is a column, its grid laid out again; a
+   grid's settings and columns read from and written to its box record;
+   the first and last screen columns of a column's cells; the grid of a
+   column, how many rows it may hold, a synchronised group's settings
+   given to it; the current row following the cell entered. */
+void grid_blocks_release(void *object, EXT_BLOCK *block);
+int widget_is_grid_column(WIDGET_REC *widget);
+void grid_column_relayout(WIDGET_REC *widget);
+int grid_area_read(BOX_REC *box, const uint16_t *members, int count, const unsigned char *rest, int rest_length);
+int grid_area_write(BOX_REC *box, unsigned char *item, uint16_t *members, int *count);
+int grid_cell_columns(WIDGET_REC *widget, int *first, int *last);
+void *grid_of_column(WIDGET_REC *widget);
+int grid_row_capacity(void *grid);
+void grid_sync_apply(void *grid, SYNC_REC *group);
+void grid_cell_entered(WIDGET_REC *widget, int occurrence);
 
 /* Texts around the data cells, each as wide as its cell and written with
    a NUL after it (buffer of width + 1; none: only the width): the row

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "arraystate.h"
+#include "korv/model/arrays.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -93,6 +94,7 @@ ArrayState &array_state()
 void array_state_reset()
 {
     array_state() = ArrayState{};
+    grid_row_cells() = GridRowCells{};
     sync_state_reset();
     scroll_key_cells_reset();
 }

@@ -19,10 +19,7 @@ struct ArrayCells {
     void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
     /* Cursor to an occurrence at a character offset. */
     int (*off_gofield)(int field_number, int occurrence, int offset) = nullptr;
-    /* Property system: a grid's current row moves with inserted or deleted
-       occurrences of one of its columns; a cleared widget hides its column
-       arrow. */
-    void (*grid_current_row_shift)(WIDGET_REC *widget, int occurrence, int count) = nullptr;
+    /* Property system: a cleared widget hides its column arrow. */
     void (*column_arrow_hide)(WIDGET_REC *widget) = nullptr;
 };
 

@@ -4,6 +4,7 @@
  * around it and the elements saved and reloaded.
  */
 #include "arraystate.h"
+#include "korv/model/arrays.h"
 #include "bits.h"
 #include "korv/model/datacells.h"
 #include "refinternal.h"
@@ -176,7 +177,7 @@ int array_insert_delete(ARRAY_INFO *info, int a, int count)
     ws_elem_notice(WSR_SHIFT_BRACKET, 0, e0, 0);
     if (n > 0) {
         array_mark_scroll_redraw(e0);
-        if (auto shift = array_state().cells.grid_current_row_shift)
+        if (auto shift = grid_row_cells().row_shift)
             shift(info->widget, a, count > 0 ? n : -n);
     }
     return n;

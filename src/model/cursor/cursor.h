@@ -20,8 +20,6 @@ struct CursorCells {
     FIELD_REC *(*field_at_position)(SCREEN_REC *screen, int line, int column) = nullptr;
     /* Display: the remembered physical cursor line forgotten. */
     void (*cursor_line_forget)() = nullptr;
-    /* Property system: a grid's current cell follows its column. */
-    void (*grid_current_cell)(WIDGET_REC *widget, int occurrence) = nullptr;
     /* Property system: PR_QOR70_GOFIELD_SCROLL. */
     int (*gofield_scroll)() = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "cursor.h"
 
 #include "arraystate.h"
+#include "korv/model/arrays.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -85,8 +86,8 @@ void screen_set_current_field(SCREEN_REC *s, FIELD_REC *e)
     if (e) {
         GROUP_MEMBER *m = widget_group_member(e->widget);
         s->cur_group = m ? m->group : nullptr;
-        if ((e->widget->ext_bits & GRID_COLUMN) && c.grid_current_cell)
-            c.grid_current_cell(e->widget, elem_occurrence(e));
+        if ((e->widget->ext_bits & GRID_COLUMN) && grid_row_cells().current_cell)
+            grid_row_cells().current_cell(e->widget, elem_occurrence(e));
         card_path_raise(e->widget);
     } else {
         s->cur_group = nullptr;

@@ -69,10 +69,6 @@ int font_resolve(int kind, void *object, int handle, int mode);
 /* Resolves the object's font and stores its face name as add-in code 4;
  * answers whether the face name changed. */
 bool font_face_apply(int kind, void *object);
-/* Font settings of objects of a screen file older than font edits: a kept
- * face name becomes the logical name, an underline attribute the
- * underline style. */
-void font_convert_old(SCREEN_REC *screen, int version);
 /* The face name stored as the object's add-in code 4 ("" none). */
 std::string font_face_of(void *object);
 

@@ -16,7 +16,9 @@ constexpr int MEMBERS_WRITTEN = 256;
 
 bool is_grid(const BOX_REC *b) { return (b->box_flags & BX_GRID) && !(b->box_flags & BX_CONTAINER); }
 
-int area_read(BOX_REC *box, const uint16_t *members, int count, const unsigned char *rest, int rest_length)
+} // namespace
+
+int grid_area_read(BOX_REC *box, const uint16_t *members, int count, const unsigned char *rest, int rest_length)
 {
     (void)rest, (void)rest_length;
     if (!is_grid(box))
@@ -32,7 +34,7 @@ int area_read(BOX_REC *box, const uint16_t *members, int count, const unsigned c
     return 0;
 }
 
-int area_write(BOX_REC *box, unsigned char *item, uint16_t *members, int *count)
+int grid_area_write(BOX_REC *box, unsigned char *item, uint16_t *members, int *count)
 {
     GRID_EXT *g = is_grid(box) ? grid_ext_of(box) : nullptr;
     if (!g)
@@ -42,13 +44,4 @@ int area_write(BOX_REC *box, unsigned char *item, uint16_t *members, int *count)
         members[(*count)++] = static_cast<uint16_t>(c->widget->elements[0].field_no - 1);
     grid_settings_encode(g, item);
     return GRID_EDIT_LENGTH;
-}
-
-} // namespace
-
-void grid_file_install()
-{
-    ModelCells &m = model().cells;
-    m.box_area_read = area_read;
-    m.box_area_write = area_write;
 }

@@ -189,8 +189,6 @@ void grid_apply_sync_settings(BOX_REC *grid, const SYNC_REC *settings)
         tell(grid, PROPERTY_ROWS);
 }
 
-namespace {
-
 void *grid_of_column(WIDGET_REC *w)
 {
     EXT_BLOCK *link = ext_block_find(w->h.extensions, EXT_GRID_COLUMN);
@@ -200,17 +198,3 @@ void *grid_of_column(WIDGET_REC *w)
 int grid_row_capacity(void *grid) { return grid_max_rows(static_cast<BOX_REC *>(grid)); }
 
 void grid_sync_apply(void *grid, SYNC_REC *group) { grid_apply_sync_settings(static_cast<BOX_REC *>(grid), group); }
-
-} // namespace
-
-void grid_layer_install()
-{
-    grid_members_install();
-    grid_file_install();
-    grid_rows_install();
-    grid_cells_install();
-    SyncCells &c = sync_cells();
-    c.grid_of_column = grid_of_column;
-    c.grid_row_capacity = grid_row_capacity;
-    c.grid_sync_apply = grid_sync_apply;
-}

@@ -150,7 +150,9 @@ void grid_release(GRID_EXT *g)
     }
 }
 
-void block_release(void *, EXT_BLOCK *block)
+} // namespace
+
+void grid_blocks_release(void *, EXT_BLOCK *block)
 {
     if (block->tag == EXT_GRID) {
         grid_release(ext_data<GRID_EXT>(block));
@@ -160,8 +162,6 @@ void block_release(void *, EXT_BLOCK *block)
             unlink_node(g, &link->node);
     }
 }
-
-} // namespace
 
 BOX_REC *grid_of_widget(WIDGET_REC *widget)
 {
@@ -258,22 +258,10 @@ int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position)
     return 0;
 }
 
-namespace {
+int widget_is_grid_column(WIDGET_REC *w) { return grid_of_widget(w) ? 1 : 0; }
 
-int is_grid_column(WIDGET_REC *w) { return grid_of_widget(w) ? 1 : 0; }
-
-void relayout_of_column(WIDGET_REC *w)
+void grid_column_relayout(WIDGET_REC *w)
 {
     if (BOX_REC *grid = grid_of_widget(w))
         grid_layout_columns(grid);
-}
-
-} // namespace
-
-void grid_members_install()
-{
-    model().cells.grid_release = block_release;
-    FieldSetCells &f = fieldset_cells();
-    f.is_grid_column = is_grid_column;
-    f.grid_relayout = relayout_of_column;
 }

@@ -34,15 +34,13 @@ int share_row(int, void *object, void *data)
     return 0;
 }
 
-void enter_cell(WIDGET_REC *widget, int occurrence)
+} // namespace
+
+void grid_cell_entered(WIDGET_REC *widget, int occurrence)
 {
     if (BOX_REC *grid = grid_of_widget(widget))
         grid_set_current_occ(grid, widget, occurrence);
 }
-
-void rows_shifted(WIDGET_REC *widget, int first, int delta) { grid_occ_shift(widget, first, delta); }
-
-} // namespace
 
 void grid_set_current_occ(BOX_REC *grid, WIDGET_REC *widget, int occurrence)
 {
@@ -72,5 +70,3 @@ void grid_occ_shift(WIDGET_REC *member, int first, int delta)
     int moved = g->current_occ + delta;
     g->current_occ = moved < first ? first : moved;
 }
-
-void grid_rows_install() { grid_row_cells_set(enter_cell, rows_shifted); }

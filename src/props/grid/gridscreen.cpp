@@ -17,8 +17,9 @@ GRID_COLUMN *node_of(GRID_EXT *g, const WIDGET_REC *w)
     return nullptr;
 }
 
-/* First and last screen columns of a column's cells. */
-int cell_columns(WIDGET_REC *w, int *first, int *last)
+} // namespace
+
+int grid_cell_columns(WIDGET_REC *w, int *first, int *last)
 {
     BOX_REC *grid = grid_of_widget(w);
     GRID_COLUMN *c = node_of(grid_ext_of(grid), w);
@@ -28,8 +29,6 @@ int cell_columns(WIDGET_REC *w, int *first, int *last)
     *last = grid_cell_column(&w->elements[0], c->col_width - 1);
     return 0;
 }
-
-} // namespace
 
 int grid_cell_column(FIELD_REC *element, int a)
 {
@@ -65,8 +64,3 @@ int grid_column_order_compare(const FIELD_REC *a, const FIELD_REC *b)
     return 0;
 }
 
-void grid_cells_install()
-{
-    scroll_key_cells().grid_cell_columns = cell_columns;
-    fieldset_cells().grid_column_order = grid_column_order_compare;
-}

@@ -481,4 +481,3 @@ int calc_reference_check(const char *text, int field_number, int flags)
     return *skip_blanks(cursor) ? SM_EXCESS : 0;
 }
 
-void qpl_reference_reader_install() { data_cells().ref_parse = calc_reference_eval; }

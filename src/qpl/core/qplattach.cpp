@@ -13,6 +13,7 @@
 #include "korv/model.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
+#include "korv/qpl/modelcells.h"
 #include "qplrec.h"
 
 int qpl_call_buffer_init();

@@ -28,8 +28,6 @@ QplHooks &qpl_hooks()
 }
 
 void qpl_module_loader_install();
-int qpl_screen_text_run(SCREEN_REC *screen, const char *text);
-void qpl_screen_unload(SCREEN_REC *screen);
 
 namespace {
 char sm_qplcall_row[] = "sm_qplcall(s)";
@@ -111,11 +109,6 @@ void qpl_core_install()
     links.frame_context = frame_context;
     links.set_inqpl = sm_set_inqpl;
     qpl_module_loader_install();
-    DataCells &cells = data_cells();
-    cells.var_find = qpl_var_find;
-    cells.var_clear = qpl_var_clear;
-    window_cells().qpl_run = qpl_screen_text_run;
-    window_cells().qpl_unload = qpl_screen_unload;
     FNC_ENTRY rows[] = {
         {sm_qplcall_row, reinterpret_cast<sm_func_t>(sm_qplcall), 0, CALL_PROTO, 0, 0},
         {sm_sqplcall_row, reinterpret_cast<sm_func_t>(sm_sqplcall), 0, CALL_PROTO | CALL_TEXT, 0, 0},

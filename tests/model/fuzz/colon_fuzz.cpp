@@ -12,15 +12,15 @@
 #include "korv/model/modelstate.h"
 #include "korv/foundation/smmem.h"
 #include "screen_builder.h"
-
-void qpl_reference_reader_install();
+#include "korv/qpl/modelcells.h"
+#include "korv/model/datacells.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text(reinterpret_cast<const char *>(data), size);
     text = text.c_str();
     model_reset();
-    qpl_reference_reader_install();
+    data_cells().ref_parse = calc_reference_eval;
     {
         ScreenBuilder sb;
         WIDGET_REC *a = sb.widget(1, 0, 6, "name");

@@ -18,6 +18,7 @@
 #include "rwmsg.h"
 #include "rwprint.h"
 #include "screen_builder.h"
+#include "props_cells.h"
 
 namespace {
 
@@ -277,6 +278,7 @@ TEST_F(RwCompose, KeptAreaTallerThanAPageLosesNoLine)
 TEST_F(RwCompose, GuiScreenPrintsOnWholeLines)
 {
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     enum { START_ROW = 16, X = 41, Y = 42, CELL_W = 44, CELL_H = 45 };
     auto put = [](void *object, int code, const char *text) {
         std::string copy = text;

@@ -46,6 +46,8 @@
 #include "rwscreen.h"
 #include "saved.h"
 #include "screen_builder.h"
+#include "props_cells.h"
+#include "korv/qpl/modelcells.h"
 
 namespace {
 
@@ -179,7 +181,7 @@ class RwRun : public RwTest {
         model_reset();
         model_foundation_cells_fill();
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         sm_rw_drivers_register();
         db() = FakeDb{};
         dbi_hook_set(fake_hook);
@@ -332,6 +334,7 @@ TEST_F(RwRun, GroupsTotalsAndTheStatementTranscript)
 TEST_F(RwRun, AGuiScreenPrintsOnWholeLines)
 {
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     enum { START_ROW = 16, X = 41, Y = 42, CELL_W = 44, CELL_H = 45 };
     auto put = [](void *object, int code, const char *text) {
         std::string copy = text;
@@ -513,6 +516,7 @@ TEST_F(RwRun, HtmlOfTheSameReport)
 TEST_F(RwRun, TheOutputIsTitledAfterTheReportScreen)
 {
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     const char *query = "select * from orders";
     customer_rows(query);
     struct Case {
@@ -542,6 +546,7 @@ TEST_F(RwRun, TheOutputIsTitledAfterTheReportScreen)
 TEST_F(RwRun, APictureOnEveryLineIsWrittenOnce)
 {
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     std::string bmp = dir + "/logo.bmp";
     unsigned char palette[2 * 4] = {255, 0, 0, 0, 0, 0, 255, 0};
     unsigned char pixels[2 * 2] = {0, 1, 1, 0};
@@ -602,6 +607,7 @@ int files_ending(const std::string &dir, const std::string &end)
 TEST_F(RwRun, AChartOfTheReportInEveryOutput)
 {
     ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
     chart_fields_init();
     const char *query = "select * from orders";
     ScreenBuilder sb(20, 40);

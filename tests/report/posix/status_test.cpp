@@ -31,6 +31,7 @@
 #include "screen_builder.h"
 #include "scripted_driver.h"
 #include "korv/foundation/timer.h"
+#include "korv/qpl/modelcells.h"
 
 /* Of the key input; its header's names clash with the message layer's. */
 extern "C" int sm_ungetkey(int key);
@@ -59,7 +60,7 @@ class RwStatus : public RwTest {
         /* What start-up fills: an install of timers reaches key input. */
         install_cells().timer_table_rebuild = timer_functions_set;
         scan_refs_install();
-        qpl_reference_reader_install();
+        data_cells().ref_parse = calc_reference_eval;
         sm_rw_drivers_register();
         sm_rw_batch_set(0);
         char templ[] = "/tmp/rwstatXXXXXX";

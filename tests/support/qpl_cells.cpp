@@ -1,0 +1,15 @@
+#include "qpl_cells.h"
+
+#include "korv/model/datacells.h"
+#include "korv/model/screenstack.h"
+#include "korv/qpl/modelcells.h"
+
+void qpl_model_cells_fill()
+{
+    DataCells &c = data_cells();
+    c.ref_parse = calc_reference_eval;
+    c.var_find = qpl_var_find;
+    c.var_clear = qpl_var_clear;
+    window_cells().qpl_run = qpl_screen_text_run;
+    window_cells().qpl_unload = qpl_screen_unload;
+}

@@ -51,18 +51,12 @@ const LAYER_INSTALLER installers[] = {
     /* Word-wrapped arrays take their storage from the engine. */
     {"word wrap", model_wrap_install},
     {"reference scanner", scan_refs_install},
-    {"edit engines", edit_engines_install},
     {"calculator", qpl_install},
     {"key input", keys_install},
     /* After key input: the display fills the key wait's refresh cells. */
     {"display", display_install},
     {"executive", exec_layer_install},
     {"data entry", data_entry_install},
-    {"validation", validation_layer_install},
-    /* The window stack and scrolling keys call data entry. */
-    {"data entry for the model", entry_model_join},
-    /* Typing and editing keys in word-wrapped fields. */
-    {"word wrap entry", entry_wrap_join},
     {"properties", props_layer_install},
     /* The SQL engine's transaction model as a builtin. */
     {"sql engine", qdb_install},

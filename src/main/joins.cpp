@@ -154,6 +154,7 @@ int dm_func_call(const FNC_ENTRY *entry, const char *text)
 int screen_objid(SCREEN_REC *s) { return sm_prop_objid_make(PROP_SPACE_API, OBJ_SCREEN, s); }
 int record_days() { return date_to_days(&date_record()); }
 const char *record_format(const char *format) { return sm_udtime(&date_record(), format); }
+const char *now_text(const char *format) { return sm_sdtime(format); }
 int scrolling_merge() { return (app_compat_word(BEHAVIOUR_WORD) & SCROLLING_MERGE) ? 1 : 0; }
 int validate_pushbuttons() { return (app_compat_word(BEHAVIOUR_WORD) & VALIDATE_PUSHBUTTONS) ? 1 : 0; }
 int menu_close_on_select() { return (app_compat_word(COMPAT_WORD) & MENU_CLOSE_ON_SELECT) ? 1 : 0; }

@@ -59,6 +59,8 @@ int dm_func_call(const FNC_ENTRY *entry, const char *text);
 int screen_objid(SCREEN_REC *screen);
 int record_days();
 const char *record_format(const char *format);
+/* The current date and time by a format, for stored date defaults. */
+const char *now_text(const char *format);
 int scrolling_merge();
 int menu_close_on_select();
 /* The application's validate_pushbuttons setting. */

@@ -18,6 +18,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST_F(Distribute, SynchronisedArraysKeepOnlyTheRowsWithData)
 
 TEST_F(Distribute, GroupGetsItsDefaultSelectionBeforeTheRows)
 {
-    selection_groups_install();
+    model_entry_cells_fill();
     WIDGET_REC *w = sb.widget(1, 0, 3, "c", 3);
     w->widget_type = WT_CHECK;
     sb.group("g", {w}, GP_CKBOX);

@@ -27,6 +27,7 @@
 #include "submenus.h"
 #include "memory_forms.h"
 #include "screen_builder.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ class KeyActions : public KeysTest {
         options_reset();
         model_arrays_install();
         data_entry_install();
+        model_entry_cells_fill();
         bell_terminal();
     }
     void TearDown() override

@@ -24,6 +24,7 @@
 #include "korv/model/syncgroups.h"
 #include "navigate.h"
 #include "screen_builder.h"
+#include "entry_cells.h"
 
 /* Of the message layer; its header's names clash with key input's. */
 using err_print_hook_fn = int (*)(const char *text, int line_end);
@@ -45,6 +46,7 @@ class DataEntry : public KeysTest {
         options_reset();
         model_arrays_install();
         data_entry_install();
+        model_entry_cells_fill();
         FunctionBridge::install();
         bell_terminal();
         g_column = g_card = nullptr;
@@ -682,7 +684,6 @@ class ArrayKeys : public DataEntry {
     void SetUp() override
     {
         DataEntry::SetUp();
-        entry_model_join();
         a = b.widget(1, 0, 4, "a", 3);
         b.widget(6, 0, 4, "after");
         use(b);

@@ -24,6 +24,7 @@
 #include "validation/edstate.h"
 #include "validation/maskref.h"
 #include "validation/rxedit.h"
+#include "entry_cells.h"
 
 namespace {
 /* What the checks did: cursor moves and messages, in order. */
@@ -49,7 +50,7 @@ class FieldEdits : public ::testing::Test {
                 seen().push_back(std::string("msg ") + text);
             return 0;
         });
-        edit_engines_install();
+        model_entry_cells_fill();
     }
     void TearDown() override
     {

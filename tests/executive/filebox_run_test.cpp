@@ -25,6 +25,7 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ class FileboxRun : public KeysTest {
         exec_install(nullptr);
         model_arrays_install();
         data_entry_install();
-        validation_layer_install();
         data_cells().ref_parse = calc_reference_eval;
+        model_entry_cells_fill();
         windows = std::make_unique<TestWindows>();
         windows->known["form"] = {};
         windows->known["qmfilebx"] = {};

@@ -21,6 +21,7 @@
 #include "message_catch.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ class Help : public KeysTest {
         model_arrays_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
+        model_entry_cells_fill();
         for (int msgno : shown_messages)
             sm_msg_set(msgno, "shown");
         message_catch_start();

@@ -35,6 +35,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ class MouseBorder : public KeysTest {
         exec_install(nullptr);
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
+        model_entry_cells_fill();
         script().clear();
         FNC_ENTRY row{};
         row.name = const_cast<char *>("PI");

@@ -22,6 +22,7 @@
 #include "korv/model/objects.h"
 #include "korv/qpl/fnbridge.h"
 #include "optkey.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class CharacterPopup : public KeysTest {
         options_reset();
         exec_install(nullptr);
         data_entry_install();
-        validation_layer_install();
+        model_entry_cells_fill();
         validation_func_lookup() = installed_func_lookup;
         validation_func_call() = installed_func_call;
         application_calls = 0;

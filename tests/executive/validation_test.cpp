@@ -33,6 +33,7 @@
 #include "valstate.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "entry_cells.h"
 
 /* Of the message layer. */
 using err_print_hook_fn = int (*)(const char *text, int line_end);
@@ -85,9 +86,9 @@ class Validation : public ::testing::Test {
         options_reset();
         install_reset();
         model_arrays_install();
-        validation_layer_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
+        model_entry_cells_fill();
         events().clear();
         call_action() = nullptr;
         err_print_hook_set([](const char *text, int) {

@@ -15,6 +15,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/wrap.h"
 #include "screen_builder.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class WrapEntry : public KeysTest {
         model_arrays_install();
         model_wrap_install();
         data_entry_install();
-        entry_wrap_join();
+        model_entry_cells_fill();
     }
     void TearDown() override
     {

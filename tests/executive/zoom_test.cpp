@@ -23,6 +23,7 @@
 #include "valstate.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ class Zoom : public KeysTest {
         model_arrays_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
+        model_entry_cells_fill();
         sm_msg_set(SHOWN_MESSAGE, "shown");
         message_catch_start();
         window_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
@@ -369,7 +371,6 @@ class ZoomChecks : public Zoom {
     void SetUp() override
     {
         Zoom::SetUp();
-        validation_layer_install();
         check_calls().clear();
         ValidationCells &c = validation_state().cells;
         c.func_lookup = [](int, const char *) { return &check_row(); };

@@ -21,6 +21,7 @@
 #include "korv/executive/keycodes.h"
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
+#include "korv/model/arrays.h"
 #include "korv/model/wrap.h"
 #include "memory_forms.h"
 #include "screen_builder.h"
@@ -438,6 +439,82 @@ TEST(Cells, AFieldEnteredForReplacingIsShownSelected)
     video_reset();
     after_start_up_reset();
 }
+/* Scrolling the field the cursor is in takes the cursor along to the
+ * occurrence asked for, at the same offset (the cell was empty: the cursor
+ * stayed on its element, which then showed another occurrence). */
+TEST(Cells, ScrollingTheCurrentFieldTakesTheCursorToTheOccurrence)
+{
+    const struct {
+        int occurrence, shown_by_first, field, offset;
+    } cases[] = {
+        {20, 18, 3, 2}, /* past the last window: the third element shows it */
+        {5, 5, 1, 1},   /* shown by the element the cursor is in */
+    };
+    installers_run();
+    for (const auto &c : cases) {
+        ScreenBuilder b(24, 40);
+        WIDGET_REC *a = b.widget(1, 0, 4, "a", 3);
+        b.widget(6, 0, 4, "after");
+        ASSERT_EQ(array_scroll_init(array_info_attach(a, 20, 0, 3)), 0);
+        model().current_screen = b.screen();
+        ASSERT_EQ(sm_off_gofield(1, c.offset), 0);
+        EXPECT_EQ(sm_ascroll(1, c.occurrence), c.shown_by_first) << c.occurrence;
+        EXPECT_EQ(sm_getcurno(), c.field) << c.occurrence;
+        EXPECT_EQ(sm_occur_no(), c.occurrence);
+        EXPECT_EQ(a->cursor_offset, c.offset) << c.occurrence;
+        model().current_screen = nullptr;
+    }
+    after_start_up_reset();
+}
+
+/* While a message box holds the keyboard, a window opened under it runs no
+ * entry function; a yes/no question stops nothing (the cell was empty: the
+ * model never saw the dialogs' modal word). */
+std::vector<std::string> &screen_calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+TEST(Cells, AMessageBoxStopsScreenEntryProcessing)
+{
+    enum { LIST_SCREEN_FUNCS = 16, SCREEN_ENTRY_FUNCTION = 37, MESSAGE_BOX = 20, QUESTION = 2 };
+    const struct {
+        int modal;
+        bool runs;
+    } cases[] = {{0, true}, {MESSAGE_BOX, false}, {QUESTION, true}};
+    ScriptedDriver driver;
+    installers_run();
+    FNC_ENTRY row{const_cast<char *>("cells_entered"), reinterpret_cast<sm_func_t>(+[](char *name, int) {
+                      screen_calls().push_back(name ? name : "");
+                      return 0;
+                  }),
+                  0, 0, 0, 0};
+    int count = 1;
+    sm_install(LIST_SCREEN_FUNCS, &row, &count);
+    ScreenBuilder base(10, 40), window(5, 20);
+    base.widget(1, 1, 5, "f");
+    window.widget(1, 1, 5, "g");
+    window.edit(window.screen(), SCREEN_ENTRY_FUNCTION, "cells_entered");
+    std::vector<unsigned char> base_image = screen_file_bytes(base.screen());
+    std::vector<unsigned char> window_image = screen_file_bytes(window.screen());
+    ASSERT_EQ(sm_d_form(reinterpret_cast<const char *>(base_image.data())), 0);
+    for (const auto &c : cases) {
+        screen_calls().clear();
+        int before = key_modal_set(c.modal);
+        int opened = sm_d_window(reinterpret_cast<const char *>(window_image.data()), 1, 1);
+        key_modal_set(before);
+        ASSERT_EQ(opened, 0);
+        EXPECT_EQ(screen_calls().size(), c.runs ? 1u : 0u) << "modal word " << c.modal;
+        EXPECT_EQ(sm_close_window(), 0);
+    }
+    while (model().current_screen && sm_close_window() == 0) {
+    }
+    count = 0;
+    sm_install(LIST_SCREEN_FUNCS, nullptr, &count);
+    after_start_up_reset();
+}
+
 /* The modules SMINITQPL names are made public when the executive starts,
  * so their procedures can be called (the cell was empty: each name failed). */
 TEST(Cells, TheInitialModulesArePublicAfterTheExecutiveStarts)

@@ -33,7 +33,8 @@ class LdbGroups : public ::testing::Test {
         model_reset();
         model_foundation_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
-        validation_layer_install();
+        cell_list_fill("group_reset_cell()");
+        cell_list_fill("data_cells().group_ref");
         ldb_install();
         cell_list_fill("ldb_cells()");
         add("blk");

@@ -20,6 +20,7 @@
 #include "korv/model/modelstate.h"
 #include "pi_fixture.h"
 #include "screen_builder.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class Paste : public PiTest {
         clean();
         model_arrays_install();
         data_entry_install();
-        entry_model_join();
+        model_entry_cells_fill();
         int argc = 0;
         char **argv = nullptr;
         ASSERT_EQ(sm_pi_setup(&argc, &argv), 0);

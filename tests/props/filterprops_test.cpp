@@ -12,6 +12,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "props_fixture.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class FilterPropsTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        edit_engines_install();
+        model_entry_cells_fill();
     }
     static std::string text_of(const char *s) { return s ? s : "<null>"; }
     static bool has(WIDGET_REC *w, int type) { return edit_find(obj_ext_chain(w), type) != nullptr; }

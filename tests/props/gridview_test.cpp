@@ -24,6 +24,7 @@
 #include "korv/model/objects.h"
 #include "korv/props/grid.h"
 #include "props_fixture.h"
+#include "entry_cells.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(GridViewTest, CellsRowTitlesAndHeadingsAsDataReferences)
     auto cols = members(b, {6, 3});
     builder->edit(cols[0], COLUMN_TITLE_EDIT, "City");
     /* stored data without the mask's literals, as at start-up */
-    edit_engines_install();
+    model_entry_cells_fill();
     int coded = id_of(cols[1]);
     ASSERT_EQ(sm_prop_set_int(coded, 307, 7), 0); /* keystroke_filter: edit mask */
     ASSERT_EQ(sm_prop_set_str(coded, 318, "\\9-\\9"), 0);

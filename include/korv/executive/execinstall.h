@@ -6,33 +6,17 @@
 
 #include <cstdint>
 
-/* The edit-mask and date engines for the field-data layer. */
-void edit_engines_install();
-
-/* The data-entry loop and the cursor calls for the executive, key input,
-   the field checks and the field store. */
+/* The data-entry loop and the cursor calls for the dialogs and QPL. */
 void data_entry_install();
 /* The cursor calls and sm_input as QPL builtins. */
 void cursor_builtins_install();
 
-
-/* Entry and exit processing and validation for data entry, and a field
-   group's value for the field-data layer. */
-void validation_layer_install();
-
-/* Field exit and re-entry around windows, the cursor home, and the field
-   checks of scrolling keys, for the model's window stack and arrays. */
-void entry_model_join();
 
 /* The model's card-function runner: a card's entry, exit, expose or hide
    function (CARD_CALL_*) with the reason bits, the debugger and the Java
    handler told around it; -1 when it moved the focus, else 0. */
 struct WIDGET_REC;
 int card_function_run(WIDGET_REC *card, int call, int reason);
-
-/* The keys, typed characters and cursor offsets of word-wrapped fields to
-   the model's word-wrap engine, and its cursor and clearing services. */
-void entry_wrap_join();
 
 /* The installed-function bridge that validation calls field, group, grid
    and check-digit functions through: lookup by list type and name (null:

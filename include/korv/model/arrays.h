@@ -79,6 +79,10 @@ int occurrence_element_load(FIELD_REC *element, int occurrence);
 int sync_arrays_num_occurs(ARRAY_INFO *info);
 int array_clear(ARRAY_INFO *info, int mode);
 int array_scroll_to(FIELD_REC *element, int occurrence);
+/* Data entry's cursor move to an occurrence at a character offset, with
+   which a scroll of the current field takes the cursor along. */
+using occurrence_gofield_fn = int (*)(int field_number, int occurrence, int offset);
+occurrence_gofield_fn &array_off_gofield_cell();
 int array_occurrence_fldno(ARRAY_INFO *info, int occurrence);
 int array_occurrence_goto(ARRAY_INFO *info, int occurrence);
 enum { CLEAR_THIS_ONLY = 1, CLEAR_REGARDLESS = 4 };

@@ -30,6 +30,7 @@ int gtof_core(int group_slot, int group_occurrence, int *occurrence_out);
 int ftog_core(int field_number, int occurrence, int *group_occurrence_out);
 /* The executive's default selection, run when a group's selections are
    reset (clearing a group, the transfer with local data blocks). */
-void group_reset_cell_set(void (*reset)(GROUP_REC *group));
+using group_reset_fn = void (*)(GROUP_REC *group);
+group_reset_fn &group_reset_cell();
 
 #endif

@@ -93,7 +93,7 @@ struct WindowCells {
     void (*zoom_resume)() = nullptr;
     void (*zoom_relink)() = nullptr;
     void (*timers_stop)(SCREEN_REC *screen) = nullptr;
-    void (*home)() = nullptr;
+    int (*home)() = nullptr;
     void (*default_screen_fn)(int flags) = nullptr;
     void (*app_name_field)() = nullptr;
     void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;

@@ -6,6 +6,7 @@
 #ifndef KORV_ACTIONS_H
 #define KORV_ACTIONS_H
 
+#include "korv/executive/modelservices.h"
 #include "korv/model/screen.h"
 
 /* Arrow behaviour options. */
@@ -16,7 +17,6 @@ enum { IN_MNUFOLD = 11, IN_SEARCH = 12, OK_NOFOLD = 0, OK_UPPER = 2, OK_LOWER = 
 
 int backtab_core(int flags);
 int field_start_pending(int flags);
-int vertical_move(int key, int flags);
 int horizontal_move(int key, int flags);
 int word_move(int key);
 int line_begin_end(int key);

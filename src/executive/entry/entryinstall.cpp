@@ -1,7 +1,7 @@
 /*
  * entryinstall.cpp - data entry made reachable from the layers that call
- * it through their cells: the executive loop, key input, the field checks
- * and the field store.
+ * it: the dialogs' key reader, QPL's cursor builtins, and the cursor's
+ * data offset for the field store.
  */
 #include "editmask.h"
 #include "edstate.h"
@@ -17,13 +17,13 @@
 #include "korv/executive/execinstall.h"
 #include "korv/executive/filebox.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/modelservices.h"
 #include "korv/executive/zoom.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "maskref.h"
 
-namespace {
 /* Data offset of the cursor in the cursor element (edit masks mapped). */
 int cursor_data_position()
 {
@@ -34,12 +34,10 @@ int cursor_data_position()
     int display = e->widget->cursor_offset + (sh ? sh->offset : 0);
     return field_mask(e->widget, e->flags) ? editmask_data_offset(e, display) : display;
 }
-} // namespace
 
 void data_entry_install()
 {
     exec_cells().input = sm_input;
-    data_cells().cursor_data_position = cursor_data_position;
     cursor_builtins_install();
     filebox_builtins_install();
 }

@@ -5,6 +5,8 @@
 #ifndef KORV_NAVIGATE_H
 #define KORV_NAVIGATE_H
 
+#include "korv/executive/modelservices.h"
+
 /* Navigation flags. Bits 4-128 are the upper bits of a key's routing byte. */
 enum {
     NV_MENU = 0x1,
@@ -35,7 +37,6 @@ enum { IN_WRAP = 4, IN_RESET = 5, IN_ENDCHAR = 6, IN_VALID = 7, IN_VARROW = 8, I
        IN_SUBMENU = 13, CHAR_VAL_OPT = 69, AUTO_TOGGLE = 70, XMIT_LAST = 72, QOR5_COMPATIBLE = 81,
        WW_COMPATIBLE = 86 };
 
-int field_enterable(int index, int occurrence, int flags);
 int field_search_enterable(int index, int *occurrence, int flags, int direction);
 int tab_forward(int flags);
 int search_from_position(int line, int column, int flags);

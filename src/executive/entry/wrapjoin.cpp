@@ -1,7 +1,8 @@
 /*
  * wrapjoin.cpp - data entry hands the keys, typed characters and cursor
  * offsets of word-wrapped fields to the model's word-wrap engine, which
- * reaches back through its cells for cursor moves and clearing.
+ * reaches back through its cells (filled at start-up) for cursor moves
+ * and clearing.
  */
 #include "actions.h"
 #include "entrycells.h"
@@ -13,6 +14,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/wrap.h"
+#include "korv/executive/modelservices.h"
 
 int wordwrap_key(KEY_EVENT *ev, int protection) { return ww_key(&ev->key, protection); }
 
@@ -34,8 +36,7 @@ int wordwrap_locate(FIELD_REC *e, int offset)
     return 0;
 }
 
-namespace {
-void clear_before_edit(FIELD_REC *e)
+void wrap_clear_before_edit(FIELD_REC *e)
 {
     if (field_clear_pending(e)) {
         sm_1clear_array(e->widget->elements[0].field_no);
@@ -44,7 +45,7 @@ void clear_before_edit(FIELD_REC *e)
 }
 
 /* BACK away from the text's start goes to its first line. */
-int back_tab(FIELD_REC *e)
+int wrap_back_tab(FIELD_REC *e)
 {
     if (!field_start_pending(0))
         return KH_NOT_HANDLED;
@@ -53,14 +54,4 @@ int back_tab(FIELD_REC *e)
     return KH_HANDLED;
 }
 
-void field_clear(FIELD_REC *) { curfield_clear_from(0); }
-} // namespace
-
-void entry_wrap_join()
-{
-    WrapCells &w = wrap_cells();
-    w.off_gofield = sm_off_gofield;
-    w.clear_before_edit = clear_before_edit;
-    w.back_tab = back_tab;
-    w.field_clear = field_clear;
-}
+void wrap_field_clear(FIELD_REC *) { curfield_clear_from(0); }

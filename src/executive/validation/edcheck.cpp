@@ -43,7 +43,6 @@ int occurrence_field(int field_number, int occurrence)
     return shown;
 }
 
-const char *sdtime_cell(const char *format) { return sm_sdtime(format); }
 } // namespace
 
 int regex_check(int field_number, const char *text, const unsigned char *program, int mode, int occurrence)
@@ -83,12 +82,4 @@ int date_field_check(const char *text, int field_number, int occurrence, const c
     std::strncpy(value, canonical, sizeof value - 1);
     value[sizeof value - 1] = '\0';
     return sm_o_putfield(field_number, occurrence, value) < 0 ? -1 : 0;
-}
-
-void edit_engines_install()
-{
-    DataCells &c = data_cells();
-    c.editmask_strip = editmask_strip;
-    c.editmask_merge = editmask_merge;
-    c.sdtime = sdtime_cell;
 }

@@ -16,7 +16,4 @@ int regex_check(int field_number, const char *text, const unsigned char *program
  * impossible, the cursor moved to the field and the message reported. */
 int date_field_check(const char *text, int field_number, int occurrence, const char *format);
 
-/* Fills the screen model's cells for edit masks and the current date. */
-void edit_engines_install();
-
 #endif

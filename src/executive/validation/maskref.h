@@ -18,8 +18,6 @@ const char *field_mask(WIDGET_REC *widget, const uint8_t *flags);
 /* Mask, data length and justification of an element. */
 MASK_VIEW editmask_view(FIELD_REC *element);
 
-/* The reference's text becomes its data (literals removed). */
-void editmask_strip(DATA_REF *ref);
 /* 0, or -1 when the reference's data does not fit its mask. */
 int editmask_check(DATA_REF *ref);
 /* 1 when every data position is filled (every character without a mask). */

@@ -224,8 +224,3 @@ extern "C" int sm_n_validate(const char *name)
         return -2;
     return object_validate(w, subscript);
 }
-
-void validation_layer_install()
-{
-    selection_groups_install();
-}

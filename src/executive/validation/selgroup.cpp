@@ -282,7 +282,6 @@ int group_ref_store(DATA_REF *ref, const char *text)
     return 1;
 }
 
-namespace {
 /* A group's reset, on whichever screen holds the group. */
 void group_reset_default(GROUP_REC *g)
 {
@@ -293,13 +292,4 @@ void group_reset_default(GROUP_REC *g)
             group_default_select(i);
             return;
         }
-}
-} // namespace
-
-void selection_groups_install()
-{
-    DataCells &c = data_cells();
-    c.group_ref_value = group_ref_value;
-    c.group_ref_store = group_ref_store;
-    group_reset_cell_set(group_reset_default);
 }

@@ -8,6 +8,7 @@
 
 #include "korv/bitop.h"
 #include "korv/executive/fieldforms.h"
+#include "korv/executive/modelservices.h"
 #include "korv/model/dataref.h"
 #include "korv/model/screen.h"
 
@@ -27,11 +28,5 @@ int group_members_walk(int group_index, member_fn fn, void *data, int flags);
 int group_members_walk_on(SCREEN_REC *screen, int group_index, member_fn fn, void *data, int flags);
 int group_default_select(int group_index);
 
-/* A group as data: its value at an occurrence, and a store into it. */
-DATA_REF *group_ref_value(DATA_REF *ref, int occurrence);
-int group_ref_store(DATA_REF *ref, const char *text);
-
-/* Fills the field-data layer's group cells. */
-void selection_groups_install();
 
 #endif

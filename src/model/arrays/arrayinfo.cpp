@@ -91,6 +91,8 @@ ArrayState &array_state()
     return state;
 }
 
+occurrence_gofield_fn &array_off_gofield_cell() { return array_state().cells.off_gofield; }
+
 void array_state_reset()
 {
     array_state() = ArrayState{};

@@ -139,7 +139,7 @@ void group_reset_selection(GROUP_REC *g)
     bit_state().clear_protection = saved;
 }
 
-void group_reset_cell_set(void (*reset)(GROUP_REC *group)) { array_state().cells.group_reset = reset; }
+group_reset_fn &group_reset_cell() { return array_state().cells.group_reset; }
 
 extern "C" int sm_select(const char *name, int member)
 {

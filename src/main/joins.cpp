@@ -16,6 +16,7 @@
 #include "korv/executive/datetext.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/keys.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/startup.h"
 #include "korv/model.h"
 #include "korv/model/fieldset.h"
@@ -96,6 +97,8 @@ int char_menu_active()
 }
 
 void window_close() { sm_close_window(); }
+
+void control_strings_load() { exec_ctrl_reset(setup_value("SMINICTRL")); }
 
 void java_event(int operation, SCREEN_REC *s, int flags)
 {

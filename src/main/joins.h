@@ -27,6 +27,9 @@ int current_screen_present();
 int memory_scroll(void *array, int operation);
 const char *prop_text(const char *spec, int prop);
 void window_close();
+/* The application-wide control strings of the setup value SMINICTRL, the
+   built-in defaults when it is not set. */
+void control_strings_load();
 
 /* The window stack's calls of the display and the executive. */
 void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column);

@@ -12,7 +12,7 @@
 #include "installint.h"
 #include "msgstate.h"
 #include "stmt_fixture.h"
-#include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/settings.h"
 #include "korv/qpl/fnbridge.h"
 

@@ -25,6 +25,7 @@
 #include "korv/model/objects.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "setup_values.h"
 
 namespace {
 
@@ -509,15 +510,13 @@ TEST_F(Exec, InitialPublicModulesOnce)
 {
     static std::vector<std::string> made;
     made.clear();
-    hook_cells().setup_value = [](const char *name) -> const char * {
-        return std::string(name) == "SMINITQPL" ? " one | two;three " : nullptr;
-    };
+    SetupValues setup;
+    setup.set("SMINITQPL", " one | two;three ");
     exec_cells().qpl_public = [](const char *m) { return made.push_back(m), m == std::string("two") ? -4 : 0; };
     EXPECT_EQ(sm_load_init_qpl(), -6);
     EXPECT_EQ(made, (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(sm_load_init_qpl(), 0);
     EXPECT_EQ(made.size(), 3u);
-    hook_cells().setup_value = nullptr;
 }
 
 /* The built-in go-to-form dialog's fields. */

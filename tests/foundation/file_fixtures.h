@@ -1,6 +1,6 @@
 /*
  * file_fixtures.h - helpers of the file-layer tests: a scratch directory per
- * test, reading a memory stream's bytes, and a setup-value cell.
+ * test, reading a memory stream's bytes, and setup values set by name.
  */
 #ifndef KORV_TEST_FILE_FIXTURES_H
 #define KORV_TEST_FILE_FIXTURES_H
@@ -15,6 +15,7 @@
 
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/vofile.h"
+#include "setup_values.h"
 #include "vomem.h"
 
 using Bytes = std::vector<unsigned char>;
@@ -57,26 +58,6 @@ struct ScratchDir {
     }
     ~ScratchDir() { std::filesystem::remove_all(path); }
     std::string operator/(const std::string &name) const { return (path / name).string(); }
-};
-
-/* Setup values answered by the cell while a FakeSetup lives. */
-struct FakeSetup {
-    static std::map<std::string, std::string> &values()
-    {
-        static std::map<std::string, std::string> v;
-        return v;
-    }
-    static const char *lookup(const char *name)
-    {
-        auto it = values().find(name);
-        return it == values().end() ? nullptr : it->second.c_str();
-    }
-    FakeSetup() { hook_cells().setup_value = lookup; }
-    ~FakeSetup()
-    {
-        hook_cells().setup_value = nullptr;
-        values().clear();
-    }
 };
 
 #endif

@@ -18,23 +18,12 @@
 #include "objsearch.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/osfile.h"
+#include "setup_values.h"
 #include "volib_fixtures.h"
 #include "volibmem.h"
 #include "volibres.h"
 
 namespace {
-std::map<std::string, std::string> &settings()
-{
-    static std::map<std::string, std::string> values;
-    return values;
-}
-
-const char *setting(const char *name)
-{
-    auto it = settings().find(name);
-    return it == settings().end() ? nullptr : it->second.c_str();
-}
-
 std::string &printed()
 {
     static std::string text;
@@ -64,9 +53,8 @@ protected:
     void SetUp() override
     {
         LibTest::SetUp();
-        settings().clear();
+        setup_.set("SMPATH", std::nullopt);
         printed().clear();
-        hook_cells().setup_value = setting;
         err_print_hook_set([](const char *t, int line_end) {
             printed() += std::string(t) + (line_end ? "\n" : "");
             return 0;
@@ -78,7 +66,6 @@ protected:
     void TearDown() override
     {
         LibTest::TearDown();
-        hook_cells().setup_value = nullptr;
         err_print_hook_set(nullptr);
         library_cells() = LibraryCells{};
         options_reset();
@@ -95,6 +82,7 @@ protected:
         vofile_close(f, 0);
         return out;
     }
+    SetupValues setup_;
 };
 } // namespace
 
@@ -102,7 +90,7 @@ TEST_F(SearchTest, LibraryMemberBeforeAFileOnTheSearchPath)
 {
     std::filesystem::create_directories(dir.path / "p");
     put(dir.path / "p" / "menu.scr", object(KIND_SCREEN, "from-file"));
-    settings()["SMPATH"] = " " + (dir.path / "nowhere").string() + " ;" + (dir.path / "p").string() + "  ";
+    setup_.set("SMPATH", " " + (dir.path / "nowhere").string() + " ;" + (dir.path / "p").string() + "  ");
     EXPECT_EQ(found("menu", KIND_SCREEN), "menu.scr:from-file");
     QLIB *lib = create();
     ASSERT_EQ(write_member(lib, "menu.scr", object(KIND_SCREEN, "from-lib")), 0);
@@ -131,7 +119,7 @@ TEST_F(SearchTest, BareNameFirstThenTheExtensionAndTheCompatibilityOrder)
     std::filesystem::create_directories(dir.path / "q");
     put(dir.path / "q" / "t", object(KIND_SCREEN, "bare-file"));
     put(dir.path / "q" / "t.scr", object(KIND_SCREEN, "ext-file"));
-    settings()["SMPATH"] = (dir.path / "q").string();
+    setup_.set("SMPATH", (dir.path / "q").string());
     EXPECT_EQ(found("t", KIND_SCREEN), "t.scr:ext-file");
     sm_option(QOR5_COMPATIBLE, 0);
     EXPECT_EQ(found("t", KIND_SCREEN), "t:bare-file");
@@ -148,7 +136,7 @@ TEST_F(SearchTest, KindsAreCheckedAndAnyKindTakesTheFirst)
     std::filesystem::create_directories(dir.path / "b");
     put(dir.path / "a" / "y.scr", object(KIND_MENU, "wrong"));
     put(dir.path / "b" / "y.scr", object(KIND_SCREEN, "right"));
-    settings()["SMPATH"] = (dir.path / "a").string() + "|" + (dir.path / "b").string();
+    setup_.set("SMPATH", (dir.path / "a").string() + "|" + (dir.path / "b").string());
     EXPECT_EQ(found("y", KIND_SCREEN), "y.scr:right");
     /* The application's path comes before SMPATH. */
     ASSERT_EQ(object_search_set_app_path((dir.path / "a").string().c_str()), 0);
@@ -287,7 +275,7 @@ TEST_F(SearchTest, OpenCopyFindsTheLibraryAlongThePath)
     QLIB *lib = create("copy.lib");
     ASSERT_EQ(write_member(lib, "m", "copied"), 0);
     volib_close(lib);
-    settings()["SMPATH"] = dir.path.string();
+    setup_.set("SMPATH", dir.path.string());
     QLIB *copy = volib_open_copy("copy");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(read_member(copy, "m"), "copied");

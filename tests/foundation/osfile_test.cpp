@@ -20,17 +20,17 @@ namespace {
 TEST(SmbaseExpand, FirstMarkerOnly)
 {
     osfile_reset();
-    FakeSetup setup;
+    SetupValues setup;
     EXPECT_EQ(smbase_expand(nullptr), nullptr);
     EXPECT_EQ(smbase_expand(""), nullptr);
-    FakeSetup::values()["SMBASE"] = "/opt/app";
+    setup.set("SMBASE", "/opt/app");
     EXPECT_STREQ(smbase_expand("$SMBASE/lib/x.lib"), "/opt/app/lib/x.lib");
     EXPECT_STREQ(smbase_expand("$SMBASE/$SMBASE"), "/opt/app/$SMBASE");
     EXPECT_STREQ(smbase_expand("plain"), "plain");
     const char *buffer = smbase_expand("a$SMBASE");
     EXPECT_EQ(smbase_expand(buffer), buffer);
     std::string longer(1000, 'x');
-    FakeSetup::values()["SMBASE"] = longer;
+    setup.set("SMBASE", longer);
     EXPECT_EQ(std::string(smbase_expand("$SMBASE!")), longer + "!");
     osfile_reset();
 }

@@ -281,11 +281,12 @@ TEST(Records, VoReadAsType256)
 
 TEST(Kinds, DefaultExtensions)
 {
-    FakeSetup setup;
+    SetupValues setup;
+    setup.set("SMFEXTENSION", std::nullopt);
     EXPECT_STREQ(kind_default_ext(0), "scr");
-    FakeSetup::values()["SMFEXTENSION"] = "frm";
+    setup.set("SMFEXTENSION", "frm");
     EXPECT_STREQ(kind_default_ext(0), "frm");
-    FakeSetup::values()["SMFEXTENSION"] = "";
+    setup.set("SMFEXTENSION", "");
     EXPECT_STREQ(kind_default_ext(0), "scr");
     const std::pair<int, const char *> table[] = {{5, "bin"},  {6, "lib"},  {7, "bin"},   {11, "qpl"},
                                                   {12, "mnu"}, {13, "rpt"}, {18, "svr"},  {19, "bin"},

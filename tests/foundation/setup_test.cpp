@@ -14,7 +14,6 @@
 #include "message_texts.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
-#include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
 #include "osini.h"
 #include "korv/foundation/settings.h"
@@ -70,7 +69,6 @@ TEST_F(Setup, StringOptions)
 TEST_F(Setup, LayersAboveReadTheSettingsByName)
 {
     /* What sm_fio_editor, the search path and the Java bridge read. */
-    ASSERT_EQ(hook_cells().setup_value, nullptr);
     EXPECT_EQ(setup_value("SMEDITOR"), nullptr);
     sm_soption(SO_EDITOR, "vi -n");
     EXPECT_STREQ(setup_value("SMEDITOR"), "vi -n");

@@ -131,11 +131,10 @@ TEST_F(SetupFiles, PrecedenceOfAllFourSources)
     EXPECT_EQ(sm_option(3, OPTION_READ_ONLY), 9);
     EXPECT_EQ(sm_option(4, OPTION_READ_ONLY), -2);
     EXPECT_EQ(setup_read_done(), 1);
-    EXPECT_STREQ(setup_value_of("SMEDITOR"), "fileeditor");
-    EXPECT_STREQ(setup_value_of("SMFLIBS"), "fromfile");
-    EXPECT_EQ(std::string(setup_value_of("SMBASE")), dir_);
-    EXPECT_EQ(setup_value_of("NOTHING"), nullptr);
-    EXPECT_EQ(hook_cells().setup_value, setup_value_of);
+    EXPECT_STREQ(setup_value("SMEDITOR"), "fileeditor");
+    EXPECT_STREQ(setup_value("SMFLIBS"), "fromfile");
+    EXPECT_EQ(std::string(setup_value("SMBASE")), dir_);
+    EXPECT_EQ(setup_value("NOTHING"), nullptr);
     EXPECT_STREQ(release_text(), "4.6");
 }
 

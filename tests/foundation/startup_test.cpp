@@ -74,21 +74,15 @@ void fill_cells()
     c.dm_dbi_init_2 = [] { rec("dm_dbi_init_2"); return 0; };
     c.dm_dbi6_init = [] { rec("tm"); return 0; };
     c.web_property_hook = [] { rec("web hook"); };
-    c.load_init_qpl = [] { rec("init qpl"); };
+    c.load_init_qpl = [] { rec("init qpl"); return 0; };
     c.jtop = [](const char *screen) { rec(std::string("jtop ") + screen); return 0; };
-    c.service_record_install = [] { rec("record 32"); };
     c.control_strings_load = [] { rec("control strings"); };
-    c.control_functions_install = [] { rec("qm functions"); };
     c.chart_end_register = [] { rec("chart end"); };
     c.display_buffers_alloc = [] { rec("line buffers"); };
     c.display_start = [] { rec("display start"); };
     c.display_clear = [] { rec("clear"); };
     c.modes_toggle = [] { rec("modes"); };
     c.mouse_control = [](int a, int) { rec("mouse " + std::to_string(a)); return 0; };
-    c.qpl_builtins_install = [] { rec("builtins"); };
-    c.menu_start_value = [] { rec("menu start"); };
-    c.calc_table_prepare = [] { rec("calc table"); };
-    c.prop_families_register = [] { rec("families"); };
     c.current_screen_present = [] { return screens_open; };
     c.appmgr_hook = [](int r) {
         rec("appmgr " + std::to_string(r));
@@ -100,7 +94,6 @@ void fill_cells()
     c.display_stop = [] { rec("display stop"); };
     c.output_attribute_reset = [] { rec("attribute"); };
     c.chart_hook = [](int r) { rec("chart " + std::to_string(r)); return 0; };
-    c.display_lines_free = [] { rec("lines free"); };
     c.memory_scroll = [](void *, int op) { rec("mbscroll " + std::to_string(op)); return 0; };
     hook_cells().report_writer_hook = [](int op, int, void *) { rec("rw " + std::to_string(op)); return 0; };
 }
@@ -176,7 +169,7 @@ class Startup : public ::testing::Test {
 std::vector<std::string> runtime_start_steps()
 {
     return {"dev 6/0", "chart end", "appmgr 13", "line buffers", "dev 0/0", "dev 7/0", "display start", "clear", "modes",
-            "mouse 0", "builtins", "menu start", "calc table", "families"};
+            "mouse 0"};
 }
 
 std::vector<std::string> reset_steps()
@@ -188,7 +181,7 @@ std::vector<std::string> reset_steps()
         v.push_back("dev 7/30");
     }
     for (const char *s : {"dev 7/10", "attribute", "dev 7/1", "dev 9/0", "dev 1/0", "dev 3/0", "chart 0",
-                          "lines free", "mbscroll -1"})
+                          "mbscroll -1"})
         v.push_back(s);
     return v;
 }
@@ -207,9 +200,9 @@ TEST_F(Startup, StagesRunInOrder)
     char prog[] = "korv";
     char *argv[] = {prog, nullptr};
     EXPECT_EQ(app_main(1, argv), START_OK);
-    std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus", "record 32"};
+    std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus"};
     append(want, runtime_start_steps());
-    append(want, {"control strings", "qm functions", "menu load smsysmen", "mouse init", "engine list",
+    append(want, {"control strings", "menu load smsysmen", "mouse init", "engine list",
                   "dm_init qdb", "report writer", "ldb after app functions", "dm_dbi_init_2", "tm", "web hook",
                   "init qpl", "jtop start_screen"});
     append(want, reset_steps());
@@ -277,9 +270,9 @@ TEST_F(Startup, MissingSystemLibraryClosesDownWithStatus2)
     char *argv[] = {prog, nullptr};
     EXPECT_EQ(app_main(1, argv), START_FAILED);
     EXPECT_NE(quiet_seen.find("korrun4.lib"), std::string::npos) << quiet_seen;
-    std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus", "record 32"};
+    std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus"};
     append(want, runtime_start_steps());
-    append(want, {"control strings", "qm functions"});
+    append(want, {"control strings"});
     append(want, reset_steps());
     /* No screen was open: the application manager is not asked. */
     want.erase(std::find(want.begin(), want.end(), "appmgr 16"));
@@ -405,7 +398,6 @@ TEST_F(Startup, SecondStartDoesNotReadTheSetupAgain)
     auto &t = trail();
     EXPECT_EQ(std::count(t.begin(), t.end(), "line buffers"), 0);
     EXPECT_EQ(std::count(t.begin(), t.end(), "dev 0/0"), 1);
-    EXPECT_EQ(std::count(t.begin(), t.end(), "builtins"), 0);
     EXPECT_TRUE(runtime_is_started());
 }
 

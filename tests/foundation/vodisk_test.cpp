@@ -123,8 +123,8 @@ TEST(DiskStream, OpenFailures)
 TEST(DiskStream, SmbaseAndBackslashNames)
 {
     ScratchDir dir;
-    FakeSetup setup;
-    FakeSetup::values()["SMBASE"] = dir.path.string();
+    SetupValues setup;
+    setup.set("SMBASE", dir.path.string());
     std::filesystem::create_directories(dir.path / "sub");
     write_file(dir.path / "sub" / "d.bin", Bytes{9});
     QFILE *f = vodisk_open("$SMBASE\\sub\\d.bin", 0);

@@ -25,6 +25,7 @@
 #include "korv/model/wrap.h"
 #include "memory_forms.h"
 #include "screen_builder.h"
+#include "setup_values.h"
 #include "scripted_driver.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
@@ -525,13 +526,56 @@ TEST(Cells, TheInitialModulesArePublicAfterTheExecutiveStarts)
         std::ofstream out(file);
         out << "proc initial_answer()\nreturn 41 + 1\n";
     }
-    hook_cells().setup_value = [](const char *name) -> const char * {
-        return std::string(name) == "SMINITQPL" ? "korv_initqpl.qpl" : nullptr;
-    };
-    EXPECT_EQ(sm_load_init_qpl(), 0);
-    EXPECT_EQ(sm_qplcall("initial_answer()"), 42);
-    hook_cells().setup_value = nullptr;
+    {
+        SetupValues setup;
+        setup.set("SMINITQPL", "korv_initqpl.qpl");
+        EXPECT_EQ(sm_load_init_qpl(), 0);
+        EXPECT_EQ(sm_qplcall("initial_answer()"), 42);
+    }
     std::remove(file);
+    after_start_up_reset();
+}
+
+/* Start-up makes SMINITQPL's modules public before the first screen (the
+ * start-up cell was empty: the setting was ignored). */
+TEST(Cells, StartUpMakesTheInitialModulesPublic)
+{
+    /* the modules are made public once per run */
+    exec_reset();
+    installers_run();
+    const char *file = "korv_startqpl.qpl";
+    {
+        std::ofstream out(file);
+        out << "proc started_answer()\nreturn 6 * 7\n";
+    }
+    {
+        SetupValues setup;
+        setup.set("SMINITQPL", "korv_startqpl.qpl");
+        ASSERT_NE(startup_cells().load_init_qpl, nullptr);
+        EXPECT_EQ(startup_cells().load_init_qpl(), 0);
+        EXPECT_EQ(sm_qplcall("started_answer()"), 42);
+    }
+    std::remove(file);
+    after_start_up_reset();
+}
+
+/* The run time's start binds the keys SMINICTRL names (control string, NUL,
+ * key high byte first) and drops the built-in bindings (the start-up cell
+ * was empty: the setting was ignored). */
+TEST(Cells, TheSetupsControlStringsBindTheKeysAtTheRunTimesStart)
+{
+    installers_run();
+    static const char packed[] = "^qm_exit\0\x65\x01^qm_keys\0\x66\x01";
+    static_assert(PF(5) == 0x6501 && PF(6) == 0x6601, "keys packed above");
+    SetupValues setup;
+    setup.set("SMINICTRL", std::string(packed, sizeof packed - 1));
+    EXPECT_EQ(ctrl_string_for_key(PF(5)), nullptr);
+    EXPECT_STREQ(sm_getjctrl(SPF(1), 1), "^qm_gotop") << "built in before";
+    ASSERT_NE(startup_cells().control_strings_load, nullptr);
+    startup_cells().control_strings_load();
+    EXPECT_STREQ(ctrl_string_for_key(PF(5)), "^qm_exit");
+    EXPECT_STREQ(ctrl_string_for_key(PF(6)), "^qm_keys");
+    EXPECT_EQ(sm_getjctrl(SPF(1), 1), nullptr) << "no built-in binding left";
     after_start_up_reset();
 }
 

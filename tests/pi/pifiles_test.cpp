@@ -3,43 +3,33 @@
 #include <string>
 
 #include "korv/executive/filebox.h"
-#include "korv/foundation/hookcells.h"
 #include "korv/foundation/smmem.h"
 #include "pi_fixture.h"
 #include "pifiles.h"
+#include "setup_values.h"
 
 namespace {
-
-const char *g_extension = nullptr;
-const char *fake_setup(const char *variable)
-{
-    return std::strcmp(variable, "SMFEXTENSION") == 0 ? g_extension : nullptr;
-}
 
 class PiFiles : public PiTest {
   protected:
     void SetUp() override
     {
         PiTest::SetUp();
-        saved_ = hook_cells().setup_value;
-        hook_cells().setup_value = fake_setup;
+        setup_.set("SMFEXTENSION", std::nullopt);
     }
     void TearDown() override
     {
-        hook_cells().setup_value = saved_;
-        g_extension = nullptr;
         filebox_texts_set(nullptr, nullptr);
         PiTest::TearDown();
     }
 
-  private:
-    setup_value_fn saved_ = nullptr;
+    SetupValues setup_;
 };
 
 TEST_F(PiFiles, TheScreenExtensionIsTheSetUpOneElseScr)
 {
     EXPECT_STREQ(sm_pi_screen_extension(), "scr");
-    g_extension = "frm";
+    setup_.set("SMFEXTENSION", "frm");
     EXPECT_STREQ(sm_pi_screen_extension(), "frm");
 }
 

@@ -19,6 +19,7 @@
 #include "props_fixture.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "setup_values.h"
 
 namespace fs = std::filesystem;
 
@@ -228,10 +229,7 @@ TEST_F(FioTest, EditorGetsTheFileNameAsOneArgumentWithoutAShell)
     array(10, 2, 10);
     ASSERT_EQ(sm_i_putfield("lines", 1, "before"), 0);
     term_out_state().driver = fake_editor;
-    static std::string editor;
-    hook_cells().setup_value = [](const char *variable) -> const char * {
-        return std::string(variable) == "SMEDITOR" ? editor.c_str() : nullptr;
-    };
+    SetupValues setup;
     /* A temporary directory whose name holds a quote, a blank and a ";". */
     fs::path odd = dir / "it's a;dir";
     fs::create_directories(odd);
@@ -239,7 +237,7 @@ TEST_F(FioTest, EditorGetsTheFileNameAsOneArgumentWithoutAShell)
     std::string kept = old_tmp ? old_tmp : "";
     ::setenv("TMP", odd.string().c_str(), 1);
 
-    editor = "myedit -n";
+    setup.set("SMEDITOR", "myedit -n");
     EXPECT_EQ(sm_fio_editor("lines"), 0);
     ASSERT_EQ(editor_argv().size(), 3u);
     EXPECT_EQ(editor_argv()[0], "myedit");
@@ -249,7 +247,7 @@ TEST_F(FioTest, EditorGetsTheFileNameAsOneArgumentWithoutAShell)
     EXPECT_EQ(occurrence(2), "by hand");
     EXPECT_FALSE(fs::exists(editor_argv()[2])); /* removed afterwards */
 
-    editor = "\"my editor\" --file=%s -x";
+    setup.set("SMEDITOR", "\"my editor\" --file=%s -x");
     EXPECT_EQ(sm_fio_editor("lines"), 0);
     ASSERT_EQ(editor_argv().size(), 3u);
     EXPECT_EQ(editor_argv()[0], "my editor");
@@ -258,7 +256,7 @@ TEST_F(FioTest, EditorGetsTheFileNameAsOneArgumentWithoutAShell)
     EXPECT_EQ(fs::path(editor_argv()[1].substr(7)).parent_path(), odd);
     EXPECT_EQ(editor_argv()[2], "-x");
 
-    editor = "";
+    setup.set("SMEDITOR", "");
     EXPECT_EQ(sm_fio_editor("lines"), SMFIO_NO_EDITOR);
     if (old_tmp)
         ::setenv("TMP", kept.c_str(), 1);

@@ -11,6 +11,7 @@
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
 #include "qplfast.h"
+#include "setup_values.h"
 
 int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
 int qpl_varint_read(const uint8_t *&p, const uint8_t *end, int *value);
@@ -323,13 +324,13 @@ TEST_F(QplModules, SourceModulesAreFoundAlongThePath)
     std::filesystem::create_directories(dir_ / "lib");
     std::ofstream(dir_ / "lib" / "pathmod", std::ios::binary) << "proc along()\nreturn 12\n";
     search_path() = (dir_ / "nowhere").string() + ";" + (dir_ / "lib").string();
-    hook_cells().setup_value = [](const char *name) -> const char * {
-        return std::strcmp(name, "SMPATH") == 0 ? search_path().c_str() : nullptr;
-    };
-    EXPECT_EQ(sm_qplpublic("pathmod"), 0);
-    EXPECT_EQ(sm_qplcall("along"), 12);
-    EXPECT_EQ(sm_qplload("nosuchmod"), SM_NOFILE);
-    hook_cells().setup_value = nullptr;
+    {
+        SetupValues setup;
+        setup.set("SMPATH", search_path());
+        EXPECT_EQ(sm_qplpublic("pathmod"), 0);
+        EXPECT_EQ(sm_qplcall("along"), 12);
+        EXPECT_EQ(sm_qplload("nosuchmod"), SM_NOFILE);
+    }
     /* without the path the bare name is not found */
     EXPECT_EQ(sm_qplload("pathmod"), SM_NOFILE);
 }

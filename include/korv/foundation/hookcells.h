@@ -1,16 +1,13 @@
 /*
  * hookcells.h - cells through which the file layer reaches services built
- * above it: the setup values, and the hooks of the middleware layer, the
- * transaction-processing layer, the report writer and the splitter layer.
+ * above it: the hooks of the middleware layer, the transaction-processing
+ * layer, the report writer and the splitter layer.
  * The layer that owns a service fills its cell; an empty cell is that service
  * being absent.
  */
 #ifndef KORV_HOOKCELLS_H
 #define KORV_HOOKCELLS_H
 
-/* Current value of a setup variable or string option by its variable name
- * ("SMBASE", "SMFEXTENSION"); null when not set. Empty cell: nothing is set. */
-using setup_value_fn = const char *(*)(const char *variable);
 /* Middleware hook: request and pointer. */
 using middleware_hook_fn = int (*)(int request, void *data);
 /* Transaction-processing (XA) hook: operation and pointer. */
@@ -21,7 +18,6 @@ using report_writer_hook_fn = int (*)(int operation, int value, void *data);
 using splitter_hook_fn = int (*)(int operation, void *data);
 
 struct HookCells {
-    setup_value_fn setup_value = nullptr;
     middleware_hook_fn middleware_hook = nullptr;
     xa_hook_fn xa_hook = nullptr;
     report_writer_hook_fn report_writer_hook = nullptr;
@@ -42,9 +38,5 @@ struct MW_FILE_OPEN_REC {
     int flags;
     QFILE **stream;
 };
-
-/* A setup variable or string option by its name (the cell, when a test
- * fills it, stands in); null when unset. */
-const char *setup_value(const char *variable);
 
 #endif

@@ -1,6 +1,7 @@
 /*
  * options.h - the table of numbered behaviour options read and set with
- * sm_option. The option numbers are the engine's constants.
+ * sm_option (the option numbers are the engine's constants), and the setup
+ * values by name.
  */
 #ifndef KORV_OPTIONS_H
 #define KORV_OPTIONS_H
@@ -32,5 +33,9 @@ const int32_t *option_cell(int code);
 
 /* Test support: every option back to its default. */
 void options_reset();
+
+/* A setup variable or string option by its variable name ("SMBASE",
+ * "SMFEXTENSION"); null when not set. */
+const char *setup_value(const char *variable);
 
 #endif

@@ -88,13 +88,11 @@ struct StartupCells {
     int (*dm_dbi_init_2)() = nullptr;                        /* status variables and driver libraries */
     int (*dm_dbi6_init)() = nullptr;                         /* the transaction manager */
     void (*web_property_hook)() = nullptr;                   /* the web layer's property hook */
-    void (*load_init_qpl)() = nullptr;                       /* sm_load_init_qpl */
+    int (*load_init_qpl)() = nullptr;                        /* sm_load_init_qpl */
     int (*jtop)(const char *screen) = nullptr;               /* runs the forms until the last closes */
 
     /* Run-time start (sm_jinitcrt and runtime_start). */
-    void (*service_record_install)() = nullptr;     /* screen record 32 to the executive */
     void (*control_strings_load)() = nullptr;       /* SMINICTRL */
-    void (*control_functions_install)() = nullptr;  /* the executive's qm functions in list 20 */
     void (*chart_end_register)() = nullptr;         /* chart library end at process exit */
     void (*display_buffers_alloc)() = nullptr;      /* the character display's line buffers */
     void (*display_start)() = nullptr;              /* background status, status and message lines */
@@ -102,10 +100,6 @@ struct StartupCells {
     void (*modes_toggle)() = nullptr;               /* insert and add mode toggled once each */
     void (*delay_cursor)(int) = nullptr;            /* sm_delay_cursor */
     int (*mouse_control)(int, int) = nullptr;       /* control of an active mouse driver; null: none */
-    void (*qpl_builtins_install)() = nullptr;       /* the QPL builtin table in list 20 */
-    void (*menu_start_value)() = nullptr;           /* numeric option 62 into the menu system */
-    void (*calc_table_prepare)() = nullptr;         /* the calculator's character table */
-    void (*prop_families_register)() = nullptr;     /* chart table check, built-in and GUI families */
 
     /* Run-time reset. */
     int (*current_screen_present)() = nullptr;      /* non-zero while a screen is current */
@@ -115,7 +109,6 @@ struct StartupCells {
     void (*display_stop)() = nullptr;               /* background status, display switch, message line */
     void (*output_attribute_reset)() = nullptr;     /* attribute 7 as the current output attribute */
     int (*chart_hook)(int request) = nullptr;       /* the chart library's hook */
-    void (*display_lines_free)() = nullptr;         /* the character display's line table */
     int (*memory_scroll)(void *array, int operation) = nullptr; /* the built-in memory scroll method */
     int *display_suppressed = nullptr;              /* the I_NODISP integer; null: never suppressed */
 };

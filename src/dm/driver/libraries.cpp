@@ -18,7 +18,7 @@
 #include "korv/dm/dmcells.h"
 #include "korv/emsg.h"
 #include "korv/foundation/dll.h"
-#include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/settings.h"
 #include "korv/install.h"
 #include "korv/messages.h"

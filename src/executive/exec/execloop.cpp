@@ -16,6 +16,7 @@
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/osexit.h"
 #include "korv/foundation/smmem.h"
 #include "korv/emsg.h"

@@ -12,7 +12,6 @@
 #include "korv/foundation/options.h"
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
-#include "korv/foundation/hookcells.h"
 #include "vodisk.h"
 
 namespace {

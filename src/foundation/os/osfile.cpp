@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
 #include "osfilestate.h"
 

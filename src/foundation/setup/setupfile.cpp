@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "korv/foundation/hookcells.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/osenv.h"
 #include "objsearch.h"
@@ -137,7 +136,7 @@ int setup_file_reader(QFILE *f, int override)
     }
 }
 
-const char *setup_value_of(const char *variable)
+const char *setup_value(const char *variable)
 {
     if (!variable)
         return nullptr;
@@ -155,8 +154,6 @@ const char *setup_value_of(const char *variable)
 int setup_read()
 {
     SetupState &s = setup_state();
-    /* The file layer reads SMBASE and SMFEXTENSION through its cell. */
-    hook_cells().setup_value = setup_value_of;
     if (!s.release[0])
         std::strcpy(s.release, "4.6");
     s.read_flag = 1;

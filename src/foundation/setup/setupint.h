@@ -72,8 +72,6 @@ int setup_libraries_open();
    terminal; answers setup_read's result or the libraries' error. */
 int setup_options_apply();
 int setup_read_done();
-/* A setup variable or string option by its variable name; SMBASE too. */
-const char *setup_value_of(const char *variable);
 const char *release_text();
 
 /* Test support: forget every value. */

@@ -131,7 +131,8 @@ int app_main(int argc, char **argv)
             c.dm_dbi6_init();
         call(c.web_property_hook);
         const char *screen = first_screen(argc, argv);
-        call(c.load_init_qpl);
+        if (c.load_init_qpl)
+            c.load_init_qpl();
         if (c.jtop)
             c.jtop(screen);
     }

@@ -100,15 +100,9 @@ int runtime_start(const char *path)
         c.delay_cursor(4);
     if (c.mouse_control)
         c.mouse_control(0, 0);
-    if (!s.builtins_installed && c.qpl_builtins_install) {
-        c.qpl_builtins_install();
-        s.builtins_installed = 1;
-    }
-    if (!ws)
-        call(c.menu_start_value);
+    /* The QPL builtins, the calculator's table and the property families
+       went in with their layers' installs at start-up. */
     slib_load_startup();
-    call(c.calc_table_prepare);
-    call(c.prop_families_register);
     return 0;
 }
 
@@ -165,7 +159,6 @@ int runtime_reset()
         c.chart_hook(CHART_CLOSE_DOWN);
     if (ws_hook_fn ws = foundation_cells().ws_hook)
         ws(WSR_CLOSE_DOWN, 0, nullptr);
-    call(c.display_lines_free);
     scroll_functions_end();
     return 0;
 }
@@ -175,12 +168,12 @@ extern "C" int sm_jinitcrt(const char *search_path)
     StartupState &s = startup_state();
     StartupCells &c = startup_cells();
     s.flags |= START_JINITCRT;
-    call(c.service_record_install);
+    /* The executive's handler of screen record 32 and its control functions
+       in list 20 went in with its install at start-up. */
     runtime_start(search_path);
     call(c.control_strings_load);
     if ((s.flags & START_JINIT_MASK) == START_JINITCRT)
         setup_values_release();
-    call(c.control_functions_install);
     return 0;
 }
 

@@ -14,7 +14,6 @@ struct StartupState {
     int setup_done = 0;                  /* the once-only set-up (setup and message files) has run */
     int setup_status = 0;                /* result of reading the setup, for later error reports */
     char term_type[TERM_TYPE_SIZE] = {}; /* terminal-type buffer handed to the slot-1 start function */
-    int builtins_installed = 0;          /* the QPL builtin table went into list 20 once */
     int app_functions_done = 0;          /* app_functions_install ran */
     fatal_reporter_fn reporter = nullptr;      /* null: fatal_report */
     fatal_message_hook_fn message_hook = nullptr; /* null: print */

@@ -38,6 +38,7 @@
 
 #include "korv/foundation/fname.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
 

@@ -13,6 +13,7 @@
 #include "javascripts.h"
 #include "korv/foundation.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/osenv.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/smmem.h"

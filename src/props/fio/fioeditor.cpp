@@ -14,7 +14,7 @@
 #include "korv/display.h"
 #include "korv/fio.h"
 #include "korv/foundation.h"
-#include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/termout.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "korv/dm.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
-#include "korv/foundation/hookcells.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/startup.h"
 #include "korv/qdb.h"

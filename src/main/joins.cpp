@@ -15,8 +15,10 @@
 #include "korv/executive.h"
 #include "korv/executive/datetext.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/fieldselect.h"
 #include "korv/executive/keys.h"
 #include "korv/foundation/options.h"
+#include "korv/executive/zoom.h"
 #include "korv/foundation/startup.h"
 #include "korv/model.h"
 #include "korv/model/fieldset.h"
@@ -38,7 +40,10 @@ namespace {
 enum { BEHAVIOUR_WORD = 2, SCROLLING_MERGE = 0x1, VALIDATE_PUSHBUTTONS = 0x400000 };
 /* The first compatibility word, and its menu_close_on_select bit. */
 enum { COMPAT_WORD = 1, MENU_CLOSE_ON_SELECT = 0x4000 };
+/* qor5_null_fld_colon_exp (first word) and qor70_gofield_scroll (second). */
+enum { NULL_FIELD_COLON_EXP = 0x20, GOFIELD_SCROLL = 0x8000 };
 constexpr int PR_IN_WEB = 166;
+constexpr int PR_COLUMN_ARROW_HIDDEN = 145;
 
 /* The engines built into the engine: only the SQL engine "qdb". */
 const ENGINE_LIST_ROW k_engines[] = {
@@ -161,4 +166,23 @@ const char *now_text(const char *format) { return sm_sdtime(format); }
 int scrolling_merge() { return (app_compat_word(BEHAVIOUR_WORD) & SCROLLING_MERGE) ? 1 : 0; }
 int validate_pushbuttons() { return (app_compat_word(BEHAVIOUR_WORD) & VALIDATE_PUSHBUTTONS) ? 1 : 0; }
 int menu_close_on_select() { return (app_compat_word(COMPAT_WORD) & MENU_CLOSE_ON_SELECT) ? 1 : 0; }
+
+FIELD_REC *field_at_position(SCREEN_REC *s, int line, int column)
+{
+    int at = ::field_at_position(s, line, column);
+    return at > 0 && at <= s->field_count ? s->fields[at - 1] : nullptr;
+}
+
+int gofield_scroll() { return (app_compat_word(BEHAVIOUR_WORD) & GOFIELD_SCROLL) ? 1 : 0; }
+int null_field_colon_exp() { return (app_compat_word(COMPAT_WORD) & NULL_FIELD_COLON_EXP) ? 1 : 0; }
+
+void column_arrow_hide(WIDGET_REC *w)
+{
+    if (int id = widget_objid(w))
+        sm_prop_set_int(id, PR_COLUMN_ARROW_HIDDEN, 1);
+}
+
+void screen_timers_stop(SCREEN_REC *s) { field_timer_clear(s->screen_id, 0); }
+void app_name_field() { exec_service(EXEC_SECTION, nullptr); }
+void zoom_resume() { ::zoom_resume(); }
 } // namespace join

@@ -6,6 +6,7 @@
 #define KORV_MAIN_JOINS_H
 
 struct ENGINE_LIST_ROW;
+struct FIELD_REC;
 struct FNC_ENTRY;
 struct PENDING_OPEN;
 struct SCREEN_REC;
@@ -68,6 +69,22 @@ int scrolling_merge();
 int menu_close_on_select();
 /* The application's validate_pushbuttons setting. */
 int validate_pushbuttons();
+
+/* The cursor: the field at a screen position (null where none lies), and
+   whether sm_n_gofield goes to the first occurrence. */
+FIELD_REC *field_at_position(SCREEN_REC *screen, int line, int column);
+int gofield_scroll();
+/* Colon expansion of an array takes all its occurrences, not only those
+   in use. */
+int null_field_colon_exp();
+
+/* Arrays and the window stack: a cleared widget's column arrow hidden; the
+   field timers of a closing screen stopped; the "qor_name" field of the
+   screen just opened filled; the zoom view resumed. */
+void column_arrow_hide(WIDGET_REC *widget);
+void screen_timers_stop(SCREEN_REC *screen);
+void app_name_field();
+void zoom_resume();
 } // namespace join
 
 #endif

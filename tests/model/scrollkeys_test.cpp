@@ -248,19 +248,14 @@ TEST_F(ScrollKeys, RingRowsAreValidatedFromTheEnds)
     EXPECT_EQ(calls().size(), 2u);
     calls().clear();
     fail_at = 0;
-    /* menu fields are passed over unless data entry asks for all */
+    /* menu fields are passed over */
     b->elements[0].flags[1] |= FB1_MENU;
     b->elements[1].flags[1] |= FB1_MENU;
     EXPECT_EQ(sync_rows_validate(ia, 1, 1), 0);
     EXPECT_EQ(calls(), std::vector<std::string>{"1:0/3"});
     calls().clear();
-    scroll_key_cells().entry_flags = [] { return static_cast<unsigned>(ENTRY_VALIDATE_ALL); };
-    EXPECT_EQ(sync_rows_validate(ia, 1, 1), 0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"1:0/3", "3:0/3"}));
-    calls().clear();
     /* scrolled, the shown rows are validated in their elements, the last
        shown one too */
-    scroll_key_cells().entry_flags = nullptr;
     b->elements[0].flags[1] &= static_cast<uint8_t>(~FB1_MENU);
     b->elements[1].flags[1] &= static_cast<uint8_t>(~FB1_MENU);
     ia->first_shown = ib->first_shown = 3;

@@ -77,8 +77,6 @@ struct DisplayCells {
     int (*no_display)() = nullptr;
     /* Lines the character-mode menu bar keeps at the top. */
     int (*menu_bar_lines)() = nullptr;
-    /* Makes the element at a screen position the cursor element. */
-    void (*gofield_at_position)(int line, int column) = nullptr;
     /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
     int (*engine_inhibit)() = nullptr;
     /* Resizes a grid to show rows data rows over width columns, at most what

@@ -95,6 +95,8 @@ void key_filter_reread();
 
 void cursor_show();
 void cursor_place(int line, int column);
+/* The last placed position forgotten: the next placement is sent again. */
+void cursor_place_forget();
 
 /* Key input's timers and hooks read from what is installed at start-up. */
 void keys_install();

@@ -45,11 +45,10 @@ struct DataCells {
     int (*data_change)(int operation, int length, int field_number, int occurrence, FIELD_REC *element) = nullptr;
 
 
-    /* Group code: a group reference's value at a selection index, a store
-       into it (0 unchanged, 1 changed, negative failure) and its length. */
+    /* Group code: a group reference's value at a selection index and a
+       store into it (0 unchanged, 1 changed, negative failure). */
     DATA_REF *(*group_ref_value)(DATA_REF *ref, int occurrence) = nullptr;
     int (*group_ref_store)(DATA_REF *ref, const char *text) = nullptr;
-    int (*group_data_length)(int total_occurrences) = nullptr;
 
     /* Edit masks: literals removed from / merged back into a text. */
     void (*editmask_strip)(DATA_REF *ref) = nullptr;

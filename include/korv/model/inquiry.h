@@ -78,8 +78,6 @@ struct InquiryCells {
     void *(*display_params)() = nullptr;
     /* Mouse input: its state, or null without one. */
     const MOUSE_STATE *(*mouse)() = nullptr;
-    /* Device driver: a wait of ms milliseconds. */
-    int (*device_sleep)(int *ms) = nullptr;
 };
 
 struct InquiryState {
@@ -111,6 +109,5 @@ void inquiry_yes_no_set(const char *yes, const char *no);
 
 int field_inquire_ref(struct DATA_REF *ref, int code);
 int group_ref_inquire(struct DATA_REF *ref, int code);
-void platform_sleep_ms(int ms);
 
 #endif

@@ -99,8 +99,6 @@ struct ModelCells {
     void (*vp_resize_menu)(int active) = nullptr;
     /* Old word-wrapped fields of files before version 1536 converted. */
     int (*old_wrap_convert)(SCREEN_REC *screen) = nullptr;
-    /* Shift indicators beside elements are enabled in the display options. */
-    int (*shift_indicators_enabled)() = nullptr;
     /* The font settings of a file before version 1792 converted. */
     void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
     /* Database hook: operation 11 around a write; answers the value kept. */

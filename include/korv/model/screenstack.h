@@ -82,28 +82,24 @@ struct WindowCells {
     const char *(*menu_image)(const char *name) = nullptr;
 
     /* Executive: field exit processing of the current field (-1 refuses);
-       the field re-entry chain of the current field after an uncover; the
-       submenu state reset; zooms closed, resumed and re-linked; the field
-       timers of a screen stopped; the cursor home; the default screen
-       function; the application-name field; the Java event hook. */
+       the field re-entry chain of the current field after an uncover;
+       zooms closed, resumed and re-linked; the field timers of a screen
+       stopped; the cursor home; the application-name field ("qor_name")
+       filled; the Java event hook. */
     int (*field_exit)(int flags) = nullptr;
     void (*field_reenter)(int flags) = nullptr;
-    void (*submenu_reset)() = nullptr;
     void (*zoom_close)() = nullptr;
     void (*zoom_resume)() = nullptr;
     void (*zoom_relink)() = nullptr;
     void (*timers_stop)(SCREEN_REC *screen) = nullptr;
     int (*home)() = nullptr;
-    void (*default_screen_fn)(int flags) = nullptr;
     void (*app_name_field)() = nullptr;
     void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;
     /* Containers: the exit check of the current field's container (0 lets
        the screen close). */
     /* Mouse selection forgets a screen. */
     void (*mouse_forget)(SCREEN_REC *screen) = nullptr;
-    /* Boxes and option-menu lists of a screen refreshed; the option-menu
-       lists freed. */
-    void (*boxes_refresh)(SCREEN_REC *screen) = nullptr;
+    /* The option-menu lists of a screen freed. */
     void (*option_menus_free)(SCREEN_REC *screen) = nullptr;
     /* The option menus' lists that come from other screens, built when a
        screen has been read and opened. */
@@ -134,9 +130,6 @@ struct WindowCells {
     int (*menu_remove)(int scope) = nullptr;
     int (*menu_bar_activate)(SCREEN_REC *screen) = nullptr;
     void (*popup_remove)(FIELD_REC *element) = nullptr;
-
-    /* The engine's entry option word. */
-    int (*entry_options)() = nullptr;
 };
 
 struct WindowState {

@@ -26,10 +26,8 @@ enum { SCROLL_KEY_DONE = 0, SCROLL_KEY_NOT_MINE = -1, SCROLL_KEY_NOTHING = -2 };
 enum { EXIT_REASON_PAGE = 5, EXIT_REASON_LINE = 2, VALIDATE_REASON_ROWS = 3 };
 /* Directions of the cursor line move. */
 enum { CURSOR_LINE_DOWN = 311, CURSOR_LINE_UP = 312 };
-/* Options read here, and the data-entry flag that validates every kind of
-   field in a ring. */
+/* Options read here. */
 enum { OPT_EXIT_CONTEXT = 7, OPT_SCR_KEY_OPT = 68, OPT_WW_COMPATIBLE = 86 };
-enum : unsigned { ENTRY_VALIDATE_ALL = 0x400000 };
 /* Message shown when a page key cannot move the window. */
 enum { SM_MOREDATA = 32834 };
 
@@ -56,8 +54,6 @@ struct ScrollKeyCells {
     /* One occurrence validated as on field exit: negative on failure.
        Empty: nothing fails. */
     int (*field_occ_validate)(int field_number, int occurrence, int reason) = nullptr;
-    /* The data-entry loop's global flags word. Empty: 0. */
-    unsigned (*entry_flags)() = nullptr;
     /* Selection kind of a widget (-1: no selection widget). Empty: the
        selection widget types, and plain fields inside a field group. */
     int (*selection_kind)(WIDGET_REC *widget) = nullptr;

@@ -12,6 +12,8 @@
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/options.h"
+#include "korv/model/cursorcells.h"
+#include "korv/model/modelstate.h"
 #include "winstack.h"
 
 namespace {
@@ -145,8 +147,8 @@ void viewport_cursor_into_view()
     int left = s->vp_left + (s->vp_left == 0 ? 0 : b), right = s->vp_right - (s->vp_right == s->columns - 1 ? 0 : b);
     y = std::clamp(y, top, std::max(top, bottom));
     x = std::clamp(x, left, std::max(left, right));
-    if (auto go = display_cells().gofield_at_position)
-        go(y, x);
+    if (s == model().current_screen)
+        gofield_at_position(y, x);
     s->cursor_line = static_cast<uint8_t>(y);
     s->cursor_column = static_cast<uint8_t>(x);
 }

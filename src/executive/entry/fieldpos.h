@@ -10,7 +10,6 @@
 #include "korv/executive/fieldselect.h"
 #include "korv/model/screen.h"
 
-int field_at_position(SCREEN_REC *screen, int line, int column);
 /* The display keeps its own sort-and-renumber under the same name: this
    one, which only sorts, lives in a namespace of its own. */
 namespace entry {

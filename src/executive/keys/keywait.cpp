@@ -96,6 +96,8 @@ void cursor_show()
     display_output_flush();
 }
 
+void cursor_place_forget() { wait_state().cursor_line = -1; }
+
 void cursor_place(int line, int column)
 {
     ws_hook_fn ws = foundation_cells().ws_hook;

@@ -75,9 +75,6 @@ scroll_method_fn scroll_list_find(const char *name)
 
 scroll_method_fn installed_method(WIDGET_REC *w)
 {
-    ArrayCells &cells = array_state().cells;
-    if (cells.functions_suppressed && cells.functions_suppressed())
-        return nullptr;
     edit_item *item = edit_find(&w->h.extensions, ALTSC_CPROG);
     if (!item || item[0] < 3)
         return nullptr;
@@ -92,6 +89,7 @@ ArrayState &array_state()
 }
 
 occurrence_gofield_fn &array_off_gofield_cell() { return array_state().cells.off_gofield; }
+ArrayCells &array_cells() { return array_state().cells; }
 
 void array_state_reset()
 {

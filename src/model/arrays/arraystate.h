@@ -1,27 +1,12 @@
 /*
- * arraystate.h - process-wide state of scrolling arrays and the cells
- * through which they reach layers built above the screen model (word wrap,
- * grids, the display, the executive). An empty cell is that service absent.
+ * arraystate.h - process-wide state of scrolling arrays (their cells:
+ * korv/model/arraycells.h).
  */
 #ifndef KORV_ARRAYSTATE_H
 #define KORV_ARRAYSTATE_H
 
+#include "korv/model/arraycells.h"
 #include "korv/model/arrays.h"
-
-struct ArrayCells {
-    /* Executive: the global function-suppression flags. */
-    int (*functions_suppressed)() = nullptr;
-    /* Executive: the selection mark of a group member's element drawn. */
-    void (*group_mark_draw)(FIELD_REC *element) = nullptr;
-    /* Executive: a field group's selection reset to its default. */
-    void (*group_reset)(GROUP_REC *group) = nullptr;
-    /* Display: the cursor position of a screen brought up to date. */
-    void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
-    /* Cursor to an occurrence at a character offset. */
-    int (*off_gofield)(int field_number, int occurrence, int offset) = nullptr;
-    /* Property system: a cleared widget hides its column arrow. */
-    void (*column_arrow_hide)(WIDGET_REC *widget) = nullptr;
-};
 
 struct ArrayState {
     ArrayCells cells;

@@ -88,13 +88,9 @@ bool selection_widget(WIDGET_REC *w)
     return widget_selects(w) && (w->widget_type != 0 || widget_group_member(w));
 }
 
-/* Kinds of field a ring's validation passes over unless the data-entry
-   loop asks for all. */
+/* Kinds of field a ring's validation passes over. */
 bool skipped_kind(FIELD_REC *e)
 {
-    unsigned flags = g_cells.entry_flags ? g_cells.entry_flags() : 0;
-    if (flags & ENTRY_VALIDATE_ALL)
-        return false;
     WIDGET_REC *w = e->widget;
     bool kind = (e->flags[1] & FB1_MENU) || w->widget_type == WT_PUSH_BUTTON || w->widget_type == WT_LIST_BOX;
     return kind && !selection_widget(w);

@@ -179,8 +179,6 @@ DATA_REF *dataref_of_widget(DATA_REF *ref, WIDGET_REC *widget, int occurrence, i
 
 int group_value_length(const GROUP_REC *g)
 {
-    if (auto fn = data_cells().group_data_length)
-        return fn(g->total_occurrences);
     int digits = 1;
     for (int v = g->total_occurrences; v >= 10; v /= 10)
         ++digits;

@@ -230,9 +230,3 @@ extern "C" double sm_mus_time(void)
     const MOUSE_STATE *m = get ? get() : nullptr;
     return m ? m->time : 0.0;
 }
-
-void platform_sleep_ms(int ms)
-{
-    if (auto sleep = inquiry_cells().device_sleep)
-        sleep(&ms);
-}

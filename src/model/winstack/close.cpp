@@ -228,9 +228,6 @@ extern "C" int sm_submenu_close(void)
         if (screen_close_one(1) != 0)
             return w.submenu_count;
     }
-    if (w.submenu_count == 0)
-        if (auto reset = window_cells().submenu_reset)
-            reset();
     return w.submenu_count;
 }
 

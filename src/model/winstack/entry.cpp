@@ -17,7 +17,6 @@
 
 namespace {
 enum { CPROG = 7, FE_CPROG = 37, LIST_SCREEN_FUNCS = 16, SLOT_DEFAULT_SCREEN = 101 };
-enum { ENTRY_OPT_OPENING = 2 };
 
 using screen_fn = int (*)(char *name, int flags);
 
@@ -46,13 +45,9 @@ void call_row(const FNC_ENTRY *row, int flags, char *name)
     reinterpret_cast<screen_fn>(row->func)(name, flags);
 }
 
-/* The default screen function of the application or of the executive. */
+/* The application's default screen function (installed slot 101). */
 void default_screen_function(int flags, SCREEN_REC *s)
 {
-    if (auto fn = window_cells().default_screen_fn) {
-        fn(flags);
-        return;
-    }
     call_row(callable_slot(SLOT_DEFAULT_SCREEN), flags, s->name);
 }
 
@@ -135,8 +130,6 @@ int screen_entry_exit(int flags)
             return 0;
         }
     } else {
-        if (c.entry_options && (c.entry_options() & ENTRY_OPT_OPENING))
-            s->flags |= SF_OPENING;
         if (c.debugger)
             c.debugger(DEBUG_SCREEN, DEBUG_ENTRY, s->name);
         s->flags |= SF_ENTERED;
@@ -222,8 +215,6 @@ void screen_enter_after_read(SCREEN_REC *s, int fetch)
         if (c.viewport_follow)
             c.viewport_follow(s);
     }
-    if (c.boxes_refresh)
-        c.boxes_refresh(s);
     if (auto rw = hook_cells().report_writer_hook)
         rw(RW_OP_OPENED, 0, s);
     s->flags &= ~(SF_LDB_FETCH | SF_OPENING);

@@ -108,11 +108,8 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
     display_changed();
     s->cur_field = nullptr;
     s->cur_group = nullptr;
-    if (!menu_mode_active()) {
+    if (!menu_mode_active())
         w.submenu_count = 0;
-        if (auto reset = window_cells().submenu_reset)
-            reset();
-    }
     return 0;
 }
 
@@ -121,8 +118,6 @@ void push_as_form()
     while (model().current_screen)
         if (window_close_opt(1) != 0)
             break;
-    if (auto reset = window_cells().submenu_reset)
-        reset();
 }
 
 /* The screen a new window covers is left: its field, its data, its exit. */

@@ -1396,13 +1396,15 @@ rows17=$(awk '/^Customer 17 / { open = 1; next } /^Customer [0-9]|Customer total
 keys Escape
 wait_for "korv ended: 0"
 # Help / Keys beside the form opens a small window over the form as its
-# sibling. In the window-size mode F5 (Next window) goes on with the form,
-# which the arrows then move; Enter leaves it there.
+# sibling; its "qor_name" field shows the name it was opened under. In the
+# window-size mode F5 (Next window) goes on with the form, which the arrows
+# then move; Enter leaves it there.
 start
 keys M-h
 wait_for "Keys beside the form"
 keys Down Down Down Down Enter
 wait_for "F2  zoom into the order rows"
+wait_for "keynotes"
 keys F10
 cursor_wait "0 0" "F10 on the system item"
 keys Down

@@ -247,7 +247,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
             key_modal_set(old_modal);
             return -1;
         }
-        result = wait_keys(b, shown, sm_input);
+        result = wait_keys(b, shown, exec_cells().input);
         sm_close_window();
         msgbox_keyopt_restore();
     }

@@ -86,39 +86,6 @@ bool in_window(const char **text, int *line, int *column)
     return (end & STL_MORE) || (end & 0xFF) - first >= width;
 }
 
-/* While a question window takes its keys through the data-entry loop,
- * the yes and no characters (both cases) come straight back: the loop
- * would take them as the first letter of a button, which answers nothing. */
-class AnswerKeysReturned {
-  public:
-    AnswerKeysReturned()
-    {
-        int yes = first_char(SM_YES_MSG, 'y'), no = first_char(SM_NO_MSG, 'n');
-        for (int c : {yes, std::toupper(yes), no, std::toupper(no)}) {
-            bool seen = false;
-            for (int i = 0; i < count_; ++i)
-                seen = seen || keys_[i] == c;
-            if (seen)
-                continue;
-            keys_[count_] = c;
-            routing_[count_++] = sm_keyoption(c, KEY_ROUTING, RETURN);
-        }
-    }
-    ~AnswerKeysReturned()
-    {
-        for (int i = count_; i-- > 0;)
-            if (routing_[i] >= 0)
-                sm_keyoption(keys_[i], KEY_ROUTING, routing_[i]);
-    }
-    AnswerKeysReturned(const AnswerKeysReturned &) = delete;
-    AnswerKeysReturned &operator=(const AnswerKeysReturned &) = delete;
-
-  private:
-    int keys_[4] = {};
-    int routing_[4] = {};
-    int count_ = 0;
-};
-
 int read_answer(int (*input)(int))
 {
     int answer = 0;
@@ -137,13 +104,7 @@ int ask_in_window(const char *text, int line, int column)
             msgbox_keyopt_restore();
         return 0;
     }
-    int answer = 0;
-    if (ws) {
-        answer = read_answer(nullptr);
-    } else {
-        AnswerKeysReturned returned;
-        answer = read_answer(sm_input);
-    }
+    int answer = read_answer(ws ? nullptr : exec_cells().input);
     if (ws) {
         if (msg_state_busy())
             sm_delay_cursor(2);

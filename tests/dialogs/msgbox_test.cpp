@@ -327,30 +327,6 @@ TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
     EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing); /* put back */
     install_reset();
 }
-
-/* A question window reads its keys through the data-entry loop, which
- * gives the yes and no characters back (it took them as a button's first
- * letter, and "y" answered nothing); their routing is put back after. */
-TEST_F(MsgBox, AQuestionWindowTakesTheYesAndNoCharacters)
-{
-    enum { PUSH_BUTTON = 4 };
-    MemoryForms forms;
-    ASSERT_TRUE(forms.add("qmmessage", 8, 60, [](ScreenBuilder &b) {
-        b.widget(1, 2, 50, "message", 3);
-        b.widget(5, 2, 6, "ok")->widget_type = PUSH_BUTTON;
-        b.widget(5, 12, 6, "cancel")->widget_type = PUSH_BUTTON;
-    }));
-    int routing = sm_keyoption('y', KEY_ROUTING, EXECUTE);
-    const struct {
-        int key, answer;
-    } cases[] = {{'y', QUERY_YES}, {'Y', QUERY_YES}, {'n', QUERY_NO}, {'N', QUERY_NO}, {XMIT, QUERY_YES}};
-    for (const auto &c : cases) {
-        sm_ungetkey(c.key);
-        EXPECT_EQ(sm_query_msg("%WSure?"), c.answer) << c.key;
-        EXPECT_EQ(model().current_screen, nullptr) << "the window closed after " << c.key;
-    }
-    EXPECT_EQ(sm_keyoption('y', KEY_ROUTING, routing), EXECUTE) << "the routing of y is put back";
-}
 } // namespace
 
 #include "msgboxint.h"

@@ -5,12 +5,9 @@
 #ifndef KORV_QPL_QPLINSTALL_H
 #define KORV_QPL_QPLINSTALL_H
 
-/* Checks the operator table, fills the screen model's reference reader and
-   the foundation's caller cell, and registers the QPL builtins. */
+/* Checks the operator table, fills the foundation's caller cell and
+   registers the QPL builtins; the model's cells are start-up's. */
 void qpl_install();
-/* Only the screen model's reference reader, for layers tested without the
-   rest of the calculator. */
-void qpl_reference_reader_install();
 /* Test support: every state record of the subsystem back to its start. */
 void qpl_reset();
 

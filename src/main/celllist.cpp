@@ -51,6 +51,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/groups.h"
 #include "korv/model/scrollkeys.h"
+#include "korv/model/scanrefs.h"
 #include "korv/model/wrap.h"
 #include "korv/executive/zoom.h"
 #include "korv/foundation/appfuncs.h"

@@ -17,7 +17,6 @@
 #include "korv/model/arrays.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/ldb.h"
-#include "korv/model/modelinstall.h"
 #include "korv/model/wrap.h"
 #include "korv/props/cells.h"
 #include "korv/props/objops.h"
@@ -50,7 +49,6 @@ const LAYER_INSTALLER installers[] = {
     {"field settings", model_fields_install},
     /* Word-wrapped arrays take their storage from the engine. */
     {"word wrap", model_wrap_install},
-    {"reference scanner", scan_refs_install},
     {"calculator", qpl_install},
     {"key input", keys_install},
     /* After key input: the display fills the key wait's refresh cells. */

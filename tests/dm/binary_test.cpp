@@ -6,7 +6,7 @@
 #include "binary.h"
 #include "select_fixture.h"
 #include "korv/model.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
@@ -22,7 +22,7 @@ class Binary : public StmtTest {
     void SetUp() override
     {
         StmtTest::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         DM_ENGINE *e = dm_current();
         e->max_cursors = 8;

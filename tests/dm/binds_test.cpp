@@ -6,7 +6,7 @@
 #include "korv/model.h"
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
@@ -224,7 +224,7 @@ class FieldBinds : public Binds {
     void SetUp() override
     {
         Binds::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
     }
     void TearDown() override

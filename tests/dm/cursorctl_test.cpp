@@ -11,7 +11,7 @@
 #include "shapestmt.h"
 #include "storefile.h"
 #include "korv/model/globals.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
@@ -24,7 +24,7 @@ class CursorControl : public StmtTest {
     void SetUp() override
     {
         StmtTest::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         DM_ENGINE *e = dm_current();
         e->max_cursors = 8;

@@ -12,7 +12,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/syncgroups.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
 #include "selgroup.h"
 #include "screen_builder.h"
@@ -34,7 +34,7 @@ class Distribute : public StmtTest {
     void SetUp() override
     {
         StmtTest::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         DM_ENGINE *e = dm_current();
         e->max_cursors = 8;

@@ -11,7 +11,7 @@
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/model/wrap.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplinstall.h"
@@ -29,7 +29,7 @@ class Wrapped : public StmtTest {
     void SetUp() override
     {
         StmtTest::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         model_arrays_install();
         model_wrap_install();

@@ -2,7 +2,7 @@
 
 #include "data_fixture.h"
 #include "korv/foundation/scan.h"
-#include "scanrefs.h"
+#include "model_cells.h"
 #include "screen_builder.h"
 
 namespace {
@@ -12,7 +12,7 @@ class ScanRefs : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         WIDGET_REC *qty = sb.widget(1, 0, 6, "qty");
         WIDGET_REC *name = sb.widget(2, 0, 8, "name");
         std::memcpy(qty->elements[0].text, "  12  ", 6);

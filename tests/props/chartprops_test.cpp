@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "korv/props/chartdesc.h"
-#include "korv/foundation/scan.h"
+#include "korv/model/datacells.h"
 #include "korv/model/objects.h"
 #include "props_fixture.h"
 
@@ -38,7 +38,7 @@ class ChartPropsTest : public PropsTest {
     void TearDown() override
     {
         chart_desc_release(chart);
-        scan_cells() = ScanCells{};
+        data_cells().ref_parse = nullptr;
         PropsTest::TearDown();
     }
     /* A record made from stored data, filled with the defaults. */
@@ -86,17 +86,16 @@ struct Data {
 
 std::string two_texts(const char *a, const char *b) { return std::string(a) + '\0' + b + '\0'; }
 
-/* A reference reader that takes one name of letters. */
-int fake_parse(PARSED_REF *, const char **cursor, int, int)
+/* The calculator's reference reader, taking one name of letters. */
+int fake_parse(PARSED_REF *, const char **cursor, int, int, int, const char **)
 {
     const char *p = *cursor;
     while (*p >= 'a' && *p <= 'z')
         ++p;
     bool read = p != *cursor;
     *cursor = p;
-    return read ? 1 : 0;
+    return read ? 0 : 1;
 }
-PARSED_REF *fake_context() { return reinterpret_cast<PARSED_REF *>(&fake_parse); }
 
 int g_notice_request, g_notice_code, g_notice_kind;
 void *g_notice_object;
@@ -297,8 +296,7 @@ TEST_F(ChartPropsTest, AxisRowsAddressTheirAxis)
 TEST_F(ChartPropsTest, ValueChecksRefuseWhatTheChartCannotUse)
 {
     CHART_DESC *d = make(Data().word(6, 1).word(8, 20).done()); /* a 3D pie */
-    scan_cells().parsed_new = fake_context;
-    scan_cells().ref_parse = fake_parse;
+    data_cells().ref_parse = fake_parse;
     struct Case {
         int prop;
         const char *value;

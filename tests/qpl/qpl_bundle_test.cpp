@@ -4,7 +4,6 @@
  */
 #include "korv/bundle.h"
 #include "korv/model/arrays.h"
-#include "korv/model/modelinstall.h"
 #include "korv/model/wrap.h"
 #include "qpl_fixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "korv/props/chartdesc.h"
 #include "korv/model/datacells.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
@@ -785,7 +785,7 @@ class RwChartOfSettings : public RwCharts {
     void SetUp() override
     {
         RwCharts::SetUp();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         chart_fields_init();
         chart = sb.box(0, 20, 10, 50);

@@ -7,7 +7,6 @@
 #include "installint.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
-#include "korv/model/modelinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/props.h"
@@ -101,7 +100,7 @@ class RwRunArguments : public RwTest {
         RwTest::SetUp();
         model_reset();
         model_foundation_cells_fill();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         ASSERT_EQ(props_install(), 0);
         props_model_cells_fill();

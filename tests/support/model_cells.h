@@ -8,5 +8,7 @@
 #define KORV_TEST_MODEL_CELLS_H
 
 void model_foundation_cells_fill();
+/* The text scanners' field references (the model's data references). */
+void model_scan_cells_fill();
 
 #endif

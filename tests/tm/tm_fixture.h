@@ -17,7 +17,7 @@
 #include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/objects.h"
-#include "korv/model/modelinstall.h"
+#include "model_cells.h"
 #include "korv/model/modelstate.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/tm/tm.h"
@@ -57,7 +57,7 @@ class TmTest : public ::testing::Test {
     void SetUp() override
     {
         model_reset();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         shown().clear();
         err_print_hook_set([](const char *text, int) {

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "binary.h"
-#include "korv/foundation/scan.h"
 #include "korv/model/reftypes.h"
+#include "korv/model/scanrefs.h"
 
 namespace {
 DmBinary g_binary;
@@ -29,14 +29,11 @@ void var_free(DM_BINARY_VAR *v)
 
 int dm_bin_item_read(const char **cursor, char *name, int *length, int *count)
 {
-    PARSED_REF *ctx = nullptr;
-    ScanCells &cells = scan_cells();
-    if (cells.parsed_new)
-        ctx = cells.parsed_new();
+    PARSED_REF *ctx = scan_ref_context_new();
     if (!ctx)
         return DM_BAD_ARGS;
     int rc = 0;
-    if (!field_ref_resolve(ctx, cursor, 0, 0, 2))
+    if (!scan_ref_parse(ctx, cursor, 0, 0))
         rc = DM_BAD_ARGS;
     /* anything that names an occurrence, an element, a window, an object or
      * a substring is no declaration */
@@ -52,8 +49,7 @@ int dm_bin_item_read(const char **cursor, char *name, int *length, int *count)
         if (*length < 0 || *length > BIN_LENGTH_MAX || *count < 1 || *count > BIN_OCCURS_MAX)
             rc = DM_BAD_ARGS;
     }
-    if (cells.parsed_free)
-        cells.parsed_free(ctx);
+    scan_ref_context_free(ctx);
     return rc;
 }
 

@@ -3,17 +3,15 @@
  * the calculator's reference reader, the value to a data reference of its
  * own that the scanner releases.
  */
-#include "scanrefs.h"
+#include "korv/model/scanrefs.h"
 
 #include <cstring>
 
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
-#include "korv/foundation/scan.h"
 #include "korv/foundation/smmem.h"
 
-namespace {
-PARSED_REF *parsed_new()
+PARSED_REF *scan_ref_context_new()
 {
     auto *p = static_cast<PARSED_REF *>(sm_fmalloc(sizeof(PARSED_REF)));
     if (p)
@@ -21,16 +19,16 @@ PARSED_REF *parsed_new()
     return p;
 }
 
-void parsed_free(PARSED_REF *p) { sm_ffree(p); }
+void scan_ref_context_free(PARSED_REF *p) { sm_ffree(p); }
 
-int ref_parse(PARSED_REF *context, const char **cursor, int field_number, int occurrence)
+int scan_ref_parse(PARSED_REF *context, const char **cursor, int field_number, int occurrence)
 {
     auto parse = data_cells().ref_parse;
     /* A blank ends a reference inside a scanned text. */
     return parse && parse(context, cursor, field_number, occurrence, REF_BLANK_ENDS, nullptr) == 0 ? 1 : 0;
 }
 
-DATA_REF *value_buffer(PARSED_REF *context, int occurrence)
+DATA_REF *scan_ref_value(PARSED_REF *context, int occurrence)
 {
     DATA_REF *ref = dataref_new();
     if (!ref)
@@ -43,7 +41,7 @@ DATA_REF *value_buffer(PARSED_REF *context, int occurrence)
     return ref;
 }
 
-DATA_REF *resolve(const char *text, int element, int occurrence)
+DATA_REF *scan_ref_resolve(const char *text, int element, int occurrence)
 {
     DATA_REF *ref = dataref_new();
     if (!ref)
@@ -55,7 +53,7 @@ DATA_REF *resolve(const char *text, int element, int occurrence)
     return ref;
 }
 
-void value_text(DATA_REF *ref, const char **text, int *length, int *sub_start, int *sub_length)
+void scan_ref_text(DATA_REF *ref, const char **text, int *length, int *sub_start, int *sub_length)
 {
     *text = ref->text;
     *length = ref->text ? ref->length : 0;
@@ -63,17 +61,4 @@ void value_text(DATA_REF *ref, const char **text, int *length, int *sub_start, i
     *sub_length = ref->sub_length;
 }
 
-void release(DATA_REF *ref) { dataref_release(ref, 1); }
-} // namespace
-
-void scan_refs_install()
-{
-    ScanCells &c = scan_cells();
-    c.parsed_new = parsed_new;
-    c.parsed_free = parsed_free;
-    c.ref_parse = ref_parse;
-    c.value_buffer = value_buffer;
-    c.resolve = resolve;
-    c.value_text = value_text;
-    c.release = release;
-}
+void scan_ref_release(DATA_REF *ref) { dataref_release(ref, 1); }

@@ -11,7 +11,7 @@
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/messages.h"
-#include "korv/foundation/scan.h"
+#include "korv/model/scanrefs.h"
 #include "korv/model/screen.h"
 
 namespace {
@@ -112,16 +112,12 @@ bool number_text(const char *t, double *out)
    it; without a reader no reference can be read. */
 bool one_reference(const char *t)
 {
-    ScanCells &c = scan_cells();
-    if (!c.parsed_new || !c.ref_parse)
-        return false;
-    PARSED_REF *context = c.parsed_new();
+    PARSED_REF *context = scan_ref_context_new();
     if (!context)
         return false;
     const char *cursor = t;
-    bool ok = c.ref_parse(context, &cursor, 0, 0) == 1 && *cursor == '\0';
-    if (c.parsed_free)
-        c.parsed_free(context);
+    bool ok = scan_ref_parse(context, &cursor, 0, 0) == 1 && *cursor == '\0';
+    scan_ref_context_free(context);
     return ok;
 }
 

@@ -28,7 +28,6 @@
 #include "korv/model/objects.h"
 #include "korv/model/datacells.h"
 #include "korv/model/globals.h"
-#include "korv/model/modelinstall.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplhooks.h"
 #include "korv/qpl/qplinstall.h"
@@ -180,7 +179,7 @@ class RwRun : public RwTest {
         RwTest::SetUp();
         model_reset();
         model_foundation_cells_fill();
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         sm_rw_drivers_register();
         db() = FakeDb{};

@@ -14,7 +14,6 @@
 #include "korv/foundation/installed.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
-#include "korv/model/modelinstall.h"
 #include "korv/qpl/qplcallsvc.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/model/modelstate.h"
@@ -59,7 +58,7 @@ class RwStatus : public RwTest {
         keys_install();
         /* What start-up fills: an install of timers reaches key input. */
         install_cells().timer_table_rebuild = timer_functions_set;
-        scan_refs_install();
+        model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
         sm_rw_drivers_register();
         sm_rw_batch_set(0);

@@ -19,7 +19,6 @@
 #include "keystack.h"
 #include "korv/executive/keycodes.h"
 #include "korv/model.h"
-#include "korv/model/modelinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/display/status.h"

@@ -132,6 +132,11 @@ const LoopCase cases[] = {
      "vars i, a, n\nn = 0\nfor i = 0 while i < 8\n{\n  a = i - 3\n  if i > 2 && i < 5 || i == 0\n    n = n + 1\n"
      "  if a || i == 3\n    n = n + 10\n  if a && i\n    n = n + 100\n}\nreturn n",
      "683", true},
+    {"a pair's truth beside text comparisons",
+     "vars t(2)[6], w(4), i, n\nn = 0\nw = \"a\"\nfor i = 1 while i <= 6\n{\n  if i == 4\n    t[i] = \"b\"\n"
+     "  if i == 3\n    w = \"d\"\n  if \"c\" > w && i < 3\n    n = n + 1\n  if i > 9 || i * 2 == 10 || t[i] == \"b\"\n"
+     "    n = n + 10\n}\nreturn n",
+     "22", true},
     {"a word read as a truth",
      "vars i, a, n\nn = 0\na = 1\nfor i = 0 while i < 4\n{\n  if i == 2\n    a = \"ab\"\n  if a || i > 2\n    n = n + 1\n}\n"
      "return n",

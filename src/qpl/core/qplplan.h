@@ -39,57 +39,73 @@ enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
 /* Whether a plan may take part in a pure run: not looked at, yes, no. */
 enum : uint8_t { PURE_UNSEEN = 0, PURE_SHAPED = 1, PURE_NOT = 2 };
 
-/* Two leaves and their operator as one step of the walk. */
-constexpr uint8_t OP_PAIR = 0xff;
-/* A pair whose value is the one argument of a call: one step. */
-constexpr uint8_t OP_PAIR_CALL = 0xfe;
-/* Only in a loop's plan: a name's text compared with a quoted string
-   (index: the name, right_index: the string, pair_op: the comparison,
-   left_op 1: the string stands on the left; argc 1: the name's occurrence
-   the value on top selects); its truth is stacked in place. */
-constexpr uint8_t OP_TEXT_CMP = 0xfd;
 /* A FLAT_VAR's number when the name is a whole argument of a call: it
    goes as its text, so it is read only where that text is its number's
    digits (a waiting parameter holding an integer so written). */
 constexpr double NAME_ARG = 1.0;
 
-struct PlanOp {
-    uint8_t op;       /* FLAT_, OP_PAIR or OP_PAIR_CALL */
-    uint8_t argc = 0; /* FLAT_CALL: its arguments */
-    /* FLAT_CALL: an argument is a name or a call's result, whose text is
-       the digits of a whole number only where the model writes whole
-       reals as digits. */
-    bool digits_args = false;
-    /* Pure runs: the parameter the (left) leaf and the right leaf read. */
-    int8_t param = -1;
-    int8_t right_param = -1;
-    int index = 0;    /* FLAT_VAR: the plan's name; FLAT_CALL: the form's call */
-    double number = 0;
-    /* OP_PAIR: the left leaf as above (its op in left_op), the right one
-       here, and the operator. */
-    uint8_t left_op = 0;
-    uint8_t right_op = 0;
-    uint8_t pair_op = 0;
-    int right_index = 0;
-    double right_number = 0;
-    int call = 0;  /* OP_PAIR_CALL: the form's call */
-    int site = -1; /* FLAT_CALL, OP_PAIR_CALL: the plan's pure site */
+/* What a plan's side entry says of its step of the form's code. */
+enum : uint8_t {
+    SIDE_NAME_ARG = 1,    /* FLAT_VAR: a whole argument of a call (NAME_ARG) */
+    SIDE_DIGITS_ARGS = 2, /* FLAT_CALL: an argument is a name or a call's result, whose text is the
+                             digits of a whole number only where the model writes whole reals as digits */
+    SIDE_CALL_NEXT = 4,   /* FLAT_PAIR: its value is the one argument of the call that follows */
+    /* Only in a loop's plan: the step starts a name's text compared with a
+       quoted string, the steps up to the comparison (skip) read at once and
+       its truth stacked in place; the string stands on the left; the name's
+       occurrence the value on top selects (a FLAT_ELEM). */
+    SIDE_TEXT_CMP = 8,
+    SIDE_STRING_LEFT = 16,
+    SIDE_ELEM = 32
 };
 
+/* What a plan adds to one step of the form's code. */
+struct PlanSide {
+    /* FLAT_VAR, FLAT_LENGTH, FLAT_ELEM: the plan's name; FLAT_PAIR: its
+       left leaf's; a text comparison: the name. */
+    int index = 0;
+    /* FLAT_PAIR: the right leaf's name; a text comparison: the string. */
+    int right_index = 0;
+    int16_t site = -1;        /* FLAT_CALL: the plan's pure site */
+    int8_t param = -1;        /* pure runs: the parameter the (left) leaf reads */
+    int8_t right_param = -1;  /* and the right leaf */
+    uint8_t flags = 0;        /* SIDE_ */
+    uint8_t argc = 0;         /* FLAT_CALL: its arguments */
+    uint8_t skip = 0;         /* a text comparison: the steps it covers after its first */
+    uint8_t compare = 0;      /* a text comparison: its operator */
+};
+static_assert(sizeof(PlanSide) == 16);
+
+/* A statement's expression as a plan walks it: a range of its form's code,
+   with a side entry per step. */
 struct PlanExpr {
-    std::vector<PlanOp> ops;
-    FastForm *form = nullptr; /* the statement's form (its call sites) */
+    const FastOp *code = nullptr;
+    const FastOp *end = nullptr;
+    std::vector<PlanSide> side;
+    /* The first step's entry again, beside the shape: the direct shapes
+       read it without reaching the table. */
+    PlanSide first;
+    FastForm *form = nullptr; /* the statement's form (its code and call sites) */
     bool numeric = false;     /* the walk can run it */
     bool calls = false;
     bool length_root = false; /* its value is an integer "@length" */
     /* In a loop's plan: the plan's names the statement's form reads or
        writes, whose kept numbers are written before it runs. */
     std::vector<int> reads;
-    /* Two literals or names and one operator, or one of them alone: read
-       without the walk's loop. */
+    /* A literal or name alone, two of them and their operator in one step
+       (the form's pair) or in three (a length among them): read without
+       the walk's loop. */
     uint8_t shape = 0;
+    bool empty() const { return code == end; }
+    /* Once the side table is complete. */
+    void first_keep()
+    {
+        if (!side.empty())
+            first = side[0];
+    }
+    size_t size() const { return static_cast<size_t>(end - code); }
 };
-enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2 };
+enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2, SHAPE_THREE = 3 };
 
 struct Branch {
     QPL_STMT *st = nullptr; /* if, else if or else */
@@ -151,43 +167,68 @@ struct PureSite {
     }
 }
 
-/* The walk of a flattened expression over a stack of numbers. The plans
-   and the pure runs differ only in how a leaf is read (a literal, or a name
-   by its plan index or its parameter) and how a call is made over the
-   arguments on top of the stack, leaving its result there. */
+/* The walk of an expression, the form's code with the plan's side entries,
+   over a stack of numbers. The plans and the pure runs differ only in how
+   a leaf is read (a literal, or a name by its plan index or its parameter)
+   and how a call is made over the arguments on top of the stack, leaving
+   its result there (given the call's step and side entry). */
 template <bool Truths = false, class Leaf, class Call>
 [[gnu::always_inline]] inline bool plan_walk(const PlanExpr &e, double &value, int *compare, Leaf &&leaf, Call &&call)
 {
     double stack[STACK_MAX];
     int top = 0;
-    for (const PlanOp &op : e.ops) {
-        switch (op.op) {
-        case FLAT_NUM: stack[top++] = op.number; break;
+    const PlanSide *side = e.side.data();
+    for (const FastOp *op = e.code; op != e.end; ++op, ++side) {
+        if constexpr (Truths) {
+            if (side->flags & SIDE_TEXT_CMP) [[unlikely]] {
+                /* A loop's text comparison: its truth in place of the steps
+                   it covers (and of the subscript on top). */
+                if (!call(*op, *side, false, stack, top))
+                    return false;
+                op += side->skip;
+                side += side->skip;
+                continue;
+            }
+        }
+        switch (op->op) {
+        case FLAT_NUM: stack[top++] = op->number; break;
         case FLAT_VAR:
-        case FLAT_LENGTH:
-            if (!leaf(op.op, op.number, op.index, op.param, stack[top]))
+            if (!leaf(FLAT_VAR, (side->flags & SIDE_NAME_ARG) ? NAME_ARG : 0.0, side->index, side->param,
+                      stack[top]))
                 return false;
             ++top;
             break;
-        case OP_PAIR:
-        case OP_PAIR_CALL: {
-            double b = 0;
-            if (!leaf(op.left_op, op.number, op.index, op.param, stack[top]) ||
-                !leaf(op.right_op, op.right_number, op.right_index, op.right_param, b) ||
-                !plan_apply(op.pair_op, stack[top], b, compare))
+        case FLAT_LENGTH:
+            if (!leaf(FLAT_LENGTH, 0.0, side->index, side->param, stack[top]))
                 return false;
             ++top;
-            if (op.op == OP_PAIR_CALL && !call(op, true, stack, top))
+            break;
+        case FLAT_PAIR: {
+            double b = 0;
+            if (!leaf(op->left_op, op->number, side->index, side->param, stack[top]) ||
+                !leaf(op->right_op, op->right_number, side->right_index, side->right_param, b) ||
+                !plan_apply(op->pair, stack[top], b, compare))
                 return false;
+            if constexpr (Truths) {
+                if (op->pair >= FLAT_EQ)
+                    stack[top] = *compare;
+            }
+            ++top;
+            if (side->flags & SIDE_CALL_NEXT) {
+                ++op;
+                ++side;
+                if (!call(*op, *side, true, stack, top))
+                    return false;
+            }
             break;
         }
         case FLAT_CALL:
-            if (!call(op, false, stack, top))
+            if (!call(*op, *side, false, stack, top))
                 return false;
             break;
         case FLAT_ELEM:
             /* The occurrence the value on top selects, in its place. */
-            if (!leaf(op.op, stack[top - 1], op.index, op.param, stack[top - 1]))
+            if (!leaf(FLAT_ELEM, stack[top - 1], side->index, side->param, stack[top - 1]))
                 return false;
             break;
         case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
@@ -201,20 +242,16 @@ template <bool Truths = false, class Leaf, class Call>
                 return false;
             stack[top - 1] /= stack[top];
             break;
+        case FLAT_STR: return false;
         default:
             if constexpr (Truths) {
-                /* A loop's plan: text comparisons, "||" and "&&" over
-                   truths stacked by comparisons. */
-                if (op.op == OP_TEXT_CMP) {
-                    if (!call(op, false, stack, top))
-                        return false;
-                    break;
-                }
-                if (op.op == FLAT_LOR || op.op == FLAT_LAND) {
+                /* A loop's plan: "||" and "&&" over truths stacked by
+                   comparisons. */
+                if (op->op == FLAT_LOR || op->op == FLAT_LAND) {
                     /* Both sides were read, as the forms read them. */
                     --top;
                     bool a = stack[top - 1] != 0.0, b = stack[top] != 0.0;
-                    *compare = op.op == FLAT_LOR ? (a || b) : (a && b);
+                    *compare = op->op == FLAT_LOR ? (a || b) : (a && b);
                     stack[top - 1] = *compare;
                     break;
                 }
@@ -222,7 +259,7 @@ template <bool Truths = false, class Leaf, class Call>
             /* A comparison of sub-expressions, ordered as the forms'
                general comparison orders (unordered numbers compare equal). */
             --top;
-            *compare = shape_ordered_truth(op.op, stack[top - 1], stack[top]);
+            *compare = shape_ordered_truth(op->op, stack[top - 1], stack[top]);
             if constexpr (Truths)
                 stack[top - 1] = *compare;
             break;

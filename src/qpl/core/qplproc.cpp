@@ -65,47 +65,16 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         return static_cast<int>(plan.names.size()) - 1;
     }
 
-    /* A step of a form's code as the plans take it: a pair of leaves
-       spelled out as its two leaves and its operator (the plans fuse their
-       own pairs). */
-    struct Step {
-        uint8_t op;
-        double number;
-        int index;
-    };
-    /* Visits the steps of code [at, end) with whether each is the last,
-       while the visit answers true. */
-    template <class Visit> static void each_step(const FastOp *at, const FastOp *end, Visit &&visit)
-    {
-        for (; at != end; ++at) {
-            bool last = at + 1 == end;
-            switch (at->op) {
-            case FLAT_PAIR:
-                if (!visit(Step{at->left_op, at->number, at->slot}, false) ||
-                    !visit(Step{at->right_op, at->right_number, at->right_slot}, false) ||
-                    !visit(Step{at->pair, 0, 0}, last))
-                    return;
-                break;
-            case FLAT_ELEM:
-            case FLAT_STR:
-            case FLAT_CALL:
-                if (!visit(Step{at->op, 0, at->slot}, last))
-                    return;
-                break;
-            case FLAT_LOR:
-            case FLAT_LAND:
-                if (!visit(Step{at->op, 0, 0}, last))
-                    return;
-                break;
-            default:
-                if (!visit(Step{at->op, at->number, at->slot}, last))
-                    return;
-                break;
-            }
-        }
-    }
     static const FastOp *begin_of(const std::vector<FastOp> &code) { return code.data(); }
     static const FastOp *end_of(const std::vector<FastOp> &code) { return code.data() + code.size(); }
+    static bool leaf_op(uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR; }
+    static bool arithmetic_op(uint8_t op) { return op >= FLAT_ADD && op <= FLAT_DIV; }
+    static bool comparison_op(uint8_t op) { return op >= FLAT_EQ && op <= FLAT_GE; }
+    /* The plan's name of a leaf of the form, or 0 for a literal. */
+    int leaf_index(const FastForm *form, uint8_t op, int slot)
+    {
+        return op == FLAT_VAR ? name_index(qpl_fast_name_at(form, slot)) : 0;
+    }
 
     /* The walked form of a statement's expression; numeric false when the
        walk cannot run it. An argument must be a number made by arithmetic
@@ -121,22 +90,37 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (!form || !qpl_fast_code(form, code) || code.code->empty())
             return e;
         e.form = form;
+        e.code = begin_of(*code.code);
+        e.end = end_of(*code.code);
+        e.side.resize(e.size());
         e.calls = code.calls > 0;
         bool numeric = true;
         std::vector<uint8_t> made;    /* the op that made each stacked value */
-        std::vector<size_t> made_at;  /* and where it stands in e.ops */
-        each_step(begin_of(*code.code), end_of(*code.code), [&](const Step &f, bool last) {
-            PlanOp op{f.op};
-            op.number = f.number;
-            size_t at = e.ops.size();
+        std::vector<size_t> made_at;  /* and the step it stands at */
+        for (size_t at = 0; at < e.size() && numeric; ++at) {
+            const FastOp &f = e.code[at];
+            PlanSide &side = e.side[at];
+            bool last = at + 1 == e.size();
             switch (f.op) {
             case FLAT_NUM:
                 made.push_back(f.op);
                 made_at.push_back(at);
                 break;
             case FLAT_VAR:
-                op.index = name_index(qpl_fast_name_at(form, f.index));
+                side.index = name_index(qpl_fast_name_at(form, f.slot));
                 made.push_back(f.op);
+                made_at.push_back(at);
+                break;
+            case FLAT_PAIR:
+                if (!leaf_op(f.left_op) || !leaf_op(f.right_op) ||
+                    (comparison_op(f.pair) && !(condition && last)) ||
+                    (!comparison_op(f.pair) && !arithmetic_op(f.pair))) {
+                    numeric = false;
+                    break;
+                }
+                side.index = leaf_index(form, f.left_op, f.slot);
+                side.right_index = leaf_index(form, f.right_op, f.right_slot);
+                made.push_back(f.pair);
                 made_at.push_back(at);
                 break;
             case FLAT_NEG:
@@ -166,7 +150,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 made_at.back() = at;
                 break;
             case FLAT_CALL: {
-                int argc = f.index >= 0 && f.index < code.calls ? qpl_fast_site_argc(form, f.index) : -1;
+                int argc = f.slot >= 0 && f.slot < code.calls ? qpl_fast_site_argc(form, f.slot) : -1;
                 if (argc < 1 || argc > FAST_CALL_ARGS || static_cast<size_t>(argc) > made.size()) {
                     numeric = false;
                     break;
@@ -179,15 +163,14 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                     if (root == FLAT_LENGTH || root == FLAT_TEXT) {
                         numeric = false;
                     } else if (root == FLAT_VAR) {
-                        e.ops[root_at].number = NAME_ARG;
-                        op.digits_args = true;
+                        e.side[root_at].flags |= SIDE_NAME_ARG;
+                        side.flags |= SIDE_DIGITS_ARGS;
                         proc->name_args = true;
                     } else if (root == FLAT_CALL) {
-                        op.digits_args = true;
+                        side.flags |= SIDE_DIGITS_ARGS;
                     }
                 }
-                op.argc = static_cast<uint8_t>(argc);
-                op.index = f.index;
+                side.argc = static_cast<uint8_t>(argc);
                 made.push_back(f.op);
                 made_at.push_back(at);
                 break;
@@ -196,41 +179,19 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             }
             if (made.size() > static_cast<size_t>(STACK_MAX))
                 numeric = false;
-            e.ops.push_back(op);
-            return numeric;
-        });
+        }
         e.numeric = numeric && made.size() == 1;
-        auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR; };
-        if (e.numeric && e.ops.size() == 1 && leaf(e.ops[0].op))
+        if (e.numeric && e.size() == 1 && leaf_op(e.code[0].op))
             e.shape = SHAPE_LEAF;
-        if (e.numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD)
+        if (e.numeric && e.size() == 1 && e.code[0].op == FLAT_PAIR)
             e.shape = SHAPE_PAIR;
         if (e.numeric && e.shape == SHAPE_WALK) {
-            /* Two leaves and an arithmetic operator become one step. */
-            std::vector<PlanOp> fused;
-            for (size_t k = 0; k < e.ops.size(); ++k) {
-                if (k + 2 < e.ops.size() && leaf(e.ops[k].op) && leaf(e.ops[k + 1].op) &&
-                    e.ops[k + 2].op >= FLAT_ADD && e.ops[k + 2].op <= FLAT_DIV) {
-                    PlanOp pair = e.ops[k];
-                    pair.left_op = e.ops[k].op;
-                    pair.op = OP_PAIR;
-                    pair.right_op = e.ops[k + 1].op;
-                    pair.right_index = e.ops[k + 1].index;
-                    pair.right_number = e.ops[k + 1].number;
-                    pair.pair_op = e.ops[k + 2].op;
-                    k += 2;
-                    if (k + 1 < e.ops.size() && e.ops[k + 1].op == FLAT_CALL && e.ops[k + 1].argc == 1) {
-                        pair.op = OP_PAIR_CALL;
-                        pair.call = e.ops[k + 1].index;
-                        ++k;
-                    }
-                    fused.push_back(pair);
-                    continue;
-                }
-                fused.push_back(e.ops[k]);
-            }
-            e.ops = std::move(fused);
+            /* A pair whose value is the one argument of a call: one step. */
+            for (size_t k = 0; k + 1 < e.size(); ++k)
+                if (e.code[k].op == FLAT_PAIR && e.code[k + 1].op == FLAT_CALL && e.side[k + 1].argc == 1)
+                    e.side[k].flags |= SIDE_CALL_NEXT;
         }
+        e.first_keep();
         return e;
     }
 
@@ -256,6 +217,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     PlanExpr loop_expr(const FastForm *form, const FastOp *from, const FastOp *to, Role role)
     {
         PlanExpr e;
+        e.code = from;
+        e.end = to;
+        e.side.resize(e.size());
         std::vector<uint8_t> stacked;
         bool numeric = from != to;
         bool condition = role == ROLE_CONDITION;
@@ -268,24 +232,33 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             stacked.pop_back();
             return truths ? a != S_STRING && b != S_STRING : a == S_NUMBER && b == S_NUMBER;
         };
-        if (numeric)
-            each_step(from, to, [&](const Step &f, bool) {
-            PlanOp op{f.op};
-            op.number = f.number;
+        for (size_t at = 0; at < e.size() && numeric; ++at) {
+            const FastOp &f = e.code[at];
+            PlanSide &side = e.side[at];
             switch (f.op) {
             case FLAT_NUM: stacked.push_back(S_NUMBER); break;
             case FLAT_VAR:
             case FLAT_LENGTH:
-                op.index = name_index(qpl_fast_name_at(form, f.index));
+                side.index = name_index(qpl_fast_name_at(form, f.slot));
                 stacked.push_back(S_NUMBER);
                 break;
+            case FLAT_PAIR:
+                if (!leaf_op(f.left_op) || !leaf_op(f.right_op) || !(arithmetic_op(f.pair) || comparison_op(f.pair))) {
+                    numeric = false;
+                    break;
+                }
+                numeric = !comparison_op(f.pair) || condition;
+                side.index = leaf_index(form, f.left_op, f.slot);
+                side.right_index = leaf_index(form, f.right_op, f.right_slot);
+                stacked.push_back(comparison_op(f.pair) ? S_TRUTH : S_NUMBER);
+                break;
             case FLAT_STR:
-                loop->texts.push_back(qpl_fast_text_at(form, f.index));
-                op.index = static_cast<int>(loop->texts.size()) - 1;
+                loop->texts.push_back(qpl_fast_text_at(form, f.slot));
+                side.right_index = static_cast<int>(loop->texts.size()) - 1;
                 stacked.push_back(S_STRING);
                 break;
             case FLAT_ELEM:
-                op.index = name_index(qpl_fast_name_at(form, f.index));
+                side.index = name_index(qpl_fast_name_at(form, f.slot));
                 numeric = !stacked.empty() && stacked.back() == S_NUMBER;
                 break;
             case FLAT_NEG:
@@ -304,20 +277,24 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             case FLAT_GT:
             case FLAT_GE: {
                 numeric = condition && stacked.size() >= 2;
-                size_t n = e.ops.size();
-                uint8_t a = n >= 2 ? e.ops[n - 2].op : 0, b = n >= 1 ? e.ops[n - 1].op : 0;
+                uint8_t a = at >= 2 ? e.code[at - 2].op : 0, b = at >= 1 ? e.code[at - 1].op : 0;
                 if (numeric && stacked.back() != stacked[stacked.size() - 2] &&
                     ((a == FLAT_VAR && b == FLAT_STR) || (a == FLAT_STR && b == FLAT_VAR) ||
                      (a == FLAT_ELEM && b == FLAT_STR))) {
                     /* A name's text (or its occurrence's, the subscript
-                       then on top) and a quoted string: one step. */
-                    op.op = OP_TEXT_CMP;
-                    op.pair_op = f.op;
-                    op.argc = a == FLAT_ELEM;
-                    op.left_op = a == FLAT_STR;
-                    op.index = e.ops[n - (a == FLAT_STR ? 1 : 2)].index;
-                    op.right_index = e.ops[n - (a == FLAT_STR ? 2 : 1)].index;
-                    e.ops.resize(n - 2);
+                       then on top) and a quoted string: read at the first
+                       of the three steps. */
+                    PlanSide &first = e.side[at - 2];
+                    const PlanSide &name = e.side[at - (a == FLAT_STR ? 1 : 2)];
+                    const PlanSide &string = e.side[at - (a == FLAT_STR ? 2 : 1)];
+                    PlanSide cmp;
+                    cmp.index = name.index;
+                    cmp.right_index = string.right_index;
+                    cmp.flags = static_cast<uint8_t>(SIDE_TEXT_CMP | (a == FLAT_STR ? SIDE_STRING_LEFT : 0) |
+                                                     (a == FLAT_ELEM ? SIDE_ELEM : 0));
+                    cmp.skip = 2;
+                    cmp.compare = f.op;
+                    first = cmp;
                     stacked.resize(stacked.size() - 2);
                 } else {
                     numeric = numeric && take_two(false);
@@ -334,12 +311,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             }
             if (stacked.size() > static_cast<size_t>(STACK_MAX))
                 numeric = false;
-            e.ops.push_back(op);
-            return numeric;
-        });
+        }
         numeric = numeric && stacked.size() == 1 && stacked[0] != S_STRING;
-        if (role == ROLE_VALUE && !e.ops.empty()) {
-            uint8_t root = e.ops.back().op;
+        if (role == ROLE_VALUE && !e.empty()) {
+            uint8_t root = e.end[-1].op;
             /* A name or an occurrence alone is a text copied. */
             if (root == FLAT_VAR || root == FLAT_ELEM)
                 numeric = false;
@@ -347,11 +322,14 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         }
         e.numeric = numeric;
         auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH; };
-        if (numeric && e.ops.size() == 1 && leaf(e.ops[0].op))
+        if (numeric && e.size() == 1 && leaf(e.code[0].op))
             e.shape = SHAPE_LEAF;
-        if (numeric && e.ops.size() == 3 && leaf(e.ops[0].op) && leaf(e.ops[1].op) && e.ops[2].op >= FLAT_ADD &&
-            e.ops[2].op <= FLAT_GE)
+        if (numeric && e.size() == 1 && e.code[0].op == FLAT_PAIR)
             e.shape = SHAPE_PAIR;
+        if (numeric && e.size() == 3 && leaf(e.code[0].op) && leaf(e.code[1].op) &&
+            (arithmetic_op(e.code[2].op) || comparison_op(e.code[2].op)))
+            e.shape = SHAPE_THREE;
+        e.first_keep();
         return e;
     }
     /* Kinds a plan runs by their handlers where they stand: none opens,
@@ -618,8 +596,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (!u.expr.form || !u.expr.numeric || !qpl_fast_code(u.expr.form, code) || code.target < 0 ||
             !code.index->empty())
             return form_or_calc(st, depth, FAST_ASSIGN);
-        uint8_t root = u.expr.ops.back().op;
-        bool arithmetic = root == FLAT_NUM || root == OP_PAIR || (root >= FLAT_NEG && root <= FLAT_DIV);
+        const FastOp &root = u.expr.end[-1];
+        bool arithmetic = root.op == FLAT_NUM || (root.op == FLAT_PAIR && arithmetic_op(root.pair)) ||
+                          (root.op >= FLAT_NEG && root.op <= FLAT_DIV);
         if (!arithmetic)
             return form_or_calc(st, depth, FAST_ASSIGN);
         u.target = name_index(qpl_fast_name_at(u.expr.form, code.target));
@@ -1085,16 +1064,16 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     /* The walk: false when an operand is no kept number, a division is by
        zero or a call cannot be made or gives no number (kept.count tells
        whether calls were made before). */
-    [[gnu::always_inline]] bool leaf(const PlanOp &op, bool calls, double &d)
+    [[gnu::always_inline]] bool leaf(uint8_t kind, double number, int index, bool calls, double &d)
     {
-        if (op.op == FLAT_NUM) {
-            d = op.number;
+        if (kind == FLAT_NUM) {
+            d = number;
             return true;
         }
         if constexpr (Loop)
-            return loop_name(op.op, op.index, 0, d);
+            return loop_name(kind, index, 0, d);
         else
-            return name_number(op.index, calls, d);
+            return name_number(index, calls, d);
     }
     /* A loop's name: its number, its occurrence's (the subscript's) or
        its length for "@length". */
@@ -1120,12 +1099,24 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     }
     [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
+        const FastOp *code = e.code;
         if (e.shape == SHAPE_PAIR) {
             double b = 0;
-            return leaf(e.ops[0], false, value) && leaf(e.ops[1], false, b) && plan_apply(e.ops[2].op, value, b, compare);
+            return leaf(code->left_op, code->number, e.first.index, false, value) &&
+                   leaf(code->right_op, code->right_number, e.first.right_index, false, b) &&
+                   plan_apply(code->pair, value, b, compare);
         }
         if (e.shape == SHAPE_LEAF)
-            return leaf(e.ops[0], false, value);
+            return leaf(code->op, code->number, e.first.index, false, value);
+        if constexpr (Loop) {
+            if (e.shape == SHAPE_THREE) {
+                const PlanSide *side = e.side.data();
+                double b = 0;
+                return leaf(code[0].op, code[0].number, side[0].index, false, value) &&
+                       leaf(code[1].op, code[1].number, side[1].index, false, b) &&
+                       plan_apply(code[2].op, value, b, compare);
+            }
+        }
         return walk_stack(e, value, compare, kept);
     }
     /* A call of the walk: its argc arguments on top of the stack become
@@ -1167,33 +1158,36 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                     return name_number(index, e.calls, d);
                 }
             },
-            [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
-                if constexpr (Loop) {
-                    if (op.op != OP_TEXT_CMP)
-                        return false;
-                    top -= op.argc;
-                    if (!text_truth(op, op.argc ? stack[top] : 1.0, stack[top]))
-                        return false;
-                    ++top;
-                    return true;
-                } else {
-                    if (!pair && op.digits_args && !digits_args_hold(stack + top - op.argc, op.argc))
-                        return false;
-                    return call_step(e, pair ? op.call : op.index, pair ? 1 : op.argc, stack, top, kept);
-                }
-            });
+            [&](const FastOp &op, const PlanSide &side, bool pair, double *stack, int &top)
+                __attribute__((always_inline)) {
+                    if constexpr (Loop) {
+                        if (!(side.flags & SIDE_TEXT_CMP))
+                            return false;
+                        int elem = (side.flags & SIDE_ELEM) ? 1 : 0;
+                        top -= elem;
+                        if (!text_truth(side, elem ? stack[top] : 1.0, stack[top]))
+                            return false;
+                        ++top;
+                        return true;
+                    } else {
+                        int argc = pair ? 1 : side.argc;
+                        if ((side.flags & SIDE_DIGITS_ARGS) && !digits_args_hold(stack + top - argc, argc))
+                            return false;
+                        return call_step(e, op.slot, argc, stack, top, kept);
+                    }
+                });
     }
 
     /* A loop's name's text compared with a quoted string, as a form
        compares a text with a string: as texts, whatever they hold. */
-    [[gnu::noinline]] bool text_truth(const PlanOp &op, double subscript, double &d)
+    [[gnu::noinline]] bool text_truth(const PlanSide &op, double subscript, double &d)
     {
         QPL_VAR *v = vars[op.index];
         if (!v || !model().current_screen)
             return false;
         const char *s = nullptr;
         int n = 0;
-        if (op.argc && subscript != 1.0) {
+        if ((op.flags & SIDE_ELEM) && subscript != 1.0) {
             if (!(subscript >= 1 && subscript <= v->desc.count) || subscript != std::floor(subscript))
                 return false;
             n = qpl_fast_occurrence_text(v, static_cast<int32_t>(subscript), &s);
@@ -1204,9 +1198,9 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         int m = static_cast<int>(t.size());
         int c = std::memcmp(s, t.data(), static_cast<size_t>(n < m ? n : m));
         c = c ? (c > 0) - (c < 0) : (n > m) - (n < m);
-        if (op.left_op)
+        if (op.flags & SIDE_STRING_LEFT)
             c = -c;
-        d = shape_ordered_truth(op.pair_op, c, 0);
+        d = shape_ordered_truth(op.compare, c, 0);
         return true;
     }
 
@@ -1412,7 +1406,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         double start = 0, length = -1;
         int compare = -1;
         Kept kept;
-        bool two = !u.index.ops.empty();
+        bool two = !u.index.empty();
         auto whole = [](double d) { return std::fabs(d) <= INT_LIMIT_WHOLE && d == std::floor(d); };
         if (!walk(u.expr, start, &compare, kept) || (two && !walk(u.index, length, &compare, kept)) ||
             !whole(start) || start < 1 || (two && (!whole(length) || length < 0)))

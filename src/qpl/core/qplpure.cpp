@@ -122,38 +122,35 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
     if (!e.numeric || !e.form)
         return false;
     int calls = 0;
-    for (PlanOp &op : e.ops) {
-        int argc = 0, call = 0;
+    for (size_t k = 0; k < e.size(); ++k) {
+        const FastOp &op = e.code[k];
+        PlanSide &side = e.side[k];
         switch (op.op) {
         case FLAT_VAR:
-            if (!leaf_pure(p, FLAT_VAR, op.index, op.param))
+            if (!leaf_pure(p, FLAT_VAR, side.index, side.param))
                 return false;
             break;
-        case OP_PAIR:
-        case OP_PAIR_CALL:
-            if (!leaf_pure(p, op.left_op, op.index, op.param) ||
-                !leaf_pure(p, op.right_op, op.right_index, op.right_param))
+        case FLAT_PAIR:
+            if (!leaf_pure(p, op.left_op, side.index, side.param) ||
+                !leaf_pure(p, op.right_op, side.right_index, side.right_param))
                 return false;
-            argc = op.op == OP_PAIR_CALL ? 1 : 0;
-            call = op.call;
-            break;
-        case FLAT_CALL:
-            argc = op.argc;
-            call = op.index;
             break;
         default: break;
         }
-        if (!argc)
+        if (op.op != FLAT_CALL)
             continue;
-        if (argc > FRAME_PARAMS_MAX || argc > FAST_CALL_ARGS || ++calls > FAST_CALLS_KEPT)
+        int argc = side.argc;
+        if (argc > FRAME_PARAMS_MAX || argc > FAST_CALL_ARGS || ++calls > FAST_CALLS_KEPT ||
+            p.pure_sites.size() >= static_cast<size_t>(INT16_MAX))
             return false;
         /* A local of the name would make it a substring. */
         for (const std::string &local : p.local_names)
-            if (local == qpl_fast_site_name(e.form, call))
+            if (local == qpl_fast_site_name(e.form, op.slot))
                 return false;
-        op.site = static_cast<int>(p.pure_sites.size());
-        p.pure_sites.push_back(PureSite{e.form, call, argc, nullptr});
+        side.site = static_cast<int16_t>(p.pure_sites.size());
+        p.pure_sites.push_back(PureSite{e.form, op.slot, argc, nullptr});
     }
+    e.first_keep();
     return true;
 }
 
@@ -284,13 +281,14 @@ struct Pure {
 
     [[gnu::always_inline]] bool walk(const Level &l, const PlanExpr &e, double &value, int *compare)
     {
-        const PlanOp *ops = e.ops.data();
+        const FastOp *code = e.code;
         if (e.shape == SHAPE_LEAF)
-            return leaf(l, ops[0].op, ops[0].param, ops[0].number, value);
+            return leaf(l, code->op, e.first.param, code->number, value);
         if (e.shape == SHAPE_PAIR) {
             double b = 0;
-            return leaf(l, ops[0].op, ops[0].param, ops[0].number, value) &&
-                   leaf(l, ops[1].op, ops[1].param, ops[1].number, b) && plan_apply(ops[2].op, value, b, compare);
+            return leaf(l, code->left_op, e.first.param, code->number, value) &&
+                   leaf(l, code->right_op, e.first.right_param, code->right_number, b) &&
+                   plan_apply(code->pair, value, b, compare);
         }
         return walk_stack(l, e, value, compare);
     }
@@ -301,10 +299,10 @@ struct Pure {
         return plan_walk(
             e, value, compare,
             [&](uint8_t kind, double number, int, int param, double &d) __attribute__((always_inline)) { return leaf(l, kind, param, number, d); },
-            [&](const PlanOp &op, bool pair, double *stack, int &top) __attribute__((always_inline)) {
-                int argc = pair ? 1 : op.argc;
+            [&](const FastOp &, const PlanSide &side, bool pair, double *stack, int &top) __attribute__((always_inline)) {
+                int argc = pair ? 1 : side.argc;
                 top -= argc;
-                if (!call(sites[static_cast<size_t>(op.site)], &stack[top], argc, stack[top]))
+                if (!call(sites[static_cast<size_t>(side.site)], &stack[top], argc, stack[top]))
                     return false;
                 ++top;
                 return true;

@@ -28,6 +28,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/qpl.h"
 #include "korv/qpl/qplinstall.h"
+#include "qpl_cells.h"
 #include "screen_builder.h"
 
 int qpl_screen_module_set(const char *text);
@@ -491,6 +492,8 @@ int main(int argc, char **argv)
 {
     const char *only = argc > 1 ? argv[1] : nullptr;
     qpl_install();
+    /* What start-up puts into the model's cells (variables by name). */
+    qpl_model_cells_fill();
     /* A program's error is shown on stderr with its text. */
     if (sm_msgread("SM", 8, 3, KORV_MSGFILE) != 0)
         std::fprintf(stderr, "no message file: errors are shown by number\n");

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
@@ -224,8 +223,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
             ws_request(WSR_MESSAGE_END, 0, nullptr);
         }
     } else {
-        auto no_display = display_cells().no_display;
-        if (no_display && no_display()) {
+        if (!display_is_active()) {
             std::string out = std::string(title ? title : "") + (title && *title ? ": " : "") + body + "\n";
             if (default_id != OK)
                 out += std::string("\n        ->") + labels[default_id].fallback + "\n\n";

@@ -9,7 +9,6 @@
 
 #include "korv/emsg.h"
 #include "korv/wsrequests.h"
-#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
@@ -145,8 +144,7 @@ int query_key_answer(int key)
 
 extern "C" int sm_query_msg(const char *text)
 {
-    auto no_display = display_cells().no_display;
-    if (no_display && no_display()) {
+    if (!display_is_active()) {
         std::string out = std::string(text ? text : "") + "\n\n        -> YES\n\n";
         sm_err_print(out.c_str(), 0);
         return QUERY_YES;

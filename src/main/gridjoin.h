@@ -19,6 +19,10 @@ void grid_row_set(BOX_REC *grid, int row);
 /* The screen column where a grid column's cell starts, -1 for an element
    of no grid. */
 int grid_cell_start(FIELD_REC *element);
+/* Shrinking: the grid resized to show rows data rows and columns width
+   wide (row titles not counted), cut to what its rectangle fits; non-zero
+   when it changed. */
+int grid_fit(BOX_REC *grid, int rows, int width);
 } // namespace join
 
 #endif

@@ -10,10 +10,15 @@
 #include "korv/model/inquiry.h"
 #include "korv/model/screenstack.h"
 #include "installint.h"
+#include "korv/display/dispstart.h"
 #include "memory_forms.h"
 
 #include <algorithm>
 #include <memory>
+
+/* Of the message layer; its header's names clash with key input's. */
+using err_print_hook_fn = int (*)(const char *text, int line_end);
+err_print_hook_fn err_print_hook_set(err_print_hook_fn fn);
 
 namespace {
 class MsgBox : public DisplayTest {
@@ -99,8 +104,42 @@ TEST_F(MsgBox, QuestionOnTheMessageLine)
     auto lines = cap.controls(DC_LINE);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].text.substr(0, 7), "Really?");
-    display_cells().no_display = [] { return 1; };
-    EXPECT_EQ(sm_query_msg("batch"), QUERY_YES);
+}
+
+/* A program whose display is not started (or was stopped): a question and
+ * a message box print to the error output and take their default answer;
+ * a message for the message line goes nowhere. */
+std::string printed;
+int print_capture(const char *text, int)
+{
+    printed += text;
+    return 0;
+}
+
+TEST_F(MsgBox, WithoutADisplayTheErrorOutputTakesTheDefaultAnswer)
+{
+    display_run_stop();
+    err_print_hook_fn old = err_print_hook_set(print_capture);
+    const struct {
+        const char *what;
+        int (*ask)();
+        int answer;
+        const char *shown;
+    } cases[] = {
+        {"question", [] { return sm_query_msg("Overwrite?"); }, QUERY_YES, "Overwrite?\n\n        -> YES\n\n"},
+        {"yes/no box, second default", [] { return sm_message_box("Save?", "Orders", 4 | (1 << 8), nullptr); }, ID_NO,
+         "Orders: Save?\n\n        ->No\n\n"},
+        {"OK box", [] { return sm_message_box("Done", "", 0, nullptr); }, ID_OK, "Done\n"},
+    };
+    for (const auto &c : cases) {
+        printed.clear();
+        EXPECT_EQ(c.ask(), c.answer) << c.what;
+        EXPECT_EQ(printed, c.shown) << c.what;
+    }
+    err_print_hook_set(old);
+    sm_d_msg_line("lost", 0);
+    EXPECT_EQ(msg_line_get(nullptr), nullptr) << "the message line keeps nothing";
+    EXPECT_TRUE(cap.controls(DC_LINE).empty()) << "nothing reaches the terminal";
 }
 } // namespace
 

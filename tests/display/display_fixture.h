@@ -15,6 +15,7 @@
 #include "korv/display/compose.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/dispstart.h"
 #include "korv/display/layout.h"
 #include "korv/foundation.h"
 #include "korv/foundation/fcells.h"
@@ -54,6 +55,7 @@ class DisplayTest : public ::testing::Test {
         ASSERT_EQ(sm_n_vinit((std::string(KORV_TESTDATA) + "/" + video).c_str()), 0);
         line_draw_init();
         display_init();
+        display_run_start(); /* messages reach the message line only then */
         cap.clear();
     }
 

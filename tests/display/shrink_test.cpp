@@ -109,8 +109,6 @@ TEST_F(Shrink, BackgroundRectangleIsCutAtTheScreenEdge)
     EXPECT_EQ(sm_bkrect(0, 0, 2, 2, 7), 0);
     EXPECT_EQ(sm_bkrect(-1, 0, 2, 2, 7), -1);
     EXPECT_EQ(sm_bkrect(0, 60, 2, 2, 7), -1);
-    display_cells().engine_inhibit = [] { return 1; };
-    EXPECT_EQ(sm_bkrect(0, 0, 2, 2, 7), 2);
 }
 
 TEST_F(Shrink, OverlappingRectanglesKeepTheSecondInTheOverlap)

@@ -12,6 +12,7 @@
 #include "korv/devops.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/dispstart.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/exec.h"
@@ -692,6 +693,10 @@ TEST_F(Mouse, ADoubleClickIsOfferedToTheJavaHandlerFirst)
 namespace {
 TEST_F(Mouse, HelpModeSaysSoOnTheMessageLineUntilAKeyEndsIt)
 {
+    struct Started { /* the message line takes messages while the display runs */
+        Started() { display_run_start(); }
+        ~Started() { display_run_stop(); }
+    } started;
     bell_terminal();
     sm_d_msg_line("Customer 17 found", 0x107);
     ASSERT_EQ(sm_set_help(), 1);

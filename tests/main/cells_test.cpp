@@ -367,6 +367,95 @@ TEST(Cells, AScreensResizeFunctionRunsWithTheScreenCurrent)
     after_start_up_reset();
 }
 
+/* Shrinking a window first runs the exit of the field the cursor is in,
+ * with its validation unless IN_VALID says otherwise (the cell was empty:
+ * the field stayed entered and unchecked). */
+std::vector<std::string> field_calls;
+
+TEST(Cells, ShrinkingAWindowRunsTheCurrentFieldsExitFirst)
+{
+    enum { CPROG = 7, FX_CPROG = 50, FIELD_FUNCTIONS = 15, IN_VALID = 7 };
+    static FNC_ENTRY functions[] = {
+        {const_cast<char *>("cells_check"), reinterpret_cast<sm_func_t>(+[](int, char *, int, int) {
+             field_calls.push_back("check");
+             return 0;
+         }),
+         0, 0, 0, 0},
+        {const_cast<char *>("cells_leave"), reinterpret_cast<sm_func_t>(+[](int, char *, int, int context) {
+             field_calls.push_back(context & K_EXIT ? "leave" : "?");
+             return 0;
+         }),
+         0, 0, 0, 0},
+    };
+    const struct {
+        int in_valid;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, {"check", "leave"}},
+        {1, {"leave"}},
+    };
+    for (const auto &c : cases) {
+        ScriptedDriver driver;
+        installers_run();
+        int count = 2;
+        sm_install(FIELD_FUNCTIONS, functions, &count);
+        ScreenBuilder b(6, 20);
+        WIDGET_REC *w = b.widget(1, 0, 5, "name");
+        b.edit(w, CPROG, "cells_check");
+        b.edit(w, FX_CPROG, "cells_leave");
+        model().current_screen = b.screen();
+        window_state().display_top = b.screen();
+        sm_gofield(1);
+        sm_ungetkey(KEY_QUIT);
+        while (sm_input(IN_AUTO) != KEY_QUIT) {
+        }
+        sm_option(IN_VALID, c.in_valid);
+        field_calls.clear();
+        sm_shrink_to_fit();
+        EXPECT_EQ(field_calls, c.calls) << "IN_VALID " << c.in_valid;
+        sm_option(IN_VALID, 0);
+        window_state().display_top = nullptr;
+        int none = 0;
+        sm_install(FIELD_FUNCTIONS, nullptr, &none);
+        after_start_up_reset();
+    }
+}
+
+/* The current item of a menu is shown marked even when its text is blank;
+ * in compatibility mode a blank occurrence counts as empty and is shown
+ * plain (the cell was empty: every blank text counted as empty). */
+TEST(Cells, ABlankMenuItemIsMarkedUnlessBlanksCountAsEmpty)
+{
+    enum { QOR5_COMPATIBLE = 81, SF_MENU_MODE = 2, FB1_MENU = 0x01, FB3_ATTR_VALID = 0x40, REVERSE = 0x10, HILIGHT = 0x80 };
+    installers_run();
+    sm_option(HILIGHT_CURRENT_OPT, 0);
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(1, 0, 5, "item");
+    FIELD_REC *e = &w->elements[0];
+    e->flags[1] |= FB1_MENU;
+    SCREEN_REC *s = b.screen();
+    s->flags |= SF_MENU_MODE;
+    model().current_screen = s;
+    window_state().display_top = s;
+    auto attr_with_cursor = [s, e](FIELD_REC *cursor) {
+        s->cur_field = cursor;
+        e->flags[3] &= static_cast<uint8_t>(~FB3_ATTR_VALID);
+        return field_effective_attr(e);
+    };
+    for (int compatible : {0, 1}) {
+        sm_option(QOR5_COMPATIBLE, compatible);
+        uint32_t plain = attr_with_cursor(nullptr);
+        uint32_t current = attr_with_cursor(e);
+        if (compatible)
+            EXPECT_EQ(current, plain) << "a blank occurrence is empty: not marked";
+        else
+            EXPECT_EQ(current, ((plain | HILIGHT) ^ REVERSE) & 0xFFFFu) << "marked";
+    }
+    sm_option(QOR5_COMPATIBLE, 0);
+    window_state().display_top = nullptr;
+    after_start_up_reset();
+}
+
 /* The cursor of a scale sits on its thumb, where the value lies between
  * the limits (the cell was empty: always at the track's start). */
 TEST(Cells, TheCursorOfAScaleSitsOnItsThumb)

@@ -2,8 +2,9 @@
  * gridcells_test.cpp - after start-up, data entry and validation see a
  * real grid (a group box whose columns are arrays): the grid's entry, exit
  * and row functions run as the cursor comes and goes, Tab passes over a
- * hidden grid and one with focus protection, and a grid marked
- * no_validation leaves its columns unchecked.
+ * hidden grid and one with focus protection, a grid marked
+ * no_validation leaves its columns unchecked, and shrinking a window fits
+ * a grid to the rows that hold data.
  */
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "installers.h"
 #include "korv/bitop.h"
+#include "korv/display.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
@@ -181,6 +183,29 @@ TEST_F(GridCells, AGridMarkedNoValidationLeavesItsColumnsUnchecked)
             driver.type(" "); /* acknowledges the error message */
         EXPECT_EQ(sm_fval(field), off ? 0 : -1) << "no_validation " << off;
     }
+}
+
+/* Shrinking the window fits the grid to its one data row: the rows its
+ * frame no longer covers go, and the field below moves up (the cell was
+ * empty: a grid kept its size). */
+TEST_F(GridCells, ShrinkingTheWindowFitsTheGridToItsDataRows)
+{
+    build();
+    ASSERT_EQ(sm_o_putfield(columns[0]->elements[0].field_no, 1, "x"), 0);
+    SCREEN_REC *s = b.screen();
+    window_state().display_top = s;
+    int old_lines = s->lines, old_bottom = grid->bottom;
+    int after_row = after->elements[0].row;
+    sm_shrink_to_fit();
+    window_state().display_top = nullptr;
+    const GRID_EXT *g = grid_ext_of(grid);
+    EXPECT_EQ(g->rows, 1);
+    EXPECT_EQ(g->width, 13) << "two columns of 6 and the separator between them";
+    EXPECT_EQ(grid->bottom, grid->top + 2) << "its frame, the data row, its frame";
+    int gone = old_bottom - grid->bottom;
+    EXPECT_EQ(gone, 3);
+    EXPECT_EQ(after->elements[0].row, after_row - gone);
+    EXPECT_EQ(s->lines, old_lines - gone);
 }
 
 } // namespace

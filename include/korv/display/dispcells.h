@@ -60,7 +60,8 @@ struct DisplayCells {
     /* The label text of a key name (or null when it names no key) and its
        logical key. */
     const char *(*key_label)(const char *name, int *key) = nullptr;
-    /* Non-zero when the occurrence an element shows is empty. */
+    /* Non-zero when the occurrence an element shows counts as empty, with
+       the element's screen current (empty: its text is all blanks). */
     int (*occurrence_empty)(FIELD_REC *element) = nullptr;
     /* Non-zero when the element's occurrence lies in the drag selection. */
     int (*drag_selected)(FIELD_REC *element) = nullptr;
@@ -72,13 +73,8 @@ struct DisplayCells {
     int (*can_take_cursor)(FIELD_REC *element, int flags) = nullptr;
     /* The application's property flag word. */
     int (*app_property_flags)() = nullptr;
-    /* Non-zero while the engine runs without a display (messages go to the
-       error output). */
-    int (*no_display)() = nullptr;
     /* Lines the character-mode menu bar keeps at the top. */
     int (*menu_bar_lines)() = nullptr;
-    /* Engine-wide inhibit flag: sm_bkrect does nothing while it is set. */
-    int (*engine_inhibit)() = nullptr;
     /* Resizes a grid to show rows data rows over width columns, at most what
        its rectangle fits (its box corners follow); non-zero when it changed. */
     int (*grid_fit)(BOX_REC *grid, int rows, int width) = nullptr;
@@ -87,7 +83,8 @@ struct DisplayCells {
     void (*grid_paint_separators)(BOX_REC *grid, int first, int last, int ch, uint32_t attr) = nullptr;
     /* Grid member: the cursor offset in its cell of a screen column. */
     int (*grid_column_offset)(FIELD_REC *element, int column) = nullptr;
-    /* Exit processing of the current field up to the container level. */
+    /* Exit processing of the current field and every level above it, up
+       to its tab cards (before a shrink). */
     void (*field_exit_to_container)() = nullptr;
     /* Calls a control function (call type 17) by its text, with the screen
        current meanwhile. */

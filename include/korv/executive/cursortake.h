@@ -12,4 +12,9 @@ struct FIELD_REC;
    flags, its screen current for the question. */
 int field_can_take_cursor(FIELD_REC *element, int flags);
 
+/* Non-zero when the occurrence an element shows counts as blank to the
+   navigation (compatibility mode only), its screen current for the
+   question; the display paints such an occurrence as empty. */
+int element_occurrence_blank(FIELD_REC *element);
+
 #endif

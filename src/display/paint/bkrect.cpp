@@ -7,7 +7,6 @@
 
 #include "dispstate.h"
 #include "korv/display.h"
-#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/displayattrs.h"
@@ -16,7 +15,7 @@
 #include "winstack.h"
 
 namespace {
-enum { KIND_TEXT = 0, KIND_BKRECT = 4, BKRECT_INHIBITED = 2, BKRECT_CUT = 1 };
+enum { KIND_TEXT = 0, KIND_BKRECT = 4, BKRECT_CUT = 1 };
 constexpr uint32_t TAKEN_BITS = 0xC700; /* background colour, B_INHERITED, B_HILIGHT */
 
 /* A kind-4 region of blanks, kept in row-then-column order. */
@@ -75,9 +74,6 @@ int bkrect_split(SCREEN_REC *s, int row, int first, int end)
 
 extern "C" int sm_bkrect(int row, int column, int rows, int columns, int attr)
 {
-    auto inhibited = display_cells().engine_inhibit;
-    if (inhibited && inhibited())
-        return BKRECT_INHIBITED;
     SCREEN_REC *s = stack_top();
     if (!s || row < 0 || column < 0 || row >= s->lines || column >= s->columns)
         return -1;

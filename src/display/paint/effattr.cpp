@@ -88,10 +88,7 @@ uint32_t field_effective_attr(FIELD_REC *e)
     if (container_is_current(w))
         attr = ga(attr, GA_CURMASK_OPT, GA_CURATT_OPT);
     if (!(s->flags & SF_DESIGN)) {
-        SCREEN_REC *saved = model().current_screen;
-        model().current_screen = s;
         bool empty = c.occurrence_empty ? c.occurrence_empty(e) != 0 : blank_text(e);
-        model().current_screen = saved;
         GROUP_REC *group = (w->widget_flags & 0x04) || ext_block_find(w->h.extensions, EXT_GROUP_MEMBER)
                                ? group_of(w)
                                : nullptr;

@@ -11,7 +11,6 @@
 
 #include "dispstate.h"
 #include "korv/wsrequests.h"
-#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
 #include "korv/executive/keycodes.h"
@@ -314,8 +313,7 @@ const char *msg_line_get(int *attr)
 
 extern "C" void sm_d_msg_line(const char *text, int attr)
 {
-    auto no_display = display_cells().no_display;
-    if (no_display && no_display())
+    if (!display_is_active())
         return;
     MsgState &m = msg_state();
     ++m.message_counter;

@@ -9,6 +9,7 @@
 #include "entrycells.h"
 #include "entryexit.h"
 #include "fieldval.h"
+#include "korv/executive/containerexit.h"
 #include "korv/executive/gridservices.h"
 #include "korv/executive/zoom.h"
 #include "fieldpos.h"
@@ -115,6 +116,10 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
         zoom_resume();
     return result;
 }
+
+/* No target: every entered level is left; data entry enters them again
+   at the field the shrink goes back to. */
+void field_exit_to_container() { field_exit_cascade(K_OTHER, option_value(IN_VALID) == 0, nullptr); }
 
 int field_shift(FIELD_REC *e, int key)
 {

@@ -535,3 +535,15 @@ int field_can_take_cursor(FIELD_REC *element, int flags)
     current = saved;
     return answer;
 }
+
+int element_occurrence_blank(FIELD_REC *element)
+{
+    if (!element || !element->widget)
+        return 0;
+    SCREEN_REC *&current = model().current_screen;
+    SCREEN_REC *saved = current;
+    current = element->widget->h.owner;
+    int answer = occurrence_is_blank(element->field_no, elem_occurrence(element), element->widget->widget_type);
+    current = saved;
+    return answer;
+}

@@ -2,6 +2,7 @@
  * outcome_test.cpp - statement outcome: result variables, handlers, the
  * error message, engine errors and warnings, trace and password masking.
  */
+#include "korv/emsg.h"
 #include "stmt_fixture.h"
 
 namespace {
@@ -18,6 +19,10 @@ TEST_F(Outcome, FailureShowsTheMessageAndAnswersMinusOne)
     ASSERT_EQ(seen().errors.size(), 1u);
     EXPECT_NE(seen().errors[0].find("Error executing statement%N%NCOMMITS"), std::string::npos);
     EXPECT_NE(seen().errors[0].find("Reported by database interface, engine e1"), std::string::npos);
+    /* The database label was for that one message. */
+    EXPECT_STRNE(message_label(), sm_msg_get(DM_ERROR));
+    sm_quiet_err("later");
+    EXPECT_EQ(seen().errors.size(), 1u) << "a later quiet message has its usual label";
 }
 
 TEST_F(Outcome, RetvarSuppressesTheMessage)
@@ -237,21 +242,39 @@ TEST_F(Outcome, TracedDeclarationShowsNoPassword)
     EXPECT_EQ(seen().all().find("s3cret"), std::string::npos) << seen().all();
 }
 
-TEST_F(Outcome, EventHookTimesTheStatement)
+/* The event hook is the installed function itself, called with the
+   statement's name, text, cursor text and elapsed time. */
+std::vector<std::string> &hook_events()
 {
     static std::vector<std::string> events;
-    events.clear();
-    dm_cells().event_call = [](const FNC_ENTRY *, const char *name, const char *text, const char *, long elapsed) {
-        events.push_back(std::string(name) + "|" + text + "|" + (elapsed >= 0 ? "t" : "-"));
-        return 0;
+    return events;
+}
+
+int record_event(const char *name, const char *text, const char *cursor_text, long elapsed)
+{
+    hook_events().push_back(std::string(name) + "|" + text + "|" + (cursor_text ? cursor_text : "-") + "|" +
+                            (elapsed >= 0 ? "t" : "-"));
+    return 5;
+}
+
+TEST_F(Outcome, EventHookTimesTheStatement)
+{
+    hook_events().clear();
+    dm_cells().func_lookup = [](int, const char *name) -> const FNC_ENTRY * {
+        static FNC_ENTRY row{};
+        if (std::string(name) != "onevent")
+            return nullptr;
+        row.name = const_cast<char *>(name);
+        row.func = reinterpret_cast<sm_func_t>(record_event);
+        return &row;
     };
     EXPECT_EQ(dm_set_onevent("missing"), -1);
     EXPECT_EQ(dm_set_onevent("onevent"), 0);
     EXPECT_EQ(dm_dbms("COMMIT"), 0);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0], "COMMIT|COMMIT|t");
+    ASSERT_EQ(hook_events().size(), 1u);
+    EXPECT_EQ(hook_events()[0], "COMMIT|COMMIT|-|t");
     EXPECT_EQ(dm_set_onevent(""), 0);
     EXPECT_EQ(dm_dbms("COMMIT"), 0);
-    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(hook_events().size(), 1u);
 }
 } // namespace

@@ -2,7 +2,7 @@
  * stmt_fixture.h - fixture of the statement tests: two engines with
  * logged-on default connections and recording cells for the layers the
  * manager calls out to (debugger, message box, QPL, installed functions,
- * error display, print command).
+ * print command) and a recording message display.
  */
 #ifndef KORV_TEST_STMT_FIXTURE_H
 #define KORV_TEST_STMT_FIXTURE_H
@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "dm_fixture.h"
+#include "korv/dmdriver.h"
 #include "korv/foundation/messages.h"
+#include "korv/foundation/msgcells.h"
 #include "stmthandlers.h"
 #include "korv/dm/dmtm.h"
 #include "stmtstate.h"
@@ -75,7 +77,20 @@ class StmtTest : public DmTest {
             seen().calls.push_back(text);
             return seen().call_answer;
         };
-        c.error_show = [](const char *, const char *text) { seen().errors.push_back(text); };
+        /* The message display: a quiet message under the database error
+           label is a shown statement error; others go on as without a
+           display (the message function, else the error output). */
+        message_cells().message_show = [](const char *text, int msgno, int how) {
+            const char *label = sm_msg_get(DM_ERROR);
+            int quiet = how & MESSAGE_QUIET ? 1 : 0;
+            if (quiet && text && label && std::string(message_label()) == label) {
+                seen().errors.push_back(text);
+                return;
+            }
+            const char *shown = text ? text : sm_msg_get(msgno);
+            if (shown && !message_function_call(shown, quiet, text ? -1 : msgno))
+                message_print(quiet ? message_label() : nullptr, shown);
+        };
         ASSERT_EQ(engine("e1", 0), 0);
         ASSERT_NE(logged_on("c1"), nullptr);
         ASSERT_EQ(engine("e2", 1), 0);
@@ -88,6 +103,7 @@ class StmtTest : public DmTest {
     }
     void TearDown() override
     {
+        message_cells().message_show = nullptr;
         DmTest::TearDown();
         messages_reset();
     }

@@ -185,7 +185,7 @@ TEST_F(Colon, DatabaseHookFormats)
     EXPECT_EQ(expand("where n = :+name", &answer), "where n = 'Smith'");
     EXPECT_EQ(expand("where n :=name", &answer), "where n ='Smith'");
     EXPECT_EQ(expand(":name", &answer), "Smith");
-    dbi_hook_set(nullptr);
+    settings_reset(); /* empties the database hook */
 }
 
 TEST_F(Colon, DatabaseHookMayShortenTheValueInPlace)
@@ -198,7 +198,7 @@ TEST_F(Colon, DatabaseHookMayShortenTheValueInPlace)
     int answer = -1;
     EXPECT_EQ(expand("<:+name>", &answer), "<Smi>");
     EXPECT_EQ(answer, 0);
-    dbi_hook_set(nullptr);
+    settings_reset(); /* empties the database hook */
 }
 
 TEST_F(Colon, WrappedArrayWithoutLimitReadsItsWholeText)

@@ -9,6 +9,7 @@
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/executive/keys.h"
+#include "korv/foundation/settings.h"
 #include "msgstate.h"
 #include "props_fixture.h"
 
@@ -360,12 +361,14 @@ TEST_F(RequestTest, ItemCounts)
     EXPECT_EQ(sm_prop_max_items(PROP_SPACE_API, sid, P_INT), 4);
     /* Elements 1..4 all answer: four in use. */
     EXPECT_EQ(sm_prop_num_items(PROP_SPACE_API, sid, 0, P_INT), 4);
-    /* A hook's answer of 0 or more comes first. */
-    prop_cells().db_hook = [](int kind, int, void *data) {
+    /* The database hook's answer of 0 or more comes first. */
+    dbi_hook_set([](int kind, int, void *data) {
         auto *q = static_cast<PROP_HOOK_QUERY *>(data);
         return kind == DBHOOK_MAX_ITEMS && q->prop_id == P_INT ? 9 : -1;
-    };
+    });
     EXPECT_EQ(sm_prop_max_items(PROP_SPACE_API, sid, P_INT), 9);
+    EXPECT_EQ(sm_prop_max_items(PROP_SPACE_API, sid, 182), 12) << "the hook's -1 leaves the count to the property";
+    settings_reset(); /* empties the database hook */
 }
 
 } // namespace

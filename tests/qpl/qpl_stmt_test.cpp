@@ -165,7 +165,7 @@ TEST_F(QplTest, DatabaseStatementsReachTheHook)
     std::vector<std::string> want = {"4:select a from x'y", "1:select a from x'y",
                                      "4:select /* not a comment */", "0:select /* not a comment */"};
     EXPECT_EQ(hook_seen(), want);
-    dbi_hook_set(nullptr);
+    settings_reset(); /* empties the database hook */
 }
 
 TEST_F(QplTest, ShellStatementsQuoteWhatColonExpansionInserts)

@@ -13,7 +13,10 @@
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
+#include "dmstate.h"
 #include "korv/dm.h"
+#include "korv/dm/dmcells.h"
+#include "korv/foundation/settings.h"
 #include "tm_fixture.h"
 #include "tminfo.h"
 #include "tmlists.h"
@@ -302,6 +305,25 @@ TEST_F(TmPropsTree, TheItemCountQueryAnswersForThisFamilyOnly)
     q.prop_id = 77; /* a property of another family */
     EXPECT_EQ(tm_prop_query(25, &q), -1);
     EXPECT_EQ(tm_prop_query(26, &q), -1);
+}
+
+/* As after start-up: the database manager's hook asks this family's query,
+   so a multi-valued property takes all its elements and counts those set. */
+TEST_F(TmPropsTree, ItemCountsComeThroughTheDatabaseHook)
+{
+    ASSERT_EQ(dm_dbi_init(), 0);
+    dm_cells().tm_property_query = tm_prop_query;
+    int t1_qpl = sm_prop_objid_convert(PROP_SPACE_QPL, PROP_SPACE_API, objid("T1"));
+    prop(tvs_[0], DM_COLUMNS, "a");
+    prop(tvs_[0], DM_COLUMNS, "b");
+    prop(tvs_[0], DM_COLUMNS, "c");
+    EXPECT_EQ(sm_prop_max_items(PROP_SPACE_QPL, t1_qpl, pid(DM_COLUMNS)), INT_MAX);
+    EXPECT_EQ(sm_prop_max_items(PROP_SPACE_QPL, t1_qpl, pid(DM_TBLNAME)), 1);
+    ASSERT_NE(start("t1 T1"), nullptr);
+    ASSERT_NE(get_tv("T1"), nullptr);
+    EXPECT_EQ(sm_prop_num_items(PROP_SPACE_QPL, t1_qpl, 0, pid(DM_COLUMNS)), 3);
+    dm_state_reset();
+    settings_reset(); /* empties the database hook */
 }
 
 TEST_F(TmProps, NumberedInterfaceResolvesFieldReferences)

@@ -35,21 +35,11 @@ struct DmCells {
     /* Calls a prototyped installed function with a call text; its result.
      * Empty: -1. */
     int (*func_call)(const FNC_ENTRY *entry, const char *text) = nullptr;
-    /* Told after a handler function returned (clears the frame's handler
-     * bit). Empty: nothing. */
-    void (*handler_done)() = nullptr;
-    /* Shows an error text in the quiet form with a label for that one
-     * message. Empty: the quiet error form with its usual label. */
-    void (*error_show)(const char *label, const char *text) = nullptr;
     /* The before-image text of a field occurrence kept by the transaction
      * manager: field name (or number when nonzero), occurrence, kind 1 the
      * row's image, 2 a deleted row's. Empty: no before-images, the text is
      * empty. */
     const char *(*before_image)(const char *name, int field, int occurrence, int kind) = nullptr;
-    /* The event hook's call: statement name, text, cursor text, elapsed
-     * milliseconds. Empty: the hook is called as a plain C function. */
-    int (*event_call)(const FNC_ENTRY *entry, const char *name, const char *text, const char *cursor_text,
-                      long elapsed) = nullptr;
 };
 
 DmCells &dm_cells();

@@ -1,10 +1,9 @@
 /*
- * cells.h - what the property system needs of the layers above it and of
- * layers not part of this system: the ActiveX name table and kind rows, the
- * database and web property hooks that answer item counts, key input, the
- * application-wide control-string table and the data-bundle store. Each cell
- * is filled by its owner; an empty cell is that service absent. Also the
- * installer and the reset of the whole property system.
+ * cells.h - what the property system needs of the layers above it: the
+ * ActiveX name table and kind rows and the frame-event hook of a platform
+ * layer, the web layer's property hook that answers item counts, and the
+ * data-bundle store. Start-up fills them; an empty cell is that service
+ * absent. Also the installer and the reset of the whole property system.
  */
 #ifndef KORV_PROPS_CELLS_H
 #define KORV_PROPS_CELLS_H
@@ -32,8 +31,6 @@ struct PropCells {
        less: unknown), and its kind row for a widget property. */
     int (*activex_name)(const char *name) = nullptr;
     const PROP_KIND_ROW *(*activex_kind_row)(int prop_id, int kind) = nullptr;
-    /* Database hook (kind, argument, data). */
-    int (*db_hook)(int kind, int arg, void *data) = nullptr;
     /* The web layer's property hook (request, argument, data). */
     int (*web_hook)(int request, int argument, void *data) = nullptr;
     /* Data bundles: the previous maximum kept, set to n when n is not 0. */

@@ -155,10 +155,10 @@ int dm_handler_run(int context)
         if (dm_cells().qpl_call)
             answer = dm_cells().qpl_call(call.c_str());
     } else if (h->kind == HK_CALL) {
+        /* The call puts the script frame's inside-QPL flag back itself;
+           clearing it here would mark a frame that is outside QPL inside. */
         if (dm_cells().func_call)
             answer = dm_cells().func_call(&h->entry, call.c_str());
-        if (dm_cells().handler_done)
-            dm_cells().handler_done();
     }
     o.last_handler = context + 3;
     o.last_value = answer;
@@ -203,9 +203,6 @@ int dm_event_hook_call(int value, int context)
         cursor_text = e->cur_cursor->text;
     std::string masked_cursor = cursor_text ? dm_masked(cursor_text) : "";
     const char *name = st.name ? st.name : "";
-    if (dm_cells().event_call)
-        return dm_cells().event_call(&o.event_hook, name, text.c_str(), cursor_text ? masked_cursor.c_str() : nullptr,
-                                     elapsed);
     using hook_fn = int (*)(const char *, const char *, const char *, long);
     return reinterpret_cast<hook_fn>(o.event_hook.func)(name, text.c_str(),
                                                          cursor_text ? masked_cursor.c_str() : nullptr, elapsed);

@@ -9,9 +9,9 @@
 
 #include "statusvars.h"
 #include "stmtstate.h"
-#include "korv/dm/dmcells.h"
 #include "korv/dm/dmtm.h"
 #include "korv/emsg.h"
+#include "korv/foundation/messages.h"
 #include "korv/messages.h"
 #include "korv/model/dataref.h"
 #include "korv/model/fieldacc.h"
@@ -22,12 +22,12 @@ DmOutcome g_outcome;
 
 const char *message_of(int code) { return code ? sm_msg_get(code) : ""; }
 
+/* The database error label for this one message, then the one before. */
 void show_error(const char *text)
 {
-    if (dm_cells().error_show)
-        dm_cells().error_show(sm_msg_get(DM_ERROR), text);
-    else
-        sm_quiet_err(text);
+    char *previous = message_label_replace(sm_msg_get(DM_ERROR));
+    sm_quiet_err(text);
+    message_label_restore(previous);
 }
 
 /* Texts the driver may adjust before they go into the error variables. */

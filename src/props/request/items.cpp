@@ -6,6 +6,7 @@
 
 #include "korv/executive/exec.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/foundation/settings.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
@@ -24,8 +25,8 @@ enum { GRAPH_SERIES = 12, EDIT_COMMENTS = 58 };
 int ask_hooks(int db_request, int mw_request, int web_request, PROP_HOOK_QUERY *query)
 {
     const PropCells &c = prop_cells();
-    if (c.db_hook) {
-        int n = c.db_hook(db_request, 0, query);
+    if (dbi_hook_fn db = dbi_hook()) {
+        int n = db(db_request, 0, query);
         if (n >= 0)
             return n;
     }

@@ -123,6 +123,8 @@ std::string word(const std::string &text, int n)
 
 int fake_hook(int request, int, void *data)
 {
+    if (request == 25 || request == 26)
+        return -1; /* the property system's item counts: no statement */
     std::string text = static_cast<const char *>(data);
     if (request == 4)
         return NOT_HANDLED;
@@ -196,7 +198,7 @@ class RwRun : public RwTest {
         while (model().current_screen)
             if (window_close_opt(1) != 0)
                 break;
-        dbi_hook_set(nullptr);
+        settings_reset(); /* empties the database hook */
         global_vars_free();
         saved_state_reset();
         hook_cells() = HookCells{};

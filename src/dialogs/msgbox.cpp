@@ -25,6 +25,7 @@
 #include "korv/model/inquiry.h"
 #include "korv/executive/exec.h"
 #include "msgboxint.h"
+#include "returnedkeys.h"
 #include "korv/display/winops.h"
 
 namespace {
@@ -102,7 +103,7 @@ int wait_keys(const MsgBoxSpec &b, const std::vector<std::string> &shown, int (*
                 std::tolower(key) == std::tolower(static_cast<unsigned char>(label[amp + 1])))
                 id = b.ids[i];
         }
-        if (!id && key >= int{KEY_BASE} + OK && key <= int{KEY_BASE} + NOALL)
+        if (!id && key >= int{KEY_BASE} + OK && key <= int{KEY_BASE} + NOALL && in_set(b, key - KEY_BASE))
             id = key - KEY_BASE;
         int r = msgbox_key_answer(b, id ? id : key);
         if (r > 0)
@@ -245,7 +246,14 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
             key_modal_set(old_modal);
             return -1;
         }
-        result = wait_keys(b, shown, exec_cells().input);
+        {
+            /* A button's digit answers here too: data entry would keep it. */
+            int keys[SLOTS];
+            for (int i = 0; i < b.count; ++i)
+                keys[i] = b.ids[i] + KEY_BASE;
+            ReturnedKeys button_keys(keys, b.count);
+            result = wait_keys(b, shown, sm_input);
+        }
         sm_close_window();
         msgbox_keyopt_restore();
     }

@@ -22,6 +22,7 @@
 #include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/display/winops.h"
+#include "returnedkeys.h"
 
 namespace {
 enum { SM_YES_MSG = 32838, SM_NO_MSG = 32839, MODAL_QUESTION = 2, QUIT_KEY = 32766 };
@@ -103,7 +104,16 @@ int ask_in_window(const char *text, int line, int column)
             msgbox_keyopt_restore();
         return 0;
     }
-    int answer = read_answer(ws ? nullptr : exec_cells().input);
+    int answer = 0;
+    if (ws) {
+        answer = read_answer(nullptr);
+    } else {
+        /* Data entry would take them as the first letter of a button,
+           which answers nothing in this window. */
+        int yes = first_char(SM_YES_MSG, 'y'), no = first_char(SM_NO_MSG, 'n');
+        ReturnedKeys answers{yes, std::toupper(yes), no, std::toupper(no)};
+        answer = read_answer(sm_input);
+    }
     if (ws) {
         if (msg_state_busy())
             sm_delay_cursor(2);

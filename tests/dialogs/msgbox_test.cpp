@@ -73,6 +73,14 @@ TEST_F(MsgBox, PlatformBoxAndTheEnginesOwnWait)
     EXPECT_EQ(cap.controls(DC_BELL).size(), 1u);
 }
 
+TEST_F(MsgBox, ADigitOfNoButtonInTheBoxAnswersNothing)
+{
+    foundation_cells().ws_hook = [](int, int, void *) { return 0; };
+    sm_ungetkey(48 + ID_RETRY); /* read second */
+    sm_ungetkey(48 + ID_YES);   /* read first: no Yes in this box */
+    EXPECT_EQ(sm_message_box("failed", "Disk", 2, nullptr), ID_RETRY);
+}
+
 TEST_F(MsgBox, SuppressedMessagesAnswerTheDefault)
 {
     sm_iset(I_NOMSG, 1);
@@ -144,7 +152,7 @@ TEST_F(MsgBox, WithoutADisplayTheErrorOutputTakesTheDefaultAnswer)
 } // namespace
 
 namespace {
-enum { CPROG = 7, TITLE = 36, BUTTON_ID = 39, ACCEL = 56, SCREEN_FUNCTIONS = 16 };
+enum { CPROG = 7, TITLE = 36, BUTTON_ID = 39, ACCEL = 56, SCREEN_FUNCTIONS = 16, PROTECT_ENTRY_TAB = 3 };
 
 /* A widget of the box as it was when the box closed. */
 struct WidgetSeen {
@@ -294,6 +302,53 @@ TEST_F(MsgBoxScreen, TooManyLinesMakeAScrollingMessage)
     EXPECT_EQ(seen.message_widget.elem_count, 17); /* the box height less six shown */
 }
 
+/* The box reads through data entry; each answer key ends the wait the
+ * same whether the text fits or scrolls, and a digit of no button in the
+ * box answers nothing. */
+TEST_F(MsgBoxScreen, EveryAnswerKeyAnswersWhetherOrNotTheTextScrolls)
+{
+    enum { YESNOCANCEL = 3, QUIT_KEY = 32766 };
+    std::string scrolling;
+    for (int i = 0; i < 30; ++i)
+        scrolling += "line " + std::to_string(i) + "\n";
+    const struct {
+        int key, answer;
+        bool answered; /* by the key, not the quit key after it */
+        const char *what;
+    } cases[] = {
+        {48 + ID_YES, ID_YES, true, "the digit of Yes"},
+        {48 + ID_NO, ID_NO, true, "the digit of No"},
+        {48 + ID_OK, ID_CANCEL, false, "the digit of a button not shown"},
+        {'n', ID_NO, true, "the mnemonic of No"},
+        {'C', ID_CANCEL, true, "the mnemonic of Cancel, upper case"},
+        {NL, ID_YES, true, "Enter on the default button"},
+        {XMIT, ID_YES, true, "XMIT on the default button"},
+        {EXIT, ID_CANCEL, true, "Esc"},
+    };
+    /* As the system library ships it: a protected message, push buttons. */
+    ScreenBuilder b(12, 70);
+    WIDGET_REC *message = b.widget(1, 1, 20, "message");
+    message->elements[0].flags[2] |= PROTECT_ENTRY_TAB;
+    for (int i = 0; i < 5; ++i)
+        b.widget(9, 1 + 12 * i, 8, ("button" + std::to_string(i + 1)).c_str())->widget_type = WT_PUSH_BUTTON;
+    b.edit(b.screen(), CPROG, "boxseen");
+    forms = std::make_unique<MemoryForms>();
+    ASSERT_TRUE(forms->add("qmmsgbox", b));
+    for (const std::string &text : {std::string("Save the changes?"), scrolling})
+        for (const auto &c : cases) {
+            std::string what = std::string(c.what) + (text == scrolling ? " (scrolling)" : "");
+            sm_ungetkey(QUIT_KEY); /* ends a wait the key left going */
+            sm_ungetkey(c.key);
+            EXPECT_EQ(sm_message_box(text.c_str(), "", YESNOCANCEL, nullptr), c.answer) << what;
+            EXPECT_EQ(model().current_screen, nullptr) << what;
+            if (c.answered) {
+                EXPECT_EQ(sm_getkey(), QUIT_KEY) << what << ": only the key was read";
+            }
+        }
+    EXPECT_EQ(seen.message_widget.elem_count, 17) << "the last box scrolled";
+    EXPECT_EQ(sm_keyoption(48 + ID_YES, KEY_ROUTING, EXECUTE), EXECUTE) << "the digit's routing is put back";
+}
+
 } // namespace
 
 namespace {
@@ -365,6 +420,30 @@ TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
     EXPECT_EQ(model().current_screen, nullptr);
     EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing); /* put back */
     install_reset();
+}
+
+/* A question window reads its keys through the data-entry loop, which
+ * gives the yes and no characters back (it took them as a button's first
+ * letter, and "y" answered nothing); their routing is put back after. */
+TEST_F(MsgBox, AQuestionWindowTakesTheYesAndNoCharacters)
+{
+    enum { PUSH_BUTTON = 4 };
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("qmmessage", 8, 60, [](ScreenBuilder &b) {
+        b.widget(1, 2, 50, "message", 3);
+        b.widget(5, 2, 6, "ok")->widget_type = PUSH_BUTTON;
+        b.widget(5, 12, 6, "cancel")->widget_type = PUSH_BUTTON;
+    }));
+    int routing = sm_keyoption('y', KEY_ROUTING, EXECUTE);
+    const struct {
+        int key, answer;
+    } cases[] = {{'y', QUERY_YES}, {'Y', QUERY_YES}, {'n', QUERY_NO}, {'N', QUERY_NO}, {XMIT, QUERY_YES}};
+    for (const auto &c : cases) {
+        sm_ungetkey(c.key);
+        EXPECT_EQ(sm_query_msg("%WSure?"), c.answer) << c.key;
+        EXPECT_EQ(model().current_screen, nullptr) << "the window closed after " << c.key;
+    }
+    EXPECT_EQ(sm_keyoption('y', KEY_ROUTING, routing), EXECUTE) << "the routing of y is put back";
 }
 } // namespace
 

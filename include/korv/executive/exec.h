@@ -27,9 +27,6 @@ struct CTRL_ENTRY {
 const CTRL_ENTRY *app_ctrl_table();
 
 struct ExecCells {
-    /* The data-entry loop (sm_input) as the dialogs' key reader. Empty: the
-       next key is read. */
-    int (*input)(int mode) = nullptr;
     /* Dialogs and services: message box, the shell (command, display active), QPL public modules, the Java event
        hook. */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;

@@ -37,7 +37,6 @@ int cursor_data_position()
 
 void data_entry_install()
 {
-    exec_cells().input = sm_input;
     cursor_builtins_install();
     filebox_builtins_install();
 }

@@ -236,7 +236,11 @@ item_beside 6 pear || fail "the item left No. 6 when the rows scrolled"
 # The EXIT key asks before it throws the changes away; no keeps them.
 keys C-e
 wait_for "has changes that are not saved"
+# The question stands in a message window; "n" and "y" answer it there.
+screen_text | grep -qE '\| Customer 18 has changes that are not saved\. Discard them\? \|' ||
+  fail "the question is not in a message window"
 keys n
+gone_from_screen "Discard them?"
 wait_for "New customer 18"
 item_beside 6 pear || fail "the changes went when the user kept them"
 tabs 6

@@ -165,6 +165,55 @@ TEST(Cells, InsThenATypedCharacterInsertsInAWordWrappedField)
     after_start_up_reset();
 }
 
+/* The run time's start toggles each mode once from its value before the
+ * start: the run begins overstriking with add mode off, and the
+ * insert-toggle function of slot 6 is told so (the cell was empty: the
+ * function heard nothing until the first INS). */
+TEST(Cells, TheRunBeginsOverstrikingAndTellsTheInsertToggleFunction)
+{
+    enum { SLOT_INSERT_TOGGLE = 6 };
+    ScriptedDriver driver;
+    installers_run();
+    static std::vector<int> told;
+    FNC_ENTRY row{const_cast<char *>("cells_insert_toggle"),
+                  reinterpret_cast<sm_func_t>(+[](int mode) {
+                      told.push_back(mode);
+                      return 0;
+                  }),
+                  0, 0, 0, 0};
+    int one = 1;
+    sm_install(SLOT_INSERT_TOGGLE, &row, &one);
+    ASSERT_NE(startup_cells().modes_toggle, nullptr);
+    const struct {
+        int insert, add;
+    } before[] = {{0, 0}, {1, 1}, {1, 0}};
+    for (const auto &b : before) {
+        *inquiry_int(I_INSMODE) = b.insert;
+        *inquiry_int(I_ADDMODE) = b.add;
+        told.clear();
+        startup_cells().modes_toggle();
+        EXPECT_EQ(sm_inquire(I_INSMODE), 0) << "overstrike after " << b.insert;
+        EXPECT_EQ(sm_inquire(I_ADDMODE), 0) << "add mode off after " << b.add;
+        EXPECT_EQ(told, std::vector<int>{0}) << "told once, overstrike";
+    }
+    /* A character typed over a field's text at the start replaces it. */
+    ScreenBuilder b;
+    b.widget(2, 0, 10, "f");
+    model().current_screen = b.screen();
+    sm_n_putfield("f", "*.txt");
+    sm_gofield(1);
+    for (int key : std::initializer_list<int>{KEY_QUIT, 't', 'a', 'd', '.', '*'})
+        sm_ungetkey(key);
+    while (sm_input(IN_AUTO) != KEY_QUIT) {
+    }
+    char text[20] = {};
+    sm_n_getfield(text, "f");
+    EXPECT_STREQ(text, "*.dat");
+    int none = 0;
+    sm_install(SLOT_INSERT_TOGGLE, nullptr, &none);
+    after_start_up_reset();
+}
+
 /* The status bar's overlay section follows INS: "OVR" while overstriking,
  * nothing while inserting. */
 TEST(Cells, InsChangesTheStatusBarsOverlaySection)

@@ -64,6 +64,10 @@ int insert_mode_toggle();
 int add_mode_toggle();
 int insert_mode();
 int add_mode();
+/* The run time's start: each mode toggled once from its value before the
+   start, so the run begins overstriking with add mode off, and the status
+   line and the insert-toggle hook hear it. */
+void start_modes_toggle();
 
 /* Routing. */
 int key_routing(int key);

@@ -429,5 +429,14 @@ int add_mode_toggle()
     return mode;
 }
 
+void start_modes_toggle()
+{
+    /* Before the start both modes stand at 1: the toggle makes them 0. */
+    *inquiry_int(I_INSMODE) = 1;
+    *inquiry_int(I_ADDMODE) = 1;
+    insert_mode_toggle();
+    add_mode_toggle();
+}
+
 int insert_mode() { return *inquiry_int(I_INSMODE); }
 int add_mode() { return *inquiry_int(I_ADDMODE); }

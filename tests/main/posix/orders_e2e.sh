@@ -498,7 +498,11 @@ wait_for "Export the customer"
 wait_for "notes.txt"
 for text in "File name  *.txt" ".." "old"; do screen_text | grep -qF -- "$text" || fail "the file box has no \"$text\""; done
 ! screen_text | grep -qF "data.dat" || fail "the file box lists what the pattern leaves out"
-keys '*.dat' Enter
+# The run began overstriking: the pattern typed over "*.txt" replaces it.
+keys '*.dat'
+wait_for "File name  *.dat"
+! screen_text | grep -qF "*.dat*.txt" || fail "typing inserted before the old pattern"
+keys Enter
 wait_for "data.dat"
 ! screen_text | grep -qF "notes.txt" || fail "the new pattern still lists notes.txt"
 screen_text | grep -qF "Export the customer" || fail "a pattern closed the box"

@@ -26,6 +26,7 @@
 #include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplpush.h"
+#include "qplwalk.h"
 
 FastState qpl_fast_state_record;
 
@@ -1518,82 +1519,83 @@ bool pair_apply(Run &run, const Op &op, Val &out)
            leaf_read(run, op.right_op, op.right_number, op.right_slot, b) && apply(run, op.pair, a, b, out);
 }
 
+/* A form's code run over values (code_walk's mode). */
+struct ValueWalk {
+    using Value = Val;
+    static constexpr int STACK = CODE_STACK_MAX;
+    Run &run;
+
+    void next() {}
+    int covers(const Op *&, Val *, int &) { return 0; }
+    [[gnu::always_inline]] bool leaf(const Op &op, Val &v) { return leaf_read(run, op.op, op.number, op.slot, v); }
+    bool length(const Op &op, Val &v)
+    {
+        if (!leaf_read(run, N_VAR, 0, op.slot, v))
+            return false;
+        v.type = V_INT;
+        v.i = v.n;
+        v.var = nullptr;
+        return true;
+    }
+    bool string(const Op &op, Val &v)
+    {
+        const std::string &t = run.form->texts[static_cast<size_t>(op.slot)];
+        v.type = V_STRING;
+        v.s = t.data();
+        v.n = static_cast<int>(t.size());
+        return true;
+    }
+    bool element(const Op &op, Val &v) { return elem_read(run, op.slot, v); }
+    bool call(const Op &op, Val *stack, int &top)
+    {
+        CallSite &site = run.form->calls[static_cast<size_t>(op.slot)];
+        top -= site.argc;
+        Val result;
+        if (!eval_call(run, site, &stack[top], result))
+            return false;
+        stack[top++] = result;
+        return true;
+    }
+    bool pair(const Op *&op, Val *stack, int &top)
+    {
+        if (!pair_apply(run, *op, *new (&stack[top]) Val()))
+            return false;
+        ++top;
+        return true;
+    }
+    bool sign(uint8_t op, Val &v)
+    {
+        if (!to_real(v))
+            return false;
+        if (op == N_NEG)
+            v.r = -v.r;
+        return true;
+    }
+    template <uint8_t Operator> bool arith(Val &a, Val &b) { return binary(Operator, a, b); }
+    bool binary(uint8_t op, Val &a, Val &b)
+    {
+        Val result;
+        if (!apply(run, op, a, b, result))
+            return false;
+        a = result;
+        return true;
+    }
+    bool result(Val *stack, int top, Val &out)
+    {
+        if (top != 1)
+            return false;
+        out = stack[0];
+        return true;
+    }
+};
+
 /* Runs a form's code. A form with calls reads only locals no callee can
    reach, and one without calls changes nothing while it runs, so reading
    each name where its step stands reads what the calculator reads. */
 bool run_code(Run &run, const std::vector<Op> &code, Val &out)
 {
-    /* Values are made only as they are stacked. */
-    alignas(Val) unsigned char raw[sizeof(Val) * CODE_STACK_MAX];
-    Val *stack = reinterpret_cast<Val *>(raw);
-    int top = 0;
-    FastForm &form = *run.form;
-    for (const Op &op : code) {
-        switch (op.op) {
-        case N_NUM:
-        case N_VAR:
-        case N_TEXT:
-            if (!leaf_read(run, op.op, op.number, op.slot, *new (&stack[top]) Val()))
-                return false;
-            ++top;
-            break;
-        case N_STR: {
-            const std::string &t = form.texts[static_cast<size_t>(op.slot)];
-            Val &v = *new (&stack[top++]) Val();
-            v.type = V_STRING;
-            v.s = t.data();
-            v.n = static_cast<int>(t.size());
-            break;
-        }
-        case N_LENGTH: {
-            Val &v = *new (&stack[top]) Val();
-            if (!leaf_read(run, N_VAR, 0, op.slot, v))
-                return false;
-            ++top;
-            v.type = V_INT;
-            v.i = v.n;
-            v.var = nullptr;
-            break;
-        }
-        case N_ELEM:
-            if (!elem_read(run, op.slot, stack[top - 1]))
-                return false;
-            break;
-        case N_CALL: {
-            CallSite &site = form.calls[static_cast<size_t>(op.slot)];
-            top -= site.argc;
-            Val result;
-            if (!eval_call(run, site, &stack[top], result))
-                return false;
-            stack[top++] = result;
-            break;
-        }
-        case N_NEG:
-        case N_POS:
-            if (!to_real(stack[top - 1]))
-                return false;
-            if (op.op == N_NEG)
-                stack[top - 1].r = -stack[top - 1].r;
-            break;
-        case N_PAIR:
-            if (!pair_apply(run, op, *new (&stack[top]) Val()))
-                return false;
-            ++top;
-            break;
-        default: {
-            --top;
-            Val result;
-            if (!apply(run, op.op, stack[top - 1], stack[top], result))
-                return false;
-            stack[top - 1] = result;
-            break;
-        }
-        }
-    }
-    if (top != 1)
-        return false;
-    out = stack[0];
-    return true;
+    ValueWalk walk{run};
+    return code_walk(walk, code.data(), code.data() + code.size(), out);
 }
 
 /* ---- calls ---- */

@@ -8,12 +8,15 @@
 #define KORV_QPLPLAN_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "qplfast.h"
 #include "qplrec.h"
 #include "qplshape.h"
+#include "qplwalk.h"
 
 struct ProcPlan;
 
@@ -75,13 +78,18 @@ struct PlanSide {
     uint8_t compare = 0;      /* a text comparison: its operator */
 };
 static_assert(sizeof(PlanSide) == 16);
+/* A side entry in the table: as long as a step, so that the walk finds it
+   at a fixed distance from its step, with no pointer of its own to move. */
+struct alignas(sizeof(FastOp)) PlanSlot : PlanSide {};
+static_assert(sizeof(PlanSlot) == sizeof(FastOp));
 
 /* A statement's expression as a plan walks it: a range of its form's code,
    with a side entry per step. */
 struct PlanExpr {
     const FastOp *code = nullptr;
     const FastOp *end = nullptr;
-    std::vector<PlanSide> side;
+    /* One entry per step (kept small: a plan's units hold two each). */
+    std::unique_ptr<PlanSlot[]> side;
     /* The first step's entry again, beside the shape: the direct shapes
        read it without reaching the table. */
     PlanSide first;
@@ -89,21 +97,31 @@ struct PlanExpr {
     bool numeric = false;     /* the walk can run it */
     bool calls = false;
     bool length_root = false; /* its value is an integer "@length" */
-    /* In a loop's plan: the plan's names the statement's form reads or
-       writes, whose kept numbers are written before it runs. */
-    std::vector<int> reads;
     /* A literal or name alone, two of them and their operator in one step
        (the form's pair) or in three (a length among them): read without
        the walk's loop. */
     uint8_t shape = 0;
+    int second = 0; /* SHAPE_THREE: the second leaf's name */
+    /* In a loop's plan: the plan's names the statement's form reads or
+       writes, whose kept numbers are written before it runs. */
+    std::vector<int> reads;
     bool empty() const { return code == end; }
+    size_t size() const { return static_cast<size_t>(end - code); }
+    /* The side table of the range [from, to). */
+    void range_set(const FastOp *from, const FastOp *to)
+    {
+        code = from;
+        end = to;
+        side = std::make_unique<PlanSlot[]>(size());
+    }
     /* Once the side table is complete. */
     void first_keep()
     {
-        if (!side.empty())
+        if (!empty())
             first = side[0];
+        if (size() > 1)
+            second = side[1].index;
     }
-    size_t size() const { return static_cast<size_t>(end - code); }
 };
 enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2, SHAPE_THREE = 3 };
 
@@ -122,6 +140,8 @@ struct Piece {
 
 struct Unit {
     uint8_t kind = U_EXIT;
+    uint8_t use = 0;     /* U_FORM: the form's use */
+    bool append = false; /* a cat whose first value is its target, not used again */
     int source = -1; /* U_SUBSTR: the name cut; expr its start, index its length or none */
     QPL_STMT *st = nullptr;
     int depth = 0;   /* braces open at the statement (above the loop's own) */
@@ -129,10 +149,8 @@ struct Unit {
     PlanExpr expr;   /* of a return or an assignment */
     PlanExpr index;  /* U_ELEM: the subscript */
     std::vector<Branch> branches;
-    std::vector<int> units; /* of a brace block */
-    uint8_t use = 0;           /* U_FORM: the form's use */
+    std::vector<int> units;    /* of a brace block */
     std::vector<Piece> pieces; /* of a cat */
-    bool append = false;       /* a cat whose first value is its target, not used again */
 };
 
 /* A call a pure run makes: the form's call site, and the plan it reaches,
@@ -167,106 +185,141 @@ struct PureSite {
     }
 }
 
-/* The walk of an expression, the form's code with the plan's side entries,
-   over a stack of numbers. The plans and the pure runs differ only in how
-   a leaf is read (a literal, or a name by its plan index or its parameter)
-   and how a call is made over the arguments on top of the stack, leaving
-   its result there (given the call's step and side entry). */
+/* A form's code walked over numbers (code_walk's mode), with the plan's
+   side entries. The plans and the pure runs differ only in how a leaf is
+   read (a literal, or a name by its plan index or its parameter) and how a
+   call is made over the arguments on top of the stack, leaving its result
+   there (given the call's step and side entry). Truths: a loop's
+   condition, whose comparisons stack their truths for "||" and "&&" and
+   whose text comparisons the side entries mark. */
+template <bool Truths, class Leaf, class Call> struct NumberWalk {
+    using Value = double;
+    static constexpr int STACK = STACK_MAX;
+    uintptr_t to_side; /* from a step to its side entry */
+    int *compare;
+    Leaf &read;
+    Call &make_call;
+
+    [[gnu::always_inline]] const PlanSide *side_of(const FastOp &op) const
+    {
+        return reinterpret_cast<const PlanSlot *>(reinterpret_cast<uintptr_t>(&op) + to_side);
+    }
+    [[gnu::always_inline]] void next() {}
+    [[gnu::always_inline]] int covers(const FastOp *&op, double *stack, int &top)
+    {
+        if constexpr (Truths) {
+            const PlanSide *side = side_of(*op);
+            if (side->flags & SIDE_TEXT_CMP) [[unlikely]] {
+                /* Its truth in place of the steps it covers (and of the
+                   subscript on top). */
+                if (!make_call(*op, *side, false, stack, top))
+                    return -1;
+                op += side->skip;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    [[gnu::always_inline]] bool leaf(const FastOp &op, double &d)
+    {
+        const PlanSide *side = side_of(op);
+        if (op.op == FLAT_NUM) {
+            d = op.number;
+            return true;
+        }
+        if (op.op != FLAT_VAR)
+            return false;
+        return read(FLAT_VAR, (side->flags & SIDE_NAME_ARG) ? NAME_ARG : 0.0, side->index, side->param, d);
+    }
+    [[gnu::always_inline]] bool length(const FastOp &op, double &d)
+    {
+        const PlanSide *side = side_of(op);
+        return read(FLAT_LENGTH, 0.0, side->index, side->param, d);
+    }
+    [[gnu::always_inline]] bool string(const FastOp &, double &) { return false; }
+    /* The occurrence the value on top selects, in its place. */
+    [[gnu::always_inline]] bool element(const FastOp &op, double &d)
+    {
+        const PlanSide *side = side_of(op);
+        return read(FLAT_ELEM, d, side->index, side->param, d);
+    }
+    [[gnu::always_inline]] bool call(const FastOp &op, double *stack, int &top)
+    {
+        return make_call(op, *side_of(op), false, stack, top);
+    }
+    [[gnu::always_inline]] bool pair(const FastOp *&op, double *stack, int &top)
+    {
+        const PlanSide *side = side_of(*op);
+        double b; /* written by the right leaf before it is read */
+        if (!read(op->left_op, op->number, side->index, side->param, stack[top]) ||
+            !read(op->right_op, op->right_number, side->right_index, side->right_param, b) ||
+            !plan_apply(op->pair, stack[top], b, compare))
+            return false;
+        if constexpr (Truths) {
+            if (op->pair >= FLAT_EQ)
+                stack[top] = *compare;
+        }
+        ++top;
+        if (side->flags & SIDE_CALL_NEXT) {
+            ++op;
+            return make_call(*op, *side_of(*op), true, stack, top);
+        }
+        return true;
+    }
+    [[gnu::always_inline]] bool sign(uint8_t op, double &d)
+    {
+        if (op == FLAT_NEG)
+            d = -d;
+        return true;
+    }
+    template <uint8_t Operator> [[gnu::always_inline]] bool arith(double &a, double &b)
+    {
+        if constexpr (Operator == FLAT_ADD)
+            a += b;
+        else if constexpr (Operator == FLAT_SUB)
+            a -= b;
+        else if constexpr (Operator == FLAT_MUL)
+            a *= b;
+        else {
+            if (b == 0.0)
+                return false;
+            a /= b;
+        }
+        return true;
+    }
+    [[gnu::always_inline]] bool binary(uint8_t op, double &a, double &b)
+    {
+        if constexpr (Truths) {
+            if (op == FLAT_LOR || op == FLAT_LAND) {
+                /* Both sides were read, as the forms read them. */
+                bool x = a != 0.0, y = b != 0.0;
+                *compare = op == FLAT_LOR ? (x || y) : (x && y);
+                a = *compare;
+                return true;
+            }
+        }
+        /* A comparison of sub-expressions, ordered as the forms' general
+           comparison orders (unordered numbers compare equal). */
+        *compare = shape_ordered_truth(op, a, b);
+        if constexpr (Truths)
+            a = *compare;
+        return true;
+    }
+    [[gnu::always_inline]] bool result(double *stack, int, double &out)
+    {
+        out = stack[0];
+        return true;
+    }
+};
+
+/* The walk of a plan's expression over numbers: the one loop of
+   qplwalk.h in its numeric mode. */
 template <bool Truths = false, class Leaf, class Call>
 [[gnu::always_inline]] inline bool plan_walk(const PlanExpr &e, double &value, int *compare, Leaf &&leaf, Call &&call)
 {
-    double stack[STACK_MAX];
-    int top = 0;
-    const PlanSide *side = e.side.data();
-    for (const FastOp *op = e.code; op != e.end; ++op, ++side) {
-        if constexpr (Truths) {
-            if (side->flags & SIDE_TEXT_CMP) [[unlikely]] {
-                /* A loop's text comparison: its truth in place of the steps
-                   it covers (and of the subscript on top). */
-                if (!call(*op, *side, false, stack, top))
-                    return false;
-                op += side->skip;
-                side += side->skip;
-                continue;
-            }
-        }
-        switch (op->op) {
-        case FLAT_NUM: stack[top++] = op->number; break;
-        case FLAT_VAR:
-            if (!leaf(FLAT_VAR, (side->flags & SIDE_NAME_ARG) ? NAME_ARG : 0.0, side->index, side->param,
-                      stack[top]))
-                return false;
-            ++top;
-            break;
-        case FLAT_LENGTH:
-            if (!leaf(FLAT_LENGTH, 0.0, side->index, side->param, stack[top]))
-                return false;
-            ++top;
-            break;
-        case FLAT_PAIR: {
-            double b = 0;
-            if (!leaf(op->left_op, op->number, side->index, side->param, stack[top]) ||
-                !leaf(op->right_op, op->right_number, side->right_index, side->right_param, b) ||
-                !plan_apply(op->pair, stack[top], b, compare))
-                return false;
-            if constexpr (Truths) {
-                if (op->pair >= FLAT_EQ)
-                    stack[top] = *compare;
-            }
-            ++top;
-            if (side->flags & SIDE_CALL_NEXT) {
-                ++op;
-                ++side;
-                if (!call(*op, *side, true, stack, top))
-                    return false;
-            }
-            break;
-        }
-        case FLAT_CALL:
-            if (!call(*op, *side, false, stack, top))
-                return false;
-            break;
-        case FLAT_ELEM:
-            /* The occurrence the value on top selects, in its place. */
-            if (!leaf(FLAT_ELEM, stack[top - 1], side->index, side->param, stack[top - 1]))
-                return false;
-            break;
-        case FLAT_NEG: stack[top - 1] = -stack[top - 1]; break;
-        case FLAT_POS: break;
-        case FLAT_ADD: --top; stack[top - 1] += stack[top]; break;
-        case FLAT_SUB: --top; stack[top - 1] -= stack[top]; break;
-        case FLAT_MUL: --top; stack[top - 1] *= stack[top]; break;
-        case FLAT_DIV:
-            --top;
-            if (stack[top] == 0.0)
-                return false;
-            stack[top - 1] /= stack[top];
-            break;
-        case FLAT_STR: return false;
-        default:
-            if constexpr (Truths) {
-                /* A loop's plan: "||" and "&&" over truths stacked by
-                   comparisons. */
-                if (op->op == FLAT_LOR || op->op == FLAT_LAND) {
-                    /* Both sides were read, as the forms read them. */
-                    --top;
-                    bool a = stack[top - 1] != 0.0, b = stack[top] != 0.0;
-                    *compare = op->op == FLAT_LOR ? (a || b) : (a && b);
-                    stack[top - 1] = *compare;
-                    break;
-                }
-            }
-            /* A comparison of sub-expressions, ordered as the forms'
-               general comparison orders (unordered numbers compare equal). */
-            --top;
-            *compare = shape_ordered_truth(op->op, stack[top - 1], stack[top]);
-            if constexpr (Truths)
-                stack[top - 1] = *compare;
-            break;
-        }
-    }
-    value = stack[0];
-    return true;
+    NumberWalk<Truths, std::remove_reference_t<Leaf>, std::remove_reference_t<Call>> m{
+        reinterpret_cast<uintptr_t>(e.side.get()) - reinterpret_cast<uintptr_t>(e.code), compare, leaf, call};
+    return code_walk(m, e.code, e.end, value);
 }
 } // namespace qplplan
 

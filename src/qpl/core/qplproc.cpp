@@ -90,9 +90,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (!form || !qpl_fast_code(form, code) || code.code->empty())
             return e;
         e.form = form;
-        e.code = begin_of(*code.code);
-        e.end = end_of(*code.code);
-        e.side.resize(e.size());
+        e.range_set(begin_of(*code.code), end_of(*code.code));
         e.calls = code.calls > 0;
         bool numeric = true;
         std::vector<uint8_t> made;    /* the op that made each stacked value */
@@ -217,9 +215,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     PlanExpr loop_expr(const FastForm *form, const FastOp *from, const FastOp *to, Role role)
     {
         PlanExpr e;
-        e.code = from;
-        e.end = to;
-        e.side.resize(e.size());
+        e.range_set(from, to);
         std::vector<uint8_t> stacked;
         bool numeric = from != to;
         bool condition = role == ROLE_CONDITION;
@@ -1106,17 +1102,16 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                    leaf(code->right_op, code->right_number, e.first.right_index, false, b) &&
                    plan_apply(code->pair, value, b, compare);
         }
-        if (e.shape == SHAPE_LEAF)
-            return leaf(code->op, code->number, e.first.index, false, value);
         if constexpr (Loop) {
             if (e.shape == SHAPE_THREE) {
-                const PlanSide *side = e.side.data();
                 double b = 0;
-                return leaf(code[0].op, code[0].number, side[0].index, false, value) &&
-                       leaf(code[1].op, code[1].number, side[1].index, false, b) &&
+                return leaf(code[0].op, code[0].number, e.first.index, false, value) &&
+                       leaf(code[1].op, code[1].number, e.second, false, b) &&
                        plan_apply(code[2].op, value, b, compare);
             }
         }
+        if (e.shape == SHAPE_LEAF)
+            return leaf(code->op, code->number, e.first.index, false, value);
         return walk_stack(e, value, compare, kept);
     }
     /* A call of the walk: its argc arguments on top of the stack become

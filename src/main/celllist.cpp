@@ -57,6 +57,7 @@
 #include "korv/executive/zoom.h"
 #include "korv/foundation/appfuncs.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"
@@ -67,6 +68,7 @@
 #include "korv/java/events.h"
 #endif
 #include "korv/ldb.h"
+#include "korv/report/rwhook.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
 #include "korv/model/inquiry.h"

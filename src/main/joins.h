@@ -21,6 +21,9 @@ const char *key_label(const char *name, int *key);
    mode, and its hook's operations 0 and 1. */
 void mouse_start();
 int mouse_control(int operation, int value);
+/* After an install of list 24: mouse handling starts once the run-time has
+   started (its own start starts it before). */
+void mouse_driver_notify();
 
 /* Start-up and close-down. */
 const ENGINE_LIST_ROW *engine_list();

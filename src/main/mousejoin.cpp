@@ -8,6 +8,7 @@
 #include "korv/executive/mouse.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/installed.h"
+#include "korv/foundation/startup.h"
 #include "korv/install.h"
 
 namespace {
@@ -27,4 +28,10 @@ void mouse_start()
 }
 
 int mouse_control(int operation, int /*value*/) { return mouse_hook(operation, nullptr); }
+
+void mouse_driver_notify()
+{
+    if (runtime_is_started())
+        mouse_hook(MH_START, nullptr);
+}
 } // namespace join

@@ -6,7 +6,7 @@
 
 namespace join {
 /* The report writer's own start; when its library is missing it has said
-   so and stays out. */
+   so and stays out: its hook and run flag are taken out again. */
 void report_writer_start();
 } // namespace join
 

@@ -52,6 +52,11 @@
 #include "korv/qpl/fnbridge.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/install.h"
+#include "korv/executive/mouse.h"
+#include "korv/foundation/installed.h"
+#include "installint.h"
+#include "mousestate.h"
+#include "startstate.h"
 #include "korv/display/paint.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/settings.h"
@@ -804,6 +809,43 @@ TEST(Cells, LoadingAVideoFileSetsTheKeyRoutingBack)
     ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
     EXPECT_EQ(sm_keyoption(XMIT, KEY_ROUTING, routing), routing);
     video_reset();
+    after_start_up_reset();
+}
+
+/* A mouse driver the application installs once the run-time has started
+ * runs at once (the cell was empty: it never ran); before that, the
+ * run-time start starts it. */
+int g_mouse_starts;
+int counting_mouse_driver(int operation, void *)
+{
+    if (operation == MD_START)
+        ++g_mouse_starts;
+    return 0;
+}
+
+TEST(Cells, AMouseDriverInstalledAfterTheRunTimeStartRuns)
+{
+    installers_run();
+    struct Case {
+        int started, starts;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        install_reset();
+        cell_list_fill("install_cells()");
+        mouse_reset();
+        g_mouse_starts = 0;
+        startup_state().started = c.started;
+        FNC_ENTRY row{};
+        row.name = const_cast<char *>("PI");
+        row.func = reinterpret_cast<sm_func_t>(&counting_mouse_driver);
+        int count = 1;
+        sm_install(LIST_MOUSE, &row, &count);
+        EXPECT_EQ(g_mouse_starts, c.starts) << "run-time started: " << c.started;
+        EXPECT_EQ(mouse_layer().driver.func != nullptr, c.starts == 1);
+    }
+    startup_state().started = 0;
+    mouse_reset();
+    install_reset();
     after_start_up_reset();
 }
 

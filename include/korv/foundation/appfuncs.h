@@ -14,8 +14,6 @@ struct AppFuncCells {
     int (*qpl_call)(const char *call) = nullptr;
     /* Stores a text into an occurrence of a field by name. */
     int (*put_occurrence)(const char *field, int occurrence, const char *text) = nullptr;
-    /* The program the system associates with a document; null when none. */
-    const char *(*document_program)(const char *document) = nullptr;
     /* Opens the help file at a context (0: the contents). */
     int (*help_open)(const char *file, long context) = nullptr;
     /* Rings the terminal's bell. */

@@ -2,8 +2,8 @@
  * hookcells.h - cells through which the file layer reaches services built
  * above it: the hooks of the middleware layer, the transaction-processing
  * layer, the report writer and the splitter layer.
- * The layer that owns a service fills its cell; an empty cell is that service
- * being absent.
+ * Start-up fills the report writer's (src/main/cells.def); the others are
+ * set by the application. An empty cell is that service being absent.
  */
 #ifndef KORV_HOOKCELLS_H
 #define KORV_HOOKCELLS_H

@@ -50,8 +50,8 @@ char *getEnvVar(char *name)
 char *findExecutable(char *document)
 {
     AppFuncState &s = app_state();
-    const char *found = document && s.cells.document_program ? s.cells.document_program(document) : nullptr;
-    copy_cut(s.exe_result, ENV_RESULT_SIZE, found);
+    if (!document || !os_document_program(document, s.exe_result, ENV_RESULT_SIZE))
+        s.exe_result[0] = '\0';
     return s.exe_result;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "korv/report/rwhook.h"
 #include "korv/report/rwtypes.h"
 #include "rwnode.h"
 
@@ -98,11 +99,7 @@ int sm_rw_tm_inquire();
 int sm_rw_check_cancel(int interval);
 void sm_rw_cancel_reset();
 
-/* Non-zero while a report runs. */
-const int *sm_rw_run_flag();
-
-/* Start-up and the event hook. */
-int sm_rw_event_hook(int event, int value, void *data);
+/* Start-up. */
 int sm_rw_library();
 
 #endif

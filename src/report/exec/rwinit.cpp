@@ -4,7 +4,6 @@
  */
 #include <cstring>
 
-#include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/startup.h"
 #include "korv/library.h"
@@ -175,8 +174,6 @@ extern "C" int sm_rw_init(void)
     } else {
         init_state().library = library;
     }
-    hook_cells().report_writer_hook = sm_rw_event_hook;
-    hook_cells().report_run_flag = sm_rw_run_flag();
     sm_rw_wizard_install();
     sm_rw_props_register();
     sm_rw_drivers_register();

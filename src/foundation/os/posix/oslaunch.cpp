@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv/foundation.h"
+#include "osappfn.h"
 
 extern char **environ;
 
@@ -65,4 +66,12 @@ extern "C" int sm_launch(const char *command_line)
         if (errno != EINTR)
             return -1;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+}
+
+/* The system keeps no association of documents with programs here. */
+bool os_document_program(const char *, char *out, size_t size)
+{
+    if (size)
+        out[0] = '\0';
+    return false;
 }

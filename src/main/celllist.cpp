@@ -96,6 +96,7 @@
 #include "korv/qpl/modelcells.h"
 #include "korv/qpl/qplscreen.h"
 #include "korv/qdb/qdbcells.h"
+#include "korv/report/guicells.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmstart.h"
 #include "tmjoin.h"

@@ -1,9 +1,10 @@
 /*
  * guicells.cpp - the cells of the window system's services and preview
- * callbacks.
+ * callbacks, and the character preview in place of the latter.
  */
 #include "korv/display/winops.h"
 #include "korv/wsrequests.h"
+#include "rwcharprev.h"
 #include "rwgui.h"
 
 RwGuiCells &sm_rw_gui_cells()
@@ -22,8 +23,9 @@ int sm_rw_gui_call(int operation, int value, void *data)
 
 int sm_rw_preview_call(int operation, RW_METAFILE *file, void *state)
 {
-    rw_preview_fn f = sm_rw_gui_cells().preview;
-    return f ? f(operation, file, state) : 0;
+    if (rw_preview_fn f = sm_rw_gui_cells().preview)
+        return f(operation, file, state);
+    return ws_hook_on() ? 0 : sm_rw_char_preview(operation, file, state);
 }
 
 int sm_rw_platform_type() { return ws_request(WSR_PLATFORM_NUMBER, 0, nullptr); }

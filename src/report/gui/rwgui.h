@@ -2,8 +2,8 @@
  * rwgui.h - what the report writer takes from a window system: a services
  * callback (resolution, text extent, pictures, printer dialogs, drivers)
  * and a preview callback that draws a page of a report output file in the
- * viewer screen. Both are empty on the character terminal; every caller
- * has its fallback.
+ * viewer screen (their cells in korv/report/guicells.h). Both are empty on
+ * the character terminal; every caller has its fallback.
  */
 #ifndef KORV_REPORT_RWGUI_H
 #define KORV_REPORT_RWGUI_H
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "korv/report/guicells.h"
 #include "korv/report/rwtypes.h"
 #include "rwdib.h"
 
@@ -109,19 +110,11 @@ enum {
     RW_PREVIEW_IS_FIT = 6,
 };
 
-using rw_gui_fn = int (*)(int operation, int value, void *data);
-/* For RW_PREVIEW_BEGIN the state is the cell that receives the new state. */
-using rw_preview_fn = int (*)(int operation, RW_METAFILE *file, void *state);
-
-struct RwGuiCells {
-    rw_gui_fn services = nullptr;
-    rw_preview_fn preview = nullptr;
-};
-RwGuiCells &sm_rw_gui_cells();
-
 bool sm_rw_gui_installed();
 /* The services callback's answer; 0 without one. */
 int sm_rw_gui_call(int operation, int value, void *data);
+/* The platform's preview; without a window system the character preview,
+   with one but no preview 0. */
 int sm_rw_preview_call(int operation, RW_METAFILE *file, void *state);
 /* The window system's platform number; 0 on the character terminal. */
 int sm_rw_platform_type();

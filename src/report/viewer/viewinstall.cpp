@@ -51,7 +51,6 @@ void sm_rw_viewer_menus_install()
         v.zoom = RW_ZOOM_FULL;
         sm_rw_preview_call(RW_PREVIEW_FIT, nullptr, nullptr);
     } else {
-        sm_rw_gui_cells().preview = sm_rw_char_preview;
         sm_n_mnitem_delete(MENU_LOCATION, MENU_SCRIPT, MENU_VIEW, "view_zoomfull");
         sm_n_mnitem_delete(MENU_LOCATION, MENU_SCRIPT, MENU_VIEW, "view_actsize");
     }

@@ -76,7 +76,6 @@ class RwViewer : public RwTest {
         image.assign(IMAGE_SIZE, 0);
         std::memcpy(image.data(), bytes.data(), bytes.size());
         ASSERT_EQ(formlist_add("rptvue", reinterpret_cast<const char *>(image.data()), IMAGE_SIZE), 0);
-        sm_rw_gui_cells().preview = sm_rw_char_preview;
     }
     void TearDown() override
     {

@@ -84,7 +84,7 @@ void popup_at_cur_finish()
     if (!field_can_take_cursor(e, 0))
         return;
     int offset = p.column - s->origin_column - e->column;
-    if (e->widget->widget_flags & 0x80)
+    if (e->widget->ext_bits & EXT_BITS_GRID_COLUMN)
         offset = grid_column_at_pos(e, p.column - s->origin_column);
     offset += shift_offset(e->widget);
     sm_gofield(p.field);

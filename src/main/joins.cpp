@@ -7,6 +7,7 @@
 #include "korv/display.h"
 #include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/paint.h"
 #include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/display/window.h"
@@ -175,6 +176,7 @@ FIELD_REC *field_at_position(SCREEN_REC *s, int line, int column)
 
 int gofield_scroll() { return (app_compat_word(BEHAVIOUR_WORD) & GOFIELD_SCROLL) ? 1 : 0; }
 int null_field_colon_exp() { return (app_compat_word(COMPAT_WORD) & NULL_FIELD_COLON_EXP) ? 1 : 0; }
+int field_display(FIELD_REC *element) { return static_cast<int>(field_effective_attr(element)); }
 
 void column_arrow_hide(WIDGET_REC *w)
 {

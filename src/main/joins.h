@@ -80,6 +80,10 @@ int gofield_scroll();
 /* Colon expansion of an array takes all its occurrences, not only those
    in use. */
 int null_field_colon_exp();
+/* An element's effective attribute, repainted when it changed: the word
+   the model reads (BLANK) for an element shown and a store of an
+   unchanged value. */
+int field_display(FIELD_REC *element);
 
 /* Arrays and the window stack: a cleared widget's column arrow hidden; the
    field timers of a closing screen stopped; the "qor_name" field of the

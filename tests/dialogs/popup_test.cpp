@@ -4,6 +4,7 @@
 #include "korv/dialogs/popup.h"
 #include "korv/display/window.h"
 #include "korv/executive/exec.h"
+#include "korv/model/datacells.h"
 #include "korv/model/screenstack.h"
 #include "memory_forms.h"
 
@@ -13,7 +14,7 @@ class Popup : public DisplayTest {
     void TearDown() override
     {
         popup_at_cur_reset();
-        window_cells().event_notify = nullptr;
+        data_cells().data_change = nullptr;
         model().current_screen = nullptr;
         DisplayTest::TearDown();
     }
@@ -42,7 +43,7 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     p->flags |= 0x04;
     closes = 0;
     s->flags |= SF_MENU_MODE; /* the finish takes the screen out of menu mode */
-    window_cells().event_notify = [](int, int flags, const char *) {
+    data_cells().data_change = [](int, int flags, int, int, FIELD_REC *) {
         if ((flags & K_EXIT) && !(flags & K_EXPOSE))
             ++closes;
         return 0;
@@ -65,6 +66,6 @@ TEST_F(Popup, AtTheCursorFinishesBackAtTheField)
     EXPECT_EQ(closes, 2);
     EXPECT_EQ(model().current_screen, s);
     EXPECT_EQ(s->flags & SF_MENU_MODE, 0u);
-    window_cells().event_notify = nullptr;
+    data_cells().data_change = nullptr;
 }
 } // namespace

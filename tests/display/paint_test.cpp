@@ -248,8 +248,8 @@ TEST_F(Paint, GridTitlesSeparatorsAndStripe)
     set(&grid_a->elements[1], "cd");
     set(&grid_b->elements[0], "1");
     set(&grid_b->elements[1], "2");
-    grid_a->widget_flags |= 0x80;
-    grid_b->widget_flags |= 0x80;
+    grid_a->ext_bits |= EXT_BITS_GRID_COLUMN;
+    grid_b->ext_bits |= EXT_BITS_GRID_COLUMN;
     BOX_REC *g = b.box(0, 0, 5, 9);
     g->box_flags = BOX_GRID;
     grid_view_cell() = grid_view_fixture;
@@ -302,8 +302,8 @@ TEST_F(Paint, GridScrollBarsAndTheCurrentMemberOnTop)
     set(&grid_b->elements[0], "1");
     set(&grid_b->elements[1], "2");
     set(&over->elements[0], "ZZZZ");
-    grid_a->widget_flags |= 0x80;
-    grid_b->widget_flags |= 0x80;
+    grid_a->ext_bits |= EXT_BITS_GRID_COLUMN;
+    grid_b->ext_bits |= EXT_BITS_GRID_COLUMN;
     BOX_REC *g = b.box(0, 0, 5, 9);
     g->box_flags = BOX_GRID;
     grid_view_cell() = grid_bars_fixture;

@@ -76,7 +76,7 @@ TEST_F(Shrink, EmptyGridVanishesWithItsArea)
     ScreenBuilder b(10, 20);
     b.region(0, 0, "top");
     grid_member = b.widget(3, 1, 5, nullptr, 3);
-    grid_member->widget_flags |= 0x80;
+    grid_member->ext_bits |= EXT_BITS_GRID_COLUMN;
     BOX_REC *g = b.box(2, 0, 6, 6);
     g->box_flags = BOX_GRID;
     b.region(9, 0, "bottom");
@@ -154,7 +154,7 @@ TEST_F(Shrink, GridWithDataFitsItsRowsAndFreesTheRest)
     ScreenBuilder b(10, 20);
     b.region(0, 0, "top");
     grid_member = b.widget(3, 1, 5, nullptr, 3);
-    grid_member->widget_flags |= 0x80;
+    grid_member->ext_bits |= EXT_BITS_GRID_COLUMN;
     set(&grid_member->elements[0], "a");
     set(&grid_member->elements[1], "b");
     BOX_REC *g = b.box(2, 0, 6, 6);

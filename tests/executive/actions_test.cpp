@@ -21,6 +21,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/objects.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/datacells.h"
 #include "korv/model/screenstack.h"
 #include "menukeys.h"
 #include "navigate.h"
@@ -360,9 +361,9 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
     form.release();
     model().current_screen = nullptr;
     ASSERT_EQ(screen_push(opener, 0, 0, false), 0);
-    window_cells().event_notify = [](int, int flags, const char *name) {
+    data_cells().data_change = [](int, int flags, int, int, FIELD_REC *) {
         SCREEN_REC *s = model().current_screen;
-        if (!name || std::string(name) != "sysmenu" || (flags & K_EXPOSE))
+        if (!s || !s->name || std::string(s->name) != "sysmenu" || (flags & K_EXPOSE))
             return 0;
         if (flags & K_ENTRY)
             log.push_back("open sysmenu at " + std::to_string(s->origin_line) + "," +
@@ -381,7 +382,7 @@ TEST_F(KeyActions, UnavailableSystemMenuItemsOnlyClose)
         << "one line below the opener's first visible line";
     EXPECT_EQ(model().current_screen, opener);
     EXPECT_EQ(key_modal_state(), 0);
-    window_cells().event_notify = nullptr;
+    data_cells().data_change = nullptr;
 }
 
 } // namespace

@@ -394,7 +394,8 @@ TEST_F(MouseBorder, TheSystemMenuBoxOfABorderOpensTheSystemMenu)
     ASSERT_EQ(sm_r_window("win", 3, 10), 0);
     SCREEN_REC *s = model().current_screen;
     s->border_style = 0x80 | 0x10;
-    window_cells().event_notify = [](int, int flags, const char *name) {
+    data_cells().data_change = [](int, int flags, int, int, FIELD_REC *) {
+        const char *name = model().current_screen ? model().current_screen->name : nullptr;
         if (name && std::string(name) == "sysmenu" && (flags & K_ENTRY) && !(flags & K_EXPOSE))
             ++opened;
         return 0;
@@ -413,7 +414,7 @@ TEST_F(MouseBorder, TheSystemMenuBoxOfABorderOpensTheSystemMenu)
         EXPECT_EQ(model().current_screen, s) << "the menu is closed again";
     }
     EXPECT_EQ(opened, 1) << "the first three cells of the top line, not the fourth";
-    window_cells().event_notify = nullptr;
+    data_cells().data_change = nullptr;
     MemoryForms::close_all();
 }
 } // namespace

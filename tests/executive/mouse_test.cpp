@@ -220,7 +220,7 @@ TEST_F(Mouse, AClickOnAGridCellGoesToThatCellAndCharacter)
     WIDGET_REC *left = b.widget(2, 1, 5, "left", 2);
     WIDGET_REC *right = b.widget(2, 1, 5, "right", 2);
     for (WIDGET_REC *w : {left, right})
-        w->widget_flags |= 0x80;
+        w->ext_bits |= EXT_BITS_GRID_COLUMN;
     SCREEN_REC *s = use(b);
     auto saved = display_cells().grid_column_offset;
     display_cells().grid_column_offset = two_cell_grid;

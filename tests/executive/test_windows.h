@@ -22,6 +22,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/datacells.h"
 #include "memory_forms.h"
 #include "saved.h"
 #include "screen_builder.h"
@@ -44,7 +45,7 @@ class TestWindows {
         forms = std::make_unique<MemoryForms>();
         /* What start-up fills for the stack from the executive. */
         window_cells().sibling_value = exec_sibling_group;
-        window_cells().event_notify = notified;
+        data_cells().data_change = notified;
         window_cells().pending_get = wopen_pending_get;
         window_cells().pending_set = wopen_pending_set;
         window_cells().make_sibling = [] { sm_sibling(1); };
@@ -56,7 +57,7 @@ class TestWindows {
         MemoryForms::close_all();
         forms.reset();
         window_cells().sibling_value = nullptr;
-        window_cells().event_notify = nullptr;
+        data_cells().data_change = nullptr;
         window_cells().pending_get = nullptr;
         window_cells().pending_set = nullptr;
         window_cells().make_sibling = nullptr;
@@ -104,13 +105,15 @@ class TestWindows {
         static TestWindows *w = nullptr;
         return w;
     }
-    static int notified(int operation, int flags, const char *name)
+    /* The screen told of is the current one. */
+    static int notified(int operation, int flags, int, int, FIELD_REC *)
     {
         enum { SCREEN_EVENT = 5 };
         TestWindows *w = instance();
         SCREEN_REC *s = model().current_screen;
         if (!w || operation != SCREEN_EVENT)
             return 0;
+        const char *name = s && s->name ? s->name : "";
         /* A window covered or left for a selection reports its exit with
            K_EXPOSE; only a selection follows it with an exposed entry
            before any open or close. */

@@ -302,6 +302,115 @@ TEST(Cells, TheStatusLineIsReadAndWrittenByCode)
     after_start_up_reset();
 }
 
+/* A field or group function asks sm_inquire which call it runs for (the
+ * cells were empty: the SC_A codes answered -1 even while one ran). */
+struct ActiveAnswers {
+    int field = 0, occurrence = 0, modified = 0, group = -2; /* -2: the group function never ran */
+};
+ActiveAnswers &active_answers()
+{
+    static ActiveAnswers a;
+    return a;
+}
+
+TEST(Cells, AFieldOrGroupFunctionLearnsItsCallFromInquire)
+{
+    enum { CPROG = 7, LIST_FIELD_FUNCS = 15, LIST_GROUP_FUNCS = 19, SC_AFLDNO = 16655, SC_AFLDOCC = 16656,
+           SC_AFLDMDT = 16657, SC_AGRPMDT = 16658, K_MDT = 64 };
+    installers_run();
+    FNC_ENTRY field_row{};
+    field_row.name = const_cast<char *>("asks_field");
+    field_row.func = reinterpret_cast<sm_func_t>(+[](int, char *, int, int) {
+        active_answers().field = sm_inquire(SC_AFLDNO);
+        active_answers().occurrence = sm_inquire(SC_AFLDOCC);
+        active_answers().modified = sm_inquire(SC_AFLDMDT);
+        return 0;
+    });
+    FNC_ENTRY group_row{};
+    group_row.name = const_cast<char *>("asks_group");
+    group_row.func = reinterpret_cast<sm_func_t>(+[](char *, int) {
+        active_answers().group = sm_inquire(SC_AGRPMDT);
+        return 0;
+    });
+    int field_count = 1, group_count = 1;
+    sm_install(LIST_FIELD_FUNCS, &field_row, &field_count);
+    sm_install(LIST_GROUP_FUNCS, &group_row, &group_count);
+    ScreenBuilder b;
+    b.widget(1, 1, 5, "first");
+    WIDGET_REC *asking = b.widget(3, 1, 5, "second");
+    b.edit(asking, CPROG, "asks_field");
+    WIDGET_REC *box1 = b.widget(5, 1, 1, "c1");
+    WIDGET_REC *box2 = b.widget(6, 1, 1, "c2");
+    GROUP_REC *g = b.group("choice", {box1, box2});
+    b.edit(g, CPROG, "asks_group");
+    model().current_screen = b.screen();
+    active_answers() = ActiveAnswers{};
+    ASSERT_EQ(sm_n_putfield(const_cast<char *>("second"), const_cast<char *>("typed")), 0);
+    EXPECT_EQ(sm_s_val(), 0);
+    EXPECT_EQ(active_answers().field, 2) << "the field function's own field";
+    EXPECT_EQ(active_answers().occurrence, 1);
+    EXPECT_TRUE(active_answers().modified & K_MDT) << "a changed field runs with MDT in its context";
+    EXPECT_GE(active_answers().group, 0) << "the group function's context";
+    EXPECT_EQ(sm_inquire(SC_AFLDNO), -1) << "no call runs now";
+    EXPECT_EQ(sm_inquire(SC_AGRPMDT), -1);
+    model().current_screen = nullptr;
+    int none = 0;
+    sm_install(LIST_FIELD_FUNCS, nullptr, &none);
+    sm_install(LIST_GROUP_FUNCS, nullptr, &none);
+    after_start_up_reset();
+}
+
+/* sm_pinquire(16386) answers the display's description record, which
+ * names the status line and the column count (the cell was empty: null). */
+TEST(Cells, TheDisplayDescriptionRecordIsInquired)
+{
+    enum { P_DISPLAY_RECORD = 16386, STATUS_LINE_BYTE = 16, COLUMNS_BYTE = 17 };
+    ScriptedDriver driver;
+    installers_run();
+    ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
+    display_init();
+    auto *record = reinterpret_cast<const unsigned char *>(sm_pinquire(P_DISPLAY_RECORD));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[STATUS_LINE_BYTE], display_status_line());
+    EXPECT_EQ(record[COLUMNS_BYTE], display_columns());
+    EXPECT_GT(record[COLUMNS_BYTE], 10);
+    status_reset();
+    display_reset();
+    video_reset();
+    after_start_up_reset();
+}
+
+/* An array with rows above and below its window shows both scroll arrows
+ * unless its first element is not displayed (BLANK); the cell was empty,
+ * so the arrows never came on. */
+TEST(Cells, AnArraysScrollArrowsComeOnWhenItIsShown)
+{
+    enum { ATTR_WHITE = 7, ATTR_BLANK = 8, IND_PLACE_OPTION = 30, IND_MIDDLE = 768, UP_DOWN_ON = 0x03 };
+    const struct {
+        uint32_t attribute;
+        int arrows;
+    } cases[] = {{ATTR_WHITE, UP_DOWN_ON}, {ATTR_WHITE | ATTR_BLANK, 0}};
+    installers_run();
+    for (const auto &c : cases) {
+        ScreenBuilder sb(24, 80);
+        WIDGET_REC *w = sb.widget(2, 5, 10, "rows", 10);
+        for (int i = 0; i < w->elem_count; ++i)
+            w->elements[i].attribute = c.attribute;
+        model().current_screen = sb.screen();
+        ARRAY_INFO *info = array_info_attach(w, 200, 0, 1);
+        ASSERT_EQ(array_scroll_init(info), 0);
+        ASSERT_EQ(sync_arrays_set_count(info, 100), 0);
+        info->first_shown = 46;
+        array_indicators_layout(w);
+        sm_option(IND_PLACE_OPTION, IND_MIDDLE);
+        array_indicators_update(w);
+        EXPECT_EQ(array_cells(info)[4] & UP_DOWN_ON, c.arrows) << "attribute " << c.attribute;
+        model().current_screen = nullptr;
+    }
+    options_reset();
+    after_start_up_reset();
+}
+
 /* A window's position may name a field: its value is the line (the field
  * reference reader is QPL's, so only the joined engine resolves it). */
 TEST(Cells, AWindowPositionNamesAField)

@@ -146,6 +146,34 @@ TEST_F(GridCells, EntryExitAndRowFunctionsRunAsTheCursorMoves)
     EXPECT_EQ(events(), (std::vector<std::string>{"row exit 2", "grid exit"}));
 }
 
+/* The grid's current cell follows the cursor into a column at any row,
+ * also when the model moves the cursor without the data-entry loop. */
+TEST_F(GridCells, TheGridsCurrentRowFollowsTheCursorIntoAColumn)
+{
+    build();
+    for (int row : {3, 1, 2}) {
+        sm_o_gofield(columns[1]->elements[0].field_no, row);
+        EXPECT_EQ(cursor_widget(), columns[1]);
+        EXPECT_EQ(grid_ext_of(grid)->current_occ, row) << "row " << row;
+    }
+    sm_gofield(after->elements[0].field_no);
+    EXPECT_EQ(grid_ext_of(grid)->current_occ, 2) << "a field outside leaves the grid's row";
+}
+
+/* A hidden column leaves the grid's visible columns and comes back when
+ * shown. */
+TEST_F(GridCells, AHiddenColumnLeavesTheGridsVisibleColumns)
+{
+    build();
+    ASSERT_EQ(grid_data_column_count(grid), 2);
+    obj_hidden_state_set(columns[1], 1);
+    EXPECT_EQ(grid_column_hidden(columns[1]), 1);
+    EXPECT_EQ(grid_data_column_count(grid), 1);
+    obj_hidden_state_set(columns[1], 0);
+    EXPECT_EQ(grid_column_hidden(columns[1]), 0);
+    EXPECT_EQ(grid_data_column_count(grid), 2);
+}
+
 /* Tab passes over the columns of a grid that is hidden or takes no cursor. */
 TEST_F(GridCells, TabPassesOverAHiddenGridAndOneWithFocusProtection)
 {

@@ -12,6 +12,7 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
+#include "korv/model/datacells.h"
 #include "korv/model/edits.h"
 #include "korv/model/msgwindow.h"
 #include "korv/model/objects.h"
@@ -290,6 +291,33 @@ TEST_F(WindowStack, EntryAndExitReachTheScreenFunctions)
     ASSERT_EQ(sm_close_window(), 0);
     std::vector<std::string> want = {"base 128", "base 272", "win 128", "win 16", "base 384"};
     EXPECT_EQ(calls(), want);
+}
+
+/* The transaction manager's hook hears each screen's entry, exit, cover
+ * and uncover once, with or without exit processing on cover (before, a
+ * second hook for the same events was left empty and entry and exit went
+ * through the data hook from entry processing). */
+TEST_F(WindowStack, TheTransactionHookHearsEachScreenEventOnce)
+{
+    data_cells().data_change = [](int operation, int flags, int, int, FIELD_REC *) {
+        SCREEN_REC *s = model().current_screen;
+        if (operation == DCH_SCREEN)
+            calls().push_back(std::string(s && s->name ? s->name : "-") + " " + std::to_string(flags));
+        return 0;
+    };
+    add_plain("base");
+    add_plain("win");
+    const std::vector<std::string> want = {"base 128", "base 272", "win 128", "win 16", "base 384", "base 16"};
+    for (int exit_on_cover : {0, 1}) {
+        calls().clear();
+        sm_option(EXPHIDE_OPTION, exit_on_cover);
+        ASSERT_EQ(sm_r_form("base"), 0);
+        ASSERT_EQ(sm_r_window("win", 1, 1), 0);
+        ASSERT_EQ(sm_close_window(), 0);
+        ASSERT_EQ(window_close_opt(1), 0);
+        EXPECT_EQ(calls(), want) << "exit on cover " << exit_on_cover;
+    }
+    data_cells().data_change = nullptr;
 }
 
 TEST_F(WindowStack, AnExitFunctionThatOpensAWindowRefusesTheClose)

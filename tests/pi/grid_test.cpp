@@ -115,9 +115,8 @@ TEST_F(Grid, OnscreenColumnsCountVisibleMembersWithTheTitleColumnFirst)
     for (const Case &c : cases) {
         /* hidden as the grid reads it */
         for (size_t i = 0; i < cols.size(); ++i)
-            cols[i]->widget_flags = static_cast<uint16_t>(static_cast<int>(i) == c.hidden
-                                                              ? cols[i]->widget_flags | HIDDEN
-                                                              : cols[i]->widget_flags & ~HIDDEN);
+            cols[i]->ext_bits = static_cast<uint16_t>(static_cast<int>(i) == c.hidden ? cols[i]->ext_bits | HIDDEN
+                                                                                      : cols[i]->ext_bits & ~HIDDEN);
         settings().row_titles = c.row_titles;
         for (size_t i = 0; i < cols.size(); ++i) {
             int index = sm_pi_grid_column_index(cols[i]);

@@ -219,7 +219,7 @@ TEST_F(GridPropsTest, LayoutFreezesTitlesAndLeadingColumnsAndMapsTheCells)
     WIDGET_REC *a = builder->widget(2, 1, 6, "a", 3);
     WIDGET_REC *h = builder->widget(2, 1, 4, "h", 3);
     WIDGET_REC *c = builder->widget(2, 1, 5, "c", 3);
-    h->widget_flags |= HIDDEN;
+    h->ext_bits |= HIDDEN;
     columns(b, {a, h, c});
     int id = id_of(b);
     ASSERT_EQ(sm_prop_set_int(id, P_ROW_TITLES, 1), 0); /* 999 rows: 3 digits */
@@ -515,7 +515,7 @@ TEST_F(GridPropsTest, MemberAndSyncGroupOfAGrid)
     EXPECT_EQ(sm_prop_error(), PR_E_PROP);
     ASSERT_EQ(grid_member_set(b, a, -1), 0);
     ASSERT_EQ(grid_member_set(b, c, 1), 0);
-    c->widget_flags |= HIDDEN; /* hidden columns keep their number */
+    c->ext_bits |= HIDDEN; /* hidden columns keep their number */
     struct Case {
         int element, objid, rc;
     } cases[] = {{1, id_of(c), 0}, {2, id_of(a), 0}, {3, 0, PR_E_PROP_ITEM}, {0, 0, PR_E_PROP_ITEM}};
@@ -554,7 +554,7 @@ TEST_F(GridPropsTest, VisibleColumnsCountTheTitleColumnApart)
     WIDGET_REC *c = builder->widget(12, 30, 5, "c", 2);
     for (WIDGET_REC *w : {t, a, h, c})
         ASSERT_EQ(grid_member_set(b, w, -1), 0);
-    h->widget_flags |= HIDDEN;
+    h->ext_bits |= HIDDEN;
     ASSERT_EQ(sm_prop_set_int(id_of(b), P_ROW_TITLES, 2), 0);
     EXPECT_EQ(grid_column_visible_at(b, 0), nullptr);
     EXPECT_EQ(grid_column_visible_at(b, 1), a);
@@ -623,7 +623,7 @@ TEST_F(GridPropsTest, HiddenGridsAndTheCurrentFieldOfAGrid)
     EXPECT_EQ(grid_holds_current_field(b), 0);
     ASSERT_EQ(sm_o_gofield(widget_fldno(c), 2), 0);
     EXPECT_EQ(grid_holds_current_field(b), 1);
-    c->widget_flags |= HIDDEN;
+    c->ext_bits |= HIDDEN;
     EXPECT_EQ(grid_column_concealed(c), 1);
     EXPECT_EQ(grid_holds_current_field(b), 0);
     ASSERT_EQ(sm_gofield(widget_fldno(out)), 0);

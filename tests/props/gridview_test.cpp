@@ -521,7 +521,7 @@ TEST_F(GridViewTest, ABorderDraggedResizesTheColumnBeforeItPastHiddenOnes)
 {
     BOX_REC *b = grid(1, 0, 9, 40);
     auto cols = members(b, {4, 3, 5, 6});
-    cols[1]->widget_flags |= HIDDEN;
+    cols[1]->ext_bits |= HIDDEN;
     grid_layout_columns(b);
     GRID_EXT *g = grid_ext_of(b);
     g->column_move_resize = 1;

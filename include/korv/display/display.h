@@ -143,6 +143,10 @@ void display_compose_cell_mark(int column, int ch, uint32_t clear, uint32_t togg
 int display_lines();
 int display_columns();
 int display_status_line();
+/* The display description record that sm_pinquire(16386) answers: the
+   status line's index in byte 16, the physical column count in byte 17,
+   bits 0x10 and 0x80 of byte 20 with a window-system hook. */
+unsigned char *display_description_record();
 int display_is_active();
 int display_suspend(int on);
 void display_bell_request();

@@ -9,6 +9,8 @@
 
 #include "korv/model/reftypes.h"
 
+struct ACTIVE_CALL;
+
 /* A window opened over the current field runs its exit without
    validation; uncovered, its entry. */
 int field_exit_unvalidated(int flags);
@@ -39,5 +41,11 @@ void group_reset_default(GROUP_REC *group);
 
 /* Data offset of the cursor in the cursor element, edit masks mapped. */
 int cursor_data_position();
+
+/* The field, grid or group function (or a field's QPL text) that runs, for
+   sm_inquire: the field call's number, occurrence and context word (0
+   when none runs); the group call's context word (-1 when none runs). */
+int active_field_call(ACTIVE_CALL *out);
+int active_group_modified();
 
 #endif

@@ -14,9 +14,10 @@
 
 #include "korv/model/reftypes.h"
 
-/* Data-change hook operations (the screen's entry and exit carries the
-   entry flags as its second word). */
-enum { DCH_STORE = 1, DCH_INSERT = 4, DCH_SCREEN = 5 };
+/* Data-change hook operations (a screen's entry, exit, cover and uncover
+   carries the entry flags as its second word; the claim asks whether the
+   hook runs a screen's QPL text itself). */
+enum { DCH_STORE = 1, DCH_INSERT = 4, DCH_SCREEN = 5, DCH_CLAIM_TEXT = 12 };
 
 /* Offscreen occurrence fetch answers. */
 enum { OCC_HAS_DATA = 0, OCC_NO_DATA = 1 };
@@ -41,7 +42,8 @@ struct DataCells {
     /* The order of the sort whose begin notice the hook is answering;
        null outside it. */
     const DCH_SORT_NOTICE *sort_notice = nullptr;
-    /* Data-change hook: operation, length, field number, occurrence, element. */
+    /* Data-change hook, the one notification hook of the screens and their
+       data: operation, length, field number, occurrence, element. */
     int (*data_change)(int operation, int length, int field_number, int occurrence, FIELD_REC *element) = nullptr;
 
 

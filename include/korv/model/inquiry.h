@@ -65,17 +65,17 @@ struct InquiryCells {
     int (*add_toggle)() = nullptr;
     /* Executive: non-zero while a zoom window is open. */
     int (*zoom_open)() = nullptr;
-    /* Script layer: the field call that runs (non-zero when one runs), and
+    /* Data entry: the field call that runs (non-zero when one runs), and
        the modified state of a running group function (-1 when none). */
     int (*field_call)(ACTIVE_CALL *out) = nullptr;
     int (*group_call_modified)() = nullptr;
     /* Display: the status-line text and its 1,024 attributes, read and
-       written; the display's parameter record. */
+       written; the display's description record. */
     const char *(*status_text)() = nullptr;
     void (*status_text_set)(const char *text) = nullptr;
     const unsigned char *(*status_attrs)() = nullptr;
     void (*status_attrs_set)(const unsigned char *attrs) = nullptr;
-    void *(*display_params)() = nullptr;
+    unsigned char *(*display_params)() = nullptr;
     /* Mouse input: its state, or null without one. */
     const MOUSE_STATE *(*mouse)() = nullptr;
 };

@@ -180,6 +180,9 @@ struct WIDGET_REC {
 
 enum { WF_FROM_FILE = 1, WF_SINGLE_COLUMN_SHIFT = 8 };
 enum : uint16_t { HIDDEN_SECOND = 0x4000, HIDDEN = 0x8000 };
+/* Presence bit of a grid column's link (tag 263) in ext_bits: the mark of
+   a widget that is a grid column. */
+enum : uint16_t { EXT_BITS_GRID_COLUMN = 1u << (EXT_GRID_COLUMN - 256) };
 
 /* Widget types this layer knows by number. */
 enum { WT_PUSH_BUTTON = 4, WT_CONTAINER = 15 };

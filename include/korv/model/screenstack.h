@@ -83,14 +83,13 @@ struct WindowCells {
 
     /* Executive: field exit processing of the current field (-1 refuses);
        the field re-entry chain of the current field after an uncover;
-       zooms closed, resumed and re-linked; the field timers of a screen
+       zooms closed and resumed; the field timers of a screen
        stopped; the cursor home; the application-name field ("qor_name")
        filled; the Java event hook. */
     int (*field_exit)(int flags) = nullptr;
     void (*field_reenter)(int flags) = nullptr;
     void (*zoom_close)() = nullptr;
     void (*zoom_resume)() = nullptr;
-    void (*zoom_relink)() = nullptr;
     void (*timers_stop)(SCREEN_REC *screen) = nullptr;
     int (*home)() = nullptr;
     void (*app_name_field)() = nullptr;
@@ -110,11 +109,9 @@ struct WindowCells {
     int (*qpl_run)(SCREEN_REC *screen, const char *text) = nullptr;
     void (*qpl_unload)(SCREEN_REC *screen) = nullptr;
 
-    /* Hooks: the event-notify hook (operation, flags, name), the QPL
-       debugger hook (event class, event code, pointer: a screen's name,
-       or the transfer request of local data blocks), the
+    /* Hooks: the QPL debugger hook (event class, event code, pointer: a
+       screen's name, or the transfer request of local data blocks), the
        application-manager hook (operation, name or screen, out words). */
-    int (*event_notify)(int operation, int flags, const char *name) = nullptr;
     void (*debugger)(int event_class, int code, const void *data) = nullptr;
     int (*appmgr)(int operation, void *data, int *out1, int *out2) = nullptr;
     /* The name of an open library by its number, or null. */

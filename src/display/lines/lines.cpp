@@ -46,7 +46,6 @@ int display_status_line() { return dgeo().status_line; }
 void display_stack_changed() { dlines().stack_changed = 1; }
 void display_stack_settled() { dlines().stack_changed = 0; }
 
-/* The description record that sm_pinquire(16386) answers. */
 unsigned char *display_description_record() { return display_description; }
 
 /* Geometry from the video data: lines, columns, the status line's index. */

@@ -283,13 +283,13 @@ void window_fields_paint(SCREEN_REC *s, int line, int first, int last, int activ
             continue;
         if (w->widget_type == WT_CONTAINER_BOX && !design && hidden(w))
             continue;
-        if (w->widget_flags & 0x80) /* grid members are painted by their grid */
+        if (w->ext_bits & EXT_BITS_GRID_COLUMN) /* grid members are painted by their grid */
             continue;
         widget_paint(w, line, first, last, active);
     }
     if (!current || (!design && hidden(current)))
         return;
-    if (!(current->widget_flags & 0x80))
+    if (!(current->ext_bits & EXT_BITS_GRID_COLUMN))
         widget_paint(current, line, first, last, active);
     else if (BOX_REC *grid = grid_of_member(current)) /* on top, with its current cell */
         grid_paint(grid, line, first, last, active);

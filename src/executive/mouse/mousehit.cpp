@@ -16,7 +16,6 @@ enum : uint32_t { SF_DESIGN = 0x8000 };
 enum { WT_PLAIN = 0, WT_OPTION = 8, WT_COMBO = 12 };
 enum { ARROW_UP_BIT = 1, ARROW_DOWN_BIT = 2 };
 enum { SHIFT_BAR_SHOWN = 0x01, LEFT_SHOWN = 0x01, RIGHT_SHOWN = 0x02 };
-enum { GRID_COLUMN = 0x80 };
 enum { CKBOX_EDIT = 55 };
 
 GROUP_REC *group_of(WIDGET_REC *w)
@@ -41,7 +40,7 @@ int element_hit(SCREEN_REC *s, FIELD_REC *e, int line, int column)
     WIDGET_REC *w = e->widget;
     if ((w->widget_flags & HIDDEN) && !(s->flags & SF_DESIGN))
         return HIT_NONE;
-    if (w->widget_flags & GRID_COLUMN)
+    if (w->ext_bits & EXT_BITS_GRID_COLUMN)
         return line == e->row && mouse_cell_offset(e, column) >= 0 ? HIT_DATA : HIT_NONE;
     int height = w->widget_type == WT_SCALE_VERTICAL ? scale_track_cells(w) : 1;
     bool first = e == &w->elements[0], last = e == &w->elements[w->elem_count - 1];
@@ -64,7 +63,7 @@ int element_hit(SCREEN_REC *s, FIELD_REC *e, int line, int column)
         if (offset == d && (w->widget_type == WT_OPTION || w->widget_type == WT_COMBO))
             return HIT_OPTION_MENU;
     }
-    if (offset < -1 || (w->widget_flags & GRID_COLUMN))
+    if (offset < -1 || (w->ext_bits & EXT_BITS_GRID_COLUMN))
         return HIT_NONE;
     ARRAY_INFO *info = widget_array(w);
     SHIFT_INFO *shift = widget_shift(w);
@@ -92,7 +91,7 @@ int element_hit(SCREEN_REC *s, FIELD_REC *e, int line, int column)
 
 int mouse_cell_offset(FIELD_REC *e, int column)
 {
-    if (!(e->widget->widget_flags & GRID_COLUMN))
+    if (!(e->widget->ext_bits & EXT_BITS_GRID_COLUMN))
         return column - e->column;
     /* a grid's members share their row; the grid knows whose cell it is */
     auto at = display_cells().grid_column_offset;

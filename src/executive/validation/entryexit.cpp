@@ -265,7 +265,9 @@ int group_function_call(const char *name, GROUP_REC *g, int context)
     int saved_context = vs.active_group_context;
     vs.active_group = group_name;
     vs.active_group_context = ctx;
+    ++vs.active_group_depth;
     intptr_t answer = cells().func_call(CALL_GROUP, row, ctx, const_cast<char *>(group_name));
+    --vs.active_group_depth;
     vs.active_group = saved_name;
     vs.active_group_context = saved_context;
     if (current() != s)

@@ -375,7 +375,12 @@ static int field_validate(int field, int occurrence, int context)
     if (install_slot(SLOT_FIELD_DEFAULT) && !run(nullptr))
         return -1;
     if (const char *qpl = edit_text(w, QPLTEXT); qpl && cells().qpl_text_run) {
-        int r = cells().qpl_text_run(w, field, buffer, occurrence, ctx);
+        int r;
+        {
+            /* the text asks sm_inquire for the field it runs for */
+            ActiveFieldCall active({field, buffer, occurrence, ctx, 0});
+            r = cells().qpl_text_run(w, field, buffer, occurrence, ctx);
+        }
         if (current() != s)
             return -1;
         if (r != 0) {
@@ -438,8 +443,11 @@ int grid_validate(FIELD_REC *e, int context)
         return -1;
     if (grid_function_call(edit_text(grid, CPROG), e->field_no, row, context, 0) < 0)
         return -1;
-    if (edit_text(grid, QPLTEXT) && cells().qpl_text_run && cells().qpl_text_run(grid, e->field_no, nullptr, row, context))
-        return -1;
+    if (edit_text(grid, QPLTEXT) && cells().qpl_text_run) {
+        ActiveFieldCall active({e->field_no, nullptr, row, context, 0});
+        if (cells().qpl_text_run(grid, e->field_no, nullptr, row, context))
+            return -1;
+    }
     if (const char *calc = edit_text(grid, CALC); calc && cells().calc_assign) {
         debug(DBG_GRID, DBG_GRID_CALC, grid, row);
         if (int msgno = cells().calc_assign(e->field_no, row, calc)) {

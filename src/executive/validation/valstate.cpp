@@ -6,6 +6,8 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/execinstall.h"
 #include "korv/executive/fieldevents.h"
+#include "korv/executive/modelservices.h"
+#include "korv/model/inquiry.h"
 
 ValidationState &validation_state()
 {
@@ -30,3 +32,20 @@ validation_calc_fn &validation_calc_assign() { return validation_state().cells.c
 validation_flag_fn &validation_pushbuttons_setting() { return validation_state().cells.validate_pushbuttons; }
 
 validation_debugger_fn &validation_debugger() { return validation_state().cells.debugger; }
+
+int active_field_call(ACTIVE_CALL *out)
+{
+    const ValidationState &vs = validation_state();
+    if (vs.active_field_depth <= 0)
+        return 0;
+    out->field_number = static_cast<int>(vs.active_field.field_number);
+    out->occurrence = static_cast<int>(vs.active_field.occurrence);
+    out->modified = static_cast<int>(vs.active_field.context);
+    return 1;
+}
+
+int active_group_modified()
+{
+    const ValidationState &vs = validation_state();
+    return vs.active_group_depth > 0 ? vs.active_group_context : -1;
+}

@@ -62,8 +62,10 @@ struct ValidationCells {
 struct ValidationState {
     ValidationCells cells;
     FIELD_CALL active_field = {};         /* arguments of the running field or grid function */
+    int active_field_depth = 0;           /* field calls running, nested */
     const char *active_group = nullptr;   /* group name of the running group function */
     int active_group_context = 0;         /* its context */
+    int active_group_depth = 0;           /* group calls running, nested */
 };
 
 ValidationState &validation_state();
@@ -75,8 +77,13 @@ class ActiveFieldCall {
     explicit ActiveFieldCall(const FIELD_CALL &call) : saved_(validation_state().active_field)
     {
         validation_state().active_field = call;
+        ++validation_state().active_field_depth;
     }
-    ~ActiveFieldCall() { validation_state().active_field = saved_; }
+    ~ActiveFieldCall()
+    {
+        validation_state().active_field = saved_;
+        --validation_state().active_field_depth;
+    }
     ActiveFieldCall(const ActiveFieldCall &) = delete;
     ActiveFieldCall &operator=(const ActiveFieldCall &) = delete;
 

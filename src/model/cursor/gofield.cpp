@@ -20,7 +20,7 @@
 
 namespace {
 enum : uint32_t { SF_FIELD_CHANGED = 0x400000, SF_REFRESH_PENDING = 0x200000 };
-enum { ENTEXT_OPTION = 37, FB3_WAITING = 0x10, GRID_COLUMN = 128 };
+enum { ENTEXT_OPTION = 37, FB3_WAITING = 0x10 };
 enum : uint16_t { WF_NO_OVERLAP = 1 };
 
 void mark_changed(FIELD_REC *e)
@@ -86,7 +86,7 @@ void screen_set_current_field(SCREEN_REC *s, FIELD_REC *e)
     if (e) {
         GROUP_MEMBER *m = widget_group_member(e->widget);
         s->cur_group = m ? m->group : nullptr;
-        if ((e->widget->ext_bits & GRID_COLUMN) && grid_row_cells().current_cell)
+        if ((e->widget->ext_bits & EXT_BITS_GRID_COLUMN) && grid_row_cells().current_cell)
             grid_row_cells().current_cell(e->widget, elem_occurrence(e));
         card_path_raise(e->widget);
     } else {

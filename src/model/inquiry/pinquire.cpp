@@ -111,7 +111,7 @@ extern "C" char *sm_pinquire(int code)
     case P_TERM: return scratch_text(st.terminal);
     case P_DISPLAY: {
         auto params = st.cells.display_params;
-        return params ? static_cast<char *>(params()) : nullptr;
+        return params ? reinterpret_cast<char *>(params()) : nullptr;
     }
     case P_DICNAME: return scratch_text(st.dictionary);
     case P_VERNO: return scratch_text(st.version);

@@ -139,7 +139,7 @@ Bytes widget_entry(WIDGET_REC *wd)
 {
     const FIELD_REC &first = wd->elements[0];
     int line_step = 0, column_step = 0;
-    if (wd->ext_bits & 128) {
+    if (wd->ext_bits & EXT_BITS_GRID_COLUMN) {
         line_step = 1;
     } else if (wd->elem_count > 1) {
         line_step = wd->elements[1].row - first.row;

@@ -27,18 +27,18 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
 {
     (void)closed_name;
     WindowCells &c = window_cells();
-    if (c.zoom_relink)
-        c.zoom_relink();
     if (c.colours)
         c.colours(now, nullptr);
     status_recompose();
     if (!was_shown)
         return;
-    event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE, now->name);
     now->flags |= SF_LDB_FETCH;
     now->flags |= SF_NEW;
+    /* entry processing tells the hook itself: told once either way */
     if (option_value(EXPHIDE_OPTION) == 1)
         screen_entry_exit(K_ENTRY | K_EXPOSE);
+    else
+        event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE);
     if (model().current_screen != now)
         return;
     if (now->flags & SF_LDB_FETCH)
@@ -179,7 +179,7 @@ int screen_close_one(int normal)
         screen_entry_exit(normal ? K_EXIT : K_EXIT | K_OTHER);
         if (model().current_screen != s || !screen_id_is_open(id))
             return close_refused();
-        event_notify(NOTIFY_SCREEN, K_EXIT, s->name);
+        event_notify(NOTIFY_SCREEN, K_EXIT);
     }
     if (c.mouse_forget)
         c.mouse_forget(s);

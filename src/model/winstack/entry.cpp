@@ -51,13 +51,6 @@ void default_screen_function(int flags, SCREEN_REC *s)
     call_row(callable_slot(SLOT_DEFAULT_SCREEN), flags, s->name);
 }
 
-/* The transaction manager starts and finishes a screen's transactions. */
-void screen_data_notice(int flags)
-{
-    if (auto notice = data_cells().data_change)
-        notice(DCH_SCREEN, flags, 0, 0, nullptr);
-}
-
 const FNC_ENTRY *screen_function(const std::string &name)
 {
     int count = 0;
@@ -124,18 +117,13 @@ int screen_entry_exit(int flags)
             c.debugger(DEBUG_SCREEN, DEBUG_EXIT, s->name);
         s->flags &= ~SF_ENTERED;
         fn_name = edit_text(s, CPROG);
-        screen_data_notice(flags);
-        if (model().current_screen != s || !screen_id_is_open(id)) {
-            restore();
-            return 0;
-        }
     } else {
         if (c.debugger)
             c.debugger(DEBUG_SCREEN, DEBUG_ENTRY, s->name);
         s->flags |= SF_ENTERED;
         if (!(flags & K_EXPOSE)) {
             std::string text = edit_text(s, QPLTEXT);
-            if (!text.empty() && event_notify(NOTIFY_CLAIM_TEXT, 0, s->name) == 0 && c.qpl_run) {
+            if (!text.empty() && event_notify(NOTIFY_CLAIM_TEXT, 0) == 0 && c.qpl_run) {
                 c.qpl_run(s, text.c_str());
                 if (model().current_screen != s || !screen_id_is_open(id)) {
                     restore();
@@ -143,9 +131,8 @@ int screen_entry_exit(int flags)
                 }
             }
         }
-        event_notify(NOTIFY_SCREEN, flags, s->name);
+        event_notify(NOTIFY_SCREEN, flags);
         fn_name = edit_text(s, FE_CPROG);
-        screen_data_notice(flags);
         if (model().current_screen != s || !screen_id_is_open(id)) {
             restore();
             return 0;

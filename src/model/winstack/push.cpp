@@ -144,7 +144,7 @@ void cover_current()
     if (cur && !(cur->flags & SF_LDB_FETCH))
         sm_lstore();
     if (cur)
-        event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE, cur->name);
+        event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE);
     if (cur && option_value(EXPHIDE_OPTION) == 1)
         screen_entry_exit(K_EXIT | K_EXPOSE);
     pending_set(saved);

@@ -9,11 +9,12 @@
 #include "korv/model/modelstate.h"
 #include "korv/foundation/options.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/datacells.h"
 
 /* Requests and operations the window stack sends. */
 enum {
-    NOTIFY_SCREEN = 5,
-    NOTIFY_CLAIM_TEXT = 12,
+    NOTIFY_SCREEN = DCH_SCREEN,
+    NOTIFY_CLAIM_TEXT = DCH_CLAIM_TEXT,
     DEBUG_SCREEN = 1,
     DEBUG_ENTRY = 0,
     DEBUG_EXIT = 1,
@@ -45,7 +46,7 @@ int modal_word();
 bool menu_mode_active();
 void status_recompose();
 void display_changed();
-int event_notify(int operation, int flags, const char *name);
+int event_notify(int operation, int flags);
 int ws_send(int request, int value, void *data);
 
 /* The saved-screen list, as opening and closing use it. */

@@ -6,6 +6,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
+#include "korv/model/datacells.h"
 
 WindowState &window_state()
 {
@@ -45,10 +46,12 @@ void display_changed()
         changed();
 }
 
-int event_notify(int operation, int flags, const char *name)
+/* The transaction manager's one notification hook hears screens too; it
+   works on the current screen, so no name goes with it. */
+int event_notify(int operation, int flags)
 {
-    auto notify = window_cells().event_notify;
-    return notify ? notify(operation, flags, name ? name : "") : 0;
+    auto notify = data_cells().data_change;
+    return notify ? notify(operation, flags, 0, 0, nullptr) : 0;
 }
 
 int ws_send(int request, int value, void *data)

@@ -108,7 +108,7 @@ bool leave_current(SCREEN_REC *target)
     cur = model().current_screen;
     if (!cur)
         return false;
-    event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE, cur->name);
+    event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE);
     if (option_value(EXPHIDE_OPTION) == 1 && target != cur) {
         screen_entry_exit(K_EXIT | K_EXPOSE);
         return true;
@@ -131,11 +131,10 @@ void resize_item_and_bar()
 
 void enter_uncovered(bool exited)
 {
-    SCREEN_REC *s = model().current_screen;
     if (exited)
         screen_entry_exit(K_ENTRY | K_EXPOSE);
     else
-        event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE, s->name);
+        event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE);
 }
 
 void show_top()

@@ -152,7 +152,7 @@ int grid_column_hidden(WIDGET_REC *w)
 {
     const SCREEN_REC *s = w->h.owner;
     bool design = s && (s->flags & SCR_DESIGN);
-    return (w->widget_flags & (HIDDEN | HIDDEN_SECOND)) && !design ? 1 : 0;
+    return (w->ext_bits & HIDDEN) && !design ? 1 : 0;
 }
 
 int grid_data_column_count(BOX_REC *grid)

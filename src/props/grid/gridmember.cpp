@@ -18,8 +18,6 @@ namespace {
 
 /* Screen flag: any group may be adopted by a grid. */
 constexpr uint32_t SCR_ADOPT_GROUPS = 0x400;
-/* Widget flag of a grid column: the grid paints it and places its cells. */
-constexpr uint16_t WF_GRID_COLUMN = 0x80;
 
 /* Payload of a member's tag-263 block: its grid and its column node. */
 struct GRID_LINK {
@@ -225,7 +223,6 @@ int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position)
     }
     if (!grid) {
         sm_ffree(kept);
-        widget->widget_flags &= static_cast<uint16_t>(~WF_GRID_COLUMN);
         keep_on_screen(widget);
         return 0;
     }
@@ -241,7 +238,6 @@ int grid_member_set(BOX_REC *grid, WIDGET_REC *widget, int position)
         return -1;
     }
     ext_block_attach(widget, block);
-    widget->widget_flags |= WF_GRID_COLUMN;
     GRID_COLUMN **at = &target->columns;
     for (int steps = position - 1; *at && (position < 1 || steps > 0); --steps)
         at = &(*at)->next;

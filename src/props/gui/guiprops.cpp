@@ -87,8 +87,6 @@ constexpr size_t OTHER_PROPS_MAX = 251;
 enum { LAYOUT_PLATFORM = 3 };
 /* Screen flag of a dialog. */
 constexpr uint32_t SCR_DIALOG = 0x20000;
-/* Widget flag of a grid column. */
-constexpr uint16_t WF_GRID_COLUMN = 0x80;
 /* Largest character window a screen's platform size asks for. */
 constexpr int MAX_WINDOW_CELLS = 254;
 /* Rounds of array_size the platform may ask for after one set: its
@@ -193,7 +191,7 @@ int32_t applies(const PROP_REQUEST *r)
         auto *w = static_cast<WIDGET_REC *>(r->object);
         if (!(row->type_mask & T(w->widget_type & 0x1F)))
             return geometry ? PR_E_ERROR : PR_E_PROP;
-        if (geometry && (w->widget_flags & WF_GRID_COLUMN))
+        if (geometry && (w->ext_bits & EXT_BITS_GRID_COLUMN))
             return PR_E_ERROR;
         if (code == B_KEEP_IMAGE && !has_text(r, C_ACTIVE_PIXMAP))
             return PR_E_PROP;

@@ -886,8 +886,6 @@ int main(int argc, char **argv)
         return 2;
     }
     std::remove(argv[1]);
-    /* Scrolling arrays and their property texts go into the screen file. */
-    model_arrays_install();
     /* Grids: their settings and columns too; their rows reshape the
        member columns. */
     model().cells.grid_release = grid_blocks_release;
@@ -902,7 +900,6 @@ int main(int argc, char **argv)
     scroll_key_cells().grid_cell_columns = grid_cell_columns;
     grid_row_cells().current_cell = grid_cell_entered;
     grid_row_cells().row_shift = grid_occ_shift;
-    model_fields_install();
     /* Key tables are the executive's section of a screen file. */
     model().exec_service_hook = key_table_write;
     volib_state().user_name = [] { return static_cast<const char *>("korv"); };

@@ -89,6 +89,7 @@
 #include "korv/props/chartdesc.h"
 #include "korv/props/fonts.h"
 #include "korv/props/modelrequests.h"
+#include "korv/props/objid.h"
 #include "korv/props/request.h"
 #include "korv/props/grid.h"
 #include "korv/qpl.h"

@@ -45,8 +45,6 @@ const LAYER_INSTALLER installers[] = {
     {"foundation", file_builtins_install},
     /* The settings file's start-up keys, before the setup is read. */
     {"settings", settings_startup_read},
-    {"model arrays", model_arrays_install},
-    {"field settings", model_fields_install},
     /* Word-wrapped arrays take their storage from the engine. */
     {"word wrap", model_wrap_install},
     {"calculator", qpl_install},

@@ -22,6 +22,7 @@
 #include "korv/executive/zoom.h"
 #include "korv/foundation/startup.h"
 #include "korv/model.h"
+#include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
@@ -185,6 +186,22 @@ void column_arrow_hide(WIDGET_REC *w)
 }
 
 void screen_timers_stop(SCREEN_REC *s) { field_timer_clear(s->screen_id, 0); }
+void widget_clock_start(WIDGET_REC *w)
+{
+    SCREEN_REC *s = w->h.owner;
+    /* a modal executive and a screen being designed keep no clock */
+    if (!s || (s->flags & SF_DESIGN_MODE) || key_modal_state())
+        return;
+    const edit_item *p = edit_find(&w->h.extensions, CONT_UPDATE);
+    int seconds = 0;
+    for (int i = 2; p && i < p[0] && p[i] >= '0' && p[i] <= '9' && seconds < 100000000; ++i)
+        seconds = seconds * 10 + (p[i] - '0');
+    if (seconds <= 0)
+        return;
+    for (int i = 0; i < w->elem_count; ++i)
+        if (w->elements[i].field_no > 0)
+            field_timer_set(s->screen_id, w->elements[i].field_no, seconds);
+}
 void app_name_field() { exec_service(EXEC_SECTION, nullptr); }
 void zoom_resume() { ::zoom_resume(); }
 } // namespace join

@@ -211,7 +211,6 @@ TEST_F(Shrink, SynchronisedArraysKeepTheSameCount)
    the onscreen texts deleted it with its data). */
 TEST_F(Shrink, DataPastTheOnscreenRowsKeepsTheArraysRows)
 {
-    model_arrays_install(); /* the occurrences held past the elements */
     ScreenBuilder b(8, 30);
     WIDGET_REC *w = b.widget(1, 0, 5, "arr", 3);
     b.region(7, 0, "end");

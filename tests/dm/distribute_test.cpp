@@ -262,7 +262,6 @@ TEST_F(Distribute, NegativeOccurStartsAtTheCurrentFieldsOccurrence)
 
 TEST_F(Distribute, SynchronisedArraysKeepOnlyTheRowsWithData)
 {
-    model_arrays_install();
     WIDGET_REC *a = sb.widget(1, 0, 6, "a", 2);
     WIDGET_REC *b = sb.widget(1, 10, 6, "b", 2);
     model().current_screen = sb.screen();

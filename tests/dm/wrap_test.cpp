@@ -31,7 +31,6 @@ class Wrapped : public StmtTest {
         StmtTest::SetUp();
         model_scan_cells_fill();
         data_cells().ref_parse = calc_reference_eval;
-        model_arrays_install();
         model_wrap_install();
         DM_ENGINE *e = dm_current();
         e->max_cursors = 8;

@@ -41,7 +41,6 @@ class KeyActions : public KeysTest {
         exec_reset();
         exec_install(nullptr);
         options_reset();
-        model_arrays_install();
         data_entry_install();
         model_entry_cells_fill();
         bell_terminal();

@@ -44,7 +44,6 @@ class DataEntry : public KeysTest {
         KeysTest::SetUp();
         exec_reset();
         options_reset();
-        model_arrays_install();
         data_entry_install();
         model_entry_cells_fill();
         FunctionBridge::install();

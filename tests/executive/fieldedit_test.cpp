@@ -289,7 +289,6 @@ TEST_F(FieldEdits, AMaskChangeReexpressesEveryOccurrence)
 /* A scrolling array as the model makes it, with its own storage. */
 void make_model_array(WIDGET_REC *w, int maximum)
 {
-    model_arrays_install();
     ARRAY_INFO *info = array_info_attach(w, maximum, 0, 1);
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(array_scroll_init(info), 0);

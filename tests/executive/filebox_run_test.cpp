@@ -42,7 +42,6 @@ class FileboxRun : public KeysTest {
         options_reset();
         filebox_reset();
         exec_install(nullptr);
-        model_arrays_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
         model_entry_cells_fill();

@@ -36,7 +36,6 @@ class Help : public KeysTest {
         exec_reset();
         options_reset();
         exec_install(nullptr);
-        model_arrays_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
         model_entry_cells_fill();

@@ -81,7 +81,6 @@ class Mouse : public KeysTest {
         options_reset();
         mouse_reset();
         exec_install(nullptr);
-        model_arrays_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
         model_entry_cells_fill();

@@ -85,7 +85,6 @@ class Validation : public ::testing::Test {
         exec_reset();
         options_reset();
         install_reset();
-        model_arrays_install();
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
         model_entry_cells_fill();

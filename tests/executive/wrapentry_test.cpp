@@ -26,7 +26,6 @@ class WrapEntry : public KeysTest {
         KeysTest::SetUp();
         exec_reset();
         options_reset();
-        model_arrays_install();
         model_wrap_install();
         data_entry_install();
         model_entry_cells_fill();

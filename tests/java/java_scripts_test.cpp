@@ -146,7 +146,6 @@ TEST_F(JavaScripts, QplWritesBackReferencesAndArrays)
 TEST_F(JavaScripts, AWordWrappedFieldTravelsAsItsWholeText)
 {
     enum { WRAP_FLAG = 0x40 };
-    model_arrays_install();
     model_wrap_install();
     WIDGET_REC *memo = builder.widget(10, 1, 12, "memo", 3);
     for (int k = 0; k < 3; ++k)

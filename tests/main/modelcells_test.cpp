@@ -29,6 +29,7 @@
 #include "korv/model/colon.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "korv/model/scrollkeys.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
 #include "korv/wsrequests.h"
@@ -116,7 +117,6 @@ TEST(CursorCells, GofieldByNameFollowsTheGofieldScrollProperty)
         int first_shown;
     } cases[] = {{0, 8}, {1, 1}};
     installers_run();
-    model_arrays_install();
     for (const auto &c : cases) {
         ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR70_GOFIELD_SCROLL, c.property), 0);
         ScreenBuilder b;
@@ -160,7 +160,7 @@ TEST(CursorCells, APlatformLayerHearsOfTheSelectionAndTheCursorAgain)
     installers_run();
     ScreenBuilder b;
     WIDGET_REC *nullable = b.widget(1, 0, 6, "maybe");
-    b.edit(nullable, NULL_EDIT, "none");
+    b.edit(nullable, NULL_EDIT, "nnone");
     b.widget(3, 0, 6, "plain");
     model().current_screen = b.screen();
     ASSERT_EQ(sm_n_putfield("maybe", ""), 0); /* holds its null value */
@@ -194,7 +194,6 @@ TEST(ArrayCells, ScrollingACheckBoxGroupRepaintsTheMarks)
 {
     static std::vector<std::vector<int>> repainted;
     installers_run();
-    model_arrays_install();
     ScreenBuilder b;
     WIDGET_REC *boxed = b.widget(3, 10, 1, "boxed", 2);
     GROUP_REC *g = b.group("choice", {boxed}, GP_CKBOX);
@@ -219,6 +218,32 @@ TEST(ArrayCells, ScrollingACheckBoxGroupRepaintsTheMarks)
     after_start_up_reset();
 }
 
+/* A page key off the arrays scrolls the array nearest the cursor where the
+ * last move put it (the cell was empty: the one nearest its old place). */
+TEST(ArrayCells, APageKeyScrollsTheArrayNearestTheCursorJustMoved)
+{
+    installers_run();
+    ScreenBuilder b;
+    WIDGET_REC *upper = b.widget(2, 0, 6, "upper", 3);
+    WIDGET_REC *lower = b.widget(12, 0, 6, "lower", 3);
+    b.widget(13, 10, 4, "plain");
+    SCREEN_REC *s = b.screen();
+    model().current_screen = s;
+    ARRAY_INFO *arrays[2] = {array_info_attach(upper, 20, 0, 1), array_info_attach(lower, 20, 0, 1)};
+    for (ARRAY_INFO *info : arrays) {
+        ASSERT_EQ(array_scroll_init(info), 0);
+        ASSERT_EQ(sync_arrays_set_count(info, 10), 0);
+    }
+    ASSERT_EQ(sm_n_gofield("upper"), 0);
+    s->cursor_line = 2; /* where the display last put it */
+    s->cursor_column = 0;
+    ASSERT_EQ(sm_n_gofield("plain"), 0);
+    ASSERT_EQ(array_scroll_key(SCROLL_KEY_SPGU), SCROLL_KEY_DONE);
+    EXPECT_EQ(arrays[1]->first_shown, 2) << "the lower array, beside the cursor";
+    EXPECT_EQ(arrays[0]->first_shown, 1);
+    after_start_up_reset();
+}
+
 /* Clearing a column hides its sort arrow, so the next automatic sort goes
  * ascending (the cell was empty: the arrow stayed as it was). */
 TEST(ArrayCells, ClearingAColumnHidesItsArrow)
@@ -235,6 +260,29 @@ TEST(ArrayCells, ClearingAColumnHidesItsArrow)
     ASSERT_EQ(sm_prop_get_int(id, PR_COLUMN_ARROW_HIDDEN), 0);
     ASSERT_EQ(sm_n_clear_array("col"), 0);
     EXPECT_EQ(sm_prop_get_int(id, PR_COLUMN_ARROW_HIDDEN), 1);
+    after_start_up_reset();
+}
+
+/* A screen read with a clock field (edit 57: seconds) starts its timer
+ * (the cell was empty: no clock field ticked until its property was set
+ * again). */
+TEST(ModelCells, AClockFieldStartsItsTimerWhenItsScreenIsRead)
+{
+    enum { CLOCK_PERIOD_EDIT = 57 };
+    installers_run();
+    {
+        MemoryForms forms;
+        ASSERT_TRUE(forms.add("clock", 6, 30, [](ScreenBuilder &b) {
+            WIDGET_REC *w = b.widget(1, 1, 8, "now");
+            b.edit(w, CLOCK_PERIOD_EDIT, "3");
+            b.widget(3, 1, 8, "still");
+        }));
+        ASSERT_EQ(sm_r_form("clock"), 0);
+        SCREEN_REC *s = model().current_screen;
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(field_timer_seconds(s->fields[0]->widget, 0), 3);
+        EXPECT_EQ(field_timer_seconds(s->fields[1]->widget, 0), -1) << "no edit 57, no timer";
+    }
     after_start_up_reset();
 }
 
@@ -295,7 +343,7 @@ TEST(DataCells, NullFieldColonExpansionFollowsItsProperty)
         ASSERT_EQ(sm_prop_set_int(PR_APPLICATION, PR_QOR5_NULL_FLD_COLON_EXP, c.property), 0);
         ScreenBuilder b;
         WIDGET_REC *w = b.widget(1, 0, 6, "list", 3);
-        b.edit(w, NULL_EDIT, "none");
+        b.edit(w, NULL_EDIT, "nnone");
         model().current_screen = b.screen();
         ASSERT_EQ(sm_o_putfield(1, 1, "a"), 0);
         ASSERT_EQ(sm_o_putfield(1, 2, "b"), 0);
@@ -303,6 +351,7 @@ TEST(DataCells, NullFieldColonExpansionFollowsItsProperty)
         char *out = nullptr;
         char third[16] = "";
         ASSERT_GT(sm_o_getfield(third, 1, 3), 0) << "the null value is shown";
+        EXPECT_EQ(std::string(third).substr(0, 4), "none");
         std::string expanded = c.all ? std::string("a b ") + third : "a b";
         ASSERT_EQ(colon_expand(&out, ":list", 0, 0, 1, 0), 0);
         EXPECT_EQ(std::string(out ? out : "(unchanged)"), expanded) << "property " << c.property;

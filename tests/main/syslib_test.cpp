@@ -95,7 +95,6 @@ std::string edit_texts(EXT_BLOCK **chain, int type)
  * filter, the validation function and the buttons' control strings. */
 TEST(ExampleLibrary, CustomerScreenKeepsItsQplArraysAndButtons)
 {
-    model_arrays_install();
     std::vector<unsigned char> bytes = member_bytes(KORV_ORDERS_LIB, "start_screen");
     ASSERT_FALSE(bytes.empty());
     int result = -1;

@@ -24,7 +24,6 @@ class Arrays : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
     void TearDown() override
     {

@@ -53,7 +53,6 @@ class Attrs : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
     void TearDown() override
     {

@@ -18,7 +18,6 @@ class Bits : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
     static ARRAY_INFO *make_array(WIDGET_REC *w, int maximum)
     {

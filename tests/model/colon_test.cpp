@@ -191,7 +191,9 @@ TEST_F(Colon, DatabaseHookFormats)
 TEST_F(Colon, DatabaseHookMayShortenTheValueInPlace)
 {
     ColonScreen cs;
-    dbi_hook_set([](int, int, void *data) {
+    dbi_hook_set([](int request, int, void *data) {
+        if (request != DBI_COLON_FORMAT)
+            return -1;
         static_cast<COLON_FORMAT_REQ *>(data)->value_length = 3;
         return 0;
     });

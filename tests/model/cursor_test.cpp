@@ -15,7 +15,6 @@ class Cursor : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
 };
 

@@ -102,6 +102,8 @@ TEST_F(Stores, NullFillAndClear)
         {"n*", "*     "},
         {"y12", "121212"},
         {"n", "      "},
+        /* the first character is the repeat flag: "nnone" shows "none" */
+        {"nnone", "none  "},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.null_edit);

@@ -22,8 +22,6 @@ class FieldSet : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
-        model_fields_install();
     }
     static ARRAY_INFO *make_array(WIDGET_REC *w, int maximum)
     {

@@ -34,7 +34,6 @@ TEST_F(FieldWrap, AWiderWrappedFieldKeepsItsText)
     ScreenBuilder sb;
     WIDGET_REC *w = memo(sb, 10, 3);
     bind(sb);
-    model_fields_install();
     const std::string words = "the quick brown fox jumps";
     ASSERT_EQ(sm_ww_write(1, words.c_str(), 0), static_cast<int>(words.size()));
     ASSERT_EQ(sm_fset(1, FD_LENG, 20), 0);

@@ -16,7 +16,6 @@ class Inquiry : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
 };
 

@@ -397,7 +397,6 @@ TEST_F(Ldb, AmountsTakeTheScreenFieldsCurrencyEdit)
 
 TEST_F(Ldb, AScrollingArrayIsScrolledBackAndCutToItsTwinsOccurrences)
 {
-    model_arrays_install();
     add_fields("blk", {"items"}, 5);
     active_block("blk");
     for (int i = 1; i <= 3; ++i)
@@ -432,7 +431,6 @@ TEST_F(Ldb, TheScrollingMergeSwitchCutsToTheTwinsCountAlone)
     };
     /* 10 held, 5 holding data, 3 in the twin: 10 + 3 - 5 = 8, or 3. */
     const Case cases[] = {{0, 8u}, {1, 3u}};
-    model_arrays_install();
     add_fields("blk", {"items"}, 5);
     active_block("blk");
     for (int i = 1; i <= 3; ++i)
@@ -493,7 +491,6 @@ void wrapped_put(SCREEN_REC *screen, const char *name, const char *text)
    a longer text on the receiving side is replaced, not overlaid. */
 TEST_F(Ldb, WordWrappedTextsTravelWhole)
 {
-    model_arrays_install();
     model_wrap_install();
     ScreenBuilder block(10, 40), form(10, 40);
     wrapped_screen(block);

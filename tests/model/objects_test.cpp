@@ -241,7 +241,7 @@ TEST_F(Objects, FreeTellsWatchersForEveryObject)
     static int told[9];
     for (int &t : told)
         t = 0;
-    model().cells.destroy_notify = [](int kind, void *) { ++told[kind]; };
+    model().cells.objid_forget = [](void *object) { ++told[obj_kind(object)]; };
     {
         ScreenBuilder sb;
         WIDGET_REC *a = sb.widget(1, 0, 3, "a", 3);

@@ -23,7 +23,6 @@ class Runtime : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
     static ARRAY_INFO *make_array(WIDGET_REC *w, int maximum)
     {

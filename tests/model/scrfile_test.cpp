@@ -1,8 +1,11 @@
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "build.h"
+#include "colmap.h"
+#include "korv/foundation/settings.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "model_fixture.h"
@@ -489,23 +492,102 @@ TEST_F(ScreenFile, WriterSkipsEmptySectionsAndGeneratedObjects)
 
 TEST_F(ScreenFile, ArrayRecordCarriesScrollIncrementAndMaximum)
 {
-    static Bytes seen;
-    seen.clear();
-    model().cells.record_readers[REC_ARRAYS] = [](int type, RECORD_REQ *req) {
-        EXPECT_EQ(type, 13);
-        seen.resize(req->record->length - 6);
-        return vofile_read(req->stream, seen.data(), static_cast<int32_t>(seen.size())) > 0 ? 0 : -1;
+    /* the payload of the written record 13 (short headers) */
+    auto array_record = [](const Bytes &bytes) {
+        for (size_t at = 12; at + 6 <= bytes.size();) {
+            size_t length = (bytes[at + 2] << 8) | bytes[at + 3];
+            if (bytes[at] == 13)
+                return Bytes(bytes.begin() + static_cast<long>(at) + 6, bytes.begin() + static_cast<long>(at + length));
+            if (bytes[at] == 255 || length == 0)
+                break;
+            at += length;
+        }
+        return Bytes{};
     };
     ScreenBuilder sb;
     WIDGET_REC *w = sb.widget(1, 0, 6, "arr", 3);
     ARRAY_INFO *info = array_info_attach(w, 40000, 0x25, 2);
     ASSERT_NE(info, nullptr);
-    ASSERT_NE(read(screen_file_bytes(sb.screen())), nullptr);
-    EXPECT_EQ(seen, (Bytes{0, 1, 0x9C, 0x40, 2, 0x21, 6, 0}));
+    Bytes file = screen_file_bytes(sb.screen());
+    EXPECT_EQ(array_record(file), (Bytes{0, 1, 0x9C, 0x40, 2, 0x21, 6, 0}));
+    /* read back, the array keeps its maximum and increment */
+    SCREEN_REC *back = read(file);
+    ASSERT_NE(back, nullptr);
+    ARRAY_INFO *read_info = widget_array(back->fields[0]->widget);
+    ASSERT_NE(read_info, nullptr);
+    EXPECT_EQ(read_info->maximum, 40000);
+    EXPECT_EQ(read_info->scroll_increment, 2);
     info->maximum = 2147483647;
-    ASSERT_NE(read(screen_file_bytes(sb.screen())), nullptr);
-    EXPECT_EQ(seen[2], 0);
-    EXPECT_EQ(seen[3], 0);
+    Bytes big = array_record(screen_file_bytes(sb.screen()));
+    ASSERT_GE(big.size(), 4u);
+    EXPECT_EQ(big[2], 0);
+    EXPECT_EQ(big[3], 0);
+}
+
+/* A box's line style is the number the colour map gives its name; an
+ * unknown name or a number above 9 gives style 1. */
+TEST_F(ScreenFile, BoxesTakeTheirLineStyleNumberFromTheColourMap)
+{
+    Bytes map{'V', 'O', 0, 12, 0, 0, 0x01, 0x00, 15, 0, 0, 0};
+    Bytes rows;
+    for (auto [name, number] : {std::pair<std::string, int>{"single", 2}, {"double", 3}, {"wide", 12}}) {
+        rows.insert(rows.end(), {0, static_cast<unsigned char>(name.size() + 4), static_cast<unsigned char>(number)});
+        rows.insert(rows.end(), name.begin(), name.end());
+        rows.push_back(0);
+    }
+    map.insert(map.end(), {12, 0, 0, static_cast<unsigned char>(rows.size() + 6), 0, 3});
+    map.insert(map.end(), rows.begin(), rows.end());
+    map.insert(map.end(), {0xFF, 0, 0, 6, 0, 0});
+    ASSERT_EQ(colour_map_load_memory(map.data(), static_cast<long>(map.size())), 0);
+    const struct {
+        const char *name; /* null: no style edit */
+        int style;
+    } cases[] = {{"double", 3}, {"single", 2}, {"Double", 1}, {"wide", 1}, {nullptr, 1}};
+    for (const auto &c : cases) {
+        ScreenBuilder sb;
+        BOX_REC *bx = sb.box(2, 2, 6, 30);
+        if (c.name)
+            sb.edit(bx, LB_STYLE, c.name);
+        SCREEN_REC *back = read(screen_file_bytes(sb.screen()));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->boxes, nullptr);
+        EXPECT_EQ(back->boxes->line_style, c.style) << (c.name ? c.name : "no edit");
+    }
+    colour_map_free();
+}
+
+/* At the end of a read every widget is handed to the widget cell once,
+ * in field order. */
+TEST_F(ScreenFile, EveryWidgetIsHandedToTheWidgetCellAfterARead)
+{
+    static std::vector<int> initialised;
+    initialised.clear();
+    model().cells.widget_init = [](WIDGET_REC *w) { initialised.push_back(w->elements[0].field_no); };
+    ScreenBuilder sb;
+    sb.widget(1, 0, 6, "rows", 2);
+    sb.widget(3, 0, 6, "plain");
+    SCREEN_REC *back = read(screen_file_bytes(sb.screen()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(initialised, (std::vector<int>{1, 3}));
+}
+
+/* The database hook hears request 11 with 1 before a screen is written and
+ * with its answer afterwards. */
+TEST_F(ScreenFile, WritingAScreenTellsTheDatabaseHookBeforeAndAfter)
+{
+    static std::vector<std::pair<int, int>> heard;
+    heard.clear();
+    settings_reset();
+    ASSERT_EQ(dbi_hook_set([](int request, int value, void *) {
+                  heard.emplace_back(request, value);
+                  return 7;
+              }),
+              0);
+    ScreenBuilder sb;
+    sb.widget(1, 0, 4, "a");
+    EXPECT_FALSE(screen_file_bytes(sb.screen()).empty());
+    settings_reset();
+    EXPECT_EQ(heard, (std::vector<std::pair<int, int>>{{11, 1}, {11, 7}}));
 }
 
 TEST_F(ScreenFile, RecordHookSetterSwapsOnlyKnownHooks)

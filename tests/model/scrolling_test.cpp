@@ -17,7 +17,6 @@ class Scrolling : public DataTest {
     {
         DataTest::SetUp();
         options_reset();
-        model_arrays_install();
     }
     void TearDown() override
     {

@@ -26,7 +26,6 @@ class ScrollKeys : public DataTest {
     {
         DataTest::SetUp();
         options_reset();
-        model_arrays_install();
         calls().clear();
     }
     void TearDown() override

@@ -21,7 +21,6 @@ class SyncGroups : public DataTest {
     void SetUp() override
     {
         DataTest::SetUp();
-        model_arrays_install();
     }
     void TearDown() override
     {
@@ -162,10 +161,11 @@ TEST_F(SyncGroups, RowSettingsKeepTheIncrementInsideTheRows)
     EXPECT_EQ(sync_group_set(g, 9, 1), SYNC_REFUSED);
     EXPECT_EQ(g->maximum, 40);
     EXPECT_EQ(g->increment, 3);
-    /* without the field-settings layer the member cannot take 2 rows */
-    EXPECT_EQ(sync_group_set(g, SYNC_SET_ROWS, 2), SYNC_REFUSED);
+    /* fewer rows: the member is resized and stays in the ring */
+    EXPECT_EQ(sync_group_set(g, SYNC_SET_ROWS, 2), 0);
     EXPECT_EQ(ring_of(g), std::vector<int>{1});
-    EXPECT_EQ(g->rows, 4);
+    EXPECT_EQ(g->rows, 2);
+    EXPECT_EQ(w->elem_count, 2);
 }
 
 TEST_F(SyncGroups, MaximumOfAMemberIsTheGroups)
@@ -222,19 +222,11 @@ TEST_F(SyncGroups, ACapacityTooSmallForTheRowsIsRefused)
     EXPECT_EQ(g->first_array, nullptr);
     EXPECT_EQ(widget_array(low)->sync_group, nullptr);
 
-    /* a widget with room is resized through the field-settings layer */
-    static std::vector<int> resized;
-    resized.clear();
-    sync_cells().widget_asize_set = [](WIDGET_REC *, int n) {
-        resized.push_back(n);
-        return 0;
-    };
+    /* a widget with room is resized to the group's rows */
     EXPECT_EQ(sync_group_add_array(g, high), 0);
-    EXPECT_EQ(resized, std::vector<int>{5});
+    EXPECT_EQ(high->elem_count, 5);
+    EXPECT_EQ(widget_array(high)->sync_group, g);
     sync_group_remove_array(high);
-    /* a refusal of the field-settings layer refuses the member */
-    sync_cells().widget_asize_set = [](WIDGET_REC *, int) { return -1; };
-    EXPECT_EQ(sync_group_add_array(g, high), SYNC_REFUSED);
     EXPECT_EQ(g->first_array, nullptr);
 
     /* with a window system the capacity reaches line 256 */
@@ -244,6 +236,16 @@ TEST_F(SyncGroups, ACapacityTooSmallForTheRowsIsRefused)
     ASSERT_EQ(sync_group_add_array(g2, low), 0);
     EXPECT_EQ(sync_group_min_capacity(g2), 235);
     EXPECT_EQ(sync_group_min_capacity(g), -1);
+
+    /* a window from line 0 has room for 256 rows, but a widget holds at
+       most 255 elements: the resize is refused and the widget kept */
+    WIDGET_REC *top = sb.widget(0, 20, 4, "top", 3);
+    SYNC_REC *tall = sync_group_alloc(sb.screen());
+    ASSERT_EQ(sync_group_set(tall, SYNC_SET_ROWS, 256), 0);
+    EXPECT_EQ(widget_row_capacity(top), 256);
+    EXPECT_EQ(sync_group_add_array(tall, top), SYNC_REFUSED);
+    EXPECT_EQ(top->elem_count, 3);
+    EXPECT_EQ(tall->first_array, nullptr);
 }
 
 TEST_F(SyncGroups, LeavingTheGroupTellsTheWindowSystem)

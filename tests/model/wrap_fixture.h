@@ -23,7 +23,6 @@ class Wrap : public DataTest {
     {
         DataTest::SetUp();
         install_reset();
-        model_arrays_install();
         model_wrap_install();
     }
     void TearDown() override

@@ -48,8 +48,6 @@ class Grid : public PiTest {
         props_reset();
         ASSERT_EQ(props_install(), 0);
         props_model_cells_fill();
-        model_arrays_install();
-        model_fields_install();
         b = new ScreenBuilder(24, 60);
         platform->on(PO_ELEMENT_RECORD, [](int, void *data) {
             sm_pi_element_set_platform_rec(static_cast<PI_ELEMENT *>(data), data);

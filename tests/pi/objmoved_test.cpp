@@ -27,7 +27,6 @@ class ObjectMoved : public PiTest {
     {
         PiTest::SetUp();
         model_reset();
-        model_fields_install();
         b = new ScreenBuilder(10, 40);
         w = b->widget(1, 0, 6, "w");
         w->widget_type = 2;

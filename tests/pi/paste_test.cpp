@@ -30,7 +30,6 @@ class Paste : public PiTest {
     {
         PiTest::SetUp();
         clean();
-        model_arrays_install();
         data_entry_install();
         model_entry_cells_fill();
         int argc = 0;

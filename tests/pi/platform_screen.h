@@ -29,7 +29,6 @@ class PlatformScreen : public PiTest {
     {
         PiTest::SetUp();
         model_reset();
-        model_arrays_install();
         platform->on(PO_ELEMENT_RECORD, [](int, void *data) {
             sm_pi_element_set_platform_rec(static_cast<PI_ELEMENT *>(data), data);
             return 0;

@@ -54,7 +54,6 @@ class Updates : public PiTest {
     {
         PiTest::SetUp();
         model_reset();
-        model_arrays_install();
         platform->on(PO_ELEMENT_RECORD, [](int, void *data) {
             sm_pi_element_set_platform_rec(static_cast<PI_ELEMENT *>(data), data);
             return 0;

@@ -37,7 +37,6 @@ class WrapSelection : public PiTest {
     {
         PiTest::SetUp();
         model_reset();
-        model_arrays_install();
         model_wrap_install();
         wrap_cells().off_gofield = [](int field, int offset) {
             SCREEN_REC *screen = model().current_screen;

@@ -286,7 +286,6 @@ TEST_F(BuiltinTest, SyncGroupSettingsGoToTheGroupService)
 
 TEST_F(BuiltinTest, SyncGroupSettingsReachTheMemberArrays)
 {
-    model_arrays_install();
     WIDGET_REC *a = builder->widget(20, 0, 4, "a", 3);
     WIDGET_REC *b = builder->widget(2, 10, 4, "b", 3);
     SYNC_REC *g = sync_group_new_named(builder->screen(), "rows");

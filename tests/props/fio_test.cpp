@@ -30,7 +30,6 @@ class FioTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
         data_cells().ref_parse = calc_reference_eval; /* field names with subscripts */
         dir = fs::path(::testing::TempDir()) / ("korv_fio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -31,7 +31,6 @@ class GeomPropsTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
         builder->screen()->lines = 24;
         builder->screen()->columns = 80;
     }

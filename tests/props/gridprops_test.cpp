@@ -34,8 +34,6 @@ class GridPropsTest : public PropsTest {
     {
         PropsTest::SetUp();
         /* members share a group whose rows reshape them */
-        model_arrays_install();
-        model_fields_install();
     }
     void TearDown() override
     {

@@ -83,8 +83,6 @@ class GridViewTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
-        model_fields_install();
         fake() = FakeMouse{};
         calls().clear();
         grid_mouse_source() = GridMouseSource{fake_now, fake_next};

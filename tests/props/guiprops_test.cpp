@@ -70,7 +70,6 @@ class GuiPropsTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
         platform() = FakePlatform{};
     }
     void with_platform() { foundation_cells().ws_hook = fake_hook; }

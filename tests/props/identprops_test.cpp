@@ -211,7 +211,6 @@ TEST_F(IdentPropsTest, BorderStyleAndTitleShareOneEdit)
 
 TEST_F(IdentPropsTest, ControlStringsPerOccurrence)
 {
-    model_arrays_install();
     WIDGET_REC *w = typed(WT_PUSH, 3);
     int id = id_of(w);
     EXPECT_EQ(sm_prop_get_x_int(id, 5, P_CONTROL_STRING), PR_E_ITEM);
@@ -257,7 +256,6 @@ TEST_F(IdentPropsTest, GroupLinksCheckKindScreenAndType)
 
 TEST_F(IdentPropsTest, TableViewAndSyncGroupLinks)
 {
-    model_arrays_install();
     WIDGET_REC *a = typed(0, 3);
     WIDGET_REC *b = typed(0, 3);
     WIDGET_REC *c = typed(WT_LIST_BOX, 3);

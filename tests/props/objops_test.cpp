@@ -142,7 +142,6 @@ class ObjSort : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
     }
     WIDGET_REC *array(int row, int column, const char *name, std::initializer_list<const char *> values)
     {

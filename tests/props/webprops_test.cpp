@@ -30,7 +30,6 @@ class WebPropsTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
         web_props_hook_install(); /* as start-up does after the transaction manager */
     }
     std::string text(char *t) { return t ? t : "<null>"; }

@@ -35,7 +35,6 @@ class WrapPropsTest : public PropsTest {
     void SetUp() override
     {
         PropsTest::SetUp();
-        model_arrays_install();
         notices().clear();
         foundation_cells().ws_hook = [](int request, int value, void *object) {
             if (request == WSR_JUSTIFY || request == WSR_WIDGET_REBUILD)

@@ -57,7 +57,7 @@ class QplBind : public QplTest {
         };
         /* the hook the statements reach first, in place of the manager's */
         dbi_hook_set([](int op, int, void *data) {
-            if (op != DBI_COLON_FORMAT)
+            if (op != DBI_COLON_FORMAT && data)
                 db().hook.push_back(std::to_string(op) + ":" + static_cast<char *>(data));
             return 0;
         });

@@ -178,7 +178,6 @@ TEST_F(QplBundle, MoreOccurrencesThanTheTargetHoldsFail)
 
 TEST_F(QplBundle, AReceivedArrayGivesUpOccurrencesPastItsRingsData)
 {
-    model_arrays_install();
     WIDGET_REC *sc = sb_.widget(16, 0, 10, "sc", 3);
     WIDGET_REC *sd = sb_.widget(19, 0, 10, "sd", 3);
     ARRAY_INFO *a = array_info_attach(sc, 20, 0, 1);
@@ -211,7 +210,6 @@ TEST_F(QplBundle, AReceivedArrayGivesUpOccurrencesPastItsRingsData)
 TEST_F(QplBundle, WordWrappedTextsTravelAsOneText)
 {
     enum { WRAP_FLAG = 0x40 };
-    model_arrays_install();
     model_wrap_install();
     for (const char *name : {"memo", "notes"}) {
         WIDGET_REC *w = sb_.widget(name[0] == 'm' ? 13 : 16, 0, 12, name, 3);

@@ -152,6 +152,8 @@ TEST_F(QplTest, DatabaseStatementsReachTheHook)
 {
     hook_seen().clear();
     dbi_hook_set([](int op, int, void *data) {
+        if (!data) /* a screen write's notices carry no statement */
+            return 0;
         hook_seen().push_back(std::to_string(op) + ":" + static_cast<char *>(data));
         return 0;
     });

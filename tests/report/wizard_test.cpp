@@ -19,7 +19,6 @@ class RwWizard : public RwTest {
     {
         RwTest::SetUp();
         model_reset();
-        model_arrays_install();
         sm_rw_wizard_reset();
     }
     void TearDown() override

@@ -134,7 +134,6 @@ class TmCommand : public TmTest {
        current. */
     void zoom_on_rows(MemoryForms &forms, SCREEN_REC **view)
     {
-        model_arrays_install();
         ASSERT_TRUE(forms.add("zoomform", 5, 20, [](ScreenBuilder &b) {
             b.widget(1, 1, 7, "clbutton")->widget_type = WT_PUSH_BUTTON;
         }));

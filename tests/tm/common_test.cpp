@@ -347,7 +347,6 @@ TEST_F(TmCommon, AnImportBringsTheChangesBackAndTheSaveSendsThem)
 
 TEST_F(TmCommon, AWordWrappedMemberTravelsWholeWithItsFirstRow)
 {
-    model_arrays_install();
     model_wrap_install();
     WIDGET_REC *memo = b_.widget(18, 1, 12, "memo", 3);
     for (int k = 0; k < 3; ++k)

@@ -142,7 +142,6 @@ TEST_F(TmSync, MembersThatCannotScrollTogetherAreReportedUnlessViewing)
 
 TEST_F(TmSync, AFastClearClearsTheSynchronizedArraysOnce)
 {
-    model_arrays_install();
     SYNC_REC *g = sync_group_new_named(b_.screen(), "rows");
     ASSERT_NE(g, nullptr);
     for (WIDGET_REC *w : {no_, qty_, other_})
@@ -171,7 +170,6 @@ TEST_F(TmSync, AFastClearClearsTheSynchronizedArraysOnce)
 
 TEST_F(TmSync, ADeletedRowOfAOneElementMemberTakesTheWrappedTextsOfItsServerView)
 {
-    model_arrays_install();
     model_wrap_install();
     WIDGET_REC *remark = b_.widget(15, 1, 20, "remark", 3);
     for (int k = 0; k < 3; ++k)

@@ -10,7 +10,9 @@
 
 /* Database hook: request, integer, pointer. */
 using dbi_hook_fn = int (*)(int request, int value, void *data);
-enum { DBI_CLOSEDOWN = 6 };
+/* Requests: 6 at close-down; 11 with 1 before a screen is written, its
+   answer kept and sent again with 11 afterwards. */
+enum { DBI_CLOSEDOWN = 6, DBI_SCREEN_WRITE = 11 };
 
 int dbi_hook_set(dbi_hook_fn fn);
 dbi_hook_fn dbi_hook();

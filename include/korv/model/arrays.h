@@ -146,8 +146,14 @@ void occ_prop_storage_release(OCC_PROP_STORE *store);
 /* Field groups: the selected range of a member moves with its occurrences. */
 void group_range_shift(WIDGET_REC *widget, int position, int delta);
 
-/* Fills the cells and screen-file slots of arrays; called at start-up. */
-void model_arrays_install();
+/* Screen-file records of arrays: 13 (array information), 22 (values), 26
+   and 28 (occurrence properties); the request is the screen reader's. The
+   screen writer writes records 22 and 26 through the two writers. */
+struct RECORD_REQ;
+struct SECTION_REQ;
+int screen_file_arrays_read(RECORD_REQ *request);
+int screen_file_values_write(SECTION_REQ *request);
+int screen_file_occ_props_write(SECTION_REQ *request);
 /* Grids (the property system, above the model): a grid's current row
    follows the cell entered, and moves with occurrences inserted or
    deleted (member, first occurrence, count). Filled at start-up. */

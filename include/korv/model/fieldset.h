@@ -96,8 +96,4 @@ FieldSetCells &fieldset_cells();
 /* Test support: empties the cells. */
 void fieldset_state_reset();
 
-/* Fills the synchronised groups' cell for changing a member's onscreen
-   elements; called at start-up. */
-void model_fields_install();
-
 #endif

@@ -52,15 +52,6 @@ struct SECTION_REQ {
     int options;
 };
 
-/* Records of the screen file that other layers read, and sections they write. */
-enum {
-    REC_ARRAYS,        /* 13 */
-    REC_SYNC,          /* 35, and 17/18 of older files */
-    REC_VALUES,        /* 22 */
-    REC_OCC_PROPS,     /* 26, 28 */
-    REC_SLOT_COUNT
-};
-
 using hook_fn = int (*)(int operation, void *data);
 
 /* Operations of exec_service (the executive's service hook). */
@@ -73,15 +64,13 @@ enum {
     EXEC_CTRL_FREE = 5,    /* free a screen's key table */
     EXEC_BIND_QCTL = 6,    /* bind a control string to QCTL */
 };
-using record_reader_fn = int (*)(int type, RECORD_REQ *request);
-using section_writer_fn = int (*)(SECTION_REQ *request);
 using unknown_record_fn = int (*)(QFILE *stream, const REC_HEADER *record);
 
 struct ModelCells {
     /* Message box: answers the button chosen (1 OK). */
     int (*message_box)(const char *text, const char *title, int options) = nullptr;
-    /* Destroy watchers of an object are told before it is freed. */
-    void (*destroy_notify)(int kind, void *object) = nullptr;
+    /* Object ids: every id of an object being freed released. */
+    void (*objid_forget)(void *object) = nullptr;
     /* Menu and container data of tags 9, 18, 22 released before freeing. */
     void (*ext_release)(void *object, EXT_BLOCK *block) = nullptr;
     /* A chart's settings (tag 15) released before freeing. */
@@ -97,19 +86,12 @@ struct ModelCells {
     int (*modal_state)() = nullptr;
     /* Viewport-resize item of the system menu made active or inactive. */
     void (*vp_resize_menu)(int active) = nullptr;
-    /* Old word-wrapped fields of files before version 1536 converted. */
-    int (*old_wrap_convert)(SCREEN_REC *screen) = nullptr;
     /* The font settings of a file before version 1792 converted. */
     void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
-    /* Database hook: operation 11 around a write; answers the value kept. */
-    int (*db_hook)(int operation, int value) = nullptr;
     /* Grid data of a box for record 25: the settings item to put in its
        edit list (type 93, without terminator) and the member field
        indexes; answers the item length. Decks are written by the model. */
     int (*box_area_write)(BOX_REC *box, unsigned char *item, uint16_t *members, int *count) = nullptr;
-    /* Readers and writers of the records other layers own. */
-    record_reader_fn record_readers[REC_SLOT_COUNT] = {};
-    section_writer_fn section_writers[REC_SLOT_COUNT] = {};
     /* Grid and chart data of an area box (record 25); decks are read by
        the model. The reader gets the member field indexes and the bytes
        after them. */
@@ -119,9 +101,7 @@ struct ModelCells {
     void (*status_refresh)() = nullptr;
     /* Character display: a span of a screen line to repaint. */
     void (*inval_span)(SCREEN_REC *screen, int row, int left, int right) = nullptr;
-    /* Line-style number of a name from the colour map; -1 unknown. */
-    int (*line_style_number)(const char *name) = nullptr;
-    /* Per-widget initialisation at the end of a read. */
+    /* Executive: a widget at the end of a read starts its clock timer. */
     void (*widget_init)(WIDGET_REC *widget) = nullptr;
 };
 

@@ -51,9 +51,6 @@ int screen_file_sync_groups_write(SECTION_REQ *request);
 /* Cells of layers above the model that groups reach. Empty: the service is
    absent. */
 struct SyncCells {
-    /* Field settings: a widget's number of onscreen elements changed (0, or
-       -1 refused). Empty: a member cannot take other rows than its own. */
-    int (*widget_asize_set)(WIDGET_REC *widget, int count) = nullptr;
     /* Grids: the grid a widget is a column of (null: none), how many rows
        a grid can show, and a group's settings given to a grid. */
     void *(*grid_of_column)(WIDGET_REC *widget) = nullptr;

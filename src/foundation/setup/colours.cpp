@@ -25,3 +25,13 @@ bool colour_class_lookup(int number, int *kind, uint16_t *value, const char **na
     *name = row->name.empty() ? nullptr : row->name.c_str();
     return true;
 }
+
+int line_style_lookup(const char *name)
+{
+    if (!name)
+        return -1;
+    for (const LINE_STYLE &row : line_styles())
+        if (row.name == name)
+            return row.number;
+    return -1;
+}

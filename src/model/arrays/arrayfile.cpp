@@ -259,17 +259,6 @@ int occ_props_read(RECORD_REQ *req)
     });
 }
 
-int foreign_read(int type, RECORD_REQ *req)
-{
-    switch (type) {
-    case 13: return arrays_read(req);
-    case 22: return values_read(req);
-    case 26:
-    case 28: return occ_props_read(req);
-    default: return 0;
-    }
-}
-
 /* Record writing in the framing of the screen writer. */
 struct Out {
     explicit Out(QFILE *stream) : f(stream) {}
@@ -325,7 +314,7 @@ struct Out {
     }
 };
 
-int values_write(SECTION_REQ *req)
+int values_section_write(SECTION_REQ *req)
 {
     SCREEN_REC *s = req->screen;
     SCREEN_REC *saved = model().current_screen;
@@ -355,7 +344,7 @@ int values_write(SECTION_REQ *req)
     return out.failed ? -1 : 0;
 }
 
-int occ_props_write(SECTION_REQ *req)
+int occ_props_section_write(SECTION_REQ *req)
 {
     SCREEN_REC *s = req->screen;
     bool failed = false;
@@ -505,16 +494,16 @@ void screen_arrays_rewind(SCREEN_REC *s)
     }
 }
 
-void model_arrays_install()
+int screen_file_arrays_read(RECORD_REQ *request)
 {
-    ModelCells &m = model().cells;
-    m.record_readers[REC_ARRAYS] = foreign_read;
-    m.record_readers[REC_VALUES] = foreign_read;
-    m.record_readers[REC_OCC_PROPS] = foreign_read;
-    m.record_readers[REC_SYNC] = [](int type, RECORD_REQ *req) {
-        return type == 35 ? screen_file_sync_groups_read(req) : screen_file_old_sync_read(req);
-    };
-    m.section_writers[REC_SYNC] = screen_file_sync_groups_write;
-    m.section_writers[REC_VALUES] = values_write;
-    m.section_writers[REC_OCC_PROPS] = occ_props_write;
+    switch (request->record->type) {
+    case 13: return arrays_read(request);
+    case 22: return values_read(request);
+    case 26:
+    case 28: return occ_props_read(request);
+    default: return 0;
+    }
 }
+
+int screen_file_values_write(SECTION_REQ *request) { return values_section_write(request); }
+int screen_file_occ_props_write(SECTION_REQ *request) { return occ_props_section_write(request); }

@@ -13,6 +13,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/model/watchers.h"
 #include "syncstate.h"
@@ -96,8 +97,7 @@ int settings_apply(SYNC_REC *g, WIDGET_REC *w)
     if (w->elem_count != g->rows) {
         if (widget_row_capacity(w) < g->rows)
             return SYNC_NO_ROOM;
-        auto resize = sync_state().cells.widget_asize_set;
-        if (!resize || resize(w, g->rows) != 0)
+        if (widget_field_modify(w, FD_ASIZE, g->rows) != FSET_OK)
             return SYNC_REFUSED;
         info = widget_array(w);
         if (!info)
@@ -321,11 +321,6 @@ int sync_group_set(SYNC_REC *g, int code, int v)
         int least = sync_group_min_capacity(g);
         if (least > 0 && least < v)
             return SYNC_REFUSED;
-        /* without the field-settings layer no member can change its rows */
-        if (!sync_state().cells.widget_asize_set)
-            for (ARRAY_INFO *a : members)
-                if (a->widget->elem_count != v)
-                    return SYNC_REFUSED;
     }
     if (code == SYNC_SET_MAXIMUM && v < g->rows)
         return SYNC_REFUSED;

@@ -11,6 +11,7 @@
 #include "korv/wsrequests.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
+#include "korv/foundation/colours.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/objects.h"
@@ -133,7 +134,7 @@ void box_style_apply(BOX_REC *b)
 {
     edit_item *item = edit_find(&b->h.extensions, LB_STYLE);
     const char *name = item ? reinterpret_cast<const char *>(item + 2) : "";
-    int style = model().cells.line_style_number ? model().cells.line_style_number(name) : -1;
+    int style = line_style_lookup(name);
     b->line_style = static_cast<uint8_t>(style < 0 || style > 9 ? 1 : style);
     box_repaint(b);
     ws_tell(WSR_GROUP_BORDER, b);

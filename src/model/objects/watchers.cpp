@@ -80,6 +80,6 @@ void obj_release_links(void *object)
     if (!object)
         return;
     obj_watch_fire(object);
-    if (model().cells.destroy_notify)
-        model().cells.destroy_notify(obj_kind(object), object);
+    if (model().cells.objid_forget)
+        model().cells.objid_forget(object);
 }

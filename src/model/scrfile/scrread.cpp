@@ -53,6 +53,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/groups.h"
+#include "korv/model/syncgroups.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
@@ -683,14 +684,11 @@ int containers_read(Reader &r, Cursor &c)
     return 0;
 }
 
-/* Records other layers read: handed over with the stream at the payload. */
-int foreign_record(Reader &r, int slot)
+/* Records of arrays and sync groups: handed over with the stream at the payload. */
+int array_record(Reader &r, int (*reader)(RECORD_REQ *))
 {
-    record_reader_fn reader = model().cells.record_readers[slot];
-    if (!reader)
-        return 0;
     RECORD_REQ req{r.f, &r.rec, r.screen, r.fh.version};
-    return reader(r.rec.type, &req);
+    return reader(&req);
 }
 
 int hook_record(Reader &r, int operation, bool splitter)
@@ -723,18 +721,18 @@ int dispatch(Reader &r)
     case 10: return own_record(r, field_count_read);
     case 11:
     case 14: return own_record(r, widgets_read);
-    case 13: return foreign_record(r, REC_ARRAYS);
+    case 13: return array_record(r, screen_file_arrays_read);
     case 16: return own_record(r, groups_read);
     case 19: return own_record(r, tviews_read);
     case 17:
-    case 18:
-    case 35: return foreign_record(r, REC_SYNC);
+    case 18: return array_record(r, screen_file_old_sync_read);
+    case 35: return array_record(r, screen_file_sync_groups_read);
     case 20: return own_record(r, regions_read);
     case 27: return own_record(r, region_edits_read);
     case 25: return own_record(r, boxes_read);
-    case 22: return foreign_record(r, REC_VALUES);
-    case 26: return foreign_record(r, REC_OCC_PROPS);
-    case 28: return r.fh.version >= 1862 ? foreign_record(r, REC_OCC_PROPS) : 0;
+    case 22: return array_record(r, screen_file_arrays_read);
+    case 26: return array_record(r, screen_file_arrays_read);
+    case 28: return r.fh.version >= 1862 ? array_record(r, screen_file_arrays_read) : 0;
     case 23: return own_record(r, group_selections_read);
     case 30: {
         int rc = own_record(r, screen_edits_read);
@@ -806,11 +804,11 @@ void end_processing(Reader &r)
 void screen_widgets_init()
 {
     SCREEN_REC *s = model().current_screen;
-    if (!s || !model().cells.widget_init)
+    if (!s)
         return;
     for (int f = 0; f < s->field_count; ++f) {
         FIELD_REC *e = s->fields[f];
-        if (e == &e->widget->elements[0])
+        if (e == &e->widget->elements[0] && model().cells.widget_init)
             model().cells.widget_init(e->widget);
     }
 }
@@ -946,10 +944,6 @@ int screen_file_read(int row, int column, QFILE *stream)
             end_processing(r);
             ended = true;
             break;
-        }
-        if (type >= 20 && r.fh.version < 1536 && r.screen && model().cells.old_wrap_convert) {
-            if ((result = model().cells.old_wrap_convert(r.screen)) != 0)
-                break;
         }
         if (r.screen && type != 1 && type != 10 && type != 11 && type != 14 && !fields_complete(r.screen)) {
             result = R_BAD;

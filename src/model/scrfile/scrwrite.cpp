@@ -12,7 +12,9 @@
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/groups.h"
+#include "korv/model/syncgroups.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/foundation/settings.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/records.h"
@@ -299,10 +301,9 @@ void tviews_write(Writer &w)
     end(w, h);
 }
 
-void foreign_section(Writer &w, int slot)
+void array_section(Writer &w, int (*writer)(SECTION_REQ *))
 {
-    section_writer_fn writer = model().cells.section_writers[slot];
-    if (!writer || w.failed)
+    if (w.failed)
         return;
     SECTION_REQ req{w.f, w.s, w.options};
     if (writer(&req) != 0)
@@ -574,7 +575,6 @@ int edit_list_write(QFILE *stream, const unsigned char *list)
 int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
 {
     const HookCells &hooks = hook_cells();
-    const ModelCells &cells = model().cells;
     if (ws_hook_fn ws = foundation_cells().ws_hook)
         ws(WSR_SCREEN_WRITE, 0, screen);
     if (hooks.report_writer_hook)
@@ -583,7 +583,8 @@ int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
         screen_addin_layout_reset(screen);
     SCREEN_REC *saved = model().current_screen;
     model().current_screen = screen;
-    int db_kept = cells.db_hook ? cells.db_hook(11, 1) : 0;
+    dbi_hook_fn db = dbi_hook();
+    int db_kept = db ? db(DBI_SCREEN_WRITE, 1, nullptr) : 0;
     screen_arrays_rewind(screen);
     model().current_screen = saved;
 
@@ -611,12 +612,12 @@ int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
     step(arrays_write);
     step(groups_write);
     step(tviews_write);
-    step([](Writer &wr) { foreign_section(wr, REC_SYNC); });
+    step([](Writer &wr) { array_section(wr, screen_file_sync_groups_write); });
     step(regions_write);
     step(region_edits_write);
     step(boxes_write);
-    step([](Writer &wr) { foreign_section(wr, REC_VALUES); });
-    step([](Writer &wr) { foreign_section(wr, REC_OCC_PROPS); });
+    step([](Writer &wr) { array_section(wr, screen_file_values_write); });
+    step([](Writer &wr) { array_section(wr, screen_file_occ_props_write); });
     step(group_selections_write);
     step(screen_edits_write);
     step([](Writer &wr) {
@@ -629,8 +630,8 @@ int screen_file_write(SCREEN_REC *screen, QFILE *stream, int options)
     bool closed = record_write_end(stream, -1) == 0;
 
     model().current_screen = screen;
-    if (cells.db_hook)
-        cells.db_hook(11, db_kept);
+    if (db)
+        db(DBI_SCREEN_WRITE, db_kept, nullptr);
     model().current_screen = saved;
     return w.failed || !closed || vofile_error(stream) ? -1 : 0;
 }

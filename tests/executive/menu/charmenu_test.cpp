@@ -70,7 +70,6 @@ class CharMenuImage : public MenuTest {
     void SetUp() override
     {
         MenuTest::SetUp();
-        model_arrays_install();
     }
     void TearDown() override
     {

@@ -125,6 +125,8 @@ int fake_hook(int request, int, void *data)
 {
     if (request == 25 || request == 26)
         return -1; /* the property system's item counts: no statement */
+    if (!data) /* a screen write's notices carry no statement */
+        return 0;
     std::string text = static_cast<const char *>(data);
     if (request == 4)
         return NOT_HANDLED;

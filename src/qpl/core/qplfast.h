@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "qplcode.h"
 #include "qplrec.h"
 
 struct FastForm;
@@ -97,29 +98,6 @@ bool qpl_real_text_is_model();
 using QplRealText = const char *(*)(double value, const char *format, int places, const unsigned char *amount);
 extern const QplRealText qpl_model_real_text;
 
-/* The steps of a form's code: its expression in postfix order, run over
-   a stack of values by the forms and read in place by the plans' builder.
-   FLAT_ELEM: the name's occurrence selected by the value on top; FLAT_STR:
-   a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&";
-   FLAT_CAT: "##"; FLAT_PAIR: two leaves and their operator in one step. */
-enum : uint8_t {
-    FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
-    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND, FLAT_CAT, FLAT_PAIR
-};
-/* How a kept number reads (VAR_NUMBER.kind). */
-enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
-struct FastOp {
-    uint8_t op = 0;
-    uint8_t pair = 0;     /* FLAT_PAIR: the operator */
-    uint8_t left_op = 0;  /* FLAT_PAIR: the left leaf's kind (FLAT_NUM or FLAT_VAR) */
-    uint8_t right_op = 0; /* FLAT_PAIR: the right leaf's */
-    /* A leaf's slot (the form's name) or text; FLAT_LENGTH, FLAT_ELEM: the
-       name's slot; FLAT_CALL: the call; FLAT_PAIR: the left leaf's. */
-    int slot = 0;
-    int right_slot = 0;
-    double number = 0; /* FLAT_NUM; FLAT_PAIR: the left leaf's */
-    double right_number = 0;
-};
 /* A form's code and parts as they stand in the form, for the plans. */
 struct FastCode {
     int use = 0;

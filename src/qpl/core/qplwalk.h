@@ -9,7 +9,7 @@
 
 #include <new>
 
-#include "qplfast.h"
+#include "qplcode.h"
 
 /* A mode has:
      using Value; static constexpr int STACK (values stacked at most);

@@ -22,6 +22,7 @@ struct FormsOutcome {
     long plans = 0;                  /* procedure runs a plan started */
     long pure = 0;                   /* pure numeric runs finished */
     long hand_backs = 0;             /* runs left to the statement loop */
+    long resumes = 0;                /* plan runs taken up again at a later unit */
 };
 
 class QplFormsTest : public QplTest {
@@ -45,6 +46,7 @@ class QplFormsTest : public QplTest {
         out.plans = qpl_fast_state().plans;
         out.pure = qpl_pure_state().runs;
         out.hand_backs = qpl_fast_state().hand_backs;
+        out.resumes = qpl_fast_state().resumes;
         return out;
     }
     /* A body run as the string procedure t of its own module. */

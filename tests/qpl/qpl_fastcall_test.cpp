@@ -505,6 +505,104 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
     EXPECT_EQ(heard[1], heard[0]);
 }
 
+namespace {
+/* A function that switches the compiled forms off (so the plan hands back
+   what follows) and one that switches them back as they were. */
+bool forms_were = true;
+int forms_pause()
+{
+    forms_were = qpl_fast_state().enabled;
+    qpl_fast_state().enabled = false;
+    return 0;
+}
+int forms_again()
+{
+    qpl_fast_state().enabled = forms_were;
+    return 0;
+}
+char pause_row[] = "forms_pause()";
+char again_row[] = "forms_again()";
+
+void forms_switch_install()
+{
+    FNC_ENTRY rows[] = {{pause_row, reinterpret_cast<sm_func_t>(forms_pause), 0, CALL_PROTO, 0, 0},
+                        {again_row, reinterpret_cast<sm_func_t>(forms_again), 0, CALL_PROTO, 0, 0}};
+    int count = 2;
+    sm_install(LIST_PROTO, rows, &count);
+}
+} // namespace
+
+/* A loop the plan hands back (the forms switched off before it) runs in
+   the statement loop; the statements after it run by the plan again, with
+   the results, messages and error positions the statement loop gives. */
+TEST_F(QplFastCalls, ThePlanTakesUpTheBodyAgainAfterWhatItHandedBack)
+{
+    forms_switch_install();
+    struct Case {
+        const char *name;
+        const char *after; /* the statements after the loop */
+        const char *expected; /* null: an error is shown */
+        long resumes;
+    };
+    const std::string loop = "string proc t()\nvars a\na = p(3)\nreturn a\n"
+                             "proc p(x)\nvars i, n\nn = 0\ncall forms_pause()\nfor i = 0 while i < x\n"
+                             "  n = n + i * 3\ncall forms_again()\n";
+    const Case cases[] = {
+        {"assignments and a return", "n = n * 2\nn = n + 1\nreturn n\n", "19", 1},
+        {"a chain deciding the return", "if n > 5\n  return n * 10\nreturn 0\n", "90", 1},
+        {"a second loop handed back too",
+         "n = n + 1\ncall forms_pause()\nfor i = 0 while i < 2\n  n = n + 100 + i\ncall forms_again()\n"
+         "n = n * 2\nreturn n\n",
+         "422", 2},
+        {"an error after the loop", "n = n + 1\nn = n / (n - 10)\nreturn n\n", nullptr, 1},
+        {"a message after the loop", "msg qui_msg \"n is :n\"\nn = n + 1\nreturn n\n", "10", 1},
+    };
+    for (const Case &c : cases) {
+        std::string text = loop + c.after;
+        FormsOutcome slow = run_forms(text, "t", false);
+        FormsOutcome fast = run_forms(text, "t", true);
+        if (c.expected) {
+            EXPECT_EQ(fast.result, c.expected) << c.name;
+        } else {
+            EXPECT_FALSE(fast.shown.empty()) << c.name;
+        }
+        EXPECT_EQ(fast.result, slow.result) << c.name;
+        EXPECT_EQ(fast.shown, slow.shown) << c.name;
+        EXPECT_EQ(fast.plans, 1) << c.name;
+        EXPECT_EQ(fast.hand_backs, c.resumes) << c.name;
+        EXPECT_EQ(fast.resumes, c.resumes) << c.name;
+    }
+    qpl_fast_state().enabled = true;
+}
+
+/* Under the debugger every statement runs in the statement loop: none is
+   taken up by the plan, and the hook hears each. */
+TEST_F(QplFastCalls, NoPlanIsTakenUpAgainUnderTheDebugger)
+{
+    static int statements = 0;
+    forms_switch_install();
+    const char *text = "string proc t()\nvars a\na = p(3)\nreturn a\n"
+                       "proc p(x)\nvars i, n\nn = 0\ncall forms_pause()\nfor i = 0 while i < x\n"
+                       "  n = n + i\ncall forms_again()\nn = n + 1\nreturn n\n";
+    qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t) {
+        statements += event_class == 12;
+        return 0;
+    };
+    int heard[2] = {};
+    for (int forms = 0; forms < 2; ++forms) {
+        statements = 0;
+        FormsOutcome out = run_forms(text, "t", forms == 1);
+        EXPECT_EQ(out.result, "4");
+        EXPECT_EQ(out.plans, 0);
+        EXPECT_EQ(out.hand_backs, 0);
+        EXPECT_EQ(out.resumes, 0);
+        heard[forms] = statements;
+    }
+    qpl_debugger_hook_cell() = nullptr;
+    EXPECT_GT(heard[1], 10);
+    EXPECT_EQ(heard[1], heard[0]);
+}
+
 /* A pure run given up for its arguments (a fraction from a whole
    procedure) runs by plans that once; later calls run pure again. */
 TEST_F(QplFastCalls, APureRunGivenUpOnceRunsPureAgainLater)

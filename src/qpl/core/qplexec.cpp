@@ -434,15 +434,29 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     return false;
 }
 
-/* The statements of the frame's procedure from f->stmt on. Apart from the
-   plan's entry, so that a procedure its plan finishes needs no room for
-   this loop on the stack. */
-[[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook)
+/* The statements of the frame's procedure from f->stmt on: what its plan
+   handed back (plan_handed, run here once), then the plan again from the
+   next unit of its body it runs. Apart from the plan's entry, so that a
+   procedure its plan finishes needs no room for this loop on the stack. */
+[[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook,
+                                      QPL_STMT *plan_handed = nullptr)
 {
     /* The while a loop run handed back: it runs here once as usual. */
     QPL_STMT *handed = nullptr;
     while (f->stmt) {
         QPL_STMT *st = f->stmt;
+        if (st->plan_unit && st != plan_handed && !hook && !f->blocks && !f->braces) {
+            int plan_rc = 0;
+            int ran = qpl_plan_run(f, result, &plan_rc);
+            if (ran == PLAN_HANDED && plan_rc) {
+                plan_error(f, result, plan_rc);
+                break;
+            }
+            if (ran != PLAN_NOT_RUN) {
+                plan_handed = f->stmt;
+                continue;
+            }
+        }
         if (st->kind == K_WHILE && st != handed && !hook) {
             int loop_rc = 0;
             bool ended = false;
@@ -530,15 +544,6 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
             break;
         if (!ctx.next_set && f->stmt)
             f->stmt = f->stmt->next;
-        /* Parameters bound by their statement: the plan takes the rest. */
-        if (st->kind == K_DEREF && !hook && f->stmt && !f->blocks && !f->braces) {
-            int plan_rc = 0;
-            int ran = qpl_plan_run(f, result, &plan_rc);
-            if (ran == PLAN_HANDED && plan_rc) {
-                plan_error(f, result, plan_rc);
-                break;
-            }
-        }
     }
     if (f->blocks) {
         QPL_EXEC_CTX ctx{};
@@ -579,7 +584,7 @@ int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)
         return qpl_proc_execute(result);
     if (rc)
         plan_error(f, result, rc);
-    statement_loop(f, result, qpl_debugger_hook_cell());
+    statement_loop(f, result, qpl_debugger_hook_cell(), f->stmt);
     return 0;
 }
 
@@ -593,6 +598,7 @@ int qpl_proc_execute(QPL_VALUE *result)
     }
     result_type_set(f, result, want);
     qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
+    QPL_STMT *handed = nullptr;
     if (!hook) {
         int plan_rc = 0;
         int ran = qpl_plan_run(f, result, &plan_rc);
@@ -600,8 +606,10 @@ int qpl_proc_execute(QPL_VALUE *result)
             return 0;
         if (ran == PLAN_HANDED && plan_rc)
             plan_error(f, result, plan_rc);
+        if (ran == PLAN_HANDED)
+            handed = f->stmt;
     }
-    statement_loop(f, result, hook);
+    statement_loop(f, result, hook, handed);
     return 0;
 }
 

@@ -59,6 +59,7 @@ struct FastState {
     long loops = 0;      /* loop runs that ran iterations at once */
     long plans = 0;      /* procedure runs a plan started */
     long hand_backs = 0; /* plan and loop runs that left the rest to the statement loop */
+    long resumes = 0;    /* plan runs the statement loop took up again at a later unit */
     /* The statement a form finished last, and its frame. */
     const QPL_FRAME *done_frame = nullptr;
     const QPL_STMT *done_stmt = nullptr;

@@ -13,6 +13,7 @@
 #include "qplproc.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -648,6 +649,13 @@ ProcPlan *plan_make(QPL_PROC *proc)
         /* A body that hands back at once gains nothing from a plan. */
         if (!b.ok || plan->top.empty() || plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT)
             throw std::bad_alloc();
+        /* Where the statement loop, having run what the plan handed back,
+           goes back into the plan. */
+        for (size_t k = 0; k < plan->top.size() && k < UINT16_MAX; ++k) {
+            const Unit &u = plan->units[static_cast<size_t>(plan->top[k])];
+            if (u.kind != U_EXIT)
+                u.st->plan_unit = static_cast<uint16_t>(k + 1);
+        }
         const Unit &first = plan->units[static_cast<size_t>(plan->top[0])];
         auto direct = [](const PlanExpr &e) { return e.numeric && !e.calls && e.shape != SHAPE_WALK; };
         if (!plan->string && first.kind == U_CHAIN && first.branches.size() == 1 && !first.branches[0].is_else &&
@@ -1806,12 +1814,12 @@ template <class R> bool raise(R &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t gen
 } // namespace
 
 namespace {
-template <class R> [[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc)
+template <class R>
+[[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc, size_t from)
 {
     FastState &fs = qpl_fast_state();
     Step step = STEP_ON;
-    size_t from = 0;
-    if (plan->guard >= 0) {
+    if (from == 0 && plan->guard >= 0) {
         step = r.guard(plan->units[static_cast<size_t>(plan->guard)]);
         from = 1;
     }
@@ -1829,20 +1837,32 @@ template <class R> [[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRA
 }
 
 /* A plan whose chains nest deeper than a run's own records hold. */
-[[gnu::noinline]] int plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+[[gnu::noinline]] int plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc, size_t from)
 {
     Runner<false, HeapRoom> r(*plan, f, result);
     if (!r.make(plan->chains_most, 0))
         return PLAN_NOT_RUN;
-    return plan_steps_by(r, f, plan, rc);
+    return plan_steps_by(r, f, plan, rc, from);
 }
 
-[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc,
+                                             size_t from)
 {
     if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]]
-        return plan_steps_deep(f, plan, result, rc);
+        return plan_steps_deep(f, plan, result, rc, from);
     Runner<false> r(*plan, f, result);
-    return plan_steps_by(r, f, plan, rc);
+    return plan_steps_by(r, f, plan, rc, from);
+}
+
+/* The statement loop goes back into the plan at a later unit of the body:
+   the rest of the procedure from there, by the same runner. */
+[[gnu::noinline]] int plan_resume(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+{
+    size_t from = f->stmt->plan_unit - 1u;
+    if (from >= plan->top.size() || plan->units[static_cast<size_t>(plan->top[from])].st != f->stmt)
+        return PLAN_NOT_RUN;
+    ++qpl_fast_state().resumes;
+    return plan_steps(f, plan, result, rc, from);
 }
 
 [[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
@@ -1859,8 +1879,10 @@ template <class R> [[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRA
         proc->plan_state = proc->plan ? PLAN_MADE : PLAN_NONE;
     }
     const ProcPlan *plan = proc->plan;
-    if (!plan || f->stmt != plan->start || (f->lazy && f->lazy != plan->params))
+    if (!plan || (f->lazy && f->lazy != plan->params))
         return PLAN_NOT_RUN;
+    if (f->stmt != plan->start)
+        return f->stmt && f->stmt->plan_unit > 1 ? plan_resume(f, plan, result, rc) : PLAN_NOT_RUN;
     ++fs.plans;
     /* Numbers over numbers all the way down: no frames needed. */
     bool given_up = false;
@@ -1871,7 +1893,7 @@ template <class R> [[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRA
         }
         given_up = plan->pure_given_up;
     }
-    int ran = plan_steps(f, plan, result, rc);
+    int ran = plan_steps(f, plan, result, rc, 0);
     /* The next call may have arguments a pure run finishes. */
     if (given_up && proc->plan == plan)
         proc->plan->pure_given_up = false;

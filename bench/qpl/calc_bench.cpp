@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "calc_numbers.h"
 #include "calcstate.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
@@ -45,7 +44,6 @@ double per_call(bool cached, const char *text, bool statement)
 int main()
 {
     qpl_install();
-    calc_numbers_install();
     ScreenBuilder sb;
     sb.widget(0, 0, 10, "price");
     sb.widget(1, 0, 10, "qty");

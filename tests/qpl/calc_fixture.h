@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "calc_numbers.h"
 #include "calcstate.h"
 #include "installint.h"
 #include "korv/foundation/messages.h"
@@ -19,7 +18,6 @@
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
 #include "korv/foundation/smmem.h"
-#include "korv/qpl/calccells.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
 #include "qpl_cells.h"

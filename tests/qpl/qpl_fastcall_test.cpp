@@ -13,7 +13,6 @@
 
 #include "korv/foundation/options.h"
 #include "korv/model/numbers.h"
-#include "korv/qpl/calccells.h"
 #include "korv/qpl/fnbridge.h"
 #include "forms_fixture.h"
 #include "qplfast.h"
@@ -1170,19 +1169,6 @@ int places_set(int places)
 }
 char places_row[] = "places_set(i)";
 
-const char *one_place(double value, const char *, int, const unsigned char *)
-{
-    static char text[64];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-int format_swap()
-{
-    calc_cells().double_format = one_place;
-    return 0;
-}
-char format_row[] = "format_swap()";
-
 int hook_heard = 0;
 int hook_set()
 {
@@ -1197,16 +1183,14 @@ char hook_row[] = "hook_set()";
 void changers_install()
 {
     FNC_ENTRY rows[] = {{places_row, reinterpret_cast<sm_func_t>(places_set), 0, CALL_PROTO, 0, 0},
-                        {format_row, reinterpret_cast<sm_func_t>(format_swap), 0, CALL_PROTO, 0, 0},
                         {hook_row, reinterpret_cast<sm_func_t>(hook_set), 0, CALL_PROTO, 0, 0}};
-    int count = 3;
+    int count = 2;
     sm_install(LIST_PROTO, rows, &count);
 }
 
 void changers_undo()
 {
     sm_option(DECIMAL_PLACES, PRECISION_ANY);
-    calc_cells().double_format = qpl_model_real_text;
     qpl_debugger_hook_cell() = nullptr;
 }
 
@@ -1224,10 +1208,11 @@ const ChangeCase change_cases[] = {
      "return g(n * 3) + c(n * 1) + g(n * 3) * 10 + p(n - 1) * 100\n"
      "proc g(x)\nreturn @length(x)\nproc c(n)\nif n == 2\n  call places_set(2)\nreturn 0\n",
      "4441"},
-    {"real formatter",
+    /* One place: the model's formatter writes whole reals as "6.0". */
+    {"one decimal place",
      "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"
      "return g(n * 3) + c(n * 1) + g(n * 3) * 10 + p(n - 1) * 100\n"
-     "proc g(x)\nreturn @length(x)\nproc c(n)\nif n == 2\n  call format_swap()\nreturn 0\n",
+     "proc g(x)\nreturn @length(x)\nproc c(n)\nif n == 2\n  call places_set(1)\nreturn 0\n",
      "3331"},
     {"debugger hook",
      "string proc t()\nvars a\na = p(2)\nreturn a\nproc p(n)\nif n < 1\n  return 0\n"

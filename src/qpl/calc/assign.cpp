@@ -11,9 +11,10 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/numbers.h"
 #include "korv/qpl.h"
 #include "korv/props/request.h"
-#include "korv/qpl/calccells.h"
+#include "korv/qpl/calcshared.h"
 
 namespace {
 constexpr int SDATETIME = 45, UDATETIME = 46, CURRED = 47;
@@ -108,11 +109,7 @@ int store_text(DATA_REF &ref, const PARSED_REF &target, const char *text)
     return dataref_store(&ref, whole.c_str());
 }
 
-int store_real(DATA_REF &ref, double d, const char *format)
-{
-    auto store = calc_cells().dataref_store_double;
-    return store ? store(&ref, d, format) : -1;
-}
+int store_real(DATA_REF &ref, double d, const char *format) { return dataref_store_double(&ref, d, format); }
 
 /* Writes the value (already read) into the target reference. */
 int assign_value(CALC_CTX &ctx, CALC_OPERAND &target, CALC_OPERAND &value, const char *statement)

@@ -9,9 +9,10 @@
 #include "korv/foundation/messages.h"
 #include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/numbers.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
-#include "korv/qpl/calccells.h"
+#include "korv/qpl/calcshared.h"
 #include "qpllinks.h"
 
 namespace {
@@ -68,14 +69,11 @@ int sum_of(CALC_CTX &ctx, CALC_OPERAND *args, CALC_OPERAND &result)
                 return calc_fail(ctx, SM_FNUM, a->position);
             }
             parsed->ref = nullptr;
-            auto as_double = calc_cells().dataref_double;
             int n = dataref_num_occurs(&ref);
-            for (int occ = 1; occ <= n && as_double; ++occ)
+            for (int occ = 1; occ <= n; ++occ)
                 if (dataref_set_occurrence(&ref, occ, DR_READ))
-                    total += as_double(&ref);
+                    total += dataref_double(&ref);
             dataref_release(&ref, 0);
-            if (!as_double)
-                return calc_fail(ctx, SM_MISMATCH, a->position);
         } else {
             if (calc_value_coerce(ctx, *a, QV_REAL))
                 return -1;

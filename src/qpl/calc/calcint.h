@@ -177,6 +177,9 @@ int calc_operand_read(CALC_CTX &ctx, CALC_OPERAND &operand);
 int calc_value_coerce(CALC_CTX &ctx, CALC_OPERAND &operand, uint32_t wanted);
 /* The text of a real by the DECIMAL_PLACES option. */
 const char *calc_real_text(double d);
+/* An amount text made a plain number in place, by the value's amount edit
+   record (length, kind, payload). */
+void calc_amount_normalise(char *text, const unsigned char *edit);
 /* The yes character test of a text that is not a number. */
 bool calc_text_is_yes(const char *text);
 

@@ -8,7 +8,6 @@
 #include "calcint.h"
 #include "korv/foundation/installed.h"
 #include "korv/qpl/fnbridge.h"
-#include "korv/qpl/calccells.h"
 #include "qpllinks.h"
 
 namespace {
@@ -153,10 +152,8 @@ int installed_call(CALC_CTX &ctx, FNC_ENTRY *entry, const char *name_at, std::ve
                 char buffer[256];
                 std::strncpy(buffer, a->value.v.text ? a->value.v.text : "", sizeof buffer - 1);
                 buffer[sizeof buffer - 1] = 0;
-                if (a->value.amount) {
-                    if (auto normalise = calc_cells().amount_text_to_number)
-                        normalise(buffer, a->value.amount);
-                }
+                if (a->value.amount)
+                    calc_amount_normalise(buffer, a->value.amount);
                 value_set_int(v, decimal_prefix(buffer));
             } else {
                 calc_fail(ctx, SM_SYNTAX, a->position);

@@ -3,6 +3,7 @@
  * how a text is classified, read as a number, and how every type becomes
  * the one an operator or caller wants.
  */
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,8 +15,8 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
 #include "korv/model/fieldacc.h"
+#include "korv/model/numbers.h"
 #include "korv/props/request.h"
-#include "korv/qpl/calccells.h"
 
 namespace {
 constexpr int TEXT_MAX = 256;
@@ -114,8 +115,7 @@ int text_to_number(CALC_OPERAND &op, const char *position, CALC_CTX &ctx)
     if (op.value.amount) {
         std::strncpy(buffer, text, sizeof buffer - 1);
         buffer[sizeof buffer - 1] = 0;
-        if (auto normalise = calc_cells().amount_text_to_number)
-            normalise(buffer, op.value.amount);
+        calc_amount_normalise(buffer, op.value.amount);
         text = buffer;
     }
     int32_t n = 0;
@@ -175,12 +175,15 @@ int calc_number_kind(const char *text, const unsigned char *amount)
     return kind ? static_cast<int>(kind) : static_cast<int>(QV_TEXT);
 }
 
-const char *calc_real_text(double d)
+const char *calc_real_text(double d) { return double_format(d, nullptr, option_value(DECIMAL_PLACES), nullptr); }
+
+void calc_amount_normalise(char *text, const unsigned char *edit)
 {
-    auto format = calc_cells().double_format;
-    if (!format)
-        return nullptr;
-    return format(d, nullptr, option_value(DECIMAL_PLACES), nullptr);
+    AMOUNT amount{};
+    if (edit && edit[0] > 2)
+        std::memcpy(&amount, edit + 2, std::min<size_t>(edit[0] - 2u, sizeof amount));
+    amount_format_load(&amount);
+    amount_text_to_number(text, &amount, QV_POOL_BUFFER);
 }
 
 bool calc_text_is_yes(const char *text)

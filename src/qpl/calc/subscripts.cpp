@@ -6,7 +6,7 @@
 
 #include "calcint.h"
 #include "korv/props/objid.h"
-#include "korv/qpl/calccells.h"
+#include "korv/qpl/calcshared.h"
 
 namespace {
 bool names_something(const PARSED_REF *r) { return r->kind || r->object_id; }

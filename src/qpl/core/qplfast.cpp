@@ -23,7 +23,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/numbers.h"
-#include "korv/qpl/calccells.h"
+#include "korv/qpl/calcshared.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplpush.h"
 #include "qplwalk.h"
@@ -1605,7 +1605,6 @@ bool run_code(Run &run, const std::vector<Op> &code, Val &out)
    the moment (a called procedure may change any of them). */
 const ModelState *const model_record = &model();
 const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
-const CalcCells *const calc_record = &calc_cells();
 const int32_t *const decimal_places = option_cell(DECIMAL_PLACES);
 
 /* Whether the model's formatter writes the calculator's real texts with any
@@ -1614,7 +1613,7 @@ const int32_t *const decimal_places = option_cell(DECIMAL_PLACES);
 inline bool reals_as_digits()
 {
     int32_t places = *decimal_places;
-    return calc_record->double_format == qpl_model_real_text && (places == PRECISION_ANY || places == 0);
+    return places == PRECISION_ANY || places == 0;
 }
 
 bool real_digits(double d) { return reals_as_digits() && d == std::trunc(d) && std::fabs(d) < INT32_SPAN; }
@@ -2014,18 +2013,15 @@ void store_digits(QPL_VAR *v, long long whole, bool local)
    anything else goes through the service itself. */
 int store_real(QPL_VAR *v, double d, bool local)
 {
-    auto store = calc_cells().dataref_store_double;
-    if (!store)
-        return -1;
     int places = option_value(DECIMAL_PLACES);
-    if (store == dataref_store_double && d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
+    if (d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
         (places == PRECISION_ANY || places == 0)) {
         store_digits(v, static_cast<long long>(d), local);
         return 0;
     }
     v->number.trusted = v->number.pending = 0;
     DATA_REF ref = var_ref(v);
-    int rc = store(&ref, d, nullptr);
+    int rc = dataref_store_double(&ref, d, nullptr);
     dataref_release(&ref, 0);
     return rc;
 }
@@ -2087,18 +2083,15 @@ bool store_occurrence(QPL_VAR *v, int32_t k, Val &value, bool local)
         rc = dataref_store(&ref, text);
     } else {
         double d = value.type == V_REAL ? value.r : value.i;
-        auto store = calc_cells().dataref_store_double;
         int places = option_value(DECIMAL_PLACES);
         bool digits = value.type != V_REAL && !numeric_format;
-        if (!digits && store == dataref_store_double && d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
+        if (!digits && d == std::trunc(d) && std::fabs(d) < EXACT_WHOLE_LIMIT &&
             (places == PRECISION_ANY || places == 0))
             digits = true;
         if (digits) {
             occurrence_digits(v, k, static_cast<long long>(d));
-        } else if (!store) {
-            rc = -1;
         } else {
-            rc = store(&ref, d, nullptr);
+            rc = dataref_store_double(&ref, d, nullptr);
         }
     }
     dataref_release(&ref, 0);
@@ -2210,8 +2203,7 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
         if (!form->index_code.empty() && (!run_code(run, form->index_code, index) || !whole_of(index, k)))
             return false;
         QPL_VAR *target = slot_var(slot, frame);
-        auto store = calc_cells().dataref_store_double;
-        if (!to_real(v) || !store || (frame->lazy && slot_param(slot, frame) >= 0) || !target || k < 1 ||
+        if (!to_real(v) || (frame->lazy && slot_param(slot, frame) >= 0) || !target || k < 1 ||
             k > target->desc.count) {
             replay_arm(run);
             return false;
@@ -2221,7 +2213,7 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
         DATA_REF ref = var_ref(target);
         ref.occurrence = k;
         ref.text = target->desc.data + static_cast<size_t>(target->desc.elem_length) * static_cast<size_t>(k - 1);
-        int rc = store(&ref, v.r, form->format.c_str());
+        int rc = dataref_store_double(&ref, v.r, form->format.c_str());
         dataref_release(&ref, 0);
         if (rc < 0) {
             replay_arm(run);
@@ -2556,8 +2548,7 @@ bool qpl_frame_params_make(QPL_FRAME *f)
 bool qpl_fast_digits_direct()
 {
     int places = option_value(DECIMAL_PLACES);
-    return !calc_fmt_is_numeric() && calc_cells().dataref_store_double == dataref_store_double &&
-           (places == PRECISION_ANY || places == 0);
+    return !calc_fmt_is_numeric() && (places == PRECISION_ANY || places == 0);
 }
 
 void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local) { store_digits(v, whole, local); }

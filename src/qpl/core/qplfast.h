@@ -92,12 +92,6 @@ bool qpl_fast_replay(QPL_VALUE *result);
 /* Drops results no call took. */
 void qpl_fast_replay_clear();
 
-/* Whether the calculator's real texts come from the model's formatter
-   (set up by qpl_install). */
-bool qpl_real_text_is_model();
-/* That formatter, as qpl_install puts it in the calculator's cell. */
-using QplRealText = const char *(*)(double value, const char *format, int places, const unsigned char *amount);
-extern const QplRealText qpl_model_real_text;
 
 /* A form's code and parts as they stand in the form, for the plans. */
 struct FastCode {

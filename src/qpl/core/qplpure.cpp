@@ -475,7 +475,7 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
         return false;
     /* The plans' calls write whole numbers as their digits only so. */
     int places = option_value(DECIMAL_PLACES);
-    if (!qpl_real_text_is_model() || !(places == PRECISION_ANY || places == 0))
+    if (!(places == PRECISION_ANY || places == 0))
         return false;
     double params[FRAME_PARAMS_MAX];
     int given = f->lazy_given;

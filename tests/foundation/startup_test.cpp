@@ -73,7 +73,6 @@ void fill_cells()
     };
     c.dm_dbi_init_2 = [] { rec("dm_dbi_init_2"); return 0; };
     c.dm_dbi6_init = [] { rec("tm"); return 0; };
-    c.web_property_hook = [] { rec("web hook"); };
     c.load_init_qpl = [] { rec("init qpl"); return 0; };
     c.jtop = [](const char *screen) { rec(std::string("jtop ") + screen); return 0; };
     c.control_strings_load = [] { rec("control strings"); };
@@ -203,7 +202,7 @@ TEST_F(Startup, StagesRunInOrder)
     std::vector<std::string> want = {"platform", "dm_dbi_init", "engine list", "menus"};
     append(want, runtime_start_steps());
     append(want, {"control strings", "menu load smsysmen", "mouse init", "engine list",
-                  "dm_init qdb", "report writer", "ldb after app functions", "dm_dbi_init_2", "tm", "web hook",
+                  "dm_init qdb", "report writer", "ldb after app functions", "dm_dbi_init_2", "tm",
                   "init qpl", "jtop start_screen"});
     append(want, reset_steps());
     EXPECT_EQ(trail(), want);

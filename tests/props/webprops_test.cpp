@@ -27,11 +27,6 @@ constexpr uint16_t HIDDEN_FLAG = 0x8000;
 
 class WebPropsTest : public PropsTest {
   protected:
-    void SetUp() override
-    {
-        PropsTest::SetUp();
-        web_props_hook_install(); /* as start-up does after the transaction manager */
-    }
     std::string text(char *t) { return t ? t : "<null>"; }
     WIDGET_REC *widget(int type, const char *name, int elements = 1)
     {
@@ -161,23 +156,16 @@ TEST_F(WebPropsTest, FramesetRowHeightsAreKeptPerRowItHas)
     ext_chain_free(&frameset, &frameset.extensions);
 }
 
-TEST_F(WebPropsTest, TheHookGivesTheTemplatesFileFilterAndPassesTheRestOn)
+TEST_F(WebPropsTest, TheHookGivesTheTemplatesFileFilterAndNothingElse)
 {
-    static int passed = 0;
-    prop_cells().web_hook = [](int request, int argument, void *) {
-        passed = request * 1000 + argument;
-        return 5;
-    };
-    web_props_hook_install();
     const char *filter = nullptr;
-    EXPECT_EQ(prop_cells().web_hook(27, P_HTML_TEMPLATE, &filter), 0);
+    EXPECT_EQ(web_hook(WEBHOOK_FILE_FILTER, P_HTML_TEMPLATE, &filter), 0);
     EXPECT_STREQ(filter, "*.htm*");
     filter = nullptr;
-    EXPECT_EQ(prop_cells().web_hook(27, P_LINK, &filter), 5) << "another property's filter is the next hook's";
+    EXPECT_EQ(web_hook(WEBHOOK_FILE_FILTER, P_LINK, &filter), -1) << "another property has no filter";
     EXPECT_EQ(filter, nullptr);
-    EXPECT_EQ(passed, 27 * 1000 + P_LINK);
-    EXPECT_EQ(prop_cells().web_hook(99, 3, nullptr), 5);
-    EXPECT_EQ(passed, 99 * 1000 + 3);
+    EXPECT_EQ(web_hook(WEBHOOK_FILE_FILTER, P_HTML_TEMPLATE, nullptr), -1);
+    EXPECT_EQ(web_hook(99, 3, nullptr), -1) << "a request the hook does not serve";
 }
 
 } // namespace

@@ -87,7 +87,6 @@ struct StartupCells {
     int (*ldb_init)() = nullptr;                             /* sm_ldb_init */
     int (*dm_dbi_init_2)() = nullptr;                        /* status variables and driver libraries */
     int (*dm_dbi6_init)() = nullptr;                         /* the transaction manager */
-    void (*web_property_hook)() = nullptr;                   /* the web layer's property hook */
     int (*load_init_qpl)() = nullptr;                        /* sm_load_init_qpl */
     int (*jtop)(const char *screen) = nullptr;               /* runs the forms until the last closes */
 

@@ -1,9 +1,9 @@
 /*
  * cells.h - what the property system needs of the layers above it: the
  * ActiveX name table and kind rows and the frame-event hook of a platform
- * layer, the web layer's property hook that answers item counts, and the
- * data-bundle store. Start-up fills them; an empty cell is that service
- * absent. Also the installer and the reset of the whole property system.
+ * layer, and the data-bundle store. Start-up fills them; an empty cell is
+ * that service absent. Also the installer and the reset of the whole
+ * property system.
  */
 #ifndef KORV_PROPS_CELLS_H
 #define KORV_PROPS_CELLS_H
@@ -31,8 +31,6 @@ struct PropCells {
        less: unknown), and its kind row for a widget property. */
     int (*activex_name)(const char *name) = nullptr;
     const PROP_KIND_ROW *(*activex_kind_row)(int prop_id, int kind) = nullptr;
-    /* The web layer's property hook (request, argument, data). */
-    int (*web_hook)(int request, int argument, void *data) = nullptr;
     /* Data bundles: the previous maximum kept, set to n when n is not 0. */
     int (*bundle_max_count)(int n) = nullptr;
     /* Windows layer: non-zero when its frame-event hook is installed. */
@@ -49,10 +47,6 @@ PropCells &prop_cells();
 /* Start-up: registers the built-in family and lays the grid and chart
    tables out. Answers the registration's result. */
 int props_install();
-/* Puts the web layer's property hook in its cell, keeping the hook it
-   replaces for the requests it does not serve. Start-up runs it after the
-   transaction manager's start. */
-void web_props_hook_install();
 /* Test support: every table, id, hook and cell of the property system. */
 void props_reset();
 

@@ -129,7 +129,6 @@ int app_main(int argc, char **argv)
             c.dm_dbi_init_2();
         if (c.dm_dbi6_init)
             c.dm_dbi6_init();
-        call(c.web_property_hook);
         const char *screen = first_screen(argc, argv);
         if (c.load_init_qpl)
             c.load_init_qpl();

@@ -12,6 +12,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/request.h"
 #include "propids.h"
+#include "webprops.h"
 
 namespace {
 
@@ -122,8 +123,7 @@ int32_t box_geometry_set(PROP_REQUEST *r)
 {
     if (int32_t rc = box_geometry_check(r))
         return rc;
-    if (auto web = prop_cells().web_hook)
-        web(WEBHOOK_GEOMETRY, 0, r);
+    web_hook(WEBHOOK_GEOMETRY, 0, r);
     BOX_REC *b = box_of(r);
     int top = b->top, left = b->left, bottom = b->bottom, right = b->right;
     int value = r->int_value - 1;

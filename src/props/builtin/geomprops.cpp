@@ -19,6 +19,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/request.h"
 #include "screenswitch.h"
+#include "webprops.h"
 
 using namespace geom;
 
@@ -286,8 +287,7 @@ int32_t prop_geometry_get(PROP_REQUEST *r)
 int32_t prop_geometry_set(PROP_REQUEST *r)
 {
     WIDGET_REC *w = widget_of(r);
-    if (auto web = prop_cells().web_hook)
-        web(WEBHOOK_GEOMETRY, 0, r);
+    web_hook(WEBHOOK_GEOMETRY, 0, r);
     Layout l = layout_of(w);
     if (int32_t rc = geometry_check(r, l))
         return rc;

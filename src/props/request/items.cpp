@@ -16,6 +16,7 @@
 #include "korv/props/request.h"
 #include "propids.h"
 #include "propstate.h"
+#include "webprops.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ enum { GRAPH_SERIES = 12, EDIT_COMMENTS = 58 };
 /* The first answer of 0 or more from the hooks, else -1. */
 int ask_hooks(int db_request, int mw_request, int web_request, PROP_HOOK_QUERY *query)
 {
-    const PropCells &c = prop_cells();
     if (dbi_hook_fn db = dbi_hook()) {
         int n = db(db_request, 0, query);
         if (n >= 0)
@@ -35,12 +35,7 @@ int ask_hooks(int db_request, int mw_request, int web_request, PROP_HOOK_QUERY *
         if (n >= 0)
             return n;
     }
-    if (c.web_hook) {
-        int n = c.web_hook(web_request, 0, query);
-        if (n >= 0)
-            return n;
-    }
-    return -1;
+    return web_hook(web_request, 0, query);
 }
 
 bool is_graph_series(int prop_id)

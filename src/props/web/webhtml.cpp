@@ -283,15 +283,5 @@ int web_hook(int request, int argument, void *record)
     }
     default: break;
     }
-    auto replaced = web_prop_state().replaced;
-    return replaced ? replaced(request, argument, record) : -1;
-}
-
-void web_props_hook_install()
-{
-    PropCells &c = prop_cells();
-    if (c.web_hook == web_hook)
-        return;
-    web_prop_state().replaced = c.web_hook;
-    c.web_hook = web_hook;
+    return -1;
 }

@@ -18,7 +18,6 @@ struct WebPropState {
     char *previous_form = nullptr; /* owned copy */
     int32_t html_max_loop = 1000;  /* kept for the web layer */
     int32_t html_max_nest = 20;
-    int (*replaced)(int, int, void *) = nullptr; /* the hook the web hook stands in front of */
 };
 WebPropState &web_prop_state();
 void web_prop_state_reset();

@@ -12,6 +12,7 @@
 #include "korv/display/display.h"
 #include "korv/display/status.h"
 #include "korv/executive.h"
+#include "korv/executive/keys.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
@@ -125,6 +126,8 @@ void show_message(const char *text, int quiet, int msgno)
         s.busy = 0;
         return;
     }
+    /* Keys typed before the message was seen must not answer it. */
+    key_input_reset();
     int was_enabled = msg_line_enable(0);
     std::string label = message_label();
     if (!message_function_call(o.text, quiet, m.given ? -1 : msgno)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,17 @@ struct StatusSeen {
 };
 std::vector<StatusSeen> status_seen;
 
+/* Keys the user types once the engine asks for one: after a message is
+   shown, so the reset at the message does not drop them. */
+std::vector<int> typed_later;
+CaptureDriver *capture = nullptr;
+
 int snapshot_driver(int operation, int value, void *data)
 {
     enum { OP_READ = 4, OP_WAIT = 5, OP_READ_INPUT = 8 };
     if (operation == OP_READ || operation == OP_WAIT || operation == OP_READ_INPUT) {
+        capture->keys.insert(capture->keys.end(), typed_later.begin(), typed_later.end());
+        typed_later.clear();
         int columns = display_columns();
         StatusSeen seen;
         seen.text.assign(reinterpret_cast<const char *>(status_line_chars()), static_cast<size_t>(columns));
@@ -74,9 +82,9 @@ int snapshot_driver(int operation, int value, void *data)
     return capture_driver(operation, value, data);
 }
 
-/* The real display, key stack and window stack: keys are pushed back
-   before a message and read by its wait; what reached the status line is
-   what the capture driver saw. */
+/* The real display, key stack and window stack: keys are typed at the
+   terminal once a message's wait asks for them; what reached the status
+   line is what the capture driver saw. */
 class MessageDisplay : public DisplayTest {
   protected:
     MemoryForms *forms = nullptr;
@@ -92,6 +100,8 @@ class MessageDisplay : public DisplayTest {
         message_cells().message_show = message_display; /* as start-up fills it */
         display_run_start();
         term_out_state().driver = snapshot_driver;
+        capture = &cap;
+        typed_later.clear();
         status_seen.clear();
         cap.clear();
     }
@@ -108,19 +118,19 @@ class MessageDisplay : public DisplayTest {
         install_reset();
         message_state_reset();
         status_reset();
+        typed_later.clear();
+        capture = nullptr;
         DisplayTest::TearDown();
     }
-    /* Keys for the wait, first to be read first: typed at the terminal,
-       so the wait puts the status line out before it reads them; logical
-       keys pushed back. */
-    void keys(std::vector<int> ks, bool push = false)
+    /* Keys for the wait, first to be read first: typed once the engine
+       asks the terminal for a key, so the wait puts the status line out
+       before it reads them. */
+    static void keys(std::vector<int> ks) { typed_later.insert(typed_later.end(), ks.begin(), ks.end()); }
+    /* Keys typed, and keys pushed back, before a message is asked for. */
+    void typed_ahead(std::vector<int> typed, std::vector<int> pushed)
     {
-        bool typed = !push && std::all_of(ks.begin(), ks.end(), [](int k) { return k > 0 && k < 127; });
-        if (typed) {
-            cap.keys.insert(cap.keys.end(), ks.begin(), ks.end());
-            return;
-        }
-        for (auto k = ks.rbegin(); k != ks.rend(); ++k)
+        cap.keys.insert(cap.keys.end(), typed.begin(), typed.end());
+        for (auto k = pushed.rbegin(); k != pushed.rend(); ++k)
             sm_ungetkey(*k);
     }
     std::vector<int> keys_left()
@@ -206,7 +216,7 @@ TEST_F(MessageDisplay, AcknowledgementLoop)
     sm_keyoption(32, KEY_ROUTING, space_routing);
 
     /* The first wrong key offers the message in a window; later ones ring. */
-    keys({'x', 'y', 32, 'z'}, true);
+    keys({'x', 'y', 32, 'z'});
     sm_emsg("Check the amount");
     sm_m_flush();
     EXPECT_EQ(bells(), 1u);
@@ -222,7 +232,7 @@ TEST_F(MessageDisplay, AcknowledgementLoop)
     /* Without the offer every wrong key rings. */
     cap.clear();
     sm_option(ER_SP_WIND, 0);
-    keys({'x', 'y', 32, 'z'}, true);
+    keys({'x', 'y', 32, 'z'});
     sm_emsg("Check the amount");
     sm_m_flush();
     EXPECT_EQ(bells(), 2u);
@@ -237,7 +247,7 @@ TEST_F(MessageDisplay, AcknowledgementLoop)
     /* Another acknowledgement key. */
     cap.clear();
     sm_option(ER_ACK_KEY, 'k');
-    keys({32, 'k'}, true);
+    keys({32, 'k'});
     sm_emsg("Check");
     sm_m_flush();
     EXPECT_EQ(bells(), 1u);
@@ -331,6 +341,64 @@ TEST_F(MessageDisplay, SuppressedAndAbortedMessagesShowNothing)
     keys({32});
     sm_emsg("shown");
     EXPECT_FALSE(status_writes("shown").empty());
+}
+
+/* Keys typed or pushed back before a message is shown cannot answer it:
+   every message shown empties the key queues, also one that waits for no
+   acknowledgement or that a message function shows. A message that is not
+   shown, and a write to the message line, leave them. */
+TEST_F(MessageDisplay, KeysTypedAheadAreDroppedWhenAMessageIsShown)
+{
+    sm_option(ER_SP_WIND, 0);
+    static int function_calls;
+    struct Case {
+        const char *what;
+        std::function<void()> show;
+        std::vector<int> later, left;
+    } cases[] = {
+        {"an error on the line", [] { sm_emsg("Check the amount"); }, {32, 'q'}, {'q'}},
+        {"a timed message", [] { sm_emsg("%Mtsaved"); }, {'q'}, {'q'}},
+        {"a message whose key is used", [] { sm_emsg("%Muplease wait"); }, {'q'}, {'q'}},
+        {"a message a function shows",
+         [] {
+             install_single_hook(SLOT_MESSAGE, reinterpret_cast<sm_func_t>(+[](int, MSG_PAIR *) {
+                                     return ++function_calls, 1;
+                                 }));
+             sm_emsg("by the function");
+             install_reset();
+         },
+         {'q'},
+         {'q'}},
+        {"only the bell", [] { sm_emsg("%B"); }, {'q'}, {'p', 32, 'q'}},
+        {"messages suppressed",
+         [] {
+             sm_iset(I_NOMSG, 1);
+             sm_emsg("dropped");
+             sm_iset(I_NOMSG, 0);
+         },
+         {'q'},
+         {'p', 32, 'q'}},
+        {"an abort pending",
+         [] {
+             sm_isabort(ABT_ON);
+             sm_emsg("dropped");
+             sm_isabort(ABT_OFF);
+         },
+         {'q'},
+         {'p', 32, 'q'}},
+        {"the message line written", [] { sm_d_msg_line("status", 7); }, {'q'}, {'p', 32, 'q'}},
+    };
+    function_calls = 0;
+    for (const Case &c : cases) {
+        cap.clear();
+        typed_ahead({32}, {'p'});
+        keys(c.later);
+        c.show();
+        EXPECT_EQ(keys_left(), c.left) << c.what;
+        size_t rung = std::string(c.what) == "only the bell" ? 1 : 0;
+        EXPECT_EQ(bells(), rung) << c.what << ": no key typed ahead reached a wait";
+    }
+    EXPECT_EQ(function_calls, 1) << "the message function was called";
 }
 
 TEST_F(MessageDisplay, ResetFormsLiftTheKeepZoomFlag)

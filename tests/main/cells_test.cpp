@@ -841,7 +841,7 @@ TEST(Cells, AShellControlStringLeavesTheScreenAndWaitsForAKey)
     installers_run();
     ASSERT_EQ(sm_n_vinit(KORV_TERMDIR "/ansi.vid"), 0);
     display_init();
-    driver.type(" ");
+    driver.bytes_at(1, " "); /* pressed once the wait for it shows */
     ctrl_string_run("!echo done");
     int reset_at = -1, command_at = -1;
     for (size_t i = 0; i < driver.calls.size(); ++i) {

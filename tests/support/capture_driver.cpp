@@ -8,7 +8,7 @@
 namespace {
 CaptureDriver *active = nullptr;
 
-enum { OP_READ = 4, OP_WAIT = 5, OP_CONTROL = 7, OP_READ_INPUT = 8 };
+enum { OP_READ = 4, OP_WAIT = 5, OP_CONTROL = 7, OP_READ_INPUT = 8, OP_DROP_INPUT = 9 };
 
 size_t record_size(int control)
 {
@@ -55,5 +55,7 @@ int capture_driver(int operation, int value, void *data)
     }
     if (operation == OP_WAIT)
         return active->keys.empty() ? 0 : 1;
+    if (operation == OP_DROP_INPUT)
+        active->keys.clear(); /* type-ahead is dropped, as a terminal does */
     return 0;
 }

@@ -23,7 +23,8 @@ struct CaptureDriver {
     std::vector<DriverCall> calls;
     /* Fills text and attrs of a line-output call. */
     std::function<void(DriverCall &)> on_line;
-    /* Answer of operations 4, 5 and 8 (keys to hand out, -1 when none). */
+    /* Answer of operations 4, 5 and 8 (keys to hand out, -1 when none);
+       operation 9 drops them. */
     std::vector<int> keys;
 
     /* Display controls only, in order. */

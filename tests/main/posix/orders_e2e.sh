@@ -293,8 +293,12 @@ wait_for "korv ended"
 pane=$first
 # An error waits for the space bar; another key shows it in a box that has
 # only OK. Afterwards the status line shows no message older than it.
-keys PPage
+# A space typed ahead with the key that raises the error does not take it
+# away: the key queues are emptied when a message is shown.
+keys PPage Space
 wait_for "No more data in that direction"
+sleep 0.3
+screen_text | grep -qF "No more data in that direction" || fail "a space typed ahead acknowledged the error"
 keys x
 wait_for "Press the space bar to acknowledge this message."
 ! screen_text | grep -qF Cancel || fail "the message box offers Cancel"

@@ -28,6 +28,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/objects.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
@@ -201,6 +202,40 @@ TEST_F(Mouse, HitKindsAroundAnArray)
     widget_shift(shifted)->options |= 1;
     EXPECT_EQ(mouse_hit_test(s, 11, 6, &kind), &shifted->elements[0]);
     EXPECT_EQ(kind, HIT_SHIFT_BAR);
+}
+
+/* A hidden widget takes no click, also where it lies over a shown one; a
+   click reaches it on a screen open for design. The hidden state is the
+   widget's own (obj_hidden_state_set), not its repaint flags. */
+TEST_F(Mouse, AClickOnAHiddenWidgetHitsNothing)
+{
+    ScreenBuilder b;
+    WIDGET_REC *under = b.widget(3, 5, 6, "under");
+    WIDGET_REC *over = b.widget(3, 5, 6, "over");
+    WIDGET_REC *alone = b.widget(6, 5, 6, "alone");
+    WIDGET_REC *flagged = b.widget(8, 5, 6, "flagged");
+    SCREEN_REC *s = use(b);
+    s->cur_field = nullptr; /* no widget answers before the others */
+    obj_hidden_state_set(over, 1);
+    obj_hidden_state_set(alone, 2);
+    flagged->widget_flags |= 0x8000; /* a repaint flag bit, not hidden */
+    struct Case {
+        int line, column;
+        bool design;
+        FIELD_REC *hit;
+    } cases[] = {
+        {3, 7, false, &under->elements[0]},
+        {6, 7, false, nullptr},
+        {8, 7, false, &flagged->elements[0]},
+        {6, 7, true, &alone->elements[0]},
+    };
+    for (const Case &c : cases) {
+        s->flags = c.design ? s->flags | SF_DESIGN : s->flags & ~uint32_t{SF_DESIGN};
+        int kind = -1;
+        EXPECT_EQ(mouse_hit_test(s, c.line, c.column, &kind), c.hit) << c.line << "," << c.column << " design " << c.design;
+        EXPECT_EQ(kind, c.hit ? HIT_DATA : HIT_NONE) << c.line << "," << c.column;
+    }
+    s->flags &= ~uint32_t{SF_DESIGN};
 }
 
 /* A grid's members share their row and start column: the grid tells

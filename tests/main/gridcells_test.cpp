@@ -174,6 +174,23 @@ TEST_F(GridCells, AHiddenColumnLeavesTheGridsVisibleColumns)
     EXPECT_EQ(grid_data_column_count(grid), 2);
 }
 
+/* Hiding a column lays the grid out again: the column after it moves to
+ * the hidden one's place, and back when it is shown. */
+TEST_F(GridCells, HidingAColumnMovesTheColumnsAfterIt)
+{
+    build();
+    GRID_COLUMN *first = grid_ext_of(grid)->columns;
+    ASSERT_TRUE(first && first->next);
+    GRID_COLUMN *second = first->next;
+    int32_t first_offset = first->offset, shown_offset = second->offset;
+    ASSERT_GT(shown_offset, first_offset);
+    obj_hidden_state_set(columns[0], 1);
+    EXPECT_EQ(first->col_width, 0);
+    EXPECT_EQ(second->offset, first_offset) << "the second column takes the first one's place";
+    obj_hidden_state_set(columns[0], 0);
+    EXPECT_EQ(second->offset, shown_offset);
+}
+
 /* Tab passes over the columns of a grid that is hidden or takes no cursor. */
 TEST_F(GridCells, TabPassesOverAHiddenGridAndOneWithFocusProtection)
 {

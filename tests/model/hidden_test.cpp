@@ -6,6 +6,7 @@
 
 #include "korv/wsrequests.h"
 #include "korv/model/containers.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "model_fixture.h"
@@ -62,6 +63,47 @@ TEST_F(HiddenState, StatesReadsAndNotices)
     b.screen()->flags |= SF_DESIGN_MODE;
     EXPECT_EQ(obj_hidden_state_set(w, 0), 2);
     EXPECT_EQ(notices().size(), 2u);
+}
+
+/* A grid column that changes state has its grid laid out again (through
+   the grid layer's cells, faked here); other widgets and design mode do
+   not. */
+TEST_F(HiddenState, AGridColumnReLaysItsGrid)
+{
+    static WIDGET_REC *column;
+    static std::vector<WIDGET_REC *> relaid;
+    relaid.clear();
+    ScreenBuilder b;
+    column = b.widget(1, 1, 4, "column");
+    WIDGET_REC *plain = b.widget(2, 1, 4, "plain");
+    FieldSetCells saved = fieldset_cells();
+    fieldset_cells().is_grid_column = [](WIDGET_REC *w) { return w == column ? 1 : 0; };
+    fieldset_cells().grid_relayout = [](WIDGET_REC *w) { relaid.push_back(w); };
+    struct Case {
+        WIDGET_REC *widget;
+        int state;
+        bool design;
+        size_t relayouts;
+    } cases[] = {
+        {column, 1, false, 1},
+        {column, 1, false, 0}, /* no change */
+        {column, 2, false, 1},
+        {column, 0, false, 1},
+        {plain, 1, false, 0},
+        {column, 1, true, 0},
+    };
+    for (const Case &c : cases) {
+        relaid.clear();
+        if (c.design)
+            b.screen()->flags |= SF_DESIGN_MODE;
+        obj_hidden_state_set(c.widget, c.state);
+        b.screen()->flags &= ~SF_DESIGN_MODE;
+        ASSERT_EQ(relaid.size(), c.relayouts) << (c.widget == column ? "column" : "plain") << " to " << c.state;
+        if (c.relayouts) {
+            EXPECT_EQ(relaid[0], column);
+        }
+    }
+    fieldset_cells() = saved;
 }
 
 TEST_F(HiddenState, CardsNeedTheirCardFormAndLayTheirDeckOut)

@@ -4,6 +4,7 @@
 #include "korv/bitop.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/objects.h"
 #include "rwlayout.h"
 #include "lineblock.h"
 #include "rw_fixture.h"
@@ -106,6 +107,48 @@ TEST_F(RwLayout, FieldTextTrimmedByPlacement)
         sm_rw_item_free(item);
         sm_rw_free(e);
     }
+}
+
+/* A hidden field, in either hidden state, makes no item; the repaint bits
+   of its widget flags do not hide it. */
+TEST_F(RwLayout, HiddenFieldsMakeNoItem)
+{
+    ScreenBuilder b;
+    struct Case {
+        const char *name;
+        int state;
+        uint16_t widget_flags;
+        bool item;
+    } cases[] = {
+        {"shown", 0, 0, true},
+        {"hidden", 1, 0, false},
+        {"second", 2, 0, false},
+        {"flagged", 0, 0x8000 | 0x4000, true},
+    };
+    std::vector<WIDGET_REC *> widgets;
+    for (int i = 0; i < 4; ++i) {
+        WIDGET_REC *w = b.widget(i + 1, 4, 7, cases[i].name);
+        obj_hidden_state_set(w, cases[i].state);
+        w->widget_flags |= cases[i].widget_flags;
+        widgets.push_back(w);
+    }
+    model().current_screen = b.screen();
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_EQ(sm_putfield(i, "abc"), 0);
+    int n = 0;
+    RW_ELEMENT *e = sm_rw_layout_screen(b.screen(), &n);
+    ASSERT_EQ(n, 4);
+    for (int i = 0; i < n; ++i) {
+        size_t at = 0;
+        while (at < widgets.size() && widgets[at] != e[i].object)
+            ++at;
+        ASSERT_LT(at, widgets.size());
+        RW_ITEM *item = sm_rw_layout_widget(e, i, 0);
+        EXPECT_EQ(item != nullptr, cases[at].item) << cases[at].name;
+        if (item)
+            sm_rw_item_free(item);
+    }
+    sm_rw_free(e);
 }
 
 /* Report texts go out through the output character table when one is

@@ -38,7 +38,7 @@ int mark_offset(WIDGET_REC *w)
 int element_hit(SCREEN_REC *s, FIELD_REC *e, int line, int column)
 {
     WIDGET_REC *w = e->widget;
-    if ((w->widget_flags & HIDDEN) && !(s->flags & SF_DESIGN))
+    if ((w->ext_bits & HIDDEN) && !(s->flags & SF_DESIGN))
         return HIT_NONE;
     if (w->ext_bits & EXT_BITS_GRID_COLUMN)
         return line == e->row && mouse_cell_offset(e, column) >= 0 ? HIT_DATA : HIT_NONE;

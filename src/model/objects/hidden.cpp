@@ -6,6 +6,7 @@
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/containers.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 
@@ -59,6 +60,10 @@ int obj_hidden_state_set(WIDGET_REC *w, int state)
         if (s)
             s->flags |= SF_FIELDS_CHANGED;
         ws_tell(WSR_WIDGET_HIDDEN, previous == STATE_SHOWN ? 0 : 1, w);
+        /* a hidden column gives its width to the columns after it */
+        const FieldSetCells &c = fieldset_cells();
+        if (c.grid_relayout && c.is_grid_column && c.is_grid_column(w))
+            c.grid_relayout(w);
     }
     return previous;
 }

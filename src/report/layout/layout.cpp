@@ -520,7 +520,7 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
         return nullptr;
     if (e.type == RW_ELEM_FIELD) {
         const WIDGET_REC *w = static_cast<const WIDGET_REC *>(e.object);
-        if (w->widget_flags & (HIDDEN | HIDDEN_SECOND))
+        if (w->ext_bits & (HIDDEN | HIDDEN_SECOND))
             return nullptr;
     }
     bool continuation = e.flags & RW_ELEMENT_CONTINUATION;

@@ -10,15 +10,20 @@
 #include <vector>
 
 #include "inputstate.h"
+#include "korv/display/display.h"
 #include "korv/executive.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/msgcells.h"
 #include "korv/wsrequests.h"
 #include "korv/executive/optmenu.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
+#include "memory_forms.h"
 #include "optkey.h"
 #include "screen_builder.h"
 
@@ -213,6 +218,98 @@ struct FakePlatform {
         }
     }
 };
+
+/* A source screen is read with the display not held (batch mode: what it
+ * would show goes to the error output) when the engine is in batch mode
+ * already, under a platform layer, or while I_INXFORM has bit 0x04 or
+ * 0x08; the display's state is put back after, also when the source cannot
+ * be opened. Only under a platform layer without those bits is that
+ * failure reported again, naming the source. */
+TEST_F(OptionMenus, ASourceScreenIsReadInBatchModeWhereItIsNotSeen)
+{
+    static std::vector<int> held_at_open;
+    static std::vector<std::string> messages;
+    MemoryForms forms;
+    ASSERT_TRUE(forms.add("termsrc", 5, 20, [](ScreenBuilder &b) {
+        b.widget(1, 1, 6, "net30");
+        b.widget(2, 1, 6, "net60");
+    }));
+    /* left before the forms close their windows, also on a failed check */
+    struct Restore {
+        WindowCells window = window_cells();
+        MessageCells message = message_cells();
+        ~Restore()
+        {
+            window_cells() = window;
+            message_cells() = message;
+            foundation_cells().ws_hook = nullptr;
+            sm_iset(I_INXFORM, 0);
+            model().current_screen = nullptr;
+        }
+    } restore;
+    window_cells().appmgr = [](int, void *, int *, int *) { return held_at_open.push_back(display_is_active()), 0; };
+    message_cells().message_show = [](const char *text, int, int) {
+        messages.push_back(std::string(text ? text : "") + (display_is_active() ? " shown" : " printed"));
+    };
+    struct Case {
+        const char *what;
+        bool batch, platform;
+        int inxform;
+        int held_while_reading;
+        bool reported;
+    } cases[] = {
+        {"character mode", false, false, 0, 1, false},
+        {"batch mode", true, false, 0, 0, false},
+        {"a platform layer", false, true, 0, 0, true},
+        {"I_INXFORM 0x04", false, false, 0x04, 0, false},
+        {"I_INXFORM 0x08", false, false, 0x08, 0, false},
+        {"a platform layer and I_INXFORM 0x08", false, true, 0x08, 0, false},
+        {"I_INXFORM 0x01 only", false, false, 0x01, 1, false},
+    };
+    for (const Case &c : cases) {
+        for (const char *source : {"termsrc", "nosuchsrc"}) {
+            bool found = std::string(source) == "termsrc";
+            if (builder_)
+                optmenu_lists_free(builder_->screen());
+            builder_ = std::make_unique<ScreenBuilder>();
+            WIDGET_REC *w = builder_->widget(2, 10, 8, "terms");
+            w->widget_type = WT_OPTION;
+            std::string edit = std::string(1, char(OPT_SOURCE_SCREEN)) + '\0' + source;
+            ASSERT_EQ(edit_put(obj_ext_chain(w), ED_DROP_DOWN, edit.c_str(), edit.size() + 1), 0);
+            model().current_screen = builder_->screen();
+            held_at_open.clear();
+            messages.clear();
+            int before = display_active_set(c.batch ? 0 : 1);
+            if (c.platform)
+                foundation_cells().ws_hook = [](int, int, void *) { return 0; };
+            sm_iset(I_INXFORM, c.inxform);
+            OPTMENU_LIST *l = optmenu_build_list(w, 0);
+            sm_iset(I_INXFORM, 0);
+            foundation_cells().ws_hook = nullptr;
+            std::string what = std::string(c.what) + ", " + source;
+            EXPECT_EQ(display_is_active(), c.batch ? 0 : 1) << what << ": put back";
+            display_active_set(before);
+            EXPECT_EQ(held_at_open, std::vector<int>{c.held_while_reading}) << what;
+            if (found) {
+                ASSERT_NE(l, nullptr) << what;
+                EXPECT_EQ(l->count, 2) << what;
+                EXPECT_TRUE(messages.empty()) << what;
+                continue;
+            }
+            EXPECT_EQ(l, nullptr) << what;
+            /* the reader's own report, then the option menu's */
+            ASSERT_FALSE(messages.empty()) << what;
+            EXPECT_NE(messages[0].find("(nosuchsrc)"), std::string::npos) << what;
+            std::string while_reading = c.held_while_reading ? " shown" : " printed";
+            EXPECT_EQ(messages[0].substr(messages[0].size() - while_reading.size()), while_reading) << what;
+            ASSERT_EQ(messages.size(), c.reported ? 2u : 1u) << what;
+            if (c.reported) {
+                EXPECT_NE(messages[1].find("(nosuchsrc)"), std::string::npos) << what;
+                EXPECT_EQ(messages[1].substr(messages[1].size() - 6), " shown") << what;
+            }
+        }
+    }
+}
 
 class PlatformOptionMenus : public OptionMenus {
   protected:

@@ -148,6 +148,10 @@ int display_status_line();
    bits 0x10 and 0x80 of byte 20 with a window-system hook. */
 unsigned char *display_description_record();
 int display_is_active();
+/* Sets whether the engine holds the terminal, nothing else: while it does
+   not (batch mode), messages, questions and message boxes go to the error
+   output. Answers the previous state. */
+int display_active_set(int active);
 int display_suspend(int on);
 void display_bell_request();
 int line_to_physical(int line);

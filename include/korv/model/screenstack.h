@@ -42,6 +42,9 @@ enum : uint32_t {
 
 /* Results of opening. */
 enum { WS_OK = 0, WS_FAIL = -1, SM_NOFORM_RESULT = -2, WS_NOMEM_WINDOW = -3, WS_NOMEM_FORM = -5 };
+/* Reports an opening result as a quiet message naming the screen; answers
+   the result. */
+int screen_open_error_named(int code, const char *name);
 
 /* Window-opening options pending for the next open (kept by the display). */
 struct PENDING_OPEN {

@@ -26,6 +26,13 @@ void all_lines_clean()
 
 int display_is_active() { return dterm().display_active; }
 
+int display_active_set(int active)
+{
+    int old = dterm().display_active;
+    dterm().display_active = active ? 1 : 0;
+    return old;
+}
+
 int display_suspend(int on)
 {
     int old = dterm().suspended;

@@ -9,17 +9,23 @@
 
 #include "navigate.h"
 
+#include "korv/display/display.h"
 #include "korv/executive/optmenu.h"
+#include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"
+#include "korv/model/inquiry.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
 enum { WT_OPTION_MENU = 8, WT_COMBO_BOX = 12, ED_ITEMS = 26, ED_DROP_DOWN = 87 };
 enum { SEARCH_FLAGS = 0xc11, SEARCH_FORWARD = 1 };
+/* I_INXFORM bits under which a source screen is read in batch mode. */
+enum { INXFORM_BIT_04 = 0x04, INXFORM_BIT_08 = 0x08 };
 
 struct OptState {
     int building = 0;     /* a source screen is open for its items */
@@ -110,11 +116,21 @@ bool read_source_screen(WIDGET_REC *w, OPTMENU_LIST *l, const std::string &name)
     OptState &st = opt_state();
     int saved_id = st.serving_id;
     st.serving_id = optmenu_cells().object_id ? optmenu_cells().object_id(w) : 0;
+    /* The source is read unseen: in batch mode (no display held), what it
+       would show goes to the error output, not over the screen. */
+    bool platform = foundation_cells().ws_hook != nullptr;
+    bool unseen_bits = (sm_inquire(I_INXFORM) & (INXFORM_BIT_04 | INXFORM_BIT_08)) != 0;
+    int was_active = display_is_active();
+    if (!was_active || platform || unseen_bits)
+        display_active_set(0);
     ++st.building;
     int rc = sm_r_window(name.c_str(), 0, 0);
     --st.building;
     if (rc != 0) {
+        display_active_set(was_active);
         st.serving_id = saved_id;
+        if (platform && !unseen_bits)
+            screen_open_error_named(rc, name.c_str());
         return false;
     }
     SCREEN_REC *source = model().current_screen;
@@ -135,6 +151,7 @@ bool read_source_screen(WIDGET_REC *w, OPTMENU_LIST *l, const std::string &name)
     }
     if (model().current_screen == source)
         sm_close_window();
+    display_active_set(was_active);
     st.serving_id = saved_id;
     return true;
 }

@@ -39,8 +39,6 @@ enum { MB_TOO_NEW_OPTIONS = 305, MB_ANSWER_OK = 1 };
 int screen_file_read(int row, int column, QFILE *stream);
 void *screen_record_hook_set(void *hook, int which);
 int screen_open_error(int code);
-/* The same, naming the screen that was asked for. */
-int screen_open_error_named(int code, const char *name);
 int screen_prepare_widgets();
 void screen_widgets_init();
 

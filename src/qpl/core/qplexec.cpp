@@ -194,9 +194,7 @@ FastOutcome fast_run(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result, int *rc)
     switch (st->kind) {
     case K_MATH:
     case K_ASSIGN:
-        outcome = qpl_fast_assign(qpl_fast_form(st, FAST_ASSIGN), f) ? FAST_FINISHED : FAST_FAILED;
-        break;
-    case K_CAT: outcome = qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f) ? FAST_FINISHED : FAST_FAILED; break;
+    case K_CAT: return qpl_form_statement(st, f) ? FAST_FINISHED : FAST_FAILED;
     case K_RETURN:
         if (!*st->text)
             return FAST_NONE;

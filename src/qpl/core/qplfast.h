@@ -86,6 +86,21 @@ inline FastForm *qpl_fast_form(QPL_STMT *st, int use)
         return st->fast;
     return qpl_fast_form_find(st, use);
 }
+/* An assignment or a cat of frame f by its form, as the statement loop and
+   the plans' units run one: true when the form finished; false when its
+   handler is to run it, without the form (which may have made calls that
+   the calculator then takes as made). */
+inline bool qpl_form_statement(QPL_STMT *st, QPL_FRAME *f)
+{
+    bool done = st->kind == K_CAT ? qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f)
+                                  : qpl_fast_assign(qpl_fast_form(st, FAST_ASSIGN), f);
+    if (!done) {
+        FastState &fs = qpl_fast_state();
+        fs.tried_stmt = st;
+        fs.tried_frame = f;
+    }
+    return done;
+}
 /* The next kept result for a call in the current frame: true with it moved
    into *result, false when none is waiting. */
 bool qpl_fast_replay(QPL_VALUE *result);

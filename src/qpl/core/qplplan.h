@@ -21,16 +21,17 @@
 struct ProcPlan;
 
 namespace qplplan {
-/* U_CAT only in a loop's plan: a cat of names and texts. U_FORM: a
-   statement its form runs, else its handler; U_CALC: one its handler runs
-   where it stands (no block opened, closed or left). U_LOOP: a for or
+/* U_CAT only in a loop's plan: a cat of names and texts. U_STATEMENT: a
+   statement run where it stands (no block opened, closed or left) as the
+   statement loop runs it: by its form for the unit's use, when it has one
+   and the form finishes, else by its handler. U_LOOP: a for or
    while loop, run by the loop's own plan. U_NEXT and U_BREAK only in a
    loop's plan: a next, and a break of that loop alone. U_ELEM only in a
    loop's plan: an assignment into an occurrence of a name. U_SUBSTR only
    in a loop's plan: a local assigned a substring of a local. */
 enum : uint8_t {
     U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
-    U_FORM, U_CALC, U_LOOP, U_NEXT, U_BREAK, U_ELEM, U_SUBSTR
+    U_STATEMENT, U_LOOP, U_NEXT, U_BREAK, U_ELEM, U_SUBSTR
 };
 /* If chains a run keeps open in its own frame (more on the heap), and
    values the walk stacks. */
@@ -140,7 +141,7 @@ struct Piece {
 
 struct Unit {
     uint8_t kind = U_EXIT;
-    uint8_t use = 0;     /* U_FORM: the form's use */
+    uint8_t use = 0;     /* the form's use, or 0 (a U_STATEMENT its handler runs) */
     bool append = false; /* a cat whose first value is its target, not used again */
     int source = -1; /* U_SUBSTR: the name cut; expr its start, index its length or none */
     QPL_STMT *st = nullptr;

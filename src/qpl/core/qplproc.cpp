@@ -385,14 +385,13 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         Unit u;
         u.st = st;
         u.depth = depth;
+        u.kind = U_STATEMENT;
         if (use && !st->colons && qpl_fast_form(st, use)) {
-            u.kind = U_FORM;
             u.use = static_cast<uint8_t>(use);
             return add(std::move(u));
         }
         if (!calc_kind(st->kind))
             return exit_unit(st, depth);
-        u.kind = U_CALC;
         return add(std::move(u));
     }
     int loop_unit(QPL_STMT *st, int depth)
@@ -483,7 +482,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         if (st->kind == K_RETURN) {
             /* Its handler ends the procedure, the loop with it. */
             Unit u;
-            u.kind = U_CALC;
+            u.kind = U_STATEMENT;
             u.st = st;
             u.depth = depth;
             return add(std::move(u));
@@ -549,7 +548,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         switch (st->kind) {
         case K_RETURN: {
             Unit u;
-            u.kind = U_CALC;
+            u.kind = U_STATEMENT;
             u.st = st;
             u.depth = depth;
             if (*st->text)
@@ -689,7 +688,7 @@ void loop_reads(LoopPlan &plan)
 {
     plan.cond.reads = form_reads(plan, plan.cond.form);
     for (Unit &u : plan.units) {
-        if (u.kind == U_FORM || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM || u.kind == U_SUBSTR)
+        if ((u.kind == U_STATEMENT && u.use) || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM || u.kind == U_SUBSTR)
             u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_fast_form(u.st, u.use));
         for (Branch &b : u.branches)
             b.cond.reads = form_reads(plan, b.cond.form);
@@ -1436,17 +1435,9 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     {
         flush_reads(u.expr);
         f->stmt = u.st;
-        FastForm *form = qpl_fast_form(u.st, u.use);
-        bool done = u.use == FAST_CAT ? qpl_fast_cat(form, f) : qpl_fast_assign(form, f);
+        bool done = qpl_form_statement(u.st, f);
         called();
-        if (done)
-            return STEP_ON;
-        /* The handler runs it without its form, which may have made calls
-           whose results it then takes. */
-        FastState &fs = qpl_fast_state();
-        fs.tried_stmt = u.st;
-        fs.tried_frame = f;
-        return calc(u);
+        return done ? STEP_ON : calc(u);
     }
     /* A statement its handler runs where it stands. */
     [[gnu::noinline]] Step calc(const Unit &u)
@@ -1730,10 +1721,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             return STEP_ON;
         default: break;
         }
-        if (u.kind == U_FORM)
-            return form_assign(u);
-        if (u.kind == U_CALC)
-            return calc(u);
+        if (u.kind == U_STATEMENT)
+            return u.use ? form_assign(u) : calc(u);
         if constexpr (Loop) {
             if (u.kind == U_CAT)
                 return cat(u);

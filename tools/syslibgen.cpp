@@ -9,7 +9,8 @@
  * for an option menu, "combo" the same for a combo box; "list_rows", the
  * rows its list shows at a time, 0 or absent for all). A widget may
  * also have "digits" (only digits may be typed), "yes_no" (a yes/no field),
- * "protected" (shown only: the cursor never goes there),
+ * "protected" (shown only: the cursor never goes there), "null_text" (the
+ * text it shows while it is empty),
  * "entry_function" (the field function run when the cursor enters it),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
  * and BLANK, REVERSE, UNDERLN, BLINK, HILIGHT, STANDOUT, DIM),
@@ -306,6 +307,10 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         fail("entry function");
     if (w.contains("help") && edit_put_text(obj_ext_chain(widget), HELPSCR, w.at("help").get<std::string>().c_str()) != 0)
         fail("help screen");
+    /* the null edit's flag "n": the text is shown once, not repeated */
+    if (w.contains("null_text") &&
+        edit_put_text(obj_ext_chain(widget), NULLFLD, ("n" + w.at("null_text").get<std::string>()).c_str()) != 0)
+        fail("null text");
     if (w.contains("java_tag") &&
         edit_put_text(obj_ext_chain(widget), JAVA_TAG_EDIT, w.at("java_tag").get<std::string>().c_str()) != 0)
         fail("Java tag");

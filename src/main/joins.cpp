@@ -18,6 +18,7 @@
 #include "korv/executive/exec.h"
 #include "korv/executive/fieldselect.h"
 #include "korv/executive/keys.h"
+#include "korv/executive/scale.h"
 #include "korv/foundation/options.h"
 #include "korv/executive/zoom.h"
 #include "korv/foundation/startup.h"
@@ -186,8 +187,9 @@ void column_arrow_hide(WIDGET_REC *w)
 }
 
 void screen_timers_stop(SCREEN_REC *s) { field_timer_clear(s->screen_id, 0); }
-void widget_clock_start(WIDGET_REC *w)
+void widget_read_init(WIDGET_REC *w)
 {
+    scale_value_prop_sync(w);
     SCREEN_REC *s = w->h.owner;
     /* a modal executive and a screen being designed keep no clock */
     if (!s || (s->flags & SF_DESIGN_MODE) || key_modal_state())

@@ -88,10 +88,11 @@ int field_display(FIELD_REC *element);
 /* Arrays and the window stack: a cleared widget's column arrow hidden; the
    field timers of a closing screen stopped; the "qor_name" field of the
    screen just opened filled; the zoom view resumed; a widget just read
-   starts the clock timer of its edit 57. */
+   starts the clock timer of its edit 57 and a scale's value is
+   synchronised. */
 void column_arrow_hide(WIDGET_REC *widget);
 void screen_timers_stop(SCREEN_REC *screen);
-void widget_clock_start(WIDGET_REC *widget);
+void widget_read_init(WIDGET_REC *widget);
 void app_name_field();
 void zoom_resume();
 } // namespace join

@@ -109,6 +109,32 @@ TEST_F(LdbJoin, DatesChangeFormatAndBecomeDayNumbersBothWays)
     EXPECT_EQ(block_value("stamp"), "1753-01-01");
 }
 
+/* A form read over an active block: its empty null-edit fields show their
+ * null text only where the block has no value, and the block keeps its
+ * values (a store at the read reached the block's twins: "(none)" came
+ * back from the block). */
+TEST_F(LdbJoin, ANullTextShowsOnlyWhereTheBlockHasNoValue)
+{
+    ScreenBuilder block(10, 40);
+    block.widget(1, 1, 10, "city");
+    block.widget(2, 1, 10, "note");
+    add("blk", block);
+    ScreenBuilder form(10, 40);
+    form.edit(form.widget(1, 1, 10, "city"), NULLFLD, "n(none)");
+    form.edit(form.widget(2, 1, 10, "note"), NULLFLD, "n(none)");
+    add("form", form);
+
+    int h = sm_ldb_load("blk");
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(sm_ldb_h_state_set(h, LDB_ACTIVE, 1), 0);
+    ASSERT_EQ(sm_n_ldb_putfield("city", "blk", "Oslo"), 0);
+    ASSERT_EQ(sm_r_form("form"), 0);
+    EXPECT_EQ(screen_value("city"), "Oslo");
+    EXPECT_EQ(screen_value("note"), "(none)");
+    EXPECT_EQ(block_value("city"), "Oslo");
+    EXPECT_EQ(block_value("note"), "");
+}
+
 TEST_F(LdbJoin, AHandleIsTheBlockScreensObjectId)
 {
     ScreenBuilder block(10, 40);

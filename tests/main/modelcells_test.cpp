@@ -286,6 +286,47 @@ TEST(ModelCells, AClockFieldStartsItsTimerWhenItsScreenIsRead)
     after_start_up_reset();
 }
 
+/* A scale read from its screen holds the value its thumb stands for, with
+ * its decimal places: blank reads as the low limit. Not modified by that
+ * (the cell only started clocks: a blank scale showed its thumb at the low
+ * limit and no value). */
+TEST(ModelCells, AScaleReadHoldsTheValueItsThumbStandsFor)
+{
+    enum { HSCALE = 10, VSCALE = 11, LOW_EDIT = 2, HIGH_EDIT = 3, SCALE_EDIT = 14, MDT_AND_VALIDED = 0x60 };
+    installers_run();
+    {
+        MemoryForms forms;
+        ASSERT_TRUE(forms.add("scales", 12, 40, [](ScreenBuilder &b) {
+            WIDGET_REC *h = b.widget(2, 1, 10, "across");
+            h->widget_type = HSCALE;
+            b.edit(h, LOW_EDIT, "20");
+            b.edit(h, HIGH_EDIT, "80");
+            WIDGET_REC *v = b.widget(4, 20, 5, "down");
+            v->widget_type = VSCALE;
+            /* reserved words, one decimal place, a track of six lines */
+            b.edit_bytes(v, SCALE_EDIT, {0, 0, 0, 0, 0, 0, 0, 0, 1, 6});
+            b.edit(v, LOW_EDIT, "-2.5");
+            b.widget(1, 1, 6, "plain");
+        }));
+        ASSERT_EQ(sm_r_form("scales"), 0);
+        SCREEN_REC *s = model().current_screen;
+        ASSERT_NE(s, nullptr);
+        const struct {
+            const char *name;
+            const char *value;
+        } cases[] = {{"across", "20"}, {"down", "-2.5"}, {"plain", ""}};
+        for (const auto &c : cases) {
+            char buffer[64] = "";
+            ASSERT_GE(sm_n_getfield(buffer, c.name), 0) << c.name;
+            EXPECT_STREQ(buffer, c.value) << c.name;
+            int number = sm_n_fldno(c.name);
+            ASSERT_GT(number, 0);
+            EXPECT_EQ(s->fields[number - 1]->flags[0] & MDT_AND_VALIDED, 0) << c.name;
+        }
+    }
+    after_start_up_reset();
+}
+
 /* A window closed with a field timer running stops it: the key wait after
  * the close goes on past the timer's period without touching the closed
  * window (the cell was empty: the timer cleared a freed field). */

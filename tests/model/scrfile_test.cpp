@@ -6,6 +6,7 @@
 #include "build.h"
 #include "colmap.h"
 #include "korv/foundation/settings.h"
+#include "korv/model/datacells.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/hookcells.h"
 #include "model_fixture.h"
@@ -569,6 +570,54 @@ TEST_F(ScreenFile, EveryWidgetIsHandedToTheWidgetCellAfterARead)
     SCREEN_REC *back = read(screen_file_bytes(sb.screen()));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(initialised, (std::vector<int>{1, 3}));
+}
+
+/* After a read an empty field with a null edit shows its null text and one
+ * with a date default shows the date; neither comes out modified, a field
+ * without either edit stays blank. */
+TEST_F(ScreenFile, EmptyFieldsShowTheirNullTextOrDateDefaultAfterARead)
+{
+    enum { MDT_AND_VALIDED = 0x60 };
+    static std::vector<std::string> formats;
+    formats.clear();
+    data_cells().sdtime = [](const char *format) -> const char * {
+        formats.emplace_back(format);
+        return "12/16/2026";
+    };
+    ScreenBuilder sb;
+    sb.edit(sb.widget(1, 0, 6, "nul"), NULLFLD, "nnone");
+    sb.edit(sb.widget(2, 0, 10, "when"), SDATETIME, "n%0m/%0d/%4y");
+    sb.widget(3, 0, 4, "plain");
+    sb.edit(sb.widget(4, 0, 4, "rows", 2), NULLFLD, "y-");
+    SCREEN_REC *back = read(screen_file_bytes(sb.screen()));
+    ASSERT_NE(back, nullptr);
+    const struct {
+        int field;
+        const char *text;
+    } cases[] = {{1, "none  "}, {2, "12/16/2026"}, {3, "    "}, {4, "----"}, {5, "----"}};
+    for (const auto &c : cases) {
+        FIELD_REC *e = back->fields[c.field - 1];
+        EXPECT_EQ(std::string(e->text, std::strlen(c.text)), c.text) << "field " << c.field;
+        EXPECT_EQ(e->flags[0] & MDT_AND_VALIDED, 0) << "field " << c.field;
+    }
+    EXPECT_EQ(formats, (std::vector<std::string>{"n%0m/%0d/%4y"}));
+}
+
+/* A control widget (type 20) just read is handed to the platform's
+ * property registration; other widgets are not. */
+TEST_F(ScreenFile, OnlyControlWidgetsHaveTheirPropertiesRegisteredAfterARead)
+{
+    enum { CONTROL_WIDGET = 20, PUSH_BUTTON = 4 };
+    static std::vector<int> registered;
+    registered.clear();
+    model().cells.activex_props_register = [](WIDGET_REC *w) { registered.push_back(w->elements[0].field_no); };
+    ScreenBuilder sb;
+    sb.widget(1, 0, 6, "plain");
+    sb.widget(2, 0, 10, "control", 2)->widget_type = CONTROL_WIDGET;
+    sb.widget(4, 0, 6, "button")->widget_type = PUSH_BUTTON;
+    SCREEN_REC *back = read(screen_file_bytes(sb.screen()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(registered, (std::vector<int>{2}));
 }
 
 /* The database hook hears request 11 with 1 before a screen is written and

@@ -25,6 +25,9 @@ int scale_track_cells(WIDGET_REC *widget);
 int32_t scale_page_step(WIDGET_REC *widget);
 int32_t scale_value_read(FIELD_REC *element);
 void scale_value_set(FIELD_REC *element, int32_t value);
+/* The value each element holds becomes the value the scale shows: clamped
+   to the limits (blank: the low limit), with its decimal places. */
+void scale_value_prop_sync(WIDGET_REC *widget);
 int scale_thumb_pos(FIELD_REC *element);
 int scale_value_width(WIDGET_REC *widget);
 void scale_length_fit(WIDGET_REC *widget);

@@ -101,8 +101,12 @@ struct ModelCells {
     void (*status_refresh)() = nullptr;
     /* Character display: a span of a screen line to repaint. */
     void (*inval_span)(SCREEN_REC *screen, int row, int left, int right) = nullptr;
-    /* Executive: a widget at the end of a read starts its clock timer. */
+    /* Executive: a widget at the end of a read starts its clock timer and a
+       scale's value is synchronised. */
     void (*widget_init)(WIDGET_REC *widget) = nullptr;
+    /* Platform: the property names of a control widget (type 20) just read
+       registered. */
+    void (*activex_props_register)(WIDGET_REC *widget) = nullptr;
 };
 
 /* Operations of the screen hook. */

@@ -15,6 +15,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldacc.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 
@@ -141,6 +142,26 @@ void scale_value_set(FIELD_REC *e, int32_t value)
         s->flags |= SF_FIELD_CHANGES;
     if (auto mark = data_cells().field_mark_changed)
         mark(e);
+}
+
+void scale_value_prop_sync(WIDGET_REC *w)
+{
+    if (!w || (w->widget_type != WT_SCALE_HORIZONTAL && w->widget_type != WT_SCALE_VERTICAL))
+        return;
+    int n = std::min<int>(widget_data_length(w), w->elem_length);
+    for (int i = 0; i < w->elem_count; ++i) {
+        FIELD_REC *e = &w->elements[i];
+        if (!e->text)
+            continue;
+        char value[32];
+        scaled_format(value, scale_places(w), scale_value_read(e));
+        std::string text(e->text, static_cast<size_t>(n));
+        size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+        text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+        /* through the store: an opening screen keeps it unmodified */
+        if (text != value)
+            element_putfield(e, value);
+    }
 }
 
 int scale_thumb_pos(FIELD_REC *e)

@@ -49,7 +49,10 @@
 #include "korv/foundation/bytecursor.h"
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
+#include "korv/model/datacells.h"
 #include "korv/model/edits.h"
+#include "korv/model/extobj.h"
+#include "korv/model/fieldacc.h"
 #include "korv/model/screenstack.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/groups.h"
@@ -799,6 +802,21 @@ void end_processing(Reader &r)
     if (!pending.defer_entry)
         screen_enter_after_read(s, 0);
 }
+
+/* Empty elements of a widget with a null edit, an edit mask or a date
+   default are stored once more, so the null text or the date shows. */
+void empty_elements_store(WIDGET_REC *w)
+{
+    EXT_BLOCK **chain = &w->h.extensions;
+    if (!edit_find(chain, NULLFLD) && !edit_find(chain, EDITMASK) && !edit_find(chain, SDATETIME))
+        return;
+    int length = widget_data_length(w);
+    for (int i = 0; i < w->elem_count; ++i) {
+        FIELD_REC *e = &w->elements[i];
+        if (e->text && field_text_empty(nullptr, e->text, length, e->flags))
+            element_putfield(e, "");
+    }
+}
 } // namespace
 
 void screen_widgets_init()
@@ -806,11 +824,23 @@ void screen_widgets_init()
     SCREEN_REC *s = model().current_screen;
     if (!s)
         return;
+    /* The stores below show defaults: the opening screen marks no field
+       modified, and no value reaches a local data block's twin (whose own
+       value the entry then fetches). */
+    ++data_state().shadow_suspend;
+    const ModelCells &cells = model().cells;
     for (int f = 0; f < s->field_count; ++f) {
         FIELD_REC *e = s->fields[f];
-        if (e == &e->widget->elements[0] && model().cells.widget_init)
-            model().cells.widget_init(e->widget);
+        WIDGET_REC *w = e->widget;
+        if (e != &w->elements[0])
+            continue;
+        empty_elements_store(w);
+        if (cells.widget_init)
+            cells.widget_init(w);
+        if (w->widget_type == WT_ACTIVEX && cells.activex_props_register)
+            cells.activex_props_register(w);
     }
+    --data_state().shadow_suspend;
 }
 
 int screen_prepare_widgets()

@@ -1324,6 +1324,8 @@ keys M-h
 wait_for "Cards"
 keys Down Down Enter
 wait_for "The address card is on top"
+# The empty street shows its null text as the window opens.
+wait_for "(no street)"
 # Ship via, on the address card, lists ten carriers four at a time: Down
 # past the fourth row scrolls the list under the cursor, Enter takes a
 # carrier shown only after scrolling, and the list opens again scrolled to

@@ -875,6 +875,19 @@ TEST(Cells, QplsDebuggerHookHearsTheEventsOfEveryLayer)
     struct HookOff {
         ~HookOff() { qpl_debugger_hook_cell() = nullptr; }
     } off;
+    /* The manager's start below installs its database hook; the hook
+       cannot be emptied alone, so without one found the settings start
+       again. */
+    struct DatabaseHookBack {
+        dbi_hook_fn found = dbi_hook();
+        ~DatabaseHookBack()
+        {
+            if (found)
+                dbi_hook_set(found);
+            else
+                settings_reset();
+        }
+    } hook_back;
     qpl_debugger_hook_cell() = [](int event_class, int event, void *, intptr_t) {
         heard.emplace_back(event_class, event);
         return 0;
@@ -895,7 +908,6 @@ TEST(Cells, QplsDebuggerHookHearsTheEventsOfEveryLayer)
         EXPECT_TRUE(told(FIELDS, FIELD_VALIDATION));
         ASSERT_EQ(dm_dbi_init(), 0);
         dm_sql("select 1"); /* no database: refused, but told first */
-        dbi_hook_set(nullptr);
         EXPECT_TRUE(told(DATABASE, STATEMENT_ENTRY));
         qpl_debugger_hook_cell() = nullptr;
         sm_ungetkey('y');

@@ -11,15 +11,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "korv/report/guicells.h"
 #include "korv/report/rwtypes.h"
 
-/* A packed bitmap: the 40-byte header, the colour table (blue, green, red,
- * reserved), masks for bit-field bitmaps, then rows padded to 4 bytes,
- * bottom row first unless the height is negative. */
-struct RW_DIB {
-    const unsigned char *bytes;
-    size_t size;
-};
 
 /* Fills the description from the bitmap's header: 0, or 1 for a bitmap
  * too short for its header. */

@@ -2,7 +2,8 @@
  * rwgui.h - what the report writer takes from a window system: a services
  * callback (resolution, text extent, pictures, printer dialogs, drivers)
  * and a preview callback that draws a page of a report output file in the
- * viewer screen (their cells in korv/report/guicells.h). Both are empty on
+ * viewer screen, and the window system's own services these are built on
+ * (their cells in korv/report/guicells.h). All are empty on
  * the character terminal; every caller has its fallback.
  */
 #ifndef KORV_REPORT_RWGUI_H
@@ -82,20 +83,6 @@ struct RW_GUI_GREY {
     RW_PICTURE *picture;
 };
 
-/* What a window system gives the services: pixels per inch of the
- * display, a text's extent in pixels in a font descriptor's font (non-zero
- * when there is no such font; unsized when the font has no size), and
- * bitmaps loaded by name, made from a packed bitmap, read and released. A
- * picture held as a bitmap keeps the handle in its pixels. */
-struct RwGuiPlatform {
-    int (*log_pixels)(bool vertical) = nullptr;
-    int (*text_extent)(int font, const char *text, int length, int *cx, int *cy, int *unsized) = nullptr;
-    void *(*pixmap_load)(const char *name) = nullptr;
-    RW_DIB (*pixmap_bits)(void *handle) = nullptr;
-    void *(*pixmap_from_bits)(const unsigned char *bytes, size_t size) = nullptr;
-    void (*pixmap_release)(void *handle) = nullptr;
-};
-RwGuiPlatform &sm_rw_gui_platform();
 /* The services callback a window system installs (sm_rw_gui_cells). */
 int sm_rw_gui_services(int operation, int value, void *data);
 

@@ -11,7 +11,7 @@
 #include "korv/qpl/extobj.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpllinks.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 /* Bits of the application's first compatibility word. */

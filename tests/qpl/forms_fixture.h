@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "qpl_fixture.h"
-#include "qplfast.h"
-#include "qplpure.h"
+#include "qplstmtform.h"
+#include "qplnumeric.h"
 
 struct FormsOutcome {
     std::string result;              /* what the call answered */

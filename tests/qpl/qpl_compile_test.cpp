@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "exit_trap.h"
 #include "korv/foundation/osstack.h"
 #include "qpl_fixture.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplpush.h"
-#include "qplpure.h"
+#include "qplnumeric.h"
 
 namespace {
 class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {

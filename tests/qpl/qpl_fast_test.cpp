@@ -4,7 +4,7 @@
  * results, the stored texts and the messages shown must be the same.
  */
 #include "forms_fixture.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 
 namespace {
 struct FastCase {

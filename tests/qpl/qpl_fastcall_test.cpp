@@ -15,8 +15,8 @@
 #include "korv/model/numbers.h"
 #include "korv/qpl/fnbridge.h"
 #include "forms_fixture.h"
-#include "qplfast.h"
-#include "qplpure.h"
+#include "qplstmtform.h"
+#include "qplnumeric.h"
 #include "refinternal.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "forms_fixture.h"
 #include "korv/qpl/fnbridge.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 
 namespace {
 /* A loop inside if chains `depth` deep whose body nests as many, braced,

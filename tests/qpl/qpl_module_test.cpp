@@ -10,7 +10,7 @@
 #include "korv/qpl/qplscreen.h"
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "setup_values.h"
 
 int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);

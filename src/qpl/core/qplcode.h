@@ -1,7 +1,7 @@
 /*
  * qplcode.h - the steps of a form's code, apart from the forms, so that the
  * loop that runs them (qplwalk.h) and the forms that make and run it
- * (qplfast) each include it without including each other.
+ * (qplstmtform) each include it without including each other.
  */
 #ifndef KORV_QPLCODE_H
 #define KORV_QPLCODE_H

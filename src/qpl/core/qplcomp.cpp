@@ -9,8 +9,8 @@
 #include <new>
 #include <string>
 
-#include "qplfast.h"
-#include "qplproc.h"
+#include "qplstmtform.h"
+#include "qplrunner.h"
 #include "qplrec.h"
 
 namespace {

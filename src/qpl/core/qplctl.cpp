@@ -10,7 +10,7 @@
 #include "calcref.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 int qpl_eval(QPL_EXEC_CTX &ctx, QPL_VALUE &value, uint32_t type)

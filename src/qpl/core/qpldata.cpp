@@ -13,7 +13,7 @@
 #include "korv/foundation/scan.h"
 #include "korv/messages.h"
 #include "korv/model/fieldacc.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 namespace {

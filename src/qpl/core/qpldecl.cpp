@@ -7,7 +7,7 @@
 #include <string>
 
 #include "korv/foundation/scan.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "korv/model/numbers.h"
 #include "korv/model/fieldacc.h"
 #include "korv/qpl/fnbridge.h"
-#include "qplfast.h"
-#include "qplproc.h"
+#include "qplstmtform.h"
+#include "qplrunner.h"
 #include "qplrec.h"
 
 namespace {

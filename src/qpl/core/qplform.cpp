@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "korv/foundation/records.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 namespace {

@@ -1,8 +1,8 @@
 /*
  * qplplan.h - the records of a plan: of a procedure, run from its start,
  * or of a loop, run from its while; made by one builder and run by one
- * runner (qplproc.cpp), and a procedure's plan by the pure numeric runs
- * (qplpure.cpp).
+ * runner (qplrunner.cpp), and a procedure's plan by the pure numeric runs
+ * (qplnumeric.cpp).
  */
 #ifndef KORV_QPLPLAN_H
 #define KORV_QPLPLAN_H
@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 #include "qplshape.h"
 #include "qplwalk.h"

@@ -63,7 +63,7 @@ struct QPL_STMT {
     char *text;          /* the words after the keyword */
     uint8_t marks;       /* MARK_ bits: work already done on the statement */
     uint8_t fast_state;  /* compiled form: 0 not looked at, 1 made, 2 none */
-    uint8_t fast_use;    /* what the form was made for (FAST_ in qplfast.h) */
+    uint8_t fast_use;    /* what the form was made for (FAST_ in qplstmtform.h) */
     /* k + 1 when the statement starts the k-th unit of its procedure's
        plan: where the statement loop goes back into the plan; 0 none. */
     uint16_t plan_unit;

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplrec.h"
 
 /* Unit kinds of every plan; a plan's own kinds follow UNIT_OWN. */

@@ -13,8 +13,8 @@
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplhooks.h"
 #include "qpllinks.h"
-#include "qplfast.h"
-#include "qplpure.h"
+#include "qplstmtform.h"
+#include "qplnumeric.h"
 #include "qplrec.h"
 
 intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);

@@ -1,5 +1,5 @@
 /*
- * qplpure.h - pure numeric runs. A planned procedure whose plan only
+ * qplnumeric.h - pure numeric runs. A planned procedure whose plan only
  * compares and computes numbers over its own parameters, and calls
  * procedures of the same kind found in its own code, runs with everything
  * it calls as a plain recursion over numbers, without frames. Nothing in
@@ -10,8 +10,8 @@
  * procedure's fraction, a parameter not given, depth), the run is given up
  * before anything was seen and the plan runs as always.
  */
-#ifndef KORV_QPLPURE_H
-#define KORV_QPLPURE_H
+#ifndef KORV_QPLNUMERIC_H
+#define KORV_QPLNUMERIC_H
 
 #include "qplrec.h"
 

@@ -1,5 +1,5 @@
 /*
- * qplproc.cpp - the plan runner, of procedures from their start and of
+ * qplrunner.cpp - the plan runner, of procedures from their start and of
  * loops from their while. Only what has exactly the result of the
  * compiled forms is walked: literals, names whose text is a kept number,
  * signs, the four operations, one comparison as the whole of a condition,
@@ -10,7 +10,7 @@
  * does. A loop's run makes no call, so it finds every name once, and keeps
  * the whole numbers it stores into locals until something else reads them.
  */
-#include "qplproc.h"
+#include "qplrunner.h"
 
 #include <cmath>
 #include <cstdint>
@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "korv/model/modelstate.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplplan.h"
-#include "qplpure.h"
+#include "qplnumeric.h"
 #include "qplshape.h"
 
 using namespace qplplan;

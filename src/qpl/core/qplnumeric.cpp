@@ -1,11 +1,11 @@
 /*
- * qplpure.cpp - pure numeric runs. Each step is the plan runner's step
- * (qplproc.cpp) for what a pure plan holds, and each call stands for
+ * qplnumeric.cpp - pure numeric runs. Each step is the plan runner's step
+ * (qplrunner.cpp) for what a pure plan holds, and each call stands for
  * qpl_fast_plan_call with whole-number arguments: the callee's plan run
  * over its waiting parameters, in a frame that would look up names as the
  * starting frame does.
  */
-#include "qplpure.h"
+#include "qplnumeric.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,7 +18,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/numbers.h"
 #include "korv/qpl/fnbridge.h"
-#include "qplfast.h"
+#include "qplstmtform.h"
 #include "qplplan.h"
 #include "qplpush.h"
 

@@ -1,5 +1,5 @@
 /*
- * qplfast.h - the compiled forms of simple statements: a condition, an
+ * qplstmtform.h - the compiled forms of simple statements: a condition, an
  * assignment or a return whose expression uses only decimal literals, plain
  * variable names, "@length" of a name, calls of QPL procedures with
  * arguments, parentheses, signs and the arithmetic and comparison
@@ -11,8 +11,8 @@
  * runs through the calculator as usual: untouched when no call was made,
  * else with the calls made answered from their kept results.
  */
-#ifndef KORV_QPLFAST_H
-#define KORV_QPLFAST_H
+#ifndef KORV_QPLSTMTFORM_H
+#define KORV_QPLSTMTFORM_H
 
 #include <cstdint>
 #include <string>

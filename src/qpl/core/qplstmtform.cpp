@@ -1,11 +1,11 @@
 /*
- * qplfast.cpp - compiled forms of simple statements. The grammar is the
+ * qplstmtform.cpp - compiled forms of simple statements. The grammar is the
  * calculator's for the operators it takes (the same priorities, all left
  * associative, signs binding closest), and every conversion below follows
  * the calculator's value rules; whatever a form cannot decide the same way
  * sends the statement back to the calculator untouched.
  */
-#include "qplfast.h"
+#include "qplstmtform.h"
 
 #include <bit>
 #include <charconv>

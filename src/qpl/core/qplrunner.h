@@ -1,5 +1,5 @@
 /*
- * qplproc.h - procedures and loops run by plan: when a procedure starts at
+ * qplrunner.h - procedures and loops run by plan: when a procedure starts at
  * the statement after its parameter list and its body begins with units
  * the compiled forms decide (if / else if / else chains, returns, brace
  * blocks), a plan made once from those forms runs them without the
@@ -11,8 +11,8 @@
  * is handed back to the statement loop at that statement, with the braces
  * and block stack it would have there.
  */
-#ifndef KORV_QPLPROC_H
-#define KORV_QPLPROC_H
+#ifndef KORV_QPLRUNNER_H
+#define KORV_QPLRUNNER_H
 
 #include "qplrec.h"
 

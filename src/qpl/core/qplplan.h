@@ -1,8 +1,8 @@
 /*
  * qplplan.h - the records of a plan: of a procedure, run from its start,
- * or of a loop, run from its while; made by one builder and run by one
- * runner (qplrunner.cpp), and a procedure's plan by the pure numeric runs
- * (qplnumeric.cpp).
+ * or of a loop, run from its while; made by one builder (qplplanmake.cpp)
+ * and run by one runner (qplrunner.cpp), a procedure's plan also by the
+ * runner's numeric mode (qplnumeric.cpp).
  */
 #ifndef KORV_QPLPLAN_H
 #define KORV_QPLPLAN_H
@@ -369,5 +369,10 @@ struct LoopPlan : PlanCode {
     int body = -1;
     std::vector<std::string> texts; /* of cats */
 };
+
+/* The plan of a procedure's body, or of the loop whose while is given;
+   null when none gains anything (or there is no memory). */
+ProcPlan *qpl_plan_make(QPL_PROC *proc);
+LoopPlan *qpl_loop_plan_make(QPL_STMT *loop);
 
 #endif

@@ -20,12 +20,6 @@ enum { COMPAT_FMT_IS_NUMERIC = 0x4, COMPAT_BLANK_NOT_NUMERIC = 0x10 };
 bool calc_fmt_is_numeric() { return (app_compat_word(1) & COMPAT_FMT_IS_NUMERIC) != 0; }
 bool calc_blank_not_numeric() { return (app_compat_word(1) & COMPAT_BLANK_NOT_NUMERIC) != 0; }
 
-QplLinks &qpl_links()
-{
-    static QplLinks links;
-    return links;
-}
-
 void qpl_install()
 {
     calc_init(1);
@@ -40,5 +34,4 @@ void qpl_reset()
     calc_state_reset();
     fnbridge_reset();
     extobj_call_reset();
-    qpl_links() = QplLinks{};
 }

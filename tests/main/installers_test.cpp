@@ -25,7 +25,6 @@
 #include "korv/qdb.h"
 #include "korv/executive/exec.h"
 #include "korv/model/screenstack.h"
-#include "korv/qpl/qplhooks.h"
 #include "korv/qpl/qplscreen.h"
 
 namespace {
@@ -66,7 +65,6 @@ TEST(Installers, RunningThemFillsTheLayersCells)
     /* QPL's message and query statements reach the display. */
     EXPECT_EQ(dm_cells().qpl_call, &sm_qplcall);
     EXPECT_EQ(prop_cells().bundle_max_count, &bundle_max_count);
-    EXPECT_NE(qpl_hooks().bundle_send_parse, nullptr);
     EXPECT_NE(startup_cells().window_close, nullptr);
     model_reset();
     startup_reset();

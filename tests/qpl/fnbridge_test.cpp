@@ -1,7 +1,6 @@
 #include "calc_fixture.h"
 
 #include "korv/qpl/fnbridge.h"
-#include "qpllinks.h"
 
 namespace {
 using Bridge = CalcTest;
@@ -170,25 +169,15 @@ TEST_F(Bridge, ANestedCallDoesNotChangeTheOuterResult)
 }
 
 std::string shown;
-std::vector<std::string> hooked;
-intptr_t record_hook(int, FNC_ENTRY *entry, intptr_t, void *data)
-{
-    hooked.push_back(std::string(entry->name) + "|" + (data ? static_cast<char *>(data) : ""));
-    return 11;
-}
 
 TEST_F(Bridge, UnknownNamesRunQplOrReportNoFunction)
 {
     install_rows();
-    hooked.clear();
-    qpl_links().hook_call = record_hook;
-    EXPECT_EQ(call_text("myproc 1 2"), 11);
+    /* No procedure of that name: the call answers -1 and runs nothing. */
+    EXPECT_EQ(call_text("myproc 1 2"), -1);
     char qpl_text[] = "qpl myproc 1 2";
     FNC_ENTRY qpl_row{qpl_text, nullptr, 0, 0, 0, 0};
-    EXPECT_EQ(installed_func_call(CT_CONTROL, &qpl_row, 0, qpl_text), 11);
-    ASSERT_EQ(hooked.size(), 2u);
-    EXPECT_EQ(hooked[0], "myproc 1 2|myproc 1 2");
-    EXPECT_EQ(hooked[1], "myproc 1 2|myproc 1 2");
+    EXPECT_EQ(installed_func_call(CT_CONTROL, &qpl_row, 0, qpl_text), -1);
     EXPECT_STREQ(qpl_text, "qpl myproc 1 2");
     /* An installed row without a function says so. */
     char empty_name[] = "empty";

@@ -42,6 +42,24 @@ TEST_F(QplTest, ProcedureStandsInForAMissingFunction)
     EXPECT_EQ(installed_func_call(CT_CONTROL, &copy, 0, text), 9);
 }
 
+TEST_F(QplTest, AControlStringNamingNoFunctionRunsTheProcedure)
+{
+    module("proc myproc\n"
+           "parms a, b\n"
+           "return a * 10 + b + 1\n");
+    /* Plain and "qpl "-prefixed, the procedure gets the words after its
+       name and the caller's text is left as it was. */
+    char plain[] = "myproc 1 2";
+    FNC_ENTRY *row = installed_func_lookup(CT_CONTROL, plain);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(installed_func_call(CT_CONTROL, row, 0, plain), 13);
+    char prefixed[] = "qpl myproc 3 4";
+    FNC_ENTRY qpl_row{prefixed, nullptr, 0, 0, 0, 0};
+    EXPECT_EQ(installed_func_call(CT_CONTROL, &qpl_row, 0, prefixed), 35);
+    EXPECT_STREQ(prefixed, "qpl myproc 3 4");
+    EXPECT_STREQ(plain, "myproc 1 2");
+}
+
 TEST_F(QplTest, InsideQplFlag)
 {
     EXPECT_EQ(sm_set_inqpl(1), 0);

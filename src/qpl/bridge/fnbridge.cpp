@@ -38,9 +38,6 @@ struct CALL_RECORD {
 
 intptr_t via_qpl(int call_type, FNC_ENTRY *entry, intptr_t value, void *data, bool named_qpl)
 {
-    auto hook = qpl_links().hook_call;
-    if (!hook)
-        return 0;
     char *saved = entry->name;
     void *use_data = data;
     char *copy = nullptr;
@@ -57,7 +54,7 @@ intptr_t via_qpl(int call_type, FNC_ENTRY *entry, intptr_t value, void *data, bo
         }
         use_data = copy;
     }
-    intptr_t result = hook(call_type, entry, value, use_data);
+    intptr_t result = qpl_hook_call(call_type, entry, value, use_data);
     entry->name = saved;
     sm_ffree(copy);
     return result;
@@ -150,12 +147,9 @@ intptr_t installed_func_call(int call_type, FNC_ENTRY *entry, intptr_t value, vo
             field_number = static_cast<int>(r->field_number);
             occurrence = static_cast<int>(r->occurrence);
         }
-        if (auto frame = qpl_links().frame_context) {
-            int f = 0, o = 0;
-            if (frame(&f, &o)) {
-                field_number = f;
-                occurrence = o;
-            }
+        if (int f = 0, o = 0; qpl_frame_context(&f, &o)) {
+            field_number = f;
+            occurrence = o;
         }
         if (!(row.call_flags & CALL_EXPANDED) && row.name)
             colon_expand(&expanded, row.name, field_number, occurrence, -1, 0);
@@ -167,13 +161,11 @@ intptr_t installed_func_call(int call_type, FNC_ENTRY *entry, intptr_t value, vo
         debugger_event(DBG_CALL_BEGIN, &record, 0);
         debugger_event(DBG_CALL_TEXT, row.name, value);
     }
-    auto set_inqpl = qpl_links().set_inqpl;
-    auto frame = qpl_links().frame_context;
     int f0 = 0, o0 = 0;
-    bool in_frame = frame && frame(&f0, &o0);
+    bool in_frame = qpl_frame_context(&f0, &o0) != 0;
     int was_inside = 0;
-    if (in_frame && set_inqpl && call_type == CT_CONTROL)
-        was_inside = set_inqpl(0);
+    if (in_frame && call_type == CT_CONTROL)
+        was_inside = sm_set_inqpl(0);
     bool bar_off = char_menu_service(CM_BAR_OFF, 0, nullptr) != 0;
     intptr_t result = 0;
     if (row.arg_kinds && row.kind == 0 && row.func) {
@@ -185,8 +177,8 @@ intptr_t installed_func_call(int call_type, FNC_ENTRY *entry, intptr_t value, vo
         result = call_by_type(call_type, row, value, data);
     }
     sm_ffree(expanded);
-    if (in_frame && set_inqpl && call_type == CT_CONTROL && was_inside)
-        set_inqpl(1);
+    if (in_frame && call_type == CT_CONTROL && was_inside)
+        sm_set_inqpl(1);
     if (bar_off)
         char_menu_service(CM_BAR_ON, 0, nullptr);
     if (s.debugger)

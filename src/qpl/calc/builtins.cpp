@@ -220,14 +220,12 @@ bool app_scope(int scope) { return scope == 0 || scope == PR_APPLICATION; }
 
 int qplvar_resolve(int, int scope, const char *name)
 {
-    auto is_variable = qpl_links().is_variable;
-    return no_scope(scope) && is_variable && is_variable(name) ? PR_E_OBJID : PR_E_OBJECT;
+    return no_scope(scope) && qpl_is_variable(name) ? PR_E_OBJID : PR_E_OBJECT;
 }
 
 int global_resolve(int, int scope, const char *name)
 {
-    auto is_global = qpl_links().is_global;
-    return app_scope(scope) && is_global && is_global(name) ? PR_E_OBJID : PR_E_OBJECT;
+    return app_scope(scope) && qpl_is_global(name) ? PR_E_OBJID : PR_E_OBJECT;
 }
 
 int widget_resolve(int space, int scope, const char *name)

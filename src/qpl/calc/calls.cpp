@@ -7,6 +7,7 @@
 
 #include "calcint.h"
 #include "korv/foundation/installed.h"
+#include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpllinks.h"
 
@@ -71,15 +72,9 @@ int qpl_procedure_call(CALC_CTX &ctx, const char *name, std::vector<CALC_OPERAND
         values[i] = args[i]->value;
         args[i]->value = QPL_VALUE{};
     }
-    auto call = qpl_links().call_with_values;
-    if (!call) {
-        for (QPL_VALUE &v : values)
-            calc_value_free(&v);
-        return calc_fail(ctx, SM_NOFUNC, position);
-    }
     calc_value_free(&result.value);
     result.value.type = QV_TEXT;
-    int rc = call(name, values.data(), static_cast<int>(values.size()), &result.value, 0);
+    int rc = qpl_call_with_values(name, values.data(), static_cast<int>(values.size()), &result.value, 0);
     for (QPL_VALUE &v : values)
         calc_value_free(&v);
     if (rc) {
@@ -167,11 +162,10 @@ int installed_call(CALC_CTX &ctx, FNC_ENTRY *entry, const char *name_at, std::ve
         goto fail;
     }
     {
-        auto set_inqpl = qpl_links().set_inqpl;
-        int inside = set_inqpl ? set_inqpl(0) : 0;
+        int inside = sm_set_inqpl(0);
         int rc = installed_func_value_call(&row, &result.value, values, count);
-        if (set_inqpl && inside)
-            set_inqpl(1);
+        if (inside)
+            sm_set_inqpl(1);
         for (QPL_VALUE &v : values)
             calc_value_free(&v);
         if (rc)
@@ -194,9 +188,9 @@ int apply_call(CALC_CTX &ctx, int row, const char *position)
     PARSED_REF *r = called->value.v.ref;
     if ((r->kind & PR_NAME) && r->name[0] == '@' && calc_builtin_find(r->name + 1) >= 0)
         return apply_builtin(ctx, row, position);
-    if (auto replay = qpl_links().call_replay; replay && !(ctx.mode & CM_CHECK)) {
+    if (!(ctx.mode & CM_CHECK)) {
         QPL_VALUE made{};
-        if (replay(&made)) {
+        if (qpl_fast_replay(&made)) {
             calc_operand_pop(ctx);
             calc_value_free(&called->value);
             called->value = made;

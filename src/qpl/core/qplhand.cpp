@@ -8,6 +8,7 @@
 
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/settings.h"
+#include "korv/bundle.h"
 #include "korv/qpl/qplhooks.h"
 #include "qplbind.h"
 #include "qplrec.h"
@@ -148,8 +149,6 @@ bool starts_word(const char *p, const char *word)
 
 int bundle_statement(QPL_EXEC_CTX &ctx, int (*parse)(const char *, const char **))
 {
-    if (!parse)
-        return SM_VERB_UNKNOWN;
     const char *at = nullptr;
     int rc = parse(ctx.cursor, &at);
     if (rc)
@@ -157,7 +156,7 @@ int bundle_statement(QPL_EXEC_CTX &ctx, int (*parse)(const char *, const char **
     return rc;
 }
 
-int st_send(QPL_EXEC_CTX &ctx) { return bundle_statement(ctx, qpl_hooks().bundle_send_parse); }
+int st_send(QPL_EXEC_CTX &ctx) { return bundle_statement(ctx, bundle_send_parse); }
 
 int st_receive(QPL_EXEC_CTX &ctx)
 {
@@ -174,7 +173,7 @@ int st_receive(QPL_EXEC_CTX &ctx)
     }
     if (starts_word(p, "MESSAGE") || starts_word(p, "MSGS"))
         return middleware(ctx, MW_RECEIVE);
-    return bundle_statement(ctx, qpl_hooks().bundle_receive_parse);
+    return bundle_statement(ctx, bundle_receive_parse);
 }
 } // namespace
 

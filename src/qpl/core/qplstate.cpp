@@ -17,8 +17,6 @@
 #include "qplnumeric.h"
 #include "qplrec.h"
 
-intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
-
 QplState qpl_state_record;
 
 QplHooks &qpl_hooks()
@@ -61,27 +59,8 @@ void bundles_install()
     };
     int count = static_cast<int>(sizeof rows / sizeof rows[0]);
     sm_install(LIST_PROTO, rows, &count);
-    qpl_hooks().bundle_send_parse = bundle_send_parse;
-    qpl_hooks().bundle_receive_parse = bundle_receive_parse;
 }
 
-int is_variable(const char *name)
-{
-    DATA_REF ref{};
-    return qpl_var_resolve(qpl_state().frame, &ref, name, 1, 1, false) != nullptr;
-}
-
-int is_global(const char *name) { return qpl_global_find(name) != nullptr; }
-
-int frame_context(int *field_number, int *occurrence)
-{
-    QPL_FRAME *f = qpl_state().frame;
-    if (!f)
-        return 0;
-    *field_number = f->field_number;
-    *occurrence = f->occurrence;
-    return 1;
-}
 
 void modules_free(QPL_MODULE *&list)
 {
@@ -98,16 +77,26 @@ void modules_free(QPL_MODULE *&list)
 }
 } // namespace
 
+int qpl_is_variable(const char *name)
+{
+    DATA_REF ref{};
+    return qpl_var_resolve(qpl_state().frame, &ref, name, 1, 1, false) != nullptr;
+}
+
+int qpl_is_global(const char *name) { return qpl_global_find(name) != nullptr; }
+
+int qpl_frame_context(int *field_number, int *occurrence)
+{
+    QPL_FRAME *f = qpl_state().frame;
+    if (!f)
+        return 0;
+    *field_number = f->field_number;
+    *occurrence = f->occurrence;
+    return 1;
+}
+
 void qpl_core_install()
 {
-    QplLinks &links = qpl_links();
-    links.call_with_values = qpl_call_with_values;
-    links.call_replay = qpl_fast_replay;
-    links.hook_call = qpl_hook_call;
-    links.is_variable = is_variable;
-    links.is_global = is_global;
-    links.frame_context = frame_context;
-    links.set_inqpl = sm_set_inqpl;
     qpl_module_loader_install();
     FNC_ENTRY rows[] = {
         {sm_qplcall_row, reinterpret_cast<sm_func_t>(sm_qplcall), 0, CALL_PROTO, 0, 0},

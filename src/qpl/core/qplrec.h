@@ -14,6 +14,7 @@
 #include "korv/model/dataref.h"
 #include "korv/qpl/calc.h"
 #include "qplmsg.h"
+#include "qpllinks.h"
 
 /* calc_value_free without the call for a value that owns nothing: every
    statement and call frees one. */
@@ -447,7 +448,6 @@ QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const cha
 enum { CALL_QUIET = 1 };
 int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_number, int occurrence, int context,
                   bool looked_up);
-int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VALUE *result, int quiet);
 int qpl_frame_push();
 /* Pushes a frame for a procedure found by qpl_proc_find, as qpl_frame_push
    does for the lookup's choice; 0 or SM_MALLOC. */

@@ -101,9 +101,6 @@ inline bool qpl_form_statement(QPL_STMT *st, QPL_FRAME *f)
     }
     return done;
 }
-/* The next kept result for a call in the current frame: true with it moved
-   into *result, false when none is waiting. */
-bool qpl_fast_replay(QPL_VALUE *result);
 /* Drops results no call took. */
 void qpl_fast_replay_clear();
 

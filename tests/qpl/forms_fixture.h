@@ -23,6 +23,7 @@ struct FormsOutcome {
     long pure = 0;                   /* pure numeric runs finished */
     long hand_backs = 0;             /* runs left to the statement loop */
     long resumes = 0;                /* plan runs taken up again at a later unit */
+    long handled = 0;                /* plan runs statement by statement by their handlers */
 };
 
 class QplFormsTest : public QplTest {
@@ -47,6 +48,7 @@ class QplFormsTest : public QplTest {
         out.pure = qpl_pure_state().runs;
         out.hand_backs = qpl_fast_state().hand_backs;
         out.resumes = qpl_fast_state().resumes;
+        out.handled = qpl_fast_state().handled;
         return out;
     }
     /* A body run as the string procedure t of its own module. */

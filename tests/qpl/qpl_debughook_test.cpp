@@ -149,6 +149,9 @@ TEST_P(QplDebugHook, HearsEachStatementRunInOrder) {
         EXPECT_EQ(lines, c.heard) << (forms ? "forms on" : "forms off");
         EXPECT_EQ(out.result, c.result) << (forms ? "forms on" : "forms off");
         EXPECT_EQ(out.shown.size(), c.error ? 1u : 0u) << (forms ? "forms on" : "forms off");
+        /* Heard as the procedure's plan runs, nothing handed back. */
+        EXPECT_GT(out.handled, 0) << (forms ? "forms on" : "forms off");
+        EXPECT_EQ(out.hand_backs, 0) << (forms ? "forms on" : "forms off");
     }
 }
 
@@ -246,6 +249,9 @@ TEST_P(QplWays, FormsHandlersAndTheDebuggerAgree) {
         qpl_debugger_hook_cell() = nullptr;
         EXPECT_EQ(out.result, c.result) << ways[way];
         EXPECT_EQ(out.shown, expected) << ways[way];
+        /* Every way is the procedure's plan, by handler where not by form. */
+        EXPECT_EQ(out.handled > 0, way != 0) << ways[way];
+        EXPECT_EQ(out.hand_backs, 0) << ways[way];
     }
 }
 

@@ -105,7 +105,7 @@ TEST_F(QplFastCalls, AStringProcedureRunsByItsPlan)
     EXPECT_EQ(fast.result, "abab/cc");
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_EQ(fast.shown, slow.shown);
-    EXPECT_EQ(fast.plans, 2); /* twice, two times (t is called from outside) */
+    EXPECT_EQ(fast.plans, 3); /* t, and twice two times */
 }
 
 /* A procedure called from outside binds its parameters by their
@@ -179,8 +179,8 @@ TEST_F(QplFastCalls, AModuleUnloadedBetweenTwoPlannedCallsIsNotCalledAgain)
         qpl_fast_state().enabled = forms == 1;
         results[forms] = sm_qplcall("t");
         if (forms) {
-            /* p four times, the newer who once, the older who twice */
-            EXPECT_EQ(qpl_fast_state().plans, 7);
+            /* t, p four times, the newer who once, the older who twice */
+            EXPECT_EQ(qpl_fast_state().plans, 8);
         }
         sm_qplunload(older.c_str());
     }
@@ -394,7 +394,7 @@ TEST_F(QplFastCalls, ARecursionPassingItsParametersOnRunsPure)
     EXPECT_EQ(pure.calls, planned.calls);
     EXPECT_EQ(pure.plans, planned.plans);
     EXPECT_EQ(pure.runs, planned.runs);
-    EXPECT_EQ(planned.plans, planned.calls);
+    EXPECT_EQ(planned.plans, planned.calls + 1); /* and t's own */
 }
 
 /* A recursion with a local it declares first and assigns whole numbers
@@ -471,7 +471,7 @@ TEST_F(QplFastCalls, ArgumentsPassedOnKeepTheirTextsUnderDecimalPlaces)
 }
 
 /* Every call of a recursion runs by plan (fib(10) makes 177 calls); with
-   a debugger hook none does, and the hook hears every statement. */
+   a debugger hook none by its forms, and the hook hears every statement. */
 TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
 {
     static int statements = 0;
@@ -480,7 +480,7 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
     module(text);
     qpl_fast_state() = FastState{};
     EXPECT_EQ(sm_qplcall("t"), 55);
-    EXPECT_EQ(qpl_fast_state().plans, 177);
+    EXPECT_EQ(qpl_fast_state().plans, 1 + 177); /* t's own too */
     EXPECT_EQ(qpl_fast_state().calls, 177);
     /* All of them in one pure run, from the first call's frame. */
     EXPECT_EQ(qpl_pure_state().runs, 1);
@@ -531,30 +531,29 @@ void forms_switch_install()
 }
 } // namespace
 
-/* A loop the plan hands back (the forms switched off before it) runs in
-   the statement loop; the statements after it run by the plan again, with
-   the results, messages and error positions the statement loop gives. */
-TEST_F(QplFastCalls, ThePlanTakesUpTheBodyAgainAfterWhatItHandedBack)
+/* A loop whose own plan does not run (the forms switched off before it)
+   is gone round by the procedure's plan, nothing handed back, with the
+   results, messages and error positions of the forms off. */
+TEST_F(QplFastCalls, ALoopItsOwnPlanDoesNotRunStaysInTheProcedurePlan)
 {
     forms_switch_install();
     struct Case {
         const char *name;
         const char *after; /* the statements after the loop */
         const char *expected; /* null: an error is shown */
-        long resumes;
     };
     const std::string loop = "string proc t()\nvars a\na = p(3)\nreturn a\n"
                              "proc p(x)\nvars i, n\nn = 0\ncall forms_pause()\nfor i = 0 while i < x\n"
                              "  n = n + i * 3\ncall forms_again()\n";
     const Case cases[] = {
-        {"assignments and a return", "n = n * 2\nn = n + 1\nreturn n\n", "19", 1},
-        {"a chain deciding the return", "if n > 5\n  return n * 10\nreturn 0\n", "90", 1},
+        {"assignments and a return", "n = n * 2\nn = n + 1\nreturn n\n", "19"},
+        {"a chain deciding the return", "if n > 5\n  return n * 10\nreturn 0\n", "90"},
         {"a second loop handed back too",
          "n = n + 1\ncall forms_pause()\nfor i = 0 while i < 2\n  n = n + 100 + i\ncall forms_again()\n"
          "n = n * 2\nreturn n\n",
-         "422", 2},
-        {"an error after the loop", "n = n + 1\nn = n / (n - 10)\nreturn n\n", nullptr, 1},
-        {"a message after the loop", "msg qui_msg \"n is :n\"\nn = n + 1\nreturn n\n", "10", 1},
+         "422"},
+        {"an error after the loop", "n = n + 1\nn = n / (n - 10)\nreturn n\n", nullptr},
+        {"a message after the loop", "msg qui_msg \"n is :n\"\nn = n + 1\nreturn n\n", "10"},
     };
     for (const Case &c : cases) {
         std::string text = loop + c.after;
@@ -567,9 +566,9 @@ TEST_F(QplFastCalls, ThePlanTakesUpTheBodyAgainAfterWhatItHandedBack)
         }
         EXPECT_EQ(fast.result, slow.result) << c.name;
         EXPECT_EQ(fast.shown, slow.shown) << c.name;
-        EXPECT_EQ(fast.plans, 1) << c.name;
-        EXPECT_EQ(fast.hand_backs, c.resumes) << c.name;
-        EXPECT_EQ(fast.resumes, c.resumes) << c.name;
+        EXPECT_EQ(fast.plans, 2) << c.name;
+        EXPECT_EQ(fast.hand_backs, 0) << c.name;
+        EXPECT_EQ(fast.resumes, 0) << c.name;
     }
     qpl_fast_state().enabled = true;
 }
@@ -1154,7 +1153,7 @@ TEST_F(QplFastCalls, APlannedComparisonOfUnorderedNumbers)
     std::string text = "vars m\nm = 10000000000\nstring proc t()\nvars a\na = f(1 * 1)\nreturn a\nproc f(x)\nif " +
                        product + " - " + product + " == 0\n  return 1\nreturn 2\n";
     auto fast = run(text, "t", true);
-    EXPECT_EQ(qpl_fast_state().plans, 1);
+    EXPECT_EQ(qpl_fast_state().plans, 2);
     auto slow = run(text, "t", false);
     EXPECT_EQ(fast, slow);
 }

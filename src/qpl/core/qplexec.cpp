@@ -1,7 +1,9 @@
 /*
- * qplexec.cpp - the statement loop of one procedure: the result type,
- * colon expansion, handlers by kind, the block stack of open loops and if
- * chains, skipping a statement with its body, and statement errors.
+ * qplexec.cpp - a procedure's run: its result type, then its plan
+ * (qplrunner.cpp); a statement run by its handler (colon expansion, the
+ * database prefix, the debugger hook); the statement loop, for what a plan
+ * hands back, with the block stack of open loops and if chains; skipping a
+ * statement with its body, and statement errors.
  */
 #include <cstring>
 #include <string>
@@ -331,6 +333,16 @@ namespace {
     value_int(result, -1);
     qpl_error_show(ctx, rc);
 }
+bool statement_heard(qpl_debugger_hook_fn hook, QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result)
+{
+    hook(DBG_STATEMENT, 0, f, st->line);
+    if (exec_break_state() > 0) {
+        value_int(result, 0);
+        return true;
+    }
+    return false;
+}
+
 /* Runs statement st of frame f by its handler, as the statement loop runs
    a statement no compiled form finished: the debugger hook, colon
    expansion, the database prefix, the handler and, with blocks_end, the end
@@ -345,13 +357,8 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     ctx.result = result;
     ctx.text = st->text;
     char *expanded = nullptr;
-    if (hook) {
-        hook(DBG_STATEMENT, 0, f, st->line);
-        if (exec_break_state() > 0) {
-            value_int(result, 0);
-            return true;
-        }
-    }
+    if (hook && statement_heard(hook, f, st, result))
+        return true;
     bool database = st->kind == K_SQL || st->kind == K_DBMS;
     if (database && !(st->marks & MARK_ESCAPES_DROPPED)) {
         comment_escapes_drop(st->text);
@@ -554,15 +561,22 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
 
 } // namespace
 
-bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx)
+bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx, bool heard)
 {
-    return statement_calc(f, st, result, nullptr, ctx, false);
+    return statement_calc(f, st, result, heard ? qpl_debugger_hook_cell() : nullptr, ctx, false);
 }
 
-bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth)
+bool qpl_statement_heard(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result)
+{
+    qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
+    return hook && statement_heard(hook, f, st, result);
+}
+
+bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard)
 {
     QPL_EXEC_CTX ctx{};
-    bool stopped = statement_calc(f, st, result, nullptr, ctx, false, [](QPL_EXEC_CTX &c) {
+    qpl_debugger_hook_fn hook = heard ? qpl_debugger_hook_cell() : nullptr;
+    bool stopped = statement_calc(f, st, result, hook, ctx, false, [](QPL_EXEC_CTX &c) {
         int t = qpl_condition_eval(c);
         if (t > 1)
             return t;
@@ -595,19 +609,16 @@ int qpl_proc_execute(QPL_VALUE *result)
         return -1;
     }
     result_type_set(f, result, want);
-    qpl_debugger_hook_fn hook = qpl_debugger_hook_cell();
     QPL_STMT *handed = nullptr;
-    if (!hook) {
-        int plan_rc = 0;
-        int ran = qpl_plan_run(f, result, &plan_rc);
-        if (ran == PLAN_DONE)
-            return 0;
-        if (ran == PLAN_HANDED && plan_rc)
-            plan_error(f, result, plan_rc);
-        if (ran == PLAN_HANDED)
-            handed = f->stmt;
-    }
-    statement_loop(f, result, hook, handed);
+    int plan_rc = 0;
+    int ran = qpl_plan_run(f, result, &plan_rc);
+    if (ran == PLAN_DONE)
+        return 0;
+    if (ran == PLAN_HANDED && plan_rc)
+        plan_error(f, result, plan_rc);
+    if (ran == PLAN_HANDED)
+        handed = f->stmt;
+    statement_loop(f, result, qpl_debugger_hook_cell(), handed);
     return 0;
 }
 

@@ -25,8 +25,10 @@ namespace qplplan {
    statement run where it stands (no block opened, closed or left) as the
    statement loop runs it: by its form for the unit's use, when it has one
    and the form finishes, else by its handler. U_LOOP: a for or
-   while loop, run by the loop's own plan. U_NEXT and U_BREAK only in a
-   loop's plan: a next, and a break of that loop alone. U_ELEM only in a
+   while loop, run by the loop's own plan; in a procedure's plan also its
+   body's units and its condition, by which the procedure's run goes round
+   it where the loop's plan does not. U_NEXT and U_BREAK: a next, and a
+   break (in a loop's plan, of that loop alone). U_ELEM only in a
    loop's plan: an assignment into an occurrence of a name. U_SUBSTR only
    in a loop's plan: a local assigned a substring of a local. */
 enum : uint8_t {
@@ -147,10 +149,10 @@ struct Unit {
     QPL_STMT *st = nullptr;
     int depth = 0;   /* braces open at the statement (above the loop's own) */
     int target = -1; /* an assignment's or a cat's name */
-    PlanExpr expr;   /* of a return or an assignment */
+    PlanExpr expr;   /* of a return or an assignment; a procedure's loop's condition */
     PlanExpr index;  /* U_ELEM: the subscript */
     std::vector<Branch> branches;
-    std::vector<int> units;    /* of a brace block */
+    std::vector<int> units;    /* of a brace block; a procedure's loop's body (one) */
     std::vector<Piece> pieces; /* of a cat */
 };
 

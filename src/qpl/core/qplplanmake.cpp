@@ -358,7 +358,12 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         case K_ERR_RESET:
         case K_QUI_MSG:
         case K_QUIET:
-        case K_SETBKSTAT: return true;
+        case K_SETBKSTAT:
+        /* Met outside their chain or block: their handlers tell the
+           error. */
+        case K_ELSE:
+        case K_ELSEIF:
+        case K_RBRACE: return true;
         default: return false;
         }
     }
@@ -384,6 +389,19 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.kind = U_LOOP;
         u.st = st;
         u.depth = depth;
+        if (proc) {
+            /* Its while and body, for the rounds the procedure's run
+               makes itself. */
+            QPL_STMT *w = st->kind == K_FOR && st->next ? st->next->next : st;
+            QPL_STMT *body = w ? w->next : nullptr;
+            QPL_STMT *last = nullptr;
+            if (!body || qpl_skip_unit(body, &last)) {
+                ok = false;
+                return exit_unit(st, depth);
+            }
+            u.expr = expr_make(w, FAST_CONDITION, true);
+            u.units.push_back(statement(body, depth));
+        }
         return add(std::move(u));
     }
     /* A next, or a break: a loop inside runs by a plan of its own, so a
@@ -529,6 +547,16 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     {
         if (loop)
             return loop_own(st, depth);
+        int count = 1;
+        if (int kind = loop_control(st, &count)) {
+            /* Outside every loop its handler tells the error. */
+            Unit u;
+            u.kind = static_cast<uint8_t>(kind);
+            u.st = st;
+            u.depth = depth;
+            u.target = count;
+            return add(std::move(u));
+        }
         switch (st->kind) {
         case K_RETURN: {
             Unit u;
@@ -633,7 +661,10 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
             plan->pure = PURE_NOT;
         Builder b(*plan);
         QPL_STMT *s = proc->first;
-        if (s->kind == K_DEREF) {
+        if (s->kind == K_DEREF && !*s->text) {
+            /* No parameters: the list's handler runs before the plan. */
+            s = s->next;
+        } else if (s->kind == K_DEREF) {
             /* The parameters a call from a form leaves waiting. */
             plan->params = qpl_fast_form(s, FAST_PARAMS);
             FastCode code;

@@ -408,12 +408,17 @@ int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result);
 int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
 /* Runs statement st of frame f (f->stmt) by its handler, as the statement
    loop does, but leaves the end of a block to the caller: true when the
-   procedure stopped there (its error shown); else ctx tells what the
-   handler did. */
-bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx);
-/* The same for the condition of an if or else if alone, by the
+   procedure stopped there (its error shown, or the debugger's break);
+   else ctx tells what the handler did. With heard, the debugger hook (when
+   set) hears the statement first. */
+bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx, bool heard = false);
+/* The same for the condition of an if, else if or while alone, by the
    calculator (its form marked tried): its truth in *truth. */
-bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth);
+bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard = false);
+/* The debugger hook (when set) hears statement st of frame f, which runs
+   no handler (an else, or an else if after the branch taken): true when
+   the debugger's break stops the procedure there, *result then 0. */
+bool qpl_statement_heard(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result);
 /* A condition at the cursor, its form first: 1 true, 0 false, or an error
    code above 1. */
 int qpl_condition_eval(QPL_EXEC_CTX &ctx);

@@ -4,11 +4,12 @@
  * compiled forms is walked: literals, names whose text is a kept number,
  * signs, the four operations, one comparison as the whole of a condition,
  * "@length" of a name in a loop, and in a procedure calls whose arguments
- * are numbers made by arithmetic. Anything else sends the statement back
- * to the statement loop (its form or the calculator) untouched; after
- * calls were made, with their results kept for the calculator, as a form
- * does. A loop's run makes no call, so it finds every name once, and keeps
- * the whole numbers it stores into locals until something else reads them.
+ * are numbers made by arithmetic. Anything else runs by its form or its
+ * handler where it stands; after calls were made, with their results kept
+ * for the calculator, as a form does. A loop's run makes no call, so it
+ * finds every name once, and keeps the whole numbers it stores into locals
+ * until something else reads them. A procedure's run in handler mode runs
+ * every statement by its handler, heard by the debugger hook.
  */
 #include "qplrunner.h"
 
@@ -22,7 +23,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "korv/executive/exec.h"
 #include "korv/model/modelstate.h"
+#include "korv/qpl/fnbridge.h"
 #include "qplstmtform.h"
 #include "qplplan.h"
 #include "qplnumeric.h"
@@ -134,6 +137,17 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     QPL_STMT *control_at = nullptr; /* the next or break met */
     int breaks = 0;                 /* loops a break leaves, this one first */
     int base = 0; /* the frame's braces where the run started */
+    /* A procedure's run in handler mode: each statement by its handler
+       where it stands and heard by the debugger hook (when set), no walk
+       and no form of the runner's own; the units still decide where to
+       go. */
+    bool by_handler = false;
+    bool hear = false; /* a debugger hook was set when the run started */
+    /* Loops a procedure's run goes round itself, open now: a next or a
+       break beyond them is its handler's error. */
+    int loops_open = 0;
+    /* The first opens are block nodes already (made around a loop). */
+    int opens_noded = 0;
     /* The locals found for the first names, in a procedure's plan that
        declares them: nothing but a declaration makes or frees a local
        during the run (a callee reaches none). Bit k of looked: locals[k]
@@ -236,7 +250,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         return true;
     }
     /* A loop's variable's text and its length as a form reads it. */
-    int text(int index, const char **s)
+    [[gnu::always_inline]] int text(int index, const char **s)
     {
         flush_one(index);
         QPL_VAR *v = vars[index];
@@ -252,7 +266,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             --length;
         return length;
     }
-    int length(int index)
+    [[gnu::always_inline]] int length(int index)
     {
         flush_one(index);
         VAR_NUMBER &n = vars[index]->number;
@@ -565,8 +579,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     {
         flush();
         f->stmt = st;
-        if (qpl_condition_calc(f, st, result, truth) || !f->stmt)
-            return STEP_END;
+        if (qpl_condition_calc(f, st, result, truth, hear) || !f->stmt)
+            return stopped();
         called();
         if constexpr (Loop)
             direct = qpl_fast_digits_direct() && model().current_screen;
@@ -749,8 +763,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         flush();
         f->stmt = u.st;
         QPL_EXEC_CTX ctx{};
-        if (qpl_statement_calc(f, u.st, result, ctx) || !f->stmt)
-            return STEP_END;
+        if (qpl_statement_calc(f, u.st, result, ctx, hear) || !f->stmt)
+            return stopped();
         called();
         /* A function the statement called may have set an option. */
         if constexpr (Loop)
@@ -864,8 +878,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     }
 
     /* A loop: its for and step statements by their handlers, then its
-       plan; the plan goes on after it when the loop's plan ended it, else
-       the statement loop takes it on where the loop left the frame. The
+       plan; the plan goes on after it when the loop's plan ended it. A
+       procedure's run goes round the loop itself where the loop's plan did
+       not run or gave it back at its while; else the statement loop takes
+       it on where the loop left the frame. The
        chains open around it become nodes under the loop's for that time,
        as the statement loop would have them. */
     [[gnu::noinline]] Step loop(const Unit &u)
@@ -905,8 +921,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             for (QPL_STMT *s = u.st; s != u.st->next->next; s = s->next) {
                 f->stmt = s;
                 QPL_EXEC_CTX ctx{};
-                if (qpl_statement_calc(f, s, result, ctx) || !f->stmt)
-                    return STEP_END;
+                if (qpl_statement_calc(f, s, result, ctx, hear) || !f->stmt)
+                    return stopped();
             }
             called();
             w = u.st->next->next;
@@ -928,12 +944,20 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         int rc = 0;
         bool ended = false;
         int left = 0;
-        int around = 0;
+        int around = loops_open;
         if constexpr (Loop)
             around = may_break ? enclosing + 1 : 0;
+        else if (by_handler)
+            return rounds(u, w);
         bool ran = loop_plan_run(f, result, &rc, &ended, &left, around);
         if (ran && !f->stmt)
             return STEP_END;
+        if constexpr (!Loop) {
+            /* Its plan did not take the loop, or gave it back at its
+               while: this run goes round it. */
+            if (!rc && !ended && f->stmt == w && f->blocks && f->blocks->loop == w)
+                return rounds(u, w);
+        }
         if (ended && !rc) {
             qpl_block_pop(f);
             if (left) {
@@ -1009,6 +1033,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     Step run(int index)
     {
         const Unit &u = plan.units[static_cast<size_t>(index)];
+        if constexpr (!Loop) {
+            if (by_handler)
+                return handled(u);
+        }
         switch (u.kind) {
         case U_ASSIGN:
             if constexpr (Loop)
@@ -1044,6 +1072,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return ret(u);
             if (u.kind == U_VARS)
                 return vars_declare(u);
+            if (u.kind == U_NEXT || u.kind == U_BREAK)
+                return control(u);
         }
         if (u.kind == U_LOOP)
             return loop(u);
@@ -1056,7 +1086,145 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         if (handed)
             return handed_rc;
         flush();
-        return qpl_shape_hand_back(f, out_at, out_braces, opens, open_count);
+        return qpl_shape_hand_back(f, out_at, out_braces, opens + opens_noded, open_count - opens_noded);
+    }
+
+    /* ---- a procedure's run going round its loops, and handler mode ---- */
+
+    /* The procedure stopped at a statement: its error shown, its handler
+       ended it, or the debugger's break, which leaves -1 where blocks are
+       open (as the statement loop ends with blocks open) and 0 else. */
+    [[gnu::noinline]] Step stopped()
+    {
+        if (hear && exec_break_state() > 0 && f->stmt) {
+            if (f->blocks || open_count) {
+                qpl_value_release(result);
+                result->type = QV_INT;
+                result->v.integer = -1;
+            }
+            qpl_blocks_free();
+        }
+        return STEP_END;
+    }
+    /* The debugger hook hears a statement no handler runs. */
+    Step heard(QPL_STMT *st)
+    {
+        f->stmt = st;
+        return hear && qpl_statement_heard(f, st, result) ? stopped() : STEP_ON;
+    }
+    Step calc_statement(QPL_STMT *st)
+    {
+        Unit u;
+        u.st = st;
+        return calc(u);
+    }
+    /* A next, or a break of count loops, of the loops this run goes
+       round; beyond them its handler tells the error. */
+    Step control(const Unit &u)
+    {
+        if (u.kind == U_NEXT ? loops_open < 1 : u.target > loops_open)
+            return calc(u);
+        if (heard(u.st) != STEP_ON)
+            return STEP_END;
+        control_at = u.st;
+        breaks = u.target;
+        return u.kind == U_NEXT ? STEP_NEXT : STEP_BREAK;
+    }
+    /* A unit in handler mode. */
+    [[gnu::noinline]] Step handled(const Unit &u)
+    {
+        switch (u.kind) {
+        case U_CHAIN: return chain_handled(u);
+        case U_BLOCK: {
+            if (calc_statement(u.st) != STEP_ON)
+                return STEP_END;
+            for (int inner : u.units) {
+                Step step = run(inner);
+                if (step != STEP_ON)
+                    return step;
+            }
+            QPL_STMT *close = nullptr;
+            qpl_skip_unit(u.st, &close);
+            return calc_statement(close);
+        }
+        case U_LOOP: return loop(u);
+        case U_NEXT:
+        case U_BREAK: return control(u);
+        case U_EXIT: return out(u.st, u.depth);
+        default: return calc(u);
+        }
+    }
+    /* An if chain in handler mode: the statements after the branch taken
+       are heard as the statement loop passes them. */
+    [[gnu::noinline]] Step chain_handled(const Unit &u)
+    {
+        for (size_t k = 0; k < u.branches.size(); ++k) {
+            const Branch &b = u.branches[k];
+            int truth = 1;
+            Step decided = b.is_else ? heard(b.st) : condition_calc(b.st, &truth);
+            if (decided != STEP_ON)
+                return decided;
+            if (!truth)
+                continue;
+            opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
+            Step step = run(b.body);
+            if (step != STEP_ON)
+                return step;
+            for (size_t after = k + 1; after < u.branches.size(); ++after)
+                if (heard(u.branches[after].st) != STEP_ON)
+                    return STEP_END;
+            --open_count;
+            return STEP_ON;
+        }
+        return STEP_ON;
+    }
+    /* The rounds of a loop its plan does not run, from its while (f->stmt,
+       its node open on top). */
+    [[gnu::noinline]] Step rounds(const Unit &u, QPL_STMT *w)
+    {
+        int opens_before = open_count, noded_before = opens_noded;
+        opens_noded = open_count;
+        ++loops_open;
+        Step step = rounds_made(u, w, f->blocks, f->braces);
+        --loops_open;
+        opens_noded = noded_before;
+        if (step == STEP_ON || step == STEP_BREAK)
+            open_count = opens_before;
+        return step;
+    }
+    Step rounds_made(const Unit &u, QPL_STMT *w, BLOCK_NODE *node, uint16_t braces)
+    {
+        int opens_before = open_count;
+        /* Where a round's end raises a for's counter. */
+        QPL_STMT *last = nullptr;
+        qpl_skip_unit(w->next, &last);
+        for (;;) {
+            f->braces = braces;
+            int truth = 0;
+            Step decided = by_handler ? condition_calc(w, &truth) : condition(u.expr, w, u.depth, &truth, true);
+            if (decided != STEP_ON)
+                return decided;
+            Step step = truth ? run(u.units[0]) : STEP_BREAK;
+            if (step == STEP_BREAK) {
+                while (f->blocks && f->blocks != node)
+                    qpl_block_pop(f);
+                qpl_block_pop(f);
+                f->braces = braces;
+                return truth && --breaks > 0 ? STEP_BREAK : STEP_ON;
+            }
+            if (step != STEP_ON && step != STEP_NEXT)
+                return step;
+            open_count = opens_before;
+            if (node->kind == BK_FOR) {
+                f->stmt = step == STEP_NEXT ? control_at : last;
+                if (int rc = qpl_for_raise(node)) {
+                    handed = true;
+                    handed_rc = rc;
+                    return STEP_OUT;
+                }
+                called();
+            }
+        }
     }
 };
 
@@ -1112,7 +1280,7 @@ template <class R>
 {
     FastState &fs = qpl_fast_state();
     Step step = STEP_ON;
-    if (from == 0 && plan->guard >= 0) {
+    if (from == 0 && plan->guard >= 0 && !r.by_handler) {
         step = r.guard(plan->units[static_cast<size_t>(plan->guard)]);
         from = 1;
     }
@@ -1158,24 +1326,95 @@ template <class R>
     return plan_steps(f, plan, result, rc, from);
 }
 
+/* A procedure's plan, made once as the forms make it, whatever this
+   run's mode. */
+[[gnu::noinline]] const ProcPlan *plan_made(QPL_PROC *proc)
+{
+    FastState &fs = qpl_fast_state();
+    bool enabled = fs.enabled;
+    fs.enabled = true;
+    proc->plan = qpl_plan_make(proc);
+    fs.enabled = enabled;
+    proc->plan_state = proc->plan ? PLAN_MADE : PLAN_NONE;
+    return proc->plan;
+}
+
+/* The debugger hook's cell, reached once: it lives as long as the program
+   and is rewritten in place. */
+const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
+
+/* A plan's run goes on past the parameter list. */
+constexpr int PLAN_ON = -1;
+
+/* The parameter list at f->stmt, bound by its handler (and heard), so
+   that the plan starts after it: PLAN_ON, or where the procedure stopped
+   there (PLAN_DONE) or went elsewhere (PLAN_NOT_RUN). */
+[[gnu::noinline]] int params_run(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)
+{
+    QPL_STMT *first = f->stmt;
+    QPL_EXEC_CTX ctx{};
+    if (qpl_statement_calc(f, first, result, ctx, true)) {
+        if (f->stmt && exec_break_state() > 0)
+            qpl_blocks_free();
+        f->stmt = nullptr;
+        return PLAN_DONE;
+    }
+    if (f->stmt != first || ctx.next_set)
+        return PLAN_NOT_RUN;
+    f->stmt = plan->start;
+    return PLAN_ON;
+}
+
+/* The plan in handler mode, from its start. */
+[[gnu::noinline]] int plan_handled(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+{
+    ++qpl_fast_state().handled;
+    if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]] {
+        Runner<false, HeapRoom> r(*plan, f, result);
+        if (!r.make(plan->chains_most, 0))
+            return PLAN_NOT_RUN;
+        r.by_handler = true;
+        r.hear = *debugger_cell != nullptr;
+        return plan_steps_by(r, f, plan, rc, 0);
+    }
+    Runner<false> r(*plan, f, result);
+    r.by_handler = true;
+    r.hear = *debugger_cell != nullptr;
+    return plan_steps_by(r, f, plan, rc, 0);
+}
+
+/* Whether this run of frame f goes by handler: forms off, a debugger
+   listening, a frame called from outside, no screen, results kept for its
+   calculator, or parameters waiting by another list. */
+[[gnu::always_inline]] inline bool run_by_handler(QPL_FRAME *f, const ProcPlan *plan)
+{
+    const FastState &fs = qpl_fast_state();
+    return !fs.enabled || (fs.replay_count && fs.replay_frame == f) || (f->call_kind & CK_OUTSIDE) ||
+           !model().current_screen || (f->lazy && f->lazy != plan->params) || *debugger_cell;
+}
+
 [[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
 {
     QPL_PROC *proc = f->proc;
     FastState &fs = qpl_fast_state();
-    if (!proc || proc->plan_state == PLAN_NONE || !fs.enabled || (fs.replay_count && fs.replay_frame == f) ||
-        (f->call_kind & CK_OUTSIDE))
+    if (!proc || proc->plan_state == PLAN_NONE)
         return PLAN_NOT_RUN;
-    if (!fresh && (f->blocks || f->braces || !model().current_screen))
+    if (!fresh && (f->blocks || f->braces))
         return PLAN_NOT_RUN;
-    if (proc->plan_state == PLAN_UNSEEN) {
-        proc->plan = qpl_plan_make(proc);
-        proc->plan_state = proc->plan ? PLAN_MADE : PLAN_NONE;
+    const ProcPlan *plan = proc->plan_state == PLAN_UNSEEN ? plan_made(proc) : proc->plan;
+    if (!plan)
+        return PLAN_NOT_RUN;
+    if (f->stmt != plan->start) [[unlikely]] {
+        QPL_STMT *first = proc->first;
+        if (!(f->stmt && f->stmt == first && first->kind == K_DEREF && first->next == plan->start))
+            return f->stmt && f->stmt->plan_unit > 1 && !run_by_handler(f, plan) ? plan_resume(f, plan, result, rc)
+                                                                                : PLAN_NOT_RUN;
+        int bound = params_run(f, plan, result);
+        if (bound != PLAN_ON)
+            return bound;
     }
-    const ProcPlan *plan = proc->plan;
-    if (!plan || (f->lazy && f->lazy != plan->params))
-        return PLAN_NOT_RUN;
-    if (f->stmt != plan->start)
-        return f->stmt && f->stmt->plan_unit > 1 ? plan_resume(f, plan, result, rc) : PLAN_NOT_RUN;
+    if (run_by_handler(f, plan)) [[unlikely]]
+        return plan_handled(f, plan, result, rc);
     ++fs.plans;
     /* Numbers over numbers all the way down: no frames needed. */
     bool given_up = false;

@@ -1,15 +1,18 @@
 /*
- * qplrunner.h - procedures and loops run by plan: when a procedure starts at
- * the statement after its parameter list and its body begins with units
- * the compiled forms decide (if / else if / else chains, returns, brace
- * blocks), a plan made once from those forms runs them without the
- * statement loop, numbers walked over the frame's parameters and kept
- * numbers; its calls go straight to the callee's frame (and its plan).
- * When the statement loop meets the while of an open for or while loop,
- * the loop's plan, made by the same builder, runs iteration after
- * iteration with the variables found once. Whatever a plan cannot decide
- * is handed back to the statement loop at that statement, with the braces
- * and block stack it would have there.
+ * qplrunner.h - procedures and loops run by plan: a procedure's body, made
+ * once into units (if / else if / else chains, brace blocks, loops,
+ * returns, next and break, and every other statement where it stands), is
+ * run by one runner from the statement after its parameter list. By the
+ * compiled forms, numbers walked over the frame's parameters and kept
+ * numbers, its calls straight to the callee's frame (and its plan); or,
+ * where the forms may not decide (forms off, a debugger listening, a frame
+ * called from outside, no screen, results kept for the calculator), in
+ * handler mode: each statement by its handler, heard by the debugger, the
+ * units deciding where to go. A loop runs by its own plan, made by the same
+ * builder, with its variables found once, else the procedure's run goes
+ * round it. What a plan cannot shape (a chain the statement loop binds
+ * otherwise) is handed back to the statement loop at that statement, with
+ * the braces and block stack it would have there.
  */
 #ifndef KORV_QPLRUNNER_H
 #define KORV_QPLRUNNER_H

@@ -58,6 +58,7 @@ struct FastState {
     long calls = 0;      /* procedures a form called itself */
     long loops = 0;      /* loop runs that ran iterations at once */
     long plans = 0;      /* procedure runs a plan started */
+    long handled = 0;    /* procedure runs a plan made statement by statement by their handlers */
     long hand_backs = 0; /* plan and loop runs that left the rest to the statement loop */
     long resumes = 0;    /* plan runs the statement loop took up again at a later unit */
     /* The statement a form finished last, and its frame. */

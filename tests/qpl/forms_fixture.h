@@ -22,7 +22,6 @@ struct FormsOutcome {
     long plans = 0;                  /* procedure runs a plan started */
     long pure = 0;                   /* pure numeric runs finished */
     long hand_backs = 0;             /* runs left to the statement loop */
-    long resumes = 0;                /* plan runs taken up again at a later unit */
     long handled = 0;                /* plan runs statement by statement by their handlers */
 };
 
@@ -47,7 +46,6 @@ class QplFormsTest : public QplTest {
         out.plans = qpl_fast_state().plans;
         out.pure = qpl_pure_state().runs;
         out.hand_backs = qpl_fast_state().hand_backs;
-        out.resumes = qpl_fast_state().resumes;
         out.handled = qpl_fast_state().handled;
         return out;
     }

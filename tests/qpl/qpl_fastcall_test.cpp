@@ -568,14 +568,32 @@ TEST_F(QplFastCalls, ALoopItsOwnPlanDoesNotRunStaysInTheProcedurePlan)
         EXPECT_EQ(fast.shown, slow.shown) << c.name;
         EXPECT_EQ(fast.plans, 2) << c.name;
         EXPECT_EQ(fast.hand_backs, 0) << c.name;
-        EXPECT_EQ(fast.resumes, 0) << c.name;
     }
     qpl_fast_state().enabled = true;
 }
 
-/* Under the debugger every statement runs in the statement loop: none is
-   taken up by the plan, and the hook hears each. */
-TEST_F(QplFastCalls, NoPlanIsTakenUpAgainUnderTheDebugger)
+/* Where the forms go off inside a loop's round, its plan cannot go on
+   from there: the rest of the procedure runs statement by statement, with
+   the results and messages of the forms off. */
+TEST_F(QplFastCalls, ALoopRoundLeftHalfWayEndsStatementByStatement)
+{
+    forms_switch_install();
+    const char *text = "string proc t()\nvars a\na = p(3)\nreturn a\n"
+                       "proc p(x)\nvars i, j, n\nn = 0\nfor i = 0 while i < x\n{\n  n = n + 1\n"
+                       "  call forms_pause()\n  for j = 0 while j < i\n    n = n + 10\n  call forms_again()\n}\n"
+                       "msg qui_msg \"n is :n\"\nreturn n\n";
+    FormsOutcome slow = run_forms(text, "t", false);
+    FormsOutcome fast = run_forms(text, "t", true);
+    EXPECT_EQ(fast.result, "33");
+    EXPECT_EQ(fast.result, slow.result);
+    EXPECT_EQ(fast.shown, slow.shown);
+    EXPECT_GT(fast.hand_backs, 0);
+    qpl_fast_state().enabled = true;
+}
+
+/* Under the debugger the plans run by their statements' handlers, none
+   by its forms, and the hook hears each statement. */
+TEST_F(QplFastCalls, UnderTheDebuggerPlansRunByHandlers)
 {
     static int statements = 0;
     forms_switch_install();
@@ -593,7 +611,7 @@ TEST_F(QplFastCalls, NoPlanIsTakenUpAgainUnderTheDebugger)
         EXPECT_EQ(out.result, "4");
         EXPECT_EQ(out.plans, 0);
         EXPECT_EQ(out.hand_backs, 0);
-        EXPECT_EQ(out.resumes, 0);
+        EXPECT_EQ(out.handled, 2); /* t and p */
         heard[forms] = statements;
     }
     qpl_debugger_hook_cell() = nullptr;

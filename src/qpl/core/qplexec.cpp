@@ -127,103 +127,6 @@ void comment_escapes_drop(char *text)
     *out = 0;
 }
 
-/* What the statement loop made of a statement's compiled form. */
-enum FastOutcome {
-    FAST_NONE,    /* no form tried: the handler runs the statement */
-    FAST_FAILED,  /* the form did not finish: the handler runs it without */
-    FAST_HANDLED, /* finished, with its own block bookkeeping */
-    FAST_FINISHED /* finished; the end of a block may follow */
-};
-
-/* A condition's form; the statement's block node handled as its handler
-   would. *rc is a block skip's error. */
-[[gnu::noinline]] FastOutcome fast_condition(QPL_STMT *st, QPL_FRAME *f, int *rc)
-{
-    BLOCK_NODE *loop = f->blocks;
-    /* A while met for the first time makes its node in the handler. */
-    if (st->kind == K_WHILE && !(loop && loop->loop == st && (loop->kind == BK_FOR || loop->kind == BK_WHILE)))
-        return FAST_NONE;
-    int truth = 0;
-    if (!qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, &truth))
-        return FAST_FAILED;
-    if (st->kind == K_IF) {
-        /* No node where nothing would look at it: a taken if whose body is
-           a return (which ends the procedure and drops every block), an
-           untaken one that no else or else if follows. */
-        QPL_STMT *last = nullptr;
-        if (truth) {
-            if (st->next && st->next->kind == K_RETURN)
-                return FAST_HANDLED;
-        } else {
-            if ((*rc = skip_unit(st->next, &last)) != 0)
-                return FAST_FINISHED;
-            QPL_STMT *after = last->next;
-            if (!(after && (after->kind == K_ELSEIF || after->kind == K_ELSE || after->kind == K_CLOSE_CHAIN))) {
-                f->stmt = last;
-                return FAST_FINISHED;
-            }
-        }
-        BLOCK_NODE *n = qpl_block_node_new();
-        if (!n) {
-            *rc = SM_MALLOC;
-            return FAST_FINISHED;
-        }
-        n->kind = truth ? BK_IF_TAKEN : BK_IF_OPEN;
-        n->depth = f->braces;
-        n->next = f->blocks;
-        f->blocks = n;
-        if (!truth) {
-            f->stmt = last;
-            return FAST_FINISHED;
-        }
-    }
-    if (truth)
-        return FAST_HANDLED;
-    QPL_EXEC_CTX ctx{};
-    ctx.frame = f;
-    *rc = qpl_block_skip(ctx);
-    if (st->kind == K_WHILE)
-        qpl_block_pop(f);
-    return FAST_FINISHED;
-}
-
-/* Runs an assignment, cat, return, if or while through its compiled form. */
-FastOutcome fast_run(QPL_STMT *st, QPL_FRAME *f, QPL_VALUE *result, int *rc)
-{
-    if (st->colons || st->fast_state == 2)
-        return FAST_NONE;
-    FastOutcome outcome = FAST_NONE;
-    switch (st->kind) {
-    case K_MATH:
-    case K_ASSIGN:
-    case K_CAT: return qpl_form_statement(st, f) ? FAST_FINISHED : FAST_FAILED;
-    case K_RETURN:
-        if (!*st->text)
-            return FAST_NONE;
-        outcome = qpl_fast_return(qpl_fast_form(st, FAST_RETURN), f, result) ? FAST_HANDLED : FAST_FAILED;
-        if (outcome == FAST_HANDLED)
-            qpl_blocks_free();
-        break;
-    case K_IF:
-    case K_WHILE: outcome = fast_condition(st, f, rc); break;
-    case K_LBRACE: ++f->braces; return FAST_FINISHED;
-    case K_RBRACE:
-        if (f->braces == 0)
-            return FAST_NONE;
-        --f->braces;
-        return FAST_FINISHED;
-    default: return FAST_NONE;
-    }
-    if (outcome == FAST_FAILED) {
-        /* The handler does not try the form again: it may have made calls,
-           which the calculator now takes as made. */
-        FastState &fs = qpl_fast_state();
-        fs.tried_stmt = st;
-        fs.tried_frame = f;
-    }
-    return outcome;
-}
-
 /* A vars statement its form declares: it makes variables of the frame
    (or module), which a call's check sees for itself, and runs nothing
    else. */
@@ -439,113 +342,14 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     return false;
 }
 
-/* The statements of the frame's procedure from f->stmt on: what its plan
-   handed back (plan_handed, run here once), then the plan again from the
-   next unit of its body it runs. Apart from the plan's entry, so that a
-   procedure its plan finishes needs no room for this loop on the stack. */
-[[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook,
-                                      QPL_STMT *plan_handed = nullptr)
+/* The statements of the frame's procedure from f->stmt on, one by one by
+   their handlers: what its plan handed back (a shape it does not take),
+   or a procedure no plan is made for. */
+[[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook)
 {
-    /* The while a loop run handed back: it runs here once as usual. */
-    QPL_STMT *handed = nullptr;
     while (f->stmt) {
-        QPL_STMT *st = f->stmt;
-        if (st->plan_unit && st != plan_handed && !hook && !f->blocks && !f->braces) {
-            int plan_rc = 0;
-            int ran = qpl_plan_run(f, result, &plan_rc);
-            if (ran == PLAN_HANDED && plan_rc) {
-                plan_error(f, result, plan_rc);
-                break;
-            }
-            if (ran != PLAN_NOT_RUN) {
-                plan_handed = f->stmt;
-                continue;
-            }
-        }
-        if (st->kind == K_WHILE && st != handed && !hook) {
-            int loop_rc = 0;
-            bool ended = false;
-            /* A while met for the first time: its node as its handler
-               makes it, so that its first round runs by its plan too. */
-            BLOCK_NODE *made = nullptr;
-            if (!(f->blocks && f->blocks->loop == st) && (made = qpl_block_node_new()) != nullptr) {
-                made->kind = BK_WHILE;
-                made->depth = f->braces;
-                made->loop = st;
-                made->next = f->blocks;
-                f->blocks = made;
-            }
-            bool ran = qpl_loop_run(f, result, &loop_rc, &ended);
-            if (!ran && made)
-                qpl_block_pop(f);
-            if (ran) {
-                QPL_EXEC_CTX ctx{};
-                ctx.frame = f;
-                ctx.result = result;
-                if (!loop_rc && ended) {
-                    /* Left at the end of its body by a false condition or
-                       a break: closed as they close it. */
-                    qpl_block_pop(f);
-                    ctx.text = f->stmt->text;
-                    if (f->blocks && f->blocks->depth == f->braces)
-                        loop_rc = block_end(ctx);
-                    if (!loop_rc) {
-                        if (!ctx.next_set)
-                            f->stmt = f->stmt->next;
-                        continue;
-                    }
-                }
-                if (loop_rc) {
-                    ctx.text = f->stmt->text;
-                    value_int(result, -1);
-                    qpl_error_show(ctx, loop_rc);
-                    break;
-                }
-                handed = f->stmt;
-                continue;
-            }
-        }
-        handed = nullptr;
-        /* A statement its compiled form finishes needs no context record. */
-        int fast_rc = 0;
-        FastOutcome outcome = hook ? FAST_NONE : fast_run(st, f, result, &fast_rc);
-        if (outcome == FAST_HANDLED || outcome == FAST_FINISHED) {
-            if (!fast_rc && outcome == FAST_FINISHED && f->blocks && f->blocks->depth == f->braces) {
-                /* The end of a loop's body, as block_end takes it first. */
-                BLOCK_NODE *n = f->blocks;
-                if (n->kind == BK_FOR || n->kind == BK_WHILE) {
-                    if (n->kind == BK_FOR)
-                        fast_rc = qpl_for_raise(n);
-                    if (!fast_rc) {
-                        f->stmt = n->loop;
-                        continue;
-                    }
-                }
-            }
-            if (!fast_rc && outcome == FAST_FINISHED && f->blocks && f->blocks->depth == f->braces) {
-                QPL_EXEC_CTX ctx{};
-                ctx.frame = f;
-                ctx.result = result;
-                ctx.text = st->text;
-                fast_rc = block_end(ctx);
-                if (!fast_rc && ctx.next_set)
-                    continue;
-            }
-            if (fast_rc) {
-                QPL_EXEC_CTX ctx{};
-                ctx.frame = f;
-                ctx.result = result;
-                ctx.text = st->text;
-                value_int(result, -1);
-                qpl_error_show(ctx, fast_rc);
-                break;
-            }
-            if (f->stmt)
-                f->stmt = f->stmt->next;
-            continue;
-        }
         QPL_EXEC_CTX ctx{};
-        if (statement_calc(f, st, result, hook, ctx, true))
+        if (statement_calc(f, f->stmt, result, hook, ctx, true))
             break;
         if (!ctx.next_set && f->stmt)
             f->stmt = f->stmt->next;
@@ -596,7 +400,7 @@ int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)
         return qpl_proc_execute(result);
     if (rc)
         plan_error(f, result, rc);
-    statement_loop(f, result, qpl_debugger_hook_cell(), f->stmt);
+    statement_loop(f, result, qpl_debugger_hook_cell());
     return 0;
 }
 
@@ -609,16 +413,13 @@ int qpl_proc_execute(QPL_VALUE *result)
         return -1;
     }
     result_type_set(f, result, want);
-    QPL_STMT *handed = nullptr;
     int plan_rc = 0;
     int ran = qpl_plan_run(f, result, &plan_rc);
     if (ran == PLAN_DONE)
         return 0;
     if (ran == PLAN_HANDED && plan_rc)
         plan_error(f, result, plan_rc);
-    if (ran == PLAN_HANDED)
-        handed = f->stmt;
-    statement_loop(f, result, qpl_debugger_hook_cell(), handed);
+    statement_loop(f, result, qpl_debugger_hook_cell());
     return 0;
 }
 

@@ -323,7 +323,6 @@ QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const cha
     st->marks = 0;
     st->fast_state = 0;
     st->fast_use = 0;
-    st->plan_unit = 0;
     st->fast = nullptr;
     st->loop_state = 0;
     st->loop = nullptr;

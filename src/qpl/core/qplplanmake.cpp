@@ -687,13 +687,6 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
         /* A body that hands back at once gains nothing from a plan. */
         if (!b.ok || plan->top.empty() || plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT)
             throw std::bad_alloc();
-        /* Where the statement loop, having run what the plan handed back,
-           goes back into the plan. */
-        for (size_t k = 0; k < plan->top.size() && k < UINT16_MAX; ++k) {
-            const Unit &u = plan->units[static_cast<size_t>(plan->top[k])];
-            if (u.kind != U_EXIT)
-                u.st->plan_unit = static_cast<uint16_t>(k + 1);
-        }
         const Unit &first = plan->units[static_cast<size_t>(plan->top[0])];
         auto direct = [](const PlanExpr &e) { return e.numeric && !e.calls && e.shape != SHAPE_WALK; };
         if (!plan->string && first.kind == U_CHAIN && first.branches.size() == 1 && !first.branches[0].is_else &&

@@ -65,9 +65,6 @@ struct QPL_STMT {
     uint8_t marks;       /* MARK_ bits: work already done on the statement */
     uint8_t fast_state;  /* compiled form: 0 not looked at, 1 made, 2 none */
     uint8_t fast_use;    /* what the form was made for (FAST_ in qplstmtform.h) */
-    /* k + 1 when the statement starts the k-th unit of its procedure's
-       plan: where the statement loop goes back into the plan; 0 none. */
-    uint16_t plan_unit;
     FastForm *fast;      /* the compiled form, or null */
     uint8_t loop_state;  /* a while's loop plan: 0 not looked at, 1 made, 2 none */
     LoopPlan *loop;      /* the plan, or null */

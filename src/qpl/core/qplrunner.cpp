@@ -1154,8 +1154,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         default: return calc(u);
         }
     }
-    /* An if chain in handler mode: the statements after the branch taken
-       are heard as the statement loop passes them. */
+    /* An if chain in handler mode: the else ifs and else after the branch
+       taken are heard too, as their handlers would pass them. */
     [[gnu::noinline]] Step chain_handled(const Unit &u)
     {
         for (size_t k = 0; k < u.branches.size(); ++k) {
@@ -1276,11 +1276,12 @@ template <class R> bool raise(R &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t gen
 
 namespace {
 template <class R>
-[[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc, size_t from)
+[[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc)
 {
     FastState &fs = qpl_fast_state();
     Step step = STEP_ON;
-    if (from == 0 && plan->guard >= 0 && !r.by_handler) {
+    size_t from = 0;
+    if (plan->guard >= 0 && !r.by_handler) {
         step = r.guard(plan->units[static_cast<size_t>(plan->guard)]);
         from = 1;
     }
@@ -1298,32 +1299,20 @@ template <class R>
 }
 
 /* A plan whose chains nest deeper than a run's own records hold. */
-[[gnu::noinline]] int plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc, size_t from)
+[[gnu::noinline]] int plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
 {
     Runner<false, HeapRoom> r(*plan, f, result);
     if (!r.make(plan->chains_most, 0))
         return PLAN_NOT_RUN;
-    return plan_steps_by(r, f, plan, rc, from);
+    return plan_steps_by(r, f, plan, rc);
 }
 
-[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc,
-                                             size_t from)
+[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
 {
     if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]]
-        return plan_steps_deep(f, plan, result, rc, from);
+        return plan_steps_deep(f, plan, result, rc);
     Runner<false> r(*plan, f, result);
-    return plan_steps_by(r, f, plan, rc, from);
-}
-
-/* The statement loop goes back into the plan at a later unit of the body:
-   the rest of the procedure from there, by the same runner. */
-[[gnu::noinline]] int plan_resume(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
-{
-    size_t from = f->stmt->plan_unit - 1u;
-    if (from >= plan->top.size() || plan->units[static_cast<size_t>(plan->top[from])].st != f->stmt)
-        return PLAN_NOT_RUN;
-    ++qpl_fast_state().resumes;
-    return plan_steps(f, plan, result, rc, from);
+    return plan_steps_by(r, f, plan, rc);
 }
 
 /* A procedure's plan, made once as the forms make it, whatever this
@@ -1375,12 +1364,12 @@ constexpr int PLAN_ON = -1;
             return PLAN_NOT_RUN;
         r.by_handler = true;
         r.hear = *debugger_cell != nullptr;
-        return plan_steps_by(r, f, plan, rc, 0);
+        return plan_steps_by(r, f, plan, rc);
     }
     Runner<false> r(*plan, f, result);
     r.by_handler = true;
     r.hear = *debugger_cell != nullptr;
-    return plan_steps_by(r, f, plan, rc, 0);
+    return plan_steps_by(r, f, plan, rc);
 }
 
 /* Whether this run of frame f goes by handler: forms off, a debugger
@@ -1407,8 +1396,7 @@ constexpr int PLAN_ON = -1;
     if (f->stmt != plan->start) [[unlikely]] {
         QPL_STMT *first = proc->first;
         if (!(f->stmt && f->stmt == first && first->kind == K_DEREF && first->next == plan->start))
-            return f->stmt && f->stmt->plan_unit > 1 && !run_by_handler(f, plan) ? plan_resume(f, plan, result, rc)
-                                                                                : PLAN_NOT_RUN;
+            return PLAN_NOT_RUN;
         int bound = params_run(f, plan, result);
         if (bound != PLAN_ON)
             return bound;
@@ -1425,7 +1413,7 @@ constexpr int PLAN_ON = -1;
         }
         given_up = plan->pure_given_up;
     }
-    int ran = plan_steps(f, plan, result, rc, 0);
+    int ran = plan_steps(f, plan, result, rc);
     /* The next call may have arguments a pure run finishes. */
     if (given_up && proc->plan == plan)
         proc->plan->pure_given_up = false;
@@ -1444,12 +1432,6 @@ int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result)
 
 /* Loop plan states of a while statement. */
 enum : uint8_t { LOOP_UNSEEN = 0, LOOP_MADE = 1, LOOP_NONE = 2 };
-
-bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended)
-{
-    int left = 0;
-    return loop_plan_run(f, result, rc, ended, &left, 0);
-}
 
 namespace {
 /* The loop at f->stmt by its plan. ended: the caller closes the loop after

@@ -29,14 +29,6 @@ enum { PLAN_NOT_RUN = 0, PLAN_DONE = 1, PLAN_HANDED = 2 };
 int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc);
 void qpl_plan_free(ProcPlan *plan);
 
-/* Runs the loop whose while statement is f->stmt (result: the frame's
-   result). False when it did nothing; true when it ran, with f->stmt the
-   statement the statement loop runs next as usual (not through this again
-   when it is the same while), null when a statement ended the procedure,
-   or, with *rc set, the statement whose error is to be shown. *ended (when
-   given) is set when the loop's condition was found false: the loop is
-   done, its node still open. */
-bool qpl_loop_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended = nullptr);
 void qpl_loop_free(LoopPlan *plan);
 
 #endif

@@ -60,12 +60,11 @@ struct FastState {
     long plans = 0;      /* procedure runs a plan started */
     long handled = 0;    /* procedure runs a plan made statement by statement by their handlers */
     long hand_backs = 0; /* plan and loop runs that left the rest to the statement loop */
-    long resumes = 0;    /* plan runs the statement loop took up again at a later unit */
     /* The statement a form finished last, and its frame. */
     const QPL_FRAME *done_frame = nullptr;
     const QPL_STMT *done_stmt = nullptr;
-    /* The statement whose form the statement loop tried already, and its
-       frame: its handler goes straight to the calculator. */
+    /* The statement whose form was tried already, and its frame: its
+       handler goes straight to the calculator. */
     const QPL_STMT *tried_stmt = nullptr;
     const QPL_FRAME *tried_frame = nullptr;
     /* Results of the calls a form made before it could not finish: the
@@ -87,10 +86,10 @@ inline FastForm *qpl_fast_form(QPL_STMT *st, int use)
         return st->fast;
     return qpl_fast_form_find(st, use);
 }
-/* An assignment or a cat of frame f by its form, as the statement loop and
-   the plans' units run one: true when the form finished; false when its
-   handler is to run it, without the form (which may have made calls that
-   the calculator then takes as made). */
+/* An assignment or a cat of frame f by its form, as the plans' units run
+   one: true when the form finished; false when its handler is to run it,
+   without the form (which may have made calls that the calculator then
+   takes as made). */
 inline bool qpl_form_statement(QPL_STMT *st, QPL_FRAME *f)
 {
     bool done = st->kind == K_CAT ? qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f)

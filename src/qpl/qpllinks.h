@@ -17,7 +17,7 @@ int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VAL
 /* The result of a call already made for this statement by a compiled form,
    in the calculator's call order: true with it moved into *result, false
    when the call is to be made. */
-bool qpl_fast_replay(QPL_VALUE *result);
+bool qpl_form_replay(QPL_VALUE *result);
 /* Runs a procedure in place of an installed function or hook. */
 intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
 /* Non-zero when the name is a QPL local or module variable, or a QPL

@@ -32,21 +32,21 @@ class QplFormsTest : public QplTest {
     FormsOutcome run_forms(const std::string &module_text, const char *call, bool forms)
     {
         module(module_text.c_str());
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms;
-        qpl_pure_state() = PureState{};
-        qpl_pure_state().enabled = pure_;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms;
+        qpl_numeric_state() = NumericState{};
+        qpl_numeric_state().enabled = pure_;
         shown().clear();
         FormsOutcome out;
         out.result = squery(call);
         out.shown = shown();
-        out.runs = qpl_fast_state().runs;
-        out.loops = qpl_fast_state().loops;
-        out.calls = qpl_fast_state().calls;
-        out.plans = qpl_fast_state().plans;
-        out.pure = qpl_pure_state().runs;
-        out.hand_backs = qpl_fast_state().hand_backs;
-        out.handled = qpl_fast_state().handled;
+        out.runs = qpl_form_state().runs;
+        out.loops = qpl_form_state().loops;
+        out.calls = qpl_form_state().calls;
+        out.plans = qpl_form_state().plans;
+        out.pure = qpl_numeric_state().runs;
+        out.hand_backs = qpl_form_state().hand_backs;
+        out.handled = qpl_form_state().handled;
         return out;
     }
     /* A body run as the string procedure t of its own module. */

@@ -22,9 +22,9 @@ class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {
     void expect_guard_error(const char *program)
     {
         module(program);
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = GetParam();
-        qpl_pure_state() = PureState{};
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = GetParam();
+        qpl_numeric_state() = NumericState{};
         shown().clear();
         squery("t");
         ASSERT_FALSE(shown().empty());
@@ -144,9 +144,9 @@ TEST_P(QplDepth, APlannedRecursionEndsWithAnError)
 TEST_P(QplDepth, APureRecursionEndsWithAnError)
 {
     ASSERT_NO_FATAL_FAILURE(expect_guard_error(pure_runaway));
-    EXPECT_EQ(qpl_pure_state().runs, 0);
-    EXPECT_EQ(qpl_pure_state().given_up, GetParam() ? 1 : 0);
-    EXPECT_GT(qpl_fast_state().calls, GetParam() ? 100 : -1);
+    EXPECT_EQ(qpl_numeric_state().runs, 0);
+    EXPECT_EQ(qpl_numeric_state().given_up, GetParam() ? 1 : 0);
+    EXPECT_GT(qpl_form_state().calls, GetParam() ? 100 : -1);
 }
 
 namespace {
@@ -165,10 +165,10 @@ TEST_F(QplPureDepth, APureRunGoesAsDeepAsItMayAndNoDeeper)
         std::string text = "string proc t()\nvars a\na = down(" + std::to_string(c.depth) +
                            ")\nreturn a\nproc down(n)\nif n < 1\n  return 0\nreturn down(n - 1) + 1\n";
         module(text.c_str());
-        qpl_pure_state() = PureState{};
+        qpl_numeric_state() = NumericState{};
         EXPECT_EQ(squery("t"), std::to_string(c.depth));
-        EXPECT_EQ(qpl_pure_state().runs, c.pure) << c.depth;
-        EXPECT_EQ(qpl_pure_state().given_up, c.given_up) << c.depth;
+        EXPECT_EQ(qpl_numeric_state().runs, c.pure) << c.depth;
+        EXPECT_EQ(qpl_numeric_state().given_up, c.given_up) << c.depth;
     }
 }
 
@@ -188,10 +188,10 @@ TEST_F(QplPureDepth, TheDepthLimitIsTheSameOnEveryPath)
         std::vector<std::string> messages[3];
         for (int path = 0; path < 3; ++path) {
             module(text.c_str());
-            qpl_fast_state() = FastState{};
-            qpl_fast_state().enabled = path > 0;
-            qpl_pure_state() = PureState{};
-            qpl_pure_state().enabled = path == 2;
+            qpl_form_state() = FormState{};
+            qpl_form_state().enabled = path > 0;
+            qpl_numeric_state() = NumericState{};
+            qpl_numeric_state().enabled = path == 2;
             shown().clear();
             results[path] = squery("t");
             messages[path] = shown();

@@ -218,10 +218,10 @@ TEST_F(QplTest, FormsFollowFramesThroughRecursion)
            "for i = 0 while i < top\n"
            "  s = s + fib(i)\n"
            "return s\n");
-    qpl_fast_state() = FastState{};
+    qpl_form_state() = FormState{};
     EXPECT_EQ(sm_qplcall("fib 20"), 6765);
     EXPECT_EQ(sm_qplcall("count 10"), 88);
-    EXPECT_GT(qpl_fast_state().runs, 20000);
+    EXPECT_GT(qpl_form_state().runs, 20000);
 }
 
 TEST_F(QplTest, FormsSeeAModuleVariableShadowedByALocal)

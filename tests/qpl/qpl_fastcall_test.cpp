@@ -88,9 +88,9 @@ TEST_F(QplFastCalls, AProcedureUnloadedBetweenCallsIsFoundAgain)
            "    call unload_newer()\n"
            "}\n"
            "return s\n");
-    qpl_fast_state() = FastState{};
+    qpl_form_state() = FormState{};
     EXPECT_EQ(sm_qplcall("loop"), 322);
-    EXPECT_EQ(qpl_fast_state().calls, 3);
+    EXPECT_EQ(qpl_form_state().calls, 3);
     unsetenv("QPL_FASTCALL_UNLOAD");
 }
 
@@ -175,12 +175,12 @@ TEST_F(QplFastCalls, AModuleUnloadedBetweenTwoPlannedCallsIsNotCalledAgain)
         ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
         ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
         module(text);
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms == 1;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms == 1;
         results[forms] = sm_qplcall("t");
         if (forms) {
             /* t, p four times, the newer who once, the older who twice */
-            EXPECT_EQ(qpl_fast_state().plans, 8);
+            EXPECT_EQ(qpl_form_state().plans, 8);
         }
         sm_qplunload(older.c_str());
     }
@@ -221,9 +221,9 @@ TEST_F(QplFastCalls, ACallInsideTheExpressionChangesWhatTheNextFinds)
     ASSERT_EQ(sm_qplpublic(older.c_str()), 0);
     ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
     module("proc both()\nvars s\ns = who(0) * 10 + who(0)\nreturn s\n");
-    qpl_fast_state() = FastState{};
+    qpl_form_state() = FormState{};
     EXPECT_EQ(sm_qplcall("both"), 21);
-    EXPECT_EQ(qpl_fast_state().calls, 2);
+    EXPECT_EQ(qpl_form_state().calls, 2);
     unsetenv("QPL_FASTCALL_UNLOAD");
 }
 
@@ -245,7 +245,7 @@ TEST_F(QplFastCalls, AFormThatCannotFinishDoesNotCallTwice)
                              "cat r a \" \" made\n"
                              "return r\n";
     auto fast = run(text, "t", true);
-    long calls = qpl_fast_state().calls;
+    long calls = qpl_form_state().calls;
     auto slow = run(text, "t", false);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(fast, slow);
@@ -274,7 +274,7 @@ TEST_F(QplFastCalls, NamesBesideACallReadWhatTheCalculatorReads)
                              "cat o r \" \" s \" \" y \" \" x\n"
                              "return o\n";
     auto fast = run(text, "t", true);
-    long calls = qpl_fast_state().calls;
+    long calls = qpl_form_state().calls;
     auto slow = run(text, "t", false);
     EXPECT_EQ(fast, slow);
     EXPECT_EQ(fast.first, "16 26 21 15");
@@ -300,7 +300,7 @@ TEST_F(QplFastCalls, AnErrorAfterCallsIsTheCalculators)
                              "cat r made\n"
                              "return r\n";
     auto fast = run(text, "u", true);
-    EXPECT_EQ(qpl_fast_state().calls, 2);
+    EXPECT_EQ(qpl_form_state().calls, 2);
     auto slow = run(text, "u", false);
     EXPECT_EQ(fast, slow);
     EXPECT_EQ(fast.first, "2");
@@ -349,7 +349,7 @@ TEST_F(QplFastCalls, APlanThatReachesNoPurePlanIsNotTriedAgain)
     EXPECT_EQ(pure.plans, planned.plans);
     EXPECT_EQ(pure.pure, 0);
     /* The first p finds q's plan not made yet; the next finds q no pure plan. */
-    EXPECT_EQ(qpl_pure_state().looked_up, 2);
+    EXPECT_EQ(qpl_numeric_state().looked_up, 2);
 }
 
 /* With decimal places set, a plan's calls write their arguments through
@@ -478,12 +478,12 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
     const char *text = "proc fib(n)\nif n < 2\n  return n\nreturn fib(n - 1) + fib(n - 2)\n"
                        "proc t()\nvars a\na = fib(10)\nreturn a\n";
     module(text);
-    qpl_fast_state() = FastState{};
+    qpl_form_state() = FormState{};
     EXPECT_EQ(sm_qplcall("t"), 55);
-    EXPECT_EQ(qpl_fast_state().plans, 1 + 177); /* t's own too */
-    EXPECT_EQ(qpl_fast_state().calls, 177);
+    EXPECT_EQ(qpl_form_state().plans, 1 + 177); /* t's own too */
+    EXPECT_EQ(qpl_form_state().calls, 177);
     /* All of them in one pure run, from the first call's frame. */
-    EXPECT_EQ(qpl_pure_state().runs, 1);
+    EXPECT_EQ(qpl_numeric_state().runs, 1);
     qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t) {
         statements += event_class == 12;
         return 0;
@@ -491,11 +491,11 @@ TEST_F(QplFastCalls, EveryCallOfARecursionRunsByPlanButNotUnderTheDebugger)
     int heard[2] = {};
     for (int forms = 0; forms < 2; ++forms) {
         statements = 0;
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms == 1;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms == 1;
         EXPECT_EQ(sm_qplcall("t"), 55);
-        EXPECT_EQ(qpl_fast_state().plans, 0);
-        EXPECT_EQ(qpl_pure_state().runs, 1); /* the one before */
+        EXPECT_EQ(qpl_form_state().plans, 0);
+        EXPECT_EQ(qpl_numeric_state().runs, 1); /* the one before */
         heard[forms] = statements;
     }
     qpl_debugger_hook_cell() = nullptr;
@@ -510,13 +510,13 @@ namespace {
 bool forms_were = true;
 int forms_pause()
 {
-    forms_were = qpl_fast_state().enabled;
-    qpl_fast_state().enabled = false;
+    forms_were = qpl_form_state().enabled;
+    qpl_form_state().enabled = false;
     return 0;
 }
 int forms_again()
 {
-    qpl_fast_state().enabled = forms_were;
+    qpl_form_state().enabled = forms_were;
     return 0;
 }
 char pause_row[] = "forms_pause()";
@@ -569,7 +569,7 @@ TEST_F(QplFastCalls, ALoopItsOwnPlanDoesNotRunStaysInTheProcedurePlan)
         EXPECT_EQ(fast.plans, 2) << c.name;
         EXPECT_EQ(fast.hand_backs, 0) << c.name;
     }
-    qpl_fast_state().enabled = true;
+    qpl_form_state().enabled = true;
 }
 
 /* Where the forms go off inside a loop's round, its plan cannot go on
@@ -588,7 +588,7 @@ TEST_F(QplFastCalls, ALoopRoundLeftHalfWayEndsStatementByStatement)
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_EQ(fast.shown, slow.shown);
     EXPECT_GT(fast.hand_backs, 0);
-    qpl_fast_state().enabled = true;
+    qpl_form_state().enabled = true;
 }
 
 /* Under the debugger the plans run by their statements' handlers, none
@@ -627,15 +627,15 @@ TEST_F(QplFastCalls, APureRunGivenUpOnceRunsPureAgainLater)
                        "string proc t()\nvars a\na = d(5)\nreturn a\n"
                        "string proc u()\nvars a\na = d(-3)\nreturn a\n";
     module(text);
-    qpl_pure_state() = PureState{};
+    qpl_numeric_state() = NumericState{};
     EXPECT_EQ(squery("t"), "5");
-    EXPECT_EQ(qpl_pure_state().runs, 1);
+    EXPECT_EQ(qpl_numeric_state().runs, 1);
     squery("u");
-    EXPECT_EQ(qpl_pure_state().given_up, 1);
-    EXPECT_EQ(qpl_pure_state().runs, 1);
+    EXPECT_EQ(qpl_numeric_state().given_up, 1);
+    EXPECT_EQ(qpl_numeric_state().runs, 1);
     EXPECT_EQ(squery("t"), "5");
-    EXPECT_EQ(qpl_pure_state().runs, 2);
-    EXPECT_EQ(qpl_pure_state().given_up, 1);
+    EXPECT_EQ(qpl_numeric_state().runs, 2);
+    EXPECT_EQ(qpl_numeric_state().given_up, 1);
 }
 
 namespace {
@@ -1171,7 +1171,7 @@ TEST_F(QplFastCalls, APlannedComparisonOfUnorderedNumbers)
     std::string text = "vars m\nm = 10000000000\nstring proc t()\nvars a\na = f(1 * 1)\nreturn a\nproc f(x)\nif " +
                        product + " - " + product + " == 0\n  return 1\nreturn 2\n";
     auto fast = run(text, "t", true);
-    EXPECT_EQ(qpl_fast_state().plans, 2);
+    EXPECT_EQ(qpl_form_state().plans, 2);
     auto slow = run(text, "t", false);
     EXPECT_EQ(fast, slow);
 }
@@ -1274,12 +1274,12 @@ TEST_F(QplFastCalls, APlannedCallSiteFindsItsNewTargetInTheNextRun)
     ASSERT_EQ(sm_qplpublic(newer.c_str()), 0);
     module("proc p(n)\nif n < 1\n  return 0\nreturn who(n * 1) * 10 + p(n - 1)\n"
            "proc t()\nvars a\na = p(2)\nreturn a\n");
-    qpl_fast_state() = FastState{};
+    qpl_form_state() = FormState{};
     EXPECT_EQ(sm_qplcall("t"), 4 * 10 + 3 * 10);
-    long plans = qpl_fast_state().plans;
+    long plans = qpl_form_state().plans;
     EXPECT_GT(plans, 2);
     ASSERT_EQ(sm_qplunload(newer.c_str()), 0);
     EXPECT_EQ(sm_qplcall("t"), 3 * 10 + 2 * 10);
-    EXPECT_EQ(qpl_fast_state().plans, 2 * plans);
+    EXPECT_EQ(qpl_form_state().plans, 2 * plans);
     sm_qplunload(older.c_str());
 }

@@ -404,14 +404,14 @@ TEST_F(QplFormsTest, TopLevelCodeRunsByItsPlan)
                        "return m ## \"/\" ## s ## \"/\" ## i\n";
     FormsOutcome outcomes[2];
     for (bool forms : {false, true}) {
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms;
         shown().clear();
         module(text);
         FormsOutcome &o = outcomes[forms];
-        o.plans = qpl_fast_state().plans;
-        o.hand_backs = qpl_fast_state().hand_backs;
-        o.loops = qpl_fast_state().loops;
+        o.plans = qpl_form_state().plans;
+        o.hand_backs = qpl_form_state().hand_backs;
+        o.loops = qpl_form_state().loops;
         o.result = squery("t");
         o.shown = shown();
     }
@@ -444,13 +444,13 @@ TEST_F(QplTest, ADebuggerHearsEveryStatementOfALoop)
             lines.push_back(line);
         return 0;
     };
-    qpl_fast_state() = FastState{};
+    qpl_form_state() = FormState{};
     EXPECT_EQ(sm_qplcall("t"), 10);
     qpl_debugger_hook_cell() = nullptr;
     /* for, step and six whiles on line 4; five sums on line 5 */
     EXPECT_EQ(std::count(lines.begin(), lines.end(), 4), 8);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), 5), 5);
-    EXPECT_EQ(qpl_fast_state().loops, 0);
+    EXPECT_EQ(qpl_form_state().loops, 0);
 }
 
 /* Module variables as counter, sum and text: written as texts at once
@@ -468,10 +468,10 @@ TEST_F(QplTest, ALoopOnModuleVariablesGivesWhatTheStatementLoopGives)
                "  cat s s \"a\"\n"
                "}\n"
                "return m * 100 + @length(s)\n");
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms == 1;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms == 1;
         results[forms] = std::to_string(sm_qplcall("t"));
-        EXPECT_EQ(qpl_fast_state().loops > 0, forms == 1);
+        EXPECT_EQ(qpl_form_state().loops > 0, forms == 1);
     }
     EXPECT_EQ(results[1], results[0]);
     EXPECT_EQ(results[1], "367512");
@@ -488,8 +488,8 @@ TEST_F(QplTest, ALoopKeepsNoNegativeZero)
                "for i = 0 while i < 3\n"
                "  n = n * -1\n"
                "return n\n");
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms == 1;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms == 1;
         results[forms] = sm_dqplcall("t");
     }
     EXPECT_EQ(results[1], 0.0);

@@ -432,13 +432,13 @@ TEST_F(QplModules, AFieldsPlannedCallsKeepItsFieldOccurrenceAndContext)
                                        {})));
     char go[] = "go";
     for (int forms = 0; forms < 2; ++forms) {
-        qpl_fast_state() = FastState{};
-        qpl_fast_state().enabled = forms == 1;
+        qpl_form_state() = FormState{};
+        qpl_form_state().enabled = forms == 1;
         field_seen = 0;
         EXPECT_EQ(qpl_widget_text_run(w, 2, go, 3, 6), 3);
         EXPECT_EQ(field_seen, 2036) << "forms " << forms;
     }
-    EXPECT_GT(qpl_fast_state().plans, 0);
+    EXPECT_GT(qpl_form_state().plans, 0);
 }
 
 TEST_F(QplModules, AWidgetsCompiledTextRunsCompiled)

@@ -190,7 +190,7 @@ int apply_call(CALC_CTX &ctx, int row, const char *position)
         return apply_builtin(ctx, row, position);
     if (!(ctx.mode & CM_CHECK)) {
         QPL_VALUE made{};
-        if (qpl_fast_replay(&made)) {
+        if (qpl_form_replay(&made)) {
             calc_operand_pop(ctx);
             calc_value_free(&called->value);
             called->value = made;

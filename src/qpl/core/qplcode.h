@@ -19,7 +19,7 @@ enum : uint8_t {
 };
 /* How a kept number reads (VAR_NUMBER.kind). */
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
-struct FastOp {
+struct FormOp {
     uint8_t op = 0;
     uint8_t pair = 0;     /* FLAT_PAIR: the operator */
     uint8_t left_op = 0;  /* FLAT_PAIR: the left leaf's kind (FLAT_NUM or FLAT_VAR) */

@@ -161,7 +161,7 @@ void stmts_free(QPL_STMT *st)
 {
     while (st) {
         QPL_STMT *next = st->next;
-        qpl_fast_free(st->fast);
+        qpl_form_free(st->fast);
         qpl_loop_free(st->loop);
         sm_ffree(st);
         st = next;
@@ -567,7 +567,7 @@ int qpl_compile(QPL_PROC **out, int *line, line_reader_fn reader, void *data, ch
         }
         return rc;
     }
-    qpl_fast_forms_make(c.procs);
+    qpl_stmt_forms_make(c.procs);
     *out = c.procs;
     c.procs = nullptr;
     return 0;

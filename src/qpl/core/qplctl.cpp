@@ -107,12 +107,12 @@ int qpl_retvar_store_value(QPL_EXEC_CTX &ctx, const QPL_VALUE &value)
 namespace {
 /* The compiled form of the running statement for a use, when its text is
    the one being run (not a colon-expanded copy). */
-FastForm *fast_form(QPL_EXEC_CTX &ctx, int use)
+StmtForm *fast_form(QPL_EXEC_CTX &ctx, int use)
 {
     QPL_STMT *st = ctx.frame->stmt;
     if (!st || ctx.text != st->text)
         return nullptr;
-    return qpl_fast_form(st, use);
+    return qpl_stmt_form(st, use);
 }
 
 void cursor_to_end(QPL_EXEC_CTX &ctx) { ctx.cursor += std::strlen(ctx.cursor); }
@@ -143,7 +143,7 @@ BLOCK_NODE *node_push(QPL_FRAME *f, int kind)
 int condition(QPL_EXEC_CTX &ctx)
 {
     int truth = 0;
-    if (qpl_fast_condition(fast_form(ctx, FAST_CONDITION), ctx.frame, &truth)) {
+    if (qpl_form_condition(fast_form(ctx, FAST_CONDITION), ctx.frame, &truth)) {
         cursor_to_end(ctx);
         return truth;
     }
@@ -358,7 +358,7 @@ int st_nothing(QPL_EXEC_CTX &) { return 0; }
 
 int st_return(QPL_EXEC_CTX &ctx)
 {
-    if (*ctx.cursor && qpl_fast_return(fast_form(ctx, FAST_RETURN), ctx.frame, ctx.result)) {
+    if (*ctx.cursor && qpl_form_return(fast_form(ctx, FAST_RETURN), ctx.frame, ctx.result)) {
         cursor_to_end(ctx);
     } else if (*ctx.cursor) {
         QPL_VALUE *r = ctx.result;
@@ -383,7 +383,7 @@ int st_return(QPL_EXEC_CTX &ctx)
 
 int st_math(QPL_EXEC_CTX &ctx)
 {
-    if (qpl_fast_assign(fast_form(ctx, FAST_ASSIGN), ctx.frame))
+    if (qpl_form_assign(fast_form(ctx, FAST_ASSIGN), ctx.frame))
         return 0;
     const char *err = nullptr;
     int rc = calc_assign_run(ctx.frame->field_number, ctx.frame->occurrence, ctx.cursor, &err);

@@ -58,7 +58,7 @@ int values_join(QPL_EXEC_CTX &ctx, std::string &out, int max)
 int st_cat(QPL_EXEC_CTX &ctx)
 {
     QPL_FRAME *f = ctx.frame;
-    if (f->stmt && ctx.text == f->stmt->text && qpl_fast_cat(qpl_fast_form(f->stmt, FAST_CAT), f)) {
+    if (f->stmt && ctx.text == f->stmt->text && qpl_form_cat(qpl_stmt_form(f->stmt, FAST_CAT), f)) {
         ctx.cursor += std::strlen(ctx.cursor);
         return 0;
     }

@@ -241,7 +241,7 @@ int bind(QPL_EXEC_CTX &ctx, bool always_new)
 int st_vars(QPL_EXEC_CTX &ctx)
 {
     QPL_STMT *st = ctx.frame ? ctx.frame->stmt : nullptr;
-    if (st && ctx.text == st->text && qpl_fast_vars(qpl_fast_form(st, FAST_VARS), ctx))
+    if (st && ctx.text == st->text && qpl_form_vars(qpl_stmt_form(st, FAST_VARS), ctx))
         return 0;
     return declare_list(ctx);
 }

@@ -133,7 +133,7 @@ void comment_escapes_drop(char *text)
 bool declares_only(QPL_STMT *st)
 {
     return st->kind == K_VARS && !st->colons && st->fast_state == 1 && st->fast_use == FAST_VARS &&
-           qpl_fast_state().enabled;
+           qpl_form_state().enabled;
 }
 
 bool bookkeeping(int kind)
@@ -208,7 +208,7 @@ int qpl_block_skip(QPL_EXEC_CTX &ctx)
 int qpl_for_raise(BLOCK_NODE *node)
 {
     QPL_FRAME *f = qpl_state().frame;
-    if (qpl_fast_for_raise(node, f))
+    if (qpl_form_for_raise(node, f))
         return 0;
     ++qpl_state().slow_generation;
     DATA_REF ref{};
@@ -315,7 +315,7 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     ctx.error_at = nullptr;
     if (!handler)
         handler = qpl_handler(st->kind);
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     fs.done_stmt = nullptr;
     int rc = handler ? handler(ctx) : SM_VERB_UNKNOWN;
     fs.tried_stmt = nullptr;
@@ -325,7 +325,7 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
         !declares_only(st))
         ++s.slow_generation;
     if (fs.replay_count)
-        qpl_fast_replay_clear();
+        qpl_form_replay_clear();
     if (!rc && blocks_end && !ctx.block_handled && f->blocks && f->blocks->depth == f->braces)
         rc = block_end(ctx);
     if (rc) {

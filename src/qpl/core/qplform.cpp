@@ -228,7 +228,7 @@ int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::s
         }
     }
     *out = list.release();
-    qpl_fast_forms_make(*out);
+    qpl_stmt_forms_make(*out);
     return 0;
 }
 
@@ -304,7 +304,7 @@ int qpl_library_module_read(QFILE *f, QPL_PROC **out, int *kind)
             if (s->kind == K_DEREF)
                 p->flags |= PF_PARAMS;
     *out = list.release();
-    qpl_fast_forms_make(*out);
+    qpl_stmt_forms_make(*out);
     return 0;
 }
 

@@ -1,7 +1,7 @@
 /*
  * qplnumeric.cpp - pure numeric runs. Each step is the plan runner's step
  * (qplrunner.cpp) for what a pure plan holds, and each call stands for
- * qpl_fast_plan_call with whole-number arguments: the callee's plan run
+ * qpl_form_plan_call with whole-number arguments: the callee's plan run
  * over its waiting parameters, in a frame that would look up names as the
  * starting frame does.
  */
@@ -25,7 +25,7 @@
 namespace {
 using namespace qplplan;
 
-PureState pure_state_record;
+NumericState pure_state_record;
 
 /* Procedures one pure run takes in. */
 constexpr int PURE_PROCS_MAX = 8;
@@ -90,14 +90,14 @@ bool locals_shape(ProcPlan &p)
         const Unit &u = p.units[static_cast<size_t>(p.top[p.pure_first])];
         if (u.kind != U_VARS)
             break;
-        const FastForm *form = qpl_fast_form(u.st, FAST_VARS);
-        int n = qpl_fast_vars_count(form);
+        const StmtForm *form = qpl_stmt_form(u.st, FAST_VARS);
+        int n = qpl_form_vars_count(form);
         if (!n)
             return false;
         for (int k = 0; k < n; ++k) {
             int length = 0, occurrences = 0;
-            const char *name = qpl_fast_vars_decl(form, k, &length, &occurrences);
-            if (occurrences > 1 || (length && length < LOCAL_ROOMY) || qpl_fast_param_named(p.params, name))
+            const char *name = qpl_form_vars_decl(form, k, &length, &occurrences);
+            if (occurrences > 1 || (length && length < LOCAL_ROOMY) || qpl_form_param_named(p.params, name))
                 return false;
             bool known = false;
             for (const std::string &seen : p.local_names)
@@ -123,7 +123,7 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
         return false;
     int calls = 0;
     for (size_t k = 0; k < e.size(); ++k) {
-        const FastOp &op = e.code[k];
+        const FormOp &op = e.code[k];
         PlanSide &side = e.side[k];
         switch (op.op) {
         case FLAT_VAR:
@@ -145,7 +145,7 @@ bool expr_pure(ProcPlan &p, PlanExpr &e)
             return false;
         /* A local of the name would make it a substring. */
         for (const std::string &local : p.local_names)
-            if (local == qpl_fast_site_name(e.form, op.slot))
+            if (local == qpl_form_site_name(e.form, op.slot))
                 return false;
         side.site = static_cast<int16_t>(p.pure_sites.size());
         p.pure_sites.push_back(PureSite{e.form, op.slot, argc, nullptr});
@@ -260,7 +260,7 @@ struct Pure {
                 if (!arg_whole(args[k]))
                     return false;
                 if (argc > ARGS_ALWAYS_FIT)
-                    bytes += static_cast<int>(sizeof(char *)) + qpl_fast_digits_of(static_cast<int32_t>(args[k])) + 1;
+                    bytes += static_cast<int>(sizeof(char *)) + qpl_form_digits_of(static_cast<int32_t>(args[k])) + 1;
             }
             if (bytes > FRAME_ARGS_ROOM)
                 return false;
@@ -281,7 +281,7 @@ struct Pure {
 
     [[gnu::always_inline]] bool walk(const Level &l, const PlanExpr &e, double &value, int *compare)
     {
-        const FastOp *code = e.code;
+        const FormOp *code = e.code;
         if (e.shape == SHAPE_LEAF)
             return leaf(l, code->op, e.first.param, code->number, value);
         if (e.shape == SHAPE_PAIR) {
@@ -299,7 +299,7 @@ struct Pure {
         return plan_walk(
             e, value, compare,
             [&](uint8_t kind, double number, int, int param, double &d) __attribute__((always_inline)) { return leaf(l, kind, param, number, d); },
-            [&](const FastOp &, const PlanSide &side, bool pair, double *stack, int &top) __attribute__((always_inline)) {
+            [&](const FormOp &, const PlanSide &side, bool pair, double *stack, int &top) __attribute__((always_inline)) {
                 int argc = pair ? 1 : side.argc;
                 top -= argc;
                 if (!call(sites[static_cast<size_t>(side.site)], &stack[top], argc, stack[top]))
@@ -424,7 +424,7 @@ Reach sites_resolve(QPL_FRAME *f, ProcPlan &start)
     for (int k = 0; k < count; ++k) {
         ProcPlan &p = *taken[k];
         for (PureSite &s : p.pure_sites) {
-            QPL_PROC *proc = qpl_fast_site_pure(s.form, s.call, s.argc, f, p.params);
+            QPL_PROC *proc = qpl_form_site_numeric(s.form, s.call, s.argc, f, p.params);
             if (proc && proc->plan_state == PLAN_UNSEEN)
                 return REACH_NOT_YET;
             if (!proc || proc->plan_state != PLAN_MADE || !proc->plan)
@@ -460,14 +460,14 @@ int depth_allowed()
 }
 } // namespace
 
-PureState &qpl_pure_state() { return pure_state_record; }
+NumericState &qpl_numeric_state() { return pure_state_record; }
 
-bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
+bool qpl_numeric_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
 {
     if (plan.pure == PURE_UNSEEN)
         shape(plan);
-    PureState &ps = qpl_pure_state();
-    FastState &fs = qpl_fast_state();
+    NumericState &ps = qpl_numeric_state();
+    FormState &fs = qpl_form_state();
     /* Only a frame its callees' frames are like: waiting parameters, the
        call kind of a call found in the caller's code. */
     if (plan.pure != PURE_SHAPED || plan.pure_sites.empty() || !ps.enabled || !f->lazy || f->lazy != plan.params ||
@@ -485,12 +485,12 @@ bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result)
         const FRAME_PARAM &p = f->params[k];
         /* A name passed on goes as its text: the plans take it only where
            that is its integer's digits (as every level below writes it). */
-        if (plan.name_args && (p.kind != FAST_KIND_INTEGER || p.length != qpl_fast_digits_of(p.integer)))
+        if (plan.name_args && (p.kind != FAST_KIND_INTEGER || p.length != qpl_form_digits_of(p.integer)))
             return false;
         params[k] = p.real;
     }
     Pure pure;
-    pure.digits_direct = qpl_fast_digits_direct();
+    pure.digits_direct = qpl_form_digits_direct();
     /* Each level stands for a frame the plans would push. */
     pure.depth_max = std::min(depth_allowed(), QPL_DEPTH_MAX - qpl_state().depth);
     if (pure.depth_max < PURE_DEPTH_MIN)

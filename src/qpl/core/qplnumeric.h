@@ -15,18 +15,18 @@
 
 #include "qplrec.h"
 
-struct PureState {
+struct NumericState {
     bool enabled = true; /* pure runs in use (tests compare with them off) */
     long runs = 0;       /* pure runs finished */
     long given_up = 0;   /* pure runs given up, the plan run instead */
     long looked_up = 0;  /* starts that looked up what the plans' calls reach */
 };
-PureState &qpl_pure_state();
+NumericState &qpl_numeric_state();
 
 /* Runs the procedure of frame f, whose plan is about to start, as a pure
    run: true when done (*result set, or untouched when the procedure ends
    without a return, and the forms' counters moved as the plans' runs move
    them), false when not run (nothing changed). */
-bool qpl_pure_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result);
+bool qpl_numeric_run(QPL_FRAME *f, ProcPlan &plan, QPL_VALUE *result);
 
 #endif

@@ -83,20 +83,20 @@ struct PlanSide {
 static_assert(sizeof(PlanSide) == 16);
 /* A side entry in the table: as long as a step, so that the walk finds it
    at a fixed distance from its step, with no pointer of its own to move. */
-struct alignas(sizeof(FastOp)) PlanSlot : PlanSide {};
-static_assert(sizeof(PlanSlot) == sizeof(FastOp));
+struct alignas(sizeof(FormOp)) PlanSlot : PlanSide {};
+static_assert(sizeof(PlanSlot) == sizeof(FormOp));
 
 /* A statement's expression as a plan walks it: a range of its form's code,
    with a side entry per step. */
 struct PlanExpr {
-    const FastOp *code = nullptr;
-    const FastOp *end = nullptr;
+    const FormOp *code = nullptr;
+    const FormOp *end = nullptr;
     /* One entry per step (kept small: a plan's units hold two each). */
     std::unique_ptr<PlanSlot[]> side;
     /* The first step's entry again, beside the shape: the direct shapes
        read it without reaching the table. */
     PlanSide first;
-    FastForm *form = nullptr; /* the statement's form (its code and call sites) */
+    StmtForm *form = nullptr; /* the statement's form (its code and call sites) */
     bool numeric = false;     /* the walk can run it */
     bool calls = false;
     bool length_root = false; /* its value is an integer "@length" */
@@ -111,7 +111,7 @@ struct PlanExpr {
     bool empty() const { return code == end; }
     size_t size() const { return static_cast<size_t>(end - code); }
     /* The side table of the range [from, to). */
-    void range_set(const FastOp *from, const FastOp *to)
+    void range_set(const FormOp *from, const FormOp *to)
     {
         code = from;
         end = to;
@@ -159,7 +159,7 @@ struct Unit {
 /* A call a pure run makes: the form's call site, and the plan it reaches,
    found again at the start of every pure run that takes the plan in. */
 struct PureSite {
-    FastForm *form = nullptr;
+    StmtForm *form = nullptr;
     int call = 0;
     int argc = 0;
     ProcPlan *callee = nullptr;
@@ -203,12 +203,12 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
     Leaf &read;
     Call &make_call;
 
-    [[gnu::always_inline]] const PlanSide *side_of(const FastOp &op) const
+    [[gnu::always_inline]] const PlanSide *side_of(const FormOp &op) const
     {
         return reinterpret_cast<const PlanSlot *>(reinterpret_cast<uintptr_t>(&op) + to_side);
     }
     [[gnu::always_inline]] void next() {}
-    [[gnu::always_inline]] int covers(const FastOp *&op, double *stack, int &top)
+    [[gnu::always_inline]] int covers(const FormOp *&op, double *stack, int &top)
     {
         if constexpr (Truths) {
             const PlanSide *side = side_of(*op);
@@ -223,7 +223,7 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
         }
         return 0;
     }
-    [[gnu::always_inline]] bool leaf(const FastOp &op, double &d)
+    [[gnu::always_inline]] bool leaf(const FormOp &op, double &d)
     {
         const PlanSide *side = side_of(op);
         if (op.op == FLAT_NUM) {
@@ -234,23 +234,23 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
             return false;
         return read(FLAT_VAR, (side->flags & SIDE_NAME_ARG) ? NAME_ARG : 0.0, side->index, side->param, d);
     }
-    [[gnu::always_inline]] bool length(const FastOp &op, double &d)
+    [[gnu::always_inline]] bool length(const FormOp &op, double &d)
     {
         const PlanSide *side = side_of(op);
         return read(FLAT_LENGTH, 0.0, side->index, side->param, d);
     }
-    [[gnu::always_inline]] bool string(const FastOp &, double &) { return false; }
+    [[gnu::always_inline]] bool string(const FormOp &, double &) { return false; }
     /* The occurrence the value on top selects, in its place. */
-    [[gnu::always_inline]] bool element(const FastOp &op, double &d)
+    [[gnu::always_inline]] bool element(const FormOp &op, double &d)
     {
         const PlanSide *side = side_of(op);
         return read(FLAT_ELEM, d, side->index, side->param, d);
     }
-    [[gnu::always_inline]] bool call(const FastOp &op, double *stack, int &top)
+    [[gnu::always_inline]] bool call(const FormOp &op, double *stack, int &top)
     {
         return make_call(op, *side_of(op), false, stack, top);
     }
-    [[gnu::always_inline]] bool pair(const FastOp *&op, double *stack, int &top)
+    [[gnu::always_inline]] bool pair(const FormOp *&op, double *stack, int &top)
     {
         const PlanSide *side = side_of(*op);
         double b; /* written by the right leaf before it is read */
@@ -337,7 +337,7 @@ struct PlanCode {
 
 struct ProcPlan : PlanCode {
     QPL_STMT *start = nullptr;        /* the statement after the parameter list */
-    const FastForm *params = nullptr; /* the parameter list's form, or null */
+    const StmtForm *params = nullptr; /* the parameter list's form, or null */
     int param_count = 0;              /* names in that list */
     bool real = false;                /* a double procedure */
     bool string = false;              /* a string procedure: its returns run by their forms */

@@ -50,15 +50,15 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         return static_cast<int>(plan.names.size()) - 1;
     }
 
-    static const FastOp *begin_of(const std::vector<FastOp> &code) { return code.data(); }
-    static const FastOp *end_of(const std::vector<FastOp> &code) { return code.data() + code.size(); }
+    static const FormOp *begin_of(const std::vector<FormOp> &code) { return code.data(); }
+    static const FormOp *end_of(const std::vector<FormOp> &code) { return code.data() + code.size(); }
     static bool leaf_op(uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR; }
     static bool arithmetic_op(uint8_t op) { return op >= FLAT_ADD && op <= FLAT_DIV; }
     static bool comparison_op(uint8_t op) { return op >= FLAT_EQ && op <= FLAT_GE; }
     /* The plan's name of a leaf of the form, or 0 for a literal. */
-    int leaf_index(const FastForm *form, uint8_t op, int slot)
+    int leaf_index(const StmtForm *form, uint8_t op, int slot)
     {
-        return op == FLAT_VAR ? name_index(qpl_fast_name_at(form, slot)) : 0;
+        return op == FLAT_VAR ? name_index(qpl_form_name_at(form, slot)) : 0;
     }
 
     /* The walked form of a statement's expression; numeric false when the
@@ -70,9 +70,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         PlanExpr e;
         if (st->colons)
             return e;
-        FastForm *form = qpl_fast_form(st, use);
-        FastCode code;
-        if (!form || !qpl_fast_code(form, code) || code.code->empty())
+        StmtForm *form = qpl_stmt_form(st, use);
+        FormCode code;
+        if (!form || !qpl_form_code(form, code) || code.code->empty())
             return e;
         e.form = form;
         e.range_set(begin_of(*code.code), end_of(*code.code));
@@ -81,7 +81,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         std::vector<uint8_t> made;    /* the op that made each stacked value */
         std::vector<size_t> made_at;  /* and the step it stands at */
         for (size_t at = 0; at < e.size() && numeric; ++at) {
-            const FastOp &f = e.code[at];
+            const FormOp &f = e.code[at];
             PlanSide &side = e.side[at];
             bool last = at + 1 == e.size();
             switch (f.op) {
@@ -90,7 +90,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 made_at.push_back(at);
                 break;
             case FLAT_VAR:
-                side.index = name_index(qpl_fast_name_at(form, f.slot));
+                side.index = name_index(qpl_form_name_at(form, f.slot));
                 made.push_back(f.op);
                 made_at.push_back(at);
                 break;
@@ -133,7 +133,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 made_at.back() = at;
                 break;
             case FLAT_CALL: {
-                int argc = f.slot >= 0 && f.slot < code.calls ? qpl_fast_site_argc(form, f.slot) : -1;
+                int argc = f.slot >= 0 && f.slot < code.calls ? qpl_form_site_argc(form, f.slot) : -1;
                 if (argc < 1 || argc > FAST_CALL_ARGS || static_cast<size_t>(argc) > made.size()) {
                     numeric = false;
                     break;
@@ -181,12 +181,12 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     /* ---- a loop's plan ---- */
 
     /* The form of a statement for a use and its code, without calls. */
-    static FastForm *code_of(QPL_STMT *st, int use, FastCode &code)
+    static StmtForm *code_of(QPL_STMT *st, int use, FormCode &code)
     {
         if (st->colons)
             return nullptr;
-        FastForm *form = qpl_fast_form(st, use);
-        return form && qpl_fast_code(form, code) && code.calls == 0 ? form : nullptr;
+        StmtForm *form = qpl_stmt_form(st, use);
+        return form && qpl_form_code(form, code) && code.calls == 0 ? form : nullptr;
     }
     /* What a loop's expression is: an assignment's value, a condition or
        a subscript. */
@@ -197,7 +197,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
        "@length", occurrences, signs and arithmetic, and in a condition
        comparisons and a name's text compared with a quoted string, as its
        whole or as sides of "||" and "&&", each read by the walk. */
-    PlanExpr loop_expr(const FastForm *form, const FastOp *from, const FastOp *to, Role role)
+    PlanExpr loop_expr(const StmtForm *form, const FormOp *from, const FormOp *to, Role role)
     {
         PlanExpr e;
         e.range_set(from, to);
@@ -214,13 +214,13 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             return truths ? a != S_STRING && b != S_STRING : a == S_NUMBER && b == S_NUMBER;
         };
         for (size_t at = 0; at < e.size() && numeric; ++at) {
-            const FastOp &f = e.code[at];
+            const FormOp &f = e.code[at];
             PlanSide &side = e.side[at];
             switch (f.op) {
             case FLAT_NUM: stacked.push_back(S_NUMBER); break;
             case FLAT_VAR:
             case FLAT_LENGTH:
-                side.index = name_index(qpl_fast_name_at(form, f.slot));
+                side.index = name_index(qpl_form_name_at(form, f.slot));
                 stacked.push_back(S_NUMBER);
                 break;
             case FLAT_PAIR:
@@ -234,12 +234,12 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 stacked.push_back(comparison_op(f.pair) ? S_TRUTH : S_NUMBER);
                 break;
             case FLAT_STR:
-                loop->texts.push_back(qpl_fast_text_at(form, f.slot));
+                loop->texts.push_back(qpl_form_text_at(form, f.slot));
                 side.right_index = static_cast<int>(loop->texts.size()) - 1;
                 stacked.push_back(S_STRING);
                 break;
             case FLAT_ELEM:
-                side.index = name_index(qpl_fast_name_at(form, f.slot));
+                side.index = name_index(qpl_form_name_at(form, f.slot));
                 numeric = !stacked.empty() && stacked.back() == S_NUMBER;
                 break;
             case FLAT_NEG:
@@ -375,7 +375,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.st = st;
         u.depth = depth;
         u.kind = U_STATEMENT;
-        if (use && !st->colons && qpl_fast_form(st, use)) {
+        if (use && !st->colons && qpl_stmt_form(st, use)) {
             u.use = static_cast<uint8_t>(use);
             return add(std::move(u));
         }
@@ -423,20 +423,20 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
        substring when other is a local: the unit, or -1. */
     int substring_unit(QPL_STMT *st, int depth)
     {
-        FastCode code;
-        FastForm *form = st->colons ? nullptr : qpl_fast_form(st, FAST_ASSIGN);
-        if (!form || !qpl_fast_code(form, code) || code.calls != 1 || !code.index->empty() || code.target < 0 ||
+        FormCode code;
+        StmtForm *form = st->colons ? nullptr : qpl_stmt_form(st, FAST_ASSIGN);
+        if (!form || !qpl_form_code(form, code) || code.calls != 1 || !code.index->empty() || code.target < 0 ||
             code.code->empty() || code.code->back().op != FLAT_CALL)
             return -1;
-        int argc = qpl_fast_site_argc(form, 0);
+        int argc = qpl_form_site_argc(form, 0);
         if (argc < 1 || argc > 2)
             return -1;
-        const FastOp *from = begin_of(*code.code), *to = end_of(*code.code) - 1;
+        const FormOp *from = begin_of(*code.code), *to = end_of(*code.code) - 1;
         /* The first argument ends where the stack last holds one value (a
            pair adds one value, and so never ends inside). */
-        const FastOp *split = to;
+        const FormOp *split = to;
         int depth_now = 0;
-        for (const FastOp *at = from; at != to; ++at) {
+        for (const FormOp *at = from; at != to; ++at) {
             uint8_t op = at->op;
             if (op == FLAT_CALL)
                 return -1;
@@ -455,8 +455,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.st = st;
         u.depth = depth;
         u.use = FAST_ASSIGN;
-        u.target = name_index(qpl_fast_name_at(form, code.target));
-        u.source = name_index(qpl_fast_site_name(form, 0));
+        u.target = name_index(qpl_form_name_at(form, code.target));
+        u.source = name_index(qpl_form_site_name(form, 0));
         u.expr = loop_expr(form, from, argc == 2 ? split : to, ROLE_INDEX);
         u.expr.form = form;
         if (argc == 2) {
@@ -493,13 +493,13 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         bool assign = st->kind == K_MATH || st->kind == K_ASSIGN;
         if (!(cat || assign))
             return form_or_calc(st, depth, 0);
-        FastCode code;
+        FormCode code;
         if (assign) {
             int substring = substring_unit(st, depth);
             if (substring >= 0)
                 return substring;
         }
-        FastForm *form = code_of(st, cat ? FAST_CAT : FAST_ASSIGN, code);
+        StmtForm *form = code_of(st, cat ? FAST_CAT : FAST_ASSIGN, code);
         if (!form)
             return form_or_calc(st, depth, cat ? FAST_CAT : FAST_ASSIGN);
         Unit u;
@@ -507,7 +507,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.st = st;
         u.depth = depth;
         u.use = cat ? FAST_CAT : FAST_ASSIGN;
-        u.target = name_index(qpl_fast_name_at(form, code.target));
+        u.target = name_index(qpl_form_name_at(form, code.target));
         if (!cat) {
             u.expr = loop_expr(form, begin_of(*code.code), end_of(*code.code), ROLE_VALUE);
             u.expr.form = form;
@@ -518,13 +518,13 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             return add(std::move(u));
         }
         int uses = 0;
-        for (const FastOp &v : *code.values) {
+        for (const FormOp &v : *code.values) {
             Piece p{v.op == FLAT_TEXT, 0};
             if (p.text) {
-                loop->texts.push_back(qpl_fast_text_at(form, v.slot));
+                loop->texts.push_back(qpl_form_text_at(form, v.slot));
                 p.index = static_cast<int>(loop->texts.size()) - 1;
             } else {
-                p.index = name_index(qpl_fast_name_at(form, v.slot));
+                p.index = name_index(qpl_form_name_at(form, v.slot));
                 uses += p.index == u.target;
             }
             u.pieces.push_back(p);
@@ -534,12 +534,12 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     }
     void loop_condition(Branch &b)
     {
-        FastCode code;
-        if (FastForm *form = code_of(b.st, FAST_CONDITION, code)) {
+        FormCode code;
+        if (StmtForm *form = code_of(b.st, FAST_CONDITION, code)) {
             b.cond = loop_expr(form, begin_of(*code.code), end_of(*code.code), ROLE_CONDITION);
             b.cond.form = form;
         } else if (!b.st->colons) {
-            b.cond.form = qpl_fast_form(b.st, FAST_CONDITION);
+            b.cond.form = qpl_stmt_form(b.st, FAST_CONDITION);
         }
     }
 
@@ -572,7 +572,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         }
         case K_VARS: {
             /* Plain names declared by the statement's form. */
-            if (st->colons || !qpl_fast_form(st, FAST_VARS))
+            if (st->colons || !qpl_stmt_form(st, FAST_VARS))
                 return form_or_calc(st, depth, FAST_VARS);
             Unit u;
             u.kind = U_VARS;
@@ -600,16 +600,16 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.depth = depth;
         u.expr = expr_make(st, FAST_ASSIGN, false);
         u.use = FAST_ASSIGN;
-        FastCode code;
-        if (!u.expr.form || !u.expr.numeric || !qpl_fast_code(u.expr.form, code) || code.target < 0 ||
+        FormCode code;
+        if (!u.expr.form || !u.expr.numeric || !qpl_form_code(u.expr.form, code) || code.target < 0 ||
             !code.index->empty())
             return form_or_calc(st, depth, FAST_ASSIGN);
-        const FastOp &root = u.expr.end[-1];
+        const FormOp &root = u.expr.end[-1];
         bool arithmetic = root.op == FLAT_NUM || (root.op == FLAT_PAIR && arithmetic_op(root.pair)) ||
                           (root.op >= FLAT_NEG && root.op <= FLAT_DIV);
         if (!arithmetic)
             return form_or_calc(st, depth, FAST_ASSIGN);
-        u.target = name_index(qpl_fast_name_at(u.expr.form, code.target));
+        u.target = name_index(qpl_form_name_at(u.expr.form, code.target));
         return add(std::move(u));
     }
     void condition(Branch &b)
@@ -621,11 +621,11 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     }
 };
 
-std::vector<int> form_reads(const LoopPlan &plan, const FastForm *form)
+std::vector<int> form_reads(const LoopPlan &plan, const StmtForm *form)
 {
     std::vector<int> reads;
-    for (int k = 0; k < qpl_fast_names_count(form); ++k) {
-        const char *name = qpl_fast_name_at(form, k);
+    for (int k = 0; k < qpl_form_names_count(form); ++k) {
+        const char *name = qpl_form_name_at(form, k);
         for (size_t at = 0; at < plan.names.size(); ++at)
             if (plan.names[at] == name)
                 reads.push_back(static_cast<int>(at));
@@ -638,7 +638,7 @@ void loop_reads(LoopPlan &plan)
     plan.cond.reads = form_reads(plan, plan.cond.form);
     for (Unit &u : plan.units) {
         if ((u.kind == U_STATEMENT && u.use) || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM || u.kind == U_SUBSTR)
-            u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_fast_form(u.st, u.use));
+            u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_stmt_form(u.st, u.use));
         for (Branch &b : u.branches)
             b.cond.reads = form_reads(plan, b.cond.form);
     }
@@ -666,12 +666,12 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
             s = s->next;
         } else if (s->kind == K_DEREF) {
             /* The parameters a call from a form leaves waiting. */
-            plan->params = qpl_fast_form(s, FAST_PARAMS);
-            FastCode code;
-            if (!plan->params || !qpl_fast_code(plan->params, code))
+            plan->params = qpl_stmt_form(s, FAST_PARAMS);
+            FormCode code;
+            if (!plan->params || !qpl_form_code(plan->params, code))
                 throw std::bad_alloc();
             for (int k = 0; k < code.slots; ++k)
-                b.param_names.emplace_back(qpl_fast_name_at(plan->params, k));
+                b.param_names.emplace_back(qpl_form_name_at(plan->params, k));
             plan->param_count = code.slots;
             s = s->next;
         }

@@ -51,7 +51,7 @@ enum : uint32_t { PF_REAL = 0x2, PF_STRING = 0x8, PF_PARAMS = 0x800, PF_COMPILED
    already spliced. */
 enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
 
-struct FastForm;
+struct StmtForm;
 struct LoopPlan;
 struct ProcPlan;
 
@@ -65,7 +65,7 @@ struct QPL_STMT {
     uint8_t marks;       /* MARK_ bits: work already done on the statement */
     uint8_t fast_state;  /* compiled form: 0 not looked at, 1 made, 2 none */
     uint8_t fast_use;    /* what the form was made for (FAST_ in qplstmtform.h) */
-    FastForm *fast;      /* the compiled form, or null */
+    StmtForm *fast;      /* the compiled form, or null */
     uint8_t loop_state;  /* a while's loop plan: 0 not looked at, 1 made, 2 none */
     LoopPlan *loop;      /* the plan, or null */
 };
@@ -214,7 +214,7 @@ struct QPL_FRAME {
        wait. While set, the locals hold only variables of other names
        (declared since); whatever looks into the locals for a parameter's
        name, or declares one, makes them all first (qpl_frame_params_make). */
-    const FastForm *lazy;
+    const StmtForm *lazy;
     uint8_t lazy_given;                   /* arguments given for them */
     FRAME_PARAM params[FRAME_PARAMS_MAX]; /* the first lazy_given */
 };

@@ -179,7 +179,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             if (!is_hot[index])
                 return;
             is_hot[index] = false;
-            qpl_fast_store_whole(vars[index], static_cast<long long>(hot[index]), true);
+            qpl_form_store_whole(vars[index], static_cast<long long>(hot[index]), true);
         }
     }
     void flush()
@@ -309,8 +309,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        it with their results instead of calling again. */
     Step out_after_calls(QPL_STMT *st, int depth, Kept &kept)
     {
-        FastState &fs = qpl_fast_state();
-        qpl_fast_replay_set(f, kept.values, kept.count);
+        FormState &fs = qpl_form_state();
+        qpl_form_replay_set(f, kept.values, kept.count);
         fs.tried_stmt = st;
         fs.tried_frame = f;
         return out(st, depth);
@@ -320,8 +320,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        calculator takes their results instead of calling again. */
     Step calc_after_calls(const Unit &u, Kept &kept)
     {
-        FastState &fs = qpl_fast_state();
-        qpl_fast_replay_set(f, kept.values, kept.count);
+        FormState &fs = qpl_form_state();
+        qpl_form_replay_set(f, kept.values, kept.count);
         fs.tried_stmt = u.st;
         fs.tried_frame = f;
         return calc(u);
@@ -351,7 +351,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         if (!f->lazy || param < 0 || param >= f->lazy_given || !qpl_frame_param_number(f, param))
             return false;
         const FRAME_PARAM &p = f->params[param];
-        if (p.kind != FAST_KIND_INTEGER || p.length != qpl_fast_digits_of(p.integer))
+        if (p.kind != FAST_KIND_INTEGER || p.length != qpl_form_digits_of(p.integer))
             return false;
         d = p.integer;
         return true;
@@ -360,7 +360,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        digits only for whole numbers where the model writes reals so. */
     static bool digits_args_hold(const double *args, int argc)
     {
-        if (!qpl_fast_reals_as_digits())
+        if (!qpl_form_reals_as_digits())
             return false;
         for (int k = 0; k < argc; ++k)
             if (!(std::fabs(args[k]) < 2147483648.0) || args[k] != static_cast<double>(static_cast<int32_t>(args[k])))
@@ -416,11 +416,11 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         if (!(subscript >= 1 && subscript <= v->desc.count) || subscript != std::floor(subscript))
             return false;
         auto k = static_cast<int32_t>(subscript);
-        return k == 1 ? number(index, d) : qpl_fast_occurrence_number(v, k, &d);
+        return k == 1 ? number(index, d) : qpl_form_occurrence_number(v, k, &d);
     }
     [[gnu::always_inline]] bool walk(const PlanExpr &e, double &value, int *compare, Kept &kept)
     {
-        const FastOp *code = e.code;
+        const FormOp *code = e.code;
         if (e.shape == SHAPE_PAIR) {
             double b = 0;
             return leaf(code->left_op, code->number, e.first.index, false, value) &&
@@ -447,7 +447,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             return false;
         top -= argc;
         QPL_VALUE &r = kept.values[kept.count];
-        if (!qpl_fast_plan_call(e.form, call, &stack[top], argc, f, &r))
+        if (!qpl_form_plan_call(e.form, call, &stack[top], argc, f, &r))
             return false;
         ++kept.count;
         uint32_t type = r.type & QV_BASIC;
@@ -478,7 +478,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                     return name_number(index, e.calls, d);
                 }
             },
-            [&](const FastOp &op, const PlanSide &side, bool pair, double *stack, int &top)
+            [&](const FormOp &op, const PlanSide &side, bool pair, double *stack, int &top)
                 __attribute__((always_inline)) {
                     if constexpr (Loop) {
                         if (!(side.flags & SIDE_TEXT_CMP))
@@ -510,7 +510,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         if ((op.flags & SIDE_ELEM) && subscript != 1.0) {
             if (!(subscript >= 1 && subscript <= v->desc.count) || subscript != std::floor(subscript))
                 return false;
-            n = qpl_fast_occurrence_text(v, static_cast<int32_t>(subscript), &s);
+            n = qpl_form_occurrence_text(v, static_cast<int32_t>(subscript), &s);
         } else {
             n = text(op.index, &s);
         }
@@ -546,8 +546,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                     return out_after_calls(st, depth, kept);
                 /* The calculator decides it, taking the results of the
                    calls made. */
-                FastState &fs = qpl_fast_state();
-                qpl_fast_replay_set(f, kept.values, kept.count);
+                FormState &fs = qpl_form_state();
+                qpl_form_replay_set(f, kept.values, kept.count);
                 fs.tried_stmt = st;
                 fs.tried_frame = f;
                 return condition_calc(st, truth);
@@ -555,11 +555,11 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         }
         /* Without calls, the form decides as it would alone. */
         flush_reads(e);
-        FastState &fs = qpl_fast_state();
+        FormState &fs = qpl_form_state();
         if (e.form && !e.calls && !fs.replay_count) {
             QPL_STMT *at = f->stmt;
             f->stmt = st;
-            bool done = qpl_fast_condition(qpl_fast_form(st, FAST_CONDITION), f, truth);
+            bool done = qpl_form_condition(qpl_stmt_form(st, FAST_CONDITION), f, truth);
             called();
             if (done) {
                 f->stmt = at;
@@ -583,7 +583,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             return stopped();
         called();
         if constexpr (Loop)
-            direct = qpl_fast_digits_direct() && model().current_screen;
+            direct = qpl_form_digits_direct() && model().current_screen;
         return STEP_ON;
     }
 
@@ -614,9 +614,9 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return calc_after_calls(u, kept);
         }
         if (!e.calls) {
-            if (qpl_fast_return(qpl_fast_form(u.st, FAST_RETURN), f, result))
+            if (qpl_form_return(qpl_stmt_form(u.st, FAST_RETURN), f, result))
                 return STEP_DONE;
-            FastState &fs = qpl_fast_state();
+            FormState &fs = qpl_form_state();
             fs.tried_stmt = u.st;
             fs.tried_frame = f;
         }
@@ -633,7 +633,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         ctx.text = u.st->text;
         ctx.cursor = u.st->text;
         looked = 0;
-        if (!qpl_fast_vars(qpl_fast_form(u.st, FAST_VARS), ctx))
+        if (!qpl_form_vars(qpl_stmt_form(u.st, FAST_VARS), ctx))
             return calc(u);
         return STEP_ON;
     }
@@ -651,12 +651,12 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         int compare = -1;
         if (e.calls)
             f->stmt = u.st;
-        if (!walk(e, value, &compare, kept) || !qpl_fast_store_number(target, false, 0, value, true)) {
+        if (!walk(e, value, &compare, kept) || !qpl_form_store_number(target, false, 0, value, true)) {
             if (!kept.count)
                 return form_assign(u);
             /* The handler runs it, taking the results of the calls made. */
-            qpl_fast_replay_set(f, kept.values, kept.count);
-            FastState &fs = qpl_fast_state();
+            qpl_form_replay_set(f, kept.values, kept.count);
+            FormState &fs = qpl_form_state();
             fs.tried_stmt = u.st;
             fs.tried_frame = f;
             return calc(u);
@@ -680,12 +680,12 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 stored = true;
             } else if (whole) {
                 flush();
-                qpl_fast_store_whole(target, static_cast<long long>(value), local[u.target]);
+                qpl_form_store_whole(target, static_cast<long long>(value), local[u.target]);
                 stored = true;
             } else {
                 flush();
                 int32_t integer = u.expr.length_root ? static_cast<int32_t>(value) : 0;
-                stored = qpl_fast_store_number(target, u.expr.length_root, integer, value, local[u.target]);
+                stored = qpl_form_store_number(target, u.expr.length_root, integer, value, local[u.target]);
             }
             if (!stored)
                 return form_assign(u);
@@ -706,7 +706,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             !walk(u.index, subscript, &compare, kept) || !(subscript >= 2 && subscript <= target->desc.count) ||
             subscript != std::floor(subscript) || !(std::fabs(value) < EXACT_WHOLE_LIMIT) || value != std::trunc(value))
             return form_assign(u);
-        qpl_fast_occurrence_store_whole(target, static_cast<int32_t>(subscript), static_cast<long long>(value));
+        qpl_form_occurrence_store_whole(target, static_cast<int32_t>(subscript), static_cast<long long>(value));
         ++runs;
         return STEP_ON;
     }
@@ -742,7 +742,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 count = static_cast<int>(length);
         }
         flush_one(u.target);
-        if (!qpl_fast_store_text(target, s, count))
+        if (!qpl_form_store_text(target, s, count))
             return form_assign(u);
         ++runs;
         return STEP_ON;
@@ -768,7 +768,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         called();
         /* A function the statement called may have set an option. */
         if constexpr (Loop)
-            direct = qpl_fast_digits_direct() && model().current_screen;
+            direct = qpl_form_digits_direct() && model().current_screen;
         return STEP_ON;
     }
     /* After a statement that may have called, declared or freed: a loop
@@ -795,7 +795,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             find_names();
             return;
         }
-        direct = qpl_fast_digits_direct() && model().current_screen;
+        direct = qpl_form_digits_direct() && model().current_screen;
         generation = qpl_state().var_generation;
     }
     [[gnu::noinline]] void find_names()
@@ -812,7 +812,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         }
         counter_var = nullptr;
         writable = false;
-        direct = qpl_fast_digits_direct() && model().current_screen;
+        direct = qpl_form_digits_direct() && model().current_screen;
         generation = qpl_state().var_generation;
         locals_stamp = f->locals.generation;
         module_scope = f->module_scope;
@@ -909,7 +909,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             /* Its body may have called, declared or set an option. */
             called();
             if constexpr (Loop)
-                direct = qpl_fast_digits_direct() && model().current_screen;
+                direct = qpl_form_digits_direct() && model().current_screen;
         }
         return step;
     }
@@ -1269,7 +1269,7 @@ template <class R> bool raise(R &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t gen
     double value = static_cast<double>(n.integer) + node->step;
     if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
         return false;
-    qpl_fast_store_whole(v, static_cast<int32_t>(value), true);
+    qpl_form_store_whole(v, static_cast<int32_t>(value), true);
     return true;
 }
 } // namespace
@@ -1278,7 +1278,7 @@ namespace {
 template <class R>
 [[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc)
 {
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     Step step = STEP_ON;
     size_t from = 0;
     if (plan->guard >= 0 && !r.by_handler) {
@@ -1319,7 +1319,7 @@ template <class R>
    run's mode. */
 [[gnu::noinline]] const ProcPlan *plan_made(QPL_PROC *proc)
 {
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     bool enabled = fs.enabled;
     fs.enabled = true;
     proc->plan = qpl_plan_make(proc);
@@ -1357,7 +1357,7 @@ constexpr int PLAN_ON = -1;
 /* The plan in handler mode, from its start. */
 [[gnu::noinline]] int plan_handled(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
 {
-    ++qpl_fast_state().handled;
+    ++qpl_form_state().handled;
     if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]] {
         Runner<false, HeapRoom> r(*plan, f, result);
         if (!r.make(plan->chains_most, 0))
@@ -1377,7 +1377,7 @@ constexpr int PLAN_ON = -1;
    calculator, or parameters waiting by another list. */
 [[gnu::always_inline]] inline bool run_by_handler(QPL_FRAME *f, const ProcPlan *plan)
 {
-    const FastState &fs = qpl_fast_state();
+    const FormState &fs = qpl_form_state();
     return !fs.enabled || (fs.replay_count && fs.replay_frame == f) || (f->call_kind & CK_OUTSIDE) ||
            !model().current_screen || (f->lazy && f->lazy != plan->params) || *debugger_cell;
 }
@@ -1385,7 +1385,7 @@ constexpr int PLAN_ON = -1;
 [[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
 {
     QPL_PROC *proc = f->proc;
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     if (!proc || proc->plan_state == PLAN_NONE)
         return PLAN_NOT_RUN;
     if (!fresh && (f->blocks || f->braces))
@@ -1407,7 +1407,7 @@ constexpr int PLAN_ON = -1;
     /* Numbers over numbers all the way down: no frames needed. */
     bool given_up = false;
     if (plan->pure != PURE_NOT && !plan->pure_failed && !plan->pure_given_up && !(f->call_kind & CK_OWN_SCOPE)) {
-        if (qpl_pure_run(f, *proc->plan, result)) {
+        if (qpl_numeric_run(f, *proc->plan, result)) {
             f->stmt = nullptr;
             return PLAN_DONE;
         }
@@ -1444,7 +1444,7 @@ template <class R>
 {
     QPL_STMT *st = f->stmt;
     LoopPlan *plan = &loop_plan;
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     QplState &s = qpl_state();
     r.base = f->braces;
     r.may_break = ended != nullptr;
@@ -1525,7 +1525,7 @@ bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *l
 {
     QPL_STMT *st = f->stmt;
     BLOCK_NODE *node = f->blocks;
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     if (!fs.enabled || !node || node->loop != st || (node->kind != BK_FOR && node->kind != BK_WHILE) ||
         node->depth != f->braces || fs.tried_stmt || fs.replay_count || !model().current_screen ||
         (f->call_kind & CK_OUTSIDE))

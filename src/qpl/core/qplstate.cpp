@@ -133,7 +133,7 @@ void qpl_core_reset()
     s.var_generation = vars + 1;
     s.slow_generation = slow + 1;
     qpl_hooks() = QplHooks{};
-    qpl_fast_state() = FastState{};
-    qpl_pure_state() = PureState{};
+    qpl_form_state() = FormState{};
+    qpl_numeric_state() = NumericState{};
     bundle_reset();
 }

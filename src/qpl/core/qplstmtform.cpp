@@ -28,7 +28,7 @@
 #include "qplpush.h"
 #include "qplwalk.h"
 
-FastState qpl_fast_state_record;
+FormState qpl_form_state_record;
 
 namespace {
 /* The code's steps, under the names the parser uses. */
@@ -62,7 +62,7 @@ struct Node {
     int slot = 0;      /* N_VAR: the slot; N_TEXT: the text; N_CALL: the call */
 };
 
-using Op = FastOp;
+using Op = FormOp;
 /* Values a form's code stacks at most: a deeper expression has no form
    (each nested call keeps this stack on the machine stack). */
 constexpr int CODE_STACK_MAX = 12;
@@ -86,7 +86,7 @@ struct VarSlot {
     /* The parameter list this name was last looked for in, and which
        parameter of it the name is (-1 none): a statement runs only in
        frames of its own procedure, so this holds for all of them. */
-    const FastForm *param_form = nullptr;
+    const StmtForm *param_form = nullptr;
     int param = -1;
 };
 
@@ -111,7 +111,7 @@ struct CallSite {
     bool callable = false;   /* a procedure a form can run itself */
     /* The calling frames' parameter list the name was last looked for in,
        and whether it is one of them. */
-    const FastForm *param_form = nullptr;
+    const StmtForm *param_form = nullptr;
     bool is_param = false;
     bool from_caller = false; /* found in the calling frame's own code */
     ProcFound found;
@@ -120,11 +120,11 @@ struct CallSite {
        last), kept once asked: the parameter list, or null, and how many
        arguments it takes. */
     bool params_known = false;
-    FastForm *params = nullptr;
+    StmtForm *params = nullptr;
     int params_given = 0;
 };
 
-struct FastForm {
+struct StmtForm {
     int use = 0;
     std::vector<Op> code;           /* the expression */
     std::vector<VarSlot> slots;
@@ -148,7 +148,7 @@ bool name_char(char c) { return name_start(c) || digit(c) || c == '.'; }
 
 struct Parser {
     const char *p;
-    FastForm &form;
+    StmtForm &form;
     bool ok = true;
     std::vector<Node> nodes;
     std::vector<std::vector<int>> call_args; /* argument nodes of each call */
@@ -576,7 +576,7 @@ bool decl_number(Parser &ps, char close, int &value, int low, int high)
 
 /* Names, each with at most one literal length of 1-255 and one literal
    occurrence count, apart by blanks or commas. */
-bool vars_make(Parser &ps, FastForm &form)
+bool vars_make(Parser &ps, StmtForm &form)
 {
     for (ps.blanks(); *ps.p; ps.blanks()) {
         const char *start = ps.p;
@@ -611,9 +611,9 @@ bool vars_make(Parser &ps, FastForm &form)
     return !form.slots.empty();
 }
 
-FastForm *form_make(const char *text, int use)
+StmtForm *form_make(const char *text, int use)
 {
-    auto *form = new (std::nothrow) FastForm{};
+    auto *form = new (std::nothrow) StmtForm{};
     if (!form)
         return nullptr;
     try {
@@ -641,7 +641,7 @@ FastForm *form_make(const char *text, int use)
                 delete form;
                 return nullptr;
             }
-            ++qpl_fast_state().made;
+            ++qpl_form_state().made;
             return form;
         }
         if (use == FAST_VARS) {
@@ -667,7 +667,7 @@ FastForm *form_make(const char *text, int use)
                 delete form;
                 return nullptr;
             }
-            ++qpl_fast_state().made;
+            ++qpl_form_state().made;
             return form;
         }
         if (use == FAST_ASSIGN && *ps.p == '%') {
@@ -715,14 +715,14 @@ FastForm *form_make(const char *text, int use)
         delete form;
         return nullptr;
     }
-    ++qpl_fast_state().made;
+    ++qpl_form_state().made;
     return form;
 }
 
 /* ---- variables ---- */
 
 /* Which parameter of a parameter-list form a name is, or -1. */
-int param_index(const FastForm *params, const char *name, uint16_t hash)
+int param_index(const StmtForm *params, const char *name, uint16_t hash)
 {
     if (!params)
         return -1;
@@ -1153,7 +1153,7 @@ bool compare(uint8_t op, Val &a, Val &b, Val &out)
    that when the form cannot finish, the calculator runs the statement with
    those calls answered from them instead of made again. */
 struct Run {
-    FastForm *form;
+    StmtForm *form;
     QPL_FRAME *frame;
     int calls = 0; /* calls made */
     /* Their results, in order; only the first `calls` are set. */
@@ -1162,7 +1162,7 @@ struct Run {
     bool texts = false; /* a result owns a text (a string procedure's) */
     /* Texts the evaluation made ("##"), alive while the run is. */
     std::vector<std::unique_ptr<char[]>> *made = nullptr;
-    Run(FastForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
+    Run(StmtForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
     Run(const Run &) = delete;
     Run &operator=(const Run &) = delete;
     /* A string procedure's result owns its text. */
@@ -1207,7 +1207,7 @@ bool param_read(QPL_FRAME *f, int k, Val &out)
 /* A literal or a name, read without the node dispatch. */
 inline bool leaf_read(Run &run, uint8_t op, double number, int index, Val &out)
 {
-    FastForm &form = *run.form;
+    StmtForm &form = *run.form;
     if (op == N_NUM) {
         out.type = V_REAL;
         out.r = number;
@@ -1323,7 +1323,7 @@ void occurrence_digits(QPL_VAR *v, int32_t k, long long whole)
    keep no reading. */
 bool elem_read(Run &run, int index, Val &value)
 {
-    FastForm &form = *run.form;
+    StmtForm &form = *run.form;
     int32_t k = 0;
     if (!whole_of(value, k))
         return false;
@@ -1416,7 +1416,7 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     }
     if (op != N_VAR)
         return false;
-    FastForm &form = *run.form;
+    StmtForm &form = *run.form;
     QPL_FRAME *f = run.frame;
     VarSlot &slot = form.slots[static_cast<size_t>(index)];
     if (f->lazy && slot_param(slot, f) >= 0) {
@@ -1762,12 +1762,12 @@ bool arg_write(Val &v, ArgText &a, char *at)
 
 /* The parameter list of a callee whose parameters may wait in its frame,
    and how many of count arguments it takes; null when they cannot wait. */
-inline FastForm *params_waiting(QPL_FRAME *callee, int count, int *given)
+inline StmtForm *params_waiting(QPL_FRAME *callee, int count, int *given)
 {
     QPL_STMT *first = callee->stmt;
     if (!first || first->kind != K_DEREF || (callee->call_kind & CK_OWN_SCOPE))
         return nullptr;
-    FastForm *params = qpl_fast_form(first, FAST_PARAMS);
+    StmtForm *params = qpl_stmt_form(first, FAST_PARAMS);
     if (!params || count > FRAME_PARAMS_MAX)
         return nullptr;
     int n = static_cast<int>(params->slots.size());
@@ -1776,7 +1776,7 @@ inline FastForm *params_waiting(QPL_FRAME *callee, int count, int *given)
 }
 
 /* The parameters left waiting; the callee starts after its list. */
-inline void params_wait(QPL_FRAME *callee, FastForm *params, int given)
+inline void params_wait(QPL_FRAME *callee, StmtForm *params, int given)
 {
     callee->lazy = params;
     callee->lazy_given = static_cast<uint8_t>(given);
@@ -1791,7 +1791,7 @@ inline void params_wait(QPL_FRAME *callee, FastForm *params, int given)
 bool params_bind(QPL_FRAME *callee, char *const *texts, const ArgText *args, int count)
 {
     int given = 0;
-    FastForm *params = params_waiting(callee, count, &given);
+    StmtForm *params = params_waiting(callee, count, &given);
     if (!params)
         return false;
     for (int k = 0; k < given; ++k) {
@@ -1886,7 +1886,7 @@ bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result, bool 
         qpl_proc_execute(&result);
     }
     qpl_frame_pop();
-    ++qpl_fast_state().calls;
+    ++qpl_form_state().calls;
     return true;
 }
 
@@ -1926,8 +1926,8 @@ void replay_arm(Run &run)
 {
     if (run.calls == 0)
         return;
-    FastState &fs = qpl_fast_state();
-    qpl_fast_replay_clear();
+    FormState &fs = qpl_form_state();
+    qpl_form_replay_clear();
     fs.replay_frame = run.frame;
     fs.replay_count = run.calls;
     fs.replay_next = 0;
@@ -1949,7 +1949,7 @@ void replay_arm(Run &run)
 /* Marks the statement as finished by its form. */
 void finished(QPL_FRAME *f)
 {
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     ++fs.runs;
     fs.done_frame = f;
     fs.done_stmt = f->stmt;
@@ -2099,9 +2099,9 @@ bool store_occurrence(QPL_VAR *v, int32_t k, Val &value, bool local)
 }
 } // namespace
 
-FastForm *qpl_fast_form_find(QPL_STMT *st, int use)
+StmtForm *qpl_stmt_form_find(QPL_STMT *st, int use)
 {
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     if (!st || !fs.enabled || (st == fs.tried_stmt && fs.tried_frame == qpl_state().frame))
         return nullptr;
     if (st->fast_state == FORM_UNSEEN) {
@@ -2112,7 +2112,7 @@ FastForm *qpl_fast_form_find(QPL_STMT *st, int use)
     return st->fast && st->fast->use == use ? st->fast : nullptr;
 }
 
-void qpl_fast_free(FastForm *form) { delete form; }
+void qpl_form_free(StmtForm *form) { delete form; }
 
 namespace {
 /* What the statement loop runs a statement of that kind by: its form's
@@ -2134,7 +2134,7 @@ int use_of(const QPL_STMT *st)
 }
 } // namespace
 
-void qpl_fast_forms_make(QPL_PROC *procs)
+void qpl_stmt_forms_make(QPL_PROC *procs)
 {
     for (QPL_PROC *p = procs; p; p = p->next)
         for (QPL_STMT *st = p->first; st; st = st->next) {
@@ -2148,9 +2148,9 @@ void qpl_fast_forms_make(QPL_PROC *procs)
         }
 }
 
-bool qpl_fast_replay(QPL_VALUE *result)
+bool qpl_form_replay(QPL_VALUE *result)
 {
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     if (fs.replay_next >= fs.replay_count || fs.replay_frame != qpl_state().frame)
         return false;
     *result = fs.replay[fs.replay_next];
@@ -2158,9 +2158,9 @@ bool qpl_fast_replay(QPL_VALUE *result)
     return true;
 }
 
-void qpl_fast_replay_clear()
+void qpl_form_replay_clear()
 {
-    FastState &fs = qpl_fast_state();
+    FormState &fs = qpl_form_state();
     for (int k = fs.replay_next; k < fs.replay_count; ++k) {
         calc_value_free(&fs.replay[k]);
         fs.replay[k] = QPL_VALUE{};
@@ -2169,7 +2169,7 @@ void qpl_fast_replay_clear()
     fs.replay_frame = nullptr;
 }
 
-bool qpl_fast_condition(FastForm *form, QPL_FRAME *frame, int *truth)
+bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth)
 {
     Val v;
     Run run{form, frame};
@@ -2184,7 +2184,7 @@ bool qpl_fast_condition(FastForm *form, QPL_FRAME *frame, int *truth)
     return true;
 }
 
-bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
+bool qpl_form_assign(StmtForm *form, QPL_FRAME *frame)
 {
     if (!form || !frame)
         return false;
@@ -2247,7 +2247,7 @@ bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame)
 namespace {
 /* A string procedure's return of a text or a string: the result is that
    text, as the calculator gives it. */
-bool string_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
+bool string_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result)
 {
     Val v;
     Run run{form, frame};
@@ -2287,7 +2287,7 @@ bool string_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
 }
 } // namespace
 
-bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
+bool qpl_form_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result)
 {
     uint32_t type = result->type & QV_BASIC;
     if (type == QV_STRING && frame->proc && (frame->proc->flags & PF_STRING))
@@ -2322,7 +2322,7 @@ bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result)
     return true;
 }
 
-bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
+bool qpl_form_cat(StmtForm *form, QPL_FRAME *frame)
 {
     if (!form || !frame)
         return false;
@@ -2359,7 +2359,7 @@ bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame)
     return true;
 }
 
-bool qpl_fast_vars(FastForm *form, QPL_EXEC_CTX &ctx)
+bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx)
 {
     if (!form || ctx.global)
         return false;
@@ -2378,9 +2378,9 @@ bool qpl_fast_vars(FastForm *form, QPL_EXEC_CTX &ctx)
     return true;
 }
 
-bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
+bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
 {
-    if (!qpl_fast_state().enabled || !frame || !node->target)
+    if (!qpl_form_state().enabled || !frame || !node->target)
         return false;
     if (node->fast_target == TARGET_UNSEEN) {
         const char *t = node->target;
@@ -2433,13 +2433,13 @@ bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
         return false;
     /* The digits the integer service writes. */
     store_digits(v, static_cast<int32_t>(value), node->var_local);
-    ++qpl_fast_state().runs;
+    ++qpl_form_state().runs;
     return true;
 }
 
 /* ---- the code as the plans read it ---- */
 
-bool qpl_fast_code(const FastForm *form, FastCode &out)
+bool qpl_form_code(const StmtForm *form, FormCode &out)
 {
     if (!form || !form->format.empty())
         return false;
@@ -2457,15 +2457,15 @@ bool qpl_fast_code(const FastForm *form, FastCode &out)
     return true;
 }
 
-const std::string &qpl_fast_text_at(const FastForm *form, int k) { return form->texts[static_cast<size_t>(k)]; }
+const std::string &qpl_form_text_at(const StmtForm *form, int k) { return form->texts[static_cast<size_t>(k)]; }
 
-int qpl_fast_site_argc(const FastForm *form, int call) { return form->calls[static_cast<size_t>(call)].argc; }
+int qpl_form_site_argc(const StmtForm *form, int call) { return form->calls[static_cast<size_t>(call)].argc; }
 
 static_assert(int{K_INTEGER} == int{FAST_KIND_INTEGER} && int{K_DECIMAL} == int{FAST_KIND_DECIMAL});
 
-bool qpl_fast_callless(const FastForm *form) { return form && form->calls.empty(); }
+bool qpl_form_callless(const StmtForm *form) { return form && form->calls.empty(); }
 
-bool qpl_fast_reals_as_digits() { return reals_as_digits(); }
+bool qpl_form_reals_as_digits() { return reals_as_digits(); }
 
 bool qpl_frame_param_read(QPL_FRAME *f, int k)
 {
@@ -2486,7 +2486,7 @@ bool qpl_frame_param_read(QPL_FRAME *f, int k)
     return true;
 }
 
-bool qpl_fast_sites_substring_shaped(const FastForm *form)
+bool qpl_form_sites_substring_shaped(const StmtForm *form)
 {
     for (const CallSite &site : form->calls)
         if (site.argc > 2)
@@ -2494,7 +2494,7 @@ bool qpl_fast_sites_substring_shaped(const FastForm *form)
     return true;
 }
 
-bool qpl_fast_sites_data(FastForm *form, QPL_FRAME *f)
+bool qpl_form_sites_data(StmtForm *form, QPL_FRAME *f)
 {
     for (CallSite &site : form->calls)
         if ((f->lazy && slot_param(site.data, f) >= 0) || !slot_var(site.data, f))
@@ -2504,7 +2504,7 @@ bool qpl_fast_sites_data(FastForm *form, QPL_FRAME *f)
 
 bool qpl_frame_params_make(QPL_FRAME *f)
 {
-    const FastForm *params = f->lazy;
+    const StmtForm *params = f->lazy;
     if (!params)
         return true;
     /* Every block first, so that running out of memory changes nothing. */
@@ -2545,15 +2545,15 @@ bool qpl_frame_params_make(QPL_FRAME *f)
     return true;
 }
 
-bool qpl_fast_digits_direct()
+bool qpl_form_digits_direct()
 {
     int places = option_value(DECIMAL_PLACES);
     return !calc_fmt_is_numeric() && (places == PRECISION_ANY || places == 0);
 }
 
-void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local) { store_digits(v, whole, local); }
+void qpl_form_store_whole(QPL_VAR *v, long long whole, bool local) { store_digits(v, whole, local); }
 
-bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d)
+bool qpl_form_occurrence_number(QPL_VAR *v, int32_t k, double *d)
 {
     const char *text = nullptr;
     int n = occurrence_text(v, k, &text);
@@ -2567,20 +2567,20 @@ bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d)
     return kind == K_INTEGER || kind == K_DECIMAL;
 }
 
-int qpl_fast_occurrence_text(QPL_VAR *v, int32_t k, const char **text) { return occurrence_text(v, k, text); }
+int qpl_form_occurrence_text(QPL_VAR *v, int32_t k, const char **text) { return occurrence_text(v, k, text); }
 
-void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole) { occurrence_digits(v, k, whole); }
+void qpl_form_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole) { occurrence_digits(v, k, whole); }
 
-int qpl_fast_digits_of(long long whole) { return digits_of(whole); }
+int qpl_form_digits_of(long long whole) { return digits_of(whole); }
 
-bool qpl_fast_store_text(QPL_VAR *v, const char *s, int n)
+bool qpl_form_store_text(QPL_VAR *v, const char *s, int n)
 {
     if (calc_fmt_is_numeric())
         return false;
     return text_store(v, s, n);
 }
 
-bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local)
+bool qpl_form_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local)
 {
     Val value;
     value.type = integer ? V_INT : V_REAL;
@@ -2604,16 +2604,16 @@ QPL_VAR *qpl_local_find(QPL_FRAME *f, const char *name, uint16_t hash)
 namespace {
 /* params_waiting for a plan's call, kept with the site while neither the
    forms' switch nor the statement tried last could change its answer. */
-inline FastForm *site_params(CallSite &site, QPL_FRAME *callee, int count, int *given)
+inline StmtForm *site_params(CallSite &site, QPL_FRAME *callee, int count, int *given)
 {
-    const FastState &fs = qpl_fast_state();
+    const FormState &fs = qpl_form_state();
     bool usual = fs.enabled && callee->stmt != fs.tried_stmt;
     if (site.params_known && usual) {
         *given = site.params_given;
         return site.params;
     }
     *given = 0;
-    FastForm *params = params_waiting(callee, count, given);
+    StmtForm *params = params_waiting(callee, count, given);
     site.params_known = usual;
     site.params = params;
     site.params_given = *given;
@@ -2625,7 +2625,7 @@ inline FastForm *site_params(CallSite &site, QPL_FRAME *callee, int count, int *
 bool params_bind_digits(CallSite &site, QPL_FRAME *callee, const int32_t *whole, const ArgText *args, int count)
 {
     int given = 0;
-    FastForm *params = site_params(site, callee, count, &given);
+    StmtForm *params = site_params(site, callee, count, &given);
     if (!params)
         return false;
     for (int k = 0; k < given; ++k) {
@@ -2718,7 +2718,7 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
         qpl_proc_execute_numeric(callee, &result);
     }
     qpl_frame_pop();
-    ++qpl_fast_state().calls;
+    ++qpl_form_state().calls;
     return true;
 }
 } // namespace
@@ -2736,7 +2736,7 @@ void qpl_frame_args_write(QPL_FRAME *f)
     }
 }
 
-bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result)
+bool qpl_form_plan_call(StmtForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result)
 {
     CallSite &site = form->calls[static_cast<size_t>(call)];
     if (count != site.argc || count > FAST_CALL_ARGS)
@@ -2756,10 +2756,10 @@ bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count,
     return call_make(f, site, values, *result);
 }
 
-void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count)
+void qpl_form_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count)
 {
-    FastState &fs = qpl_fast_state();
-    qpl_fast_replay_clear();
+    FormState &fs = qpl_form_state();
+    qpl_form_replay_clear();
     if (count <= 0)
         return;
     fs.replay_frame = frame;
@@ -2769,12 +2769,12 @@ void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count)
         fs.replay[k] = values[k];
 }
 
-int qpl_fast_vars_count(const FastForm *form)
+int qpl_form_vars_count(const StmtForm *form)
 {
     return form && form->use == FAST_VARS ? static_cast<int>(form->slots.size()) : 0;
 }
 
-const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *occurrences)
+const char *qpl_form_vars_decl(const StmtForm *form, int k, int *length, int *occurrences)
 {
     auto at = static_cast<size_t>(k);
     *length = form->lengths[at];
@@ -2782,25 +2782,25 @@ const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *oc
     return form->slots[at].name;
 }
 
-int qpl_fast_names_count(const FastForm *form)
+int qpl_form_names_count(const StmtForm *form)
 {
     return form ? static_cast<int>(form->slots.size() + form->calls.size()) : 0;
 }
 
-const char *qpl_fast_name_at(const FastForm *form, int k)
+const char *qpl_form_name_at(const StmtForm *form, int k)
 {
     auto at = static_cast<size_t>(k);
     return at < form->slots.size() ? form->slots[at].name : form->calls[at - form->slots.size()].name;
 }
 
-const char *qpl_fast_site_name(const FastForm *form, int call) { return form->calls[static_cast<size_t>(call)].name; }
+const char *qpl_form_site_name(const StmtForm *form, int call) { return form->calls[static_cast<size_t>(call)].name; }
 
-bool qpl_fast_param_named(const FastForm *params, const char *name)
+bool qpl_form_param_named(const StmtForm *params, const char *name)
 {
     return param_index(params, name, qpl_global_hash(name)) >= 0;
 }
 
-QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, const FastForm *params)
+QPL_PROC *qpl_form_site_numeric(StmtForm *form, int call, int argc, QPL_FRAME *f, const StmtForm *params)
 {
     if (!form || call < 0 || static_cast<size_t>(call) >= form->calls.size() || !f->lazy || !params)
         return nullptr;

@@ -21,7 +21,7 @@
 #include "qplcode.h"
 #include "qplrec.h"
 
-struct FastForm;
+struct StmtForm;
 
 /* What a form made of the statement's text is used as. */
 enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5, FAST_VARS = 6 };
@@ -32,26 +32,26 @@ enum { FAST_CALLS_KEPT = 8, FAST_CALL_ARGS = 8 };
 
 /* The form of the statement for that use, made on first call; null when the
    statement has no form (or has colons to expand). */
-FastForm *qpl_fast_form_find(QPL_STMT *st, int use);
-void qpl_fast_free(FastForm *form);
+StmtForm *qpl_stmt_form_find(QPL_STMT *st, int use);
+void qpl_form_free(StmtForm *form);
 /* Makes the form of every statement of the procedures that a form runs,
    once, as their module is read. */
-void qpl_fast_forms_make(QPL_PROC *procs);
+void qpl_stmt_forms_make(QPL_PROC *procs);
 
 /* Each answers true when it did the whole work, false when the calculator
    must run the statement instead (nothing was changed). */
-bool qpl_fast_condition(FastForm *form, QPL_FRAME *frame, int *truth);
-bool qpl_fast_assign(FastForm *form, QPL_FRAME *frame);
+bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth);
+bool qpl_form_assign(StmtForm *form, QPL_FRAME *frame);
 /* "cat target value ..." with plain names and quoted texts. */
-bool qpl_fast_cat(FastForm *form, QPL_FRAME *frame);
-bool qpl_fast_return(FastForm *form, QPL_FRAME *frame, QPL_VALUE *result);
+bool qpl_form_cat(StmtForm *form, QPL_FRAME *frame);
+bool qpl_form_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result);
 /* "vars" of plain names with literal lengths and occurrences: declares
    them; false with nothing declared when the statement must run. */
-bool qpl_fast_vars(FastForm *form, QPL_EXEC_CTX &ctx);
+bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx);
 /* Adds the step to a for variable named by a plain name. */
-bool qpl_fast_for_raise(BLOCK_NODE *node, QPL_FRAME *frame);
+bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame);
 
-struct FastState {
+struct FormState {
     bool enabled = true; /* forms in use (tests compare with them off) */
     long made = 0;       /* forms compiled */
     long runs = 0;       /* statements a form finished */
@@ -74,17 +74,17 @@ struct FastState {
     int replay_next = 0;
     QPL_VALUE replay[FAST_CALLS_KEPT] = {};
 };
-extern FastState qpl_fast_state_record;
-inline FastState &qpl_fast_state() { return qpl_fast_state_record; }
+extern FormState qpl_form_state_record;
+inline FormState &qpl_form_state() { return qpl_form_state_record; }
 
-/* qpl_fast_form_find without the call for a form made already: asked for
+/* qpl_stmt_form_find without the call for a form made already: asked for
    on every statement a form runs. */
-inline FastForm *qpl_fast_form(QPL_STMT *st, int use)
+inline StmtForm *qpl_stmt_form(QPL_STMT *st, int use)
 {
-    const FastState &fs = qpl_fast_state();
+    const FormState &fs = qpl_form_state();
     if (st && st->fast_state == 1 && st->fast_use == use && fs.enabled && st != fs.tried_stmt)
         return st->fast;
-    return qpl_fast_form_find(st, use);
+    return qpl_stmt_form_find(st, use);
 }
 /* An assignment or a cat of frame f by its form, as the plans' units run
    one: true when the form finished; false when its handler is to run it,
@@ -92,93 +92,93 @@ inline FastForm *qpl_fast_form(QPL_STMT *st, int use)
    takes as made). */
 inline bool qpl_form_statement(QPL_STMT *st, QPL_FRAME *f)
 {
-    bool done = st->kind == K_CAT ? qpl_fast_cat(qpl_fast_form(st, FAST_CAT), f)
-                                  : qpl_fast_assign(qpl_fast_form(st, FAST_ASSIGN), f);
+    bool done = st->kind == K_CAT ? qpl_form_cat(qpl_stmt_form(st, FAST_CAT), f)
+                                  : qpl_form_assign(qpl_stmt_form(st, FAST_ASSIGN), f);
     if (!done) {
-        FastState &fs = qpl_fast_state();
+        FormState &fs = qpl_form_state();
         fs.tried_stmt = st;
         fs.tried_frame = f;
     }
     return done;
 }
 /* Drops results no call took. */
-void qpl_fast_replay_clear();
+void qpl_form_replay_clear();
 
 
 /* A form's code and parts as they stand in the form, for the plans. */
-struct FastCode {
+struct FormCode {
     int use = 0;
-    const std::vector<FastOp> *code = nullptr;   /* the expression */
-    const std::vector<FastOp> *index = nullptr;  /* the target's subscript, or empty */
-    const std::vector<FastOp> *values = nullptr; /* a cat's values, FLAT_VAR or FLAT_TEXT */
+    const std::vector<FormOp> *code = nullptr;   /* the expression */
+    const std::vector<FormOp> *index = nullptr;  /* the target's subscript, or empty */
+    const std::vector<FormOp> *values = nullptr; /* a cat's values, FLAT_VAR or FLAT_TEXT */
     int target = -1;                             /* the slot stored into */
-    int slots = 0;                               /* names read or written (qpl_fast_name_at) */
+    int slots = 0;                               /* names read or written (qpl_form_name_at) */
     int calls = 0;                               /* call sites */
 };
 /* False when there is no form, or its code has a step or a result format
    the plans do not take ("##", a math statement's format). */
-bool qpl_fast_code(const FastForm *form, FastCode &out);
+bool qpl_form_code(const StmtForm *form, FormCode &out);
 /* A form's quoted text k, and the arguments of its call site. */
-const std::string &qpl_fast_text_at(const FastForm *form, int k);
-int qpl_fast_site_argc(const FastForm *form, int call);
+const std::string &qpl_form_text_at(const StmtForm *form, int k);
+int qpl_form_site_argc(const StmtForm *form, int call);
 /* Whether a form names no procedure (nor substring) in parentheses: it
    then runs without making a frame or calling out. */
-bool qpl_fast_callless(const FastForm *form);
+bool qpl_form_callless(const StmtForm *form);
 /* Whether every name in parentheses of the form is a variable of frame f,
    so that the form takes substrings and calls nothing there. */
-bool qpl_fast_sites_data(FastForm *form, QPL_FRAME *f);
+bool qpl_form_sites_data(StmtForm *form, QPL_FRAME *f);
 /* Whether every name in parentheses of the form has the one or two
    numbers of a substring (else it can only be a call). */
-bool qpl_fast_sites_substring_shaped(const FastForm *form);
+bool qpl_form_sites_substring_shaped(const StmtForm *form);
 /* A call of a form's call site made by a procedure plan, each argument a
    real (an arithmetic result or a literal): true when made, with the
    callee's result in *result; false when not made (nothing done). */
-bool qpl_fast_plan_call(FastForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result);
+bool qpl_form_plan_call(StmtForm *form, int call, const double *args, int count, QPL_FRAME *f, QPL_VALUE *result);
 /* Results of calls made before a statement could not finish: the
    calculator's next calls in that frame take them in order. */
-void qpl_fast_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count);
+void qpl_form_replay_set(QPL_FRAME *frame, QPL_VALUE *values, int count);
 /* Whether a whole real below 10^15 is stored as its digits (the model's
    number service, any or no decimal places, no numeric format rule). */
-bool qpl_fast_digits_direct();
+bool qpl_form_digits_direct();
 /* Whether the calculator writes a whole real below 2^31 as its digits
    (the model's formatter with any or no decimal places). */
-bool qpl_fast_reals_as_digits();
+bool qpl_form_reals_as_digits();
 /* Whether waiting parameter k of frame f reads as a number, its reading
    worked out from its text (and kept) when no call wrote it as digits. */
 bool qpl_frame_param_read(QPL_FRAME *f, int k);
 inline bool qpl_frame_param_number(QPL_FRAME *f, int k) { return f->params[k].kind || qpl_frame_param_read(f, k); }
 /* Occurrence k (beyond the first) of a variable as a form reads it as a
    number; false when its text is no plain number. */
-bool qpl_fast_occurrence_number(QPL_VAR *v, int32_t k, double *d);
+bool qpl_form_occurrence_number(QPL_VAR *v, int32_t k, double *d);
 /* Occurrence k (beyond the first) of a variable as a form reads its text:
    up to a NUL, trailing blanks dropped; its length. */
-int qpl_fast_occurrence_text(QPL_VAR *v, int32_t k, const char **text);
+int qpl_form_occurrence_text(QPL_VAR *v, int32_t k, const char **text);
 /* A whole number below 10^15 written into occurrence k (beyond the first)
-   as its digits, as a form writes it when qpl_fast_digits_direct holds. */
-void qpl_fast_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);
+   as its digits, as a form writes it when qpl_form_digits_direct holds. */
+void qpl_form_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);
 /* Stores a whole number's digits as an assignment's form does. */
-void qpl_fast_store_whole(QPL_VAR *v, long long whole, bool local);
+void qpl_form_store_whole(QPL_VAR *v, long long whole, bool local);
 /* Characters of a whole number's digits, with its sign. */
-int qpl_fast_digits_of(long long whole);
+int qpl_form_digits_of(long long whole);
 /* Stores a text of n characters as an assignment's form stores a text;
    false when the calculator must store it. */
-bool qpl_fast_store_text(QPL_VAR *v, const char *s, int n);
+bool qpl_form_store_text(QPL_VAR *v, const char *s, int n);
 /* Stores an integer or real result as an assignment's form does; false when
    the calculator must store it. */
-bool qpl_fast_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);
+bool qpl_form_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);
 
 /* A vars form's declarations: how many, and the k-th name with its length
    and occurrence count (0: the default). */
-int qpl_fast_vars_count(const FastForm *form);
-const char *qpl_fast_vars_decl(const FastForm *form, int k, int *length, int *occurrences);
+int qpl_form_vars_count(const StmtForm *form);
+const char *qpl_form_vars_decl(const StmtForm *form, int k, int *length, int *occurrences);
 /* The names a form reads or writes: its variables, then the names in its
    parentheses. */
-int qpl_fast_names_count(const FastForm *form);
-const char *qpl_fast_name_at(const FastForm *form, int k);
+int qpl_form_names_count(const StmtForm *form);
+const char *qpl_form_name_at(const StmtForm *form, int k);
 /* The name a form's call site calls (or takes a substring of). */
-const char *qpl_fast_site_name(const FastForm *form, int call);
+const char *qpl_form_site_name(const StmtForm *form, int call);
 /* Whether the name is one of a parameter-list form's names. */
-bool qpl_fast_param_named(const FastForm *params, const char *name);
+bool qpl_form_param_named(const StmtForm *params, const char *name);
 
 /* For a pure run: the procedure a plan's call of the form's call site
    (argc arguments) would run from frame f, when it is found in f's own code
@@ -186,6 +186,6 @@ bool qpl_fast_param_named(const FastForm *params, const char *name);
    does; params is the parameter list of the procedure holding the site
    (the callee frame's waiting parameters). Null when a plan could not make
    the call so. */
-QPL_PROC *qpl_fast_site_pure(FastForm *form, int call, int argc, QPL_FRAME *f, const FastForm *params);
+QPL_PROC *qpl_form_site_numeric(StmtForm *form, int call, int argc, QPL_FRAME *f, const StmtForm *params);
 
 #endif

@@ -14,24 +14,24 @@
 /* A mode has:
      using Value; static constexpr int STACK (values stacked at most);
      void next()                  - past a step (a side table follows);
-     int covers(const FastOp *&op, Value *stack, int &top)
+     int covers(const FormOp *&op, Value *stack, int &top)
                                   - at a name, a quoted string or an
                                     occurrence: 1 when the mode ran this
                                     step and the ones it covers (op left at
                                     the last), 0 when the loop runs it, -1
                                     on failure;
-     bool leaf(const FastOp &, Value &)  - FLAT_NUM, FLAT_VAR, FLAT_TEXT;
-     bool length(const FastOp &, Value &);
-     bool string(const FastOp &, Value &);
-     bool element(const FastOp &, Value &on_top);
-     bool call(const FastOp &, Value *stack, int &top);
-     bool pair(const FastOp *&op, Value *stack, int &top);
+     bool leaf(const FormOp &, Value &)  - FLAT_NUM, FLAT_VAR, FLAT_TEXT;
+     bool length(const FormOp &, Value &);
+     bool string(const FormOp &, Value &);
+     bool element(const FormOp &, Value &on_top);
+     bool call(const FormOp &, Value *stack, int &top);
+     bool pair(const FormOp *&op, Value *stack, int &top);
      bool sign(uint8_t op, Value &);
      template <uint8_t Op> bool arith(Value &a, Value &b);
      bool binary(uint8_t op, Value &a, Value &b) - the other operators;
      bool result(Value *stack, int top, Value &out). */
 template <class Mode>
-[[gnu::always_inline]] inline bool code_walk(Mode &m, const FastOp *op, const FastOp *end, typename Mode::Value &out)
+[[gnu::always_inline]] inline bool code_walk(Mode &m, const FormOp *op, const FormOp *end, typename Mode::Value &out)
 {
     using Value = typename Mode::Value;
     /* Values are made only as they are stacked. */

@@ -572,22 +572,46 @@ TEST_F(QplFastCalls, ALoopItsOwnPlanDoesNotRunStaysInTheProcedurePlan)
     qpl_form_state().enabled = true;
 }
 
-/* Where the forms go off inside a loop's round, its plan cannot go on
-   from there: the rest of the procedure runs statement by statement, with
-   the results and messages of the forms off. */
-TEST_F(QplFastCalls, ALoopRoundLeftHalfWayEndsStatementByStatement)
+/* Where the forms go off inside a loop's round, the inner loop's plan
+   does not run: the outer loop's run goes round it itself and finishes
+   the round, nothing handed back, with the results and messages of the
+   forms off. */
+TEST_F(QplFastCalls, ALoopRoundLeftHalfWayIsFinishedByTheRunner)
 {
     forms_switch_install();
-    const char *text = "string proc t()\nvars a\na = p(3)\nreturn a\n"
-                       "proc p(x)\nvars i, j, n\nn = 0\nfor i = 0 while i < x\n{\n  n = n + 1\n"
-                       "  call forms_pause()\n  for j = 0 while j < i\n    n = n + 10\n  call forms_again()\n}\n"
-                       "msg qui_msg \"n is :n\"\nreturn n\n";
-    FormsOutcome slow = run_forms(text, "t", false);
-    FormsOutcome fast = run_forms(text, "t", true);
-    EXPECT_EQ(fast.result, "33");
-    EXPECT_EQ(fast.result, slow.result);
-    EXPECT_EQ(fast.shown, slow.shown);
-    EXPECT_GT(fast.hand_backs, 0);
+    struct Case {
+        const char *name;
+        const char *inner;    /* the outer round's inner loop, the forms off */
+        const char *expected; /* null: an error is shown */
+    };
+    const Case cases[] = {
+        {"a for", "  for j = 0 while j < i\n    n = n + 10\n", "33"},
+        {"a while with next and break",
+         "  j = 0\n  while j < 9\n  {\n    j = j + 1\n    if j == 2\n      next\n    if j > i + 1\n      break\n"
+         "    n = n + 10\n  }\n",
+         "43"},
+        {"a break of both loops", "  for j = 0 while j < 5\n  {\n    if i == 2\n      break 2\n    n = n + 10\n  }\n",
+         "103"},
+        {"a kept number read in the inner round",
+         "  for j = 0 while j < i\n  {\n    n = n + 10\n    msg qui_msg \"inner :n\"\n  }\n", "33"},
+        {"an error in the inner round", "  for j = 0 while j < i\n    n = n / (j - 1)\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string text = std::string("string proc t()\nvars a\na = p(3)\nreturn a\n"
+                                       "proc p(x)\nvars i, j, n\nn = 0\nfor i = 0 while i < x\n{\n  n = n + 1\n"
+                                       "  call forms_pause()\n") +
+                           c.inner + "  call forms_again()\n}\nmsg qui_msg \"n is :n\"\nreturn n\n";
+        FormsOutcome slow = run_forms(text, "t", false);
+        FormsOutcome fast = run_forms(text, "t", true);
+        if (c.expected)
+            EXPECT_EQ(fast.result, c.expected) << c.name;
+        else
+            EXPECT_EQ(fast.shown.size(), 1u) << c.name;
+        EXPECT_EQ(fast.result, slow.result) << c.name;
+        EXPECT_EQ(fast.shown, slow.shown) << c.name;
+        EXPECT_EQ(fast.hand_backs, 0) << c.name;
+        EXPECT_EQ(fast.loops, 1) << c.name; /* the outer loop, by its plan */
+    }
     qpl_form_state().enabled = true;
 }
 

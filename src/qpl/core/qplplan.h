@@ -25,9 +25,9 @@ namespace qplplan {
    statement run where it stands (no block opened, closed or left) as the
    statement loop runs it: by its form for the unit's use, when it has one
    and the form finishes, else by its handler. U_LOOP: a for or
-   while loop, run by the loop's own plan; in a procedure's plan also its
-   body's units and its condition, by which the procedure's run goes round
-   it where the loop's plan does not. U_NEXT and U_BREAK: a next, and a
+   while loop, run by the loop's own plan; with its condition and its
+   body's units, by which a run goes round it where the loop's own plan
+   does not. U_NEXT and U_BREAK: a next, and a
    break (in a loop's plan, of that loop alone). U_ELEM only in a
    loop's plan: an assignment into an occurrence of a name. U_SUBSTR only
    in a loop's plan: a local assigned a substring of a local. */
@@ -149,10 +149,10 @@ struct Unit {
     QPL_STMT *st = nullptr;
     int depth = 0;   /* braces open at the statement (above the loop's own) */
     int target = -1; /* an assignment's or a cat's name */
-    PlanExpr expr;   /* of a return or an assignment; a procedure's loop's condition */
+    PlanExpr expr;   /* of a return or an assignment; a loop's condition */
     PlanExpr index;  /* U_ELEM: the subscript */
     std::vector<Branch> branches;
-    std::vector<int> units;    /* of a brace block; a procedure's loop's body (one) */
+    std::vector<int> units;    /* of a brace block; a loop's body (one) */
     std::vector<Piece> pieces; /* of a cat */
 };
 

@@ -389,19 +389,24 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         u.kind = U_LOOP;
         u.st = st;
         u.depth = depth;
-        if (proc) {
-            /* Its while and body, for the rounds the procedure's run
-               makes itself. */
-            QPL_STMT *w = st->kind == K_FOR && st->next ? st->next->next : st;
-            QPL_STMT *body = w ? w->next : nullptr;
-            QPL_STMT *last = nullptr;
-            if (!body || qpl_skip_unit(body, &last)) {
-                ok = false;
-                return exit_unit(st, depth);
-            }
-            u.expr = expr_make(w, FAST_CONDITION, true);
-            u.units.push_back(statement(body, depth));
+        /* Its while and body, for the rounds a run makes itself where
+           the loop's own plan does not run. */
+        QPL_STMT *w = st->kind == K_FOR && st->next ? st->next->next : st;
+        QPL_STMT *body = w ? w->next : nullptr;
+        QPL_STMT *last = nullptr;
+        if (!body || qpl_skip_unit(body, &last)) {
+            ok = false;
+            return exit_unit(st, depth);
         }
+        if (proc) {
+            u.expr = expr_make(w, FAST_CONDITION, true);
+        } else {
+            Branch head;
+            head.st = w;
+            loop_condition(head);
+            u.expr = std::move(head.cond);
+        }
+        u.units.push_back(statement(body, depth));
         return add(std::move(u));
     }
     /* A next, or a break: a loop inside runs by a plan of its own, so a
@@ -639,6 +644,8 @@ void loop_reads(LoopPlan &plan)
     for (Unit &u : plan.units) {
         if ((u.kind == U_STATEMENT && u.use) || u.kind == U_ASSIGN || u.kind == U_CAT || u.kind == U_ELEM || u.kind == U_SUBSTR)
             u.expr.reads = form_reads(plan, u.st->colons ? nullptr : qpl_stmt_form(u.st, u.use));
+        if (u.kind == U_LOOP)
+            u.expr.reads = form_reads(plan, u.expr.form);
         for (Branch &b : u.branches)
             b.cond.reads = form_reads(plan, b.cond.form);
     }

@@ -305,15 +305,19 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         out_braces = base + depth;
         return STEP_OUT;
     }
-    /* Hands the statement back after calls were made: the calculator runs
-       it with their results instead of calling again. */
-    Step out_after_calls(QPL_STMT *st, int depth, Kept &kept)
+    /* The error rc at f->stmt ends the procedure. */
+    [[gnu::noinline]] Step fail(int rc)
     {
-        FormState &fs = qpl_form_state();
-        qpl_form_replay_set(f, kept.values, kept.count);
-        fs.tried_stmt = st;
-        fs.tried_frame = f;
-        return out(st, depth);
+        flush();
+        QPL_EXEC_CTX ctx{};
+        ctx.frame = f;
+        ctx.result = result;
+        ctx.text = f->stmt ? f->stmt->text : nullptr;
+        qpl_value_release(result);
+        result->type = QV_INT;
+        result->v.integer = -1;
+        qpl_error_show(ctx, rc);
+        return STEP_END;
     }
 
     /* Runs the statement by its handler after calls were made: the
@@ -524,11 +528,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         return true;
     }
 
-    /* A condition's truth; STEP_OUT when the statement goes back. */
-    Step condition(const Branch &b, int depth, int *truth) { return condition(b.cond, b.st, depth, truth, true); }
-    /* in_place: when neither walk nor form decides, the calculator does
-       (an if or else if); else the statement goes back (a while). */
-    Step condition(const PlanExpr &e, QPL_STMT *st, int depth, int *truth, bool in_place)
+    /* A condition's truth: by the walk, else its form, else the
+       calculator where it stands. */
+    Step condition(const Branch &b, int *truth) { return condition(b.cond, b.st, truth); }
+    Step condition(const PlanExpr &e, QPL_STMT *st, int *truth)
     {
         if (e.numeric) {
             Kept kept;
@@ -542,8 +545,6 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return STEP_ON;
             }
             if (kept.count) {
-                if (!in_place)
-                    return out_after_calls(st, depth, kept);
                 /* The calculator decides it, taking the results of the
                    calls made. */
                 FormState &fs = qpl_form_state();
@@ -570,8 +571,6 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             fs.tried_stmt = st;
             fs.tried_frame = f;
         }
-        if (!in_place || (fs.replay_count && fs.replay_frame != f))
-            return out(st, depth);
         return condition_calc(st, truth);
     }
     /* An if's or else if's condition by the calculator, where it stands. */
@@ -878,12 +877,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     }
 
     /* A loop: its for and step statements by their handlers, then its
-       plan; the plan goes on after it when the loop's plan ended it. A
-       procedure's run goes round the loop itself where the loop's plan did
-       not run or gave it back at its while; else the statement loop takes
-       it on where the loop left the frame. The
-       chains open around it become nodes under the loop's for that time,
-       as the statement loop would have them. */
+       plan; the plan goes on after it when the loop's plan ended it. The
+       run goes round the loop itself where the loop's plan did not run or
+       gave it back at its while. The chains open around it become nodes
+       under the loop's for that time, as the handlers would have them. */
     [[gnu::noinline]] Step loop(const Unit &u)
     {
         /* The inner loop reads the variables' records. */
@@ -891,9 +888,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         for (int k = 0; k < open_count; ++k) {
             BLOCK_NODE *n = qpl_block_node_new();
             if (!n) {
-                for (int made = 0; made < k; ++made)
-                    qpl_block_pop(f);
-                return out(u.st, u.depth);
+                f->stmt = u.st;
+                return fail(SM_MALLOC);
             }
             n->kind = opens[k].kind;
             n->depth = opens[k].depth;
@@ -930,9 +926,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             /* A while met for the first time makes its node. */
             BLOCK_NODE *n = qpl_block_node_new();
             if (!n) {
-                handed = true;
-                handed_rc = SM_MALLOC;
-                return STEP_OUT;
+                f->stmt = u.st;
+                return fail(SM_MALLOC);
             }
             n->kind = BK_WHILE;
             n->depth = f->braces;
@@ -946,19 +941,19 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         int left = 0;
         int around = loops_open;
         if constexpr (Loop)
-            around = may_break ? enclosing + 1 : 0;
+            around = may_break ? enclosing + 1 + loops_open : 0;
         else if (by_handler)
             return rounds(u, w);
         bool ran = loop_plan_run(f, result, &rc, &ended, &left, around);
         if (ran && !f->stmt)
             return STEP_END;
-        if constexpr (!Loop) {
-            /* Its plan did not take the loop, or gave it back at its
-               while: this run goes round it. */
-            if (!rc && !ended && f->stmt == w && f->blocks && f->blocks->loop == w)
-                return rounds(u, w);
-        }
-        if (ended && !rc) {
+        if (rc)
+            return fail(rc);
+        /* Its plan did not take the loop, or gave it back at its while:
+           this run goes round it. */
+        if (!ended && f->stmt == w && f->blocks && f->blocks->loop == w)
+            return rounds(u, w);
+        if (ended) {
             qpl_block_pop(f);
             if (left) {
                 /* A break of the loops around it too: this one next. */
@@ -1009,15 +1004,9 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         for (size_t k = 0; k < u.branches.size(); ++k) {
             const Branch &b = u.branches[k];
             int truth = 1;
-            Step decided = b.is_else ? STEP_ON : condition(b, u.depth, &truth);
-            if (decided == STEP_END)
-                return STEP_END;
-            if (decided == STEP_OUT) {
-                /* At an else if the chain's node is open already. */
-                if (k > 0)
-                    opens[open_count++] = ShapeOpen{BK_IF_OPEN, base + u.depth};
-                return STEP_OUT;
-            }
+            Step decided = b.is_else ? STEP_ON : condition(b, &truth);
+            if (decided != STEP_ON)
+                return decided;
             if (!truth)
                 continue;
             opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
@@ -1062,11 +1051,14 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return element_assign(u);
             if (u.kind == U_SUBSTR)
                 return substring_assign(u);
-            if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break && u.target <= enclosing + 1)) {
+            if (u.kind == U_NEXT || (u.kind == U_BREAK && may_break && u.target <= enclosing + 1 + loops_open)) {
                 control_at = u.st;
                 breaks = u.target;
                 return u.kind == U_NEXT ? STEP_NEXT : STEP_BREAK;
             }
+            /* A break of more loops than there are: its handler's error. */
+            if (u.kind == U_BREAK)
+                return calc(u);
         } else {
             if (u.kind == U_RETURN)
                 return ret(u);
@@ -1201,7 +1193,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         for (;;) {
             f->braces = braces;
             int truth = 0;
-            Step decided = by_handler ? condition_calc(w, &truth) : condition(u.expr, w, u.depth, &truth, true);
+            Step decided = by_handler ? condition_calc(w, &truth) : condition(u.expr, w, &truth);
             if (decided != STEP_ON)
                 return decided;
             Step step = truth ? run(u.units[0]) : STEP_BREAK;
@@ -1217,11 +1209,9 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             open_count = opens_before;
             if (node->kind == BK_FOR) {
                 f->stmt = step == STEP_NEXT ? control_at : last;
-                if (int rc = qpl_for_raise(node)) {
-                    handed = true;
-                    handed_rc = rc;
-                    return STEP_OUT;
-                }
+                flush();
+                if (int rc = qpl_for_raise(node))
+                    return fail(rc);
                 called();
             }
         }
@@ -1454,7 +1444,7 @@ template <class R>
     bool closed = false;
     for (;;) {
         int truth = 0;
-        Step decided = r.condition(plan->cond, st, 0, &truth, true);
+        Step decided = r.condition(plan->cond, st, &truth);
         if (decided == STEP_END) {
             /* Its error ended the procedure. */
             ran = true;
@@ -1468,7 +1458,7 @@ template <class R>
                 *ended = closed = true;
                 break;
             }
-            /* The statement loop takes the while itself. */
+            /* The caller goes round from the while itself. */
             f->stmt = st;
             break;
         }

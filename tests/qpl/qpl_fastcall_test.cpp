@@ -1307,3 +1307,19 @@ TEST_F(QplFastCalls, APlannedCallSiteFindsItsNewTargetInTheNextRun)
     EXPECT_EQ(qpl_form_state().plans, 2 * plans);
     sm_qplunload(older.c_str());
 }
+
+/* A parameter list no form takes (a name given twice) is bound by its
+   handler, and the rest of the procedure still runs by its plan. */
+TEST_F(QplFastCalls, AParameterListNoFormTakesRunsByThePlan)
+{
+    const char *text = "string proc t()\nvars r\nr = p(3, 4)\nreturn r\n"
+                       "proc p(a, a)\nvars n\nn = a * 2\nif n > 7\n  return n + 1\nreturn n\n";
+    FormsOutcome slow = run_forms(text, "t", false);
+    FormsOutcome fast = run_forms(text, "t", true);
+    EXPECT_EQ(slow.result, "9"); /* the second a is bound */
+    EXPECT_EQ(fast.result, slow.result);
+    EXPECT_TRUE(fast.shown.empty());
+    EXPECT_EQ(fast.plans, 2); /* t and p */
+    EXPECT_EQ(fast.hand_backs, 0);
+    EXPECT_EQ(slow.handled, 2);
+}

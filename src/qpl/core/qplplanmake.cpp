@@ -671,11 +671,16 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
         if (s->kind == K_DEREF && !*s->text) {
             /* No parameters: the list's handler runs before the plan. */
             s = s->next;
+        } else if (s->kind == K_DEREF && !qpl_stmt_form(s, FAST_PARAMS)) {
+            /* A list no form takes: its handler binds the parameters as
+               local variables before the plan, which no pure run reads. */
+            plan->pure = PURE_NOT;
+            s = s->next;
         } else if (s->kind == K_DEREF) {
             /* The parameters a call from a form leaves waiting. */
             plan->params = qpl_stmt_form(s, FAST_PARAMS);
             FormCode code;
-            if (!plan->params || !qpl_form_code(plan->params, code))
+            if (!qpl_form_code(plan->params, code))
                 throw std::bad_alloc();
             for (int k = 0; k < code.slots; ++k)
                 b.param_names.emplace_back(qpl_form_name_at(plan->params, k));

@@ -29,6 +29,7 @@ struct ShapeCase {
     const char *result;       /* what t answers */
     const char *shown;        /* the one message shown, or null for none */
     const char *heard;        /* the lines a debugger hears */
+    bool planned = true;      /* its plan runs it all, nothing handed back */
 };
 
 const ShapeCase shape_cases[] = {
@@ -44,30 +45,39 @@ const ShapeCase shape_cases[] = {
      {{K_VARS, "i, n"}, {K_MATH, "n = 0"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 4"}, {K_IF, "i == 2"},
       {K_MATH, "n = n + 100"}, {K_ELSE, ""}, {K_MATH, "n = n + 1"}, {K_CLOSE_CHAIN, ""}, {K_RETURN, "n"}},
      "103", nullptr, "1 2 3 4 5 6 7 9 10 6 7 9 10 6 7 8 9 11 6 7 9 10 6 11 12"},
+    {"closed chains nested in a loop's body",
+     {{K_VARS, "i, n"}, {K_MATH, "n = 0"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 4"}, {K_IF, "i < 3"},
+      {K_IF, "i == 1"}, {K_MATH, "n = n + 100"}, {K_ELSE, ""}, {K_MATH, "n = n + 1"}, {K_ELSE, ""},
+      {K_MATH, "n = n + 20"}, {K_CLOSE_CHAIN, ""}, {K_CLOSE_CHAIN, ""}, {K_RETURN, "n"}},
+     "122", nullptr,
+     "1 2 3 4 5 6 7 8 10 11 12 14 15 6 7 8 9 10 12 14 15 6 7 8 10 11 12 14 15 6 7 12 13 6 14 15 16"},
     {"if with no body, true",
      {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}}, "<null>",
-     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4"},
+     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4", false},
     {"if with no body, false",
      {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}}, "<null>",
-     "Unexpected end of the procedure text at line 4 of t() (proc t()) : if n < 3", "1 2 3 4"},
+     "Unexpected end of the procedure text at line 4 of t() (proc t()) : if n < 3", "1 2 3 4", false},
     {"else straight after its if, true",
      {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSE, ""}, {K_MATH, "n = 7"}, {K_RETURN, "n"}},
-     "1", nullptr, "1 2 3 4 5 7"},
+     "1", nullptr, "1 2 3 4 5 7", false},
     {"else straight after its if, false",
      {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_ELSE, ""}, {K_MATH, "n = 7"}, {K_RETURN, "n"}},
-     "7", nullptr, "1 2 3 4 6 7"},
+     "7", nullptr, "1 2 3 4 6 7", false},
     {"brace never closed",
-     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}, "2", nullptr, "1 2 3 4 5"},
+     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}, "2", nullptr, "1 2 3 4 5", false},
     {"brace never closed in a taken if",
-     {{K_VARS, "n"}, {K_IF, "1"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}}, "<null>", "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 5"},
+     {{K_VARS, "n"}, {K_IF, "1"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}}, "<null>",
+     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 5", false},
     {"while with no body",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_WHILE, "n < 3"}}, "<null>", "Unexpected end of the procedure text at line 4 of t() (proc t()) : while n < 3", "1 2 3 4"},
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_WHILE, "n < 3"}}, "<null>",
+     "Unexpected end of the procedure text at line 4 of t() (proc t()) : while n < 3", "1 2 3 4", false},
     {"chain closed then an else",
      {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_CLOSE_CHAIN, ""}, {K_ELSE, ""},
       {K_MATH, "n = 2"}, {K_RETURN, "n"}},
-     "2", nullptr, "1 2 3 4 6 7 8 9"},
+     "2", nullptr, "1 2 3 4 6 7 8 9", false},
     {"stray step",
-     {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}, "<null>", "for needs a target, an initial value and while at line 3 of t() (proc t()) : step 2", "1 2 3"},
+     {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}, "<null>",
+     "for needs a target, an initial value and while at line 3 of t() (proc t()) : step 2", "1 2 3", false},
 };
 
 class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterface<ShapeCase> {
@@ -159,6 +169,12 @@ TEST_P(QplStoredShapes, RunsByItsPlanAsItAlwaysRan)
         EXPECT_EQ(lines, c.heard) << way;
         EXPECT_EQ(listened.result, c.result) << way;
         EXPECT_EQ(listened.shown, shown) << way;
+        if (c.planned) {
+            EXPECT_EQ(out.hand_backs, 0) << way;
+            EXPECT_EQ(forms ? out.plans : out.handled, 1) << way;
+            EXPECT_EQ(listened.hand_backs, 0) << way;
+            EXPECT_EQ(listened.handled, 1) << way;
+        }
     }
 }
 

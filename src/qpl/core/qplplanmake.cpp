@@ -359,6 +359,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         case K_QUI_MSG:
         case K_QUIET:
         case K_SETBKSTAT:
+        /* Its handler does nothing: it is heard where it stands. */
+        case K_CLOSE_CHAIN:
         /* Met outside their chain or block: their handlers tell the
            error. */
         case K_ELSE:
@@ -407,6 +409,11 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.expr = std::move(head.cond);
         }
         u.units.push_back(statement(body, depth));
+        /* Records closing a chain the body is: in the round, for a
+           debugger to hear them there. */
+        if (body->kind == K_IF)
+            for (QPL_STMT *s = last->next; s && s->kind == K_CLOSE_CHAIN; s = s->next)
+                u.units.push_back(form_or_calc(s, depth, 0));
         return add(std::move(u));
     }
     /* A next, or a break: a loop inside runs by a plan of its own, so a

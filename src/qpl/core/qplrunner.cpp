@@ -146,6 +146,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     /* Loops a procedure's run goes round itself, open now: a next or a
        break beyond them is its handler's error. */
     int loops_open = 0;
+    /* Handler mode: the chain just run left no node open (its else was
+       taken), so a loop's round ends there, before the records closing
+       it. */
+    bool chain_closed = false;
     /* The first opens are block nodes already (made around a loop). */
     int opens_noded = 0;
     /* The locals found for the first names, in a procedure's plan that
@@ -1166,8 +1170,12 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 if (heard(u.branches[after].st) != STEP_ON)
                     return STEP_END;
             --open_count;
+            /* An else's node closes, and with it a chain its body ends
+               with whose node closed too. */
+            chain_closed = b.is_else && (plan.units[static_cast<size_t>(b.body)].kind != U_CHAIN || chain_closed);
             return STEP_ON;
         }
+        chain_closed = false;
         return STEP_ON;
     }
     /* The rounds of a loop its plan does not run, from its while (f->stmt,
@@ -1197,6 +1205,14 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             if (decided != STEP_ON)
                 return decided;
             Step step = truth ? run(u.units[0]) : STEP_BREAK;
+            /* The records closing a chain the body is are heard in the
+               round where the chain left its node open. */
+            QPL_STMT *end = last;
+            if (step == STEP_ON && hear && u.units.size() > 1 && !chain_closed)
+                for (size_t k = 1; k < u.units.size() && step == STEP_ON; ++k) {
+                    step = run(u.units[k]);
+                    end = plan.units[static_cast<size_t>(u.units[k])].st;
+                }
             if (step == STEP_BREAK) {
                 while (f->blocks && f->blocks != node)
                     qpl_block_pop(f);
@@ -1208,7 +1224,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return step;
             open_count = opens_before;
             if (node->kind == BK_FOR) {
-                f->stmt = step == STEP_NEXT ? control_at : last;
+                f->stmt = step == STEP_NEXT ? control_at : end;
                 flush();
                 if (int rc = qpl_for_raise(node))
                     return fail(rc);

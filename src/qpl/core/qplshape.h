@@ -109,8 +109,17 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
             }
             u.branches.push_back(std::move(b));
             QPL_STMT *next = last->next;
-            if (next && next->kind == K_CLOSE_CHAIN)
-                return exit_unit(st, depth);
+            if (next && next->kind == K_CLOSE_CHAIN) {
+                /* The chain's end: the records closing it are units of
+                   their own after it. An else or else if after them
+                   would still belong to it. */
+                QPL_STMT *after = next;
+                while (after && after->kind == K_CLOSE_CHAIN)
+                    after = after->next;
+                if (after && (after->kind == K_ELSE || after->kind == K_ELSEIF))
+                    return exit_unit(st, depth);
+                break;
+            }
             if (u.branches.back().is_else || !next || (next->kind != K_ELSEIF && next->kind != K_ELSE))
                 break;
             at = next;

@@ -482,15 +482,6 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
        or handler. */
     int loop_own(QPL_STMT *st, int depth)
     {
-        int count = 1;
-        if (int kind = loop_control(st, &count)) {
-            Unit u;
-            u.kind = static_cast<uint8_t>(kind);
-            u.st = st;
-            u.depth = depth;
-            u.target = count;
-            return add(std::move(u));
-        }
         if (st->kind == K_FOR || st->kind == K_WHILE)
             return loop_unit(st, depth);
         if (st->kind == K_RETURN) {
@@ -557,11 +548,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
 
     int own(QPL_STMT *st, int depth)
     {
-        if (loop)
-            return loop_own(st, depth);
         int count = 1;
         if (int kind = loop_control(st, &count)) {
-            /* Outside every loop its handler tells the error. */
+            /* In a procedure's plan, outside every loop, its handler
+               tells the error. */
             Unit u;
             u.kind = static_cast<uint8_t>(kind);
             u.st = st;
@@ -569,6 +559,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.target = count;
             return add(std::move(u));
         }
+        if (loop)
+            return loop_own(st, depth);
         switch (st->kind) {
         case K_RETURN: {
             Unit u;

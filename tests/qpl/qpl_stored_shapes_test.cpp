@@ -5,6 +5,7 @@
  * parameter list no form takes: each runs by its plan with the results,
  * messages, error positions and debugger hearing it always had.
  */
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +79,33 @@ const ShapeCase shape_cases[] = {
     {"stray step",
      {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}, "<null>",
      "for needs a target, an initial value and while at line 3 of t() (proc t()) : step 2", "1 2 3", false},
+    {"else if straight after its if",
+     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSEIF, "n > 0"}, {K_MATH, "n = 7"}, {K_RETURN, "n"}},
+     "1", nullptr, "1 2 3 4 5 7", false},
+    {"closing brace as an if's body",
+     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}}, "<null>",
+     "} without a matching { at line 5 of t() (proc t()) : } ", "1 2 3 4 5", false},
+    {"else with no body",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_ELSE, ""}}, "<null>",
+     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 6", false},
+    {"chain closed then an else if",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_CLOSE_CHAIN, ""},
+      {K_ELSEIF, "n > 3"}, {K_MATH, "n = 2"}, {K_RETURN, "n"}},
+     "2", nullptr, "1 2 3 4 6 7 8 9", false},
+    {"for with no body",
+     {{K_VARS, "i"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 3"}}, "<null>",
+     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 5", false},
+    {"stray closing brace",
+     {{K_VARS, "n"}, {K_MATH, "n = 2"}, {K_RBRACE, ""}, {K_RETURN, "n"}}, "<null>",
+     "} without a matching { at line 4 of t() (proc t()) : } ", "1 2 3 4", false},
+    {"break with a colon reference",
+     {{K_VARS, "i, k"}, {K_MATH, "k = 1"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 5"}, {K_LBRACE, ""},
+      {K_IF, "i == 2"}, {K_BREAK, ":k"}, {K_RBRACE, ""}, {K_RETURN, "i"}},
+     "2", nullptr, "1 2 3 4 5 6 7 8 10 6 7 8 10 6 7 8 9 11", false},
+    {"next with a colon reference",
+     {{K_VARS, "i, n, e"}, {K_MATH, "n = 0"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 4"}, {K_LBRACE, ""},
+      {K_MATH, "n = n + 1"}, {K_NEXT, ":e"}, {K_MATH, "n = n + 100"}, {K_RBRACE, ""}, {K_RETURN, "n"}},
+     "4", nullptr, "1 2 3 4 5 6 7 8 9 6 7 8 9 6 7 8 9 6 7 8 9 6 12", false},
 };
 
 class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterface<ShapeCase> {
@@ -110,8 +138,14 @@ class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterfac
         t.flags = PF_STRING;
         t.statements.push_back({K_DEREF, 1, 0, 0, 0, 0, ""});
         int line = 1;
-        for (const Stored &s : body)
-            t.statements.push_back({s.kind, ++line, 0, 0, 0, 0, s.text});
+        for (const Stored &s : body) {
+            /* Its colons counted and the last placed as the compiler does. */
+            std::string text = s.text;
+            size_t last = text.rfind(':');
+            int colons = static_cast<int>(std::count(text.begin(), text.end(), ':'));
+            t.statements.push_back(
+                {s.kind, ++line, last == std::string::npos ? 0 : static_cast<int>(last), colons, 0, 0, text});
+        }
         std::vector<uint8_t> data = qpl_form_b({top, t});
         std::filesystem::path p = dir_ / "shape.qpl";
         std::ofstream(p, std::ios::binary)

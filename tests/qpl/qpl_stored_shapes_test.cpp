@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "forms_fixture.h"
 #include "korv/qpl/fnbridge.h"
@@ -114,7 +115,7 @@ class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterfac
     {
         QplFormsTest::SetUp();
         dir_ = std::filesystem::temp_directory_path() /
-               ("qplshape-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+               ("qplshape-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override

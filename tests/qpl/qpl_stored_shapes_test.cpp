@@ -1,9 +1,9 @@
 /*
- * qpl_stored_shapes_test.cpp - procedures read from stored modules in
- * shapes the source compiler never makes (an if chain closed by its own
- * record, bodies that do not nest, statements out of place), and a
- * parameter list no form takes: each runs by its plan with the results,
- * messages, error positions and debugger hearing it always had.
+ * qpl_stored_shapes_test.cpp - procedures read from stored modules: an if
+ * chain closed by its own record (by its plan) and a stray step run
+ * with the results, messages, error positions and debugger hearing they
+ * always had; shapes the source compiler never makes are refused when the
+ * module is read; shapes it makes across two procedures are read.
  */
 #include <algorithm>
 #include <filesystem>
@@ -53,63 +53,59 @@ const ShapeCase shape_cases[] = {
       {K_MATH, "n = n + 20"}, {K_CLOSE_CHAIN, ""}, {K_CLOSE_CHAIN, ""}, {K_RETURN, "n"}},
      "122", nullptr,
      "1 2 3 4 5 6 7 8 10 11 12 14 15 6 7 8 9 10 12 14 15 6 7 8 10 11 12 14 15 6 7 12 13 6 14 15 16"},
-    {"if with no body, true",
-     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}}, "<null>",
-     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4", false},
-    {"if with no body, false",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}}, "<null>",
-     "Unexpected end of the procedure text at line 4 of t() (proc t()) : if n < 3", "1 2 3 4", false},
-    {"else straight after its if, true",
-     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSE, ""}, {K_MATH, "n = 7"}, {K_RETURN, "n"}},
-     "1", nullptr, "1 2 3 4 5 7", false},
-    {"else straight after its if, false",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_ELSE, ""}, {K_MATH, "n = 7"}, {K_RETURN, "n"}},
-     "7", nullptr, "1 2 3 4 6 7", false},
-    {"brace never closed",
-     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}, "2", nullptr, "1 2 3 4 5", false},
-    {"brace never closed in a taken if",
-     {{K_VARS, "n"}, {K_IF, "1"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}}, "<null>",
-     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 5", false},
-    {"while with no body",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_WHILE, "n < 3"}}, "<null>",
-     "Unexpected end of the procedure text at line 4 of t() (proc t()) : while n < 3", "1 2 3 4", false},
-    {"chain closed then an else",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_CLOSE_CHAIN, ""}, {K_ELSE, ""},
-      {K_MATH, "n = 2"}, {K_RETURN, "n"}},
-     "2", nullptr, "1 2 3 4 6 7 8 9", false},
     {"stray step",
      {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}, "<null>",
      "for needs a target, an initial value and while at line 3 of t() (proc t()) : step 2", "1 2 3", false},
-    {"else if straight after its if",
-     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSEIF, "n > 0"}, {K_MATH, "n = 7"}, {K_RETURN, "n"}},
-     "1", nullptr, "1 2 3 4 5 7", false},
-    {"closing brace as an if's body",
-     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}}, "<null>",
-     "} without a matching { at line 5 of t() (proc t()) : } ", "1 2 3 4 5", false},
-    {"else with no body",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_ELSE, ""}}, "<null>",
-     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 6", false},
-    {"chain closed then an else if",
-     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_CLOSE_CHAIN, ""},
-      {K_ELSEIF, "n > 3"}, {K_MATH, "n = 2"}, {K_RETURN, "n"}},
-     "2", nullptr, "1 2 3 4 6 7 8 9", false},
-    {"for with no body",
-     {{K_VARS, "i"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 3"}}, "<null>",
-     "Unexpected end of the procedure text in t() (proc t()) ", "1 2 3 4 5", false},
-    {"stray closing brace",
-     {{K_VARS, "n"}, {K_MATH, "n = 2"}, {K_RBRACE, ""}, {K_RETURN, "n"}}, "<null>",
-     "} without a matching { at line 4 of t() (proc t()) : } ", "1 2 3 4", false},
-    {"break with a colon reference",
-     {{K_VARS, "i, k"}, {K_MATH, "k = 1"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 5"}, {K_LBRACE, ""},
-      {K_IF, "i == 2"}, {K_BREAK, ":k"}, {K_RBRACE, ""}, {K_RETURN, "i"}},
-     "2", nullptr, "1 2 3 4 5 6 7 8 10 6 7 8 10 6 7 8 9 11", false},
-    {"next with a colon reference",
-     {{K_VARS, "i, n, e"}, {K_MATH, "n = 0"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 4"}, {K_LBRACE, ""},
-      {K_MATH, "n = n + 1"}, {K_NEXT, ":e"}, {K_MATH, "n = n + 100"}, {K_RBRACE, ""}, {K_RETURN, "n"}},
-     "4", nullptr, "1 2 3 4 5 6 7 8 9 6 7 8 9 6 7 8 9 6 7 8 9 6 12", false},
 };
 
-class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterface<ShapeCase> {
+/* Shapes the source compiler never makes: the module holding one is
+   refused when it is read. */
+struct RefusedCase {
+    const char *name;
+    std::vector<Stored> body; /* of string proc t, after its empty parameter list */
+};
+
+const RefusedCase refused_cases[] = {
+    {"if with no body, true",
+     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}}},
+    {"if with no body, false",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}}},
+    {"else straight after its if, true",
+     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSE, ""}, {K_MATH, "n = 7"}, {K_RETURN, "n"}}},
+    {"else straight after its if, false",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_ELSE, ""}, {K_MATH, "n = 7"}, {K_RETURN, "n"}}},
+    {"brace never closed",
+     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}},
+    {"brace never closed in a taken if",
+     {{K_VARS, "n"}, {K_IF, "1"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}}},
+    {"while with no body",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_WHILE, "n < 3"}}},
+    {"chain closed then an else",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_CLOSE_CHAIN, ""}, {K_ELSE, ""},
+      {K_MATH, "n = 2"}, {K_RETURN, "n"}}},
+    {"else if straight after its if",
+     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSEIF, "n > 0"}, {K_MATH, "n = 7"}, {K_RETURN, "n"}}},
+    {"closing brace as an if's body",
+     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}}},
+    {"else with no body",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_ELSE, ""}}},
+    {"chain closed then an else if",
+     {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_CLOSE_CHAIN, ""},
+      {K_ELSEIF, "n > 3"}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}},
+    {"for with no body",
+     {{K_VARS, "i"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 3"}}},
+    {"stray closing brace",
+     {{K_VARS, "n"}, {K_MATH, "n = 2"}, {K_RBRACE, ""}, {K_RETURN, "n"}}},
+    {"break with a colon reference",
+     {{K_VARS, "i, k"}, {K_MATH, "k = 1"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 5"}, {K_LBRACE, ""},
+      {K_IF, "i == 2"}, {K_BREAK, ":k"}, {K_RBRACE, ""}, {K_RETURN, "i"}}},
+    {"next with a colon reference",
+     {{K_VARS, "i, n, e"}, {K_MATH, "n = 0"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 4"}, {K_LBRACE, ""},
+      {K_MATH, "n = n + 1"}, {K_NEXT, ":e"}, {K_MATH, "n = n + 100"}, {K_RBRACE, ""}, {K_RETURN, "n"}}},
+};
+
+/* Stored modules written to a folder of the case's own process. */
+class StoredModules : public QplFormsTest {
   protected:
     void SetUp() override
     {
@@ -129,30 +125,75 @@ class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterfac
         static std::vector<std::string> events;
         return events;
     }
-    /* Writes the body as the stored module of string proc t and loads it. */
-    void stored_load(const std::vector<Stored> &body)
+    static void listen()
     {
-        FormProc top;
+        heard().clear();
+        qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t value) {
+            if (event_class == STATEMENT_EVENT)
+                heard().push_back(std::to_string(value));
+            return 0;
+        };
+    }
+    /* The statements of string proc t: its empty parameter list, then the
+       body, one line each from line 2, with their colons counted and the
+       last placed as the compiler does. */
+    static FormProc t_proc(const std::vector<Stored> &body)
+    {
         FormProc t;
         t.named = true;
         t.header = "t()";
+        t.line = 1;
+        t.length = 3;
+        t.offset = 12;
         t.flags = PF_STRING;
         t.statements.push_back({K_DEREF, 1, 0, 0, 0, 0, ""});
         int line = 1;
         for (const Stored &s : body) {
-            /* Its colons counted and the last placed as the compiler does. */
             std::string text = s.text;
             size_t last = text.rfind(':');
             int colons = static_cast<int>(std::count(text.begin(), text.end(), ':'));
-            t.statements.push_back(
-                {s.kind, ++line, last == std::string::npos ? 0 : static_cast<int>(last), colons, 0, 0, text});
+            ++line;
+            t.statements.push_back({s.kind, line, last == std::string::npos ? 0 : static_cast<int>(last), colons,
+                                    static_cast<int>(text.size()), 0, text});
         }
-        std::vector<uint8_t> data = qpl_form_b({top, t});
+        return t;
+    }
+    /* The body as a stored module object (form B) after empty top-level
+       code: its path. */
+    std::string form_b_write(const std::vector<Stored> &body)
+    {
+        std::vector<uint8_t> data = qpl_form_b({FormProc{}, t_proc(body)});
         std::filesystem::path p = dir_ / "shape.qpl";
         std::ofstream(p, std::ios::binary)
             .write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
-        ASSERT_EQ(sm_qplpublic(p.generic_string().c_str()), 0);
+        return p.generic_string();
     }
+    /* The body as the compiled records of a screen's QPL text (form A):
+       the header's line, then one line per statement holding its text. */
+    static std::vector<uint8_t> form_a(const std::vector<Stored> &body)
+    {
+        std::vector<std::string> lines = {"string proc t()"};
+        for (const Stored &s : body)
+            lines.emplace_back(s.text);
+        return qpl_form_a(lines, {t_proc(body)});
+    }
+    /* String proc t, then string proc u, as a module object. */
+    std::string form_b_write(const std::vector<Stored> &body, const std::vector<Stored> &after, const std::string &name)
+    {
+        FormProc u = t_proc(after);
+        u.header = "u()";
+        std::vector<uint8_t> data = qpl_form_b({t_proc(body), u});
+        std::filesystem::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+        return p.generic_string();
+    }
+    std::filesystem::path dir_;
+};
+
+class QplStoredShapes : public StoredModules, public ::testing::WithParamInterface<ShapeCase> {
+  protected:
+    void stored_load(const std::vector<Stored> &body) { ASSERT_EQ(sm_qplpublic(form_b_write(body).c_str()), 0); }
     /* Calls t with the forms on or off, heard by a debugger when lines is
        given. */
     FormsOutcome stored_run(const ShapeCase &c, bool forms, std::string *lines)
@@ -164,11 +205,7 @@ class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterfac
         qpl_numeric_state() = NumericState{};
         heard().clear();
         if (lines)
-            qpl_debugger_hook_cell() = [](int event_class, int, void *, intptr_t value) {
-                if (event_class == STATEMENT_EVENT)
-                    heard().push_back(std::to_string(value));
-                return 0;
-            };
+            listen();
         shown().clear();
         FormsOutcome out;
         out.result = squery("t");
@@ -185,7 +222,6 @@ class QplStoredShapes : public QplFormsTest, public ::testing::WithParamInterfac
         qpl_form_state().enabled = true;
         return out;
     }
-    std::filesystem::path dir_;
 };
 
 TEST_P(QplStoredShapes, RunsByItsPlanAsItAlwaysRan)
@@ -214,4 +250,68 @@ TEST_P(QplStoredShapes, RunsByItsPlanAsItAlwaysRan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, QplStoredShapes, ::testing::ValuesIn(shape_cases), forms_row_name<ShapeCase>);
+
+/* The compiler counts braces over the whole text and waits for a body
+   only up to the next procedure's header: shapes it makes across two
+   procedures are read, and run as their source runs. */
+TEST_F(StoredModules, ShapesTheCompilerMakesAcrossProceduresAreRead)
+{
+    struct AcrossCase {
+        const char *name;
+        const char *source;
+        std::vector<Stored> t, u;
+    };
+    const AcrossCase cases[] = {
+        {"if with no body ending t", "string proc t()\nvars n\nn = 5\nif n < 3\nstring proc u()\nreturn 0\n",
+         {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}}, {{K_RETURN, "0"}}},
+        {"brace opened in t, closed in u", "string proc t()\nvars n\n{\nn = 2\nreturn n\nstring proc u()\n}\nreturn 0\n",
+         {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}, {{K_RBRACE, ""}, {K_RETURN, "0"}}},
+        {"closing brace as an if's body", "string proc t()\nvars n\n{\nn = 1\nif n < 3\n}\nreturn n\nstring proc u()\nreturn 0\n",
+         {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}},
+         {{K_RETURN, "0"}}},
+    };
+    module("proc unused()\nreturn 0\n");
+    for (const AcrossCase &c : cases) {
+        /* The same module name both ways, as messages name it. */
+        std::string path = (dir_ / "across.qpl").generic_string();
+        std::ofstream(path, std::ios::binary) << c.source;
+        ASSERT_EQ(sm_qplpublic(path.c_str()), 0) << c.name;
+        shown().clear();
+        std::string compiled = squery("t");
+        std::vector<std::string> compiled_shown = shown();
+        ASSERT_EQ(sm_qplunload(path.c_str()), 0);
+        ASSERT_EQ(form_b_write(c.t, c.u, "across.qpl"), path);
+        ASSERT_EQ(sm_qplpublic(path.c_str()), 0) << c.name;
+        shown().clear();
+        EXPECT_EQ(squery("t"), compiled) << c.name;
+        EXPECT_EQ(shown(), compiled_shown) << c.name;
+        ASSERT_EQ(sm_qplunload(path.c_str()), 0);
+    }
+}
+
+class QplRefusedShapes : public StoredModules, public ::testing::WithParamInterface<RefusedCase> {};
+
+/* Loading the module fails as a damaged one in both forms, and t is not
+   there to run: a debugger hears none of its lines. */
+TEST_P(QplRefusedShapes, IsRefusedWhenRead)
+{
+    const RefusedCase &c = GetParam();
+    module("proc unused()\nreturn 0\n");
+    /* The writers' modules load when their structure is one the compiler makes. */
+    const std::vector<Stored> well_formed = {{K_RETURN, "1"}};
+    std::vector<uint8_t> good = form_a(well_formed);
+    ASSERT_EQ(qpl_screen_module_records(good.data(), good.size()), 0);
+    ASSERT_EQ(sm_qplload(form_b_write(well_formed).c_str()), 0);
+    ASSERT_EQ(sm_qplunload(form_b_write(well_formed).c_str()), 0);
+    EXPECT_EQ(sm_qplload(form_b_write(c.body).c_str()), SM_FILEIO);
+    EXPECT_EQ(qpl_state().loaded, nullptr);
+    std::vector<uint8_t> records = form_a(c.body);
+    EXPECT_EQ(qpl_screen_module_records(records.data(), records.size()), -1);
+    listen();
+    EXPECT_EQ(squery("t"), "<null>");
+    qpl_debugger_hook_cell() = nullptr;
+    EXPECT_TRUE(heard().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, QplRefusedShapes, ::testing::ValuesIn(refused_cases), forms_row_name<RefusedCase>);
 } // namespace

@@ -14,7 +14,8 @@
  *       text length, text offset within its logical line.
  *   Checked: every record inside the text; numbers inside their record;
  *   statement kinds 1-76; statements never go back to an earlier line;
- *   texts inside the line records.
+ *   texts inside the line records; a structure the compiler makes
+ *   (qplstructure.h).
  *
  * Form B: an object of kind 11 in the engine's record format.
  *   type 10: procedure; second header byte its flags (2 real, 8 string);
@@ -24,7 +25,8 @@
  *            each five compact numbers (kind, line, last colon, colons,
  *            length L), then L bytes of text and a NUL.
  *   type 30: ends the reading; the module's kind becomes 1. 255: the end.
- *   Checked: every statement inside its record, kinds 1-76, the NUL.
+ *   Checked: every statement inside its record, kinds 1-76, the NUL; a
+ *   structure the compiler makes (qplstructure.h).
  */
 #include <cstring>
 #include <string>
@@ -32,6 +34,7 @@
 
 #include "korv/foundation/records.h"
 #include "qplstmtform.h"
+#include "qplstructure.h"
 #include "qplrec.h"
 
 namespace {
@@ -227,6 +230,8 @@ int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::s
             at += m;
         }
     }
+    if (!qpl_structure_valid(list.head))
+        return SM_FILEIO;
     *out = list.release();
     qpl_stmt_forms_make(*out);
     return 0;
@@ -303,6 +308,8 @@ int qpl_library_module_read(QFILE *f, QPL_PROC **out, int *kind)
         for (QPL_STMT *s = p->first; s; s = s->next)
             if (s->kind == K_DEREF)
                 p->flags |= PF_PARAMS;
+    if (!qpl_structure_valid(list.head))
+        return SM_FILEIO;
     *out = list.release();
     qpl_stmt_forms_make(*out);
     return 0;

@@ -760,6 +760,10 @@ const CallCase call_cases[] = {
      "string proc t()\nvars a(20)\na = p(4, 5)\nreturn a\nstring proc p(n, m)\nvars r(20)\nvars n\n"
      "cat r \"[\" n \"]\" m\nreturn r\n",
      "[]5", true},
+    {"a parameter declared again on every call",
+     "string proc t()\nvars a(30), r(9), i\nfor i = 1 while i <= 3\n{\n  r = p(i, \"x\")\n  cat a a r \"/\"\n}\nreturn a\n"
+     "string proc p(n, m)\nvars r(20)\nvars n\ncat r \"[\" n \"]\" m\nreturn r\n",
+     "[]x/[]x/[]x/", true},
     {"a local beside parameters shadows a module variable",
      "vars r\nr = 9\nstring proc t()\nvars a\na = p(4)\nreturn a ## \"/\" ## r\nproc p(n)\nvars r\nr = n * 2\n"
      "return r + n\n",

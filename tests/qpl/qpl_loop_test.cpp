@@ -119,6 +119,10 @@ const LoopCase cases[] = {
      "vars s(9), t, i, n\ns = \"x7y8z9\"\nn = 0\nfor i = 1 while i <= 6\n{\n  t = i * 11\n  if i > 3\n    t = s(i, 1)\n"
      "  n = n + @length(t)\n}\nreturn n ## \",\" ## t",
      "9,9", true},
+    {"substring with trailing blanks, then written by a handler",
+     "vars s(9), w(6), i, k, r(60)\ns = \"ab  cd\"\nfor i = 1 while i <= 4\n{\n  w = s(i, 3)\n  if i == 2\n"
+     "    cat w \":w\" \"z\"\n  k = @length(w)\n  if w == \"b\" || w == \"bz\"\n    k = k + 10\n  cat r r k w \"|\"\n}\nreturn r",
+     "2ab|12bz|3  c|3 cd|", true},
     {"substring of a parameter",
      "return cut(\"hello world\")\nstring proc cut(p)\nvars i, r(30), c(1)\nfor i = 1 while i <= 11\n{\n  c = p(i, 1)\n"
      "  if c != \"o\"\n    cat r r c\n}\nreturn r",

@@ -98,7 +98,7 @@ int dataref_variable_store(char *data, int length, const char *text, int n)
     std::memmove(data, text, static_cast<size_t>(n));
     if (n < length)
         data[n] = 0;
-    return 0;
+    return n;
 }
 
 int dataref_store_text(DATA_REF *ref, const char *text, int validated, char *work)

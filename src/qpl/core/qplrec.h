@@ -336,6 +336,10 @@ enum { COMPILE_ERROR_TEXT = 1024 };
 uint16_t qpl_global_hash(const char *name);
 int qpl_symbols_init();
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences);
+/* The same for a name of at most QPL_NAME_MAX characters with its hash,
+   and whether it is one of the frame's waiting parameters (-1: look). */
+int qpl_var_declare_known(QPL_EXEC_CTX &ctx, const char *name, uint16_t hash, int waiting, int length,
+                          int occurrences);
 /* Two names as the scopes compare them (strncmp(a, b, QPL_NAME_MAX) == 0
    without the library call: names are short and compared on every lookup). */
 inline bool qpl_same_name(const char *a, const char *b)
@@ -363,6 +367,8 @@ DATA_REF *qpl_var_find(DATA_REF *ref, const char *name, int occurrence, int choi
 DATA_REF *qpl_var_resolve(QPL_FRAME *frame, DATA_REF *ref, const char *name, int occurrence, int choice,
                           bool first_only);
 QPL_VAR *qpl_var_new(const char *name, int length, int occurrences);
+/* The same for a name of at most QPL_NAME_MAX characters with its hash. */
+QPL_VAR *qpl_var_new_hashed(const char *name, uint16_t hash, int length, int occurrences);
 void qpl_var_free(QPL_VAR *var);
 void qpl_var_link(QPL_VAR **head, QPL_VAR *var);
 /* Links a new variable into a scope, in place of one of its name. */
@@ -387,7 +393,12 @@ inline char **qpl_frame_args(QPL_FRAME *frame)
     return frame->args;
 }
 /* Writes a pending number's digits as the first occurrence's text. */
-void qpl_var_text_make(QPL_VAR *var);
+void qpl_var_text_write(QPL_VAR *var);
+inline void qpl_var_text_make(QPL_VAR *var)
+{
+    if (var->number.pending)
+        qpl_var_text_write(var);
+}
 /* Stores a text (cut to the length) into an occurrence. */
 void qpl_var_put(QPL_VAR *var, int occurrence, const char *text, size_t length);
 void qpl_globals_free();

@@ -53,6 +53,10 @@ enum : uint8_t { FORM_UNSEEN = 0, FORM_MADE = 1, FORM_NONE = 2 };
 /* Target states of a for node. */
 enum : uint8_t { TARGET_UNSEEN = 0, TARGET_NAME = 1, TARGET_OTHER = 2 };
 
+/* The model's record, reached once: every name read asks for its screen,
+   and the record lives as long as the program. */
+const ModelState *const model_record = &model();
+
 /* The parse of a statement, made into its code and then dropped. */
 struct Node {
     uint8_t op;
@@ -586,6 +590,7 @@ bool vars_make(Parser &ps, StmtForm &form)
         VarSlot slot;
         std::memcpy(slot.name, start, static_cast<size_t>(n));
         slot.name[n] = 0;
+        slot.hash = qpl_global_hash(slot.name);
         ps.p += n;
         int length = 0, count = 0;
         for (;;) {
@@ -740,7 +745,7 @@ int param_index(const StmtForm *params, const char *name, uint16_t hash)
    variables. */
 QPL_VAR *var_find(const char *name, uint16_t hash, QPL_FRAME *f, bool *local = nullptr, bool no_param = false)
 {
-    if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
+    if (!model_record->current_screen || (f->call_kind & CK_OUTSIDE))
         return nullptr;
     /* A name known to be no waiting parameter skips the parameter list. */
     QPL_VAR *v = no_param ? qpl_scope_find(f->locals, name, hash) : qpl_local_find(f, name, hash);
@@ -775,7 +780,7 @@ inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
 inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
 {
     uint32_t generation = qpl_state().var_generation;
-    if (slot.frame == f && model().current_screen && !(f->call_kind & CK_OUTSIDE)) {
+    if (slot.frame == f && model_record->current_screen && !(f->call_kind & CK_OUTSIDE)) {
         if (slot.generation == generation)
             return slot.var;
         if (scopes_same(f, slot.locals_generation, slot.module_scope, slot.module_generation)) {
@@ -788,7 +793,7 @@ inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
     /* A fresh frame's newest local (names are unique in a scope, and locals
        are looked at first) is found without the lookup. */
     QPL_VAR *v = f->locals.list;
-    if (no_param && v && v->hash == slot.hash && v->desc.count >= 1 && model().current_screen &&
+    if (no_param && v && v->hash == slot.hash && v->desc.count >= 1 && model_record->current_screen &&
         !(f->call_kind & CK_OUTSIDE) && qpl_same_name(v->name, slot.name))
         local = true;
     else
@@ -853,7 +858,7 @@ struct Val {
 };
 
 /* A value's text: a variable's pending number written out first. */
-const char *text_of(Val &v)
+[[gnu::always_inline]] inline const char *text_of(Val &v)
 {
     if (!v.s && v.var) {
         qpl_var_text_make(v.var);
@@ -1181,9 +1186,9 @@ struct Run {
 };
 
 /* A waiting parameter read as its variable would be read. */
-bool param_read(QPL_FRAME *f, int k, Val &out)
+[[gnu::always_inline]] inline bool param_read(QPL_FRAME *f, int k, Val &out)
 {
-    if (!model().current_screen || (f->call_kind & CK_OUTSIDE))
+    if (!model_record->current_screen || (f->call_kind & CK_OUTSIDE))
         return false;
     out.type = V_TEXT;
     out.var = nullptr;
@@ -1205,7 +1210,7 @@ bool param_read(QPL_FRAME *f, int k, Val &out)
 /* Operands in the calculator's order: a name is read when its operator
    applies, a sub-expression (or call) when it is complete. */
 /* A literal or a name, read without the node dispatch. */
-inline bool leaf_read(Run &run, uint8_t op, double number, int index, Val &out)
+[[gnu::always_inline]] inline bool leaf_read(Run &run, uint8_t op, double number, int index, Val &out)
 {
     StmtForm &form = *run.form;
     if (op == N_NUM) {
@@ -1420,7 +1425,7 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     QPL_FRAME *f = run.frame;
     VarSlot &slot = form.slots[static_cast<size_t>(index)];
     if (f->lazy && slot_param(slot, f) >= 0) {
-        if (slot.param >= f->lazy_given || !model().current_screen || (f->call_kind & CK_OUTSIDE) ||
+        if (slot.param >= f->lazy_given || !model_record->current_screen || (f->call_kind & CK_OUTSIDE) ||
             !qpl_frame_param_number(f, slot.param))
             return false;
         const FRAME_PARAM &p = f->params[slot.param];
@@ -1594,6 +1599,12 @@ struct ValueWalk {
    each name where its step stands reads what the calculator reads. */
 bool run_code(Run &run, const std::vector<Op> &code, Val &out)
 {
+    /* A name or a literal alone needs no stack. */
+    if (code.size() == 1) {
+        const Op &op = code[0];
+        if (op.op == N_VAR || op.op == N_TEXT || op.op == N_NUM)
+            return leaf_read(run, op.op, op.number, op.slot, out);
+    }
     ValueWalk walk{run};
     return code_walk(walk, code.data(), code.data() + code.size(), out);
 }
@@ -1603,7 +1614,6 @@ bool run_code(Run &run, const std::vector<Op> &code, Val &out)
 /* What a call reads on every call, reached once: each record lives as long
    as the program and is rewritten in place, so each read sees the value of
    the moment (a called procedure may change any of them). */
-const ModelState *const model_record = &model();
 const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
 const int32_t *const decimal_places = option_cell(DECIMAL_PLACES);
 
@@ -2026,13 +2036,25 @@ int store_real(QPL_VAR *v, double d, bool local)
     return rc;
 }
 
-/* A text written into a variable through the data-reference layer. */
-bool text_store(QPL_VAR *target, const char *s, int n)
+/* A text written into a variable through the data-reference layer: the
+   characters stored, or -1 when refused. */
+int text_store(QPL_VAR *target, const char *s, int n)
 {
     if (n > VAR_LENGTH_MAX)
-        return false;
+        return -1;
     target->number.trusted = target->number.pending = 0;
-    return dataref_variable_store(target->desc.data, target->desc.elem_length, s, n) >= 0;
+    return dataref_variable_store(target->desc.data, target->desc.elem_length, s, n);
+}
+
+/* A local keeps what a read of the n characters just stored finds, as a
+   cat's store keeps it, so that reads skip the scan. */
+void text_keep(QPL_VAR *target, int n)
+{
+    while (n > 0 && target->desc.data[n - 1] == ' ')
+        --n;
+    target->number.kind = 0;
+    target->number.length = static_cast<uint8_t>(n);
+    target->number.trusted = 1;
 }
 
 bool store_value(QPL_VAR *target, Val &value, bool local)
@@ -2040,19 +2062,13 @@ bool store_value(QPL_VAR *target, Val &value, bool local)
     bool numeric_format = calc_fmt_is_numeric();
     int rc = 0;
     if (value.type == V_TEXT || value.type == V_STRING) {
-        if (numeric_format || !text_store(target, text_of(value), value.n))
+        if (numeric_format)
             return false;
-        if (local) {
-            /* A local keeps what a read of its text finds, as a cat's
-               store keeps it, so that reads skip the scan. */
-            int n = value.n < target->desc.elem_length ? value.n : target->desc.elem_length;
-            n = static_cast<int>(strnlen(target->desc.data, static_cast<size_t>(n)));
-            while (n > 0 && target->desc.data[n - 1] == ' ')
-                --n;
-            target->number.kind = 0;
-            target->number.length = static_cast<uint8_t>(n);
-            target->number.trusted = 1;
-        }
+        int n = text_store(target, text_of(value), value.n);
+        if (n < 0)
+            return false;
+        if (local)
+            text_keep(target, n);
         return true;
     } else if (value.type == V_REAL || numeric_format) {
         rc = store_real(target, value.type == V_REAL ? value.r : value.i, local);
@@ -2343,12 +2359,13 @@ bool qpl_form_cat(StmtForm *form, QPL_FRAME *frame)
     if (!target)
         return false;
     target->number.trusted = target->number.pending = 0;
-    if (dataref_variable_store(target->desc.data, target->desc.elem_length, work, used) < 0)
+    int n = dataref_variable_store(target->desc.data, target->desc.elem_length, work, used);
+    if (n < 0)
         return false;
     VarSlot &slot = form->slots[static_cast<size_t>(form->target)];
     if (slot.local) {
-        /* What a read of the text finds: cut to the length, blanks dropped. */
-        int n = used < target->desc.elem_length ? used : target->desc.elem_length;
+        /* What a read of the text finds: cut to the length and at a NUL,
+           blanks dropped. */
         while (n > 0 && work[n - 1] == ' ')
             --n;
         target->number.kind = 0;
@@ -2364,9 +2381,12 @@ bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx)
     if (!form || ctx.global)
         return false;
     const char *cursor = ctx.cursor;
+    QPL_FRAME *f = ctx.frame;
     for (size_t k = 0; k < form->slots.size(); ++k) {
         ctx.cursor = "";
-        if (qpl_var_declare(ctx, form->slots[k].name, form->lengths[k], form->occurrences[k])) {
+        VarSlot &slot = form->slots[k];
+        int waiting = f && f->lazy ? slot_param(slot, f) >= 0 : 0;
+        if (qpl_var_declare_known(ctx, slot.name, slot.hash, waiting, form->lengths[k], form->occurrences[k])) {
             /* Declared again from the start by the statement: the same
                fresh variables. */
             ctx.cursor = cursor;
@@ -2394,7 +2414,7 @@ bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
         return false;
     uint32_t generation = qpl_state().var_generation;
     QPL_VAR *v = node->var;
-    if (!(v && node->var_frame == frame && model().current_screen && !(frame->call_kind & CK_OUTSIDE) &&
+    if (!(v && node->var_frame == frame && model_record->current_screen && !(frame->call_kind & CK_OUTSIDE) &&
           (node->var_generation == generation ||
            scopes_same(frame, node->var_locals_generation, node->var_module_scope, node->var_module_generation)))) {
         bool local = false;
@@ -2511,7 +2531,7 @@ bool qpl_frame_params_make(QPL_FRAME *f)
     QPL_VAR *made = nullptr;
     QPL_VAR **tail = &made;
     for (const VarSlot &slot : params->slots) {
-        QPL_VAR *v = qpl_var_new(slot.name, VAR_LENGTH_MAX, 1);
+        QPL_VAR *v = qpl_var_new_hashed(slot.name, slot.hash, VAR_LENGTH_MAX, 1);
         if (!v) {
             while (made) {
                 QPL_VAR *next = made->next;
@@ -2573,11 +2593,16 @@ void qpl_form_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole) { o
 
 int qpl_form_digits_of(long long whole) { return digits_of(whole); }
 
-bool qpl_form_store_text(QPL_VAR *v, const char *s, int n)
+bool qpl_form_store_text(QPL_VAR *v, const char *s, int n, bool local)
 {
     if (calc_fmt_is_numeric())
         return false;
-    return text_store(v, s, n);
+    int stored = text_store(v, s, n);
+    if (stored < 0)
+        return false;
+    if (local)
+        text_keep(v, stored);
+    return true;
 }
 
 bool qpl_form_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local)

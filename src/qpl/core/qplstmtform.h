@@ -160,9 +160,10 @@ void qpl_form_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);
 void qpl_form_store_whole(QPL_VAR *v, long long whole, bool local);
 /* Characters of a whole number's digits, with its sign. */
 int qpl_form_digits_of(long long whole);
-/* Stores a text of n characters as an assignment's form stores a text;
-   false when the calculator must store it. */
-bool qpl_form_store_text(QPL_VAR *v, const char *s, int n);
+/* Stores a text of n characters as an assignment's form stores a text
+   (into a local of the frame, keeping what a read of it finds); false when
+   the calculator must store it. */
+bool qpl_form_store_text(QPL_VAR *v, const char *s, int n, bool local);
 /* Stores an integer or real result as an assignment's form does; false when
    the calculator must store it. */
 bool qpl_form_store_number(QPL_VAR *v, bool integer, int32_t i, double r, bool local);

@@ -69,6 +69,14 @@ bool pooled(int length, int occurrences) { return length <= VAR_LENGTH_MAX && oc
 
 QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
 {
+    char cut[QPL_NAME_MAX + 1] = {};
+    for (int k = 0; k < QPL_NAME_MAX && name[k]; ++k)
+        cut[k] = name[k];
+    return qpl_var_new_hashed(cut, qpl_global_hash(cut), length, occurrences);
+}
+
+QPL_VAR *qpl_var_new_hashed(const char *name, uint16_t hash, int length, int occurrences)
+{
     size_t bytes = static_cast<size_t>(length) * static_cast<size_t>(occurrences);
     QplPools &pools = qpl_pools();
     char *block = nullptr;
@@ -89,7 +97,7 @@ QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
     /* The block is zeroed: the name ends with a NUL and the rest stays 0. */
     for (int k = 0; k < QPL_NAME_MAX && name[k]; ++k)
         v->name[k] = name[k];
-    v->hash = qpl_global_hash(v->name);
+    v->hash = hash;
     return v;
 }
 
@@ -116,11 +124,9 @@ void qpl_var_link(QPL_VAR **head, QPL_VAR *var)
     *link = var;
 }
 
-void qpl_var_text_make(QPL_VAR *v)
+void qpl_var_text_write(QPL_VAR *v)
 {
     VAR_NUMBER &number = v->number;
-    if (!number.pending)
-        return;
     number.pending = 0;
     long long whole = static_cast<long long>(number.real);
     auto r = std::to_chars(number.text, number.text + sizeof number.text, whole);
@@ -291,6 +297,15 @@ void qpl_scope_add(QPL_SCOPE &scope, QPL_VAR *v)
 
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences)
 {
+    char cut[QPL_NAME_MAX + 1] = {};
+    for (int k = 0; k < QPL_NAME_MAX && name[k]; ++k)
+        cut[k] = name[k];
+    return qpl_var_declare_known(ctx, cut, qpl_global_hash(cut), -1, length, occurrences);
+}
+
+int qpl_var_declare_known(QPL_EXEC_CTX &ctx, const char *name, uint16_t hash, int waiting, int length,
+                          int occurrences)
+{
     if (length >= VAR_LENGTH_MAX + 1 || length < 0)
         return SM_BIGVAR;
     if (length == 0)
@@ -300,7 +315,7 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
     if (static_cast<long long>(length) * occurrences > VAR_BYTES_MAX)
         return SM_MALLOC;
     QplState &s = qpl_state();
-    QPL_VAR *v = qpl_var_new(name, length, occurrences);
+    QPL_VAR *v = qpl_var_new_hashed(name, hash, length, occurrences);
     if (!v)
         return SM_MALLOC;
     if (ctx.global) {
@@ -324,7 +339,7 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
         }
         QPL_SCOPE &scope = (f->call_kind & CK_OWN_SCOPE) && f->module_scope ? *f->module_scope : f->locals;
         /* Waiting parameters stay so beside a local of another name. */
-        if (&scope == &f->locals && f->lazy && qpl_frame_param_named(f, v->name, v->hash) &&
+        if (&scope == &f->locals && f->lazy && (waiting < 0 ? qpl_frame_param_named(f, v->name, v->hash) : waiting) &&
             !qpl_frame_params_make(f)) {
             qpl_var_free(v);
             return SM_MALLOC;
@@ -338,7 +353,7 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
         scope_bit_set(scope, v->hash);
         qpl_scope_changed(scope);
     }
-    if (ctx.cursor && *skip_blanks(ctx.cursor) == '=')
+    if (ctx.cursor && *ctx.cursor && *skip_blanks(ctx.cursor) == '=')
         return initialise(ctx, v);
     return 0;
 }

@@ -32,6 +32,9 @@ struct ShapeCase {
     const char *shown;        /* the one message shown, or null for none */
     const char *heard;        /* the lines a debugger hears */
     bool planned = true;      /* its plan runs it all, nothing handed back */
+    /* Instead of the stored body: a source module compiled as the
+       screen's, with t in a shape the compiler makes across procedures. */
+    const char *source = nullptr;
 };
 
 const ShapeCase shape_cases[] = {
@@ -56,8 +59,41 @@ const ShapeCase shape_cases[] = {
     {"stray step",
      {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}, "<null>",
      "for needs a target, an initial value and while at line 3 of t() (proc t()) : step 2", "1 2 3", false},
+    /* Compiled from source: a wait for a body ends at the next header, and
+       braces are counted over the whole text, so a procedure may end
+       waiting for a body or hold braces that do not pair; a step may stand
+       anywhere. */
+    {"if with no body ending t, true", {}, "<null>", "Unexpected end of the procedure text in t()", "1 2 3 4", false,
+     "string proc t()\nvars n\nn = 1\nif n < 3\nproc u()\nreturn 0\n"},
+    {"if with no body ending t, false", {}, "<null>", "Unexpected end of the procedure text at line 4 of t(): if n < 3", "1 2 3 4", false,
+     "string proc t()\nvars n\nn = 5\nif n < 3\nproc u()\nreturn 0\n"},
+    {"else with no body ending t, if true", {}, "<null>", "Unexpected end of the procedure text at line 6 of t(): else ", "1 2 3 4 5 6", false,
+     "string proc t()\nvars n\nn = 1\nif n < 3\nn = 2\nelse\nproc u()\nreturn 0\n"},
+    {"else with no body ending t, if false", {}, "<null>", "Unexpected end of the procedure text in t()", "1 2 3 4 6", false,
+     "string proc t()\nvars n\nn = 5\nif n < 3\nn = 2\nelse\nproc u()\nreturn 0\n"},
+    {"while with no body ending t, true", {}, "<null>", "Unexpected end of the procedure text in t()", "1 2 3 4", false,
+     "string proc t()\nvars n\nn = 1\nwhile n < 3\nproc u()\nreturn 0\n"},
+    {"for with no body ending t, false", {}, "<null>", "Unexpected end of the procedure text at line 3 of t(): while i < 3", "1 2 3 3 3", false,
+     "string proc t()\nvars i\nfor i = 5 while i < 3\nproc u()\nreturn 0\n"},
+    {"brace opened in t, closed in u", {}, "2", nullptr, "1 2 3 4 5", false,
+     "string proc t()\nvars n\n{\nn = 2\nreturn n\nproc u()\n}\nreturn 0\n"},
+    {"brace opened in a taken if of t", {}, "<null>", "Unexpected end of the procedure text in t()", "1 2 3 4 5", false,
+     "string proc t()\nvars n\nif 1\n{\nn = 2\nproc u()\n}\nreturn 0\n"},
+    {"brace opened in a loop of t", {}, "<null>", "Unexpected end of the procedure text in t()", "1 2 3 4 5 6", false,
+     "string proc t()\nvars n\nn = 0\nwhile n < 3\n{\nn = n + 1\nproc u()\n}\nreturn 0\n"},
+    {"t closing a brace opened in u", {}, "<null>", "} without a matching { at line 7 of t() (proc t()) : } ", "4 5 6 7", false,
+     "proc u()\n{\nreturn 0\nstring proc t()\nvars n\nn = 2\n}\nreturn n\n"},
+    {"closing brace as an if's body, true", {}, "11", nullptr, "1 2 3 4 5 6 7 8", false,
+     "string proc t()\nvars n\nn = 1\n{\nif n < 3\n}\nn = n + 10\nreturn n\n"},
+    {"closing brace as an if's body, false", {}, "<null>", "} without a matching { at line 5 of t(): if n < 3", "1 2 3 4 5", false,
+     "string proc t()\nvars n\nn = 5\n{\nif n < 3\n}\nn = n + 10\nreturn n\n"},
+    {"closing brace as a loop's body", {}, "11", nullptr, "1 2 3 4 5 6 7 8", false,
+     "string proc t()\nvars n\nn = 1\n{\nwhile n < 3\n}\nn = n + 10\nreturn n\n"},
+    {"step as a for's body", {}, "0", nullptr, "1 2 3 3 3 4 5", false,
+     "string proc t()\nvars i\nfor i = 0 while i < 20\nstep 5\nreturn i\n"},
+    {"step in an if", {}, "<null>", "for needs a target, an initial value and while at line 5 of t(): step 2", "1 2 3 3 3 4 3 4 5", false,
+     "string proc t()\nvars i\nfor i = 0 while i < 3\nif i == 1\nstep 2\nreturn i\n"},
 };
-
 /* Shapes the source compiler never makes: the module holding one is
    refused when it is read. */
 struct RefusedCase {
@@ -198,8 +234,12 @@ class QplStoredShapes : public StoredModules, public ::testing::WithParamInterfa
        given. */
     FormsOutcome stored_run(const ShapeCase &c, bool forms, std::string *lines)
     {
-        module("proc unused()\nreturn 0\n");
-        stored_load(c.body);
+        if (c.source) {
+            module(c.source);
+        } else {
+            module("proc unused()\nreturn 0\n");
+            stored_load(c.body);
+        }
         qpl_form_state() = FormState{};
         qpl_form_state().enabled = forms;
         qpl_numeric_state() = NumericState{};

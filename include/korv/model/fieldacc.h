@@ -12,9 +12,9 @@ int dataref_store(DATA_REF *ref, const char *text);
 int dataref_store_one(DATA_REF *ref, const char *text);
 int dataref_store_text(DATA_REF *ref, const char *text, int validated, char *work_buffer);
 /* What dataref_store does with a reference to a variable's occurrence (its
-   data and length): the first n characters of text stored, without making
-   the reference. The characters stored (up to a NUL in text), or -1 when
-   refused. */
+   data and length): the first n characters of text stored (all n may be
+   read), without making the reference. The characters stored (up to a NUL
+   in text), or -1 when refused. */
 int dataref_variable_store(char *data, int length, const char *text, int n);
 int dataref_commit_value(DATA_REF *ref, int validated, char *work_buffer);
 int dataref_store_int(DATA_REF *ref, int32_t value);

@@ -14,6 +14,7 @@
 #include "korv/model/dataref.h"
 #include "korv/model/edits.h"
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/shorttext.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
@@ -93,9 +94,9 @@ int dataref_variable_store(char *data, int length, const char *text, int n)
         return -1;
     if (n > length)
         n = length;
-    n = static_cast<int>(strnlen(text, static_cast<size_t>(n)));
+    n = static_cast<int>(short_length(text, static_cast<size_t>(n)));
     /* The text may be part of the same variable (a substring of itself). */
-    std::memmove(data, text, static_cast<size_t>(n));
+    short_move(data, text, static_cast<size_t>(n));
     if (n < length)
         data[n] = 0;
     return n;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "korv/executive/exec.h"
+#include "korv/foundation/shorttext.h"
 #include "korv/model/modelstate.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplstmtform.h"
@@ -279,7 +280,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         *s = v->desc.data;
         if (kept || (n.trusted && !n.kind))
             return n.length;
-        int length = static_cast<int>(strnlen(v->desc.data, static_cast<size_t>(v->desc.elem_length)));
+        int length = static_cast<int>(short_length(v->desc.data, static_cast<size_t>(v->desc.elem_length)));
         while (length > 0 && v->desc.data[length - 1] == ' ')
             --length;
         return length;
@@ -877,11 +878,11 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             }
             if (n > limit - used)
                 n = limit - used;
-            std::memmove(into + used, s, static_cast<size_t>(n));
+            short_move(into + used, s, static_cast<size_t>(n));
             used += n;
         }
         if (into != target->desc.data)
-            std::memcpy(target->desc.data, work, static_cast<size_t>(used));
+            short_move(target->desc.data, work, static_cast<size_t>(used));
         if (used < target->desc.elem_length)
             target->desc.data[used] = 0;
         int n = used;

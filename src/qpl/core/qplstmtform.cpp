@@ -20,6 +20,7 @@
 #include "calcint.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/scan.h"
+#include "korv/foundation/shorttext.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/numbers.h"
@@ -141,6 +142,10 @@ struct StmtForm {
     /* A vars statement's declarations: the names are the slots. */
     std::vector<int> lengths;     /* 0: the default */
     std::vector<int> occurrences; /* 0: one */
+    /* The text the form was made of, and its length: where a run over it
+       ends. */
+    const char *made_of = nullptr;
+    size_t made_length = 0;
 };
 
 namespace {
@@ -623,6 +628,8 @@ StmtForm *form_make(const char *text, int use)
         return nullptr;
     try {
         form->use = use;
+        form->made_of = text;
+        form->made_length = std::strlen(text);
         Parser ps{skip_blanks(text), *form, true, {}, {}};
         if (!*ps.p) {
             delete form;
@@ -821,7 +828,7 @@ int var_text(QPL_VAR *v, const char **text)
         *text = t;
         return v->number.length;
     }
-    int n = static_cast<int>(strnlen(t, static_cast<size_t>(v->desc.elem_length)));
+    int n = static_cast<int>(short_length(t, static_cast<size_t>(v->desc.elem_length)));
     while (n > 0 && t[n - 1] == ' ')
         --n;
     *text = t;
@@ -1697,16 +1704,20 @@ inline int text_copy(char *to, const char *from, int n)
 {
     if (n > 16) {
         std::memcpy(to, from, static_cast<size_t>(n));
-        const void *nul = std::memchr(to, 0, static_cast<size_t>(n));
-        return nul ? static_cast<int>(static_cast<const char *>(nul) - to) : n;
+    } else if (n >= 8 ? !short_words_move<uint64_t>(to, from, static_cast<size_t>(n))
+                      : n >= 4 && !short_words_move<uint32_t>(to, from, static_cast<size_t>(n))) {
+        return n;
+    } else if (n < 4) {
+        int read = n;
+        for (int k = 0; k < n; ++k) {
+            to[k] = from[k];
+            if (!from[k] && read == n)
+                read = k;
+        }
+        return read;
     }
-    int read = n;
-    for (int k = 0; k < n; ++k) {
-        to[k] = from[k];
-        if (!from[k] && read == n)
-            read = k;
-    }
-    return read;
+    const void *nul = std::memchr(to, 0, static_cast<size_t>(n));
+    return nul ? static_cast<int>(static_cast<const char *>(nul) - to) : n;
 }
 
 /* An argument as the calculator passes it: its text, and the number it
@@ -1924,7 +1935,9 @@ bool call_make(QPL_FRAME *f, CallSite &site, Val *args, QPL_VALUE &result, bool 
         out.type = V_STRING;
         out.var = nullptr;
         out.s = result.v.text ? result.v.text : "";
-        out.n = static_cast<int>(std::strlen(out.s));
+        /* A buffer's text is read within its size. */
+        out.n = static_cast<int>(result.size > 0 ? short_length(out.s, static_cast<size_t>(result.size))
+                                                 : std::strlen(out.s));
         return true;
     }
     return false;
@@ -2295,7 +2308,7 @@ bool string_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result)
         replay_arm(run);
         return false;
     }
-    std::memcpy(buffer, text, n);
+    short_move(buffer, text, n);
     buffer[n] = 0;
     result->type = QV_STRING;
     finished(frame);
@@ -2351,7 +2364,7 @@ bool qpl_form_cat(StmtForm *form, QPL_FRAME *frame)
         if (!leaf_read(run, value.op, value.number, value.slot, v))
             return false;
         int n = v.n < VAR_LENGTH_MAX - used ? v.n : VAR_LENGTH_MAX - used;
-        std::memcpy(work + used, text_of(v), static_cast<size_t>(n));
+        short_move(work + used, text_of(v), static_cast<size_t>(n));
         used += n;
     }
     work[used] = 0;
@@ -2394,7 +2407,7 @@ bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx)
             return false;
         }
     }
-    ctx.cursor = cursor + std::strlen(cursor);
+    ctx.cursor = ctx.text == form->made_of ? form->made_of + form->made_length : cursor + std::strlen(cursor);
     return true;
 }
 

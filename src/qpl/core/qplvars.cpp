@@ -63,8 +63,23 @@ void qpl_scope_free(QPL_SCOPE &scope)
 namespace {
 /* Variables of one occurrence (parameters and most declarations, made and
    freed on every call) reuse freed blocks: each has room for the longest
-   length, whatever its own. */
+   length, whatever its own, rounded up to whole zeroing steps. */
 bool pooled(int length, int occurrences) { return length <= VAR_LENGTH_MAX && occurrences == 1; }
+using ZeroStep = char __attribute__((vector_size(16)));
+constexpr size_t POOLED_BYTES = (sizeof(QPL_VAR) + VAR_LENGTH_MAX + sizeof(ZeroStep)) / sizeof(ZeroStep) * sizeof(ZeroStep);
+
+/* Zeroes the first n bytes of a pooled block in whole steps, without the
+   library call a few steps cost more than. */
+[[gnu::always_inline]] inline void pooled_zero(char *block, size_t n)
+{
+    auto *step = reinterpret_cast<ZeroStep *>(block);
+    size_t steps = (n + sizeof(ZeroStep) - 1) / sizeof(ZeroStep);
+    for (size_t k = 0; k < steps; ++k) {
+        step[k] = ZeroStep{};
+        /* Kept a loop of stores: as a memset it would be the library call. */
+        asm("" ::: "memory");
+    }
+}
 } // namespace
 
 QPL_VAR *qpl_var_new(const char *name, int length, int occurrences)
@@ -80,16 +95,20 @@ QPL_VAR *qpl_var_new_hashed(const char *name, uint16_t hash, int length, int occ
     size_t bytes = static_cast<size_t>(length) * static_cast<size_t>(occurrences);
     QplPools &pools = qpl_pools();
     char *block = nullptr;
-    if (!pooled(length, occurrences))
+    bool in_pool = pooled(length, occurrences);
+    if (!in_pool)
         block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + bytes));
     else if (pools.var_count)
         block = static_cast<char *>(pools.vars[--pools.var_count]);
     else
-        block = static_cast<char *>(sm_fmalloc(sizeof(QPL_VAR) + VAR_LENGTH_MAX));
+        block = static_cast<char *>(sm_fmalloc(POOLED_BYTES));
     if (!block)
         return nullptr;
     auto *v = reinterpret_cast<QPL_VAR *>(block);
-    std::memset(block, 0, sizeof(QPL_VAR) + bytes);
+    if (in_pool)
+        pooled_zero(block, sizeof(QPL_VAR) + bytes);
+    else
+        std::memset(block, 0, sizeof(QPL_VAR) + bytes);
     v->desc.count = occurrences;
     v->desc.elem_length = length;
     v->desc.data = block + sizeof(QPL_VAR);

@@ -376,19 +376,41 @@ bool qpl_statement_heard(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result)
     return hook && statement_heard(hook, f, st, result);
 }
 
-bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard)
+bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard, int skip)
 {
     QPL_EXEC_CTX ctx{};
     qpl_debugger_hook_fn hook = heard ? qpl_debugger_hook_cell() : nullptr;
+    /* The handler reads what skipping gives from the truth it answers in. */
+    ctx.truth = skip;
     bool stopped = statement_calc(f, st, result, hook, ctx, false, [](QPL_EXEC_CTX &c) {
+        int skip_rc = c.truth;
         int t = qpl_condition_eval(c);
         if (t > 1)
             return t;
+        if (!t && skip_rc)
+            return skip_rc;
         c.truth = t;
         return 0;
     });
     *truth = ctx.truth;
     return stopped;
+}
+
+bool qpl_step_refused(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, bool heard)
+{
+    QPL_EXEC_CTX ctx{};
+    qpl_debugger_hook_fn hook = heard ? qpl_debugger_hook_cell() : nullptr;
+    return statement_calc(f, st, result, hook, ctx, false, [](QPL_EXEC_CTX &) { return static_cast<int>(SM_FOR); });
+}
+
+void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result)
+{
+    QPL_EXEC_CTX ctx{};
+    ctx.frame = f;
+    ctx.result = result;
+    f->stmt = nullptr;
+    value_int(result, -1);
+    qpl_error_show(ctx, SM_EOT);
 }
 
 int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)

@@ -33,7 +33,7 @@ namespace qplplan {
    in a loop's plan: a local assigned a substring of a local. */
 enum : uint8_t {
     U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
-    U_STATEMENT, U_LOOP, U_NEXT, U_BREAK, U_ELEM, U_SUBSTR
+    U_STATEMENT, U_LOOP, U_NEXT, U_BREAK, U_ELEM, U_SUBSTR, U_END = UNIT_END
 };
 /* If chains a run keeps open in its own frame (more on the heap), and
    values the walk stacks. */
@@ -131,6 +131,9 @@ enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2, SHAPE_THREE = 3
 struct Branch {
     QPL_STMT *st = nullptr; /* if, else if or else */
     bool is_else = false;
+    /* The error skipping its body gives, or 0: a body that runs to the end
+       of the text (then the chain's last branch). */
+    int skip = 0;
     PlanExpr cond;
     int body = -1; /* unit */
 };

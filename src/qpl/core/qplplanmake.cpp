@@ -381,7 +381,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.use = static_cast<uint8_t>(use);
             return add(std::move(u));
         }
-        if (!calc_kind(st->kind))
+        /* A step with no for as its newest block: its handler's error,
+           whatever blocks a run keeps as nodes (the runner's calc). */
+        bool refused_step = st->kind == K_STEP && newest != K_FOR;
+        if (!calc_kind(st->kind) && !refused_step)
             return exit_unit(st, depth);
         return add(std::move(u));
     }
@@ -396,7 +399,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         QPL_STMT *w = st->kind == K_FOR && st->next ? st->next->next : st;
         QPL_STMT *body = w ? w->next : nullptr;
         QPL_STMT *last = nullptr;
-        if (!body || qpl_skip_unit(body, &last)) {
+        /* A body running to the end of the text ends every round there:
+           its rounds skip it only when its condition is false. */
+        int rc = body ? qpl_skip_unit(body, &last) : SM_EOT;
+        if (!w || (rc && rc != SM_EOT)) {
             ok = false;
             return exit_unit(st, depth);
         }
@@ -408,10 +414,10 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             loop_condition(head);
             u.expr = std::move(head.cond);
         }
-        u.units.push_back(statement(body, depth));
+        u.units.push_back(body ? body_unit(body, depth, st->kind) : end_unit(w, depth));
         /* Records closing a chain the body is: in the round, for a
            debugger to hear them there. */
-        if (body->kind == K_IF)
+        if (!rc && body->kind == K_IF)
             for (QPL_STMT *s = last->next; s && s->kind == K_CLOSE_CHAIN; s = s->next)
                 u.units.push_back(form_or_calc(s, depth, 0));
         return add(std::move(u));
@@ -690,7 +696,13 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
         for (; s && b.ok;) {
             plan->top.push_back(b.statement(s, 0));
             QPL_STMT *last = nullptr;
-            if (qpl_skip_unit(s, &last))
+            int rc = qpl_skip_unit(s, &last);
+            if (rc == SM_EOT)
+                break; /* the statement runs to the end of the text */
+            /* A closing brace opened in no block: its handler's error. */
+            if (rc && s->kind == K_RBRACE)
+                last = s;
+            else if (rc)
                 throw std::bad_alloc();
             s = last->next;
         }
@@ -722,6 +734,8 @@ LoopPlan *qpl_loop_plan_make(QPL_STMT *loop)
         return nullptr;
     try {
         Builder b(*plan);
+        /* A step in its body is the loop's own only in a for's plan. */
+        b.newest = K_FOR;
         /* Walked, else decided by its form or where it stands by the
            calculator, as an if of the body is. */
         Branch head;

@@ -421,8 +421,17 @@ int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
    set) hears the statement first. */
 bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx, bool heard = false);
 /* The same for the condition of an if, else if or while alone, by the
-   calculator (its form marked tried): its truth in *truth. */
-bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard = false);
+   calculator (its form marked tried): its truth in *truth. With skip, the
+   error skipping its body gives (a body running to the end of the text):
+   when false, the statement's error. */
+bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard = false,
+                        int skip = 0);
+/* A step no for has as its newest block: heard, colon-expanded and
+   refused with SM_FOR as its handler refuses it; true (stopped). */
+bool qpl_step_refused(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, bool heard);
+/* The statements ran out with a block open: SM_EOT, shown with no
+   statement. */
+void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result);
 /* The debugger hook (when set) hears statement st of frame f, which runs
    no handler (an else, or an else if after the branch taken): true when
    the debugger's break stops the procedure there, *result then 0. */

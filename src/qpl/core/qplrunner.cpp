@@ -593,11 +593,11 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         return condition_calc(st, truth);
     }
     /* An if's or else if's condition by the calculator, where it stands. */
-    [[gnu::noinline]] Step condition_calc(QPL_STMT *st, int *truth)
+    [[gnu::noinline]] Step condition_calc(QPL_STMT *st, int *truth, int skip = 0)
     {
         flush();
         f->stmt = st;
-        if (qpl_condition_calc(f, st, result, truth, hear) || !f->stmt)
+        if (qpl_condition_calc(f, st, result, truth, hear, skip) || !f->stmt)
             return stopped();
         called();
         if constexpr (Loop)
@@ -782,6 +782,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     {
         flush();
         f->stmt = u.st;
+        if (u.st->kind == K_STEP) [[unlikely]] {
+            qpl_step_refused(f, u.st, result, hear);
+            return stopped();
+        }
         QPL_EXEC_CTX ctx{};
         if (qpl_statement_calc(f, u.st, result, ctx, hear) || !f->stmt)
             return stopped();
@@ -1020,12 +1024,17 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         return ret(body);
     }
 
-    Step chain(const Unit &u)
+    Step chain(const Unit &u) { return chain_run<false>(u); }
+    /* A chain whose last body runs to the end of the text. */
+    [[gnu::noinline]] Step chain_to_end(const Unit &u) { return chain_run<true>(u); }
+    template <bool ToEnd> [[gnu::always_inline]] Step chain_run(const Unit &u)
     {
         for (size_t k = 0; k < u.branches.size(); ++k) {
             const Branch &b = u.branches[k];
             int truth = 1;
-            Step decided = b.is_else ? STEP_ON : condition(b, &truth);
+            Step decided = b.is_else                ? STEP_ON
+                           : ToEnd && b.skip ? condition_calc(b.st, &truth, b.skip)
+                                             : condition(b, &truth);
             if (decided != STEP_ON)
                 return decided;
             if (!truth)
@@ -1034,10 +1043,19 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             Step step = run(b.body);
             if (step != STEP_ON)
                 return step;
+            if (ToEnd && k + 1 < u.branches.size())
+                return skip_failed(u.branches.back());
             --open_count;
             return STEP_ON;
         }
         return STEP_ON;
+    }
+    /* The chain's last branch passed after the branch taken, its body
+       running to the end of the text: skipping it fails there. */
+    [[gnu::noinline]] Step skip_failed(const Branch &b)
+    {
+        f->stmt = b.st;
+        return fail(b.skip);
     }
 
     Step run(int index)
@@ -1053,7 +1071,14 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return loop_assign(u);
             else
                 return assign(u);
-        case U_CHAIN: return chain(u);
+        case U_CHAIN:
+            /* Only a procedure's text ends in a body: a loop whose body
+               runs to its end has no plan of its own. */
+            if constexpr (!Loop) {
+                if (u.branches.back().skip) [[unlikely]]
+                    return chain_to_end(u);
+            }
+            return chain(u);
         case U_BLOCK:
             for (int inner : u.units) {
                 Step step = run(inner);
@@ -1087,10 +1112,22 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 return vars_declare(u);
             if (u.kind == U_NEXT || u.kind == U_BREAK)
                 return control(u);
+            if (u.kind == U_END)
+                return text_end();
         }
         if (u.kind == U_LOOP)
             return loop(u);
         return out(u.st, u.depth);
+    }
+    /* The procedure's text ended inside a body: an error when any block
+       is open there, as a chain taken or a loop's round. */
+    [[gnu::noinline]] Step text_end()
+    {
+        if (!open_count && !f->blocks)
+            return STEP_ON;
+        flush();
+        qpl_text_end_open(f, result);
+        return STEP_END;
     }
 
     /* The frame as the statement loop would have it at out_at. */
@@ -1157,13 +1194,15 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                     return step;
             }
             QPL_STMT *close = nullptr;
-            qpl_skip_unit(u.st, &close);
+            if (qpl_skip_unit(u.st, &close))
+                return STEP_ON; /* never closed: the text ended inside */
             return calc_statement(close);
         }
         case U_LOOP: return loop(u);
         case U_NEXT:
         case U_BREAK: return control(u);
         case U_EXIT: return out(u.st, u.depth);
+        case U_END: return text_end();
         default: return calc(u);
         }
     }
@@ -1174,7 +1213,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         for (size_t k = 0; k < u.branches.size(); ++k) {
             const Branch &b = u.branches[k];
             int truth = 1;
-            Step decided = b.is_else ? heard(b.st) : condition_calc(b.st, &truth);
+            Step decided = b.is_else ? heard(b.st) : condition_calc(b.st, &truth, b.skip);
             if (decided != STEP_ON)
                 return decided;
             if (!truth)
@@ -1183,9 +1222,12 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             Step step = run(b.body);
             if (step != STEP_ON)
                 return step;
-            for (size_t after = k + 1; after < u.branches.size(); ++after)
+            for (size_t after = k + 1; after < u.branches.size(); ++after) {
                 if (heard(u.branches[after].st) != STEP_ON)
                     return STEP_END;
+                if (u.branches[after].skip)
+                    return skip_failed(u.branches[after]);
+            }
             --open_count;
             /* An else's node closes, and with it a chain its body ends
                with whose node closed too. */
@@ -1214,11 +1256,12 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         int opens_before = open_count;
         /* Where a round's end raises a for's counter. */
         QPL_STMT *last = nullptr;
-        qpl_skip_unit(w->next, &last);
+        /* A body running to the end of the text: skipping it fails. */
+        int skip = qpl_skip_unit(w->next, &last);
         for (;;) {
             f->braces = braces;
             int truth = 0;
-            Step decided = by_handler ? condition_calc(w, &truth) : condition(u.expr, w, &truth);
+            Step decided = by_handler || skip ? condition_calc(w, &truth, skip) : condition(u.expr, w, &truth);
             if (decided != STEP_ON)
                 return decided;
             Step step = truth ? run(u.units[0]) : STEP_BREAK;

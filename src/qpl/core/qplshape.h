@@ -15,22 +15,30 @@
 #include "qplstmtform.h"
 #include "qplrec.h"
 
-/* Unit kinds of every plan; a plan's own kinds follow UNIT_OWN. */
-enum : uint8_t { UNIT_EXIT = 0, UNIT_BLOCK = 1, UNIT_CHAIN = 2, UNIT_OWN = 3 };
+/* Unit kinds of every plan; a plan's own kinds follow UNIT_OWN, and
+   UNIT_END all of them: the procedure's text ends inside a body (or an
+   unclosed brace block), an error when a block is open there. */
+enum : uint8_t { UNIT_EXIT = 0, UNIT_BLOCK = 1, UNIT_CHAIN = 2, UNIT_OWN = 3, UNIT_END = 255 };
 
 /* Builds a plan's units into a vector. Derived gives
      int own(QPL_STMT *st, int depth)  the unit of a statement that is no
                                        brace block and no if;
      void condition(Branch &b)         fills the condition of an if or
                                        else if branch (b.st).
-   Unit has kind, st, depth, branches (of Branch: st, is_else, body) and
-   units; ok turns false when the statements do not nest. */
+   Unit has kind, st, depth, branches (of Branch: st, is_else, body, skip)
+   and units; ok turns false when the statements do not nest. A body may
+   run to the end of the procedure's text (a compile waits for a body, and
+   pairs braces, over the whole text): its branch's skip is the error that
+   skipping it gives. */
 template <class Derived, class Unit, class Branch> struct ShapeBuilder {
     std::vector<Unit> &units;
     bool ok = true;
 
     int chains_open = 0; /* chains around the statement being built */
     int chains_most = 0; /* the most open at once: the open chains a run keeps */
+    /* The block a handler would have newest at the statement being built:
+       K_IF for a chain's, K_FOR or K_WHILE for a loop's, 0 for none. */
+    int newest = 0;
 
     explicit ShapeBuilder(std::vector<Unit> &into) : units(into) {}
 
@@ -46,6 +54,23 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
         u.st = st;
         u.depth = depth;
         return add(std::move(u));
+    }
+    int end_unit(QPL_STMT *st, int depth)
+    {
+        Unit u;
+        u.kind = UNIT_END;
+        u.st = st;
+        u.depth = depth;
+        return add(std::move(u));
+    }
+    /* The unit of a body, built with the block its statement makes newest. */
+    int body_unit(QPL_STMT *body, int depth, int block)
+    {
+        int outer = newest;
+        newest = block;
+        int unit = statement(body, depth);
+        newest = outer;
+        return unit;
     }
     int statement(QPL_STMT *st, int depth)
     {
@@ -65,14 +90,17 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
         while (ok && s && s->kind != K_RBRACE) {
             u.units.push_back(statement(s, depth + 1));
             QPL_STMT *last = nullptr;
-            if (qpl_skip_unit(s, &last)) {
+            int rc = qpl_skip_unit(s, &last);
+            if (rc == SM_EOT)
+                return add(std::move(u)); /* the statement runs to the end */
+            if (rc) {
                 ok = false;
                 break;
             }
             s = last->next;
         }
         if (!s)
-            ok = false;
+            u.units.push_back(end_unit(st, depth + 1));
         return add(std::move(u));
     }
     int chain(QPL_STMT *st, int depth)
@@ -99,13 +127,20 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
             if (!b.is_else)
                 static_cast<Derived *>(this)->condition(b);
             QPL_STMT *body = at->next;
-            if (!body || body->kind == K_ELSE || body->kind == K_ELSEIF || body->kind == K_RBRACE)
+            if (body && (body->kind == K_ELSE || body->kind == K_ELSEIF || body->kind == K_RBRACE))
                 return exit_unit(st, depth);
-            b.body = statement(body, depth);
             QPL_STMT *last = nullptr;
-            if (!ok || qpl_skip_unit(body, &last)) {
+            int rc = body ? qpl_skip_unit(body, &last) : SM_EOT;
+            b.body = body ? body_unit(body, depth, K_IF) : end_unit(at, depth);
+            if (!ok || (rc && rc != SM_EOT)) {
                 ok = false;
                 return exit_unit(st, depth);
+            }
+            if (rc) {
+                /* The text ends in its body: the chain's last branch. */
+                b.skip = rc;
+                u.branches.push_back(std::move(b));
+                break;
             }
             u.branches.push_back(std::move(b));
             QPL_STMT *next = last->next;

@@ -119,6 +119,23 @@ TEST_F(Numbers, FixedFormatsWriteWhatPrintfWrites)
     number_state().decimal_override = 0;
 }
 
+/* "%g" writes what printf writes, whole numbers of six digits or fewer
+   (written without printf) and the rest alike. */
+TEST_F(Numbers, GeneralFormatWritesWhatPrintfWrites)
+{
+    const double values[] = {0, -0.0, 1, -1, 7, 42, 999999, -999999, 1000000, -1000000, 123456, 1234567,
+                             0.5, -2.5, 1e15, 1e-7, 99999.5, 3e300};
+    for (double value : values) {
+        ScreenBuilder sb;
+        sb.widget(1, 0, 60, "d", 1);
+        model().current_screen = sb.screen();
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g", value);
+        ASSERT_EQ(sm_dtofield(1, value, "%g"), 0) << value;
+        EXPECT_EQ(text(1), expected) << value;
+    }
+}
+
 TEST_F(Numbers, AFormatThatIsNotOneDoubleIsRefused)
 {
     ScreenBuilder sb;

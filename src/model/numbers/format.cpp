@@ -95,6 +95,15 @@ const char *finish(const char *text, size_t n)
 
 const char *finish(const std::string &text) { return finish(text.data(), text.size()); }
 
+/* Whether "%g" writes the value as its plain digits: a whole number of at
+   most six digits (its precision), and not a negative zero ("-0"). Loops
+   store their counters so, and printf costs more than the digits. */
+bool general_whole(const char *format, double value)
+{
+    return format[0] == '%' && format[1] == 'g' && !format[2] && std::fabs(value) < 1e6 &&
+           value == std::trunc(value) && !(value == 0 && std::signbit(value));
+}
+
 /* Plain digits of a general-form number: the exponent expanded. */
 std::string plain_digits(double value)
 {
@@ -222,6 +231,10 @@ const char *double_format_core(double value, const char *format, int precision, 
                     *point = engine;
                 return finish(raw, static_cast<size_t>(r.ptr - raw));
             }
+        }
+        if (general_whole(format, value)) {
+            auto r = std::to_chars(raw, raw + sizeof raw - 1, static_cast<long>(value));
+            return finish(raw, static_cast<size_t>(r.ptr - raw));
         }
         if (!one_double_format(format))
             return nullptr;

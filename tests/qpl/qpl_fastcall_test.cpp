@@ -1314,6 +1314,19 @@ TEST_F(QplFastCalls, APlannedCallSiteFindsItsNewTargetInTheNextRun)
 
 /* A parameter list no form takes (a name given twice) is bound by its
    handler, and the rest of the procedure still runs by its plan. */
+TEST_F(QplFastCalls, AProcedureOfItsParameterListAloneRunsByThePlan)
+{
+    const char *text = "string proc t()\nvars r\nr = p(3) + 1\nreturn r\nproc p(a)\n";
+    FormsOutcome slow = run_forms(text, "t", false);
+    FormsOutcome fast = run_forms(text, "t", true);
+    EXPECT_EQ(slow.result, "1"); /* p answers its untouched 0 */
+    EXPECT_EQ(fast.result, slow.result);
+    EXPECT_TRUE(fast.shown.empty());
+    EXPECT_EQ(fast.plans, 2); /* t and p */
+    EXPECT_EQ(fast.hand_backs, 0);
+    EXPECT_EQ(slow.handled, 2);
+}
+
 TEST_F(QplFastCalls, AParameterListNoFormTakesRunsByThePlan)
 {
     const char *text = "string proc t()\nvars r\nr = p(3, 4)\nreturn r\n"

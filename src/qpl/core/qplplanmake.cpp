@@ -708,8 +708,13 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
         }
         plan->chains_most = b.chains_most;
         /* A body that hands back at once gains nothing from a plan. */
-        if (!b.ok || plan->top.empty() || plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT)
+        if (!b.ok || (!plan->top.empty() && plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT))
             throw std::bad_alloc();
+        /* Nothing after the parameter list: the plan only binds them. */
+        if (plan->top.empty()) {
+            plan->pure = PURE_NOT;
+            return plan;
+        }
         const Unit &first = plan->units[static_cast<size_t>(plan->top[0])];
         auto direct = [](const PlanExpr &e) { return e.numeric && !e.calls && e.shape != SHAPE_WALK; };
         if (!plan->string && first.kind == U_CHAIN && first.branches.size() == 1 && !first.branches[0].is_else &&

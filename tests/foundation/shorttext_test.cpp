@@ -71,4 +71,14 @@ TEST(ShortText, MoveBetweenOverlappingPlacesMovesTheWholeText)
         }
     }
 }
+TEST(ShortText, OrderIsMemcmpsSign)
+{
+    const char *pairs[][2] = {{"", ""}, {"a", "b"}, {"b", "a"}, {"abc", "abc"}, {"ab\x80", "ab\x7f"},
+                              {"the quick brown fox", "the quick brown fix"}, {"0123456789abcdefg", "0123456789abcdefh"}};
+    for (auto &pair : pairs) {
+        size_t n = std::strlen(pair[0]);
+        int c = std::memcmp(pair[0], pair[1], n);
+        EXPECT_EQ(short_order(pair[0], pair[1], n), (c > 0) - (c < 0)) << pair[0] << " " << pair[1];
+    }
+}
 } // namespace

@@ -72,4 +72,17 @@ template <class Word> [[gnu::always_inline]] inline bool short_words_move(char *
     return k;
 }
 
+/* memcmp's order of two texts of n characters, as -1, 0 or 1. */
+[[gnu::always_inline]] inline int short_order(const char *a, const char *b, size_t n)
+{
+    if (n > 16) {
+        int c = std::memcmp(a, b, n);
+        return (c > 0) - (c < 0);
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (a[k] != b[k])
+            return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]) ? -1 : 1;
+    return 0;
+}
+
 #endif

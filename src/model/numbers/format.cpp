@@ -11,6 +11,7 @@
 
 #include "korv/foundation.h"
 #include "korv/foundation/options.h"
+#include "korv/foundation/shorttext.h"
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
@@ -227,8 +228,11 @@ const char *double_format_core(double value, const char *format, int precision, 
         if (int places = fixed_places(format); places >= 0 && std::isfinite(value)) {
             auto r = std::to_chars(raw, raw + sizeof raw - 1, value, std::chars_format::fixed, places);
             if (r.ec == std::errc{}) {
-                if (char *point = static_cast<char *>(std::memchr(raw, '.', static_cast<size_t>(r.ptr - raw))))
-                    *point = engine;
+                for (char *point = raw; point != r.ptr; ++point)
+                    if (*point == '.') {
+                        *point = engine;
+                        break;
+                    }
                 return finish(raw, static_cast<size_t>(r.ptr - raw));
             }
         }
@@ -351,12 +355,16 @@ int dataref_store_double(DATA_REF *ref, double value, const char *format)
     const char *made = double_format_core(value, format, precision, from_type, amounted ? &a : nullptr);
     if (!made)
         return -1;
+    /* made is a whole format buffer. */
     char text[FORMAT_BUFFER_SIZE];
-    std::strncpy(text, made, sizeof text - 1);
-    text[sizeof text - 1] = 0;
+    size_t n = short_length(made, sizeof text - 1);
+    short_move(text, made, n);
+    text[n] = 0;
     text[NUMBER_TEXT_MAX] = 0;
     bool misfit = false;
     if (amounted && (digit(text[0]) || (text[0] && digit(text[1])))) {
+        /* The layout works on the whole buffer. */
+        std::memset(text + n, 0, sizeof text - n);
         char formatted[FORMAT_BUFFER_SIZE];
         std::memcpy(formatted, text, sizeof text);
         if (amount_apply(formatted, &a, ref) == 0)

@@ -114,20 +114,6 @@ struct HeapRoom {
     }
 };
 
-/* memcmp's order (-1, 0, 1) of two texts of n characters; words are
-   short, and the library call costs more than the loop. */
-[[gnu::always_inline]] inline int text_order(const char *a, const char *b, int n)
-{
-    if (n > 16) {
-        int c = std::memcmp(a, b, static_cast<size_t>(n));
-        return (c > 0) - (c < 0);
-    }
-    for (int k = 0; k < n; ++k)
-        if (a[k] != b[k])
-            return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]) ? -1 : 1;
-    return 0;
-}
-
 /* One runner for both plans. A procedure's (Loop false) looks its names up
    as it reads them, as calls may change the scopes; a loop's (Loop true)
    makes no call, so its names are found once at its start. */
@@ -539,7 +525,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         }
         const std::string &t = plan.texts[static_cast<size_t>(op.right_index)];
         int m = static_cast<int>(t.size());
-        int c = text_order(s, t.data(), n < m ? n : m);
+        int c = short_order(s, t.data(), static_cast<size_t>(n < m ? n : m));
         c = c ? c : (n > m) - (n < m);
         if (op.flags & SIDE_STRING_LEFT)
             c = -c;

@@ -72,10 +72,11 @@ constexpr size_t POOLED_BYTES = (sizeof(QPL_VAR) + VAR_LENGTH_MAX + sizeof(ZeroS
    library call a few steps cost more than. */
 [[gnu::always_inline]] inline void pooled_zero(char *block, size_t n)
 {
-    auto *step = reinterpret_cast<ZeroStep *>(block);
+    const ZeroStep zero{};
     size_t steps = (n + sizeof(ZeroStep) - 1) / sizeof(ZeroStep);
     for (size_t k = 0; k < steps; ++k) {
-        step[k] = ZeroStep{};
+        /* Any alignment the allocator gives. */
+        std::memcpy(block + k * sizeof(ZeroStep), &zero, sizeof zero);
         /* Kept a loop of stores: as a memset it would be the library call. */
         asm("" ::: "memory");
     }

@@ -38,6 +38,7 @@ TEST(QplCompile, ErrorsStopTheCompile)
     struct Case {
         const char *text;
         int rc;
+        int line = 0; /* where given: the line the compile stops at */
     } cases[] = {
         {"x", SM_EQUALS},
         {"a = 1\nif a", SM_EOT},
@@ -63,11 +64,23 @@ TEST(QplCompile, ErrorsStopTheCompile)
         {"if a\nelse", SM_ILLELSE},
         {"if a\n b = 1\nelse if", SM_NOARGS},
         {"math", SM_EQUALS},
+        /* A block's end where a body is due, and a step line of its own. */
+        {"{\nif c\n}", SM_EOT, 3},
+        {"{\nwhile c\n}", SM_EOT, 3},
+        {"{\nfor i = 0 while i < 3\n}", SM_EOT, 3},
+        {"{\nif c\n  a = 1\nelse\n}", SM_EOT, 5},
+        {"{\nif c\n  a = 1\nelse if d\n}", SM_EOT, 5},
+        {"step x", SM_VERB_UNKNOWN, 1},
+        {"for i = 0 while i < 3\nstep 5", SM_VERB_UNKNOWN, 2},
+        {"for i = 0 while i < 3\n{\n  step 2\n}", SM_VERB_UNKNOWN, 3},
     };
     for (const Case &c : cases) {
         Compiled r = compile(c.text);
         EXPECT_EQ(r.rc, c.rc) << c.text;
         EXPECT_TRUE(r.out.empty()) << c.text;
+        if (c.line) {
+            EXPECT_EQ(r.line, c.line) << c.text;
+        }
     }
 }
 

@@ -209,6 +209,10 @@ const WaysCase ways_cases[] = {
      " 0 0.3 0.6 0.9", nullptr},
     {"fifteen significant digits", "string proc t()\nvars n\nn = 2 / 3\nreturn n\n",
      "0.666666666666667", nullptr},
+    {"empty blocks as bodies",
+     "string proc t()\nvars i, n\nn = 1\nif n > 0\n{}\nelse\n  n = 7\nfor i = 0 while i < 3\n{}\n"
+     "while n > 5\n{}\nreturn n * 10 + i\n",
+     "13", nullptr},
 };
 
 class QplWays : public QplFormsTest, public ::testing::WithParamInterface<WaysCase> {

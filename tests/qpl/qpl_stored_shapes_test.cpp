@@ -1,11 +1,12 @@
 /*
  * qpl_stored_shapes_test.cpp - procedures read from stored modules: an if
- * chain closed by its own record (by its plan) and a stray step run
- * with the results, messages, error positions and debugger hearing they
- * always had; shapes the source compiler never makes are refused when the
- * module is read; shapes it makes across two procedures are read.
+ * chain closed by its own record runs by its plan with the results,
+ * messages, error positions and debugger hearing it always had; shapes
+ * the source compiler never makes are refused when the module is read or
+ * the source compiled; shapes it makes across two procedures are read.
  */
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,13 +57,9 @@ const ShapeCase shape_cases[] = {
       {K_MATH, "n = n + 20"}, {K_CLOSE_CHAIN, ""}, {K_CLOSE_CHAIN, ""}, {K_RETURN, "n"}},
      "122", nullptr,
      "1 2 3 4 5 6 7 8 10 11 12 14 15 6 7 8 9 10 12 14 15 6 7 8 10 11 12 14 15 6 7 12 13 6 14 15 16"},
-    {"stray step",
-     {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}, "<null>",
-     "for needs a target, an initial value and while at line 3 of t() (proc t()) : step 2", "1 2 3"},
     /* Compiled from source: a wait for a body ends at the next header, and
        braces are counted over the whole text, so a procedure may end
-       waiting for a body or hold braces that do not pair; a step may stand
-       anywhere. */
+       waiting for a body or hold braces that do not pair. */
     {"if with no body ending t, true", {}, "<null>", "Unexpected end of the procedure text in t()", "1 2 3 4", true,
      "string proc t()\nvars n\nn = 1\nif n < 3\nproc u()\nreturn 0\n"},
     {"if with no body ending t, false", {}, "<null>", "Unexpected end of the procedure text at line 4 of t(): if n < 3", "1 2 3 4", true,
@@ -83,16 +80,27 @@ const ShapeCase shape_cases[] = {
      "string proc t()\nvars n\nn = 0\nwhile n < 3\n{\nn = n + 1\nproc u()\n}\nreturn 0\n"},
     {"t closing a brace opened in u", {}, "<null>", "} without a matching { at line 7 of t() (proc t()) : } ", "4 5 6 7", true,
      "proc u()\n{\nreturn 0\nstring proc t()\nvars n\nn = 2\n}\nreturn n\n"},
-    {"closing brace as an if's body, true", {}, "11", nullptr, "1 2 3 4 5 6 7 8", false,
-     "string proc t()\nvars n\nn = 1\n{\nif n < 3\n}\nn = n + 10\nreturn n\n"},
-    {"closing brace as an if's body, false", {}, "<null>", "} without a matching { at line 5 of t(): if n < 3", "1 2 3 4 5", false,
-     "string proc t()\nvars n\nn = 5\n{\nif n < 3\n}\nn = n + 10\nreturn n\n"},
-    {"closing brace as a loop's body", {}, "11", nullptr, "1 2 3 4 5 6 7 8", false,
-     "string proc t()\nvars n\nn = 1\n{\nwhile n < 3\n}\nn = n + 10\nreturn n\n"},
-    {"step as a for's body", {}, "0", nullptr, "1 2 3 3 3 4 5", false,
-     "string proc t()\nvars i\nfor i = 0 while i < 20\nstep 5\nreturn i\n"},
-    {"step in an if", {}, "<null>", "for needs a target, an initial value and while at line 5 of t(): step 2", "1 2 3 3 3 4 3 4 5", true,
-     "string proc t()\nvars i\nfor i = 0 while i < 3\nif i == 1\nstep 2\nreturn i\n"},
+};
+
+/* Source the compiler refuses: a block ending where a body is due, and a
+   step line of its own (only a for line makes one). */
+struct SourceRefusedCase {
+    const char *name;
+    const char *source;
+    const char *shown; /* the compile error as shown */
+};
+
+const SourceRefusedCase source_refused_cases[] = {
+    {"closing brace as an if's body, true", "string proc t()\nvars n\nn = 1\n{\nif n < 3\n}\nn = n + 10\nreturn n\n",
+     "E1[Unexpected end of the procedure text|6|%s|}]"},
+    {"closing brace as an if's body, false", "string proc t()\nvars n\nn = 5\n{\nif n < 3\n}\nn = n + 10\nreturn n\n",
+     "E1[Unexpected end of the procedure text|6|%s|}]"},
+    {"closing brace as a loop's body", "string proc t()\nvars n\nn = 1\n{\nwhile n < 3\n}\nn = n + 10\nreturn n\n",
+     "E1[Unexpected end of the procedure text|6|%s|}]"},
+    {"step as a for's body", "string proc t()\nvars i\nfor i = 0 while i < 20\nstep 5\nreturn i\n",
+     "E1[Unknown statement|4|%s|step 5]"},
+    {"step in an if", "string proc t()\nvars i\nfor i = 0 while i < 3\nif i == 1\nstep 2\nreturn i\n",
+     "E1[Unknown statement|5|%s|step 2]"},
 };
 /* Shapes the source compiler never makes: the module holding one is
    refused when it is read. */
@@ -122,7 +130,22 @@ const RefusedCase refused_cases[] = {
     {"else if straight after its if",
      {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_ELSEIF, "n > 0"}, {K_MATH, "n = 7"}, {K_RETURN, "n"}}},
     {"closing brace as an if's body",
-     {{K_VARS, "n"}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}}},
+     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}}},
+    {"closing brace as an else's body",
+     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_MATH, "n = 2"}, {K_ELSE, ""},
+      {K_RBRACE, ""}, {K_RETURN, "n"}}},
+    {"closing brace as a loop's body",
+     {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 1"}, {K_WHILE, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}}},
+    {"stray step",
+     {{K_VARS, "n"}, {K_STEP, "2"}, {K_RETURN, "n"}}},
+    {"step as a for's body",
+     {{K_VARS, "i"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 20"}, {K_STEP, "5"}, {K_RETURN, "i"}}},
+    {"step in its for's braces",
+     {{K_VARS, "i"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 20"}, {K_LBRACE, ""}, {K_STEP, "5"},
+      {K_RBRACE, ""}, {K_RETURN, "i"}}},
+    {"step in an if",
+     {{K_VARS, "i"}, {K_FOR, "i = 0"}, {K_STEP, "1"}, {K_WHILE, "i < 3"}, {K_IF, "i == 1"}, {K_STEP, "2"},
+      {K_RETURN, "i"}}},
     {"else with no body",
      {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 1"}, {K_ELSE, ""}}},
     {"chain closed then an else if",
@@ -306,9 +329,8 @@ TEST_F(StoredModules, ShapesTheCompilerMakesAcrossProceduresAreRead)
          {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}}, {{K_RETURN, "0"}}},
         {"brace opened in t, closed in u", "string proc t()\nvars n\n{\nn = 2\nreturn n\nstring proc u()\n}\nreturn 0\n",
          {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 2"}, {K_RETURN, "n"}}, {{K_RBRACE, ""}, {K_RETURN, "0"}}},
-        {"closing brace as an if's body", "string proc t()\nvars n\n{\nn = 1\nif n < 3\n}\nreturn n\nstring proc u()\nreturn 0\n",
-         {{K_VARS, "n"}, {K_LBRACE, ""}, {K_MATH, "n = 1"}, {K_IF, "n < 3"}, {K_RBRACE, ""}, {K_RETURN, "n"}},
-         {{K_RETURN, "0"}}},
+        {"else with no body ending t", "string proc t()\nvars n\nn = 5\nif n < 3\nn = 2\nelse\nstring proc u()\nreturn 0\n",
+         {{K_VARS, "n"}, {K_MATH, "n = 5"}, {K_IF, "n < 3"}, {K_MATH, "n = 2"}, {K_ELSE, ""}}, {{K_RETURN, "0"}}},
     };
     module("proc unused()\nreturn 0\n");
     for (const AcrossCase &c : cases) {
@@ -354,4 +376,54 @@ TEST_P(QplRefusedShapes, IsRefusedWhenRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, QplRefusedShapes, ::testing::ValuesIn(refused_cases), forms_row_name<RefusedCase>);
+
+class QplRefusedSources : public StoredModules, public ::testing::WithParamInterface<SourceRefusedCase> {};
+
+/* The compile stops at the line, shown as every compile error is, and t is
+   not there to run. */
+TEST_P(QplRefusedSources, IsRefusedWhenCompiled)
+{
+    const SourceRefusedCase &c = GetParam();
+    sm_msg_set(SM_1QPL_ERR, "E1[%s|%d|%s|%s]");
+    shown().clear();
+    EXPECT_EQ(qpl_screen_module_set(c.source), -1);
+    char expected[256];
+    std::snprintf(expected, sizeof expected, c.shown, sm_msg_get(SM_QPLFORM));
+    EXPECT_EQ(shown(), std::vector<std::string>{expected});
+    listen();
+    EXPECT_EQ(squery("t"), "<null>");
+    qpl_debugger_hook_cell() = nullptr;
+    EXPECT_TRUE(heard().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Source, QplRefusedSources, ::testing::ValuesIn(source_refused_cases),
+                         forms_row_name<SourceRefusedCase>);
+
+/* Each module alone is read, but spliced into a stored procedure the
+   included code parts an if chain from the record that closes it: the
+   load is refused with a message naming the include. */
+TEST_F(StoredModules, AnIncludeThatPartsAChainFromItsClosingRecordIsRefused)
+{
+    module("proc unused()\nreturn 0\n");
+    std::filesystem::path inc = dir_ / "inc.qpl";
+    std::ofstream(inc, std::ios::binary) << "n = n + 1\n";
+    std::string include = "'" + inc.generic_string() + "'";
+    const std::vector<Stored> fits = {{K_VARS, "n"},      {K_MATH, "n = 1"}, {K_INCLUDE, include.c_str()},
+                                      {K_IF, "n < 3"},     {K_MATH, "n = 7"}, {K_CLOSE_CHAIN, ""},
+                                      {K_RETURN, "n"}};
+    std::string path = form_b_write(fits);
+    ASSERT_EQ(sm_qplpublic(path.c_str()), 0);
+    EXPECT_EQ(squery("t"), "7");
+    ASSERT_EQ(sm_qplunload(path.c_str()), 0);
+    const std::vector<Stored> parts = {{K_VARS, "n"},  {K_MATH, "n = 1"},     {K_IF, "n < 3"},
+                                       {K_INCLUDE, include.c_str()}, {K_CLOSE_CHAIN, ""}, {K_RETURN, "n"}};
+    ASSERT_EQ(form_b_write(parts), path);
+    shown().clear();
+    EXPECT_NE(sm_qplpublic(path.c_str()), 0);
+    EXPECT_EQ(qpl_state().loaded, nullptr);
+    std::string message = "Included code does not fit the statements around it. File: " + path + " line: 5 include " +
+                          inc.generic_string();
+    EXPECT_NE(std::find(shown().begin(), shown().end(), message), shown().end()) << (shown().empty() ? "" : shown()[0]);
+    EXPECT_EQ(squery("t"), "<null>");
+}
 } // namespace

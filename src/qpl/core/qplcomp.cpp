@@ -427,6 +427,9 @@ int Compiler::compile_line()
         needs_body = true;
         return 0;
     }
+    case K_STEP:
+        /* Only a for line makes a step, right after the for. */
+        return SM_VERB_UNKNOWN;
     case K_MATH:
         if (text.empty() || text.find('=') == std::string::npos)
             return SM_EQUALS;
@@ -496,6 +499,10 @@ int Compiler::compile_line()
         text.clear();
         break;
     case K_RBRACE:
+        /* A block's end where a statement's body was due leaves that
+           statement without one. */
+        if (needs_body)
+            return SM_EOT;
         if (--braces < 0)
             return SM_RCURLY;
         if (!text.empty())

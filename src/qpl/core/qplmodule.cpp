@@ -17,6 +17,7 @@
 #include "korv/messages.h"
 #include "korv/qpl.h"
 #include "qplrec.h"
+#include "qplstructure.h"
 
 int qpl_call_buffer_init();
 int qpl_compile_shown(QPL_PROC **out, const char *text, const std::string &module);
@@ -206,6 +207,16 @@ int includes_resolve(QPL_PROC *procs, const std::string &module)
                 p->next = named;
             } else {
                 tail->next = after;
+            }
+            /* Each module alone has a structure the compiler makes; spliced,
+               a stored module's closing record may no longer follow its chain. */
+            if (!qpl_structure_valid(procs)) {
+                char text[512];
+                std::snprintf(text, sizeof text, "%s File: %s line: %d include %s",
+                              "Included code does not fit the statements around it.", module.c_str(), st->line,
+                              name.c_str());
+                sm_qui_msg(text);
+                return SM_FILEIO;
             }
         }
     }

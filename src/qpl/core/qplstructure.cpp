@@ -60,11 +60,15 @@ bool qpl_structure_valid(const QPL_PROC *procs)
             switch (kind) {
             case K_LBRACE: ++braces; break;
             case K_RBRACE:
-                if (--braces < 0)
+                if (waiting || --braces < 0)
                     return false;
                 break;
             case K_FOR:
                 if (!s->next || s->next->kind != K_STEP || !s->next->next || s->next->next->kind != K_WHILE)
+                    return false;
+                break;
+            case K_STEP:
+                if (!before || before->kind != K_FOR)
                     return false;
                 break;
             case K_BREAK:

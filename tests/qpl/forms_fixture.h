@@ -21,7 +21,6 @@ struct FormsOutcome {
     long calls = 0;                  /* procedures a form called itself */
     long plans = 0;                  /* procedure runs a plan started */
     long pure = 0;                   /* pure numeric runs finished */
-    long hand_backs = 0;             /* runs left to the statement loop */
     long handled = 0;                /* plan runs statement by statement by their handlers */
 };
 
@@ -45,7 +44,6 @@ class QplFormsTest : public QplTest {
         out.calls = qpl_form_state().calls;
         out.plans = qpl_form_state().plans;
         out.pure = qpl_numeric_state().runs;
-        out.hand_backs = qpl_form_state().hand_backs;
         out.handled = qpl_form_state().handled;
         return out;
     }

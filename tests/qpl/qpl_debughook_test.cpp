@@ -151,7 +151,6 @@ TEST_P(QplDebugHook, HearsEachStatementRunInOrder) {
         EXPECT_EQ(out.shown.size(), c.error ? 1u : 0u) << (forms ? "forms on" : "forms off");
         /* Heard as the procedure's plan runs, nothing handed back. */
         EXPECT_GT(out.handled, 0) << (forms ? "forms on" : "forms off");
-        EXPECT_EQ(out.hand_backs, 0) << (forms ? "forms on" : "forms off");
     }
 }
 
@@ -187,6 +186,23 @@ const WaysCase ways_cases[] = {
     {"an else with no if left",
      "string proc t()\nvars x\nif 0\n  x = 1\nelse\n  x = 2\nelse\n  x = 3\nreturn 5\n", "<null>",
      "E1[:SM_ILLELSE|7|t()|else ]"},
+    {"a second else after an if taken",
+     "string proc t()\nvars x\nx = 0\nif 1\n  x = 1\nelse\n  x = 2\nelse\n  x = x + 3\nreturn x\n", "1",
+     nullptr},
+    {"an else if after an else, its if taken",
+     "string proc t()\nvars x\nx = 0\nif 1\n  x = 1\nelse\n  x = 2\nelse if :nosuch\n  x = 9\nreturn x\n", "1",
+     nullptr},
+    {"a second else after an else whose if was taken",
+     "string proc t()\nvars x\nx = 0\nif 0\n  x = 1\nelse\n  if 1\n    x = 2\n  else\n    x = 3\nelse\n"
+     "  x = x + 5\nreturn x\n",
+     "2", nullptr},
+    {"a second else in a numeric procedure",
+     "string proc t()\nreturn g(1) + g(2)\nproc g(n)\nif n > 0\n  n = 1\nelse\n  n = 2\nelse\n  n = 3\nreturn n\n",
+     "2", nullptr},
+    {"a second else after elses taken all the way",
+     "string proc t()\nvars x\nx = 0\nif 0\n  x = 1\nelse\n  if 0\n    x = 2\n  else\n    x = 3\nelse\n"
+     "  x = x + 5\nreturn x\n",
+     "<null>", "E1[:SM_ILLELSE|11|t()|else ]"},
     {"a division by zero in a loop's body",
      "string proc t()\nvars i, n\nn = 0\nfor i = 2 while i > -3 step -1\n  n = n + 6 / i\nreturn "
      "n\n",
@@ -255,7 +271,7 @@ TEST_P(QplWays, FormsHandlersAndTheDebuggerAgree) {
         EXPECT_EQ(out.shown, expected) << ways[way];
         /* Every way is the procedure's plan, by handler where not by form. */
         EXPECT_EQ(out.handled > 0, way != 0) << ways[way];
-        EXPECT_EQ(out.hand_backs, 0) << ways[way];
+        EXPECT_EQ(out.plans > 0, way == 0) << ways[way];
     }
 }
 

@@ -567,7 +567,6 @@ TEST_F(QplFastCalls, ALoopItsOwnPlanDoesNotRunStaysInTheProcedurePlan)
         EXPECT_EQ(fast.result, slow.result) << c.name;
         EXPECT_EQ(fast.shown, slow.shown) << c.name;
         EXPECT_EQ(fast.plans, 2) << c.name;
-        EXPECT_EQ(fast.hand_backs, 0) << c.name;
     }
     qpl_form_state().enabled = true;
 }
@@ -609,7 +608,7 @@ TEST_F(QplFastCalls, ALoopRoundLeftHalfWayIsFinishedByTheRunner)
             EXPECT_EQ(fast.shown.size(), 1u) << c.name;
         EXPECT_EQ(fast.result, slow.result) << c.name;
         EXPECT_EQ(fast.shown, slow.shown) << c.name;
-        EXPECT_EQ(fast.hand_backs, 0) << c.name;
+        EXPECT_GT(fast.plans, 0) << c.name;
         EXPECT_EQ(fast.loops, 1) << c.name; /* the outer loop, by its plan */
     }
     qpl_form_state().enabled = true;
@@ -634,7 +633,6 @@ TEST_F(QplFastCalls, UnderTheDebuggerPlansRunByHandlers)
         FormsOutcome out = run_forms(text, "t", forms == 1);
         EXPECT_EQ(out.result, "4");
         EXPECT_EQ(out.plans, 0);
-        EXPECT_EQ(out.hand_backs, 0);
         EXPECT_EQ(out.handled, 2); /* t and p */
         heard[forms] = statements;
     }
@@ -1323,7 +1321,6 @@ TEST_F(QplFastCalls, AProcedureOfItsParameterListAloneRunsByThePlan)
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_TRUE(fast.shown.empty());
     EXPECT_EQ(fast.plans, 2); /* t and p */
-    EXPECT_EQ(fast.hand_backs, 0);
     EXPECT_EQ(slow.handled, 2);
 }
 
@@ -1337,6 +1334,5 @@ TEST_F(QplFastCalls, AParameterListNoFormTakesRunsByThePlan)
     EXPECT_EQ(fast.result, slow.result);
     EXPECT_TRUE(fast.shown.empty());
     EXPECT_EQ(fast.plans, 2); /* t and p */
-    EXPECT_EQ(fast.hand_backs, 0);
     EXPECT_EQ(slow.handled, 2);
 }

@@ -383,7 +383,7 @@ TEST_P(QplControlTest, LoopsWithControlStatementsRunToTheEndByTheirPlans)
             EXPECT_FALSE(fast.shown.empty());
         }
         EXPECT_GT(fast.loops, 0);
-        EXPECT_EQ(fast.hand_backs, 0);
+        EXPECT_GT(fast.plans, 0);
     }
     EXPECT_GT(run_forms(texts[1], "t", true).plans, 0);
 }
@@ -414,7 +414,6 @@ TEST_F(QplFormsTest, TopLevelCodeRunsByItsPlan)
         module(text);
         FormsOutcome &o = outcomes[forms];
         o.plans = qpl_form_state().plans;
-        o.hand_backs = qpl_form_state().hand_backs;
         o.loops = qpl_form_state().loops;
         o.result = squery("t");
         o.shown = shown();
@@ -425,7 +424,6 @@ TEST_F(QplFormsTest, TopLevelCodeRunsByItsPlan)
     EXPECT_EQ(outcomes[0].plans, 0);
     EXPECT_EQ(outcomes[1].plans, 1);
     EXPECT_GT(outcomes[1].loops, 0);
-    EXPECT_EQ(outcomes[1].hand_backs, 0);
     /* Numbers alone: still stored into the module's variables. */
     module("vars k, n\nk = 2 * 3\nn = k + 1\nproc t()\nreturn k * 10 + n\n");
     EXPECT_EQ(sm_qplcall("t"), 67);

@@ -274,7 +274,6 @@ class QplStoredShapes : public StoredModules, public ::testing::WithParamInterfa
         out.result = squery("t");
         out.shown = shown();
         out.plans = qpl_form_state().plans;
-        out.hand_backs = qpl_form_state().hand_backs;
         out.handled = qpl_form_state().handled;
         qpl_debugger_hook_cell() = nullptr;
         if (lines) {
@@ -304,9 +303,7 @@ TEST_P(QplStoredShapes, RunsByItsPlanAsItAlwaysRan)
         EXPECT_EQ(listened.result, c.result) << way;
         EXPECT_EQ(listened.shown, shown) << way;
         if (c.planned) {
-            EXPECT_EQ(out.hand_backs, 0) << way;
             EXPECT_EQ(forms ? out.plans : out.handled, 1) << way;
-            EXPECT_EQ(listened.hand_backs, 0) << way;
             EXPECT_EQ(listened.handled, 1) << way;
         }
     }

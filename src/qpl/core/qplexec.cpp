@@ -1,9 +1,8 @@
 /*
  * qplexec.cpp - a procedure's run: its result type, then its plan
  * (qplrunner.cpp); a statement run by its handler (colon expansion, the
- * database prefix, the debugger hook); the statement loop, for what a plan
- * hands back, with the block stack of open loops and if chains; skipping a
- * statement with its body, and statement errors.
+ * database prefix, the debugger hook); the block stack of open loops and
+ * if chains; skipping a statement with its body, and statement errors.
  */
 #include <cstring>
 #include <string>
@@ -39,28 +38,6 @@ void node_free(BLOCK_NODE *n)
     qpl_value_release(&n->value);
     sm_ffree(n->target);
     qpl_block_node_delete(n);
-}
-
-int block_end(QPL_EXEC_CTX &ctx)
-{
-    QPL_FRAME *f = ctx.frame;
-    for (;;) {
-        BLOCK_NODE *n = f->blocks;
-        if (!n || n->depth != f->braces)
-            return 0;
-        if (n->kind == BK_FOR || n->kind == BK_WHILE) {
-            if (n->kind == BK_FOR)
-                if (int rc = qpl_for_raise(n))
-                    return rc;
-            f->stmt = n->loop;
-            ctx.next_set = true;
-            return 0;
-        }
-        QPL_STMT *next = f->stmt ? f->stmt->next : nullptr;
-        if (n->kind != BK_ELSE && next && (next->kind == K_ELSEIF || next->kind == K_ELSE || next->kind == K_CLOSE_CHAIN))
-            return 0;
-        qpl_block_pop(f);
-    }
 }
 
 /* Skips one statement with everything that belongs to it; *last is the
@@ -226,16 +203,6 @@ int qpl_for_raise(BLOCK_NODE *node)
 }
 
 namespace {
-/* A plan that could not hand back: the error at its statement. */
-[[gnu::noinline]] void plan_error(QPL_FRAME *f, QPL_VALUE *result, int rc)
-{
-    QPL_EXEC_CTX ctx{};
-    ctx.frame = f;
-    ctx.result = result;
-    ctx.text = f->stmt ? f->stmt->text : nullptr;
-    value_int(result, -1);
-    qpl_error_show(ctx, rc);
-}
 bool statement_heard(qpl_debugger_hook_fn hook, QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result)
 {
     hook(DBG_STATEMENT, 0, f, st->line);
@@ -246,14 +213,12 @@ bool statement_heard(qpl_debugger_hook_fn hook, QPL_FRAME *f, QPL_STMT *st, QPL_
     return false;
 }
 
-/* Runs statement st of frame f by its handler, as the statement loop runs
-   a statement no compiled form finished: the debugger hook, colon
-   expansion, the database prefix, the handler and, with blocks_end, the end
-   of a block the statement closes. True when the procedure stops there
-   (its error shown, or the debugger's break); else ctx tells what the
-   handler did. */
+/* Runs statement st of frame f by its handler, where no compiled form
+   finished it: the debugger hook, colon expansion, the database prefix and
+   the handler. True when the procedure stops there (its error shown, or
+   the debugger's break); else ctx tells what the handler did. */
 bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_hook_fn hook, QPL_EXEC_CTX &ctx,
-                    bool blocks_end, stmt_handler_fn handler = nullptr)
+                    stmt_handler_fn handler = nullptr)
 {
     QplState &s = qpl_state();
     ctx.frame = f;
@@ -326,8 +291,6 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
         ++s.slow_generation;
     if (fs.replay_count)
         qpl_form_replay_clear();
-    if (!rc && blocks_end && !ctx.block_handled && f->blocks && f->blocks->depth == f->braces)
-        rc = block_end(ctx);
     if (rc) {
         value_int(result, -1);
         qpl_error_show(ctx, rc);
@@ -342,32 +305,11 @@ bool statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, qpl_debugger_
     return false;
 }
 
-/* The statements of the frame's procedure from f->stmt on, one by one by
-   their handlers: what its plan handed back (a shape it does not take),
-   or a procedure no plan is made for. */
-[[gnu::noinline]] void statement_loop(QPL_FRAME *f, QPL_VALUE *result, qpl_debugger_hook_fn hook)
-{
-    while (f->stmt) {
-        QPL_EXEC_CTX ctx{};
-        if (statement_calc(f, f->stmt, result, hook, ctx, true))
-            break;
-        if (!ctx.next_set && f->stmt)
-            f->stmt = f->stmt->next;
-    }
-    if (f->blocks) {
-        QPL_EXEC_CTX ctx{};
-        ctx.frame = f;
-        ctx.result = result;
-        value_int(result, -1);
-        qpl_error_show(ctx, SM_EOT);
-    }
-}
-
 } // namespace
 
 bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_CTX &ctx, bool heard)
 {
-    return statement_calc(f, st, result, heard ? qpl_debugger_hook_cell() : nullptr, ctx, false);
+    return statement_calc(f, st, result, heard ? qpl_debugger_hook_cell() : nullptr, ctx);
 }
 
 bool qpl_statement_heard(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result)
@@ -382,7 +324,7 @@ bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *trut
     qpl_debugger_hook_fn hook = heard ? qpl_debugger_hook_cell() : nullptr;
     /* The handler reads what skipping gives from the truth it answers in. */
     ctx.truth = skip;
-    bool stopped = statement_calc(f, st, result, hook, ctx, false, [](QPL_EXEC_CTX &c) {
+    bool stopped = statement_calc(f, st, result, hook, ctx, [](QPL_EXEC_CTX &c) {
         int skip_rc = c.truth;
         int t = qpl_condition_eval(c);
         if (t > 1)
@@ -396,13 +338,6 @@ bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *trut
     return stopped;
 }
 
-bool qpl_step_refused(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, bool heard)
-{
-    QPL_EXEC_CTX ctx{};
-    qpl_debugger_hook_fn hook = heard ? qpl_debugger_hook_cell() : nullptr;
-    return statement_calc(f, st, result, hook, ctx, false, [](QPL_EXEC_CTX &) { return static_cast<int>(SM_FOR); });
-}
-
 void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result)
 {
     QPL_EXEC_CTX ctx{};
@@ -411,19 +346,6 @@ void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result)
     f->stmt = nullptr;
     value_int(result, -1);
     qpl_error_show(ctx, SM_EOT);
-}
-
-int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result)
-{
-    QPL_FRAME *f = qpl_state().frame;
-    if (ran == PLAN_DONE)
-        return 0;
-    if (ran == PLAN_NOT_RUN)
-        return qpl_proc_execute(result);
-    if (rc)
-        plan_error(f, result, rc);
-    statement_loop(f, result, qpl_debugger_hook_cell());
-    return 0;
 }
 
 int qpl_proc_execute(QPL_VALUE *result)
@@ -435,13 +357,7 @@ int qpl_proc_execute(QPL_VALUE *result)
         return -1;
     }
     result_type_set(f, result, want);
-    int plan_rc = 0;
-    int ran = qpl_plan_run(f, result, &plan_rc);
-    if (ran == PLAN_DONE)
-        return 0;
-    if (ran == PLAN_HANDED && plan_rc)
-        plan_error(f, result, plan_rc);
-    statement_loop(f, result, qpl_debugger_hook_cell());
+    qpl_plan_run(f, result);
     return 0;
 }
 

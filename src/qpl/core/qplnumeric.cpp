@@ -164,8 +164,9 @@ bool unit_pure(ProcPlan &p, int index)
         return at < p.local_of.size() && p.local_of[at] >= 0 && expr_pure(p, u.expr);
     }
     case U_CHAIN:
+        /* A branch after the else: its handler may refuse it. */
         for (Branch &b : u.branches)
-            if ((!b.is_else && !expr_pure(p, b.cond)) || !unit_pure(p, b.body))
+            if (b.trailing || (!b.is_else && !expr_pure(p, b.cond)) || !unit_pure(p, b.body))
                 return false;
         return true;
     case U_BLOCK:

@@ -22,9 +22,9 @@ struct ProcPlan;
 
 namespace qplplan {
 /* U_CAT only in a loop's plan: a cat of names and texts. U_STATEMENT: a
-   statement run where it stands (no block opened, closed or left) as the
-   statement loop runs it: by its form for the unit's use, when it has one
-   and the form finishes, else by its handler. U_LOOP: a for or
+   statement run where it stands (no block opened, closed or left): by its
+   form for the unit's use, when it has one and the form finishes, else by
+   its handler. U_LOOP: a for or
    while loop, run by the loop's own plan; with its condition and its
    body's units, by which a run goes round it where the loop's own plan
    does not. U_NEXT and U_BREAK: a next, and a
@@ -32,7 +32,7 @@ namespace qplplan {
    loop's plan: an assignment into an occurrence of a name. U_SUBSTR only
    in a loop's plan: a local assigned a substring of a local. */
 enum : uint8_t {
-    U_EXIT = UNIT_EXIT, U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
+    U_BLOCK = UNIT_BLOCK, U_CHAIN = UNIT_CHAIN, U_RETURN = UNIT_OWN, U_VARS, U_ASSIGN, U_CAT,
     U_STATEMENT, U_LOOP, U_NEXT, U_BREAK, U_ELEM, U_SUBSTR, U_END = UNIT_END
 };
 /* If chains a run keeps open in its own frame (more on the heap), and
@@ -41,7 +41,7 @@ constexpr int OPEN_MAX = 16;
 constexpr int STACK_MAX = 16;
 constexpr double INT_LIMIT_WHOLE = 2147483647.01;
 /* Plan states of a procedure. */
-enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1, PLAN_NONE = 2 };
+enum : uint8_t { PLAN_UNSEEN = 0, PLAN_MADE = 1 };
 /* Whether a plan may take part in a pure run: not looked at, yes, no. */
 enum : uint8_t { PURE_UNSEEN = 0, PURE_SHAPED = 1, PURE_NOT = 2 };
 
@@ -131,6 +131,9 @@ enum : uint8_t { SHAPE_WALK = 0, SHAPE_LEAF = 1, SHAPE_PAIR = 2, SHAPE_THREE = 3
 struct Branch {
     QPL_STMT *st = nullptr; /* if, else if or else */
     bool is_else = false;
+    /* After the chain's else: never run, refused when the else was taken
+       (no body; no condition). */
+    bool trailing = false;
     /* The error skipping its body gives, or 0: a body that runs to the end
        of the text (then the chain's last branch). */
     int skip = 0;
@@ -145,7 +148,7 @@ struct Piece {
 };
 
 struct Unit {
-    uint8_t kind = U_EXIT;
+    uint8_t kind = U_STATEMENT;
     uint8_t use = 0;     /* the form's use, or 0 (a U_STATEMENT its handler runs) */
     bool append = false; /* a cat whose first value is its target, not used again */
     int source = -1; /* U_SUBSTR: the name cut; expr its start, index its length or none */

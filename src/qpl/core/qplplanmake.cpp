@@ -370,7 +370,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         }
     }
     /* A statement run by its form for the use, or by its handler when it
-       has none (or its form cannot finish); else it hands back. */
+       has none (or its form cannot finish). */
     int form_or_calc(QPL_STMT *st, int depth, int use)
     {
         Unit u;
@@ -381,11 +381,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.use = static_cast<uint8_t>(use);
             return add(std::move(u));
         }
-        /* A step with no for as its newest block: its handler's error,
-           whatever blocks a run keeps as nodes (the runner's calc). */
-        bool refused_step = st->kind == K_STEP && newest != K_FOR;
-        if (!calc_kind(st->kind) && !refused_step)
-            return exit_unit(st, depth);
+        /* Read modules hold no step but their for's, no kind out of range
+           and no break or next with a colon reference. */
+        KORV_INVARIANT(calc_kind(st->kind));
         return add(std::move(u));
     }
     int loop_unit(QPL_STMT *st, int depth)
@@ -402,10 +400,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         /* A body running to the end of the text ends every round there:
            its rounds skip it only when its condition is false. */
         int rc = body ? qpl_skip_unit(body, &last) : SM_EOT;
-        if (!w || (rc && rc != SM_EOT)) {
-            ok = false;
-            return exit_unit(st, depth);
-        }
+        /* A for is always followed by its step and while, and no } is a
+           body. */
+        KORV_INVARIANT(w && (rc == 0 || rc == SM_EOT));
         if (proc) {
             u.expr = expr_make(w, FAST_CONDITION, true);
         } else {
@@ -414,7 +411,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             loop_condition(head);
             u.expr = std::move(head.cond);
         }
-        u.units.push_back(body ? body_unit(body, depth, st->kind) : end_unit(w, depth));
+        u.units.push_back(body ? statement(body, depth) : end_unit(w, depth));
         /* Records closing a chain the body is: in the round, for a
            debugger to hear them there. */
         if (!rc && body->kind == K_IF)
@@ -693,23 +690,19 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
             s = s->next;
         }
         plan->start = s;
-        for (; s && b.ok;) {
-            plan->top.push_back(b.statement(s, 0));
+        while (s) {
+            plan->top.push_back(b.statement(s, 0, true));
             QPL_STMT *last = nullptr;
-            int rc = qpl_skip_unit(s, &last);
+            int rc = b.sequence_skip(s, &last);
             if (rc == SM_EOT)
                 break; /* the statement runs to the end of the text */
             /* A closing brace opened in no block: its handler's error. */
-            if (rc && s->kind == K_RBRACE)
+            KORV_INVARIANT(!rc || s->kind == K_RBRACE);
+            if (rc)
                 last = s;
-            else if (rc)
-                throw std::bad_alloc();
             s = last->next;
         }
         plan->chains_most = b.chains_most;
-        /* A body that hands back at once gains nothing from a plan. */
-        if (!b.ok || (!plan->top.empty() && plan->units[static_cast<size_t>(plan->top[0])].kind == U_EXIT))
-            throw std::bad_alloc();
         /* Nothing after the parameter list: the plan only binds them. */
         if (plan->top.empty()) {
             plan->pure = PURE_NOT;
@@ -739,8 +732,6 @@ LoopPlan *qpl_loop_plan_make(QPL_STMT *loop)
         return nullptr;
     try {
         Builder b(*plan);
-        /* A step in its body is the loop's own only in a for's plan. */
-        b.newest = K_FOR;
         /* Walked, else decided by its form or where it stands by the
            calculator, as an if of the body is. */
         Branch head;
@@ -751,18 +742,8 @@ LoopPlan *qpl_loop_plan_make(QPL_STMT *loop)
         if (!body || qpl_skip_unit(body, &plan->body_last))
             throw std::bad_alloc();
         plan->body = b.statement(body, 0);
-        if (!b.ok)
-            throw std::bad_alloc();
         plan->chains_most = b.chains_most;
         loop_reads(*plan);
-        /* A body that hands back in every round (a call, a declaration, a
-           nested loop) gains nothing from a run. */
-        const Unit &u = plan->units[static_cast<size_t>(plan->body)];
-        bool always_out = u.kind == U_EXIT;
-        for (int inner : u.units)
-            always_out = always_out || plan->units[static_cast<size_t>(inner)].kind == U_EXIT;
-        if (always_out)
-            throw std::bad_alloc();
     } catch (const std::bad_alloc &) {
         delete plan;
         return nullptr;

@@ -409,13 +409,10 @@ int qpl_var_occurrences_used(const QPL_VAR *var);
 int qpl_proc_execute(QPL_VALUE *result);
 /* qpl_proc_execute for a procedure returning a number, called by a plan
    with no debugger hook set, its frame f just pushed (no block or brace
-   open, a screen current) and its result's type set already: its own
-   plan first. */
+   open, a screen current) and its result's type set already. */
 int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result);
-/* The rest of it after the plan gave ran (a PLAN_ answer) and rc. */
-int qpl_proc_execute_planned(int ran, int rc, QPL_VALUE *result);
-/* Runs statement st of frame f (f->stmt) by its handler, as the statement
-   loop does, but leaves the end of a block to the caller: true when the
+/* Runs statement st of frame f (f->stmt) by its handler, and leaves the
+   end of a block to the caller: true when the
    procedure stopped there (its error shown, or the debugger's break);
    else ctx tells what the handler did. With heard, the debugger hook (when
    set) hears the statement first. */
@@ -426,9 +423,6 @@ bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_
    when false, the statement's error. */
 bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard = false,
                         int skip = 0);
-/* A step no for has as its newest block: heard, colon-expanded and
-   refused with SM_FOR as its handler refuses it; true (stopped). */
-bool qpl_step_refused(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, bool heard);
 /* The statements ran out with a block open: SM_EOT, shown with no
    statement. */
 void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result);

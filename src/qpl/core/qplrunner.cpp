@@ -43,7 +43,7 @@ constexpr size_t LOOP_NAMES_KEPT = 32;
 
 /* STEP_END: a statement ended the procedure (its error shown, or its
    handler ended it). */
-enum Step { STEP_ON, STEP_OUT, STEP_DONE, STEP_END, STEP_NEXT, STEP_BREAK };
+enum Step { STEP_ON, STEP_DONE, STEP_END, STEP_NEXT, STEP_BREAK };
 
 bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing);
 
@@ -125,12 +125,6 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     QPL_VALUE *result;
     long runs = 0;
     int open_count = 0;
-    QPL_STMT *out_at = nullptr; /* where the statement loop goes on */
-    int out_braces = 0;
-    /* A loop run left the frame as the statement loop takes it on (at
-       f->stmt), with this error or 0. */
-    bool handed = false;
-    int handed_rc = 0;
     /* A loop's run whose caller goes on after a break itself, and the
        loops around it whose runs a break may leave too. */
     bool may_break = false;
@@ -151,8 +145,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        taken), so a loop's round ends there, before the records closing
        it. */
     bool chain_closed = false;
-    /* The first opens are block nodes already (made around a loop). */
-    int opens_noded = 0;
+    /* The chain whose else was taken last with every chain its body ends
+       with closed too (reset as an else's body starts): its trailing
+       branches are refused. */
+    const Unit *else_closed = nullptr;
     /* The locals found for the first names, in a procedure's plan that
        declares them: nothing but a declaration makes or frees a local
        during the run (a callee reaches none). Bit k of looked: locals[k]
@@ -304,12 +300,6 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         return v;
     }
 
-    Step out(QPL_STMT *st, int depth)
-    {
-        out_at = st;
-        out_braces = base + depth;
-        return STEP_OUT;
-    }
     /* The error rc at f->stmt ends the procedure. */
     [[gnu::noinline]] Step fail(int rc)
     {
@@ -753,8 +743,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         ++runs;
         return STEP_ON;
     }
-    /* A statement its form runs, else its handler, as the statement loop
-       runs it. */
+    /* A statement its form runs, else its handler. */
     [[gnu::noinline]] Step form_assign(const Unit &u)
     {
         flush_reads(u.expr);
@@ -768,10 +757,6 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     {
         flush();
         f->stmt = u.st;
-        if (u.st->kind == K_STEP) [[unlikely]] {
-            qpl_step_refused(f, u.st, result, hear);
-            return stopped();
-        }
         QPL_EXEC_CTX ctx{};
         if (qpl_statement_calc(f, u.st, result, ctx, hear) || !f->stmt)
             return stopped();
@@ -962,20 +947,17 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             return fail(rc);
         /* Its plan did not take the loop, or gave it back at its while:
            this run goes round it. */
-        if (!ended && f->stmt == w && f->blocks && f->blocks->loop == w)
+        if (!ended) {
+            KORV_INVARIANT(f->stmt == w && f->blocks && f->blocks->loop == w);
             return rounds(u, w);
-        if (ended) {
-            qpl_block_pop(f);
-            if (left) {
-                /* A break of the loops around it too: this one next. */
-                breaks = left;
-                return STEP_BREAK;
-            }
-            return STEP_ON;
         }
-        handed = true;
-        handed_rc = rc;
-        return STEP_OUT;
+        qpl_block_pop(f);
+        if (left) {
+            /* A break of the loops around it too: this one next. */
+            breaks = left;
+            return STEP_BREAK;
+        }
+        return STEP_ON;
     }
 
     /* The guard unit: STEP_ON past it when its condition is false, or
@@ -1026,6 +1008,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             if (!truth)
                 continue;
             opens[open_count++] = ShapeOpen{b.is_else ? BK_ELSE : BK_IF_TAKEN, base + u.depth};
+            if (b.is_else) [[unlikely]]
+                return else_run(u, k);
             Step step = run(b.body);
             if (step != STEP_ON)
                 return step;
@@ -1035,6 +1019,35 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             return STEP_ON;
         }
         return STEP_ON;
+    }
+    /* The chain's else, branch k, taken: after its body, a trailing
+       branch is refused by its handler when every chain the body ends with
+       took its else too, and skipped else. */
+    [[gnu::noinline]] Step else_run(const Unit &u, size_t k)
+    {
+        const Branch &b = u.branches[k];
+        const Unit *body = &plan.units[static_cast<size_t>(b.body)];
+        else_closed = nullptr;
+        Step step = run(b.body);
+        if (step != STEP_ON)
+            return step;
+        bool closed = body->kind != U_CHAIN || else_closed == body;
+        else_closed = closed ? &u : nullptr;
+        if (k + 1 < u.branches.size()) {
+            if (closed)
+                return calc_statement(u.branches[k + 1].st) == STEP_ON ? trailing_refused() : STEP_END;
+            if (u.branches.back().skip)
+                return skip_failed(u.branches.back());
+        }
+        --open_count;
+        return STEP_ON;
+    }
+    /* A trailing branch's handler found no chain to bind to and let it
+       run: it cannot, as no node is open at the chain's depth. */
+    Step trailing_refused()
+    {
+        KORV_INVARIANT(false);
+        return fail(SM_ILLELSE);
     }
     /* The chain's last branch passed after the branch taken, its body
        running to the end of the text: skipping it fails there. */
@@ -1101,9 +1114,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             if (u.kind == U_END)
                 return text_end();
         }
-        if (u.kind == U_LOOP)
-            return loop(u);
-        return out(u.st, u.depth);
+        KORV_INVARIANT(u.kind == U_LOOP);
+        return loop(u);
     }
     /* The procedure's text ended inside a body: an error when any block
        is open there, as a chain taken or a loop's round. */
@@ -1116,20 +1128,11 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         return STEP_END;
     }
 
-    /* The frame as the statement loop would have it at out_at. */
-    int hand_back()
-    {
-        if (handed)
-            return handed_rc;
-        flush();
-        return qpl_shape_hand_back(f, out_at, out_braces, opens + opens_noded, open_count - opens_noded);
-    }
-
     /* ---- a procedure's run going round its loops, and handler mode ---- */
 
     /* The procedure stopped at a statement: its error shown, its handler
        ended it, or the debugger's break, which leaves -1 where blocks are
-       open (as the statement loop ends with blocks open) and 0 else. */
+       open and 0 else. */
     [[gnu::noinline]] Step stopped()
     {
         if (hear && exec_break_state() > 0 && f->stmt) {
@@ -1187,7 +1190,6 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         case U_LOOP: return loop(u);
         case U_NEXT:
         case U_BREAK: return control(u);
-        case U_EXIT: return out(u.st, u.depth);
         case U_END: return text_end();
         default: return calc(u);
         }
@@ -1208,6 +1210,9 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             Step step = run(b.body);
             if (step != STEP_ON)
                 return step;
+            bool closed = plan.units[static_cast<size_t>(b.body)].kind != U_CHAIN || chain_closed;
+            if (b.is_else && closed && k + 1 < u.branches.size())
+                return calc_statement(u.branches[k + 1].st) == STEP_ON ? trailing_refused() : STEP_END;
             for (size_t after = k + 1; after < u.branches.size(); ++after) {
                 if (heard(u.branches[after].st) != STEP_ON)
                     return STEP_END;
@@ -1217,7 +1222,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             --open_count;
             /* An else's node closes, and with it a chain its body ends
                with whose node closed too. */
-            chain_closed = b.is_else && (plan.units[static_cast<size_t>(b.body)].kind != U_CHAIN || chain_closed);
+            chain_closed = b.is_else && closed;
             return STEP_ON;
         }
         chain_closed = false;
@@ -1227,12 +1232,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        its node open on top). */
     [[gnu::noinline]] Step rounds(const Unit &u, QPL_STMT *w)
     {
-        int opens_before = open_count, noded_before = opens_noded;
-        opens_noded = open_count;
+        int opens_before = open_count;
         ++loops_open;
         Step step = rounds_made(u, w, f->blocks, f->braces);
         --loops_open;
-        opens_noded = noded_before;
         if (step == STEP_ON || step == STEP_BREAK)
             open_count = opens_before;
         return step;
@@ -1327,8 +1330,7 @@ template <class R> bool raise(R &r, BLOCK_NODE *node, QPL_FRAME *f, uint32_t gen
 } // namespace
 
 namespace {
-template <class R>
-[[gnu::always_inline]] inline int plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan, int *rc)
+template <class R> [[gnu::always_inline]] inline void plan_steps_by(R &r, QPL_FRAME *f, const ProcPlan *plan)
 {
     FormState &fs = qpl_form_state();
     Step step = STEP_ON;
@@ -1340,35 +1342,42 @@ template <class R>
     for (size_t k = from; k < plan->top.size() && step == STEP_ON; ++k)
         step = r.run(plan->top[k]);
     fs.runs += r.runs;
-    if (step == STEP_OUT) {
-        ++fs.hand_backs;
-        *rc = r.hand_back();
-        return PLAN_HANDED;
-    }
     /* Returned, or ran to the end with the result untouched. */
     f->stmt = nullptr;
-    return PLAN_DONE;
+}
+
+/* No room for the run: the error at the statement it would start at. */
+[[gnu::noinline]] void plan_room_failed(QPL_FRAME *f, QPL_VALUE *result)
+{
+    QPL_EXEC_CTX ctx{};
+    ctx.frame = f;
+    ctx.result = result;
+    ctx.text = f->stmt ? f->stmt->text : nullptr;
+    qpl_value_release(result);
+    result->type = QV_INT;
+    result->v.integer = -1;
+    qpl_error_show(ctx, SM_MALLOC);
 }
 
 /* A plan whose chains nest deeper than a run's own records hold. */
-[[gnu::noinline]] int plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+[[gnu::noinline]] void plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)
 {
     Runner<false, HeapRoom> r(*plan, f, result);
     if (!r.make(plan->chains_most, 0))
-        return PLAN_NOT_RUN;
-    return plan_steps_by(r, f, plan, rc);
+        return plan_room_failed(f, result);
+    plan_steps_by(r, f, plan);
 }
 
-[[gnu::always_inline]] inline int plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+[[gnu::always_inline]] inline void plan_steps(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)
 {
     if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]]
-        return plan_steps_deep(f, plan, result, rc);
+        return plan_steps_deep(f, plan, result);
     Runner<false> r(*plan, f, result);
-    return plan_steps_by(r, f, plan, rc);
+    plan_steps_by(r, f, plan);
 }
 
 /* A procedure's plan, made once as the forms make it, whatever this
-   run's mode. */
+   run's mode: null when there was no room, to be made again next time. */
 [[gnu::noinline]] const ProcPlan *plan_made(QPL_PROC *proc)
 {
     FormState &fs = qpl_form_state();
@@ -1376,7 +1385,8 @@ template <class R>
     fs.enabled = true;
     proc->plan = qpl_plan_make(proc);
     fs.enabled = enabled;
-    proc->plan_state = proc->plan ? PLAN_MADE : PLAN_NONE;
+    if (proc->plan)
+        proc->plan_state = PLAN_MADE;
     return proc->plan;
 }
 
@@ -1384,13 +1394,9 @@ template <class R>
    and is rewritten in place. */
 const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
 
-/* A plan's run goes on past the parameter list. */
-constexpr int PLAN_ON = -1;
-
 /* The parameter list at f->stmt, bound by its handler (and heard), so
-   that the plan starts after it: PLAN_ON, or where the procedure stopped
-   there (PLAN_DONE) or went elsewhere (PLAN_NOT_RUN). */
-[[gnu::noinline]] int params_run(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)
+   that the plan starts after it: false where the procedure stopped there. */
+[[gnu::noinline]] bool params_run(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)
 {
     QPL_STMT *first = f->stmt;
     QPL_EXEC_CTX ctx{};
@@ -1398,30 +1404,30 @@ constexpr int PLAN_ON = -1;
         if (f->stmt && exec_break_state() > 0)
             qpl_blocks_free();
         f->stmt = nullptr;
-        return PLAN_DONE;
+        return false;
     }
-    if (f->stmt != first || ctx.next_set)
-        return PLAN_NOT_RUN;
+    /* Binding parameters goes to no other statement. */
+    KORV_INVARIANT(f->stmt == first && !ctx.next_set);
     f->stmt = plan->start;
-    return PLAN_ON;
+    return true;
 }
 
 /* The plan in handler mode, from its start. */
-[[gnu::noinline]] int plan_handled(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result, int *rc)
+[[gnu::noinline]] void plan_handled(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)
 {
     ++qpl_form_state().handled;
     if (!OwnRoom<1>::fits(plan->chains_most, 0)) [[unlikely]] {
         Runner<false, HeapRoom> r(*plan, f, result);
         if (!r.make(plan->chains_most, 0))
-            return PLAN_NOT_RUN;
+            return plan_room_failed(f, result);
         r.by_handler = true;
         r.hear = *debugger_cell != nullptr;
-        return plan_steps_by(r, f, plan, rc);
+        return plan_steps_by(r, f, plan);
     }
     Runner<false> r(*plan, f, result);
     r.by_handler = true;
     r.hear = *debugger_cell != nullptr;
-    return plan_steps_by(r, f, plan, rc);
+    plan_steps_by(r, f, plan);
 }
 
 /* Whether this run of frame f goes by handler: forms off, a debugger
@@ -1434,52 +1440,64 @@ constexpr int PLAN_ON = -1;
            !model().current_screen || (f->lazy && f->lazy != plan->params) || *debugger_cell;
 }
 
-[[gnu::always_inline]] inline int plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool fresh)
+/* A procedure without statements, or its first one. */
+[[gnu::noinline]] const ProcPlan *plan_first(QPL_FRAME *f, QPL_VALUE *result)
+{
+    QPL_PROC *proc = f->proc;
+    if (!proc || !proc->first) {
+        f->stmt = nullptr;
+        return nullptr;
+    }
+    const ProcPlan *plan = plan_made(proc);
+    if (!plan)
+        plan_room_failed(f, result);
+    return plan;
+}
+
+[[gnu::always_inline]] inline void plan_run(QPL_FRAME *f, QPL_VALUE *result)
 {
     QPL_PROC *proc = f->proc;
     FormState &fs = qpl_form_state();
-    if (!proc || proc->plan_state == PLAN_NONE)
-        return PLAN_NOT_RUN;
-    if (!fresh && (f->blocks || f->braces))
-        return PLAN_NOT_RUN;
-    const ProcPlan *plan = proc->plan_state == PLAN_UNSEEN ? plan_made(proc) : proc->plan;
+    /* A frame is pushed with no block or brace open and runs its
+       procedure once. */
+    KORV_INVARIANT(!f->blocks && !f->braces);
+    const ProcPlan *plan = proc && proc->plan_state == PLAN_MADE ? proc->plan : plan_first(f, result);
     if (!plan)
-        return PLAN_NOT_RUN;
+        return;
     if (f->stmt != plan->start) [[unlikely]] {
-        QPL_STMT *first = proc->first;
-        if (!(f->stmt && f->stmt == first && first->kind == K_DEREF && first->next == plan->start))
-            return PLAN_NOT_RUN;
-        int bound = params_run(f, plan, result);
-        if (bound != PLAN_ON)
-            return bound;
+        if (!f->stmt)
+            return;
+        /* Else the parameter list to bind first (parameters left waiting
+           start the run at plan->start). */
+        KORV_INVARIANT(f->stmt == proc->first && proc->first->kind == K_DEREF && proc->first->next == plan->start);
+        if (!params_run(f, plan, result))
+            return;
     }
     if (run_by_handler(f, plan)) [[unlikely]]
-        return plan_handled(f, plan, result, rc);
+        return plan_handled(f, plan, result);
     ++fs.plans;
     /* Numbers over numbers all the way down: no frames needed. */
     bool given_up = false;
     if (plan->pure != PURE_NOT && !plan->pure_failed && !plan->pure_given_up && !(f->call_kind & CK_OWN_SCOPE)) {
         if (qpl_numeric_run(f, *proc->plan, result)) {
             f->stmt = nullptr;
-            return PLAN_DONE;
+            return;
         }
         given_up = plan->pure_given_up;
     }
-    int ran = plan_steps(f, plan, result, rc);
+    plan_steps(f, plan, result);
     /* The next call may have arguments a pure run finishes. */
     if (given_up && proc->plan == plan)
         proc->plan->pure_given_up = false;
-    return ran;
 }
 } // namespace
 
-int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc) { return plan_run(f, result, rc, false); }
+void qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result) { plan_run(f, result); }
 
 int qpl_proc_execute_numeric(QPL_FRAME *f, QPL_VALUE *result)
 {
-    int rc = 0;
-    int ran = plan_run(f, result, &rc, true);
-    return ran == PLAN_DONE ? 0 : qpl_proc_execute_planned(ran, rc, result);
+    plan_run(f, result);
+    return 0;
 }
 
 /* Loop plan states of a while statement. */
@@ -1528,11 +1546,6 @@ template <class R>
         Step step = r.run(plan->body);
         if (step == STEP_END)
             break;
-        if (step == STEP_OUT) {
-            ++fs.hand_backs;
-            *rc = r.hand_back();
-            break;
-        }
         if (step == STEP_BREAK) {
             r.flush();
             f->stmt = plan->body_last;

@@ -10,23 +10,16 @@
  * handler mode: each statement by its handler, heard by the debugger, the
  * units deciding where to go. A loop runs by its own plan, made by the same
  * builder, with its variables found once, else the procedure's run goes
- * round it. What a plan cannot shape (a chain the statement loop binds
- * otherwise) is handed back to the statement loop at that statement, with
- * the braces and block stack it would have there.
+ * round it. Every procedure runs by its plan.
  */
 #ifndef KORV_QPLRUNNER_H
 #define KORV_QPLRUNNER_H
 
 #include "qplrec.h"
 
-/* What a plan run did. */
-enum { PLAN_NOT_RUN = 0, PLAN_DONE = 1, PLAN_HANDED = 2 };
-
-/* Runs the procedure of frame f from f->stmt by its plan. PLAN_NOT_RUN:
-   nothing done. PLAN_DONE: the procedure ended (f->stmt null, *result its
-   value). PLAN_HANDED: f->stmt is the statement the statement loop runs
-   next, or, with *rc set, the statement whose error is to be shown. */
-int qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc);
+/* Runs the procedure of frame f (just pushed) from f->stmt by its plan to
+   its end: f->stmt null, *result its value. */
+void qpl_plan_run(QPL_FRAME *f, QPL_VALUE *result);
 void qpl_plan_free(ProcPlan *plan);
 
 void qpl_loop_free(LoopPlan *plan);

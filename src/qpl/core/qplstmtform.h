@@ -59,7 +59,6 @@ struct FormState {
     long loops = 0;      /* loop runs that ran iterations at once */
     long plans = 0;      /* procedure runs a plan started */
     long handled = 0;    /* procedure runs a plan made statement by statement by their handlers */
-    long hand_backs = 0; /* plan and loop runs that left the rest to the statement loop */
     /* The statement a form finished last, and its frame. */
     const QPL_FRAME *done_frame = nullptr;
     const QPL_STMT *done_stmt = nullptr;

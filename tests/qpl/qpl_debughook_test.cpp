@@ -113,6 +113,51 @@ const HookCase hook_cases[] = {
      "  n = n + 6 / i\n"                /* 5 */
      "return n\n",                      /* 6 */
      "<null>", "1 2 3 4 4 4 5 4 5 4 5", true},
+    /* A second else after a loop body's chain is skipped in each round the
+       chain's if was taken, and refused once the loop is left but by a
+       return. */
+    {"a second else in a loop's body, left by a return",
+     "string proc t()\n"          /* 1 */
+     "vars i, n\n"                /* 2 */
+     "n = 0\n"                    /* 3 */
+     "for i = 0 while 1\n"        /* 4 */
+     "  if i < 2\n"               /* 5 */
+     "    n = n + 1\n"            /* 6 */
+     "  else\n"                   /* 7 */
+     "    return n * 10 + i\n"    /* 8 */
+     "  else\n"                   /* 9 */
+     "    n = n + 50\n"           /* 10 */
+     "return 0\n",                /* 11 */
+     "22", "1 2 3 4 4 4 5 6 7 9 4 5 6 7 9 4 5 7 8", false},
+    {"a second else in a loop's body, refused after the loop",
+     "string proc t()\n" /* 1 */
+     "vars i\n"          /* 2 */
+     "i = 0\n"           /* 3 */
+     "while i < 2\n"     /* 4 */
+     "  if 1\n"          /* 5 */
+     "    i = i + 1\n"   /* 6 */
+     "  else\n"          /* 7 */
+     "    i = 9\n"       /* 8 */
+     "  else\n"          /* 9 */
+     "    i = 7\n"       /* 10 */
+     "return i\n",       /* 11 */
+     "<null>", "1 2 3 4 5 6 7 9 4 5 6 7 9 4 9", true},
+    {"a second else bound to the inner chain of a loop's body",
+     "string proc t()\n" /* 1 */
+     "vars i\n"          /* 2 */
+     "i = 0\n"           /* 3 */
+     "while i < 2\n"     /* 4 */
+     "  if 0\n"          /* 5 */
+     "    i = 9\n"       /* 6 */
+     "  else\n"          /* 7 */
+     "    if 1\n"        /* 8 */
+     "      i = i + 1\n" /* 9 */
+     "    else\n"        /* 10 */
+     "      i = 8\n"     /* 11 */
+     "  else\n"          /* 12 */
+     "    i = 7\n"       /* 13 */
+     "return i\n",       /* 14 */
+     "<null>", "1 2 3 4 5 7 8 9 10 12 4 5 7 8 9 10 12 4 12", true},
 };
 
 class QplDebugHook : public QplFormsTest, public ::testing::WithParamInterface<HookCase> {
@@ -199,10 +244,24 @@ const WaysCase ways_cases[] = {
     {"a second else in a numeric procedure",
      "string proc t()\nreturn g(1) + g(2)\nproc g(n)\nif n > 0\n  n = 1\nelse\n  n = 2\nelse\n  n = 3\nreturn n\n",
      "2", nullptr},
+    /* Its branches are numeric returns, so only the second else keeps the
+       calls from the numeric run. */
+    {"a second else ending a numeric procedure",
+     "string proc t()\nreturn g(1) * 10 + g(0)\nproc g(n)\nif n > 0\n  return 1\nelse\n  return 2\nelse\n"
+     "  return 3\n",
+     "12", nullptr},
     {"a second else after elses taken all the way",
      "string proc t()\nvars x\nx = 0\nif 0\n  x = 1\nelse\n  if 0\n    x = 2\n  else\n    x = 3\nelse\n"
      "  x = x + 5\nreturn x\n",
      "<null>", "E1[:SM_ILLELSE|11|t()|else ]"},
+    {"a second else in a loop's body, left by a return",
+     "string proc t()\nvars i, n\nn = 0\nfor i = 0 while 1\n  if i < 2\n    n = n + 1\n  else\n"
+     "    return n * 10 + i\n  else\n    n = n + 50\nreturn 0\n",
+     "22", nullptr},
+    {"a second else in a loop's body, refused after the loop",
+     "string proc t()\nvars i\ni = 0\nwhile i < 2\n  if 1\n    i = i + 1\n  else\n    i = 9\n  else\n"
+     "    i = 7\nreturn i\n",
+     "<null>", "E1[:SM_ILLELSE|9|t()|else ]"},
     {"a division by zero in a loop's body",
      "string proc t()\nvars i, n\nn = 0\nfor i = 2 while i > -3 step -1\n  n = n + 6 / i\nreturn "
      "n\n",

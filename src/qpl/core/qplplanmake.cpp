@@ -412,11 +412,20 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             u.expr = std::move(head.cond);
         }
         u.units.push_back(body ? statement(body, depth) : end_unit(w, depth));
-        /* Records closing a chain the body is: in the round, for a
-           debugger to hear them there. */
-        if (!rc && body->kind == K_IF)
+        /* Records closing a chain the body is, or the else and else if
+           statements after its else that its handlers skip: in the round,
+           for a debugger to hear them there. */
+        if (!rc && body->kind == K_IF) {
             for (QPL_STMT *s = last->next; s && s->kind == K_CLOSE_CHAIN; s = s->next)
                 u.units.push_back(form_or_calc(s, depth, 0));
+            for (QPL_STMT *s = last->next; s && (s->kind == K_ELSE || s->kind == K_ELSEIF); s = last->next) {
+                /* One running to the end of the text is left to the run
+                   after the loop. */
+                if (qpl_skip_unit(s->next, &last))
+                    break;
+                u.units.push_back(form_or_calc(s, depth, 0));
+            }
+        }
         return add(std::move(u));
     }
     /* A next, or a break: a loop inside runs by a plan of its own, so a

@@ -1228,6 +1228,18 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         chain_closed = false;
         return STEP_ON;
     }
+    /* An else or else if after the else of a chain that left its node
+       open: its handler skips it with its body, the last statement of
+       which is *end. */
+    Step trailing_skipped(QPL_STMT *st, QPL_STMT **end)
+    {
+        if (heard(st) != STEP_ON)
+            return STEP_END;
+        /* The plan holds only one whose body ends before the text. */
+        [[maybe_unused]] int rc = qpl_skip_unit(st->next, end);
+        KORV_INVARIANT(rc == 0);
+        return STEP_ON;
+    }
     /* The rounds of a loop its plan does not run, from its while (f->stmt,
        its node open on top). */
     [[gnu::noinline]] Step rounds(const Unit &u, QPL_STMT *w)
@@ -1254,13 +1266,19 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             if (decided != STEP_ON)
                 return decided;
             Step step = truth ? run(u.units[0]) : STEP_BREAK;
-            /* The records closing a chain the body is are heard in the
-               round where the chain left its node open. */
+            /* The records closing a chain the body is, or the else and
+               else if statements after its else, are heard in the round
+               where the chain left its node open. */
             QPL_STMT *end = last;
             if (step == STEP_ON && hear && u.units.size() > 1 && !chain_closed)
                 for (size_t k = 1; k < u.units.size() && step == STEP_ON; ++k) {
-                    step = run(u.units[k]);
-                    end = plan.units[static_cast<size_t>(u.units[k])].st;
+                    const Unit &after = plan.units[static_cast<size_t>(u.units[k])];
+                    if (after.st->kind == K_CLOSE_CHAIN) {
+                        step = run(u.units[k]);
+                        end = after.st;
+                    } else {
+                        step = trailing_skipped(after.st, &end);
+                    }
                 }
             if (step == STEP_BREAK) {
                 while (f->blocks && f->blocks != node)

@@ -2144,8 +2144,8 @@ StmtForm *qpl_stmt_form_find(QPL_STMT *st, int use)
 void qpl_form_free(StmtForm *form) { delete form; }
 
 namespace {
-/* What the statement loop runs a statement of that kind by: its form's
-   use, or 0 for a kind no form runs. */
+/* What a plan runs a statement of that kind by: its form's use, or 0
+   for a kind no form runs. */
 int use_of(const QPL_STMT *st)
 {
     switch (st->kind) {
@@ -2735,8 +2735,8 @@ bool plan_call_digits(CallSite &site, const double *args, int count, QPL_FRAME *
         return false;
     auto **list = callee->args;
     result = QPL_VALUE{};
-    /* Procedures a form calls return numbers: the result's type as the
-       statement loop sets it (the site found a procedure). */
+    /* Procedures a form calls return numbers: the result's type as a
+       procedure's run sets it first (the site found a procedure). */
     result.type = (site.found.proc->flags & PF_REAL) ? QV_REAL : QV_INT;
     if (!callee->stmt) {
         result.type = QV_INT;

@@ -47,6 +47,19 @@ enum Step { STEP_ON, STEP_DONE, STEP_END, STEP_NEXT, STEP_BREAK };
 
 bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing);
 
+/* The error rc at f->stmt ends the procedure: -1 its result. */
+void stmt_error_show(QPL_FRAME *f, QPL_VALUE *result, int rc)
+{
+    QPL_EXEC_CTX ctx{};
+    ctx.frame = f;
+    ctx.result = result;
+    ctx.text = f->stmt ? f->stmt->text : nullptr;
+    qpl_value_release(result);
+    result->type = QV_INT;
+    result->v.integer = -1;
+    qpl_error_show(ctx, rc);
+}
+
 /* The results of the calls one statement made, kept until it finishes. */
 struct Kept {
     int count = 0;
@@ -304,14 +317,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     [[gnu::noinline]] Step fail(int rc)
     {
         flush();
-        QPL_EXEC_CTX ctx{};
-        ctx.frame = f;
-        ctx.result = result;
-        ctx.text = f->stmt ? f->stmt->text : nullptr;
-        qpl_value_release(result);
-        result->type = QV_INT;
-        result->v.integer = -1;
-        qpl_error_show(ctx, rc);
+        stmt_error_show(f, result, rc);
         return STEP_END;
     }
 
@@ -1365,17 +1371,7 @@ template <class R> [[gnu::always_inline]] inline void plan_steps_by(R &r, QPL_FR
 }
 
 /* No room for the run: the error at the statement it would start at. */
-[[gnu::noinline]] void plan_room_failed(QPL_FRAME *f, QPL_VALUE *result)
-{
-    QPL_EXEC_CTX ctx{};
-    ctx.frame = f;
-    ctx.result = result;
-    ctx.text = f->stmt ? f->stmt->text : nullptr;
-    qpl_value_release(result);
-    result->type = QV_INT;
-    result->v.integer = -1;
-    qpl_error_show(ctx, SM_MALLOC);
-}
+[[gnu::noinline]] void plan_room_failed(QPL_FRAME *f, QPL_VALUE *result) { stmt_error_show(f, result, SM_MALLOC); }
 
 /* A plan whose chains nest deeper than a run's own records hold. */
 [[gnu::noinline]] void plan_steps_deep(QPL_FRAME *f, const ProcPlan *plan, QPL_VALUE *result)

@@ -338,16 +338,6 @@ bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *trut
     return stopped;
 }
 
-void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result)
-{
-    QPL_EXEC_CTX ctx{};
-    ctx.frame = f;
-    ctx.result = result;
-    f->stmt = nullptr;
-    value_int(result, -1);
-    qpl_error_show(ctx, SM_EOT);
-}
-
 int qpl_proc_execute(QPL_VALUE *result)
 {
     QPL_FRAME *f = qpl_state().frame;

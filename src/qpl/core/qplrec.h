@@ -423,9 +423,6 @@ bool qpl_statement_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, QPL_EXEC_
    when false, the statement's error. */
 bool qpl_condition_calc(QPL_FRAME *f, QPL_STMT *st, QPL_VALUE *result, int *truth, bool heard = false,
                         int skip = 0);
-/* The statements ran out with a block open: SM_EOT, shown with no
-   statement. */
-void qpl_text_end_open(QPL_FRAME *f, QPL_VALUE *result);
 /* The debugger hook (when set) hears statement st of frame f, which runs
    no handler (an else, or an else if after the branch taken): true when
    the debugger's break stops the procedure there, *result then 0. */

@@ -47,7 +47,8 @@ enum Step { STEP_ON, STEP_DONE, STEP_END, STEP_NEXT, STEP_BREAK };
 
 bool loop_plan_run(QPL_FRAME *f, QPL_VALUE *result, int *rc, bool *ended, int *left, int enclosing);
 
-/* The error rc at f->stmt ends the procedure: -1 its result. */
+/* The error rc at f->stmt (null: shown with no statement) ends the
+   procedure: -1 its result. */
 void stmt_error_show(QPL_FRAME *f, QPL_VALUE *result, int rc)
 {
     QPL_EXEC_CTX ctx{};
@@ -1129,9 +1130,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     {
         if (!open_count && !f->blocks)
             return STEP_ON;
-        flush();
-        qpl_text_end_open(f, result);
-        return STEP_END;
+        f->stmt = nullptr;
+        return fail(SM_EOT);
     }
 
     /* ---- a procedure's run going round its loops, and handler mode ---- */

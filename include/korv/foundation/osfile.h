@@ -54,6 +54,9 @@ int file_create_temp(const char *name);
 void file_close_fd(int fd);
 int file_rename(const char *old_name, const char *new_name);
 int file_remove(const char *name);
+/* Forces the names in the directory that holds the named file (creations,
+ * renames, removals) to disk: 0, or -1 with errno. */
+int dir_commit(const char *name_in_dir);
 
 /* Byte-range lock of the whole file through open-file-description locks:
  * state 0 unlock, 1 shared, 2 exclusive. Does not wait: -1 with errno. */

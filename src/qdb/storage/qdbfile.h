@@ -61,6 +61,9 @@ struct QDB_DB {
     /* held writes of the running transaction were written before its
      * commit (qdb_database_sync): a rollback must undo them on disk */
     int written_early;
+    /* commits wrote their blocks to the file without forcing it: until it
+     * is forced, the journal's images are what holds them */
+    int file_unsynced;
     /* records not yet written (journal_buffered bytes ending at
      * journal_end), and a failed write of them: the transaction's records
      * are lost, it can only be rolled back */

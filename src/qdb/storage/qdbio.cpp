@@ -451,6 +451,40 @@ int qdb_io_sync(FILE *stream)
     return stream && file_commit(stream) == 0 ? 0 : -1;
 }
 
+FILE *qdb_io_create(const char *name)
+{
+    event();
+    FILE *stream = file_open_path(name, FOPEN_APB);
+    if (stream && qdb_io().record_name)
+        qdb_io().record_name(QDB_IO_CREATE, name, nullptr, stream);
+    return stream;
+}
+
+int qdb_io_remove(const char *name)
+{
+    event();
+    if (qdb_io().record_name)
+        qdb_io().record_name(QDB_IO_REMOVE, name, nullptr, nullptr);
+    return file_remove(name);
+}
+
+int qdb_io_rename(const char *from, const char *to)
+{
+    event();
+    if (qdb_io().record_name)
+        qdb_io().record_name(QDB_IO_RENAME, from, to, nullptr);
+    return file_rename(from, to);
+}
+
+int qdb_io_sync_dir(const char *name)
+{
+    event();
+    ++qdb_io().dir_syncs;
+    if (qdb_io().record_name)
+        qdb_io().record_name(QDB_IO_SYNC_DIR, name, nullptr, nullptr);
+    return dir_commit(name);
+}
+
 long qdb_file_size(FILE *stream)
 {
     if (QdbMemoryFile *m = in_memory(stream))

@@ -36,13 +36,14 @@ struct QdbCachedFile {
 
 enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20, QDB_IO_BLOCK = 1024 };
 
-/* What the recorder of a test is told. */
-enum { QDB_IO_WRITE = 1, QDB_IO_SYNC = 2 };
+/* What the recorders of a test are told. */
+enum { QDB_IO_WRITE = 1, QDB_IO_SYNC = 2, QDB_IO_CREATE = 3, QDB_IO_REMOVE = 4, QDB_IO_RENAME = 5, QDB_IO_SYNC_DIR = 6 };
 
 /* Counters, files kept in memory, and test seams of the storage's file access. */
 struct QdbIoState {
     long writes = 0;          /* writes made to files on disk so far, database and journal alike */
     long syncs = 0;           /* forced writes to disk so far */
+    long dir_syncs = 0;       /* forced directories so far */
     long events = 0;          /* writes and syncs together, in the order made */
     long fail_write = 0;      /* tests: the write with this number fails (0: none) */
     int fail_errno = 0;       /* tests: the system error of that failure (0: EIO) */
@@ -52,6 +53,10 @@ struct QdbIoState {
     /* tests: told of every write and sync that reaches a file on disk,
      * just before it is made (bytes null for a sync) */
     void (*record)(int kind, FILE *stream, long offset, const void *bytes, size_t count) = nullptr;
+    /* tests: told of every change of a name and every forced directory,
+     * just before it is made (`to` null but for a rename; a creation is
+     * told after, with the new stream) */
+    void (*record_name)(int kind, const char *name, const char *to, FILE *stream) = nullptr;
     std::vector<QdbMemoryFile> memory = {}; /* files kept in memory */
     std::vector<QdbCachedFile> cached = {};  /* database files read through a copy */
     long cached_bytes = 0;                   /* bytes held by all copies together */
@@ -87,6 +92,13 @@ int qdb_io_write(FILE *stream, long offset, const void *buffer, size_t count);
 int qdb_io_append(FILE *stream, long end, const void *buffer, size_t count);
 /* Forces a file to disk. */
 int qdb_io_sync(FILE *stream);
+/* Names of files on disk, each change told to the test's recorder. The
+ * creation opens for appending and reading; null with errno. */
+FILE *qdb_io_create(const char *name);
+int qdb_io_remove(const char *name);
+int qdb_io_rename(const char *from, const char *to);
+/* Forces the directory holding the named file: its names are on disk. */
+int qdb_io_sync_dir(const char *name);
 /* The file's size, or -1. */
 long qdb_file_size(FILE *stream);
 

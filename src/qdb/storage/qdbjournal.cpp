@@ -20,11 +20,24 @@
  * Order on disk. The database file's writes are held in memory until the
  * commit (qdb_io_hold_writes), so no page is overwritten in place before
  * the journal records that protect it are on disk. A commit appends the
- * new image of every 1024-byte block the transaction changed (M records),
- * then C, and forces the journal (1); then it writes the blocks and forces
- * the file (2). A run that stops before C reached the disk left the file
- * as the last commit did; one that stops after it is carried out again
- * from those images when the database is opened.
+ * new image of every 1024-byte block the transaction changed (M records
+ * of a whole block, at a block's start) and forces the journal (1); only
+ * then does it append C and force again (2). So a C on disk always follows
+ * images that are whole: a torn or lost sector can only hit a transaction
+ * whose C never reached the disk, which was never acknowledged. Then the
+ * blocks are written to the file, which is not forced: until it is, the
+ * images in the journal are what holds those commits. A commit without
+ * images forces the file first, so it marks a point from which the file
+ * holds every earlier commit (closing writes one; so does a rollback that
+ * had to undo on disk).
+ * Opening carries out again, in order, every committed transaction with
+ * images after the last one without, then undoes an unfinished last
+ * transaction, each record only where the file shows its change (a record
+ * the file does not show was torn, or its change never reached the file).
+ * Then the journal is put aside (j1 renamed j0, a new j1) and the
+ * directory forced, before any commit relies on the new journal: a lost
+ * rename could otherwise bring an old j1 back, to be carried out over newer
+ * data.
  */
 #include "qdbjournal.h"
 #include "qdbmem.h"
@@ -193,9 +206,25 @@ int undo_free(QDB_DB *db, FILE *journal, long at)
     return qdb_write_at(db->file, link, zero, 4);
 }
 
+/* Recovery undoes a record only where the file shows its change: an
+ * inserted row as inserted, a deleted row deleted, an updated row with its
+ * new image. A record whose change never reached the file, or whose bytes
+ * were torn, is left alone. `body` holds the image(s) after the header. */
+bool file_shows(QDB_DB *db, int letter, long offset, const unsigned char *body, int n)
+{
+    unsigned char now[MAX_IMAGE];
+    if (offset < 0 || offset + n > qdb_file_size(db->file) ||
+        qdb_read_at(db->file, offset, now, static_cast<size_t>(n)) != 0)
+        return false;
+    size_t size = static_cast<size_t>(n);
+    if (letter == 'D')
+        return now[0] == 1 && std::memcmp(now + 1, body + 1, size - 1) == 0;
+    return std::memcmp(now, letter == 'U' ? body + n : body, size) == 0;
+}
+
 /* The undo walk over one journal stream, from the record that ends at
  * `end` back to (not including) the record at `stop`. */
-int undo_walk(QDB_DB *db, FILE *journal, long end, long stop)
+int undo_walk(QDB_DB *db, FILE *journal, long end, long stop, bool recovering = false)
 {
     unsigned char b[4];
     if (end <= QDB_JOURNAL_HEADER)
@@ -229,12 +258,14 @@ int undo_walk(QDB_DB *db, FILE *journal, long end, long stop)
                 qdb_set_error(QDB_ERR_INTERNAL);
                 return -1;
             }
-            if (qdb_read_at(journal, at + 7, image, static_cast<size_t>(n)) != 0)
+            size_t size = static_cast<size_t>(letter == 'U' && recovering ? 2 * n : n);
+            if (qdb_read_at(journal, at + 7, image, size) != 0)
                 return -1;
             /* inserted rows become deleted rows; deleted and updated rows
              * get their old image back */
+            bool undo = !recovering || file_shows(db, letter, offset, image, n);
             image[0] = letter == 'I' ? 1 : 0;
-            if (write_image(db, offset, image, n) != 0)
+            if (undo && write_image(db, offset, image, n) != 0)
                 return -1;
         }
         if (letter == 'F' && undo_free(db, journal, at) != 0)
@@ -248,14 +279,28 @@ int undo_walk(QDB_DB *db, FILE *journal, long end, long stop)
     return 0;
 }
 
-/* What a journal left behind: where its whole records end, and the offset
- * of its last transaction record (B, C or R) with that letter. */
+/* A committed transaction: the offsets of its B and its C. */
+struct Committed {
+    long begin;
+    long commit;
+};
+
+/* What a journal left behind: where its whole records end, the offset of
+ * its last transaction record (B, C or R) with that letter, and the
+ * committed transactions whose blocks the file may lack. */
 struct JournalScan {
     long end = QDB_JOURNAL_HEADER;
     long last_offset = -1;
     int last_letter = 0;
-    long begin_offset = -1; /* the B that opened the last transaction */
+    std::vector<Committed> redo = {};
 };
+
+/* An M record that holds a whole block, as a commit writes them; the other
+ * M records change a few bytes of a page's header or a catalog row. */
+bool is_image(const unsigned char *head)
+{
+    return qdb_get32(head) % QDB_IO_BLOCK == 0 && qdb_get16(head + 4) > QDB_PAGE_DATA;
+}
 
 JournalScan scan_journal(FILE *j)
 {
@@ -266,7 +311,8 @@ JournalScan scan_journal(FILE *j)
         return result;
     }
     long size = qdb_file_size(j);
-    long at = QDB_JOURNAL_HEADER;
+    long at = QDB_JOURNAL_HEADER, begin = QDB_JOURNAL_HEADER;
+    bool images = false;
     while (at < size) {
         unsigned char letter = 0, head[6] = {}, b[4];
         if (qdb_read_at(j, at, &letter, 1) != 0)
@@ -281,11 +327,24 @@ JournalScan scan_journal(FILE *j)
             break;
         if (qdb_read_at(j, at + 1 + body, b, 4) != 0 || qdb_get32(b) != at)
             break;
+        if (letter == 'M' && is_image(head))
+            images = true;
         if (letter == 'B' || letter == 'C' || letter == 'R') {
             result.last_letter = letter;
             result.last_offset = at;
-            if (letter == 'B')
-                result.begin_offset = at;
+            if (letter == 'B') {
+                begin = at;
+                images = false;
+            }
+        }
+        if (letter == 'C') {
+            /* a commit without images forced the file: what came before
+             * is in it */
+            if (!images)
+                result.redo.clear();
+            else
+                result.redo.push_back(Committed{begin, at});
+            images = false;
         }
         at += 1 + body + 4;
     }
@@ -293,16 +352,15 @@ JournalScan scan_journal(FILE *j)
     return result;
 }
 
-/* The last transaction was committed, but its blocks may not all have
- * reached the file: writes every M image from its B to its C again, in
- * order, so the last image of each block stands. An image may reach past
- * the file's end (new pages), never further than the journal is long. */
-int redo_walk(QDB_DB *db, FILE *journal, long begin, long commit)
+/* A committed transaction whose blocks may not all have reached the file:
+ * writes its block images from its B to its C again, in order, so the last
+ * image of each block stands. An image may reach past the file's end (new
+ * pages), never further than the journal is long. */
+int redo_walk(QDB_DB *db, FILE *journal, const Committed &range, bool *wrote)
 {
     long size = qdb_file_size(db->file), limit = size + qdb_file_size(journal);
     unsigned char head[6], image[MAX_IMAGE];
-    bool wrote = false;
-    for (long at = begin; at < commit;) {
+    for (long at = range.begin; at < range.commit;) {
         unsigned char letter = 0;
         if (qdb_read_at(journal, at, &letter, 1) != 0)
             return -1;
@@ -316,7 +374,7 @@ int redo_walk(QDB_DB *db, FILE *journal, long begin, long commit)
             qdb_set_error(QDB_ERR_INTERNAL);
             return -1;
         }
-        if (letter == 'M') {
+        if (letter == 'M' && is_image(head)) {
             long offset = qdb_get32(head);
             int n = qdb_get16(head + 4);
             if (offset < 0 || offset + n > limit) {
@@ -326,43 +384,42 @@ int redo_walk(QDB_DB *db, FILE *journal, long begin, long commit)
             if (qdb_read_at(journal, at + 7, image, static_cast<size_t>(n)) != 0 ||
                 qdb_write_at(db->file, offset, image, static_cast<size_t>(n)) != 0)
                 return -1;
-            wrote = true;
+            *wrote = true;
         }
         at += 1 + body + 4;
-    }
-    if (wrote && qdb_io_sync(db->file) != 0) {
-        qdb_file_failed(db->file);
-        return -1;
     }
     return 0;
 }
 
-/* A crashed run left its last transaction open: undo it before the journal
- * is put aside, so its changes never count. A committed last transaction
- * is written again, as its blocks may not all be on disk. */
+/* A crashed run's committed transactions are carried out again, as their
+ * blocks may not all be in the file; an unfinished last transaction is
+ * undone before the journal is put aside, so its changes never count. */
 int recover(QDB_DB *db, const char *name)
 {
     FILE *j = file_open_path(name, FOPEN_RPB);
     if (!j)
         return -1;
     int result = 0;
+    bool wrote = false;
     JournalScan scan = scan_journal(j);
-    if (scan.end > 0 && scan.last_letter == 'C' && scan.begin_offset >= 0)
-        result = redo_walk(db, j, scan.begin_offset, scan.last_offset);
-    if (scan.end > 0 && scan.last_letter == 'B') {
-        result = undo_walk(db, j, scan.end, scan.last_offset);
+    for (size_t i = 0; scan.end > 0 && result == 0 && i < scan.redo.size(); ++i)
+        result = redo_walk(db, j, scan.redo[i], &wrote);
+    bool undo = scan.end > 0 && scan.last_letter == 'B';
+    if (result == 0 && undo) {
+        result = undo_walk(db, j, scan.end, scan.last_offset, true);
         if (result == 0)
             result = qdb_reclaim_pages(db);
-        if (result == 0 && qdb_io_sync(db->file) != 0) {
-            qdb_file_failed(db->file);
-            result = -1;
-        }
-        if (result == 0 && file_truncate(j, scan.end) == 0) {
-            QDB_DB holder{};
-            holder.journal = j;
-            holder.journal_end = scan.end;
-            append_record(&holder, 'R', nullptr, 0, true);
-        }
+        wrote = true;
+    }
+    if (result == 0 && wrote && qdb_io_sync(db->file) != 0) {
+        qdb_file_failed(db->file);
+        result = -1;
+    }
+    if (result == 0 && undo && file_truncate(j, scan.end) == 0) {
+        QDB_DB holder{};
+        holder.journal = j;
+        holder.journal_end = scan.end;
+        append_record(&holder, 'R', nullptr, 0, true);
     }
     file_close(j);
     return result;
@@ -404,21 +461,28 @@ int qdb_journal_open(QDB_DB *db, int *os_error)
                 step = "the last run's changes cannot be undone";
                 result = -1;
             }
-            file_remove(previous);
-            if (result == 0 && file_rename(current, previous) != 0) {
+            qdb_io_remove(previous);
+            if (result == 0 && qdb_io_rename(current, previous) != 0) {
                 failure = errno;
                 result = -1;
             }
         }
         if (result == 0) {
             db->journal_buffer = static_cast<unsigned char *>(qdb_alloc(QDB_JOURNAL_BUFFER));
-            db->journal = file_open_path(current, FOPEN_APB);
+            db->journal = qdb_io_create(current);
             static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
             if (!db->journal || qdb_io_append(db->journal, 0, header, 8) != 0) {
                 failure = errno;
                 result = -1;
             }
             db->journal_end = QDB_JOURNAL_HEADER;
+        }
+        /* the old journal's new name and the new one's are on disk before
+         * any commit relies on them */
+        if (result == 0 && qdb_io_sync_dir(current) != 0) {
+            failure = errno;
+            step = "the journal's directory cannot be forced";
+            result = -1;
         }
     }
     if (result != 0 && current) {
@@ -539,6 +603,18 @@ int append_images(QDB_DB *db, const std::vector<long> &blocks)
 }
 } // namespace
 
+namespace {
+int sync_file(QDB_DB *db)
+{
+    if (qdb_io_sync(db->file) != 0) {
+        qdb_file_failed(db->file);
+        return -1;
+    }
+    db->file_unsynced = 0;
+    return 0;
+}
+} // namespace
+
 int qdb_database_sync(QDB_DB *db)
 {
     int result = write_back_buffers(db);
@@ -549,10 +625,8 @@ int qdb_database_sync(QDB_DB *db)
     }
     if (result == 0 && qdb_io_pending(db->file))
         db->written_early = 1;
-    if (result == 0 && qdb_io_sync(db->file) != 0) {
-        qdb_file_failed(db->file);
+    if (result == 0 && sync_file(db) != 0)
         result = -1;
-    }
     return result;
 }
 
@@ -586,15 +660,29 @@ int qdb_transaction_commit(QDB_DB *db)
             return -1;
         return append_record(db, 'C', nullptr, 0, true) < 0 ? -1 : 0;
     }
-    if (write_back_buffers(db) != 0 || append_images(db, *touched) != 0 ||
+    if (write_back_buffers(db) != 0)
+        return -1;
+    if (touched->empty()) {
+        /* no images: recovery takes this commit as the point where the
+         * file holds every earlier one */
+        if (db->file_unsynced && sync_file(db) != 0)
+            return -1;
+        db->written_early = 0;
+        return append_record(db, 'C', nullptr, 0, true) < 0 ? -1 : 0;
+    }
+    /* the images are whole on disk before a C can follow them */
+    if (append_images(db, *touched) != 0 || qdb_journal_force(db) != 0 ||
         append_record(db, 'C', nullptr, 0, true) < 0)
         return -1;
-    if (!touched->empty() && qdb_io_sync(db->file) != 0) {
+    /* committed: the journal holds it. A failed write leaves the blocks
+     * held, for the next commit or the close to write. */
+    qdb_io_touched_clear(db->file);
+    db->written_early = 0;
+    db->file_unsynced = 1;
+    if (qdb_io_flush(db->file) != 0) {
         qdb_file_failed(db->file);
         return -1;
     }
-    qdb_io_touched_clear(db->file);
-    db->written_early = 0;
     return 0;
 }
 
@@ -633,7 +721,11 @@ int qdb_transaction_undo(QDB_DB *db)
         return -1;
     qdb_io_touched_clear(db->file);
     db->written_early = 0;
-    return append_record(db, 'R', nullptr, 0, true) < 0 ? -1 : 0;
+    /* the file now holds the undone blocks: a commit without images tells
+     * recovery not to carry older images over them */
+    if (append_record(db, 'R', nullptr, 0) < 0 || append_record(db, 'B', nullptr, 0) < 0)
+        return -1;
+    return append_record(db, 'C', nullptr, 0, true) < 0 ? -1 : 0;
 }
 
 int qdb_statement_begin(QDB_DB *db)

@@ -144,6 +144,24 @@ int file_remove(const char *name)
     return ::unlink(os_native_name(expanded).c_str()) == 0 ? 0 : -1;
 }
 
+int dir_commit(const char *name_in_dir)
+{
+    const char *expanded = smbase_expand(name_in_dir);
+    if (!expanded)
+        return -1;
+    std::string dir = os_native_name(expanded);
+    size_t cut = dir.find_last_of('/');
+    dir = cut == std::string::npos ? "." : cut == 0 ? "/" : dir.substr(0, cut);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int result = ::fsync(fd);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return result == 0 ? 0 : -1;
+}
+
 int os_file_lock(FILE *stream, int state)
 {
     struct flock fl;

@@ -212,11 +212,31 @@ void file_close_fd(int fd)
 
 int file_rename(const char *old_name, const char *new_name)
 {
-    /* Replaces an existing file, as rename does on Linux. */
-    if (MoveFileExA(os_native_name(old_name).c_str(), os_native_name(new_name).c_str(), MOVEFILE_REPLACE_EXISTING))
+    /* Replaces an existing file, as rename does on Linux, and returns only
+     * once the new name is on disk. */
+    if (MoveFileExA(os_native_name(old_name).c_str(), os_native_name(new_name).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     win32_set_errno(GetLastError());
     return -1;
+}
+
+/* NTFS writes name changes through its own log, and a rename here waits
+ * for it (MOVEFILE_WRITE_THROUGH): only the directory must still exist. */
+int dir_commit(const char *name_in_dir)
+{
+    const char *expanded = smbase_expand(name_in_dir);
+    if (!expanded)
+        return -1;
+    std::string dir = os_native_name(expanded);
+    size_t cut = dir.find_last_of("/\\");
+    dir = cut == std::string::npos ? "." : dir.substr(0, cut + 1);
+    DWORD attributes = GetFileAttributesA(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        win32_set_errno(GetLastError());
+        return -1;
+    }
+    return 0;
 }
 
 int file_remove(const char *name)

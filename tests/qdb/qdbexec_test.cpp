@@ -267,6 +267,100 @@ TEST_F(QdbExecTest, RepeatedLookupsUseAKeptIndexThatChangesRetire)
     EXPECT_GE(qdb_store().rows_read - before, 200);
 }
 
+/* A declared key is indexed at its first lookup and the index follows every
+ * insert, update and delete, stays through writes to other tables, and is
+ * right again after a statement's and a transaction's undo. */
+TEST_F(QdbExecTest, DeclaredKeysAreIndexedAndKeptUpToDate)
+{
+    run("create table p (id int not null, name char(8), primary key (id))");
+    run("create table u (code char(6) not null, n int, unique (code))");
+    run("create table other (x int)");
+    run("create table q (s int not null, primary key (s))");
+    run("create table src (v int)");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(db.exec("insert into q values (:i)", {Bind::integer(i)}), 0);
+    run("insert into src values (500)");
+    run("insert into src values (501)");
+    run("insert into src values (NULL)");
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_EQ(db.exec("insert into p values (:i, :n)", {Bind::integer(i), Bind::text("n" + std::to_string(i))}), 0);
+        ASSERT_EQ(db.exec("insert into u values (:c, :i)", {Bind::text("c" + std::to_string(i)), Bind::integer(i)}), 0);
+    }
+    ASSERT_EQ(db.commit(), 0);
+    auto lookup = [&](const std::string &sql, const Bind &key) {
+        std::vector<Row> r;
+        EXPECT_EQ(db.query(sql, r, {key}), 0) << sql;
+        std::vector<std::string> out;
+        for (const Row &row : r)
+            out.push_back(text(row));
+        return out;
+    };
+    auto by_id = [&](int id) { return lookup("select name from p where id = :v", Bind::integer(id)); };
+    auto by_code = [&](const std::string &c) { return lookup("select n from u where code = :v", Bind::text(c)); };
+    long read_before = 0;
+    auto reads = [&]() { return qdb_store().rows_read - read_before; };
+
+    /* the first lookup reads the table once, the next ones only their row */
+    EXPECT_EQ(by_id(7), V({"n7"}));
+    EXPECT_EQ(by_code("c8"), V({"8"}));
+    read_before = qdb_store().rows_read;
+    EXPECT_EQ(by_id(8), V({"n8"}));
+    EXPECT_EQ(by_code("c9"), V({"9"}));
+    EXPECT_EQ(by_code("c10"), V({"10"}));
+    EXPECT_LT(reads(), 10);
+    /* a write to another table leaves them alone */
+    run("insert into other values (1)");
+    read_before = qdb_store().rows_read;
+    EXPECT_EQ(by_id(9), V({"n9"}));
+    EXPECT_LT(reads(), 5);
+
+    /* inserts, updates of the key and of other columns, deletes */
+    run("insert into p values (1000, 'late')");
+    run("update p set id = 2000 where id = 5");
+    run("update p set name = 'renamed' where id = 6");
+    run("delete from p where id = 4");
+    run("update u set code = 'moved' where code = 'c3'");
+    run("update u set code = 'c2b' where code = 'c2'");
+    read_before = qdb_store().rows_read;
+    EXPECT_EQ(by_id(1000), V({"late"}));
+    EXPECT_EQ(by_id(2000), V({"n5"}));
+    EXPECT_EQ(by_id(5), V());
+    EXPECT_EQ(by_id(6), V({"renamed"}));
+    EXPECT_EQ(by_id(4), V());
+    EXPECT_EQ(by_code("moved"), V({"3"}));
+    EXPECT_EQ(by_code("c3"), V());
+    EXPECT_EQ(by_code("c2"), V());
+    EXPECT_EQ(by_code("c2b"), V({"2"}));
+    EXPECT_LT(reads(), 20);
+    /* UPDATE and DELETE by key read only their row */
+    read_before = qdb_store().rows_read;
+    ASSERT_EQ(db.exec("update p set name = 'keyed' where id = :v", {Bind::integer(200)}), 0);
+    ASSERT_EQ(db.exec("delete from p where id = :v", {Bind::integer(201)}), 0);
+    EXPECT_LT(reads(), 5);
+    EXPECT_EQ(by_id(200), V({"keyed"}));
+    EXPECT_EQ(by_id(201), V());
+
+    /* a rollback brings the index back with the rows */
+    ASSERT_EQ(db.rollback(), 0);
+    EXPECT_EQ(by_id(1000), V());
+    EXPECT_EQ(by_id(2000), V());
+    EXPECT_EQ(by_id(5), V({"n5"}));
+    EXPECT_EQ(by_id(4), V({"n4"}));
+    EXPECT_EQ(by_id(201), V({"n201"}));
+    EXPECT_EQ(by_code("c3"), V({"3"}));
+    EXPECT_EQ(by_code("c2"), V({"2"}));
+    EXPECT_EQ(by_code("c2b"), V());
+    /* a join on the key finds every pair */
+    EXPECT_EQ(rows("select count(*) from p, u where p.id = u.n"), V({"300"}));
+    /* a statement failing on its third row is undone whole, index too */
+    EXPECT_EQ(lookup("select s from q where s = :v", Bind::integer(2)), V({"2"}));
+    EXPECT_NE(db.exec("insert into q select v from src"), 0);
+    EXPECT_EQ(lookup("select s from q where s = :v", Bind::integer(500)), V());
+    EXPECT_EQ(lookup("select s from q where s = :v", Bind::integer(2)), V({"2"}));
+    run("insert into q values (500)");
+    EXPECT_EQ(lookup("select s from q where s = :v", Bind::integer(500)), V({"500"}));
+}
+
 /* Tables named in an order where neighbours share no equality are joined
  * in an order where each is probed by one: few rows are read. */
 TEST_F(QdbExecTest, ManyTablesAreJoinedAlongTheirEqualities)

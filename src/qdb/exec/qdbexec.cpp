@@ -5,6 +5,7 @@
  * through sorted result tables, and row changes run inside a statement
  * bracket that an error undoes.
  */
+#include <algorithm>
 #include <vector>
 
 #include "qdbconv.h"
@@ -332,9 +333,34 @@ int change_rows(QDB_STMT *stmt, QDB_BLOCK *block, const char *table, QDB_EXPR *w
     int error = open_statement_scans(stmt);
     if (!error && qdb_scan_bind(scan, item->column_count, item->columns) != 0)
         error = qdb_error();
+    /* rows found by an index are copied first: the changes below keep the
+     * index up to date under the loop */
     qdb_item_bind(item, 1);
+    QDB_ROW_LIST equal{}, nulls{};
+    int probed = error ? 0 : qdb_prefilter_where(where, item, scan, &equal, &nulls);
+    if (probed < 0)
+        error = qdb_error();
+    std::vector<QDB_ROW_AT> picked;
+    if (probed > 0) {
+        picked.assign(equal.rows, equal.rows + equal.count);
+        picked.insert(picked.end(), nulls.rows, nulls.rows + nulls.count);
+        std::sort(picked.begin(), picked.end(),
+                  [](const QDB_ROW_AT &a, const QDB_ROW_AT &b) { return a.ordinal < b.ordinal; });
+    }
+    size_t next_picked = 0;
+    auto next_row = [&]() {
+        if (probed <= 0)
+            return qdb_scan_next(scan, item->column_count, item->columns);
+        if (next_picked >= picked.size()) {
+            qdb_set_error(QDB_ERR_NO_MORE_ROWS);
+            return -1;
+        }
+        if (qdb_scan_seek(scan, &picked[next_picked++]) != 0)
+            return -1;
+        return qdb_scan_next(scan, item->column_count, item->columns);
+    };
     auto &up = stmt->tree->update;
-    while (!error && qdb_scan_next(scan, item->column_count, item->columns) == 0) {
+    while (!error && next_row() == 0) {
         int t = qdb_eval_condition(where, 0);
         if ((error = qdb_error()) != 0 || t != QDB_TRUE)
             continue;

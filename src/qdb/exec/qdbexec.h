@@ -68,6 +68,9 @@ void qdb_join_order(QDB_BLOCK *block);
  * where it is NULL (1); 0 when every row must be read; -1 on error. */
 int qdb_prefilter_rows(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item, QDB_SCAN *base, QDB_ROW_LIST *equal,
                        QDB_ROW_LIST *nulls);
+/* The same for the WHERE of an UPDATE or DELETE. */
+int qdb_prefilter_where(QDB_EXPR *where, QDB_FROM_ITEM *item, QDB_SCAN *base, QDB_ROW_LIST *equal,
+                        QDB_ROW_LIST *nulls);
 
 /* Grouping (qdbgroup.cpp). */
 int qdb_has_grouping(QDB_FROM_ITEM *first);

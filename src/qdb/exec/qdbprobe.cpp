@@ -201,8 +201,14 @@ void qdb_probe_forget(QDB_FROM_ITEM *item)
 int qdb_prefilter_rows(QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item, QDB_SCAN *base, QDB_ROW_LIST *equal,
                        QDB_ROW_LIST *nulls)
 {
+    return qdb_prefilter_where(spec->where, item, base, equal, nulls);
+}
+
+int qdb_prefilter_where(QDB_EXPR *where, QDB_FROM_ITEM *item, QDB_SCAN *base, QDB_ROW_LIST *equal,
+                        QDB_ROW_LIST *nulls)
+{
     std::vector<QDB_EXPR *> list;
-    conjuncts(spec->where, list);
+    conjuncts(where, list);
     for (QDB_EXPR *e : list) {
         QDB_COLUMN *slot = nullptr;
         QDB_EXPR *value = nullptr;

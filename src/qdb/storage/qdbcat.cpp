@@ -14,8 +14,10 @@
  * Checks when a table is described: exactly ncols column rows, each of a
  * type 101-106 with its stored width, and rows that fit a page.
  */
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "qdbcode.h"
 #include "qdbmem.h"
@@ -656,7 +658,64 @@ int qdb_table_create_with_keys(QDB_DB *db, const QDB_TREE *statement)
         if (key_row(db, "syskeys", n, c) != 0)
             return -1;
     }
+    /* the table's keys are known anew */
+    qdb_key_indexes_forget(db->file);
     return 0;
+}
+
+namespace {
+/* Where the named column starts in a row of the table, or -1. */
+int column_start(const QDB_TABLE *t, const char *name)
+{
+    int at = 1;
+    for (int i = 0; i < t->ncols; ++i) {
+        if (std::strcmp(t->columns[i].name, name) == 0)
+            return at;
+        at += t->columns[i].width + 2;
+    }
+    return -1;
+}
+} // namespace
+
+int qdb_table_key_columns(QDB_DB *db, const QDB_TABLE *table, int *columns, int max)
+{
+    QDB_TABLE *keys = catalog_table(db, "syskeys");
+    QDB_TABLE *cols = keys ? catalog_table(db, "syskeycols") : nullptr;
+    if (!cols)
+        return -1;
+    int keyno_at = column_start(keys, "keyno"), type_at = column_start(keys, "keytype");
+    int col_keyno_at = column_start(cols, "keyno"), position_at = column_start(cols, "position");
+    int cname_at = column_start(cols, "cname");
+    if (keyno_at < 0 || type_at < 0 || col_keyno_at < 0 || position_at < 0 || cname_at < 0) {
+        qdb_set_error(QDB_ERR_BAD_DATABASE);
+        return -1;
+    }
+    int error_before = qdb_error();
+    std::vector<long> keynos;
+    long position = 0;
+    unsigned char *row;
+    if (keys->first_page) {
+        RowWalk walk(db, keys->page, keys->first_page, qdb_row_length(keys));
+        while ((row = walk.next(&position)) != nullptr)
+            if (row[0] == 0 && name_equals(row + TNAME, table->name) && (row[type_at] == 'P' || row[type_at] == 'U'))
+                keynos.push_back(qdb_get32(row + keyno_at));
+    }
+    int found = 0;
+    if (!keynos.empty() && cols->first_page) {
+        RowWalk walk(db, cols->page, cols->first_page, qdb_row_length(cols));
+        while ((row = walk.next(&position)) != nullptr) {
+            if (row[0] != 0 || !name_equals(row + TNAME, table->name) || qdb_get32(row + position_at) != 1 ||
+                std::find(keynos.begin(), keynos.end(), qdb_get32(row + col_keyno_at)) == keynos.end())
+                continue;
+            char cname[NAME_WIDTH + 1];
+            name_get(cname, row + cname_at);
+            for (int i = 0; i < table->ncols && found < max; ++i)
+                if (std::strcmp(table->columns[i].name, cname) == 0 &&
+                    std::find(columns, columns + found, i) == columns + found)
+                    columns[found++] = i;
+        }
+    }
+    return qdb_error() != error_before ? -1 : found;
 }
 
 int qdb_table_drop(QDB_DB *db, const char *name)
@@ -703,6 +762,7 @@ int qdb_table_drop(QDB_DB *db, const char *name)
     tabs->page->dirty = 1;
     tabs->hint = row;
     qdb_table_release(t);
+    qdb_key_indexes_forget(db->file);
     QdbStoreState &s = qdb_store();
     if (s.shared_page && s.shared_page->stream == db->file)
         qdb_page_forget(s.shared_page);

@@ -176,6 +176,10 @@ int qdb_table_column_count(QDB_DB *db, const char *name);
 int qdb_table_describe(QDB_DB *db, const char *name, QDB_COLUMN *columns);
 int qdb_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *columns, int type);
 int qdb_table_create_with_keys(QDB_DB *db, const QDB_TREE *statement);
+/* The first column of each PRIMARY KEY and UNIQUE key declared for the
+ * table, by its number among the table's columns, into `columns` (at most
+ * `max`); their count, or -1 with the error. */
+int qdb_table_key_columns(QDB_DB *db, const QDB_TABLE *table, int *columns, int max);
 int qdb_table_drop(QDB_DB *db, const char *name);
 int qdb_catalog_protected(const char *name);
 int qdb_type_width(int type, int declared);

@@ -695,8 +695,9 @@ int qdb_undo(QDB_DB *db, long stop)
     if (flush_buffer(db) != 0)
         return -1;
     int result = undo_walk(db, db->journal, db->journal_end, stop);
-    /* the cached catalog and descriptors may describe undone rows */
+    /* the cached catalog, descriptors and indexes may describe undone rows */
     qdb_tables_refresh(db);
+    qdb_key_indexes_forget(db->file);
     return result;
 }
 
@@ -712,6 +713,7 @@ int qdb_transaction_undo(QDB_DB *db)
         qdb_io_discard(db->file);
         db->journal_lost = 0;
         qdb_tables_refresh(db);
+        qdb_key_indexes_forget(db->file);
         qdb_scans_after_discard(db);
         return append_record(db, 'R', nullptr, 0, true) < 0 ? -1 : 0;
     }

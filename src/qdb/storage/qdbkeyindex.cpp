@@ -10,6 +10,7 @@
  * changed between lookups is never indexed for nothing. An index made from
  * a scan's middle lives until that scan closes.
  */
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,11 @@ struct QDB_KEY_INDEX {
     int column = -1;
     long changes = 0;
     int users = 0;
+    /* a declared key's: kept up to date, not by the change count; where
+     * its column starts in a row, and the next row's place in table order */
+    bool declared = false;
+    int offset = 0;
+    long next_ordinal = 0;
 };
 
 namespace {
@@ -52,6 +58,17 @@ std::vector<Asked> &asked()
     static std::vector<Asked> list;
     return list;
 }
+/* The declared key columns of the tables asked about, per file. */
+struct Declared {
+    FILE *file;
+    std::string table;
+    std::vector<int> columns;
+};
+std::vector<Declared> &declared_tables()
+{
+    static std::vector<Declared> list;
+    return list;
+}
 
 /* Drops the kept indexes no scan uses that are out of date (all of a file
  * when it is given). */
@@ -60,6 +77,8 @@ void drop_stale(FILE *file, bool all_of_file)
     auto &list = kept();
     for (size_t i = list.size(); i-- > 0;) {
         QDB_KEY_INDEX *x = list[i];
+        if (x->declared && !all_of_file)
+            continue;
         bool stale = all_of_file ? x->file == file : false;
         for (const QDB_DB *db = qdb_store().open; db && !stale && !all_of_file; db = db->next)
             stale = db->file == x->file && db->changes != x->changes;
@@ -91,6 +110,10 @@ void qdb_key_indexes_forget(FILE *file)
     for (size_t i = a.size(); i-- > 0;)
         if (!file || a[i].file == file)
             a.erase(a.begin() + static_cast<long>(i));
+    auto &d = declared_tables();
+    for (size_t i = d.size(); i-- > 0;)
+        if (!file || d[i].file == file)
+            d.erase(d.begin() + static_cast<long>(i));
 }
 
 namespace {
@@ -133,7 +156,7 @@ std::string stored_text(const unsigned char *v, int width)
 namespace {
 /* Reads the rows from the scan's position to its end into the index; the
  * scan keeps its position. */
-int fill(QDB_SCAN *scan, QDB_KEY_INDEX *index, const QDB_COLUMN *c, int offset)
+int fill(QDB_SCAN *scan, QDB_KEY_INDEX *index, const QDB_COLUMN *c, int offset, long *rows = nullptr)
 {
     const long page = scan->page, row_offset = scan->row_offset, links = scan->links, link_limit = scan->link_limit;
     const int at_index = scan->index, count = scan->count, row_length = scan->row_length;
@@ -154,6 +177,8 @@ int fill(QDB_SCAN *scan, QDB_KEY_INDEX *index, const QDB_COLUMN *c, int offset)
     if (qdb_error() != QDB_ERR_NO_MORE_ROWS)
         return -1;
     qdb_set_error(0);
+    if (rows)
+        *rows = ordinal;
     scan->page = page;
     scan->index = at_index;
     scan->count = count;
@@ -172,7 +197,97 @@ bool at_start(const QDB_SCAN *scan)
     return !scan->chain && scan->nkeys == 0 && scan->index == 0 && scan->row_length == 0 &&
            scan->page == scan->table->first_page && scan->table->first_page != 0;
 }
+
+/* Whether column i of the table is the first of a declared key; the
+ * catalog is read once per table until the file's indexes are forgotten. */
+bool declared_column(QDB_TABLE *t, int i)
+{
+    if (!(t->type & QDB_TT_USER) || !t->db || t->db->unjournalled)
+        return false;
+    auto &list = declared_tables();
+    for (const Declared &d : list)
+        if (d.file == t->db->file && d.table == t->name)
+            return std::find(d.columns.begin(), d.columns.end(), i) != d.columns.end();
+    int pending = qdb_error();
+    int columns[16];
+    int n = qdb_table_key_columns(t->db, t, columns, 16);
+    qdb_set_error(pending);
+    if (n < 0)
+        return false;
+    list.push_back(Declared{t->db->file, t->name, std::vector<int>(columns, columns + n)});
+    return std::find(columns, columns + n, i) != columns + n;
+}
+
+/* The rows of a declared key's index that hold the row's value; null when
+ * the value has none yet and `make` is false. */
+std::vector<QDB_ROW_AT> *rows_of(QDB_KEY_INDEX *x, const QDB_COLUMN &c, const unsigned char *row, bool make)
+{
+    const unsigned char *v = row + x->offset;
+    if (qdb_get16(v + c.width) == -1)
+        return &x->nulls;
+    if (c.type == QDB_T_SMALLINT || c.type == QDB_T_INTEGER) {
+        int32_t key = c.type == QDB_T_SMALLINT ? qdb_get16(v) : qdb_get32(v);
+        auto found = x->numbers.find(key);
+        if (found != x->numbers.end())
+            return &found->second;
+        return make ? &x->numbers[key] : nullptr;
+    }
+    std::string key = stored_text(v, c.width);
+    auto found = x->texts.find(key);
+    if (found != x->texts.end())
+        return &found->second;
+    return make ? &x->texts[key] : nullptr;
+}
+
+void drop_index(QDB_KEY_INDEX *x)
+{
+    auto &list = kept();
+    if (x->users > 0) {
+        x->changes = -1;
+        return;
+    }
+    list.erase(std::find(list.begin(), list.end(), x));
+    delete x;
+}
 } // namespace
+
+void qdb_key_index_row(const QDB_TABLE *t, long row_offset, int length, const unsigned char *old_row,
+                       const unsigned char *new_row)
+{
+    auto &list = kept();
+    if (list.empty() || !t->db || length <= 0)
+        return;
+    long page = qdb_page_of(row_offset);
+    int slot = static_cast<int>((row_offset - page - QDB_PAGE_DATA) / length);
+    for (size_t k = list.size(); k-- > 0;) {
+        QDB_KEY_INDEX *x = list[k];
+        if (!x->declared || x->changes == -1 || x->file != t->db->file || x->table != t->name ||
+            x->column >= t->ncols)
+            continue;
+        const QDB_COLUMN &c = t->columns[x->column];
+        long ordinal = -1;
+        if (old_row) {
+            std::vector<QDB_ROW_AT> *rows = rows_of(x, c, old_row, false);
+            auto at = rows ? std::find_if(rows->begin(), rows->end(),
+                                          [&](const QDB_ROW_AT &r) { return r.page == page && r.index == slot; })
+                           : std::vector<QDB_ROW_AT>::iterator{};
+            if (!rows || at == rows->end()) {
+                /* the index does not know the row: it is made again */
+                drop_index(x);
+                continue;
+            }
+            ordinal = at->ordinal;
+            rows->erase(at);
+        }
+        if (new_row) {
+            std::vector<QDB_ROW_AT> *rows = rows_of(x, c, new_row, true);
+            QDB_ROW_AT here{ordinal >= 0 ? ordinal : x->next_ordinal++, page, slot};
+            auto after = std::upper_bound(rows->begin(), rows->end(), here,
+                                          [](const QDB_ROW_AT &a, const QDB_ROW_AT &b) { return a.ordinal < b.ordinal; });
+            rows->insert(after, here);
+        }
+    }
+}
 
 int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot, int keep_only)
 {
@@ -191,6 +306,30 @@ int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot, int keep_only)
     qdb_key_index_free(scan->key_index);
     scan->key_index = nullptr;
     const QDB_DB *db = scan->table->db;
+    if (at_start(scan) && declared_column(scan->table, i)) {
+        for (QDB_KEY_INDEX *x : kept())
+            if (x->declared && x->changes != -1 && x->file == scan->file && x->table == scan->table->name &&
+                x->column == i) {
+                ++x->users;
+                x->slot = slot;
+                scan->key_index = x;
+                return 0;
+            }
+        auto *index = new QDB_KEY_INDEX{slot, {}, {}, {}};
+        if (fill(scan, index, c, offset, &index->next_ordinal) != 0) {
+            delete index;
+            return -1;
+        }
+        index->kept = index->declared = true;
+        index->file = scan->file;
+        index->table = scan->table->name;
+        index->column = i;
+        index->offset = offset;
+        index->users = 1;
+        kept().push_back(index);
+        scan->key_index = index;
+        return 0;
+    }
     if (at_start(scan)) {
         drop_stale(nullptr, false);
         for (QDB_KEY_INDEX *x : kept())
@@ -226,7 +365,7 @@ int qdb_scan_index(QDB_SCAN *scan, const QDB_COLUMN *slot, int keep_only)
             if (kept().size() >= KEPT_MAX) {
                 drop_stale(nullptr, false);
                 for (size_t k = 0; k < kept().size() && kept().size() >= KEPT_MAX; ++k)
-                    if (kept()[k]->users == 0) {
+                    if (kept()[k]->users == 0 && !kept()[k]->declared) {
                         delete kept()[k];
                         kept().erase(kept().begin() + static_cast<long>(k));
                         --k;

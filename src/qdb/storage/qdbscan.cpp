@@ -333,6 +333,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
         return -1;
     std::memcpy(buffer->bytes + 4, b, 2);
     buffer->dirty = 1;
+    qdb_key_index_row(t, position, length, nullptr, image);
     if (first && set_first_page(t, page) != 0)
         return -1;
     return 0;
@@ -574,6 +575,7 @@ int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     if (qdb_journal_record(scan->table->db, 'U', scan->row_offset, n, old, image) != 0 ||
         put_row(scan, image, n) != 0)
         return -1;
+    qdb_key_index_row(scan->table, scan->row_offset, n, old, image);
     std::memcpy(scan->row, image, static_cast<size_t>(n));
     return 0;
 }
@@ -589,6 +591,7 @@ static int delete_row(QDB_SCAN *scan, bool internal)
     ++scan->table->db->changes;
     if (qdb_journal_record(scan->table->db, 'D', scan->row_offset, n, old, nullptr) != 0)
         return -1;
+    qdb_key_index_row(scan->table, scan->row_offset, n, old, nullptr);
     old[0] = 1;
     if (put_row(scan, old, 1) != 0)
         return -1;

@@ -90,6 +90,11 @@ int qdb_scan_index_find(const QDB_SCAN *scan, const QDB_VALUE *key, QDB_ROW_LIST
 /* The next qdb_scan_next reads the row that stands there. */
 int qdb_scan_seek(QDB_SCAN *scan, const QDB_ROW_AT *at);
 void qdb_key_index_free(QDB_KEY_INDEX *index);
+/* Keeps the declared keys' indexes of the table up to date: a row at that
+ * offset, of that length, changed from old_row to new_row (null old: an
+ * insert; null new: a delete). */
+void qdb_key_index_row(const QDB_TABLE *t, long row_offset, int length, const unsigned char *old_row,
+                       const unsigned char *new_row);
 int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_delete(QDB_SCAN *scan);

@@ -6,7 +6,11 @@
  * bulk insert in one transaction (the tables made beforehand, untimed),
  * lookup by value, scan with a predicate, a join with a 100-row table,
  * GROUP BY, ORDER BY, update of one row by value and single-row insert with
- * its commit; then joins of three and of eight 100-row tables.
+ * its commit; on a table with a declared primary key (SQLite's INTEGER
+ * PRIMARY KEY beside it) a lookup by key, one right after a write to another
+ * table, and UPDATE and DELETE by key each with its commit; then joins of
+ * three and of eight 100-row tables. The forced writes per commit of both
+ * sides are counted (SQLite's through a VFS that counts its syncs).
  * Both sides run statements prepared once and read every value of every
  * row into the same value buffers. Each case is timed in samples (each
  * repeats the operation for at least --sample seconds), the sides taking
@@ -30,6 +34,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "qdbio.h"
 #include "session.h"
 
 using qdbtest::Bind;
@@ -54,6 +59,94 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+/* SQLite's default VFS with its syncs counted. */
+long lite_syncs = 0;
+sqlite3_vfs *real_vfs = nullptr;
+struct CountedFile {
+    sqlite3_file base;
+    sqlite3_file *real;
+};
+sqlite3_file *real_of(sqlite3_file *f) { return reinterpret_cast<CountedFile *>(f)->real; }
+int counted_close(sqlite3_file *f)
+{
+    sqlite3_file *real = real_of(f);
+    int rc = real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
+    sqlite3_free(real);
+    return rc;
+}
+int counted_read(sqlite3_file *f, void *b, int n, sqlite3_int64 at) { return real_of(f)->pMethods->xRead(real_of(f), b, n, at); }
+int counted_write(sqlite3_file *f, const void *b, int n, sqlite3_int64 at)
+{
+    return real_of(f)->pMethods->xWrite(real_of(f), b, n, at);
+}
+int counted_truncate(sqlite3_file *f, sqlite3_int64 n) { return real_of(f)->pMethods->xTruncate(real_of(f), n); }
+int counted_sync(sqlite3_file *f, int flags)
+{
+    ++lite_syncs;
+    return real_of(f)->pMethods->xSync(real_of(f), flags);
+}
+int counted_size(sqlite3_file *f, sqlite3_int64 *n) { return real_of(f)->pMethods->xFileSize(real_of(f), n); }
+int counted_lock(sqlite3_file *f, int l) { return real_of(f)->pMethods->xLock(real_of(f), l); }
+int counted_unlock(sqlite3_file *f, int l) { return real_of(f)->pMethods->xUnlock(real_of(f), l); }
+int counted_reserved(sqlite3_file *f, int *r) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), r); }
+int counted_control(sqlite3_file *f, int op, void *arg) { return real_of(f)->pMethods->xFileControl(real_of(f), op, arg); }
+int counted_sector(sqlite3_file *f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); }
+int counted_device(sqlite3_file *f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); }
+const sqlite3_io_methods counted_methods = {1, counted_close, counted_read, counted_write, counted_truncate,
+                                            counted_sync, counted_size, counted_lock, counted_unlock,
+                                            counted_reserved, counted_control, counted_sector, counted_device,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+int counted_open(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *out)
+{
+    auto *c = reinterpret_cast<CountedFile *>(f);
+    c->base.pMethods = nullptr;
+    c->real = static_cast<sqlite3_file *>(sqlite3_malloc(real_vfs->szOsFile));
+    if (!c->real)
+        return SQLITE_NOMEM;
+    std::memset(c->real, 0, static_cast<size_t>(real_vfs->szOsFile));
+    int rc = real_vfs->xOpen(real_vfs, name, c->real, flags, out);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(c->real);
+        return rc;
+    }
+    c->base.pMethods = &counted_methods;
+    return SQLITE_OK;
+}
+int counted_delete(sqlite3_vfs *, const char *name, int sync_dir)
+{
+    lite_syncs += sync_dir ? 1 : 0;
+    return real_vfs->xDelete(real_vfs, name, sync_dir);
+}
+int counted_access(sqlite3_vfs *, const char *name, int flags, int *out)
+{
+    return real_vfs->xAccess(real_vfs, name, flags, out);
+}
+int counted_full(sqlite3_vfs *, const char *name, int n, char *out) { return real_vfs->xFullPathname(real_vfs, name, n, out); }
+int counted_random(sqlite3_vfs *, int n, char *out) { return real_vfs->xRandomness(real_vfs, n, out); }
+int counted_sleep(sqlite3_vfs *, int us) { return real_vfs->xSleep(real_vfs, us); }
+int counted_time(sqlite3_vfs *, double *out) { return real_vfs->xCurrentTime(real_vfs, out); }
+int counted_error(sqlite3_vfs *, int n, char *out) { return real_vfs->xGetLastError(real_vfs, n, out); }
+
+void register_counted_vfs()
+{
+    static sqlite3_vfs vfs;
+    real_vfs = sqlite3_vfs_find(nullptr);
+    vfs.iVersion = 1;
+    vfs.szOsFile = static_cast<int>(sizeof(CountedFile));
+    vfs.mxPathname = real_vfs->mxPathname;
+    vfs.zName = "counted";
+    vfs.xOpen = counted_open;
+    vfs.xDelete = counted_delete;
+    vfs.xAccess = counted_access;
+    vfs.xFullPathname = counted_full;
+    vfs.xDlOpen = nullptr;
+    vfs.xRandomness = counted_random;
+    vfs.xSleep = counted_sleep;
+    vfs.xCurrentTime = counted_time;
+    vfs.xGetLastError = counted_error;
+    sqlite3_vfs_register(&vfs, 0);
+}
+
 /* SQLite on a file in a fresh directory; statements prepared once. */
 struct Lite {
     std::string dir;
@@ -66,7 +159,7 @@ struct Lite {
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         dir = ::mkdtemp(buf.data());
-        sqlite3_open((dir + "/db").c_str(), &db);
+        sqlite3_open_v2((dir + "/db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "counted");
     }
     ~Lite()
     {
@@ -144,6 +237,18 @@ void qdb_tables(Session &db)
 {
     db.exec("create table t (a int, b int, k int, c char(12))");
     db.exec("create table s (k int, name char(12))");
+    db.exec("create table w (x int)");
+    db.commit();
+}
+
+/* Table u: the rows of t, with a declared primary key on a. */
+void qdb_keyed_fill(Session &db, int n)
+{
+    db.exec("create table u (a int not null, b int, k int, c char(12), primary key (a))");
+    Prepared ins(db.database(), "fill", "insert into u values (:a, :b, :k, :c)");
+    for (long i = 0; i < n; ++i)
+        ins.execute({Bind::integer(i), Bind::integer(b_of(i, n)), Bind::integer(i % SMALL),
+                     Bind::text("row" + std::to_string(i))});
     db.commit();
 }
 
@@ -164,6 +269,7 @@ void lite_tables(Lite &lite, bool key)
     lite.exec(key ? "create table t (a integer primary key, b int, k int, c char(12))"
                   : "create table t (a int, b int, k int, c char(12))");
     lite.exec("create table s (k int, name char(12))");
+    lite.exec("create table w (x int)");
 }
 
 void lite_fill(Lite &lite, int n)
@@ -280,6 +386,7 @@ void run_size(int n, std::map<std::string, bool> &slow)
     Session db;
     qdb_tables(db);
     qdb_fill(db, n);
+    qdb_keyed_fill(db, n);
     Lite lite, keyed;
     lite_tables(lite, false);
     lite_fill(lite, n);
@@ -350,6 +457,89 @@ void run_size(int n, std::map<std::string, bool> &slow)
         });
         done("single-row insert + commit", t);
     }
+
+    /* by the declared key (u on the engine, t beside it) */
+    if (!skip("key lookup")) {
+        PreparedQuery q(db.database(), "key", "select a, b, c from u where a = :v");
+        auto t = timed([&](int side) {
+            std::vector<Bind> binds{Bind::integer(next())};
+            if (side == ENGINE)
+                q.run(binds, row);
+            else
+                (side == LITE ? lite : keyed).run("select a, b, c from t where a = ?", binds, row);
+        });
+        done("key lookup", t);
+    }
+    if (!skip("key lookup after a write")) {
+        Prepared write(db.database(), "w", "insert into w values (1)");
+        PreparedQuery q(db.database(), "key", "select a, b, c from u where a = :v");
+        for (Lite *l : {&lite, &keyed})
+            l->exec("begin");
+        auto t = timed([&](int side) {
+            std::vector<Bind> binds{Bind::integer(next())};
+            if (side == ENGINE) {
+                write.execute({});
+                q.run(binds, row);
+            } else {
+                Lite &l = side == LITE ? lite : keyed;
+                l.run("insert into w values (1)", {}, row);
+                l.run("select a, b, c from t where a = ?", binds, row);
+            }
+        });
+        for (Lite *l : {&lite, &keyed})
+            l->exec("commit");
+        db.commit();
+        done("key lookup after a write", t);
+    }
+    if (!skip("key update + commit")) {
+        Prepared up(db.database(), "kup", "update u set c = 'changed' where a = :v");
+        auto t = timed([&](int side) {
+            std::vector<Bind> binds{Bind::integer(next())};
+            if (side == ENGINE) {
+                up.execute(binds);
+                db.commit();
+            } else {
+                (side == LITE ? lite : keyed).run("update t set c = 'changed' where a = ?", binds, row);
+            }
+        });
+        done("key update + commit", t);
+    }
+    if (!skip("key delete + commit")) {
+        Prepared del(db.database(), "kdel", "delete from u where a = :v");
+        long gone[SIDES] = {};
+        auto t = timed([&](int side) {
+            std::vector<Bind> binds{Bind::integer(gone[side]++ % n)};
+            if (side == ENGINE) {
+                del.execute(binds);
+                db.commit();
+            } else {
+                (side == LITE ? lite : keyed).run("delete from t where a = ?", binds, row);
+            }
+        });
+        done("key delete + commit", t);
+    }
+    /* forced writes per commit of one inserted row */
+    if (!skip("syncs per commit")) {
+        Prepared ins(db.database(), "sync", "insert into w values (2)");
+        const int commits = 20;
+        long engine = qdb_io().syncs, dirs = qdb_io().dir_syncs;
+        for (int i = 0; i < commits; ++i) {
+            ins.execute({});
+            db.commit();
+        }
+        engine = qdb_io().syncs - engine + qdb_io().dir_syncs - dirs;
+        long lite_count[2] = {};
+        int at = 0;
+        for (Lite *l : {&lite, &keyed}) {
+            long before = lite_syncs;
+            for (int i = 0; i < commits; ++i)
+                l->run("insert into w values (2)", {}, row);
+            lite_count[at++] = lite_syncs - before;
+        }
+        std::printf("%-32s %11.2f %11.2f %11.2f\n", ("syncs per commit " + size).c_str(),
+                    static_cast<double>(engine) / commits, static_cast<double>(lite_count[0]) / commits,
+                    static_cast<double>(lite_count[1]) / commits);
+    }
 }
 
 /* A join of 100-row tables m1..mN, each joined to the next by k; named in
@@ -405,6 +595,7 @@ void many_tables(int tables, bool scrambled = false)
 
 int main(int argc, char **argv)
 {
+    register_counted_vfs();
     int max = 1000000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0)

@@ -2,9 +2,15 @@
 # Builds the Release engine and runs the order-entry example in this
 # terminal. Installs what a fresh Debian machine lacks. The example's
 # database is kept in build/release/orders-data (made on the first run).
+#
+# ./run.sh --windows builds korv.exe with MinGW-w64 and runs the example
+# under Wine on this X display; without one, on Xvfb, and writes a
+# screenshot of the first screen (build/win64-release/first-screen.png).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
+windows=0
+[ "${1:-}" = "--windows" ] && windows=1
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -17,6 +23,16 @@ dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # The Java bridge (the example's Help / Java) is built against this JDK.
 dpkg -s openjdk-17-jdk-headless >/dev/null 2>&1 || need+=(openjdk-17-jdk-headless)
+if [ "$windows" = 1 ]; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
+  [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+  [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
+  if [ -z "${DISPLAY:-}" ]; then
+    command -v Xvfb >/dev/null || need+=(xvfb)
+    command -v xauth >/dev/null || need+=(xauth)
+    [ -x /usr/bin/import ] || need+=(imagemagick)
+  fi
+fi
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
@@ -26,6 +42,10 @@ fi
 build=$root/build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF >/dev/null
 cmake --build "$build" -j"${KORV_JOBS:-$(nproc)}" >/dev/null
+
+if [ "$windows" = 1 ]; then
+  exec "$root/tools/windows/run-windows.sh" "$build"
+fi
 
 # The key and video files of the terminal's family; a TERM that has none
 # is refused with a word on what to do, never run with another terminal's

@@ -19,6 +19,13 @@ command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686-po
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+# The windows of the Windows layer's tests need an X server; the end-to-end
+# test drives it with real keys and people look at its screenshots.
+command -v Xvfb >/dev/null || need+=(xvfb)
+command -v xauth >/dev/null || need+=(xauth)
+command -v xdotool >/dev/null || need+=(xdotool)
+[ -x /usr/bin/import ] || need+=(imagemagick)
+[ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
@@ -46,13 +53,22 @@ cmake --build build/win64 -j"$jobs"
 # without it every test program would start and stop a server, and ctest
 # could wait for ever on a server that inherited its pipes.
 export WINEPREFIX="$PWD/build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
-stop_wine() { /usr/lib/wine/wineserver64 -k 2>/dev/null || true; }
+# A display of our own: Xvfb on the first free number.
+source "$PWD/tools/windows/xvfb.sh"
+xvfb_start
+stop_wine() {
+  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+  xvfb_stop
+}
 trap stop_wine EXIT
 /usr/lib/wine/wineserver64 -p
 /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
+# Top-level windows get their captions from a Wine virtual desktop (Xvfb has
+# no window manager), drawn with the caption-button font.
+source "$PWD/tools/windows/desktop.sh"
+wine_desktop_setup
 
 # Files written by the Linux tests are read here, and the other way round
 # below (tests/support/xtarget.h).

@@ -13,6 +13,7 @@
 
 #include "korv/install.h"
 #include "korv/pi/pi.h"
+#include "korv/pi/platform.h"
 #include "followreq.h"
 #include "menubar.h"
 #include "statusspan.h"
@@ -58,15 +59,6 @@ struct PENDING_EVENT {
 };
 
 /* Bits of the platform options' flags word. */
-enum { PIO_STATUS_PER_WINDOW = 1, PIO_MENUS_PER_SCREEN = 2, PIO_STACKED_DIALOGS = 4, PIO_HIDE_HIDDEN = 8 };
-enum { PI_HELP_PATH_MAX = 260 };
-
-/* Filled by the platform at start-up (platform operation 10). */
-struct PI_OPTIONS {
-    int32_t flags;                      /* PIO_ bits */
-    int32_t move_threshold;             /* pixels */
-    char help_path[PI_HELP_PATH_MAX];   /* the editor's help path */
-};
 
 /* What the platform was last told of the caret and focus. */
 struct PI_FOCUS {
@@ -133,26 +125,6 @@ struct PI_HELP {
 
 enum { PI_BASIC_COLOURS = 16 };
 
-/* Kinds of the prepared message: 0 none, 1-9 what it is, 10 shown. */
-enum { PM_NONE = 0, PM_PLAIN = 1, PM_SHOWN = 10 };
-
-/* A button of the prepared message; its label is the core's copy. */
-struct PI_MESSAGE_BUTTON {
-    int32_t present, key, mnemonic;
-    char *label;
-};
-
-/* The message prepared for the platform (operation 2560). */
-struct PI_MESSAGE {
-    int32_t box;  /* 0 the status line, else a message box */
-    int32_t kind; /* PM_ values and 2-9 */
-    char *text;
-    char *title;
-    int32_t first;
-    char *extra;
-    int32_t second, third;
-    PI_MESSAGE_BUTTON buttons[5];
-};
 
 struct PI_STATE {
     INPUT_QUEUE queue;

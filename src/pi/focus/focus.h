@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "korv/pi/platform.h"
+
 #include "fieldcursor.h"
 #include "focusmarks.h"
 
@@ -18,24 +20,6 @@ struct PI_ELEMENT;
 /* Mouse cursor shapes. */
 enum { CURSOR_NORMAL = 0, CURSOR_BUSY = 1, CURSOR_BUSY_UNTIL_INPUT = 2 };
 
-/* Flags of the focus record sent with platform 2819. */
-enum {
-    FS_SHARED = 3,
-    FS_BUTTON_DOWN = 4,
-    FS_VISIBILITY_WAITING = 8,
-    FS_CARET_SHOWN = 16,
-    FS_MODE_WAITING = 32,
-    FS_CARET_MODE = 64,
-};
-
-/* The data of platform 2819. */
-struct PI_FOCUS_REQ {
-    int32_t flags;
-    PI_ELEMENT *element;
-    int32_t occurrence;    /* from 1 for a shared element, else 0 */
-    int32_t cursor_column; /* shift plus the cursor's offset */
-    int32_t text_offset;   /* character offset of a word-wrapped text */
-};
 
 int sm_pi_cursor_shape(int shape);
 void sm_pi_cursor_busy_end();

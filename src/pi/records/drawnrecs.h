@@ -9,28 +9,12 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "korv/pi/platform.h"
 
 struct PI_SCREEN;
 struct PI_ATTRS;
 struct COLOR_SPEC;
 
-/* What changed in a label since the last sync. */
-enum { PLC_COLOURS = 1, PLC_SIZE = 2, PLC_ATTRIBUTES = 4 };
-
-struct PI_LABEL {
-    EXT_BLOCK head;            /* tag 4 in the region's chain */
-    void *platform;            /* the platform's label record */
-    REGION_REC *region;
-    PI_SCREEN *screen;         /* owner */
-    PI_ATTRS *attrs;           /* only while built or measured again */
-    float horizontal_anchor, vertical_anchor;
-    int32_t flags;             /* the attribute flags 1 and 2 */
-    int16_t height, width;     /* pixels */
-    int16_t x, y;              /* pixels; -1 until measured */
-    COLOR_SPEC *colours;
-    uint8_t changes;           /* PLC_ bits */
-    int16_t committed_width, committed_height, committed_x, committed_y;
-};
 
 /* Change mask of a group. */
 enum {

@@ -7,21 +7,8 @@
 
 #include <cstdint>
 
-struct PI_NAME_ROW {
-    const char *name; /* the platform's text */
-    intptr_t value;   /* a value or a pointer, as the platform gives it */
-};
+#include "korv/pi/platform.h"
 
-struct PI_NAME_TABLE {
-    int32_t count;
-    PI_NAME_ROW *rows;
-};
-
-/* What platforms 4-7 fill: the platform's own list and the row read. */
-struct PI_KEY_LIST_REQ {
-    void *list;
-    PI_NAME_ROW row;
-};
 
 PI_NAME_TABLE *sm_pi_key_tables_read(int table);
 /* The value of a name, else the name itself. */

@@ -25,11 +25,6 @@ struct PI_GROUP_RECT_REQ {
     int16_t x, y, width, height;
     int16_t top, bottom, left, right;
 };
-/* Platform 1280 and 1282's record. */
-struct PI_LABEL_REQ {
-    PI_SCREEN *screen;
-    PI_LABEL *label;
-};
 
 /* Widths, then left and top; 0, or -2 without a group. */
 int sm_pi_group_rect(PI_GROUP *group, int *width1, int *width2, int *left, int *top);

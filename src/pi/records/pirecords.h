@@ -14,28 +14,6 @@
 
 struct PI_SCREEN;
 
-/* Natural size records of platform 1032 and 1036. */
-struct PI_SIZE_REQ {
-    PI_ELEMENT *element;
-    int16_t width;
-    int16_t height;
-};
-
-/* Platform 1031's record: a text extent in lines and characters, turned
-   by the platform into pixels (characters: the width, lines: the height). */
-struct PI_EXTENT_REQ {
-    PI_ELEMENT *element;
-    int32_t lines;
-    int32_t characters;
-};
-/* Platform 1044's record: the element resized to its natural size. */
-struct PI_RESIZE_REQ {
-    PI_ELEMENT *element;
-    int32_t length;
-    int16_t width;
-    int16_t height;
-};
-enum { NATURAL_OF_ELEMENT = 2 };
 
 
 PI_WIDGET *sm_pi_widget_new(PI_SCREEN *screen, WIDGET_REC *widget, int created_with_screen);

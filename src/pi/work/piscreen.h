@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "korv/pi/platform.h"
 #include "menubar.h"
 #include "statusspan.h"
 #include "winstate.h"
@@ -86,12 +87,6 @@ struct PI_SCREEN {
     COLOR_SPEC *colours;       /* made when the platform first asks; null */
 };
 
-/* What platform 776 fills: the font's cell. */
-struct PI_XY_REQ {
-    void *object;
-    int16_t x;
-    int16_t y;
-};
 
 PI_SCREEN *sm_pi_screen_new(SCREEN_REC *screen);
 void sm_pi_screen_free(PI_SCREEN *ps);

@@ -454,3 +454,11 @@ extern "C" int sm_translatecoords(int column, int row, int *x, int *y)
         *y = row * ps->cell_height;
     return 0;
 }
+
+void *sm_pi_screen_platform_rec(PI_SCREEN *ps) { return ps ? ps->platform : nullptr; }
+void sm_pi_screen_set_platform_rec(PI_SCREEN *ps, void *record)
+{
+    if (ps)
+        ps->platform = record;
+}
+SCREEN_REC *sm_pi_screen_model(PI_SCREEN *ps) { return ps ? ps->screen : nullptr; }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "korv/pi/platform.h"
+
 struct PI_SCREEN;
 struct PI_ELEMENT;
 struct FIELD_REC;
@@ -57,19 +59,6 @@ struct PI_UPDATE_NODE {
     PI_UPDATE_NODE *next;
 };
 
-/* Platform 1038's record. */
-struct PI_TEXT_REQ {
-    PI_ELEMENT *element;
-    const char *text;
-    int32_t first;
-    int32_t last;
-    int32_t occurrence;
-};
-/* Platform 1039's record; the integer is the state to show. */
-struct PI_CHECK_REQ {
-    PI_ELEMENT *element;
-    int32_t occurrence;
-};
 /* Platform 1034's record, filled by the platform: the rows its window
    shows (the first from 0). */
 struct PI_VISIBLE_REQ {

@@ -1,0 +1,24 @@
+/*
+ * winmain.cpp - the engine's entry on Windows: the four arguments of the
+ * entry point kept by the Windows layer, then the same start-up sequence
+ * as on Linux with the C run time's argument vector.
+ */
+#include "korv/mswin/win.h"
+
+#include <cstdlib>
+
+#include "installers.h"
+#include "korv/foundation/startup.h"
+#include "korv/mswin/mswin.h"
+
+int app_winmain(HINSTANCE instance, HINSTANCE previous, char *command_line, int show_command)
+{
+    sm_mw_save_main_args(instance, previous, command_line, show_command);
+    return app_main(__argc, __argv);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command)
+{
+    installers_run();
+    return app_winmain(instance, previous, command_line, show_command);
+}

@@ -1,0 +1,136 @@
+/*
+ * dispatch.cpp - the platform callback of the Windows layer: every
+ * platform operation by its code to the routine that carries it out.
+ * Codes nobody answers, and codes whose routines belong to parts of the
+ * layer not built yet, do nothing and answer 0.
+ */
+#include "korv/mswin/win.h"
+
+#include <cstring>
+
+#include "korv/install.h"
+#include "korv/pi/pi.h"
+#include "korv/platformops.h"
+#include "ini.h"
+#include "keymaps.h"
+#include "message.h"
+#include "mwstate.h"
+#include "options.h"
+#include "pump.h"
+#include "screens.h"
+#include "start.h"
+#include "widgets.h"
+
+namespace {
+
+enum { PLATFORM_KIND_MULTILINE = 4, NOT_SUPPORTED = -14, HELP_VIEWER_DESCRIBED = 1 };
+enum { STATUS_PANE_TEXT = 0 };
+
+/* What operation 2304 shows: the screen (or null) and the attributes of
+   the text, the text's length as the integer. */
+struct STATUS_REQ {
+    void *screen;
+    const char *text;
+};
+
+int help_viewer(void *data)
+{
+    /* No help-book viewer is built: the record says none, and the core
+       keeps the help hook it has. */
+    if (auto *row = static_cast<FNC_ENTRY *>(data))
+        std::memset(row, 0, sizeof *row);
+    return HELP_VIEWER_DESCRIBED;
+}
+
+int app_font_cell(void *data)
+{
+    int width = 0, height = 0;
+    mw_app_cell(&width, &height);
+    if (auto *p = static_cast<int16_t *>(data)) {
+        p[0] = static_cast<int16_t>(width);
+        p[1] = static_cast<int16_t>(height);
+    }
+    return 0;
+}
+
+int screen_window(PI_SCREEN *screen)
+{
+    int answer = sm_mw_screen_record_new(screen);
+    return answer == 0 ? sm_mw_screen_open(screen) : answer;
+}
+
+int screen_close(int keep, PI_SCREEN *screen)
+{
+    sm_mw_screen_close(screen, keep);
+    sm_mw_screen_record_free(screen);
+    return 0;
+}
+
+bool is_screen_operation(int code) { return code >= PO_SCREEN_ACTIVATE && code <= PO_SCREEN_DETACH; }
+
+bool is_element_operation(int code)
+{
+    return (code >= PO_OCC_INSERT && code <= PO_VISIBLE_RANGE) || code == PO_DEFAULT_STATE || code == PO_ENABLED_STATE;
+}
+
+bool is_label_operation(int code) { return code >= PO_LABEL_WINDOW && code <= PO_LABEL_UPDATE; }
+
+} // namespace
+
+extern "C" int sm_mw_dispatch(int code, int value, void *data)
+{
+    switch (code) {
+    case PO_START: return sm_mw_start(static_cast<MW_START_ARGS *>(data));
+    case PO_END: sm_mw_exit_request(); return 0;
+    case PO_NAME_TABLE_OPEN: return sm_mw_ini_section_keys(value, static_cast<PI_KEY_LIST_REQ *>(data));
+    case PO_NAME_TABLE_NEXT: return sm_mw_ini_section_get(value, static_cast<PI_KEY_LIST_REQ *>(data));
+    case PO_NAME_ROW_FREE: sm_mw_ini_entry_free(static_cast<PI_NAME_ROW *>(data)); return 0;
+    case PO_NAME_TABLE_CLOSE: sm_mw_ini_iter_free(value, static_cast<PI_KEY_LIST_REQ *>(data)); return 0;
+    case PO_BASIC_COLOURS: sm_mw_palette_colors(value, static_cast<const char **>(data)); return 0;
+    case PO_APP_FONT: sm_mw_app_font_init(); return 0;
+    case PO_OPTIONS: sm_mw_options_read(static_cast<PI_OPTIONS *>(data)); return 0;
+    case PO_APP_FONT_CELL: app_font_cell(data); return 0;
+    case PO_KEYMAP_DEFAULT: return sm_mw_keymap_default(static_cast<KEY_TRANS **>(data));
+    case PO_KEYMAP_WORDWRAP: return sm_mw_keymap_default2(static_cast<KEY_TRANS **>(data));
+    case PN_INTRO_PIXMAP: return sm_mw_intro_pixmap(static_cast<char **>(data));
+
+    case PO_PUMP: return sm_mw_input_wait(value);
+    case PO_TIMER: return sm_mw_timer_start(value);
+    case PO_TIMER_RUNNING: return sm_mw_timer_running();
+
+    case PO_SCREEN_WINDOW: return screen_window(static_cast<PI_SCREEN *>(data));
+    case PO_SCREEN_CLOSE: return screen_close(value, static_cast<PI_SCREEN *>(data));
+    case PO_SCREEN_MAY_CLOSE: return 0;
+    case PO_SCREEN_MAY_SCROLL: return 1;
+
+    case PO_ELEMENT_WINDOW: return sm_mw_element_window(value, static_cast<PI_ELEMENT *>(data));
+    case PO_ELEMENT_WINDOW_DESTROY: sm_mw_element_window_destroy(value, static_cast<PI_ELEMENT *>(data)); return 0;
+    case PO_ELEMENT_RECORD: return sm_mw_widget_record_new(static_cast<PI_ELEMENT *>(data));
+    case PO_ELEMENT_RECORD_FREE: sm_mw_widget_record_free(static_cast<PI_ELEMENT *>(data)); return 0;
+    case PO_VSCROLL:
+    case PO_HSCROLL: return NOT_SUPPORTED;
+    case PO_IN_PLACE: return 0;
+    case PO_KIND_IS_MULTILINE: return value == PLATFORM_KIND_MULTILINE ? 1 : 0;
+    case PO_NATURAL_SIZE:
+        return value == 2 ? mw_element_operation(code, value, data) : value == 8 ? mw_label_operation(code, value, data) : 0;
+
+    case PO_STATUS_LINE_SHOW: return 0;
+    case PO_MESSAGE_SHOW: return mw_message_show(value, static_cast<PI_MESSAGE *>(data));
+    case PO_DIALOG_KEEPS_SIZE:
+    case PO_MESSAGE_OTHER: return 0;
+    case PO_FOCUS: return mw_focus_set(value, data);
+    case PO_BELL: MessageBeep(static_cast<UINT>(-1)); return 0;
+    case PO_LENGTH_TO_PIXELS: return mw_length_to_pixels(value, static_cast<PI_LENGTH_REQ *>(data));
+    case PO_FRAME_CLIENT_ORIGIN: return mw_screen_operation(code, value, data);
+    case PO_HELP_VIEWER: return help_viewer(data);
+    case PO_PLATFORM_NUMBER: return sm_mw_platform_number();
+    default: break;
+    }
+    if (is_screen_operation(code))
+        return code == PO_BATCH || code == PO_GEOMETRY_BRACKET ? 0 : mw_screen_operation(code, value, data);
+    if (is_element_operation(code))
+        return mw_element_operation(code, value, data);
+    if (is_label_operation(code))
+        return mw_label_operation(code, value, data);
+    return 0;
+}

@@ -1,0 +1,170 @@
+/*
+ * pump.cpp - waiting for and handling Windows messages (operation 256):
+ * the application's message callback, the accelerators, the MDI system
+ * keys, then key translation; and the wait timer (operations 257, 258).
+ */
+#include "pump.h"
+
+#include "korv/mswin/win.h"
+
+#include <cstring>
+
+#include "korv/foundation/osexit.h"
+#include "korv/pi/pi.h"
+#include "korv/pi/platform.h"
+#include "mwstate.h"
+
+namespace {
+
+enum { TENTHS_PER_MINUTE = 600, MS_PER_TENTH = 100 };
+
+struct MsgCallback {
+    mw_msg_callback_fn function;
+    void *data;
+};
+MsgCallback g_callback{};
+
+bool key_message(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+
+bool accelerators_allowed()
+{
+    SCREEN_REC *screen = sm_pi_current_screen();
+    return !(screen && sm_pi_screen_in_design(screen));
+}
+
+bool frame_ready()
+{
+    MW_STATE &s = mw_state();
+    return s.frame && IsWindow(s.frame) && s.mdi_client && IsWindow(s.mdi_client) && GetActiveWindow();
+}
+
+/* The keyboard filters of a key message; true when one took it. */
+bool key_filters(MSG &m)
+{
+    MW_STATE &s = mw_state();
+    if (!frame_ready()) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+        return true;
+    }
+    if (s.accelerators && accelerators_allowed()) {
+        HWND active = GetActiveWindow();
+        HWND target = s.frame;
+        if (active && GetParent(active) != s.mdi_client &&
+            GetWindowThreadProcessId(active, nullptr) == GetWindowThreadProcessId(s.frame, nullptr))
+            target = active;
+        if (TranslateAcceleratorA(target, s.accelerators, &m))
+            return true;
+    }
+    return !sm_mw_mdi_accel_veto(&m) && TranslateMDISysAccel(s.mdi_client, &m);
+}
+
+void CALLBACK timer_step(HWND, UINT, UINT_PTR, DWORD)
+{
+    MW_TIMER &t = mw_state().timer;
+    if (t.minutes_left > 0) {
+        --t.minutes_left;
+        return;
+    }
+    if (t.id)
+        KillTimer(nullptr, t.id);
+    t.id = 0;
+    /* A blocked pump step waits for a message other than the timer's. */
+    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+} // namespace
+
+void mw_pump_reset()
+{
+    g_callback = {};
+    MW_TIMER &t = mw_state().timer;
+    if (t.id)
+        KillTimer(nullptr, t.id);
+    t = {};
+}
+
+extern "C" {
+
+mw_msg_callback_fn sm_mw_install_msg_callback(mw_msg_callback_fn function, void *data)
+{
+    mw_msg_callback_fn old = g_callback.function;
+    g_callback = {function, function ? data : nullptr};
+    return old;
+}
+
+int sm_mw_mdi_accel_veto(MSG *) { return 0; }
+
+int sm_mw_class_pretranslate(MSG *) { return 0; }
+
+int sm_mw_pump_step(int block)
+{
+    MSG m;
+    for (;;) {
+        if (block) {
+            if (GetMessageA(&m, nullptr, 0, 0) <= 0) {
+                mw_state().flags |= MWF_EXIT;
+                break;
+            }
+        } else if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            return 0;
+        }
+        if (m.message != WM_TIMER)
+            break;
+        DispatchMessageA(&m);
+        if (!block)
+            return 1;
+    }
+    bool handled = m.message == WM_QUIT;
+    if (!handled && g_callback.function && g_callback.function(&m, g_callback.data))
+        handled = true;
+    if (!handled && key_message(m.message) && key_filters(m))
+        handled = true;
+    if (!handled && !sm_mw_class_pretranslate(&m) && !sm_mw_key_translate(&m))
+        DispatchMessageA(&m);
+    if (mw_state().flags & MWF_EXIT)
+        os_exit(0);
+    return 1;
+}
+
+int sm_mw_input_wait(int block)
+{
+    MW_STATE &s = mw_state();
+    int handled = 0;
+    MSG peek;
+    if (block) {
+        if (s.logo_window) {
+            DestroyWindow(s.logo_window);
+            s.logo_window = nullptr;
+        }
+        handled = sm_mw_pump_step(1);
+    }
+    while (PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
+        handled |= sm_mw_pump_step(0);
+    return handled ? 1 : 0;
+}
+
+int sm_mw_timer_start(int tenths)
+{
+    MW_TIMER &t = mw_state().timer;
+    if (tenths < 0)
+        return -2;
+    if (tenths == 0) {
+        if (t.id)
+            KillTimer(nullptr, t.id);
+        t.id = 0;
+        return 0;
+    }
+    if (t.id)
+        return -7;
+    int step = tenths > TENTHS_PER_MINUTE ? TENTHS_PER_MINUTE : tenths;
+    t.minutes_left = tenths > TENTHS_PER_MINUTE ? tenths / TENTHS_PER_MINUTE - 1 : 0;
+    t.last_tenths = tenths;
+    t.procedure = timer_step;
+    t.id = SetTimer(nullptr, 0, static_cast<UINT>(step * MS_PER_TENTH), timer_step);
+    return t.id ? 0 : -7;
+}
+
+int sm_mw_timer_running(void) { return mw_state().timer.id ? -1 : 0; }
+
+} // extern "C"

@@ -1,0 +1,136 @@
+/*
+ * subclass.cpp - every control and label window runs through our own
+ * procedure first: focus changes clear the selection left behind in
+ * another text control, labels answer hit tests as client area, and a
+ * right-button release never reaches the control.
+ */
+#include "subclass.h"
+
+#include "screens.h"
+
+namespace {
+
+HWND g_selection_window = nullptr;
+
+MW_WIDGET *record(HWND w) { return static_cast<MW_WIDGET *>(GetPropA(w, MW_PROP_RECORD)); }
+
+bool has_selection(MW_WIDGET *mw)
+{
+    HWND w = mw->window;
+    DWORD start = 0, end = 0;
+    switch (mw->kind) {
+    case PK_SINGLE_LINE:
+    case PK_MULTI_LINE:
+    case PK_GRID_COLUMN:
+        SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return start != end;
+    case PK_COMBO_BOX:
+        return SendMessageA(w, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)) &&
+               start != end;
+    default: return false;
+    }
+}
+
+void clear_selection(HWND w)
+{
+    MW_WIDGET *mw = record(w);
+    if (!mw)
+        return;
+    if (mw->kind == PK_SINGLE_LINE || mw->kind == PK_MULTI_LINE)
+        SendMessageA(w, EM_SETSEL, 0, 0);
+    else if (mw->kind == PK_COMBO_BOX)
+        SendMessageA(w, CB_SETEDITSEL, 0, 0);
+}
+
+LRESULT call(WNDPROC saved, HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return saved ? CallWindowProcA(saved, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
+}
+
+} // namespace
+
+HWND mw_selection_window() { return g_selection_window; }
+void mw_subclass_reset() { g_selection_window = nullptr; }
+
+extern "C" {
+
+LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *, MW_WIDGET *mw, HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m) {
+    case WM_SETFOCUS:
+        if (g_selection_window && g_selection_window != w) {
+            if (IsWindow(g_selection_window))
+                clear_selection(g_selection_window);
+            g_selection_window = nullptr;
+        }
+        return call(saved, w, m, wp, lp);
+    case WM_KILLFOCUS:
+        g_selection_window = nullptr;
+        if (mw && has_selection(mw))
+            g_selection_window = w;
+        return call(saved, w, m, wp, lp);
+    case WM_NCHITTEST: {
+        LRESULT hit = call(saved, w, m, wp, lp);
+        return hit == HTTRANSPARENT ? HTCLIENT : hit;
+    }
+    case WM_RBUTTONUP: return 0;
+    case WM_NCDESTROY: {
+        LRESULT r = call(saved, w, m, wp, lp);
+        RemovePropA(w, MW_PROP_RECORD);
+        if (g_selection_window == w)
+            g_selection_window = nullptr;
+        return r;
+    }
+    default: return call(saved, w, m, wp, lp);
+    }
+}
+
+LRESULT CALLBACK sm_mw_ctl_subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    MW_WIDGET *mw = record(w);
+    if (!mw)
+        return DefWindowProcA(w, m, wp, lp);
+    HWND parent = GetParent(w);
+    if (parent && GetDlgCtrlID(parent) == -3)
+        parent = GetParent(parent);
+    return sm_mw_subclass_msg(mw->saved_proc, mw_screen_of_window(parent), mw, w, m, wp, lp);
+}
+
+LRESULT CALLBACK sm_mw_label_subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    MW_WIDGET *mw = record(w);
+    if (!mw)
+        return DefWindowProcA(w, m, wp, lp);
+    WNDPROC saved = mw->saved_proc;
+    if (m == WM_NCHITTEST)
+        return HTCLIENT;
+    if (m == WM_NCDESTROY) {
+        LRESULT r = call(saved, w, m, wp, lp);
+        RemovePropA(w, MW_PROP_RECORD);
+        return r;
+    }
+    return call(saved, w, m, wp, lp);
+}
+
+void sm_mw_subclass_install(void)
+{
+    MW_STATE &s = mw_state();
+    s.subclass[MW_SLOT_CONTROL] = sm_mw_ctl_subclass_proc;
+    s.subclass[MW_SLOT_LABEL] = sm_mw_label_subclass_proc;
+}
+
+} // extern "C"
+
+void mw_subclass_control(HWND w, MW_WIDGET *mw)
+{
+    SetPropA(w, MW_PROP_RECORD, mw);
+    WNDPROC proc = mw_state().subclass[MW_SLOT_CONTROL] ? mw_state().subclass[MW_SLOT_CONTROL] : sm_mw_ctl_subclass_proc;
+    mw->saved_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+void mw_subclass_label(HWND w, MW_WIDGET *mw)
+{
+    SetPropA(w, MW_PROP_RECORD, mw);
+    WNDPROC proc = mw_state().subclass[MW_SLOT_LABEL] ? mw_state().subclass[MW_SLOT_LABEL] : sm_mw_label_subclass_proc;
+    mw->saved_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
 #include "mwstate.h"
 #include "pump.h"
@@ -50,6 +51,7 @@ class MswinTest : public ::testing::Test {
     {
         mw_pump_reset();
         mw_subclass_reset();
+        settings_reset();
         mw_state_reset();
         sm_pi_set_platform_callback(nullptr);
         sm_pi_set_platform_state(nullptr);

@@ -26,8 +26,9 @@ struct RW_TEXT_STATE {
     const char *procedure;
     int32_t buffer_size;
     int32_t held;
-    int32_t line;   /* twips from the page top */
-    int32_t column; /* twips */
+    /* wide: a position from a file, plus a cell, must not overflow */
+    int64_t line;   /* twips from the page top */
+    int64_t column; /* twips */
     int32_t left_columns;
     int32_t pages;
     int32_t web;
@@ -121,9 +122,9 @@ int pad_line(RW_TEXT_STATE *s, const RW_GEOMETRY *g)
         return 0;
     int32_t cw = g->cell_width > 0 ? g->cell_width : RW_CELL_WIDTH_DEFAULT;
     int32_t width = g->orientation == 1 ? g->height : g->width;
-    int32_t n = (width - margin(g->left) - margin(g->right) - s->column) / cw;
+    int64_t n = (int64_t{width} - margin(g->left) - margin(g->right) - s->column) / cw;
     int rc = 0;
-    for (int32_t i = 0; i < n && rc == 0; ++i)
+    for (int64_t i = 0; i < n && rc == 0; ++i)
         rc = text_write(s, " ", 1, false);
     return rc;
 }
@@ -171,8 +172,11 @@ int text_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
             return fail();
     }
     /* appended lines go on below the ones already in the file */
-    if (append)
-        sm_rw_device_query(device, RW_Q_POSITION, &s->line);
+    if (append) {
+        int32_t position = 0;
+        sm_rw_device_query(device, RW_Q_POSITION, &position);
+        s->line = position;
+    }
     if (output && *output) {
         s->stream = file_open_path(output, append ? FOPEN_A : FOPEN_W);
         if (!s->stream) {
@@ -257,8 +261,8 @@ int text_end_page(RW_HANDLE device, RW_TEXT_STATE *s, const RW_GEOMETRY *g)
     const RW_DRIVER_OPTIONS *o = static_cast<const RW_DRIVER_OPTIONS *>(g->options);
     if (o && o->feed_lines != -1) {
         int32_t height = g->orientation == 1 ? g->width : g->height;
-        int32_t n = (height - margin(g->top) - margin(g->bottom) - s->line) / ch + o->feed_lines;
-        for (int32_t i = 0; i < n && rc == 0; ++i)
+        int64_t n = (int64_t{height} - margin(g->top) - margin(g->bottom) - s->line) / ch + o->feed_lines;
+        for (int64_t i = 0; i < n && rc == 0; ++i)
             rc = newline(device, s, g);
     } else if (rc == 0) {
         rc = text_write(s, "\f", 1, true);
@@ -311,18 +315,18 @@ int text_item(RW_HANDLE device, RW_TEXT_STATE *s, RW_ITEM *item)
         s->column = 0;
     }
     s->line = position;
-    int32_t current = s->column / cw;
-    int32_t target = item->column + item->lead + s->left_columns;
+    int64_t current = s->column / cw;
+    int64_t target = int64_t{item->column} + item->lead + s->left_columns;
     while (rc == 0 && current < target) {
         rc = text_write(s, " ", 1, false);
         s->column += cw;
         ++current;
     }
-    int32_t overshoot = current - target;
+    int64_t overshoot = current - target;
     int32_t length = item->length;
     if (rc != 0 || overshoot >= length)
         return rc;
-    int32_t skip = overshoot > 0 ? overshoot : 0;
+    int32_t skip = overshoot > 0 ? static_cast<int32_t>(overshoot) : 0;
     if (item->flags & RW_ITEM_BOX_KIND) {
         const RW_ITEM_BOX *box = static_cast<const RW_ITEM_BOX *>(item->payload);
         item->lead += skip;
@@ -335,7 +339,7 @@ int text_item(RW_HANDLE device, RW_TEXT_STATE *s, RW_ITEM *item)
             for (int32_t i = 0; i < copies && rc == 0 && str; ++i)
                 rc = text_write(s, str, static_cast<size_t>(n), false);
         }
-        s->column += length * cw;
+        s->column += int64_t{length} * cw;
     } else if (text && text->text) {
         int n = 0;
         const char *sw = sm_rw_font_switch(static_cast<RW_HANDLE>(query_out<int32_t>(device, RW_Q_FONT_TABLE)), text, &n);
@@ -344,7 +348,7 @@ int text_item(RW_HANDLE device, RW_TEXT_STATE *s, RW_ITEM *item)
         int32_t count = std::min(length, available) - skip;
         if (rc == 0 && count > 0)
             rc = text_write(s, text->text + skip, static_cast<size_t>(count), false);
-        s->column += (count > 0 ? count : 0) * cw;
+        s->column += int64_t{count > 0 ? count : 0} * cw;
     }
     if (rc == 0 && sm_rw_status_poll(device, "Text"))
         rc = 1;

@@ -34,6 +34,7 @@ struct RW_METAFILE {
     RW_PAGE_ENTRY *pages;
     int32_t count;
     int32_t current; /* 1-based; 0 without pages */
+    int32_t damaged; /* the index ended at a page head past what a page holds */
 };
 
 using rw_play_fn = int (*)(int type, void *record, void *data);
@@ -44,12 +45,22 @@ int sm_rw_metafile_reopen(RW_METAFILE *file);
 int32_t sm_rw_metafile_info(const RW_METAFILE *file, int what);
 void *sm_rw_metafile_get(RW_METAFILE *file, int what);
 int sm_rw_metafile_seek_page(RW_METAFILE *file, int how, int32_t n);
+/* 0, 1 at the end of the file or when the callback stops, or
+ * RW_PLAY_DAMAGED at an item past what a page holds. */
+enum { RW_PLAY_DAMAGED = 2 };
 int sm_rw_metafile_play_page(RW_METAFILE *file, rw_play_fn callback, void *data);
 int sm_rw_metafile_play_rest(RW_METAFILE *file, rw_play_fn callback, void *data);
 void sm_rw_metafile_record_free(int type, void *record);
 
+/* The cells a replayed page may reach across or down; a file that places
+ * anything further is damaged. */
+enum { RW_META_CELLS_MAX = 32767 };
+bool sm_rw_metafile_page_fits(const RW_GEOMETRY *g);
+bool sm_rw_metafile_position_fits(int64_t position, const RW_GEOMETRY *g);
+bool sm_rw_metafile_item_fits(const RW_META_ITEM *m, const RW_GEOMETRY *g);
+
 /* Replays pages first..last (1-based, 0 or less: to the end) onto a
- * device. */
+ * device: 0, or 1 when the file is damaged there (reported). */
 int sm_rw_device_replay(RW_HANDLE device, RW_METAFILE *file, int32_t first, int32_t last);
 
 enum { RW_SEEK_ABSOLUTE = 0, RW_SEEK_FROM_END = 1, RW_SEEK_RELATIVE = 2 };

@@ -31,9 +31,13 @@
  * Checked: the magic; every field read from a record lies inside it (the
  * buffer readers answer 0 or an empty text past its end); a page chain
  * stops at an offset that is not positive or past the file, and at a
- * record that is not a page head; a picture block's colour table and rows
- * are allocated only when the bytes left in the file hold them; chart data
- * is copied only as far as the file goes.
+ * record that is not a page head; a picture block is taken only when its
+ * rows hold its width at its bits, a picture of up to 8 bits has a colour
+ * table and a 24-bit one none, and the bytes left in the file hold them
+ * (else the item has no picture); chart data
+ * is copied only as far as the file goes; a page head or item that lies
+ * further than a page reaches (metafit.cpp) is damage: the page index ends
+ * before such a page (and says so), playback stops at such an item.
  */
 #include <cstring>
 #include <string>
@@ -145,6 +149,17 @@ void page_decode(const Record &r, RW_PAGE_ENTRY *e)
     g.cell_height = s16(&b);
 }
 
+/* A row holds width pixels of its bits; up to 8 bits index a colour table
+ * that is there, 24 bits are red, green and blue. */
+bool picture_shape_valid(int32_t row_bytes, int32_t width, int32_t height, int32_t colours, int32_t bits)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (bits == 24 ? colours != 0 : (bits != 1 && bits != 2 && bits != 4 && bits != 8) || colours < 1)
+        return false;
+    return row_bytes >= (int64_t{width} * bits + 7) / 8;
+}
+
 RW_PICTURE *picture_read(FILE *f, uint32_t offset)
 {
     long back = std::ftell(f);
@@ -163,7 +178,8 @@ RW_PICTURE *picture_read(FILE *f, uint32_t offset)
         size_t table = static_cast<size_t>(colours) * 4;
         size_t rows = static_cast<size_t>(row_bytes) * static_cast<size_t>(height);
         /* what the block claims must be in the file before it is allocated */
-        if (width > 0 && height > 0 && rows > 0 && table + rows <= static_cast<size_t>(file_left(f))) {
+        if (picture_shape_valid(row_bytes, width, height, colours, bits) &&
+            table + rows <= static_cast<size_t>(file_left(f))) {
             p = rw_new<RW_PICTURE>();
             unsigned char *palette = table ? static_cast<unsigned char *>(sm_rw_alloc(table)) : nullptr;
             unsigned char *pixels = static_cast<unsigned char *>(sm_rw_alloc(rows));
@@ -282,8 +298,9 @@ RW_META_ITEM *item_decode(FILE *f, const Record &r)
     return m;
 }
 
-void *decode(FILE *f, const Record &r)
+void *decode(RW_METAFILE *m, const Record &r, bool *damaged)
 {
+    FILE *f = m->stream;
     switch (r.type) {
     case RW_META_PAGE: {
         RW_PAGE_ENTRY *e = rw_new<RW_PAGE_ENTRY>();
@@ -296,7 +313,15 @@ void *decode(FILE *f, const Record &r)
     case RW_META_TEXT:
     case RW_META_BOX:
     case RW_META_PICTURE:
-    case RW_META_CHART: return item_decode(f, r);
+    case RW_META_CHART: {
+        RW_META_ITEM *item = item_decode(f, r);
+        if (item && m->current >= 1 && !sm_rw_metafile_item_fits(item, &m->pages[m->current - 1].geometry)) {
+            sm_rw_metafile_record_free(r.type, item);
+            *damaged = true;
+            return nullptr;
+        }
+        return item;
+    }
     default: return nullptr;
     }
 }
@@ -309,6 +334,7 @@ void index_free(RW_METAFILE *m)
     m->pages = nullptr;
     m->count = 0;
     m->current = 0;
+    m->damaged = 0;
 }
 
 int index_build(RW_METAFILE *m)
@@ -333,6 +359,10 @@ int index_build(RW_METAFILE *m)
     while (r.type == RW_META_PAGE) {
         RW_PAGE_ENTRY e;
         page_decode(r, &e);
+        if (!sm_rw_metafile_page_fits(&e.geometry)) {
+            m->damaged = 1;
+            break;
+        }
         e.geometry.web = web_texts_next(f);
         int32_t next = e.offset;
         e.offset = static_cast<int32_t>(at);
@@ -478,7 +508,10 @@ int sm_rw_metafile_play_page(RW_METAFILE *m, rw_play_fn callback, void *data)
     if (r.type != RW_META_PAGE || r.data.empty())
         return 1;
     for (;;) {
-        void *record = decode(f, r);
+        bool damaged = false;
+        void *record = decode(m, r, &damaged);
+        if (damaged)
+            return RW_PLAY_DAMAGED;
         int stop = callback(r.type, record, data);
         sm_rw_metafile_record_free(r.type, record);
         if (r.type == RW_META_END_PAGE || stop)
@@ -499,7 +532,10 @@ int sm_rw_metafile_play_rest(RW_METAFILE *m, rw_play_fn callback, void *data)
             return 1;
         if (r.type == RW_META_END_PAGE)
             continue;
-        void *record = decode(f, r);
+        bool damaged = false;
+        void *record = decode(m, r, &damaged);
+        if (damaged)
+            return RW_PLAY_DAMAGED;
         int stop = callback(r.type, record, data);
         sm_rw_metafile_record_free(r.type, record);
         if (stop)

@@ -21,6 +21,7 @@ struct Replay {
     RW_HANDLE device;
     RW_GEOMETRY geometry; /* of the page being replayed */
     bool cancelled = false;
+    bool damaged = false; /* the lines run past what a page holds */
     /* over the whole replay */
     bool advance_pending = false;
     bool first_item_pending = false;
@@ -57,7 +58,12 @@ int replay_record(int type, void *record, void *data)
             if (r->blank || distance >= advance)
                 advance = distance;
         }
-        d->position += advance;
+        int64_t position = int64_t{d->position} + advance;
+        if (!sm_rw_metafile_position_fits(position, &r->geometry)) {
+            r->damaged = true;
+            return 1;
+        }
+        d->position = static_cast<int32_t>(position);
         d->line_extent = 0;
         const RW_GEOMETRY &g = r->geometry;
         int32_t body = (g.orientation == 1 ? g.width : g.height) - std::max(g.top, 0) - std::max(g.bottom, 0);
@@ -112,18 +118,25 @@ int sm_rw_device_replay(RW_HANDLE device, RW_METAFILE *file, int32_t first, int3
     sm_rw_device_title_set(device, file->title);
     Replay r;
     r.device = device;
-    for (int32_t page = first; page <= last && !r.cancelled; ++page) {
+    for (int32_t page = first; page <= last && !r.cancelled && !r.damaged; ++page) {
         sm_rw_metafile_seek_page(file, RW_SEEK_ABSOLUTE, page);
         if (file->current != page)
             break;
         r.geometry = file->pages[page - 1].geometry;
         r.geometry.web = nullptr;
         r.geometry.options = sm_rw_device(device)->geometry.options;
-        sm_rw_metafile_play_page(file, replay_record, &r);
+        if (sm_rw_metafile_play_page(file, replay_record, &r) == RW_PLAY_DAMAGED)
+            r.damaged = true;
         sm_rw_device_page_end(device);
     }
-    if (r.cancelled)
+    if (r.cancelled && !r.damaged)
         sm_rw_status_clear();
+    /* nothing after the damage is played: the file is corrupt */
+    if (r.damaged || (file->damaged && last == file->count)) {
+        sm_rw_set_context(RW_CTX_FILE, file->name);
+        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_REPORT_FILE, RW_MSG_CORRUPT));
+        return 1;
+    }
     return 0;
 }
 

@@ -152,16 +152,20 @@ int sm_rw_picture_pixel(const RW_PICTURE *picture, int32_t x, int32_t y, unsigne
 {
     if (!picture || !picture->pixels || x < 0 || y < 0 || x >= picture->width || y >= picture->height)
         return -1;
+    int bits = picture->bits;
+    const unsigned char *row = picture->pixels + int64_t{picture->row_bytes} * y;
     if (!picture->palette) {
-        const unsigned char *p = picture->pixels + (int64_t{x} + int64_t{y} * picture->width) * 3;
+        if (bits != 24 || int64_t{x} * 3 + 3 > picture->row_bytes)
+            return -1;
+        const unsigned char *p = row + int64_t{x} * 3;
         rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2];
         return 0;
     }
-    int bits = picture->bits;
     if (bits < 1 || bits > 8)
         return -1;
     int64_t bit = int64_t{x} * bits;
-    const unsigned char *row = picture->pixels + int64_t{picture->row_bytes} * y;
+    if (bit / 8 >= picture->row_bytes)
+        return -1;
     unsigned byte = row[bit / 8];
     int shift = 8 - static_cast<int>(bit % 8) - bits;
     unsigned index = (byte >> shift) & ((1u << bits) - 1);

@@ -147,6 +147,26 @@ TEST(ExampleLibrary, CustomerScreenKeepsItsQplArraysAndButtons)
     model_reset();
 }
 
+/* The customer screen with 600 random bytes written over its QPL text, as
+ * a damaged library held it: one whose edit list then ends early, one whose
+ * QPL lines are no longer text. Each loaded without a word, without the
+ * procedures the damage took. */
+TEST(ExampleLibrary, DamagedCustomerScreensAreRefusedWhenRead)
+{
+    for (const char *name : {"customer_list_cut_short.scr", "customer_line_not_text.scr"}) {
+        std::ifstream in(std::string(KORV_SOURCE_DIR) + "/tests/main/data/" + name, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 10000u) << name;
+        int result = 0;
+        SCREEN_REC *screen = screen_from_bytes(bytes, &result);
+        EXPECT_EQ(screen, nullptr) << name;
+        EXPECT_EQ(result, -1) << name;
+        if (screen)
+            screen_free(screen);
+        model_reset();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -673,6 +674,46 @@ TEST_F(ScreenFile, ErrorReportNamesMessageAndScreen)
     EXPECT_EQ(messages_caught(), std::vector<std::string>{"bad screen"});
     EXPECT_EQ(screen_open_error(-6), -5);
     EXPECT_EQ(screen_open_error(-2), -2);
+}
+
+/* A screen's edit list that ends before its stored size, or whose QPL
+ * lines are not text, is damaged: read, it would silently lose what came
+ * after the damage. */
+TEST_F(ScreenFile, EditListsEndAtTheirSizeAndQplLinesAreText)
+{
+    ScreenBuilder sb;
+    EXT_BLOCK **chain = &sb.screen()->h.extensions;
+    int n = 0;
+    for (const char *memo : {"first", "second"})
+        ASSERT_EQ(edit_put_nth(chain, MEMO1, ++n, memo, 0), 0);
+    n = 0;
+    for (const char *line : {"proc find()", "\treturn 1\r", "", "stop"})
+        ASSERT_EQ(edit_put_nth(chain, QPLTEXT, ++n, line, 0), 0);
+    Bytes good = screen_file_bytes(sb.screen());
+    SCREEN_REC *back = read(good);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(edit_count(&back->h.extensions, QPLTEXT, -1), 4);
+    auto at = [&](const char *text) {
+        auto found = std::search(good.begin(), good.end(), text, text + std::strlen(text));
+        return static_cast<size_t>(found - good.begin());
+    };
+    struct Case {
+        const char *what;
+        size_t at;
+        unsigned char value;
+    } cases[] = {
+        {"an end marker in place of an item's length", at("second") - 2, 0},
+        {"a control character in a line", at("return") + 2, 0x01},
+        {"a line without its NUL", at("stop") + 4, 'x'},
+    };
+    for (const Case &c : cases) {
+        ASSERT_LT(c.at, good.size()) << c.what;
+        Bytes bad = good;
+        bad[c.at] = c.value;
+        int result = 0;
+        EXPECT_EQ(read(bad, &result), nullptr) << c.what;
+        EXPECT_EQ(result, -1) << c.what;
+    }
 }
 
 /* Damaged files: every cut and a sweep of byte changes give a clean result. */

@@ -1,6 +1,8 @@
 /* Opening and closing screens: the window stack, entry and exit, titles,
    saved screens and the form list. */
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"
 #include "korv/foundation/options.h"
+#include "korv/library.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
@@ -23,6 +26,9 @@
 #include "model_fixture.h"
 #include "saved.h"
 #include "screen_builder.h"
+#include "volib.h"
+#include "volibmem.h"
+#include "vomem.h"
 #include "winint.h"
 
 namespace {
@@ -123,6 +129,38 @@ TEST_F(WindowStack, AnUnknownFormGivesNoFormAndLeavesTheWindowsAlone)
     EXPECT_NE(last_message().find("(nowhere)"), std::string::npos) << last_message();
     EXPECT_EQ(stack(), "w1 base");
     EXPECT_EQ(sm_wcount(), 1);
+}
+
+/* A damaged member is an error at the moment it is read, naming its
+ * library as well as itself. */
+TEST_F(WindowStack, ADamagedLibraryMemberNamesTheLibraryAndTheMember)
+{
+    ScreenBuilder sb(5, 20);
+    sb.widget(1, 1, 4, "f");
+    sb.edit(sb.screen(), QPLTEXT, "proc shown");
+    std::vector<unsigned char> bytes = screen_file_bytes(sb.screen());
+    const char *line = "proc shown";
+    auto found = std::search(bytes.begin(), bytes.end(), line, line + std::strlen(line));
+    ASSERT_NE(found, bytes.end());
+    found[4] = 0x01;
+    char dir[] = "/tmp/korvlibXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/app.lib";
+    LIB_ERROR error{};
+    QLIB *lib = volib_open(path.c_str(), VOM_WRITE | VOM_CREATE, &error);
+    ASSERT_NE(lib, nullptr) << error.code;
+    QFILE *member = cfile_memory_open(bytes.data(), static_cast<long>(bytes.size()));
+    EXPECT_EQ(volib_member_store(lib, "broken", member), 0);
+    vofile_close(member, 0);
+    volib_close(lib);
+    int number = sm_l_open(path.c_str());
+    ASSERT_GT(number, 0);
+    EXPECT_NE(sm_r_window("broken", 1, 1), 0);
+    EXPECT_EQ(stack(), "") << (model().current_screen && model().current_screen->name ? model().current_screen->name : "?");
+    EXPECT_NE(last_message().find("(broken in " + path + ")"), std::string::npos) << last_message();
+    sm_l_close(number);
+    volib_reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowStack, WindowsAreLinkedNumberedAndPlaced)

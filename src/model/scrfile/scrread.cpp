@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "build.h"
@@ -87,9 +88,27 @@ struct Reader {
     std::vector<unsigned char> payload;
 };
 
+/* A line of QPL text is text up to its NUL (an empty line has none). */
+bool qpl_line_sound(const unsigned char *item)
+{
+    size_t n = item[0];
+    const unsigned char *text = item + 2, *end = item + n;
+    if (n == 2)
+        return true;
+    for (const unsigned char *p = text; p < end; ++p) {
+        if (*p == 0)
+            return true;
+        if (*p < 0x20 && *p != '\t' && *p != '\r' && *p != '\f')
+            return false;
+    }
+    return false;
+}
+
 /* Edit list of n bytes from the cursor into a tag-259 block of the chain;
    when the items do not end within n bytes, the stored size lost its upper
-   bits: 65536 more bytes are taken until they do. */
+   bits: 65536 more bytes are taken until they do. A list whose end marker
+   comes before its size, or whose QPL lines are not text, is damaged: its
+   screen would load without what it lost. */
 int take_edit_list(EXT_BLOCK **chain, Cursor &c, size_t n, bool keep_empty = false)
 {
     size_t start = c.at;
@@ -104,6 +123,11 @@ int take_edit_list(EXT_BLOCK **chain, Cursor &c, size_t n, bool keep_empty = fal
     }
     c.at = start + n;
     size_t size = edits_list_size(c.p + start);
+    if (size != n)
+        return R_BAD;
+    for (size_t at = start; c.p[at]; at += c.p[at])
+        if (c.p[at + 1] == QPLTEXT && !qpl_line_sound(c.p + at))
+            return R_BAD;
     if (size <= 1 && !keep_empty)
         return 0;
     EXT_BLOCK *b = ext_block_new(EXT_EDITS, EXT_HEAD + size);
@@ -941,15 +965,34 @@ static bool newer_version_accepted(QFILE *f)
     return box(text, " ", MB_TOO_NEW_OPTIONS) == MB_ANSWER_OK;
 }
 
+/* The name a reading error shows: a library member's names its library
+   too ("customer in /app/orders.lib"), else the stream's own. */
+static void reading_name_set(QFILE *stream)
+{
+    char *name = model().reading_name;
+    const size_t size = sizeof model().reading_name;
+    name[0] = 0;
+    vofile_name(stream, 2, name);
+    name[size - 1] = 0;
+    char full[VOFILE_NAME_SIZE] = "";
+    if (vofile_driver_id(stream) != VOF_LIBRARY || !vofile_name(stream, 0, full))
+        return;
+    /* the member driver names itself "library\member" */
+    const char *cut = std::strrchr(full, '\\');
+    if (!cut)
+        return;
+    std::string library(full, static_cast<size_t>(cut - full));
+    std::string member = name[0] ? name : cut + 1;
+    std::snprintf(name, size, "%s in %s", member.c_str(), library.c_str());
+}
+
 int screen_file_read(int row, int column, QFILE *stream)
 {
     Reader r;
     r.f = stream;
     r.row = row;
     r.column = column;
-    model().reading_name[0] = 0;
-    vofile_name(stream, 2, model().reading_name);
-    model().reading_name[sizeof model().reading_name - 1] = 0;
+    reading_name_set(stream);
     if (file_header_read(stream, &r.fh) != 0 || !kind_accepts(r.fh.kind, KIND_SCREEN)) {
         vofile_close(stream, 0);
         return screen_open_error(R_BAD);
@@ -1003,8 +1046,13 @@ int screen_file_read(int row, int column, QFILE *stream)
     if (!ended)
         close_stream(r);
     if (result) {
-        if (r.window_opened)
+        /* nothing half read stays: a form that failed goes as a window does */
+        if (r.window_opened) {
             sm_close_window();
+        } else if (r.screen && model().current_screen == r.screen) {
+            screen_stack_take_off(r.screen);
+            screen_free(r.screen);
+        }
         screen_open_error(result);
         if (r.window_opened)
             result = R_WINDOW;

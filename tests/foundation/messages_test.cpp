@@ -143,6 +143,18 @@ TEST_F(Messages, OverrideYesAndUndo)
     EXPECT_EQ(msg_decimal_char(), '.'); /* the C locale's */
 }
 
+/* A process that set override texts exits with none of them leaked. */
+TEST_F(Messages, OverrideTextsAreFreedAtExit)
+{
+    EXPECT_EXIT(
+        {
+            sm_msg_set(SM_YES_MSG, "ja");
+            sm_msg_set(SM_ERROR_MSG, "Fehler");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Messages, KeptOpenClassesShareAStream)
 {
     TempFile f(msg_file(0x0500, {{"AA", {"a0", "a1", "a2"}}, {"BB", {"b0", "b1"}}}));

@@ -63,6 +63,12 @@ struct MessageClassState {
     int decimal = 0;
     char *error_label = nullptr;
     char *null_edit = nullptr;
+    /* The map's nodes go at exit: the texts they hold go with them. */
+    ~MessageClassState()
+    {
+        for (auto &[n, text] : overrides)
+            sm_ffree(text);
+    }
 };
 
 MessageClassState &classes_state()

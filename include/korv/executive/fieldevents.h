@@ -14,9 +14,10 @@ struct FIELD_REC;
 using validation_tm_fn = int (*)(int request, int context, int field, int occurrence, const char *text);
 validation_tm_fn &validation_tm_field_event();
 
-/* As data entry calls it: request (2 before a typed character changes the
-   field, 7 whether INSL and DELL may change an entry- or clear-protected
-   array: non-zero allows), key, field number, position or 0, element. */
+/* As data entry calls it: request 7, whether INSL and DELL may change an
+   entry- or clear-protected array (non-zero allows), key, field number, 0,
+   element. A typed character reaches the transaction manager once, as the
+   model's data change. */
 using entry_tm_fn = int (*)(int request, int key, int field, int value, FIELD_REC *element);
 entry_tm_fn &entry_tm_field_event();
 

@@ -119,7 +119,7 @@ struct ModelState {
     SCREEN_REC *current_screen = nullptr;             /* the screen the calls work on */
     int32_t next_screen_id = 1;                       /* id given to the next new screen */
     unknown_record_fn unknown_record_hook = nullptr;  /* screen-file records no layer reads */
-    hook_fn exec_service_hook = nullptr;              /* record 32 of a screen file */
+    hook_fn exec_service_hook = nullptr;              /* the executive's services (cells.def) */
     /* Screen hook, when installed: (operation, 0, the screen's platform
        record): 200 after its window was built, 205 before its queued
        geometry work runs. */

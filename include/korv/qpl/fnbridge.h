@@ -44,6 +44,8 @@ struct FUNC_EVENT {
 };
 
 intptr_t installed_func_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
+/* The same call as the foundation's caller cell makes it. */
+intptr_t installed_row_call(int call_type, const FNC_ENTRY *row, intptr_t value, void *data);
 const char *installed_func_call_string(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
 double installed_func_call_real(int call_type, FNC_ENTRY *entry, intptr_t value, void *data);
 /* The lookup result row (also when nothing was found), or null for a list
@@ -59,7 +61,7 @@ const char *installed_func_name();
 using qpl_debugger_hook_fn = int (*)(int event_class, int event, void *object, intptr_t value);
 qpl_debugger_hook_fn &qpl_debugger_hook_cell();
 
-/* Fills the foundation's caller cell; registers the QPL builtins. */
+/* Registers the QPL builtins. */
 void fnbridge_install();
 /* Test support: forgets the result cells, the object systems and the hook. */
 void fnbridge_reset();

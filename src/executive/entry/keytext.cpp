@@ -42,7 +42,7 @@ namespace {
 
 enum { WS_TAKEN = 2 };
 enum { FB0_CLRINP = 0x80, FB1_NOTAB = 0x20, FB1_WRAP = 0x40, KIND_BITS = 0x0f, KIND_YES_NO = 2, KIND_FCMASK = 6 };
-enum { CHAR_MSG = 1, FIELD_EVENT_INSDEL = 7, FIELD_EVENT_CHANGE = 2 };
+enum { CHAR_MSG = 1, FIELD_EVENT_INSDEL = 7 };
 
 ServiceCells &services() { return entry_cells().services; }
 bool rtjust(const FIELD_REC *e) { return (e->flags[2] & FB2_RTJUST) != 0; }
@@ -104,8 +104,6 @@ void store_char(FIELD_REC *e, int position, int c)
         WS_ELEM_VALUE change{e, position, position};
         ws(WSR_FIELD_TEXT, 0, &change);
     }
-    if (auto event = services().field_event)
-        event(FIELD_EVENT_CHANGE, c, e->field_no, position, e);
     if (const char *mask = field_mask(e->widget, e->flags)) {
         int length = data_length(e);
         std::string data(static_cast<size_t>(length) + 1, ' ');

@@ -338,7 +338,6 @@ void exec_install(const char *packed_bindings)
     control_functions[5].func = reinterpret_cast<sm_func_t>(sm_wselect);
     int count = static_cast<int>(sizeof control_functions / sizeof control_functions[0]);
     sm_install(LIST_PROTO, control_functions, &count);
-    model().exec_service_hook = exec_service;
     exec_ctrl_reset(packed_bindings);
 }
 

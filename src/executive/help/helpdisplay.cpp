@@ -238,9 +238,7 @@ bool help_loop(SCREEN_REC *help, Kind kind, FIELD_REC *copy_back, std::string *v
             }
             continue;
         }
-        bool ran = false;
-        if (hook_fn hook = model().exec_service_hook)
-            ran = hook(EXEC_KEY_RUN, &key) >= 0;
+        bool ran = exec_service(EXEC_KEY_RUN, &key) >= 0;
         if (!ran && (key == CLWIN || key == EXIT || key == KEY_QUIT)) {
             h.transfers.clear();
             help_screen_close(help);

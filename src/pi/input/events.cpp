@@ -432,8 +432,7 @@ static int internal_event_action(int word)
             return NL;
         return 0;
     case PI_EV_CONTROL:
-        if (hook_fn hook = model().exec_service_hook)
-            hook(EXEC_BIND_QCTL, a ? reinterpret_cast<char *>(a[0]) : const_cast<char *>(""));
+        exec_service(EXEC_BIND_QCTL, a ? reinterpret_cast<char *>(a[0]) : const_cast<char *>(""));
         return QCTL;
     case PI_EV_WAKE:
         return 0;

@@ -68,14 +68,14 @@ void no_function_message(const char *name)
     sm_qui_msg(line);
 }
 
-intptr_t cell_caller(int call_type, const FNC_ENTRY *row, intptr_t value, void *data)
-{
-    return installed_func_call(call_type, const_cast<FNC_ENTRY *>(row), value, data);
-}
-
 char sm_calc_row[] = "sm_calc(i,i,s)";
 char sm_sdtime_row[] = "sm_sdtime(s)";
 } // namespace
+
+intptr_t installed_row_call(int call_type, const FNC_ENTRY *row, intptr_t value, void *data)
+{
+    return installed_func_call(call_type, const_cast<FNC_ENTRY *>(row), value, data);
+}
 
 BridgeState &bridge_state()
 {
@@ -208,7 +208,6 @@ double installed_func_call_real(int call_type, FNC_ENTRY *entry, intptr_t value,
 
 void fnbridge_install()
 {
-    installed_call_cell() = cell_caller;
     FNC_ENTRY rows[] = {
         {sm_calc_row, reinterpret_cast<sm_func_t>(sm_calc), 0, CALL_PROTO, 0, 0},
         {sm_sdtime_row, reinterpret_cast<sm_func_t>(sm_sdtime), 0, CALL_PROTO | CALL_TEXT, 0, 0},

@@ -21,6 +21,9 @@ REGION_REC *region_find_by_name(const char *name, SCREEN_REC *screen);
 /* A new region of background text in the screen's position order,
    repainted; null when memory runs out or the length is past 255. */
 REGION_REC *region_new(SCREEN_REC *screen, int line, int column, int length, int attribute, const char *text);
+/* The same region put in its place in row-then-column order, with no one
+   told and nothing repainted (for regions the painter makes itself). */
+REGION_REC *region_insert(SCREEN_REC *screen, int line, int column, int length, int attribute, const char *text);
 void region_move(REGION_REC *region, int line, int column);
 void region_resize(REGION_REC *region, int length);
 REGION_REC *region_copy(SCREEN_REC *screen, REGION_REC *region);

@@ -4,6 +4,7 @@
  */
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "dispstate.h"
 #include "korv/display.h"
@@ -12,6 +13,7 @@
 #include "korv/model/displayattrs.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/regions.h"
 #include "winstack.h"
 
 namespace {
@@ -21,29 +23,12 @@ constexpr uint32_t TAKEN_BITS = 0xC700; /* background colour, B_INHERITED, B_HIL
 /* A kind-4 region of blanks, kept in row-then-column order. */
 REGION_REC *blank_region(SCREEN_REC *s, int row, int column, int length, uint32_t attr)
 {
-    if (length <= 0 || length > 255)
+    if (length <= 0)
         return nullptr;
-    auto *r = static_cast<REGION_REC *>(screen_obj_alloc(OBJ_REGION, s));
-    if (!r)
-        return nullptr;
-    r->text = static_cast<char *>(sm_fmalloc(static_cast<size_t>(length) + 1));
-    if (!r->text) {
-        sm_ffree(r);
-        return nullptr;
-    }
-    std::memset(r->text, ' ', static_cast<size_t>(length));
-    r->text[length] = 0;
-    r->row = static_cast<uint8_t>(row);
-    r->column = static_cast<uint8_t>(column);
-    r->length = static_cast<uint8_t>(length);
-    r->attribute = static_cast<uint16_t>(attr);
-    r->generated = KIND_BKRECT;
-    long key = row * 256L + column;
-    REGION_REC **link = &s->regions;
-    while (*link && (*link)->row * 256L + (*link)->column <= key)
-        link = &(*link)->next;
-    r->next = *link;
-    *link = r;
+    std::string blanks(static_cast<size_t>(length), ' ');
+    REGION_REC *r = region_insert(s, row, column, length, static_cast<int>(attr), blanks.c_str());
+    if (r)
+        r->generated = KIND_BKRECT;
     return r;
 }
 

@@ -14,6 +14,31 @@ bool item_type_valid(int type)
            (type >= MT_EDIT_CUT && type <= MT_EDIT_SPECIAL);
 }
 
+/* 0 when there is a request and its location is one of the menu system's,
+   else the error. */
+int request_check(const MENU_REQUEST *request)
+{
+    if (!request)
+        return MNERR_DATA;
+    return menu_location_valid(request->location) ? 0 : MNERR_LOCATION;
+}
+
+/* The menu a request names, in its location's scope. */
+int request_menu(MENU_REQUEST *request, MENU_NODE **menu)
+{
+    if (int rc = request_check(request))
+        return rc;
+    return menu_find_in_scope(request->location, nullptr, request->script, request->menu, menu, nullptr);
+}
+
+/* The item a request names, with its menu and script. */
+int request_item(MENU_REQUEST *request, MENU_SCRIPT **script, MENU_NODE **menu, MENU_ITEM ***link)
+{
+    if (int rc = request_check(request))
+        return rc;
+    return menu_item_find(request, script, menu, link);
+}
+
 void script_unlink(MENU_SCRIPT **list, MENU_SCRIPT *script)
 {
     for (MENU_SCRIPT **at = list; *at; at = &(*at)->next)
@@ -100,10 +125,8 @@ int menu_script_unload(int location, const char *name)
 
 int menu_create(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
+    if (int rc = request_check(request))
+        return rc;
     MENU_SCRIPT **list = nullptr;
     int rc = menu_location_scripts(request->location, true, &list);
     if (rc != 0)
@@ -145,12 +168,8 @@ int menu_create(MENU_REQUEST *request)
 
 int menu_change(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
     MENU_NODE *menu = nullptr;
-    int rc = menu_find_in_scope(request->location, nullptr, request->script, request->menu, &menu, nullptr);
+    int rc = request_menu(request, &menu);
     if (rc != 0)
         return rc;
     bool changed = false;
@@ -165,12 +184,8 @@ int menu_change(MENU_REQUEST *request)
 
 int menu_get(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
     MENU_NODE *menu = nullptr;
-    int rc = menu_find_in_scope(request->location, nullptr, request->script, request->menu, &menu, nullptr);
+    int rc = request_menu(request, &menu);
     if (rc != 0)
         return rc;
     return menu_prop_get(menu, nullptr, request);
@@ -178,10 +193,8 @@ int menu_get(MENU_REQUEST *request)
 
 int menu_delete(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
+    if (int rc = request_check(request))
+        return rc;
     MENU_SCRIPT **list = nullptr;
     int rc = menu_location_scripts(request->location, false, &list);
     if (rc != 0)
@@ -210,10 +223,8 @@ int menu_delete(MENU_REQUEST *request)
 
 int menu_item_create(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
+    if (int rc = request_check(request))
+        return rc;
     if (!item_type_valid(request->value))
         return MNERR_DATA;
     MENU_NODE *menu = nullptr;
@@ -273,14 +284,10 @@ void display_bits_changed(MENU_NODE *menu, MENU_ITEM *item, uint32_t old_flags)
 
 int menu_item_change(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
     MENU_SCRIPT *script = nullptr;
     MENU_NODE *menu = nullptr;
     MENU_ITEM **link = nullptr;
-    int rc = menu_item_find(request, &script, &menu, &link);
+    int rc = request_item(request, &script, &menu, &link);
     if (rc != 0)
         return rc;
     MENU_ITEM *item = *link;
@@ -323,14 +330,10 @@ int menu_item_change(MENU_REQUEST *request)
 
 int menu_item_get(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
     MENU_SCRIPT *script = nullptr;
     MENU_NODE *menu = nullptr;
     MENU_ITEM **link = nullptr;
-    int rc = menu_item_find(request, &script, &menu, &link);
+    int rc = request_item(request, &script, &menu, &link);
     if (rc != 0)
         return rc;
     return menu_prop_get(menu, *link, request);
@@ -338,14 +341,10 @@ int menu_item_get(MENU_REQUEST *request)
 
 int menu_item_delete(MENU_REQUEST *request)
 {
-    if (!request)
-        return MNERR_DATA;
-    if (!menu_location_valid(request->location))
-        return MNERR_LOCATION;
     MENU_SCRIPT *script = nullptr;
     MENU_NODE *menu = nullptr;
     MENU_ITEM **link = nullptr;
-    int rc = menu_item_find(request, &script, &menu, &link);
+    int rc = request_item(request, &script, &menu, &link);
     if (rc != 0)
         return rc;
     MENU_ITEM *item = *link;

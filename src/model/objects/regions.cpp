@@ -45,7 +45,7 @@ void box_repaint(BOX_REC *b)
     repaint_rows(b->h.owner, b->top, b->left, b->bottom, b->right);
 }
 
-REGION_REC *region_new(SCREEN_REC *s, int line, int column, int length, int attribute, const char *text)
+REGION_REC *region_insert(SCREEN_REC *s, int line, int column, int length, int attribute, const char *text)
 {
     if (!text || length < 0 || length > 255)
         return nullptr;
@@ -69,8 +69,16 @@ REGION_REC *region_new(SCREEN_REC *s, int line, int column, int length, int attr
         link = &(*link)->next;
     r->next = *link;
     *link = r;
-    ws_tell(WSR_LABEL_NEW, r);
-    region_repaint(r);
+    return r;
+}
+
+REGION_REC *region_new(SCREEN_REC *s, int line, int column, int length, int attribute, const char *text)
+{
+    REGION_REC *r = region_insert(s, line, column, length, attribute, text);
+    if (r) {
+        ws_tell(WSR_LABEL_NEW, r);
+        region_repaint(r);
+    }
     return r;
 }
 

@@ -30,6 +30,7 @@
 #include "piscreen.h"
 #include "pistate.h"
 #include "workq.h"
+#include "screenwalk.h"
 
 namespace {
 
@@ -194,15 +195,9 @@ void sm_pi_area_bounds(PI_SCREEN *ps, int *right, int *bottom)
         b = std::max(b, box.y1);
     };
     if (s) {
-        for (int i = 0; i < s->field_count; ++i) {
-            FIELD_REC *f = s->fields[i];
-            if (f && f->widget && f == &f->widget->elements[0])
-                take(f->widget, false);
-        }
-        for (REGION_REC *g = s->regions; g; g = g->next)
-            take(g, false);
-        for (BOX_REC *x = s->boxes; x; x = x->next)
-            take(x, sm_pi_group_kind_of(x) == GK_FULL_WIDTH);
+        screen_objects_walk(
+            s, [&](WIDGET_REC *w) { take(w, false); }, [&](REGION_REC *g) { take(g, false); },
+            [&](BOX_REC *x) { take(x, sm_pi_group_kind_of(x) == GK_FULL_WIDTH); });
     }
     *right = r;
     *bottom = b;

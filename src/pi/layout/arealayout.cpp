@@ -42,6 +42,7 @@
 #include "piscreen.h"
 #include "pistate.h"
 #include "spread.h"
+#include "screenwalk.h"
 
 namespace {
 
@@ -768,18 +769,20 @@ void collect(Run &r)
     SCREEN_REC *s = r.ps->screen;
     r.all.clear();
     r.all.reserve(static_cast<size_t>(s->field_count) + 16);
-    for (int i = 0; i < s->field_count; ++i) {
-        FIELD_REC *f = s->fields[i];
-        if (f && f->widget && f == &f->widget->elements[0])
-            if (PI_WIDGET *pw = sm_pi_widget_of(f->widget))
+    screen_objects_walk(
+        s,
+        [&r](WIDGET_REC *w) {
+            if (PI_WIDGET *pw = sm_pi_widget_of(w))
                 collect_widget(r, pw);
-    }
-    for (REGION_REC *g = s->regions; g; g = g->next)
-        if (PI_LABEL *l = sm_pi_label_of(g))
-            collect_label(r, l);
-    for (BOX_REC *b = s->boxes; b; b = b->next)
-        if (PI_GROUP *g = sm_pi_group_of(b))
-            collect_group(r, g);
+        },
+        [&r](REGION_REC *g) {
+            if (PI_LABEL *l = sm_pi_label_of(g))
+                collect_label(r, l);
+        },
+        [&r](BOX_REC *b) {
+            if (PI_GROUP *g = sm_pi_group_of(b))
+                collect_group(r, g);
+        });
     sort_containers(r);
     find_owners(r);
 }

@@ -23,6 +23,7 @@
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
+#include "screenwalk.h"
 
 namespace {
 
@@ -190,19 +191,20 @@ int sm_pi_geometry_commit(PI_SCREEN *ps)
 {
     if (!ps || !ps->screen || pi_platform(PO_HAS_WINDOW, 0, ps) == 0)
         return PI_NO_RECORD;
-    SCREEN_REC *s = ps->screen;
-    for (int i = 0; i < s->field_count; ++i) {
-        FIELD_REC *f = s->fields[i];
-        if (f && f->widget && f == &f->widget->elements[0])
-            if (PI_WIDGET *pw = sm_pi_widget_of(f->widget))
+    screen_objects_walk(
+        ps->screen,
+        [ps](WIDGET_REC *w) {
+            if (PI_WIDGET *pw = sm_pi_widget_of(w))
                 commit_widget(ps, pw);
-    }
-    for (REGION_REC *r = s->regions; r; r = r->next)
-        if (PI_LABEL *l = sm_pi_label_of(r))
-            commit_label(ps, l);
-    for (BOX_REC *b = s->boxes; b; b = b->next)
-        if (PI_GROUP *g = sm_pi_group_of(b))
-            commit_group(ps, g);
+        },
+        [ps](REGION_REC *r) {
+            if (PI_LABEL *l = sm_pi_label_of(r))
+                commit_label(ps, l);
+        },
+        [ps](BOX_REC *b) {
+            if (PI_GROUP *g = sm_pi_group_of(b))
+                commit_group(ps, g);
+        });
     pi_platform(PO_GEOMETRY_BRACKET, GEOMETRY_END, ps);
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "piscreen.h"
 #include "pistate.h"
 #include "propchange.h"
+#include "screenwalk.h"
 
 namespace {
 
@@ -364,15 +365,7 @@ int sm_pi_screen_min_size(PI_SCREEN *ps, int *width, int *height)
             }
             spans.push_back(sp);
         };
-        for (int i = 0; i < s->field_count; ++i) {
-            FIELD_REC *f = s->fields[i];
-            if (f && f->widget && f == &f->widget->elements[0])
-                take(f->widget);
-        }
-        for (REGION_REC *r = s->regions; r; r = r->next)
-            take(r);
-        for (BOX_REC *b = s->boxes; b; b = b->next)
-            take(b);
+        screen_objects_walk(s, take, take, take);
     } catch (const std::bad_alloc &) {
         return PI_NOMEM;
     }

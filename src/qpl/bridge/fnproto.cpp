@@ -27,19 +27,6 @@ bool name_char(char c)
            c == '.' || static_cast<unsigned char>(c) >= 192;
 }
 
-int32_t decimal_prefix(const char *p)
-{
-    while (is_blank(*p))
-        ++p;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    uint32_t n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        n = n * 10u + static_cast<uint32_t>(*p - '0');
-    return static_cast<int32_t>(negative ? 0u - n : n);
-}
-
 struct Converted {
     std::string texts[PROTO_ARGS_MAX];
     bool null_text[PROTO_ARGS_MAX] = {};
@@ -72,7 +59,8 @@ void expression_argument(const char *&p, bool text, std::string &out, bool &null
             } else if (type == QV_INT || type == QV_BOOL) {
                 integer = v.v.integer;
             } else if (type & (QV_TEXT | QV_STRING)) {
-                integer = decimal_prefix(v.v.text ? v.v.text : "");
+                const char *digits = v.v.text ? v.v.text : "";
+                integer = parse_integer(&digits, 10);
             }
         } else {
             /* A failed argument passes empty; skip to its end. */

@@ -7,6 +7,7 @@
 
 #include "calcint.h"
 #include "korv/foundation/installed.h"
+#include "korv/foundation/smmem.h"
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
 #include "qpllinks.h"
@@ -14,21 +15,6 @@
 namespace {
 constexpr double INT_ARG_LIMIT = 2147483647.49;
 constexpr int STRING_RESULT_BUFFER = 256;
-
-/* A decimal integer at the start of a text: blanks and a sign allowed,
-   reading stops at the first other character. */
-int32_t decimal_prefix(const char *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    uint32_t n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        n = n * 10u + static_cast<uint32_t>(*p - '0');
-    return static_cast<int32_t>(negative ? 0u - n : n);
-}
 
 /* Whether a call on this reference is a substring (Part of the call rules). */
 bool call_is_substring(CALC_CTX &ctx, PARSED_REF *r)
@@ -149,7 +135,8 @@ int installed_call(CALC_CTX &ctx, FNC_ENTRY *entry, const char *name_at, std::ve
                 buffer[sizeof buffer - 1] = 0;
                 if (a->value.amount)
                     calc_amount_normalise(buffer, a->value.amount);
-                value_set_int(v, decimal_prefix(buffer));
+                const char *digits = buffer;
+                value_set_int(v, parse_integer(&digits, 10));
             } else {
                 calc_fail(ctx, SM_SYNTAX, a->position);
                 goto fail;

@@ -120,6 +120,13 @@ void sm_rw_device_keep_position(RW_HANDLE device, int paged, RW_NODE *page_forma
 RW_APPEND_KEPT *sm_rw_append_kept(const char *output);
 void sm_rw_append_kept_reset();
 int32_t sm_rw_device_query(RW_HANDLE device, int code, void *out);
+/* The answer of a query as its type (a zero value when the query fails). */
+template <class T> T query_out(RW_HANDLE device, int code)
+{
+    T value{};
+    sm_rw_device_query(device, code, &value);
+    return value;
+}
 int sm_rw_device_file_read(const char *name, RW_DEVICE *device);
 void sm_rw_device_title_set(RW_HANDLE device, const char *text);
 void sm_rw_device_free(RW_DEVICE *device);

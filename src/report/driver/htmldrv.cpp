@@ -75,13 +75,6 @@ struct RW_HTML_STATE {
     bool shared;           /* the stream is the parent device's */
 };
 
-template <class T> T query_out(RW_HANDLE device, int code)
-{
-    T value{};
-    sm_rw_device_query(device, code, &value);
-    return value;
-}
-
 RW_HTML_STATE *state_of(RW_HANDLE device) { return query_out<RW_HTML_STATE *>(device, RW_Q_DRIVER_STATE); }
 
 void put(RW_HTML_STATE *s, const std::string &text)

@@ -127,13 +127,6 @@ const char *const k_prolog[][2] = {
     {"/readstring", "{ currentfile exch readhexstring pop } bind def"},
 };
 
-template <class T> T query_out(RW_HANDLE device, int code)
-{
-    T value{};
-    sm_rw_device_query(device, code, &value);
-    return value;
-}
-
 RW_PS_STATE *state_of(RW_HANDLE device) { return query_out<RW_PS_STATE *>(device, RW_Q_DRIVER_STATE); }
 
 int put(RW_PS_STATE *s, const std::string &text)

@@ -35,13 +35,6 @@ struct RW_TEXT_STATE {
     bool shared; /* the stream belongs to the parent device */
 };
 
-template <class T> T query_out(RW_HANDLE device, int code)
-{
-    T value{};
-    sm_rw_device_query(device, code, &value);
-    return value;
-}
-
 RW_TEXT_STATE *state_of(RW_HANDLE device) { return query_out<RW_TEXT_STATE *>(device, RW_Q_DRIVER_STATE); }
 
 int raw_write(RW_TEXT_STATE *s, const char *text, size_t n)

@@ -38,13 +38,6 @@ struct RW_META_STATE {
     bool viewed = false; /* a temporary file the viewer shows while it grows */
 };
 
-template <class T> T query_out(RW_HANDLE device, int code)
-{
-    T value{};
-    sm_rw_device_query(device, code, &value);
-    return value;
-}
-
 void bytes(RW_META_STATE *s, const void *data, size_t n)
 {
     if (!s->failed && n > 0 && std::fwrite(data, 1, n, s->stream) != n)

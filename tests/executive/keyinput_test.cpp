@@ -4,6 +4,7 @@
 #include "keys_fixture.h"
 #include "keystack.h"
 #include "korv/bitop.h"
+#include "korv/foundation/invariant.h"
 
 namespace {
 
@@ -28,10 +29,9 @@ TEST_F(KeyInput, EleventhKeyGrowsTheStack)
     EXPECT_EQ(read(11), expected);
 }
 
-#ifdef KORV_INVARIANTS
 /* A count the stack's storage cannot hold is caught before a key is read
    from outside it. */
-TEST_F(KeyInput, ABrokenStackEndsTheProcessInTheCheckedBuild)
+TEST_F(KeyInput, ABrokenStackEndsTheProcess)
 {
     sm_ungetkey('a');
     KeyStackState &s = key_stack();
@@ -43,10 +43,9 @@ TEST_F(KeyInput, ABrokenStackEndsTheProcessInTheCheckedBuild)
     } catch (const ExitCalled &e) {
         status = e.status;
     }
-    EXPECT_EQ(status, 70);
+    EXPECT_EQ(status, ASSERT_EXIT_STATUS);
     s.count = 0;
 }
-#endif
 
 /* An application's input table translates what is typed. */
 TEST_F(KeyInput, TypedCharactersPassTheInputTable)

@@ -13,6 +13,7 @@
 #include "qplstmtform.h"
 #include "qplpush.h"
 #include "qplnumeric.h"
+#include "korv/foundation/invariant.h"
 
 namespace {
 class QplDepth : public QplTest, public ::testing::WithParamInterface<bool> {
@@ -211,11 +212,10 @@ TEST_F(QplPureDepth, TheDepthLimitIsTheSameOnEveryPath)
     }
 }
 
-#ifdef KORV_INVARIANTS
 /* A pop the stack's count or its module's references cannot account for
-   ends the process in the checked build before it frees what another frame
+   ends the process before it frees what another frame
    still uses. */
-TEST_F(QplPureDepth, APopWithoutItsPushEndsTheProcessInTheCheckedBuild)
+TEST_F(QplPureDepth, APopWithoutItsPushEndsTheProcess)
 {
     enum Broken { DEPTH_LOST, MODULE_REFERENCE_LOST };
     for (Broken broken : {DEPTH_LOST, MODULE_REFERENCE_LOST}) {
@@ -239,7 +239,7 @@ TEST_F(QplPureDepth, APopWithoutItsPushEndsTheProcessInTheCheckedBuild)
                 status = e.status;
             }
         }
-        EXPECT_EQ(status, 70) << broken;
+        EXPECT_EQ(status, ASSERT_EXIT_STATUS) << broken;
         /* Put right, the frame goes as usual; a kept module stays. */
         s.depth = 1;
         held.refs = MOD_KEPT | 1;
@@ -249,4 +249,3 @@ TEST_F(QplPureDepth, APopWithoutItsPushEndsTheProcessInTheCheckedBuild)
         EXPECT_EQ(held.refs, MOD_KEPT);
     }
 }
-#endif

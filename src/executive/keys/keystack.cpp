@@ -36,14 +36,14 @@ bool key_stack_push(int key)
         s.capacity = capacity;
     }
     s.keys[s.count++] = key;
-    KORV_INVARIANT(s.keys && s.count <= s.capacity);
+    KORV_ASSERT(s.keys && s.count <= s.capacity);
     return true;
 }
 
 int key_stack_pop()
 {
     KeyStackState &s = key_stack();
-    KORV_INVARIANT(s.count >= 0 && s.count <= s.capacity && (s.count == 0 || s.keys));
+    KORV_ASSERT(s.count >= 0 && s.count <= s.capacity && (s.count == 0 || s.keys));
     return s.count ? s.keys[--s.count] : 0;
 }
 

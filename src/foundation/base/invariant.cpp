@@ -1,22 +1,16 @@
 /*
- * invariant.cpp - the report of a broken invariant (sanitizer build only).
+ * invariant.cpp - the report of a failed check, and the end.
  */
 #include "korv/foundation/invariant.h"
 
-#ifdef KORV_INVARIANTS
 #include <cstdio>
 
-#include "korv/foundation/osexit.h"
+#include "os.h"
 
-namespace {
-/* The exit status of a broken invariant: the software-error status. */
-constexpr int INVARIANT_EXIT = 70;
-} // namespace
-
-void invariant_failed(const char *condition, const char *file, int line)
+void assert_fail(const char *expression, const char *file, int line)
 {
-    std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
-    std::fflush(stderr);
-    os_exit(INVARIANT_EXIT);
+    char text[512];
+    std::snprintf(text, sizeof text, "korv: internal check failed: %s (%s:%d)\n", expression, file, line);
+    os_write_stderr(text);
+    os_exit(ASSERT_EXIT_STATUS);
 }
-#endif

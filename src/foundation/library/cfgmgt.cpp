@@ -17,7 +17,7 @@
 #include "os.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 
 namespace {

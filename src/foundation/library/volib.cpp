@@ -10,7 +10,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/records.h"
 #include "setupint.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 #include "vodisk.h"
 #include "vomem.h"

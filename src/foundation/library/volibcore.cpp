@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "setupint.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 
 VolibState &volib_state()

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "korv/foundation/records.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 #include "volib.h"
 

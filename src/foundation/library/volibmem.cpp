@@ -12,7 +12,7 @@
 
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 #include "volibres.h"
 #include "vodisk.h"

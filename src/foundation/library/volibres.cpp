@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "cfgmgtint.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cfgmgtint.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/records.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "volibmem.h"
 #include "volibres.h"
 

@@ -8,7 +8,7 @@
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/records.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 #include "volib.h"
 

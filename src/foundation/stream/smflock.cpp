@@ -9,7 +9,7 @@
 
 #include "korv/foundation/fname.h"
 #include "korv/foundation/osfile.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "korv/foundation/bigendian.h"
-#include "smassert.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 
 namespace {

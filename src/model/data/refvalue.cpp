@@ -291,7 +291,7 @@ int dataref_commit(DATA_REF *ref, int changed)
         std::memcpy(w->elements[0].flags, ref->field_flags, 4);
     } else if (kind == DR_ELEMENT || kind == DR_SHOWN) {
         /* the value fits the element it is committed to */
-        KORV_INVARIANT(ref->text && ref->length >= 0 && ref->length <= widget_data_length(w));
+        KORV_ASSERT(ref->text && ref->length >= 0 && ref->length <= widget_data_length(w));
         if (ref->text != e->text)
             std::memcpy(e->text, ref->text, ref->length);
         std::memcpy(e->flags, ref->field_flags, 4);

@@ -319,7 +319,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
         position = page + QDB_PAGE_DATA;
     }
     /* the row goes into a whole slot of its page */
-    KORV_INVARIANT(position >= page + QDB_PAGE_DATA && position - page + length <= qdb_page_extent(page) &&
+    KORV_ASSERT(position >= page + QDB_PAGE_DATA && position - page + length <= qdb_page_extent(page) &&
                    (position - page - QDB_PAGE_DATA) % length == 0);
     const unsigned char *image = qdb_store().row_buffer;
     ++db->changes;

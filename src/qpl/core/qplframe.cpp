@@ -256,13 +256,13 @@ void qpl_frame_pop()
         return;
     /* Every frame on the stack was counted by its push and holds its
        module; a pop without its push would free what another frame uses. */
-    KORV_INVARIANT(s.depth >= 1 && s.depth <= QPL_DEPTH_MAX && f->lazy_given <= FRAME_PARAMS_MAX);
-    KORV_INVARIANT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
+    KORV_ASSERT(s.depth >= 1 && s.depth <= QPL_DEPTH_MAX && f->lazy_given <= FRAME_PARAMS_MAX);
+    KORV_ASSERT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
     while (f->blocks)
         qpl_block_pop(f);
     s.frame = f->prev;
     --s.depth;
-    KORV_INVARIANT(s.depth > 0 || !s.frame);
+    KORV_ASSERT(s.depth > 0 || !s.frame);
     ++s.var_generation;
     if (reinterpret_cast<char *>(f->args) != f->args_room)
         sm_ffree(f->args);

@@ -383,7 +383,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         }
         /* Read modules hold no step but their for's, no kind out of range
            and no break or next with a colon reference. */
-        KORV_INVARIANT(calc_kind(st->kind));
+        KORV_ASSERT(calc_kind(st->kind));
         return add(std::move(u));
     }
     int loop_unit(QPL_STMT *st, int depth)
@@ -402,7 +402,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
         int rc = body ? qpl_skip_unit(body, &last) : SM_EOT;
         /* A for is always followed by its step and while, and no } is a
            body. */
-        KORV_INVARIANT(w && (rc == 0 || rc == SM_EOT));
+        KORV_ASSERT(w && (rc == 0 || rc == SM_EOT));
         if (proc) {
             u.expr = expr_make(w, FAST_CONDITION, true);
         } else {
@@ -706,7 +706,7 @@ ProcPlan *qpl_plan_make(QPL_PROC *proc)
             if (rc == SM_EOT)
                 break; /* the statement runs to the end of the text */
             /* A closing brace opened in no block: its handler's error. */
-            KORV_INVARIANT(!rc || s->kind == K_RBRACE);
+            KORV_ASSERT(!rc || s->kind == K_RBRACE);
             if (rc)
                 last = s;
             s = last->next;

@@ -36,10 +36,10 @@ constexpr int QPL_DEPTH_MAX = 1000;
 [[gnu::always_inline]] inline void qpl_frame_pushed_check(const QplState &s, const QPL_FRAME *f,
                                                           const QPL_FRAME *below, int depth_before)
 {
-    KORV_INVARIANT(s.frame == f && f != below && f->prev == below && s.depth == depth_before + 1 &&
+    KORV_ASSERT(s.frame == f && f != below && f->prev == below && s.depth == depth_before + 1 &&
                    s.depth <= QPL_DEPTH_MAX);
-    KORV_INVARIANT(!f->blocks && !f->locals.list && !f->own.list && !f->lazy && f->braces == 0);
-    KORV_INVARIANT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
+    KORV_ASSERT(!f->blocks && !f->locals.list && !f->own.list && !f->lazy && f->braces == 0);
+    KORV_ASSERT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
     (void)s, (void)f, (void)below, (void)depth_before;
 }
 

@@ -955,7 +955,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         /* Its plan did not take the loop, or gave it back at its while:
            this run goes round it. */
         if (!ended) {
-            KORV_INVARIANT(f->stmt == w && f->blocks && f->blocks->loop == w);
+            KORV_ASSERT(f->stmt == w && f->blocks && f->blocks->loop == w);
             return rounds(u, w);
         }
         qpl_block_pop(f);
@@ -1053,7 +1053,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        run: it cannot, as no node is open at the chain's depth. */
     Step trailing_refused()
     {
-        KORV_INVARIANT(false);
+        KORV_ASSERT(false);
         return fail(SM_ILLELSE);
     }
     /* The chain's last branch passed after the branch taken, its body
@@ -1121,7 +1121,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             if (u.kind == U_END)
                 return text_end();
         }
-        KORV_INVARIANT(u.kind == U_LOOP);
+        KORV_ASSERT(u.kind == U_LOOP);
         return loop(u);
     }
     /* The procedure's text ended inside a body: an error when any block
@@ -1243,7 +1243,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             return STEP_END;
         /* The plan holds only one whose body ends before the text. */
         [[maybe_unused]] int rc = qpl_skip_unit(st->next, end);
-        KORV_INVARIANT(rc == 0);
+        KORV_ASSERT(rc == 0);
         return STEP_ON;
     }
     /* The rounds of a loop its plan does not run, from its while (f->stmt,
@@ -1421,7 +1421,7 @@ const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
         return false;
     }
     /* Binding parameters goes to no other statement. */
-    KORV_INVARIANT(f->stmt == first && !ctx.next_set);
+    KORV_ASSERT(f->stmt == first && !ctx.next_set);
     f->stmt = plan->start;
     return true;
 }
@@ -1474,7 +1474,7 @@ const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
     FormState &fs = qpl_form_state();
     /* A frame is pushed with no block or brace open and runs its
        procedure once. */
-    KORV_INVARIANT(!f->blocks && !f->braces);
+    KORV_ASSERT(!f->blocks && !f->braces);
     const ProcPlan *plan = proc && proc->plan_state == PLAN_MADE ? proc->plan : plan_first(f, result);
     if (!plan)
         return;
@@ -1483,7 +1483,7 @@ const qpl_debugger_hook_fn *const debugger_cell = &qpl_debugger_hook_cell();
             return;
         /* Else the parameter list to bind first (parameters left waiting
            start the run at plan->start). */
-        KORV_INVARIANT(f->stmt == proc->first && proc->first->kind == K_DEREF && proc->first->next == plan->start);
+        KORV_ASSERT(f->stmt == proc->first && proc->first->kind == K_DEREF && proc->first->next == plan->start);
         if (!params_run(f, plan, result))
             return;
     }

@@ -83,7 +83,7 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
             QPL_STMT *last = nullptr;
             int rc = sequence_skip(s, &last);
             /* Only the end of the text ends a body early: no } is a body. */
-            KORV_INVARIANT(rc == 0 || rc == SM_EOT);
+            KORV_ASSERT(rc == 0 || rc == SM_EOT);
             if (rc)
                 return add(std::move(u)); /* the statement runs to the end */
             s = last->next;
@@ -122,10 +122,10 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
                 static_cast<Derived *>(this)->condition(b);
             QPL_STMT *body = at->next;
             /* Read modules never hold an else, else if or } as a body. */
-            KORV_INVARIANT(!body || (body->kind != K_ELSE && body->kind != K_ELSEIF && body->kind != K_RBRACE));
+            KORV_ASSERT(!body || (body->kind != K_ELSE && body->kind != K_ELSEIF && body->kind != K_RBRACE));
             QPL_STMT *last = nullptr;
             int rc = body ? qpl_skip_unit(body, &last) : SM_EOT;
-            KORV_INVARIANT(rc == 0 || rc == SM_EOT);
+            KORV_ASSERT(rc == 0 || rc == SM_EOT);
             /* A trailing branch's body never runs: its handler skips it or
                refuses the branch. */
             if (!trailing)

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "exit_trap.h"
 #include "installint.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/libcells.h"
 #include "korv/foundation/msgcells.h"
@@ -191,6 +193,35 @@ TEST_F(WindowStack, WindowsAreLinkedNumberedAndPlaced)
     /* The open is finished: the opening marks are gone. */
     EXPECT_FALSE(w2->flags & (SF_LDB_FETCH | SF_OPENING));
     EXPECT_TRUE(w2->flags & SF_ENTERED);
+}
+
+/* A stack whose links went wrong (the screen under a window no longer
+   holds it above) ends the process when the window is closed, before a
+   screen is freed that another still links; put right, it closes. */
+TEST_F(WindowStack, BrokenLinksEndTheProcessAtTheClose)
+{
+    add_plain("base");
+    add_plain("w1");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("w1", 2, 3), 0);
+    SCREEN_REC *w1 = model().current_screen;
+    SCREEN_REC *base = w1->below;
+    ASSERT_NE(base, nullptr);
+    base->above = nullptr;
+    int status = 0;
+    {
+        ExitTrap trap;
+        try {
+            sm_close_window();
+        } catch (const ExitCalled &e) {
+            status = e.status;
+        }
+    }
+    EXPECT_EQ(status, ASSERT_EXIT_STATUS);
+    EXPECT_EQ(model().current_screen, w1) << "nothing was closed";
+    base->above = w1;
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(model().current_screen, base);
 }
 
 TEST_F(WindowStack, AnOpenedScreenHasItsOptionListsBuiltBeforeItsEntry)

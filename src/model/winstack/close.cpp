@@ -6,6 +6,7 @@
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/containers.h"
@@ -72,6 +73,7 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
     SCREEN_REC *s = given ? given : model().current_screen;
     if (!s)
         return nullptr;
+    KORV_ASSERT(given || window_stack_links_hold());
     int kept = 0;
     if (!given) {
         if (!foundation_cells().ws_hook && c.area_repaint)
@@ -126,6 +128,7 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
         next->above = nullptr;
     s->below = s->above = nullptr;
     model().current_screen = next;
+    KORV_ASSERT(window_stack_links_hold());
     if (!kept) {
         if (c.debugger)
             c.debugger(DEBUG_SCREEN, DEBUG_FREED, nullptr);

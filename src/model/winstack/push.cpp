@@ -6,6 +6,7 @@
  */
 #include <cstring>
 
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
 #include "korv/ldb.h"
@@ -41,6 +42,7 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
 {
     WindowState &w = window_state();
     ModelState &m = model();
+    KORV_ASSERT(window_stack_links_hold() && s != m.current_screen);
     s->vp_top = s->vp_left = s->vp_bottom = s->vp_right = 255;
     s->origin_line = s->origin_column = 255;
     s->cursor_line = s->cursor_column = 0;
@@ -77,6 +79,7 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
     s->cur_field = nullptr;
     s->cur_group = nullptr;
     m.current_screen = s;
+    KORV_ASSERT(window_stack_links_hold());
 
     PENDING_OPEN p;
     pending_get(p);
@@ -177,6 +180,7 @@ int screen_push(SCREEN_REC *s, int row, int column, bool reuse)
 void screen_stack_take_off(SCREEN_REC *s)
 {
     WindowState &w = window_state();
+    KORV_ASSERT(s == model().current_screen && window_stack_links_hold());
     model().current_screen = s->below;
     if (s->below)
         s->below->above = nullptr;
@@ -185,4 +189,5 @@ void screen_stack_take_off(SCREEN_REC *s)
     if (w.stack_base == s)
         w.stack_base = nullptr;
     s->below = s->above = nullptr;
+    KORV_ASSERT(window_stack_links_hold());
 }

@@ -48,6 +48,10 @@ void status_recompose();
 void display_changed();
 int event_notify(int operation, int flags);
 int ws_send(int request, int value, void *data);
+/* The stack's links: the current screen is the top (nothing above it),
+   and from it down through below each screen's above is the one it was
+   reached from, with no circle. */
+bool window_stack_links_hold();
 
 /* The saved-screen list, as opening and closing use it. */
 int saved_screen_available(const char *name, int row);

@@ -5,6 +5,7 @@
 #include "winint.h"
 
 #include "korv/foundation/fcells.h"
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/datacells.h"
 
@@ -58,6 +59,21 @@ int ws_send(int request, int value, void *data)
 {
     ws_hook_fn hook = foundation_cells().ws_hook;
     return hook ? hook(request, value, data) : 0;
+}
+
+bool window_stack_links_hold()
+{
+    enum { SCREENS_MAX = 1 << 16 }; /* a longer walk went round a circle */
+    SCREEN_REC *top = model().current_screen;
+    if (!top)
+        return true;
+    if (top->above)
+        return false;
+    int n = 0;
+    for (SCREEN_REC *s = top; s->below; s = s->below)
+        if (s->below->above != s || s->below == top || ++n > SCREENS_MAX)
+            return false;
+    return true;
 }
 
 int screen_id_is_open(int id)

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "korv/foundation/invariant.h"
 #include "pievents.h"
 #include "pistate.h"
 
@@ -15,6 +16,16 @@ namespace {
 enum { QUEUE_STEP = 256 };
 
 INPUT_QUEUE &q() { return pi_state().queue; }
+
+/* Storage in whole steps, and both indexes inside it. */
+bool queue_holds()
+{
+    const INPUT_QUEUE &r = q();
+    if (r.capacity == 0)
+        return !r.words;
+    return r.words && r.capacity % QUEUE_STEP == 0 && r.read >= 0 && r.read < r.capacity && r.write >= 0 &&
+           r.write < r.capacity;
+}
 
 int next_index(int index) { return index + 1 >= q().capacity ? 0 : index + 1; }
 
@@ -73,6 +84,7 @@ extern "C" {
 int sm_pi_queue_push(int word)
 {
     INPUT_QUEUE &r = q();
+    KORV_ASSERT(queue_holds());
     int previous = r.write;
     if (r.capacity == 0) {
         if (!grow())
@@ -86,6 +98,7 @@ int sm_pi_queue_push(int word)
         }
     }
     r.words[r.write] = static_cast<int16_t>(static_cast<uint16_t>(word));
+    KORV_ASSERT(queue_holds() && r.write != r.read);
     return 0;
 }
 
@@ -125,6 +138,7 @@ int sm_pi_queue_push_text(const char *text, int length)
 int sm_pi_queue_unpush(int count)
 {
     INPUT_QUEUE &r = q();
+    KORV_ASSERT(queue_holds());
     for (; count > 0; --count) {
         if (r.write == r.read)
             return -1;
@@ -136,6 +150,7 @@ int sm_pi_queue_unpush(int count)
 int sm_pi_queue_pop(void)
 {
     INPUT_QUEUE &r = q();
+    KORV_ASSERT(queue_holds());
     if (r.write == r.read)
         return 0;
     r.read = next_index(r.read);

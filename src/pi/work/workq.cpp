@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "korv/foundation/invariant.h"
 #include "piscreen.h"
 #include "pistate.h"
 
@@ -13,19 +14,39 @@ namespace {
 
 PI_WORKQ &wq() { return pi_state().work; }
 
+/* The list's ends agree: both empty, or a first item with nothing before
+   it and a last with nothing after it. */
+bool ends_hold(const PI_WORK_LIST &list)
+{
+    if (!list.head || !list.tail)
+        return !list.head && !list.tail;
+    return !list.head->previous && !list.tail->next;
+}
+
+/* The item is in the list: its neighbours, or the list's ends, point at it. */
+bool item_linked(const PI_WORK_LIST &list, const PI_WORK *item)
+{
+    return (item->previous ? item->previous->next == item : list.head == item) &&
+           (item->next ? item->next->previous == item : list.tail == item);
+}
+
 void unlink(PI_WORK_LIST &list, PI_WORK *item)
 {
+    KORV_ASSERT(ends_hold(list) && item_linked(list, item));
     (item->previous ? item->previous->next : list.head) = item->next;
     (item->next ? item->next->previous : list.tail) = item->previous;
     item->previous = item->next = nullptr;
+    KORV_ASSERT(ends_hold(list));
 }
 
 void append(PI_WORK_LIST &list, PI_WORK *item)
 {
+    KORV_ASSERT(ends_hold(list));
     item->previous = list.tail;
     item->next = nullptr;
     (list.tail ? list.tail->next : list.head) = item;
     list.tail = item;
+    KORV_ASSERT(ends_hold(list) && item_linked(list, item));
 }
 
 PI_WORK *find_in(PI_WORK_LIST &list, PI_SCREEN *screen)
@@ -127,5 +148,6 @@ void pi_work_requeue_deferred()
         }
         list.head = later.head;
         later = PI_WORK_LIST{};
+        KORV_ASSERT(ends_hold(list));
     }
 }

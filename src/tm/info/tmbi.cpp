@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
@@ -56,8 +57,17 @@ void image_free(TM_BI_IMAGE *image)
     std::free(image);
 }
 
+/* The image is in the table view's list: its neighbours, or the list's
+   ends, point at it. */
+bool image_linked(const TM_TV_INFO *info, const TM_BI_IMAGE *image)
+{
+    return (image->prev ? image->prev->next == image : info->images_first == image) &&
+           (image->next ? image->next->prev == image : info->images_last == image);
+}
+
 void image_unlink(TM_TV_INFO *info, TM_BI_IMAGE *image)
 {
+    KORV_ASSERT(image_linked(info, image));
     (image->prev ? image->prev->next : info->images_first) = image->next;
     (image->next ? image->next->prev : info->images_last) = image->prev;
     for (auto &d : deltas())
@@ -169,6 +179,7 @@ TM_BI_IMAGE *tm_bi_make(TM_TV_INFO *info, int occ, bool empty)
 {
     if (TM_BI_IMAGE *found = tm_bi_find(false, occ, info))
         return found;
+    KORV_ASSERT(!info->images_first == !info->images_last && (!info->images_last || !info->images_last->next));
     auto *image = static_cast<TM_BI_IMAGE *>(std::calloc(1, sizeof(TM_BI_IMAGE)));
     if (!image) {
         sm_tm_msg_emsg("mkitso: save_bi", SM_MALLOC);
@@ -187,6 +198,7 @@ TM_BI_IMAGE *tm_bi_make(TM_TV_INFO *info, int occ, bool empty)
     image->prev = info->images_last;
     (info->images_last ? info->images_last->next : info->images_first) = image;
     info->images_last = image;
+    KORV_ASSERT(image_linked(info, image));
     return image;
 }
 

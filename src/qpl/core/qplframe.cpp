@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korv/foundation/osstack.h"
+#include "korv/foundation/textscan.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplmsg.h"
 #include "qplpush.h"
@@ -335,27 +336,7 @@ namespace {
 /* End of one expression argument: "," or ")" outside quotes and brackets. */
 const char *arg_end(const char *p)
 {
-    int depth = 0;
-    char quote = 0;
-    for (; *p; ++p) {
-        char c = *p;
-        if (quote) {
-            if (c == '\\' && p[1])
-                ++p;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'' || c == '`')
-            quote = c;
-        else if (c == '(' || c == '[')
-            ++depth;
-        else if (depth == 0 && (c == ',' || c == ')'))
-            break;
-        else if (c == ')' || c == ']')
-            --depth;
-    }
-    return p;
+    return text_scan(p, [](char c, int depth) { return depth == 0 && (c == ',' || c == ')'); });
 }
 
 int expression_list(const char *p, int field_number, int occurrence, QPL_FRAME *caller)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korv/foundation/scan.h"
+#include "korv/foundation/textscan.h"
 #include "korv/qpl/qplglobals.h"
 #include "qplconst.h"
 #include "qplrec.h"
@@ -188,27 +189,7 @@ namespace {
    and brackets. */
 const char *value_end(const char *p, bool in_list)
 {
-    int depth = 0;
-    char quote = 0;
-    for (; *p; ++p) {
-        char c = *p;
-        if (quote) {
-            if (c == '\\' && p[1])
-                ++p;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '"' || c == '\'' || c == '`')
-            quote = c;
-        else if (c == '(' || c == '[')
-            ++depth;
-        else if ((c == ')' || c == ']') && depth > 0)
-            --depth;
-        else if (depth == 0 && (c == ',' || (in_list && c == '}')))
-            break;
-    }
-    return p;
+    return text_scan(p, [in_list](char c, int depth) { return depth == 0 && (c == ',' || (in_list && c == '}')); });
 }
 
 /* One initialiser value at *cursor into text. */

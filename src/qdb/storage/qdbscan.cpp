@@ -320,7 +320,7 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
     }
     /* the row goes into a whole slot of its page */
     KORV_ASSERT(position >= page + QDB_PAGE_DATA && position - page + length <= qdb_page_extent(page) &&
-                   (position - page - QDB_PAGE_DATA) % length == 0);
+                (position - page - QDB_PAGE_DATA) % length == 0);
     const unsigned char *image = qdb_store().row_buffer;
     ++db->changes;
     if (qdb_journal_record(db, 'I', position, length, nullptr, image) != 0)

@@ -37,7 +37,7 @@ constexpr int QPL_DEPTH_MAX = 1000;
                                                           const QPL_FRAME *below, int depth_before)
 {
     KORV_ASSERT(s.frame == f && f != below && f->prev == below && s.depth == depth_before + 1 &&
-                   s.depth <= QPL_DEPTH_MAX);
+                s.depth <= QPL_DEPTH_MAX);
     KORV_ASSERT(!f->blocks && !f->locals.list && !f->own.list && !f->lazy && f->braces == 0);
     KORV_ASSERT(!f->module || (f->module->refs & MOD_COUNT_MASK) != 0);
     (void)s, (void)f, (void)below, (void)depth_before;

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/osfile.h"
 #include "qdbcode.h"
 
@@ -68,6 +69,17 @@ long qdb_page_of(long position)
     return position < QDB_PAGE_SIZE ? static_cast<long>(QDB_SYSTABS_PAGE) : position - position % QDB_PAGE_SIZE;
 }
 
+namespace {
+/* A page holds nothing, or the page that starts at its offset of a file;
+   only a page of a file waits to be written. */
+bool page_holds(const QDB_PAGE *page)
+{
+    if (page->offset < 0)
+        return !page->dirty;
+    return page->stream && page->offset == qdb_page_of(page->offset);
+}
+} // namespace
+
 QDB_PAGE *qdb_page_new()
 {
     auto *page = static_cast<QDB_PAGE *>(qdb_zalloc(sizeof(QDB_PAGE)));
@@ -80,6 +92,7 @@ int qdb_page_write_back(QDB_PAGE *page)
 {
     if (!page || !page->dirty || page->offset < 0)
         return 0;
+    KORV_ASSERT(page_holds(page));
     if (qdb_write_at(page->stream, page->offset, page->bytes, static_cast<size_t>(qdb_page_extent(page->offset))) != 0)
         return -1;
     page->dirty = 0;
@@ -106,6 +119,7 @@ int qdb_page_load(QDB_PAGE *page, FILE *stream, long offset)
     page->offset = offset;
     page->dirty = 0;
     page->checked = 0;
+    KORV_ASSERT(page_holds(page));
     return 0;
 }
 
@@ -118,6 +132,7 @@ int qdb_page_switch(QDB_PAGE *page, FILE *stream, long offset)
     page->offset = offset;
     page->dirty = 1;
     page->checked = 1;
+    KORV_ASSERT(page_holds(page));
     return 0;
 }
 

@@ -46,6 +46,7 @@
 #include <cstring>
 #include <vector>
 
+#include "korv/foundation/invariant.h"
 #include "korv/foundation/osfile.h"
 #include "qdbstate.h"
 #include "qdbcode.h"
@@ -116,6 +117,7 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         qdb_put32(record + 1 + size, end);
         std::memcpy(db->journal_buffer + db->journal_buffered, record, total);
         db->journal_buffered += static_cast<long>(total);
+        KORV_ASSERT(db->journal_buffered <= QDB_JOURNAL_BUFFER);
         db->journal_end = end + static_cast<long>(total);
         if (force && (flush_buffer(db) != 0 || qdb_io_sync(j) != 0)) {
             if (!db->journal_lost)

@@ -38,27 +38,9 @@ enum { AP_HEIGHT = 13, AP_WIDTH = 14, AP_X = 15, AP_Y = 16, AP_WINDOW_WIDTH = 24
 enum { AP_END_ROW = 37, AP_END_COLUMN = 38 };
 enum { LAYOUT_ADJUST = 1, GEOMETRY_BEGIN = 0, GEOMETRY_END = 1 };
 
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; /* end exclusive */
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    void add(int x, int y, int w, int h)
-    {
-        if (w <= 0 || h <= 0)
-            return;
-        if (empty()) {
-            *this = Box{x, y, x + w, y + h};
-            return;
-        }
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x + w);
-        y1 = std::max(y1, y + h);
-    }
-};
-
 int16_t s16(int v) { return static_cast<int16_t>(v); }
 
-int widget_rect(PI_WIDGET *pw, int all, Box *out)
+int widget_rect(PI_WIDGET *pw, int all, PixelBounds *out)
 {
     WIDGET_REC *w = pw->widget;
     int count = sm_pi_element_is_shared(&pw->elements[0]) ? 1 : w->elem_count;
@@ -77,26 +59,26 @@ int widget_rect(PI_WIDGET *pw, int all, Box *out)
     return out->empty() ? PI_NO_RECT : 0;
 }
 
-int label_rect(PI_LABEL *l, Box *out)
+int label_rect(PI_LABEL *l, PixelBounds *out)
 {
     PI_XY_REQ size{l, 0, 0}, at{l, 0, 0};
     if (pi_platform(PO_LABEL_SIZE, 0, &size) != 0 || pi_platform(PO_LABEL_POSITION, 0, &at) != 0)
         return PI_NO_RECT;
-    *out = Box{at.x, at.y, at.x + size.x, at.y + size.y};
+    *out = PixelBounds{at.x, at.y, at.x + size.x, at.y + size.y};
     return 0;
 }
 
-int group_rect(PI_GROUP *g, Box *out)
+int group_rect(PI_GROUP *g, PixelBounds *out)
 {
     PI_GROUP_RECT_REQ r{};
     r.group = g;
     if (pi_platform(PO_GROUP_RECT, 0, &r) != 0)
         return PI_NO_RECT;
-    *out = Box{r.x, r.y, r.x + r.width, r.y + r.height};
+    *out = PixelBounds{r.x, r.y, r.x + r.width, r.y + r.height};
     return 0;
 }
 
-int rect_of(void *object, int all, Box *out)
+int rect_of(void *object, int all, PixelBounds *out)
 {
     if (!object)
         return PI_NO_RECT;
@@ -155,7 +137,7 @@ const BuiltinRow k_builtins[] = {
 
 int sm_pi_object_rect(void *object, int all, int16_t *x, int16_t *y, int16_t *width, int16_t *height)
 {
-    Box b;
+    PixelBounds b;
     if (int r = rect_of(object, all, &b))
         return r;
     if (x)
@@ -187,7 +169,7 @@ void sm_pi_area_bounds(PI_SCREEN *ps, int *right, int *bottom)
     int r = 1, b = 1;
     SCREEN_REC *s = ps ? ps->screen : nullptr;
     auto take = [&](void *object, bool bottom_only) {
-        Box box;
+        PixelBounds box;
         if (rect_of(object, 1, &box) != 0)
             return;
         if (!bottom_only)

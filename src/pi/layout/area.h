@@ -8,11 +8,31 @@
 #ifndef KORV_PI_AREA_H
 #define KORV_PI_AREA_H
 
+#include <algorithm>
 #include <cstdint>
 
 #include "korv/model/screen.h"
 
 struct PI_SCREEN;
+
+/* The union of pixel rectangles, end exclusive; empty at first. */
+struct PixelBounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    void add(int x, int y, int w, int h)
+    {
+        if (w <= 0 || h <= 0)
+            return;
+        if (empty()) {
+            *this = PixelBounds{x, y, x + w, y + h};
+            return;
+        }
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x + w);
+        y1 = std::max(y1, y + h);
+    }
+};
 
 /* Object kinds of an object reference, as in the object header. */
 enum { PI_REF_WIDGET = 2, PI_REF_LABEL = 3, PI_REF_GROUP = 4 };

@@ -43,25 +43,6 @@ enum { GEOMETRY_END = 1 };
 
 int16_t s16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
-/* The union of rectangles, end exclusive. */
-struct Span {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x1 <= x0 || y1 <= y0; }
-    void add(int x, int y, int w, int h)
-    {
-        if (w <= 0 || h <= 0)
-            return;
-        if (empty()) {
-            *this = Span{x, y, x + w, y + h};
-            return;
-        }
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x + w);
-        y1 = std::max(y1, y + h);
-    }
-};
-
 void put(EXT_BLOCK **chain, int code, int value)
 {
     std::string text = std::to_string(value);
@@ -94,7 +75,7 @@ void commit_widget(PI_SCREEN *ps, PI_WIDGET *pw)
         if (pi_platform(PO_FRAME_PLACE, 0, &at) != 0)
             return;
     }
-    Span all;
+    PixelBounds all;
     for (int i = 0; i < count; ++i) {
         PI_ELEMENT *e = &pw->elements[i];
         if (!e->field || e->kind == PK_NO_WINDOW)

@@ -68,6 +68,9 @@ char *dm_work_buffer();
 
 /* Gateway. */
 int dm_driver_request(int request);
+/* The same with the request's argument in the engine's arg_ptr for the
+   call only. */
+int dm_driver_request_arg(int request, void *arg);
 int dm_driver_request_text(int request, void *arg, char **out);
 int dm_driver_args_parse(const char *text);
 int dm_driver_args_set(const char *const *words, int count);

@@ -74,6 +74,17 @@ int dm_driver_request(int request)
     return answer == DM_DRIVER_FAILED ? failure_message(request) : answer;
 }
 
+int dm_driver_request_arg(int request, void *arg)
+{
+    DM_ENGINE *engine = dm_current();
+    if (!engine)
+        return DM_NODATABASE;
+    engine->arg_ptr = arg;
+    int answer = dm_driver_request(request);
+    engine->arg_ptr = nullptr;
+    return answer;
+}
+
 int dm_driver_request_text(int request, void *arg, char **out)
 {
     *out = nullptr;

@@ -174,14 +174,11 @@ int declare_steps(DM_ENGINE *e, const char *p, int form, Declaration &d)
     e->cur_cursor = c->default_cursor;
     c->flags |= DM_CONN_LOGGED_ON;
     ++e->logged_on_count;
-    e->arg_ptr = c->server;
-    rc = dm_driver_request(DM_REQ_SERVER);
+    rc = dm_driver_request_arg(DM_REQ_SERVER, c->server);
     if (rc)
         return rc;
     c->flags |= DM_CONN_SERVER;
-    e->arg_ptr = c->database;
-    rc = dm_driver_request(DM_REQ_DATABASE);
-    e->arg_ptr = nullptr;
+    rc = dm_driver_request_arg(DM_REQ_DATABASE, c->database);
     if (rc)
         return rc;
     c->flags |= DM_CONN_DATABASE;

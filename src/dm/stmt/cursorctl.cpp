@@ -252,11 +252,8 @@ int dm_stmt_cancel_flush(int code, const char *rest)
     DM_CURSOR *c = current_cursor();
     if (!c)
         return DM_NO_CURSOR;
-    DM_ENGINE *e = dm_current();
     std::string text = dm_skip_space(p);
-    e->arg_ptr = text.data();
-    int rc = dm_driver_request(code == KW_CANCEL ? DM_REQ_CANCEL : DM_REQ_FLUSH);
-    e->arg_ptr = nullptr;
+    int rc = dm_driver_request_arg(code == KW_CANCEL ? DM_REQ_CANCEL : DM_REQ_FLUSH, text.data());
     if (code == KW_CANCEL)
         c->flags &= ~static_cast<unsigned>(DM_CUR_MORE_RESULTS);
     dm_store_rewind(c);
@@ -316,10 +313,7 @@ int dm_stmt_set_buffer(int, const char *rest)
     DM_CURSOR *c = current_cursor();
     if (!c)
         return DM_NO_CURSOR;
-    DM_ENGINE *e = dm_current();
-    e->arg_ptr = number.data();
-    int rc = dm_driver_request(DM_REQ_BUFFER_SIZE);
-    e->arg_ptr = nullptr;
+    int rc = dm_driver_request_arg(DM_REQ_BUFFER_SIZE, number.data());
     if (rc == 0)
         c->buffer_rows = static_cast<int>(rows);
     return rc;
@@ -424,12 +418,8 @@ int dm_stmt_browse_update(int code, const char *rest)
     DM_CONNECTION *conn = e->cur_conn;
     int request = code == KW_BROWSE ? DM_REQ_BROWSE : DM_REQ_UPDATE;
     std::string text = dm_skip_space(rest);
-    if (!(conn->flags & DM_CONN_TWO_CURSORS)) {
-        e->arg_ptr = text.data();
-        int rc = dm_driver_request(request);
-        e->arg_ptr = nullptr;
-        return rc;
-    }
+    if (!(conn->flags & DM_CONN_TWO_CURSORS))
+        return dm_driver_request_arg(request, text.data());
     DM_CURSOR *browsing = conn->default_cursor;
     if (code == KW_BROWSE) {
         if (browsing)

@@ -105,9 +105,7 @@ int dm_cursor_declare(const char *name, const char *text)
             return rc;
     }
     e->arg_index = cursor->number;
-    e->arg_ptr = copy.data();
-    rc = dm_driver_request(DM_REQ_PREPARE);
-    e->arg_ptr = nullptr;
+    rc = dm_driver_request_arg(DM_REQ_PREPARE, copy.data());
     if (rc)
         return rc;
     cursor->flags |= DM_CUR_DRIVER_STATE;
@@ -115,9 +113,7 @@ int dm_cursor_declare(const char *name, const char *text)
     if (conn->buffer_default && !(cursor->flags2 & 1u)) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", conn->buffer_default);
-        e->arg_ptr = number;
-        rc = dm_driver_request(DM_REQ_BUFFER_SIZE);
-        e->arg_ptr = nullptr;
+        rc = dm_driver_request_arg(DM_REQ_BUFFER_SIZE, number);
         if (rc)
             return rc;
         cursor->buffer_rows = conn->buffer_default;

@@ -52,9 +52,7 @@ int dm_sql_execute(bool immediate, const char *text)
         sm_ffree(cursor->text);
         cursor->text = copy;
         e->cur_cursor = cursor;
-        e->arg_ptr = copy;
-        rc = dm_driver_request(DM_REQ_EXEC_IMMEDIATE);
-        e->arg_ptr = nullptr;
+        rc = dm_driver_request_arg(DM_REQ_EXEC_IMMEDIATE, copy);
         if (rc == 0 && e->autocommit && !(e->features & DM_FEAT_AUTOCOMMIT))
             rc = dm_driver_request(DM_REQ_AUTOCOMMIT_COMMIT);
     } else {

@@ -186,12 +186,8 @@ int dm_stmt_transaction_control(int code, const char *rest)
         std::string cursor = dm_name_read(&p, DM_STMT_NAME_MAX);
         if (!dm_cursor_select(cursor.c_str()))
             return DM_NO_CURSOR;
-        e = dm_current();
     }
-    e->arg_ptr = word.data();
-    int answer = dm_driver_request(req->plain);
-    e->arg_ptr = nullptr;
-    return answer;
+    return dm_driver_request_arg(req->plain, word.data());
 }
 
 int dm_stmt_transaction_select(int, const char *rest)

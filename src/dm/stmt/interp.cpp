@@ -221,7 +221,7 @@ int dm_declare_close_kind(const char **cursor, int code)
     return declare ? value - 3 : value;
 }
 
-int dm_dbms_interpret(const char *text)
+int dm_dbms_interpret(const char *text, const DM_BIND *values, int count)
 {
     DmStmt &st = dm_stmt();
     const char *p = text;
@@ -239,7 +239,7 @@ int dm_dbms_interpret(const char *text)
     } else if (code == KW_CLOSE) {
         code = dm_declare_close_kind(&p, KW_CLOSE);
     } else if (code == KW_SQL || code == KW_QUERY || code == KW_RUN) {
-        return dm_sql_statement(code, p);
+        return dm_sql_run(code, p, values, count);
     }
     dm_statement_entry();
     if (only_space(text))

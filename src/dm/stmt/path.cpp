@@ -152,7 +152,7 @@ int dm_statement_run(int kind, const char *text)
     return answer;
 }
 
-int dm_statement_run_noexp(int kind, const char *text)
+int dm_statement_run_noexp(int kind, const char *text, const DM_BIND *values, int count)
 {
     DmStmt &st = g_stmt;
     st.name = nullptr;
@@ -171,7 +171,8 @@ int dm_statement_run_noexp(int kind, const char *text)
         if (result == 0) {
             dm_stmt_status_reset();
             std::string rest = st.text.substr(st.prefix_length);
-            result = kind == DM_HOOK_DBMS ? dm_dbms_interpret(rest.c_str()) : dm_sql_statement(KW_SQL, rest.c_str());
+            result = kind == DM_HOOK_DBMS ? dm_dbms_interpret(rest.c_str(), values, count)
+                                          : dm_sql_run(KW_SQL, rest.c_str(), values, count);
             st.prefix_length = 0;
         }
         dm_core().current = st.start_engine;
@@ -192,15 +193,9 @@ int run_bound(int kind, const char *text, const DM_BIND *values, int count)
         dm_core().current = st.start_engine;
     st.prefix_read = false;
     st.pending = PENDING_NONE;
-    /* The values wait here while the path reads the prefix and runs the
-       hooks; the SQL step takes them. */
+    /* A bound text is prepared even without values. */
     static const DM_BIND none{};
-    st.bound_values = values ? values : &none;
-    st.bound_count = values ? count : 0;
-    int answer = dm_statement_run_noexp(kind, text);
-    st.bound_values = nullptr;
-    st.bound_count = 0;
-    return answer;
+    return dm_statement_run_noexp(kind, text, values ? values : &none, values ? count : 0);
 }
 } // namespace
 

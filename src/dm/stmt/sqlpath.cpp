@@ -15,7 +15,7 @@ bool begins_with_select(const char *text)
 }
 } // namespace
 
-int dm_sql_execute(bool immediate, const char *text)
+int dm_sql_execute(bool immediate, const char *text, const DM_BIND *values, int count)
 {
     dm_statement_entry();
     if (dm_stmt().sel_flags & SEL_CURSOR)
@@ -30,11 +30,6 @@ int dm_sql_execute(bool immediate, const char *text)
         return DM_NOTLOGGEDON;
     int rc;
     /* Bind values need a prepared statement: never run immediately. */
-    const DM_BIND *values = dm_stmt().bound_values;
-    int count = dm_stmt().bound_count;
-    /* taken once: handlers run statements of their own */
-    dm_stmt().bound_values = nullptr;
-    dm_stmt().bound_count = 0;
     if (values) {
         rc = dm_cursor_declare("", text);
         if (rc == 0)
@@ -67,7 +62,9 @@ int dm_sql_execute(bool immediate, const char *text)
     return rc == DM_END_OF_PROC ? 0 : rc;
 }
 
-int dm_stmt_sql(int code, const char *rest)
+int dm_stmt_sql(int code, const char *rest) { return dm_sql_run(code, rest, nullptr, 0); }
+
+int dm_sql_run(int code, const char *rest, const DM_BIND *values, int count)
 {
     DmStmt &st = dm_stmt();
     bool immediate;
@@ -81,5 +78,5 @@ int dm_stmt_sql(int code, const char *rest)
         st.name = "SQL";
         immediate = !begins_with_select(rest);
     }
-    return dm_sql_execute(immediate, rest);
+    return dm_sql_execute(immediate, rest, values, count);
 }

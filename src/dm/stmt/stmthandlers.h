@@ -21,7 +21,10 @@ const DM_WORD *dm_keyword_table(int *rows);
 
 /* SQL path and cursor statements. */
 int dm_stmt_sql(int code, const char *rest);
-int dm_sql_execute(bool immediate, const char *text);
+/* SQL, QUERY or RUN with the values of a bound text (values non-null,
+   count of them), or unbound (null). */
+int dm_sql_run(int code, const char *rest, const DM_BIND *values, int count);
+int dm_sql_execute(bool immediate, const char *text, const DM_BIND *values, int count);
 int dm_stmt_declare_cursor(int code, const char *rest);
 int dm_stmt_execute(int code, const char *rest);
 int dm_stmt_exec(int code, const char *rest);

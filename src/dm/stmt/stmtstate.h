@@ -29,8 +29,6 @@ struct DmStmt {
     int pending = PENDING_NONE;   /* prefix outcome remembered by hook kind 4 */
     int pending_result = 0;       /* the remembered outcome */
     bool prefix_read = false;     /* hook kind 4 read the prefix of the text that follows */
-    const DM_BIND *bound_values = nullptr; /* values of a bound SQL text while it runs, or null */
-    int bound_count = 0;          /* how many bound_values there are */
     std::string declared_name;    /* name read by DECLARE (at most 30 characters) */
     std::string shown;            /* the masked copy dm_getdbitext hands out */
 };
@@ -81,7 +79,7 @@ void dm_outcome_reset();
 /* Statement path. */
 int dm_hook_statement(int kind, void *data);
 int dm_statement_run(int kind, const char *text);
-int dm_statement_run_noexp(int kind, const char *text);
+int dm_statement_run_noexp(int kind, const char *text, const DM_BIND *values = nullptr, int count = 0);
 int dm_with_prefix_parse(const char *text);
 int dm_cursor_close(const char *name);
 int dm_cursor_reset(DM_CURSOR *cursor);
@@ -120,7 +118,8 @@ int dm_literal(const std::string &value, int type, DATA_REF *source, bool compar
 int dm_literal_quoted(const std::string &text, std::string *out);
 
 /* Interpreter. */
-int dm_dbms_interpret(const char *text);
+/* values: those of a bound text, for its SQL, QUERY or RUN (null: unbound). */
+int dm_dbms_interpret(const char *text, const DM_BIND *values = nullptr, int count = 0);
 const char *dm_keyword_read(const char **cursor, int *length);
 int dm_keyword_lookup(const char **cursor, const DM_WORD *table, int rows);
 int dm_keyword_compare(const char *a, const char *b);

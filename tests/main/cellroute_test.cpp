@@ -73,10 +73,12 @@ std::map<std::string, int> crossed_reading(ScriptedDriver &driver, const std::st
     return crossings();
 }
 
-/* One typed letter crosses the transaction manager's change event once
-   (it used to hear the same key twice, as a field event of data entry and
-   as the model's data change), and no other cell. */
-TEST(CellRoute, ATypedLetterCrossesOnlyTheDataChangeCell)
+/* One typed letter crosses the cells the README's key route names: the
+   transaction manager hears of the change once, as the model's data change
+   (it used to hear the same key a second time, as a field event of data
+   entry), and the other cells are the debugger's key events and the
+   queries of the cursor's move. */
+TEST(CellRoute, ATypedLetterCrossesTheCellsOfTheKeyRoute)
 {
     ScriptedDriver driver;
     installers_run();
@@ -85,16 +87,23 @@ TEST(CellRoute, ATypedLetterCrossesOnlyTheDataChangeCell)
     WIDGET_REC *w = b.widget(2, 0, 10, "name");
     model().current_screen = b.screen();
     sm_gofield(1);
+    crossed_reading(driver, ""); /* the field's entry, once */
     std::map<std::string, int> baseline = crossed_reading(driver, "");
     std::map<std::string, int> letter = crossed_reading(driver, "x");
     EXPECT_EQ(w->elements[0].text[0], 'x');
     for (const auto &[cell, count] : baseline)
         letter[cell] -= count;
+    EXPECT_EQ(letter["data_cells().data_change"], 1);
+    EXPECT_EQ(letter["entry_tm_field_event()"], 0);
     std::string route;
     for (const auto &[cell, count] : letter)
         if (count)
             route += cell + " x" + std::to_string(count) + "\n";
-    EXPECT_EQ(route, "data_cells().data_change x1\n");
+    EXPECT_EQ(route, "cursor_state().cells.field_first_column x1\n"
+                     "data_cells().data_change x1\n"
+                     "data_cells().field_mark_changed x3\n"
+                     "grid_services().grid_of x2\n"
+                     "key_cells().debugger x2\n");
     model().current_screen = nullptr;
 }
 

@@ -40,6 +40,7 @@ class KeyActions : public KeysTest {
         KeysTest::SetUp();
         exec_reset();
         exec_install(nullptr);
+        model().exec_service_hook = exec_service; /* start-up fills it (cells.def) */
         options_reset();
         data_entry_install();
         model_entry_cells_fill();

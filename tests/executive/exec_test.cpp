@@ -46,6 +46,7 @@ class Exec : public KeysTest {
         KeysTest::SetUp();
         exec_reset();
         exec_install(nullptr);
+        model().exec_service_hook = exec_service; /* start-up fills it (cells.def) */
         for (int msgno : {int{SM_MALLOC}, int{SM_PR_TOO_BIG}, int{QM_NOJWIN}})
             sm_msg_set(msgno, "shown");
         message_catch_start();

@@ -36,6 +36,7 @@ class Help : public KeysTest {
         exec_reset();
         options_reset();
         exec_install(nullptr);
+        model().exec_service_hook = exec_service; /* start-up fills it (cells.def) */
         data_entry_install();
         data_cells().ref_parse = calc_reference_eval;
         model_entry_cells_fill();

@@ -45,6 +45,7 @@ class CharacterPopup : public KeysTest {
         exec_reset();
         options_reset();
         exec_install(nullptr);
+        model().exec_service_hook = exec_service; /* start-up fills it (cells.def) */
         data_entry_install();
         model_entry_cells_fill();
         validation_func_lookup() = installed_func_lookup;

@@ -7,6 +7,7 @@
 
 #include "installint.h"
 #include "korv/extobj.h"
+#include "korv/foundation/fncall.h"
 #include "korv/foundation/installed.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/foundation/hookcells.h"
@@ -39,6 +40,7 @@ class ExtObjTest : public PropsTest {
         sm_msg_set(SM_PR_CURRENT_COMPONENT, "no component system");
         /* Messages reach the message function through the bridge. */
         fnbridge_install();
+        installed_call_cell() = installed_row_call;
         install_single_hook(MESSAGE_FUNCTION_SLOT, reinterpret_cast<sm_func_t>(+[](int, char *text, int) {
                                 shown().push_back(text ? text : "");
                                 return 1;

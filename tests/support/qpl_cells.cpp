@@ -1,7 +1,9 @@
 #include "qpl_cells.h"
 
+#include "korv/foundation/fncall.h"
 #include "korv/model/datacells.h"
 #include "korv/model/screenstack.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/modelcells.h"
 
 void qpl_model_cells_fill()
@@ -12,4 +14,5 @@ void qpl_model_cells_fill()
     c.var_clear = qpl_var_clear;
     window_cells().qpl_run = qpl_screen_text_run;
     window_cells().qpl_unload = qpl_screen_unload;
+    installed_call_cell() = installed_row_call;
 }

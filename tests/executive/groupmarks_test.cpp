@@ -27,9 +27,6 @@ class GroupMarks : public ::testing::Test {
             painted().push_back("cell " + std::to_string(row) + ":" + std::to_string(left) + "-" +
                                 std::to_string(right));
         };
-        data_cells().field_mark_changed = [](FIELD_REC *e) {
-            painted().push_back("field " + std::to_string(e->field_no));
-        };
         boxed = b.widget(3, 10, 1, "boxed", 2);
         b.widget(8, 10, 5, "alone");
         GROUP_REC *g = b.group("choice", {boxed}, GP_CKBOX);
@@ -41,7 +38,6 @@ class GroupMarks : public ::testing::Test {
     {
         model().current_screen = nullptr;
         model().cells.inval_span = nullptr;
-        data_cells().field_mark_changed = nullptr;
         model_reset();
     }
     ScreenBuilder b;
@@ -73,8 +69,14 @@ TEST_F(GroupMarks, MarksAreHeldWhileAScreenIsReshaped)
 
 TEST_F(GroupMarks, EveryMemberElementIsMarkedChanged)
 {
+    for (int i = 0; i < s->field_count; ++i)
+        s->fields[i]->flags[3] &= static_cast<uint8_t>(~FB3_CHANGED);
     group_members_mark_changed(s);
-    EXPECT_EQ(painted(), (std::vector<std::string>{"field 1", "field 2"}));
+    std::vector<std::string> marked;
+    for (int i = 0; i < s->field_count; ++i)
+        if (s->fields[i]->flags[3] & FB3_CHANGED)
+            marked.push_back("field " + std::to_string(s->fields[i]->field_no));
+    EXPECT_EQ(marked, (std::vector<std::string>{"field 1", "field 2"}));
 }
 
 TEST_F(GroupMarks, AWindowSystemDrawsItsOwnMarks)

@@ -101,7 +101,6 @@ TEST(CellRoute, ATypedLetterCrossesTheCellsOfTheKeyRoute)
             route += cell + " x" + std::to_string(count) + "\n";
     EXPECT_EQ(route, "cursor_state().cells.field_first_column x1\n"
                      "data_cells().data_change x1\n"
-                     "data_cells().field_mark_changed x3\n"
                      "grid_services().grid_of x2\n"
                      "key_cells().debugger x2\n");
     model().current_screen = nullptr;

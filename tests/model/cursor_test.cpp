@@ -57,17 +57,14 @@ TEST_F(Cursor, TheCurrentFieldAgainIsMarkedWithoutTheClearNotice)
     ScreenBuilder sb;
     sb.widget(1, 0, 4, "a", 1);
     model().current_screen = sb.screen();
-    static int marks;
-    marks = 0;
-    data_cells().field_mark_changed = [](FIELD_REC *) { ++marks; };
     cursor_state().cells.field_clear_pending = [](FIELD_REC *) { return 1; };
     ASSERT_EQ(sm_gofield(1), 0);
     sb.screen()->flags &= ~0x400000u;
     notices().clear();
-    marks = 0;
+    sb.screen()->fields[0]->flags[3] &= static_cast<uint8_t>(~FB3_CHANGED);
     ASSERT_EQ(sm_gofield(1), 0);
     EXPECT_TRUE(sb.screen()->flags & 0x400000);
-    EXPECT_GE(marks, 1);
+    EXPECT_TRUE(sb.screen()->fields[0]->flags[3] & FB3_CHANGED);
     EXPECT_TRUE(std::find(notices().begin(), notices().end(), "ws 2562 1") == notices().end());
 }
 

@@ -10,6 +10,7 @@
 
 #include "korv/devops.h"
 #include "korv/display.h"
+#include "korv/model/fieldacc.h"
 #include "korv/model/screen.h"
 
 /* Display controls: the number is the video capability's index. */
@@ -64,7 +65,7 @@ enum : uint32_t {
     SF_NO_TITLE = 0x40000,
     SF_CURSOR_MOVED = 0x400000,
 };
-enum { FB3_REPAINT = 0x10, FB3_ATTR_VALID = 0x40, FB3_DROP_REGIONS = 0x80 };
+enum { FB3_REPAINT = FB3_CHANGED, FB3_DROP_REGIONS = 0x80 };
 enum : uint32_t {
     WC_GROUP_MARKS = 0x01,
     WC_RIGHT = 0x02,
@@ -105,7 +106,6 @@ void sm_inval_widget(WIDGET_REC *widget);
 void sm_inval_field(FIELD_REC *field);
 void sm_line_clean(int line);
 int sm_line_is_dirty(int line);
-void field_mark_changed(FIELD_REC *field);
 int sm_flush_changes(int full);
 int screen_flush_changes(SCREEN_REC *screen, int full);
 void sm_cursor_recompute(SCREEN_REC *screen);

@@ -58,11 +58,9 @@ struct DataCells {
     /* Current date and time by a date/time format. */
     const char *(*sdtime)(const char *format) = nullptr;
 
-    /* Display: repaint an element and answer its attribute word; mark it
-       for repainting; the data position of the cursor in the current
-       element. */
+    /* Display: repaint an element and answer its attribute word; the data
+       position of the cursor in the current element. */
     int (*field_display)(FIELD_REC *element) = nullptr;
-    void (*field_mark_changed)(FIELD_REC *element) = nullptr;
     int (*cursor_data_position)() = nullptr;
 
     /* Property system. */

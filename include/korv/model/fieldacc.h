@@ -8,6 +8,10 @@
 
 #include "korv/model/reftypes.h"
 
+/* The element is drawn again at the next flush, its attribute worked out
+   anew. */
+void field_mark_changed(FIELD_REC *field);
+
 int dataref_store(DATA_REF *ref, const char *text);
 int dataref_store_one(DATA_REF *ref, const char *text);
 int dataref_store_text(DATA_REF *ref, const char *text, int validated, char *work_buffer);

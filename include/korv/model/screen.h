@@ -161,6 +161,7 @@ enum {
     FB2_SELECTED = 0x10,
     FB2_RTJUST = 0x40,
     FB3_CHANGED = 0x10,
+    FB3_ATTR_VALID = 0x40,
 };
 
 struct WIDGET_REC {

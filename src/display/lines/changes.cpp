@@ -108,15 +108,6 @@ int field_flush_change(FIELD_REC *e, int full)
 }
 } // namespace
 
-void field_mark_changed(FIELD_REC *field)
-{
-    if (!field)
-        return;
-    field->flags[3] = static_cast<uint8_t>((field->flags[3] | FB3_REPAINT) & ~FB3_ATTR_VALID);
-    if (field->widget && field->widget->h.owner)
-        field->widget->h.owner->flags |= SF_FIELDS_CHANGED;
-}
-
 void sm_cursor_recompute(SCREEN_REC *s)
 {
     if (!s || !(s->flags & CURSOR_BITS))

@@ -161,8 +161,7 @@ int widget_clear_elements(WIDGET_REC *w, int mask)
         e->flags[2] &= static_cast<uint8_t>(~FB2_SELECTED);
     }
     for (int k = 0; k < w->elem_count; ++k)
-        if (data_cells().field_mark_changed)
-            data_cells().field_mark_changed(&w->elements[k]);
+        field_mark_changed(&w->elements[k]);
     widget_shift_indicator_update(w);
     if (auto hide = array_state().cells.column_arrow_hide)
         hide(w);

@@ -10,6 +10,7 @@
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/fieldacc.h"
 #include "refinternal.h"
 
 namespace {
@@ -105,8 +106,7 @@ void widget_shift_indicator_update(WIDGET_REC *w)
     if (!(sh->options & SHIFT_BAR)) {
         for (int k = 0; k < w->elem_count; ++k) {
             element_shift_arrows(&w->elements[k], sh);
-            if (data_cells().field_mark_changed)
-                data_cells().field_mark_changed(&w->elements[k]);
+            field_mark_changed(&w->elements[k]);
         }
         return;
     }

@@ -13,6 +13,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/wrap.h"
+#include "korv/model/fieldacc.h"
 #include "refinternal.h"
 
 namespace {
@@ -97,8 +98,7 @@ int element_load(FIELD_REC *e)
     dataref_release(&st, 0);
     if ((e->widget->ext_bits & 4) && array_state().cells.group_mark_draw)
         array_state().cells.group_mark_draw(e);
-    if (data_cells().field_mark_changed)
-        data_cells().field_mark_changed(e);
+    field_mark_changed(e);
     return 0;
 }
 

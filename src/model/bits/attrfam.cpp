@@ -11,6 +11,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
+#include "korv/model/fieldacc.h"
 
 namespace {
 enum { ENTEXT_OPTION = 37 };
@@ -30,11 +31,7 @@ void notice(FIELD_REC *e, int value, uint32_t attribute, int which)
     }
 }
 
-void mark_changed(FIELD_REC *e)
-{
-    if (auto mark = data_cells().field_mark_changed)
-        mark(e);
-}
+void mark_changed(FIELD_REC *e) { field_mark_changed(e); }
 
 int mod_attr_ref(DATA_REF *r, uint32_t attribute, uint32_t mask)
 {

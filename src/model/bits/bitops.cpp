@@ -15,6 +15,7 @@
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/fieldacc.h"
 
 namespace {
 enum : uint32_t { SCREEN_OPENING = 0x2000000, SCREEN_LDB_MIRROR = 0x1000000 };
@@ -199,8 +200,8 @@ int apply(DATA_REF *ref, int op, int bit, bool occ_form)
     if (set_bit(ref, bit, occ_form, wanted) < 0)
         return bit == N_SELECTED ? -1 : -3;
     dataref_commit(ref, 0);
-    if (bit == N_SELECTED && e && data_cells().field_mark_changed)
-        data_cells().field_mark_changed(e);
+    if (bit == N_SELECTED && e)
+        field_mark_changed(e);
     return current;
 }
 

@@ -10,6 +10,7 @@
 #include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/fieldacc.h"
 
 namespace {
 enum { WF_REDRAW = 1 };
@@ -22,8 +23,7 @@ bool box_hidden(const BOX_REC *b) { return (b->box_flags & BX_HIDDEN) != 0; }
 void tab_mark_changed(CARD_LIST *c)
 {
     if (c && c->owner->elements)
-        if (auto mark = data_cells().field_mark_changed)
-            mark(&c->owner->elements[0]);
+        field_mark_changed(&c->owner->elements[0]);
 }
 
 CARD_LIST *card_at(DECK_LIST *d, int index)

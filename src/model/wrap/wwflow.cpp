@@ -11,6 +11,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/model/datacells.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/fieldacc.h"
 #include "refinternal.h"
 #include "wwstate.h"
 
@@ -55,8 +56,7 @@ void ww_element_refresh(WW_STATE *state, int n, bool mark)
             return;
         std::memcpy(e->text, l->chars, static_cast<size_t>(width));
     }
-    if (auto changed = data_cells().field_mark_changed)
-        changed(e);
+    field_mark_changed(e);
     if (mark)
         ww_mark_changed(state);
     if (w->ext_bits & 1)

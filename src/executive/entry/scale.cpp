@@ -140,8 +140,7 @@ void scale_value_set(FIELD_REC *e, int32_t value)
     e->flags[0] = static_cast<uint8_t>((e->flags[0] & ~FB0_VALIDED_BIT) | FB0_MDT_BIT);
     if (SCREEN_REC *s = w->h.owner)
         s->flags |= SF_FIELD_CHANGES;
-    if (auto mark = data_cells().field_mark_changed)
-        mark(e);
+    field_mark_changed(e);
 }
 
 void scale_value_prop_sync(WIDGET_REC *w)

@@ -31,6 +31,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/datacells.h"
 #include "korv/foundation/options.h"
+#include "korv/model/fieldacc.h"
 #include "execstate.h"
 
 namespace {
@@ -293,8 +294,7 @@ int item_hook(int field, char *text, int occurrence, int context)
         if ((e->flags[1] & FB1_HELP_FIELD) || (e->base_attribute & ATTR_BLANK))
             continue;
         e->attribute ^= HIGHLIGHT;
-        if (auto mark = data_cells().field_mark_changed)
-            mark(e);
+        field_mark_changed(e);
     }
     return answer;
 }

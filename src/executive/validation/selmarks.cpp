@@ -12,6 +12,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/fieldacc.h"
 
 namespace {
 /* Screen bit: marks are held (not invalidated) while set. */
@@ -80,10 +81,9 @@ int group_marks_redraw(SCREEN_REC *screen)
 
 void group_members_mark_changed(SCREEN_REC *screen)
 {
-    auto mark = data_cells().field_mark_changed;
-    if (!screen || !mark)
+    if (!screen)
         return;
     for (int i = 0; i < screen->field_count; ++i)
         if (group_of(screen->fields[i]->widget))
-            mark(screen->fields[i]);
+            field_mark_changed(screen->fields[i]);
 }

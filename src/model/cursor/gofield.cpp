@@ -16,6 +16,7 @@
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/model/fieldacc.h"
 #include "refinternal.h"
 
 namespace {
@@ -25,8 +26,7 @@ enum : uint16_t { WF_NO_OVERLAP = 1 };
 
 void mark_changed(FIELD_REC *e)
 {
-    if (e && data_cells().field_mark_changed)
-        data_cells().field_mark_changed(e);
+    field_mark_changed(e);
 }
 
 /* Elements of other widgets that overlap this widget's elements, or lie

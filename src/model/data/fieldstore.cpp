@@ -198,8 +198,8 @@ int dataref_commit_value(DATA_REF *ref, int validated, char *work)
                 ws_field_change(e);
             std::memcpy(ref->text, work, ref->length);
             answer = dataref_commit(ref, 1) < 0 ? -1 : 1;
-            if ((kind == DR_ELEMENT || kind == DR_SHOWN) && data_cells().field_mark_changed)
-                data_cells().field_mark_changed(e);
+            if (kind == DR_ELEMENT || kind == DR_SHOWN)
+                field_mark_changed(e);
             e->widget->widget_flags |= 256;
             s->flags |= SF_FIELDS_CHANGED;
         }

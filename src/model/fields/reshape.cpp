@@ -16,6 +16,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/syncgroups.h"
 #include "korv/model/wrap.h"
+#include "korv/model/fieldacc.h"
 #include "refinternal.h"
 
 namespace {
@@ -174,9 +175,8 @@ void widget_rect_mark(WIDGET_REC *w)
 
 void widget_repaint(WIDGET_REC *w)
 {
-    auto mark = data_cells().field_mark_changed;
-    for (int i = 0; mark && i < w->elem_count; ++i)
-        mark(&w->elements[i]);
+    for (int i = 0; i < w->elem_count; ++i)
+        field_mark_changed(&w->elements[i]);
 }
 
 void platform_property_changed(WIDGET_REC *w, int property)

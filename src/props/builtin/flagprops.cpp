@@ -11,6 +11,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/fieldacc.h"
 #include "widgetuse.h"
 
 namespace {
@@ -100,7 +101,7 @@ int32_t prop_active_set(PROP_REQUEST *r)
     if (foundation_cells().ws_hook)
         each_element(r, [](FIELD_REC *e) { foundation_cells().ws_hook(WSR_DEFAULT_STATE, 0, e); });
     int32_t rc = flag_set(r, true);
-    if (rc == 0 && data_cells().field_mark_changed)
-        each_element(r, [](FIELD_REC *e) { data_cells().field_mark_changed(e); });
+    if (rc == 0)
+        each_element(r, [](FIELD_REC *e) { field_mark_changed(e); });
     return rc;
 }

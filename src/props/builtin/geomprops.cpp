@@ -18,6 +18,7 @@
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
 #include "korv/props/request.h"
+#include "korv/model/fieldacc.h"
 #include "screenswitch.h"
 #include "webprops.h"
 
@@ -180,9 +181,8 @@ int32_t data_length_set(WIDGET_REC *w, int m)
             if (fset(w, FD_LENG, m) != 0)
                 return PR_E_MALLOC;
         } else if (bar_was_on) {
-            if (auto mark = data_cells().field_mark_changed)
-                for (int i = 0; i < w->elem_count; ++i)
-                    mark(&w->elements[i]);
+            for (int i = 0; i < w->elem_count; ++i)
+                field_mark_changed(&w->elements[i]);
         }
         if (fset(w, FD_SHLENG, m) != 0)
             return PR_E_MALLOC;

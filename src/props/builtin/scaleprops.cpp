@@ -162,8 +162,7 @@ void after_change(WIDGET_REC *w)
         v = low;
     v = v < low ? low : v > high ? high : v;
     element_putfield(e, scaled_text(v, places).c_str());
-    if (auto mark = data_cells().field_mark_changed)
-        mark(e);
+    field_mark_changed(e);
     if (ws_hook_fn hook = foundation_cells().ws_hook)
         hook(WSR_RANGE, 1, e);
 }

@@ -5,7 +5,10 @@
 #include "korv/display/status.h"
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/installed.h"
+#include "korv/model.h"
+#include "korv/model/datacells.h"
 #include "korv/model/edits.h"
+#include "korv/model/objects.h"
 
 namespace {
 class Status : public DisplayTest {
@@ -94,6 +97,29 @@ TEST_F(Status, MessageBellsAndClearing)
     sm_d_msg_line("", 7);
     EXPECT_EQ(status(0, 9), "background");
     EXPECT_EQ(msg_line_get(nullptr), nullptr);
+}
+
+/* A value set and then a message about it: the message never reaches the
+   terminal before the value does. */
+TEST_F(Status, MessageFlushSendsTheWindowsChangesFirst)
+{
+    ScreenBuilder b(5, 20);
+    WIDGET_REC *w = b.widget(3, 2, 8, "name");
+    push(b.screen());
+    sm_flush();
+    data_cells().field_mark_changed = field_mark_changed; /* as start-up joins them */
+    ASSERT_EQ(sm_putfield(widget_fldno(w), "Bo Ek"), 0);
+    data_cells().field_mark_changed = nullptr;
+    sm_d_msg_line("Customer 18 found", 7);
+    cap.clear();
+    sm_m_flush();
+    auto lines = cap.controls(DC_LINE);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].record[0], 3);
+    EXPECT_NE(lines[0].text.find("Bo Ek"), std::string::npos);
+    EXPECT_EQ(lines[1].record[0], 23);
+    EXPECT_EQ(lines[1].text.substr(0, 17), "Customer 18 found");
+    model().current_screen = nullptr;
 }
 
 TEST_F(Status, PrioritiesOfWaitFieldStatusAndMessage)

@@ -183,15 +183,24 @@ void sm_line_refresh(int line)
     sm_line_clean(line);
 }
 
-extern "C" void sm_flush(void)
+namespace {
+void window_lines_flush()
 {
     if (dterm().exposure_pending)
         window_deferred_refresh();
     if (auto f = display_cells().menu_flush)
         f();
-    for (int line = 0; line <= dgeo().status_line; ++line)
+    for (int line = 0; line < dgeo().status_line; ++line)
         if (sm_line_is_dirty(line))
             sm_line_refresh(line);
+}
+} // namespace
+
+extern "C" void sm_flush(void)
+{
+    window_lines_flush();
+    if (sm_line_is_dirty(dgeo().status_line))
+        sm_line_refresh(dgeo().status_line);
     cursor_place_current();
     if (ws_hook_on())
         ws_request(WSR_FLUSH, 0, nullptr);
@@ -201,6 +210,10 @@ extern "C" void sm_m_flush(void)
 {
     if (dgeo().separate_status && dterm().exposure_pending)
         exposure_full_check();
+    /* A message must not stand beside the values it no longer describes:
+       the windows' changes reach the terminal first. */
+    if (!ws_hook_on())
+        window_lines_flush();
     sm_line_refresh(dgeo().status_line);
     if (dterm().bell_pending) {
         dterm().bell_pending = 0;

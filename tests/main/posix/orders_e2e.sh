@@ -29,19 +29,48 @@ fail() {
   exit 1
 }
 screen_text() { tmx capture-pane -p -t "$pane"; }
-wait_for() {
-  local i
+# Every look at the screen after an action waits, bounded, for the state it
+# checks: what the engine sends may reach the terminal in more than one
+# write. The screen is read whole before it is searched (grep -q ending
+# early must not break the pipe).
+until_ok() {
+  local why=$1 i
+  shift
   for ((i = 0; i < tries; i++)); do
-    screen_text | grep -qF -- "$1" && return 0
+    "$@" && return 0
     sleep 0.1
   done
-  fail "\"$1\" never showed"
+  fail "$why"
 }
+not() { ! "$@"; }
+shows() { local s; s=$(screen_text); grep -qF -- "$1" <<<"$s"; }
+shows_re() { local s; s=$(screen_text); grep -qE -- "$1" <<<"$s"; }
+lacks() { ! shows "$1"; }
+# Lines of the screen (a sed address: "7", "10,14", "$") hold a text or
+# match a pattern.
+line_shows() { local s; s=$(screen_text | sed -n "$1p"); grep -qF -- "$2" <<<"$s"; }
+line_re() { local s; s=$(screen_text | sed -n "$1p"); grep -qE -- "$2" <<<"$s"; }
+# Lines from-to of the screen are the text given.
+lines_are() { [ "$(screen_text | sed -n "$1,$2p")" = "$3" ]; }
+cursor_at() { tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}'; }
+cursor_is() { [ "$(cursor_at)" = "$1" ]; }
+cursor_line_is() { [ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = "$1" ]; }
+wait_for() { until_ok "\"$1\" never showed" shows "$1"; }
+cursor_wait() { until_ok "the cursor is not at $1 ($2)" cursor_is "$1"; }
 keys() { tmx send-keys -t "$pane" "$@"; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
 # Where a text first stands on the screen: its line and column, from 1
 # (the menu bar, when there is one, moves the form down).
-where() { screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i; exit } }'; }
+# Waits for the text to show.
+where() {
+  local i at
+  for ((i = 0; i < tries; i++)); do
+    at=$(screen_text | awk -v s="$1" '{ i = index($0, s); if (i) { print NR, i; exit } }')
+    [ -n "$at" ] && echo "$at" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # A plain shell in an 80x24 terminal, its modes kept before each run; no
 # history file, which the shell would write into $work while cleanup removes it.
@@ -61,9 +90,11 @@ stty -g > "$work/stty.after"
 echo "korv ended: \$rc"
 RUN
 
+# The form is painted from the top down: its last line shown, all of it is.
 start() {
   keys "clear; echo before korv; bash '$work/korv.sh'" Enter
   wait_for "Order entry - Customers"
+  wait_for "Enter on a button: run it"
 }
 leave() {
   # The Exit button is two fields after Save; the question's default is Yes.
@@ -74,8 +105,8 @@ leave() {
   wait_for "korv ended: 0"
   cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
   # The screen the shell had before is back: no trace of the form.
-  screen_text | grep -qF "before korv" || fail "the shell's screen was not restored"
-  ! screen_text | grep -qF "Order entry" || fail "the form stayed on the terminal"
+  until_ok "the shell's screen was not restored" shows "before korv"
+  until_ok "the form stayed on the terminal" lacks "Order entry"
 }
 
 # First run: the database is made, a new customer entered and saved.
@@ -83,13 +114,10 @@ start
 # Input fields are underlined; the button under the cursor stands out in
 # reverse (white behind dark text on a colour terminal), not by blinking.
 styled() { tmx capture-pane -e -p -t "$pane"; }
-styled | grep -q $'Customer no\.  \e\[4m' || fail "the number field is not underlined"
+styled_re() { local s; s=$(styled); grep -qE -- "$1" <<<"$s"; }
+until_ok "the number field is not underlined" styled_re $'Customer no\.  \e\[4m'
 keys BTab
-for ((i = 0; i < tries; i++)); do
-  styled | grep -qE $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit' && break
-  sleep 0.1
-done
-styled | grep -qE $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit' || fail "the button under the cursor does not stand out"
+until_ok "the button under the cursor does not stand out" styled_re $'(\e\[([0-9;]*;)?(7|47)m)(\e\[[0-9;]*m)*  Exit'
 keys Tab
 # The status line says what the menu item under the cursor does: the bar's
 # Customer, then Find in its pull-down; Esc gives the form its line back.
@@ -97,16 +125,10 @@ keys F10 Right
 wait_for "Work with the customer shown"
 keys Down Down
 wait_for "Look the customer number up"
-screen_text | tail -1 | grep -qE '^Look the customer number up *$' || fail "Find's status text is not on the status line"
+until_ok "Find's status text is not on the status line" line_re '$' '^Look the customer number up *$'
 keys Escape
-gone_from_screen() {
-  local i
-  for ((i = 0; i < tries; i++)); do
-    ! screen_text | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "\"$1\" stayed"
-}
+gone_from_screen() { until_ok "\"$1\" stayed" lacks "$1"; }
+gone() { until_ok "\"$1\" did not go" lacks "$1"; }
 gone_from_screen "Look the customer number up"
 gone_from_screen "| Find"
 # Find with no number says why it did nothing.
@@ -143,20 +165,20 @@ expect_terms "30 days" "a letter"
 # the cursor and goes on to the next field.
 keys M-Down
 wait_for "|60 days |"
-screen_text | sed -n 8p | grep -qE '^\|.{45}\+-{8}\+' || fail "the list is not just below the field"
+until_ok "the list is not just below the field" line_re 8 '^\|.{45}\+-{8}\+'
 keys Up Enter
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "|60 days |" && break
   sleep 0.1
 done
 expect_terms "Cash" "chosen in the list"
-[ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] || fail "the cursor did not go on after the list"
+cursor_wait "9 17" "the cursor did not go on after the list"
 # The field follows the cursor in the list; Esc puts back the value it had.
 keys BTab M-Down
 wait_for "|60 days |"
 keys Down
 expect_terms "30 days" "the field follows the cursor in the list"
-screen_text | grep -qF "|60 days |" || fail "the list closed when its cursor moved"
+until_ok "the list closed when its cursor moved" shows "|60 days |"
 keys Escape
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "|60 days |" && break
@@ -174,15 +196,11 @@ for ((i = 0; i < tries; i++)); do
   sleep 0.1
 done
 expect_terms "30 days" "Tab in the list"
-for ((i = 0; i < tries; i++)); do
-  [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] && break
-  sleep 0.1
-done
-[ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "9 17" ] || fail "Tab in the list did not go on"
+cursor_wait "9 17" "Tab in the list did not go on"
 # Back through the number and on again: what was typed stays.
 keys BTab BTab BTab BTab Tab Tab Tab Tab
 wait_for '"Oslo" 50%'
-screen_text | grep -qF "Ann O'Brien" || fail "the name was lost passing the number field"
+until_ok "the name was lost passing the number field" shows "Ann O'Brien"
 # Tab walks down each column of the orders (five rows) before the next.
 keys 1; tabs 5
 keys Bread; tabs 5
@@ -229,20 +247,20 @@ item_beside() {
 }
 keys Tab pear
 wait_for pear
-item_beside 6 pear || fail "the item is not beside No. 6"
+until_ok "the item is not beside No. 6" item_beside 6 pear
 keys PPage
 expect_numbers "2 3 4 5 6" "Page Up over the three columns"
-item_beside 6 pear || fail "the item left No. 6 when the rows scrolled"
+until_ok "the item left No. 6 when the rows scrolled" item_beside 6 pear
 # The EXIT key asks before it throws the changes away; no keeps them.
 keys C-e
 wait_for "has changes that are not saved"
 # The question stands in a message window; "n" and "y" answer it there.
-screen_text | grep -qE '\| Customer 18 has changes that are not saved\. Discard them\? \|' ||
-  fail "the question is not in a message window"
+until_ok "the question is not in a message window" \
+  shows_re '\| Customer 18 has changes that are not saved\. Discard them\? \|'
 keys n
 gone_from_screen "Discard them?"
 wait_for "New customer 18"
-item_beside 6 pear || fail "the changes went when the user kept them"
+until_ok "the changes went when the user kept them" item_beside 6 pear
 tabs 6
 keys Enter
 wait_for "Customer 18 saved"
@@ -252,7 +270,7 @@ wait_for "Customer 18 found"
 expect_numbers "1 2 3 4 5" "a new lookup"
 keys NPage
 expect_numbers "5 6 7 8 9" "Page Down from the buttons"
-item_beside 6 pear || fail "the item was not found again beside No. 6"
+until_ok "the item was not found again beside No. 6" item_beside 6 pear
 # A change and then Find: asked first; yes shows the customer as saved.
 keys Tab Tab Tab Dave
 wait_for Dave
@@ -260,7 +278,8 @@ keys BTab BTab BTab BTab Enter
 wait_for "has changes that are not saved"
 keys y
 wait_for "Customer 18 found"
-! screen_text | grep -qF Dave || fail "Find kept a change it was allowed to discard"
+until_ok "Find kept a change it was allowed to discard" lacks Dave
+until_ok "Find did not show the stored name" shows "Bo Ek"
 keys Tab
 leave "Customer 18 found"
 
@@ -268,11 +287,10 @@ leave "Customer 18 found"
 start
 keys 17 Tab
 wait_for "Customer 17 found"
-screen=$(screen_text)
 for text in "Ann O'Brien" '"Oslo" 50%' Bread; do
-  grep -qF "$text" <<<"$screen" || fail "\"$text\" not found again"
+  until_ok "\"$text\" not found again" shows "$text"
 done
-screen_text | sed -n 7p | grep -qF "Terms 30 days" || fail "the terms were not found again"
+until_ok "the terms were not found again" line_shows 7 "Terms 30 days"
 # A second instance on the same database says why it cannot use it (the
 # lines of the message joined, the box's borders left out), then ends.
 sed '/stty/d' "$work/korv.sh" > "$work/korv2.sh"
@@ -280,12 +298,9 @@ tmx new-window -d -t "$pane" -n second "env -i PATH=/usr/bin:/bin HOME=$work HIS
 first=$pane pane=$pane:second
 keys "cd '$work' && clear && bash korv2.sh" Enter
 message_text() { screen_text | sed 's/^[|+ ]*//; s/[|+ ]*$//' | tr '\n' ' '; }
-for ((i = 0; i < tries; i++)); do
-  message_text | grep -qF "The database cannot be used" && break
-  sleep 0.1
-done
+message_says() { local s; s=$(message_text); grep -qF -- "$1" <<<"$s"; }
 for text in "The database cannot be used" "database is open" "(orders.db)"; do
-  message_text | grep -qF -- "$text" || fail "the second instance did not say \"$text\""
+  until_ok "the second instance did not say \"$text\"" message_says "$text"
 done
 keys Space
 keys C-e
@@ -298,36 +313,28 @@ pane=$first
 keys PPage Space
 wait_for "No more data in that direction"
 sleep 0.3
-screen_text | grep -qF "No more data in that direction" || fail "a space typed ahead acknowledged the error"
+until_ok "a space typed ahead acknowledged the error" shows "No more data in that direction"
 keys x
 wait_for "Press the space bar to acknowledge this message."
-! screen_text | grep -qF Cancel || fail "the message box offers Cancel"
+until_ok "the message box offers Cancel" lacks Cancel
 keys Space
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF "Press the space bar" && break
-  sleep 0.1
-done
-! screen_text | grep -qF "Press the space bar" || fail "the message box stayed"
-! screen_text | grep -qF "Customer 17 found" || fail "the status line went back to an older message"
+until_ok "the message box stayed" lacks "Press the space bar"
+until_ok "the status line went back to an older message" lacks "Customer 17 found"
 # From the customer's name field: Shift-Tab back to the number, then to
 # Exit. The question keeps its buttons and the cursor on them whatever
 # arrow or Tab is pressed, has a border, and gives back what it covered.
 keys BTab BTab Enter
 wait_for "Leave the application?"
-screen_text | grep -qE '^\| +\+-+.*-\+ +\|$' || fail "the question has no border"
+until_ok "the question has no border" shows_re '^\| +\+-+.*-\+ +\|$'
+until_ok "the question shows no Yes and No" shows_re 'Yes +No'
 buttons_line=$(screen_text | grep -nE 'Yes +No' | cut -d: -f1)
-[ -n "$buttons_line" ] || fail "the question shows no Yes and No"
 keys Down Up Tab Tab BTab Right
 sleep 0.3
-screen_text | grep -qE 'Yes +No' || fail "the buttons went under the arrows"
-[ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = "$((buttons_line - 1))" ] || fail "the cursor left the buttons"
+until_ok "the buttons went under the arrows" shows_re 'Yes +No'
+until_ok "the cursor left the buttons" cursor_line_is "$((buttons_line - 1))"
 keys n
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF "Leave the application?" && break
-  sleep 0.1
-done
-! screen_text | grep -qF "Leave the application?" || fail "n did not answer the question"
-screen_text | grep -qF Bread || fail "the form under the question was not given back"
+until_ok "n did not answer the question" lacks "Leave the application?"
+until_ok "the form under the question was not given back" shows Bread
 keys Enter
 wait_for "Leave the application?"
 keys y
@@ -347,23 +354,20 @@ wait_for "New customer 42"
 # its lines break. Space acknowledges it; Home goes back to the number.
 keys End BTab BTab Enter
 wait_for "choose Save"
-screen=$(screen_text)
 for word in customer needs number name: type press "Tab," "name," then choose Save again.; do
-  grep -qF -- "$word" <<<"$screen" || fail "\"$word\" of the long message is missing"
+  until_ok "\"$word\" of the long message is missing" shows "$word"
 done
 keys Space
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF "choose Save" && break
-  sleep 0.1
-done
+gone_from_screen "choose Save"
 keys Home Tab
 keys Zoe C-c C-z 'C-\' M-x
 keys -l $'\e[1;5D'
 keys -l $'\e[15;2~'
 keys " Ray" Tab Rome
 wait_for "Rome"
+until_ok "the name is not \"Zoe Ray\"" shows "Zoe Ray"
 screen=$(screen_text)
-name_line=$(grep -F "Zoe Ray" <<<"$screen") || fail "the name is not \"Zoe Ray\""
+name_line=$(grep -F "Zoe Ray" <<<"$screen")
 city_line=$(grep -F "Rome" <<<"$screen")
 [ "${#name_line}" = "${#city_line}" ] || fail "the right border moved on the name's line"
 # Ctrl-L repaints the whole screen: what was written behind the engine's back
@@ -373,54 +377,39 @@ tty=$(tmx display-message -p -t "$pane" '#{pane_tty}')
 printf '\033[5;20HXXXXGARBAGEXXXX' > "$tty"
 wait_for "GARBAGE"
 keys C-l
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF GARBAGE && break
-  sleep 0.1
-done
-! screen_text | grep -qF GARBAGE || fail "Ctrl-L did not repaint the screen"
-[ "$(screen_text)" = "$painted" ] || fail "the screen painted change by change differs from a full repaint"
+until_ok "Ctrl-L did not repaint the screen" lacks GARBAGE
+screen_is() { [ "$(screen_text)" = "$1" ]; }
+until_ok "the screen painted change by change differs from a full repaint" screen_is "$painted"
 # A resize down and up shows the whole form again.
 tmx resize-window -t "$pane" -x 60 -y 15
 wait_for "Customer no."
 tmx resize-window -t "$pane" -x 80 -y 24
 wait_for "Enter on a button: run it"
-screen=$(screen_text)
 for text in "Order entry - Customers" "Qty" " Save" " Exit" "Zoe Ray" "Rome"; do
-  grep -qF "$text" <<<"$screen" || fail "\"$text\" missing after the resize"
+  until_ok "\"$text\" missing after the resize" shows "$text"
 done
-[ "$(grep -F "Zoe Ray" <<<"$screen")" = "$name_line" ] || fail "the name's line changed in the resize"
+name_line_is() { [ "$(screen_text | grep -F "Zoe Ray")" = "$1" ]; }
+until_ok "the name's line changed in the resize" name_line_is "$name_line"
 # End goes to the last field (Exit); Save is two fields back from it. What
 # is stored has no junk in it.
 keys End
-for ((i = 0; i < tries; i++)); do
-  [ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 15 ] && break
-  sleep 0.1
-done
-[ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = 15 ] || fail "End did not go to the buttons"
+until_ok "End did not go to the buttons" cursor_line_is 15
 keys BTab BTab Enter
 wait_for "Customer 42 saved"
 grep -aqF "Zoe Ray" "$work/orders.db" || fail "the name was not stored as typed"
 # The menu bar on the top line, the form below it. F10 puts the cursor on
 # the bar; Right and Down open the Customer pull-down; Enter runs Find.
-cursor_wait() {
-  local i
-  for ((i = 0; i < tries; i++)); do
-    [ "$(tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}')" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the cursor is not at $1 ($2)"
-}
-screen_text | head -1 | grep -qE '^==  Customer  Reports  Database +Help$' || fail "no menu bar on the top line"
-screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the form is not below the bar"
+until_ok "no menu bar on the top line" line_re 1 '^==  Customer  Reports  Database +Help$'
+until_ok "the form is not below the bar" line_re 2 '^\+-+\+$'
 keys F10
 cursor_wait "0 0" "F10 goes to the bar"
-! screen_text | grep -qF "| Find" || fail "a pull-down opened before it was asked for"
+until_ok "a pull-down opened before it was asked for" lacks "| Find"
 keys Right Down
 wait_for "| Find"
-for item in New Save Exit; do screen_text | grep -qF "| $item" || fail "the pull-down has no $item"; done
+for item in New Save Exit; do until_ok "the pull-down has no $item" shows "| $item"; done
 keys Down Enter
 wait_for "Customer 42 found"
-! screen_text | grep -qF "| Save " || fail "the pull-down stayed after its item ran"
+until_ok "the pull-down stayed after its item ran" lacks "| Save "
 # Alt and a mnemonic opens its pull-down at once; Esc closes the menu and
 # leaves the form as it was, the cursor back where it stood.
 keys Home Tab
@@ -428,13 +417,9 @@ cursor_wait "5 17" "Home and Tab to the name"
 keys M-c
 wait_for "| Save"
 keys Escape
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF "| Save" && break
-  sleep 0.1
-done
-! screen_text | grep -qF "| Save" || fail "Esc did not close the pull-down"
+until_ok "Esc did not close the pull-down" lacks "| Save"
 cursor_wait "5 17" "Esc back to the form"
-! screen_text | grep -qF "korv ended" || fail "Esc in the menu left the application"
+until_ok "Esc in the menu left the application" lacks "korv ended"
 # The help item stands at the right edge; Alt-h opens it, Enter runs About.
 keys M-h
 wait_for "About"
@@ -452,22 +437,14 @@ keys Enter
 wait_for "X Move"
 keys Right Right Down
 # Stars mark the window's corners while the mode lasts.
-for ((i = 0; i < tries; i++)); do
-  screen_text | sed -n 3p | grep -qE '^  \*-+\*$' && break
-  sleep 0.1
-done
-screen_text | sed -n 3p | grep -qE '^  \*-+\*$' || fail "the window did not move two columns right and a line down, its corners marked"
+until_ok "the window did not move two columns right and a line down, its corners marked" line_re 3 '^  \*-+\*$'
 # The cursor stands on the handle, the middle of the top border.
 top=$(screen_text | sed -n 3p)
 cursor_wait "2 $(((3 + ${#top} - 2) / 2))" "on the handle of the move"
 keys Enter
-for ((i = 0; i < tries; i++)); do
-  screen_text | head -1 | grep -qE '^==  Customer' && break
-  sleep 0.1
-done
-screen_text | head -1 | grep -qE '^==  Customer' || fail "the menu bar did not come back after the move"
-screen_text | sed -n 3p | grep -qE '^  \+-+\+$' || fail "the window did not stay where it was put"
-screen_text | tail -1 | grep -qF "Order entry example" || fail "the message line of before the mode did not come back"
+until_ok "the menu bar did not come back after the move" line_re 1 '^==  Customer'
+until_ok "the window did not stay where it was put" line_re 3 '^  \+-+\+$'
+until_ok "the message line of before the mode did not come back" line_shows '$' "Order entry example"
 keys F10 Down
 wait_for "| Resize window"
 keys Enter
@@ -476,17 +453,9 @@ wait_for "X Move"
 keys F1
 wait_for "Tab, Back   a page right or left"
 keys Escape
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF "Tab, Back" && break
-  sleep 0.1
-done
-! screen_text | grep -qF "Tab, Back" || fail "the help of the window-size mode did not close"
+until_ok "the help of the window-size mode did not close" lacks "Tab, Back"
 keys Left Left Up Enter
-for ((i = 0; i < tries; i++)); do
-  screen_text | sed -n 2p | grep -qE '^\+-+\+$' && break
-  sleep 0.1
-done
-screen_text | sed -n 2p | grep -qE '^\+-+\+$' || fail "the window did not move back"
+until_ok "the window did not move back" line_re 2 '^\+-+\+$'
 cursor_wait "5 17" "the cursor stays in its field"
 # Customer / Export opens the file box in the application's directory
 # with the pattern *.txt: a new pattern keeps it open and lists only what
@@ -500,19 +469,19 @@ wait_for "| Export..."
 keys Down Down Down Enter
 wait_for "Export the customer"
 wait_for "notes.txt"
-for text in "File name  *.txt" ".." "old"; do screen_text | grep -qF -- "$text" || fail "the file box has no \"$text\""; done
-! screen_text | grep -qF "data.dat" || fail "the file box lists what the pattern leaves out"
+for text in "File name  *.txt" ".." "old"; do until_ok "the file box has no \"$text\"" shows "$text"; done
+until_ok "the file box lists what the pattern leaves out" lacks "data.dat"
 # The run began overstriking: the pattern typed over "*.txt" replaces it.
 keys '*.dat'
 wait_for "File name  *.dat"
-! screen_text | grep -qF "*.dat*.txt" || fail "typing inserted before the old pattern"
+until_ok "typing inserted before the old pattern" lacks "*.dat*.txt"
 keys Enter
 wait_for "data.dat"
-! screen_text | grep -qF "notes.txt" || fail "the new pattern still lists notes.txt"
-screen_text | grep -qF "Export the customer" || fail "a pattern closed the box"
+until_ok "the new pattern still lists notes.txt" lacks "notes.txt"
+until_ok "a pattern closed the box" shows "Export the customer"
 keys zoe.txt Enter
 wait_for "Customer 42 exported to zoe.txt"
-! screen_text | grep -qF "Export the customer" || fail "the file box stayed"
+until_ok "the file box stayed" lacks "Export the customer"
 [ "$(cat "$work/zoe.txt")" = "42;Zoe Ray;Rome;" ] || fail "the export holds \"$(cat "$work/zoe.txt")\""
 # Esc in the box chooses nothing. Before it, a pattern typed and Tab list
 # at once what it matches.
@@ -523,20 +492,16 @@ wait_for "Export the customer"
 wait_for "notes.txt"
 keys '*.dat' Tab
 wait_for "data.dat"
-! screen_text | grep -qF "notes.txt" || fail "Tab after a new pattern still lists notes.txt"
+until_ok "Tab after a new pattern still lists notes.txt" lacks "notes.txt"
 # Tab on past the directories (a stop each) to the list of files: with no
 # file chosen yet, the name stays the pattern.
 tabs 9
 read -r data_line data_column < <(where "data.dat")
 cursor_wait "$((data_line - 1)) $((data_column - 1))" "Tab on to the list of files"
-screen_text | grep -qF "File name  *.dat" || fail "the file under the cursor was taken with none chosen"
+until_ok "the file under the cursor was taken with none chosen" shows "File name  *.dat"
 keys Escape
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | grep -qF "Export the customer" && break
-  sleep 0.1
-done
-! screen_text | grep -qF "Export the customer" || fail "Esc did not close the file box"
-! screen_text | grep -qF "korv ended" || fail "Esc in the file box left the application"
+until_ok "Esc did not close the file box" lacks "Export the customer"
+until_ok "Esc in the file box left the application" lacks "korv ended"
 # The directory field drops down the directories used before: after an
 # export into old/, the box opens there again, and the starting directory
 # taken from the list (Alt-Down, Down, Enter) is gone to with Enter. In
@@ -547,11 +512,7 @@ wait_for "| Export..."
 keys Down Down Down Enter
 wait_for "Export the customer"
 keys Tab Tab Down Enter
-for ((i = 0; i < tries; i++)); do
-  in_old && break
-  sleep 0.1
-done
-in_old || fail "Enter on old in the directory list did not go there"
+until_ok "Enter on old in the directory list did not go there" in_old
 keys Home b.txt Enter
 for ((i = 0; i < tries; i++)); do
   [ -s "$work/old/b.txt" ] && break
@@ -562,10 +523,10 @@ keys M-c
 wait_for "| Export..."
 keys Down Down Down Enter
 wait_for "Export the customer"
-in_old || fail "the box did not open where the pattern was last used"
+until_ok "the box did not open where the pattern was last used" in_old
 keys Tab M-Down Down Enter Enter
 wait_for "notes.txt"
-screen_text | grep -qE "\| old +" || fail "the directory taken from the list was not gone to"
+until_ok "the directory taken from the list was not gone to" shows_re "\| old +"
 keys Escape
 for ((i = 0; i < tries; i++)); do
   ! screen_text | grep -qF "Export the customer" && break
@@ -579,15 +540,6 @@ cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 # Fourth run: F1 is the help key. On the customer number it shows the
 # number's help screen; Esc goes back with the cursor where it was, so the
 # number typed on after it is one number.
-cursor_at() { tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}'; }
-gone() {
-  local i
-  for ((i = 0; i < tries; i++)); do
-    ! screen_text | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "\"$1\" did not go"
-}
 start
 keys 1
 for ((i = 0; i < tries; i++)); do
@@ -600,7 +552,7 @@ wait_for "Help - Customer number"
 wait_for "a number not stored yet starts a new customer."
 keys Escape
 gone "Help - Customer number"
-[ "$(cursor_at)" = "$before" ] || fail "the cursor moved from $before to $(cursor_at) over the help"
+until_ok "the cursor moved from $before over the help" cursor_is "$before"
 keys 7 Tab
 wait_for "Customer 17 found"
 # The order rows have a help screen of their own (past City and Terms).
@@ -619,11 +571,11 @@ keys 18 Tab
 wait_for "Customer 18 found"
 keys Tab Tab Tab F2
 wait_for "Close"
-screen_text | grep -qF "Zoom Window" || fail "the zoom window has no title"
+until_ok "the zoom window has no title" shows "Zoom Window"
 for n in 6 7 8 9 10 11 12; do
-  screen_text | grep -qE "(^|[ |])$n +" || fail "row $n is not in the zoom window"
+  until_ok "row $n is not in the zoom window" shows_re "(^|[ |])$n +"
 done
-screen_text | grep -qE "(^|[ |])6 +pear" || fail "the item is not beside No. 6 in the zoom window"
+until_ok "the item is not beside No. 6 in the zoom window" shows_re "(^|[ |])6 +pear"
 keys Escape
 gone "Close"
 expect_numbers "1 2 3 4 5" "the form after the zoom"
@@ -640,18 +592,18 @@ keys Tab Tab Tab F2
 wait_for "Close"
 keys Tab Tab 5000 Tab
 wait_for "A row orders at most 999 of its item."
-screen_text | grep -qF "Zoom Window" || fail "the refused quantity closed the zoom window"
+until_ok "the refused quantity closed the zoom window" shows "Zoom Window"
+until_ok "the quantity typed is not in the zoom window" shows 5000
 line=$(screen_text | grep -n "5000" | head -1 | cut -d: -f1)
-[ -n "$line" ] || fail "the quantity typed is not in the zoom window"
-[ "$(cursor_at | cut -d' ' -f1)" = "$((line - 1))" ] || fail "the cursor left the refused row ($(cursor_at), row on line $line)"
+until_ok "the cursor left the refused row (row on line $line)" cursor_line_is "$((line - 1))"
 # Space acknowledges the message; Esc then leaves the zoom window. The
 # refused quantity is still typed on the form, so leaving asks about it.
 keys Space
 gone "A row orders at most 999"
-screen_text | grep -qF "Zoom Window" || fail "acknowledging the message closed the zoom window"
+until_ok "acknowledging the message closed the zoom window" shows "Zoom Window"
 keys Escape
 gone "Zoom Window"
-screen_text | sed -n 10p | grep -qF "5000" || fail "the quantity typed in the zoom window is not on the form"
+until_ok "the quantity typed in the zoom window is not on the form" line_shows 10 "5000"
 keys Escape
 wait_for "has changes that are not saved"
 keys y
@@ -664,11 +616,8 @@ tmx set -g mouse on
 # Presses, drags (button-event mode) and the SGR form.
 flags() { tmx display-message -p -t "$pane" '#{mouse_button_flag}#{mouse_sgr_flag}'; }
 start
-for ((i = 0; i < tries; i++)); do
-  [ "$(flags)" = 11 ] && break
-  sleep 0.1
-done
-[ "$(flags)" = 11 ] || fail "mouse reporting is not on ($(flags))"
+flags_are() { [ "$(flags)" = "$1" ]; }
+until_ok "mouse reporting is not on" flags_are 11
 # A press and a release at a cell (line and column counted from 1).
 click() {
   keys -l $'\e[<0;'"$2;$1M"
@@ -688,8 +637,8 @@ read -r name_line _ < <(where "Name ")
 click "$city_line" $((city_column + 14))
 keys Lund
 wait_for Lund
-screen_text | sed -n "${city_line}p" | grep -qF "City          Lund" || fail "the click did not put the cursor on the city field"
-screen_text | sed -n "${name_line}p" | grep -qF "Ida " || fail "the name changed"
+until_ok "the click did not put the cursor on the city field" line_shows "$city_line" "City          Lund"
+until_ok "the name changed" line_shows "$name_line" "Ida "
 read -r save_line save_column < <(where "Save")
 click "$save_line" $((save_column + 1))
 wait_for "Customer 19 saved"
@@ -711,7 +660,7 @@ wheel 65 "$save_line" $((save_column + 1))
 wheel 64 "$name_line" 20
 sleep 0.3
 expect_numbers "5 6 7 8 9" "the wheel outside the rows"
-! screen_text | grep -qF "has changes" || fail "scrolling counted as a change"
+until_ok "scrolling counted as a change" lacks "has changes"
 # A click chooses a file (the name stays the pattern while the mouse
 # moves); the cursor coming back into the list by the keyboard goes to the
 # file chosen (at notes.txt it would choose that one), whose name is taken.
@@ -766,25 +715,21 @@ keys Space
 wait_until_reverse $((retail_line - 1)) Wholesale
 keys Down
 wait_until_reverse "$retail_line" Retail
-! in_reverse $((retail_line - 1)) Wholesale || fail "Down kept the tag above chosen"
+until_ok "Down kept the tag above chosen" not in_reverse $((retail_line - 1)) Wholesale
 keys -l $'\e[1;2B'
 keys -l $'\e[1;2B'
 wait_until_reverse $((retail_line + 1)) Export
-in_reverse "$retail_line" Retail || fail "Shift-Down dropped the start of the range"
+until_ok "Shift-Down dropped the start of the range" in_reverse "$retail_line" Retail
 keys Down
 wait_until_reverse $((priority_line + 1)) Overdue
-! in_reverse "$retail_line" Retail || fail "Down kept the range chosen"
+until_ok "Down kept the range chosen" not in_reverse "$retail_line" Retail
 keys -l $'\e[<0;'"$((retail_column + 1));${retail_line}M"
 keys -l $'\e[<32;'"$((retail_column + 1));$((retail_line + 1))M"
 keys -l $'\e[<32;'"$((retail_column + 1));${priority_line}M"
 # While the button is held the range shows in reverse, Wholesale not.
-for ((i = 0; i < tries; i++)); do
-  in_reverse "$priority_line" Priority && break
-  sleep 0.1
-done
-in_reverse "$priority_line" Priority || fail "the dragged range is not shown"
-in_reverse "$retail_line" Retail || fail "the start of the dragged range is not shown"
-! in_reverse $((retail_line - 1)) Wholesale || fail "a tag outside the range is shown as chosen"
+until_ok "the dragged range is not shown" in_reverse "$priority_line" Priority
+until_ok "the start of the dragged range is not shown" in_reverse "$retail_line" Retail
+until_ok "a tag outside the range is shown as chosen" not in_reverse $((retail_line - 1)) Wholesale
 keys -l $'\e[<0;'"$((retail_column + 1));${priority_line}m"
 keys -l $'\e[<16;'"$((retail_column + 1));${archived_line}M"
 keys -l $'\e[<16;'"$((retail_column + 1));${archived_line}m"
@@ -795,22 +740,19 @@ for ((i = 0; i < tries; i++)); do
 done
 for tag in Retail Export Priority Archived; do
   read -r tag_line _ < <(where "$tag")
-  in_reverse "$tag_line" "$tag" || fail "$tag is not chosen"
+  until_ok "$tag is not chosen" in_reverse "$tag_line" "$tag"
 done
 for tag in Wholesale Overdue; do
   read -r tag_line _ < <(where "$tag")
-  ! in_reverse "$tag_line" "$tag" || fail "$tag is chosen"
+  until_ok "$tag is chosen" not in_reverse "$tag_line" "$tag"
 done
 # The window's top border drags the window along.
 read -r top_line top_column < <(where "Tags of the customer")
 keys -l $'\e[<0;'"$((top_column + 24));${top_line}M"
 keys -l $'\e[<32;'"$((top_column + 27));$((top_line + 1))M"
 keys -l $'\e[<0;'"$((top_column + 27));$((top_line + 1))m"
-for ((i = 0; i < tries; i++)); do
-  [ "$(where "Tags of the customer")" = "$((top_line + 1)) $((top_column + 3))" ] && break
-  sleep 0.1
-done
-[ "$(where "Tags of the customer")" = "$((top_line + 1)) $((top_column + 3))" ] || fail "dragging the border did not move the window"
+tags_at() { [ "$(where "Tags of the customer")" = "$1" ]; }
+until_ok "dragging the border did not move the window" tags_at "$((top_line + 1)) $((top_column + 3))"
 # A click on the yes/no field, from the list, moves there and turns the
 # answer round; after a key (so that the next click is no double click)
 # a second click turns it back.
@@ -842,11 +784,11 @@ double_click 1 1
 wait_for "Leave the application?"
 keys n
 gone "Leave the application?"
-! screen_text | grep -qF "korv ended" || fail "No to the question ended the application"
+until_ok "No to the question ended the application" lacks "korv ended"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
-[ "$(flags)" = 00 ] || fail "the terminal still reports the mouse after the run ($(flags))"
+until_ok "the terminal still reports the mouse after the run" flags_are 00
 # The print setup (rptvuepr.ini) hands printed output to a spool command
 # that keeps it in printed.txt.
 printf '#!/bin/sh\ncat "$1" > "%s/printed.txt"\n' "$work" >"$work/spool.sh"
@@ -878,7 +820,7 @@ check=$(awk '
 grep -qE "^Customer 17 +Ann O'Brien" "$report" || fail "customer 17's group header"
 grep -A2 "^Customer 17 " "$report" | grep -qE "^ +Customer total +2$" || fail "customer 17's total"
 # The form is as it was: the report's own screen never showed.
-[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form changed over the report"
+until_ok "the form changed over the report" lines_are 2 19 "$(sed -n 2,19p <<<"$form")"
 # The same report as PostScript: a document Ghostscript reads back with
 # the same groups and totals.
 keys M-r
@@ -975,20 +917,16 @@ keys Down Down Down Down Enter
 wait_for "Page 1 of "
 # The viewer opens while the report is written; its status says so
 # until the run ends.
-for ((i = 0; i < tries; i++)); do
-  screen_text | grep -qF "(Running...)" || break
-  sleep 0.1
-done
-screen_text | grep -qF "(Running...)" && fail "the viewer still says Running after the run"
+until_ok "the viewer still says Running after the run" lacks "(Running...)"
 last=$(screen_text | grep -oE "Page 1 of [0-9]+" | head -1 | awk '{ print $4 }')
 [ "$last" -gt 1 ] || fail "the viewer shows a report of one page"
-screen_text | grep -qE "Orders by customer +Page 1" || fail "the viewer does not show the report's first page"
+until_ok "the viewer does not show the report's first page" shows_re "Orders by customer +Page 1"
 keys NPage
 wait_for "Page 2 of $last"
-screen_text | grep -qE "Orders by customer +Page 2" || fail "PgDn did not show the second page"
+until_ok "PgDn did not show the second page" shows_re "Orders by customer +Page 2"
 keys PPage
 wait_for "Page 1 of $last"
-screen_text | grep -qE "Orders by customer +Page 1" || fail "PgUp did not show the first page again"
+until_ok "PgUp did not show the first page again" shows_re "Orders by customer +Page 1"
 # File / Print... with "Print to file" asks for the file's name and
 # prints every page into it.
 keys F10 Right Enter
@@ -1005,26 +943,18 @@ done
 grep -q "Page $last" "$work/viewed.txt" 2>/dev/null || fail "File / Print to a file did not print every page"
 grep -q "Page 1" "$work/viewed.txt" || fail "the printed file misses the first page"
 keys Escape
-for ((i = 0; i < tries; i++)); do
-  [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] && break
-  sleep 0.1
-done
-[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after the viewer"
-! screen_text | grep -qF "Page 1 of" || fail "the viewer's status stayed after it closed"
+until_ok "the form is not as it was after the viewer" lines_are 2 19 "$(sed -n 2,19p <<<"$form")"
+until_ok "the viewer's status stayed after it closed" lacks "Page 1 of"
 # The viewer follows the report while it is written: Esc typed ahead
 # closes it and ends the run, with no message; the form is as it was.
 keys M-r
 wait_for "| Orders by page, on screen"
 keys Down Down Down Down
 keys Enter Escape
-for ((i = 0; i < tries; i++)); do
-  [ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] && break
-  sleep 0.1
-done
-[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after Esc in the viewer"
+until_ok "the form is not as it was after Esc in the viewer" lines_are 2 19 "$(sed -n 2,19p <<<"$form")"
 sleep 1
-! screen_text | grep -qF "Page 1 of" || fail "the viewer stayed after Esc"
-! screen_text | grep -qF "could not be shown" || fail "closing the viewer was reported as a failure"
+until_ok "the viewer stayed after Esc" lacks "Page 1 of"
+until_ok "closing the viewer was reported as a failure" lacks "could not be shown"
 # Reports / Run report...: the run dialog runs a report of a file into
 # the viewer; Arguments... gives it its arguments (here the heading of
 # Orders by page). The dialog keeps them all for the next time.
@@ -1051,31 +981,27 @@ keys Enter
 gone_from_screen "Report arguments"
 keys Tab Enter
 wait_for "Page 1 of "
-screen_text | grep -qE "Orders by customer +For Ann +Page 1" || fail "the argument is not the report's heading"
+until_ok "the argument is not the report's heading" shows_re "Orders by customer +For Ann +Page 1"
 keys Escape
 gone_from_screen "Page 1 of"
 keys M-r
 wait_for "| Run report..."
 keys Down Down Down Down Down Enter
 wait_for "Report file  custrpt"
-screen_text | grep -qF "Report       orders_by_page" || fail "the run dialog forgot the report"
+until_ok "the run dialog forgot the report" shows "Report       orders_by_page"
 # The menu bar is off the display while the dialog's installed function
 # runs, and back once it has returned.
 bar_shown() { screen_text | sed -n 1p | grep -qF "Database"; }
-! bar_shown || fail "the menu bar stayed on the display under the run dialog"
+until_ok "the menu bar stayed on the display under the run dialog" not bar_shown
 keys BTab Enter
 wait_for "Report arguments"
-screen_text | grep -qF '"For Ann"' || fail "the arguments are not shown again as typed"
+until_ok "the arguments are not shown again as typed" shows '"For Ann"'
 keys Escape
 gone_from_screen "Report arguments"
 keys Escape
 gone_from_screen "Report file"
-[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form is not as it was after the run dialog"
-for ((i = 0; i < tries; i++)); do
-  bar_shown && break
-  sleep 0.1
-done
-bar_shown || fail "the menu bar did not come back after the run dialog"
+until_ok "the form is not as it was after the run dialog" lines_are 2 19 "$(sed -n 2,19p <<<"$form")"
+until_ok "the menu bar did not come back after the run dialog" bar_shown
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
@@ -1094,14 +1020,14 @@ wait_for "| Orders by customer             |"
 keys Enter Escape
 wait_for "Orders by customer written to orders.txt"
 grep -qE "Customer total|Grand total" "$report" && fail "EXIT did not cancel the report: $(head -3 "$report")"
-[ "$(screen_text | sed -n 2,19p)" = "$(sed -n 2,19p <<<"$form")" ] || fail "the form changed over the cancelled report"
+until_ok "the form changed over the cancelled report" lines_are 2 19 "$(sed -n 2,19p <<<"$form")"
 keys M-d
 wait_for "| Connect..."
 keys Enter
 wait_for "Connect to a database"
-screen_text | grep -qF -- "-Connect to a database-" || fail "the dialog's title does not stand alone on its border"
-screen_text | grep -qE "Engine +qdb" || fail "the dialog does not offer the engine qdb"
-screen_text | grep -qE "Connection +dm_qdb0_conn" || fail "the dialog does not name a new connection"
+until_ok "the dialog's title does not stand alone on its border" shows "-Connect to a database-"
+until_ok "the dialog does not offer the engine qdb" shows_re "Engine +qdb"
+until_ok "the dialog does not name a new connection" shows_re "Connection +dm_qdb0_conn"
 keys Tab Tab Enter
 wait_for "qdb  dm_qdb0_conn"
 keys copy.db Enter
@@ -1120,16 +1046,12 @@ keys M-d
 wait_for "| Close connection..."
 keys Down Enter
 wait_for "Close connection"
-screen_text | grep -qE "Connection +orders" || fail "the close dialog does not show the default connection"
-screen_text | grep -qE "DATABASE +[^ ]*orders.db" || fail "the close dialog does not show the connection's database"
+until_ok "the close dialog does not show the default connection" shows_re "Connection +orders"
+until_ok "the close dialog does not show the connection's database" shows_re "DATABASE +[^ ]*orders.db"
 keys Tab Down
 wait_for "dm_qdb0_conn"
 keys Tab
-for ((i = 0; i < tries; i++)); do
-  screen_text | grep -qE "DATABASE +[^ ]*copy.db" && break
-  sleep 0.1
-done
-screen_text | grep -qE "DATABASE +[^ ]*copy.db" || fail "the values do not follow the connection chosen"
+until_ok "the values do not follow the connection chosen" shows_re "DATABASE +[^ ]*copy.db"
 keys Tab Tab Enter
 gone "Close connection"
 # The application's own connection still serves it.
@@ -1186,13 +1108,13 @@ read -r down_line _ < <(where " 12|")
 down_column=$(grid_line "$down_line" | awk '{ print index($0, "v|") }')
 click "$down_line" "$down_column"
 line_has "$first_line" "  2|20" "scrolled down by one row"
-screen_text | grep -qE " 13\|19[0-9]{2} \|1019 \|Tor Ulv" || fail "the row scrolled in is not shown"
+until_ok "the row scrolled in is not shown" shows_re " 13\|19[0-9]{2} \|1019 \|Tor Ulv"
 read -r bar_line bar_column < <(where "->+|")
 for ((k = 0; k < 3; k++)); do
   click "$bar_line" $((bar_column + 1))
 done
 wait_for " Shipped "
-! screen_text | grep -qF "    Name   v|" || fail "the columns did not scroll left"
+until_ok "the columns did not scroll left" lacks "    Name   v|"
 line_has "$first_line" "  2|Turku   |30 days|" "scrolled right by three columns"
 # A click on a data cell puts the cursor on that character of that cell,
 # in whichever row and column the click falls.
@@ -1232,22 +1154,18 @@ mark_at "$last_line" $((border + 2)) "the border's mark on the last row"
 release_at "$first_line" $((border + 2))
 wait_for "|     Name     |"
 line_has "$first_line" "|Ann Berg      |" "the name column is two wider"
-! screen_text | grep -qF "*" || fail "a mark stayed after the drag"
+until_ok "a mark stayed after the drag" lacks "*"
 read -r _ city_column < <(where "  City  ")
 read -r _ item_column < <(where "     Item     ")
 press_at "$name_line" $((city_column + 3))
 move_to "$name_line" $((item_column + 3))
 mark_at "$last_line" "$item_column" "the moved column's left mark"
 release_at "$name_line" $((item_column + 3))
-for ((i = 0; i < tries; i++)); do
-  grid_line "$name_line" | grep -qE "Terms.*Item.*City" && break
-  sleep 0.1
-done
-grid_line "$name_line" | grep -qE "Terms.*Item.*City" || fail "the City column did not move after Item"
+until_ok "the City column did not move after Item" line_re "$name_line" "Terms.*Item.*City"
 read -r _ city_column < <(where "  City  ")
-grid_line "$first_line" | cut -c"$city_column-$((city_column + 7))" | grep -qE "^(Oslo|Bergen|Lund|Aarhus|Turku) *$" ||
-  fail "the City cells did not move with their heading"
-! screen_text | grep -qF "*" || fail "a mark stayed after the move"
+city_cell() { grid_line "$first_line" | cut -c"$city_column-$((city_column + 7))" | grep -qE "^(Oslo|Bergen|Lund|Aarhus|Turku) *$"; }
+until_ok "the City cells did not move with their heading" city_cell
+until_ok "a mark stayed after the move" lacks "*"
 keys Escape
 wait_for "Order entry - Customers"
 keys Escape
@@ -1259,7 +1177,7 @@ cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 start
 keys 17 Tab
 wait_for "Customer 17 found"
-item_beside 1 Bread || fail "customer 17's order is not shown"
+until_ok "customer 17's order is not shown" item_beside 1 Bread
 # Name, City, Terms, then the first order number; the next one is new.
 keys Tab Tab Tab Tab 2
 tabs 4
@@ -1275,13 +1193,10 @@ grep -aqF Milk "$work/orders.db" || fail "the new order row was not stored"
 start
 keys 17 Tab
 wait_for "Customer 17 found"
-for ((i = 0; i < tries; i++)); do
-  screen_text | sed -n 10,14p | grep -qE "^\|  +2 +Milk +4 " && break
-  sleep 0.1
-done
-screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " || fail "the changed quantity was not found again"
-screen_text | sed -n 10,14p | grep -qE "^\|  +2 +Milk +4 " || fail "the added row was not found again"
-[ "$(screen_text | sed -n 12p | cut -c18-23 | tr -d ' ')" = "" ] || fail "a row was found that was never saved"
+until_ok "the changed quantity was not found again" line_re 10,14 "^\|  +1 +Bread +7 "
+until_ok "the added row was not found again" line_re 10,14 "^\|  +2 +Milk +4 "
+third_row_empty() { [ "$(screen_text | sed -n 12p | cut -c18-23 | tr -d ' ')" = "" ]; }
+until_ok "a row was found that was never saved" third_row_empty
 keys Escape
 wait_for "korv ended: 0"
 # Help / Java spells the customer's name backwards with a Java
@@ -1334,30 +1249,26 @@ keys Tab Tab M-Down
 wait_for "|Post        |"
 keys Down Down Down Down Down Down
 wait_for "|Rail        |"
-! screen_text | grep -qF "|Post        |" || fail "the list did not scroll under the cursor"
-screen_text | grep -qF "|Freight     |" || fail "the list did not keep its last four rows"
+until_ok "the list did not scroll under the cursor" lacks "|Post        |"
+until_ok "the list did not keep its last four rows" shows "|Freight     |"
 keys Enter
 gone_from_screen "|Rail        |"
-screen_text | grep -qF "|| Rail        v" || fail "the carrier taken after scrolling is not in the field"
+until_ok "the carrier taken after scrolling is not in the field" shows "|| Rail        v"
 keys BTab M-Down
 wait_for "|Rail        |"
-! screen_text | grep -qF "|Post        |" || fail "the list did not open scrolled to the carrier"
+until_ok "the list did not open scrolled to the carrier" lacks "|Post        |"
 keys Up Up Up Up
 wait_for "|Express     |"
 keys Escape
 gone_from_screen "|Express     |"
-screen_text | grep -qF "|| Rail        v" || fail "Esc in the scrolled list did not keep the carrier"
+until_ok "Esc in the scrolled list did not keep the carrier" shows "|| Rail        v"
 if [ "$java_says" != "Java is not available here." ]; then
   read -r notes_line notes_column < <(where " Notes")
   click "$notes_line" $((notes_column + 2))
   wait_for "Java sees the notes card on top"
 fi
 keys Escape
-for ((i = 0; i < tries; i++)); do
-  screen_text | grep -qF "Customer cards" || break
-  sleep 0.1
-done
-! screen_text | grep -qF "Customer cards" || fail "Esc did not close the cards"
+until_ok "Esc did not close the cards" lacks "Customer cards"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
@@ -1376,11 +1287,7 @@ done
 tabs 5
 tabs 4
 keys C-k
-for ((i = 0; i < tries; i++)); do
-  ! screen_text | sed -n 10,14p | grep -qF Milk && break
-  sleep 0.1
-done
-! screen_text | sed -n 10,14p | grep -qF Milk || fail "Ctrl-K did not take the row out"
+until_ok "Ctrl-K did not take the row out" not line_shows 10,14 Milk
 keys End BTab BTab Enter
 wait_for "Customer 17 saved"
 keys Escape
@@ -1388,12 +1295,8 @@ wait_for "korv ended: 0"
 start
 keys 17 Tab
 wait_for "Customer 17 found"
-for ((i = 0; i < tries; i++)); do
-  screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " && break
-  sleep 0.1
-done
-screen_text | sed -n 10,14p | grep -qE "^\|  +1 +Bread +7 " || fail "the row that stayed was not found again"
-! screen_text | sed -n 10,14p | grep -qF Milk || fail "the deleted row came back from the database"
+until_ok "the row that stayed was not found again" line_re 10,14 "^\|  +1 +Bread +7 "
+until_ok "the deleted row came back from the database" not line_shows 10,14 Milk
 # The report reads the orders with a select of its own through qdb: the
 # database holds exactly the row that stayed for customer 17.
 keys M-r
@@ -1421,13 +1324,9 @@ keys Down
 wait_for "| Resize window"
 keys Enter
 wait_for "X Move"
-screen_text | head -1 | grep -qF "Next window" || fail "the window-size menu does not offer the next window"
+until_ok "the window-size menu does not offer the next window" line_shows 1 "Next window"
 keys F5 Right Right Enter
-for ((i = 0; i < tries; i++)); do
-  screen_text | sed -n 2p | grep -qE '^  \+-+\+$' && break
-  sleep 0.1
-done
-screen_text | sed -n 2p | grep -qE '^  \+-+\+$' || fail "Next window did not go on with the form"
+until_ok "Next window did not go on with the form" line_re 2 '^  \+-+\+$'
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

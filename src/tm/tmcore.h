@@ -13,6 +13,10 @@
 
 /* ---- errors (tmerror.cpp) ---- */
 const char *tm_message_text(int number);
+/* What the user is told of the database manager's last failure: the
+   transaction's database-error text and the manager's own words, or empty
+   when the manager says nothing. */
+std::string tm_dm_failure_text();
 extern "C" const char *tm_error_code_text(int code);
 void tm_debugger_text(int event, const std::string &text);
 void tm_error_log_reset();

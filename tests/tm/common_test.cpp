@@ -94,6 +94,23 @@ class TmCommon : public TmDb {
     }
 };
 
+/* A statement the database manager refuses: the user is told in the
+   manager's own words, not only that the transaction failed. */
+TEST_F(TmCommon, AFailedStatementIsToldInTheDatabaseManagersWords)
+{
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(dm_dbms("CLOSE CONNECTION c1"), 0);
+    shown().clear();
+    EXPECT_NE(sm_tm_command("SELECT"), 0);
+    ASSERT_FALSE(shown().empty());
+    std::string said = shown().back(), rest = said;
+    for (const char *bare : {tm_error_code_text(DM_TM_ERR_GENERAL), tm_error_code_text(DM_TM_ERR_DBI)})
+        for (size_t at; bare && (at = rest.find(bare)) != std::string::npos;)
+            rest.erase(at, std::strlen(bare));
+    EXPECT_NE(rest.find_first_not_of(' '), std::string::npos) << "told only \"" << said << "\"";
+}
+
 TEST_F(TmCommon, SelectFillsTheArraysAndSaveSendsEachChange)
 {
     ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);

@@ -1201,11 +1201,18 @@ extern "C" int sm_tm_command(const char *text)
     } else {
         result = attr(TM_STATUS);
         if (result) {
-            if (!closing.empty())
+            std::string detail = text_attr(TM_MSG_TEXT);
+            if (!closing.empty()) {
                 sm_quiet_err(closing.c_str());
-            else if (code && message_of(code))
-                sm_quiet_err(message_of(code));
-            else if (!text_attr(TM_MSG_TEXT).empty())
+            } else if (code && message_of(code)) {
+                /* a code's text alone does not say what failed */
+                std::string text = message_of(code);
+                if (detail.rfind(text, 0) == 0)
+                    text = detail;
+                else if (!detail.empty())
+                    text += " " + detail;
+                sm_quiet_err(text.c_str());
+            } else if (!detail.empty())
                 sm_quiet_err(text_attr(TM_MSG_TEXT).c_str());
             else if (const char *m = tm_message_text(attr(TM_MSG)))
                 sm_quiet_err(m);

@@ -69,7 +69,16 @@ int run(const char *format, const std::string &a, const std::string &b = "")
     return sm_tm_dbms(text);
 }
 
-void propose(int status) { sm_tm_iset(TM_PROPOSE_STATUS, status); }
+/* A failed statement proposes the database manager's words as well. */
+void propose(int status)
+{
+    sm_tm_iset(TM_PROPOSE_STATUS, status);
+    if (status == 0 || status == DM_NO_MORE_ROWS)
+        return;
+    std::string told = tm_dm_failure_text();
+    if (!told.empty())
+        sm_tm_pset(TM_PROPOSE_MSG_TEXT, told.c_str());
+}
 
 bool tv_heads_server_view()
 {

@@ -23,6 +23,7 @@
 #include "korv/emsg.h"
 #include "korv/foundation/smmem.h"
 #include "korv/messages.h"
+#include "korv/model.h"
 #include "korv/tm/tm.h"
 #include "tmcore.h"
 #include "tmrec.h"
@@ -173,6 +174,20 @@ bool reader_ready(int n)
 } // namespace
 
 const char *tm_message_text(int number) { return message_text(number); }
+
+std::string tm_dm_failure_text()
+{
+    std::string words;
+    for (const char *var : {"@dmretmsg", "@dmengerrmsg"}) {
+        char buffer[256] = "";
+        if (sm_n_getfield(buffer, var) >= 0 && *buffer)
+            words += std::string(" ") + buffer;
+    }
+    if (words.empty())
+        return words;
+    const char *m = tm_message_text(DM_TM_DBI_ERROR);
+    return std::string(m ? m : "") + words;
+}
 
 void tm_debugger_text(int event, const std::string &text)
 {

@@ -365,10 +365,12 @@ extern "C" int sm_tm_dbi_checker(int event)
         std::string text = std::string(m ? m : "") + " @dmretcode=" + buffer[0] + ", @dmretmsg=\"" + buffer[1] +
                            "\", @dmengerrcode=" + buffer[2] + ", @dmengerrmsg=\"" + buffer[3] + "\"";
         sm_tm_error(tag, text.c_str(), nullptr, TM_ERROR);
+        /* what the user is told: the database manager's own words */
+        std::string told = tm_dm_failure_text();
+        sm_tm_command_msgset(tag, DM_TM_ERR_DBI, TM_ERROR, told.empty() ? nullptr : told.c_str());
     } catch (const std::bad_alloc &) {
         sm_tm_command_errset(tag, DM_TM_ERR_MALLOC);
     }
-    sm_tm_command_errset(tag, DM_TM_ERR_DBI);
     return -1;
 }
 

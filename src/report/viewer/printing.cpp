@@ -16,6 +16,7 @@
 #include "rwdevice.h"
 #include "rwgui.h"
 #include "rwprint.h"
+#include "rwmsg.h"
 #include "rwviewer.h"
 
 namespace {
@@ -93,13 +94,17 @@ void sm_rw_print_deliver()
     if (p.gui || !p.output)
         return;
     const char *command = p.text[RW_SET_SPOOL_COMMAND];
+    const char *spool = p.text[RW_SET_SPOOL_FILE];
     if (!p.pipe && command) {
         sm_d_msg_line("Sending output...", MSG_ATTRIBUTE);
         sm_flush();
         sm_rw_spool_deliver(command, p.output, 0);
         sm_d_msg_line("", MSG_ATTRIBUTE);
+    } else if (!p.pipe && !spool) {
+        /* nothing takes the pages: the print failed, and says why */
+        sm_rw_set_context(RW_CTX_EXTRA, "No print command is set up (SPOOL_COMMAND in the print settings).");
+        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_DETAIL, RW_MSG_NO_PRINTER));
     }
-    const char *spool = p.text[RW_SET_SPOOL_FILE];
     if (!spool || std::strcmp(spool, p.output) != 0)
         sm_file_remove(p.output);
 }

@@ -231,6 +231,32 @@ TEST_F(RwCompose, PrintedOutputIsHandedToTheSpoolCommand)
     }
 }
 
+/* A print that nothing takes is a failure that says why: no spool command
+   (and no spool file), or a spool command that refuses the job. */
+TEST_F(RwCompose, APrintNothingTakesFails)
+{
+    screen.region(0, 0, "printed");
+    marker(1, "a");
+    std::string refuses = dir + "/refuses.sh", takes = dir + "/takes.sh";
+    std::ofstream(refuses) << "#!/bin/sh\nexit 1\n";
+    std::ofstream(takes) << "#!/bin/sh\nexit 0\n";
+    ASSERT_EQ(chmod(refuses.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(takes.c_str(), 0755), 0);
+    struct Case {
+        const char *command;
+        bool fails;
+    } cases[] = {{nullptr, true}, {refuses.c_str(), true}, {takes.c_str(), false}};
+    for (const Case &c : cases) {
+        sm_rw_messages_reset();
+        sm_rw_print_text_set(RW_SET_SPOOL_COMMAND, c.command);
+        sm_rw_print_driver_choose();
+        start(nullptr, " print");
+        sm_rw_print_area(inst, body("a"), nullptr);
+        finish();
+        EXPECT_EQ(sm_rw_status() != 0, c.fails) << (c.command ? c.command : "no command");
+    }
+}
+
 /* A page header taller than the page: told once, and the rows still print. */
 TEST_F(RwCompose, HeaderTallerThanThePageIsReportedOnce)
 {

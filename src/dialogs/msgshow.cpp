@@ -36,7 +36,8 @@ void acknowledge(bool &in_window)
         int key = sm_getkey();
         if (key == ack || key == ABORT || key == KEY_QUIT)
             break;
-        if (in_window && (key == EXIT || key == XMIT || key == CLWIN))
+        /* Enter presses the window's only button, OK */
+        if (in_window && (key == EXIT || key == XMIT || key == CLWIN || key == NL))
             break;
         if (!in_window && key == MOUS)
             continue;

@@ -229,6 +229,16 @@ TEST_F(MessageDisplay, AcknowledgementLoop)
     EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing) << "put back";
     EXPECT_EQ(sm_keyoption(32, KEY_ROUTING, space_routing), space_routing) << "put back";
 
+    /* In the window Enter presses its one button, OK: the message is
+       acknowledged and the keys after it are left. */
+    cap.clear();
+    keys({'x', NL, 'z', 32});
+    sm_emsg("Check the amount");
+    sm_m_flush();
+    EXPECT_EQ(bells(), 0u);
+    EXPECT_EQ(windows_seen.size(), 2u);
+    EXPECT_EQ(keys_left(), (std::vector<int>{'z', 32})) << "Enter acknowledged the message";
+
     /* Without the offer every wrong key rings. */
     cap.clear();
     sm_option(ER_SP_WIND, 0);
@@ -236,7 +246,7 @@ TEST_F(MessageDisplay, AcknowledgementLoop)
     sm_emsg("Check the amount");
     sm_m_flush();
     EXPECT_EQ(bells(), 2u);
-    EXPECT_EQ(windows_seen.size(), 1u);
+    EXPECT_EQ(windows_seen.size(), 2u);
     EXPECT_EQ(keys_left(), std::vector<int>{'z'});
 
     /* So does 32766. */

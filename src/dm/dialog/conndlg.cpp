@@ -18,6 +18,7 @@
 #include "stmtstate.h"
 #include "korv/bitop.h"
 #include "korv/dm.h"
+#include "korv/dm/dmcells.h"
 #include "korv/dm/dmtm.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
@@ -372,6 +373,9 @@ int close_chosen(int open)
     if (open == 0)
         return 0;
     bool all_engines = open == 1 || checked("all_engines_check");
+    bool all_connections = all_engines || checked("all_connections_check");
+    if (!conndlg_close_confirmed(all_engines ? "" : d.engine, all_connections ? "" : d.connection))
+        return -1;
     int rc = 0;
     if (all_engines) {
         for (DM_ENGINE *e : engines_registered())
@@ -392,6 +396,29 @@ int close_chosen(int open)
     return rc ? -1 : 0;
 }
 
+} // namespace
+
+bool conndlg_close_confirmed(const std::string &engine, const std::string &connection)
+{
+    enum { SM_MB_YESNO = 4, SM_IDYES = 6 };
+    for (DM_ENGINE *e : engines_registered()) {
+        if (!engine.empty() && !(e->name && same_word(engine.c_str(), e->name)))
+            continue;
+        DM_CONNECTION *used = default_or_first(e);
+        if (!used || !used->name ||
+            (!connection.empty() && !same_word(connection.c_str(), used->name)))
+            continue;
+        auto ask = dm_cells().message_box;
+        if (!ask)
+            return true;
+        std::string text = std::string("The application uses the connection ") + used->name +
+                           ": once it is closed, its data cannot be read or saved. Close it?";
+        return ask(text.c_str(), "Close connection", SM_MB_YESNO) == SM_IDYES;
+    }
+    return true;
+}
+
+namespace {
 int act(int command, int open)
 {
     DialogState &d = st();

@@ -42,6 +42,11 @@ void conndlg_tables_install();
 /* Menu command 1 (the engine dialog) or 2-4 through "dmconold". */
 int conndlg_handle(int command);
 int conndlg_mode();
+/* Whether the connections about to close (an engine's, or all engines' when
+   it is empty; one, or all of them when it is empty) may go: closing the
+   one the application uses (an engine's default, else its first) is asked
+   first. */
+bool conndlg_close_confirmed(const std::string &engine, const std::string &connection);
 void conndlg_reset();
 
 #endif

@@ -306,20 +306,16 @@ keys Space
 keys C-e
 wait_for "korv ended"
 pane=$first
-# An error waits for the space bar; another key shows it in a box that has
-# only OK. Afterwards the status line shows no message older than it.
-# A space typed ahead with the key that raises the error does not take it
-# away: the key queues are emptied when a message is shown.
-keys PPage Space
+# A note at the end of the data keeps the user's next key: PgUp on the
+# first page says so on the status line, and Tab typed next goes on to the
+# city, the note going with it.
+keys PPage
 wait_for "No more data in that direction"
-sleep 0.3
-until_ok "a space typed ahead acknowledged the error" shows "No more data in that direction"
-keys x
-wait_for "Press the space bar to acknowledge this message."
-until_ok "the message box offers Cancel" lacks Cancel
-keys Space
-until_ok "the message box stayed" lacks "Press the space bar"
-until_ok "the status line went back to an older message" lacks "Customer 17 found"
+keys Tab
+cursor_wait "6 17" "Tab after the end-of-data note"
+gone "No more data in that direction"
+keys BTab
+cursor_wait "5 17" "back in the name"
 # From the customer's name field: Shift-Tab back to the number, then to
 # Exit. The question keeps its buttons and the cursor on them whatever
 # arrow or Tab is pressed, has a border, and gives back what it covered.
@@ -560,6 +556,14 @@ keys Tab Tab Tab F1
 wait_for "Help - Order rows"
 keys Escape
 gone "Help - Order rows"
+# Customer / New from the order rows: the number typed next is the new
+# customer's, not an item.
+keys M-c
+wait_for "| New"
+keys Enter
+wait_for "Type the number of the new customer"
+keys 21 Tab
+wait_for "New customer 21"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
@@ -598,6 +602,16 @@ line=$(screen_text | grep -n "5000" | head -1 | cut -d: -f1)
 until_ok "the cursor left the refused row (row on line $line)" cursor_line_is "$((line - 1))"
 # Space acknowledges the message; Esc then leaves the zoom window. The
 # refused quantity is still typed on the form, so leaving asks about it.
+keys Space
+gone "A row orders at most 999"
+until_ok "acknowledging the message closed the zoom window" shows "Zoom Window"
+# An error waits for the space bar: a space typed ahead with the key that
+# raises it does not take it away (the key queues are emptied when a
+# message is shown).
+keys Tab Space
+wait_for "A row orders at most 999 of its item."
+sleep 0.3
+until_ok "a space typed ahead acknowledged the error" shows "A row orders at most 999 of its item."
 keys Space
 gone "A row orders at most 999"
 until_ok "acknowledging the message closed the zoom window" shows "Zoom Window"
@@ -1054,6 +1068,13 @@ keys Tab
 until_ok "the values do not follow the connection chosen" shows_re "DATABASE +[^ ]*copy.db"
 keys Tab Tab Enter
 gone "Close connection"
+# Closing the connection the application uses is asked first; No keeps it.
+keys M-d
+wait_for "| Close connection..."
+keys Down Enter
+wait_for "uses the connection orders"
+keys n
+gone "uses the connection orders"
 # The application's own connection still serves it.
 keys 17 Tab
 wait_for "Customer 17 found"
@@ -1067,6 +1088,84 @@ gone "Connect to a database"
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+
+# A damaged database: the first lookup says why it cannot be used, in the
+# database manager's words and with the file; Esc then leaves at once.
+mkdir -p "$work/broken"
+echo "not a database" > "$work/broken/orders.db"
+sed "1i cd '$work/broken'" "$work/korv.sh" > "$work/korv-broken.sh"
+keys "clear; bash '$work/korv-broken.sh'" Enter
+wait_for "The database cannot be used"
+keys Space
+gone "The database cannot be used"
+keys 18 Tab
+for text in "The database cannot be used" "damaged" "(orders.db)"; do
+  until_ok "the lookup in a damaged database did not say \"$text\"" message_says "$text"
+done
+keys Space
+gone "The database cannot be used"
+keys Escape
+wait_for "korv ended: 0"
+# Printing with no print command set up says that it could not print, and
+# why; nothing claims it was sent to the printer.
+mv "$work/rptvuepr.ini" "$work/rptvuepr.ini.kept"
+start
+keys M-r
+wait_for "| Orders by page, printed"
+keys Down Down Down Down Down Down Down Down Enter
+until_ok "printing without a print command did not say why" message_says "No print command is set up"
+until_ok "printing without a print command was not refused" message_says "Could not open printer"
+! shows "sent to the printer" || fail "a print nothing took was reported as sent"
+keys Space
+wait_for "The report could not be printed"
+keys Space
+gone "The report could not be printed"
+! shows "sent to the printer" || fail "a print nothing took was reported as sent"
+keys Escape
+wait_for "korv ended: 0"
+mv "$work/rptvuepr.ini.kept" "$work/rptvuepr.ini"
+# A database of its own: a customer saved, then a row with an item but no
+# number is refused at Save, with why.
+mkdir -p "$work/fresh"
+sed "1i cd '$work/fresh'" "$work/korv.sh" > "$work/korv-fresh.sh"
+keys "clear; bash '$work/korv-fresh.sh'" Enter
+wait_for "Order entry - Customers"
+wait_for "Enter on a button: run it"
+keys 20 Tab
+wait_for "New customer 20"
+keys "Cy Lo" Tab Oslo
+keys End BTab BTab Enter
+wait_for "Customer 20 saved"
+keys Home
+tabs 4
+tabs 5
+keys Pens
+wait_for Pens
+keys End BTab BTab Enter
+wait_for "Order row 1 has no number"
+# The message stands in a window: Enter presses its OK.
+keys Enter
+gone "Order row 1 has no number"
+# An error on the status line waits for the space bar; another key shows
+# it in a box that has only OK and says its words once; Enter presses OK.
+# Afterwards the status line shows no message older than it.
+keys Home
+tabs 14
+keys 5000 Tab
+wait_for "A row orders at most 999 of its item."
+keys x
+wait_for "to acknowledge this message."
+until_ok "the message box offers Cancel" lacks Cancel
+said_once() { [ "$(screen_text | grep -oi "press" | wc -l)" = 1 ]; }
+until_ok "the message box says its text more than once" said_once
+keys Enter
+gone "to acknowledge this message."
+gone "A row orders at most 999"
+until_ok "the status line went back to an older message" lacks "Customer 20 saved"
+keys Escape
+wait_for "has changes that are not saved"
+keys y
+wait_for "korv ended: 0"
 
 # Ninth run: the order book, a grid of 200 orders in twelve columns made
 # in the database on first use. A click on a heading sorts the rows by that

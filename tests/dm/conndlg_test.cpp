@@ -58,6 +58,7 @@ TEST_F(ConnDialogs, ANewConnectionNameSkipsNamesInUse)
 TEST_F(ConnDialogs, ClosingTheApplicationsConnectionIsAskedFirst)
 {
     DM_ENGINE *e = dm_engine_find("e1");
+    e->features |= DM_FEAT_MULTI_LOGON | DM_FEAT_MULTI_DECLARE;
     {
         EngineSwitch use(e);
         ASSERT_EQ(dm_dbms("DECLARE orders CONNECTION"), 0);

@@ -212,6 +212,8 @@ int act(int command, DM_ENGINE *engine, DM_CONNECTION *conn)
         return -1;
     int rc;
     if (command == 2) {
+        if (!conndlg_close_confirmed(engine->name, ""))
+            return -1;
         rc = send(std::string("with engine ") + engine->name + " close_all_connections");
         dm_db_menu_update(10);
     } else {

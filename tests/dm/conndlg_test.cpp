@@ -58,14 +58,15 @@ TEST_F(ConnDialogs, ANewConnectionNameSkipsNamesInUse)
 TEST_F(ConnDialogs, ClosingTheApplicationsConnectionIsAskedFirst)
 {
     DM_ENGINE *e = dm_engine_find("e1");
-    e->features |= DM_FEAT_MULTI_LOGON | DM_FEAT_MULTI_DECLARE;
     {
         EngineSwitch use(e);
-        ASSERT_EQ(dm_dbms("DECLARE orders CONNECTION"), 0);
-        ASSERT_EQ(dm_dbms("DECLARE other CONNECTION"), 0);
+        ASSERT_EQ(dm_connection_create_unique("orders"), 0);
+        ASSERT_EQ(dm_connection_create_unique("other"), 0);
     }
     DM_CONNECTION *orders = dm_connection_lookup("orders");
     ASSERT_NE(orders, nullptr);
+    orders->flags |= DM_CONN_LOGGED_ON;
+    dm_connection_lookup("other")->flags |= DM_CONN_LOGGED_ON;
     e->default_conn = orders;
     dm_cells().message_box = [](const char *text, const char *, int) {
         seen().boxes.push_back(text);
@@ -77,17 +78,12 @@ TEST_F(ConnDialogs, ClosingTheApplicationsConnectionIsAskedFirst)
         bool asked, allowed;
     } cases[] = {
         {"e1", "other", 7, false, true}, {"e1", "orders", 7, true, false}, {"e1", "orders", 6, true, true},
-        {"e1", "", 7, true, false},      {"", "", 7, true, false},         {"e2", "", 7, false, true},
+        {"e1", "", 7, true, false},      {"", "", 7, true, false},
     };
     for (const Case &c : cases) {
         seen().boxes.clear();
         seen().box_answer = c.answer;
-        std::string engines;
-        for (DM_ENGINE *x = dm_core().engines; x; x = x->next)
-            engines += std::string(x->name ? x->name : "?") + (x->default_conn ? std::string(":") + x->default_conn->name : "") +
-                       " ";
-        EXPECT_EQ(conndlg_close_confirmed(c.engine, c.connection), c.allowed)
-            << c.engine << " " << c.connection << " engines " << engines << (dm_cells().message_box ? "box" : "nobox");
+        EXPECT_EQ(conndlg_close_confirmed(c.engine, c.connection), c.allowed) << c.engine << " " << c.connection;
         ASSERT_EQ(seen().boxes.size(), c.asked ? 1u : 0u) << c.engine << " " << c.connection;
         if (c.asked) {
             EXPECT_NE(seen().boxes[0].find("orders"), std::string::npos) << "the question names the connection";

@@ -89,7 +89,14 @@ TEST_F(DbBuiltins, WithOneConnectionOpenClosingNeedsNoDialog)
     ASSERT_EQ(dm_dbms("WITH ENGINE e2 CLOSE_ALL_CONNECTIONS"), 0) << retcode();
     EXPECT_EQ(dm_handle_connect(4), 0);
     EXPECT_EQ(dm_current(), dm_engine_find("e1"));
+    /* the one left is the application's: closing it is asked first */
+    seen().boxes.clear();
+    seen().box_answer = 7; /* No */
+    EXPECT_EQ(dm_handle_connect(2), -1);
+    EXPECT_NE(dm_connection_lookup("c1"), nullptr);
+    seen().box_answer = 6; /* Yes */
     EXPECT_EQ(dm_handle_connect(2), 0);
+    EXPECT_EQ(seen().boxes.size(), 2u);
     EXPECT_EQ(dm_connection_lookup("c1"), nullptr);
     /* nothing left to close */
     EXPECT_EQ(dm_handle_connect(2), 0);

@@ -21,6 +21,7 @@ enum {
     CM_RUN_POPUP = 8,
     CM_BAR_OFF = 9,
     CM_BAR_ON = 10,
+    CM_FIT_DISPLAY = 11,
 };
 
 /* The service: request, an integer and a pointer (a screen name for

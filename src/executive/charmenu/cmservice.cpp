@@ -54,6 +54,7 @@ struct CharMenuState {
     std::vector<MENU_NODE *> refs[LEVELS]; /* menus the items' edit 35 name, by index */
     MENU_INSTALLED *record[LEVELS] = {};
     SCREEN_REC *bar = nullptr;          /* the bar screen, off the stack unless it runs */
+    int bar_columns = 0;                /* the display width the bar was made for */
     int reserved = 0;                   /* lines kept above all windows */
     bool running = false;               /* the bar or a popup runs */
     bool off_for_call = false;          /* taken off while an installed function runs */
@@ -158,7 +159,7 @@ CmItem item_of(MENU_ITEM *item, MENU_INSTALLED *record, int level)
     if (item->type == MI_SEPARATOR)
         return c;
     if ((item->flags & MNF_SHOW_ACCEL) && item->accel)
-        if (const char *label = sm_keylabel(item->accel))
+        if (const char *label = key_accelerator_label(item->accel))
             c.accel_label = label;
     c.control = text_of(item->control);
     c.stat_text = text_of(item->stat_text);
@@ -345,6 +346,7 @@ void bar_build(MENU_NODE *menu, MENU_INSTALLED *record)
     }
     if (has_help)
         shown.push_back(help_item);
+    cm().bar_columns = l.display_width;
     cache_put(LEVEL_BAR, text_of(menu->name), menu, 0, cm_image_build(shown, false, l, edits_of(menu)));
 }
 
@@ -495,6 +497,16 @@ int bar_changed(int level)
     return 0;
 }
 
+/* The bar made again when the display's width is no longer the one it was
+   made for; not while it runs. */
+int fit_display()
+{
+    CharMenuState &st = cm();
+    if (!st.bar || st.running || st.level != LEVEL_NONE || st.bar_columns == look().display_width)
+        return 0;
+    return bar_changed(LEVEL_BAR);
+}
+
 /* What the run changes of the data-entry loop. */
 struct RunSaved {
     CmInputSaved input;
@@ -643,6 +655,7 @@ int char_menu_service(int request, int value, const void *pointer)
     case CM_RUN_POPUP: return run_popup();
     case CM_BAR_OFF: return bar_off_for_call();
     case CM_BAR_ON: bar_back_after_call(); return 0;
+    case CM_FIT_DISPLAY: return fit_display();
     default: return 0;
     }
 }

@@ -11,11 +11,13 @@
 #include "korv/wsrequests.h"
 #include "korv/display/display.h"
 #include "korv/display/display_install.h"
+#include "korv/display/window.h"
 #include "korv/executive/charmenu.h"
 #include "korv/executive/keys.h"
 #include "korv/executive/mouse.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/termout.h"
+#include "korv/model/modelstate.h"
 
 namespace {
 
@@ -33,6 +35,9 @@ bool cursor_held()
 /* Brings the display up to date; answers a source that became ready. */
 int refresh_for_wait(int first)
 {
+    /* A window smaller than its screen shows the field the cursor is on. */
+    if (SCREEN_REC *current = model().current_screen)
+        sm_viewport_follow_cursor(current);
     if (display_wait_refresh())
         if (int source = key_source_ready(first, 0))
             return source;

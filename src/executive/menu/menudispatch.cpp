@@ -4,6 +4,7 @@
  */
 #include "menuops.h"
 
+#include "korv/executive/charmenu.h"
 #include "korv/model/screen.h"
 
 namespace {
@@ -18,7 +19,9 @@ int menu_dispatch(int operation, int value, void *data)
     case MENU_OP_BAR_SELECT: menu_bar_select(); return 0;
     case MENU_OP_SYSTEM_SWITCH: return menu_system_switch();
     case MENU_OP_SYSTEM_SET: return menu_system_set(value);
-    case MENU_OP_FLUSH: return 0;
+    /* A bar made for another display width is made again (the terminal
+       was resized). */
+    case MENU_OP_FLUSH: return char_menu_installed() ? char_menu_service(CM_FIT_DISPLAY, 0, nullptr) : 0;
     case MENU_OP_MENU_CREATE: return menu_create(request_of(data));
     case MENU_OP_MENU_CHANGE: return menu_change(request_of(data));
     case MENU_OP_MENU_GET: return menu_get(request_of(data));

@@ -212,4 +212,25 @@ TEST(Tty, WindowSizeChangeResizesTheDisplay)
     ASSERT_TRUE(child.read_until("L30C100."));
     child.wait();
 }
+/* The video file's size is only a default: the display starts at the
+   terminal's own size, and a terminal of the video file's size stays. */
+TEST(Tty, DisplayStartsAtTheTerminalsSize)
+{
+    struct Size {
+        int lines, columns;
+    };
+    for (Size size : {Size{43, 132}, Size{15, 60}, Size{24, 80}}) {
+        PtyChild child;
+        ASSERT_TRUE(child.start(
+            [] {
+                open_terminal();
+                pty_say("L" + std::to_string(display_lines()) + "C" + std::to_string(display_columns()) + ".");
+                display_device(DEV_CLOSE, 0, nullptr);
+            },
+            size.lines, size.columns));
+        std::string want = "L" + std::to_string(size.lines) + "C" + std::to_string(size.columns) + ".";
+        EXPECT_TRUE(child.read_until(want)) << want << " in " << child.output();
+        child.wait();
+    }
+}
 } // namespace

@@ -363,14 +363,25 @@ int control(int number, void *data)
     }
 }
 
-void after_resize()
+/* The display takes the terminal's size (unless it has it already and
+   no repaint is wanted); true when it was taken. */
+bool take_terminal_size(bool repaint)
 {
     int lines = 0, cols = 0;
     if (os_term_size(&lines, &cols) != 0)
-        return;
+        return false;
+    lines = lines > MAX_SIZE ? MAX_SIZE : lines;
+    cols = cols > MAX_SIZE ? MAX_SIZE : cols;
+    if (!repaint && lines == display_lines() && cols == display_columns())
+        return false;
+    return sm_resize(lines, cols) == 0;
+}
+
+void after_resize()
+{
     ts().line = ts().col = -1;
     cells_forget();
-    if (sm_resize(lines > MAX_SIZE ? MAX_SIZE : lines, cols > MAX_SIZE ? MAX_SIZE : cols) == 0)
+    if (take_terminal_size(true))
         sm_flush();
     flush_out();
 }
@@ -480,6 +491,10 @@ int tty_device_driver(int operation, int value, void *data)
         s.vector_sent = false;
         s.cursor_hidden = s.hide_pending = false;
         cells_forget();
+        /* The video file's size is a default: the terminal's own holds,
+           at start and after a command that had the terminal. */
+        if (s.open && display_lines() > 0)
+            take_terminal_size(false);
         return s.open ? 0 : -1;
     case DEV_CLOSE:
         flush_out();

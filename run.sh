@@ -52,7 +52,7 @@ fi
 # sequences.
 generated=$build/generated
 source "$root/tools/terminal-family.sh"
-term=$(terminal_family "${TERM:-}" "$generated/terminals") || exit 1
+term=$(terminal_of_environment "$generated/terminals") || exit 1
 data=$build/orders-data
 mkdir -p "$data"
 # The bridge's archive where the engine looks for it, and the VM of the JDK

@@ -6,6 +6,10 @@
 #   terminal_family <TERM> <folder of the .vid and .key files>
 # prints the file name to use (without extension), or says on stderr why
 # there is none and answers 1.
+#   terminal_of_environment <folder>
+# does the same for the TERM of the environment. Bash gives itself
+# TERM=dumb when none was passed in, but does not export it: only an
+# exported TERM is the user's.
 terminal_family() {
   local t=$1 dir=$2 colours="" family=""
   local known
@@ -42,4 +46,8 @@ terminal_family() {
     echo "korv: no key and video files for the terminal type \"$t\"; set TERM to the nearest of: $known" >&2
   fi
   return 1
+}
+
+terminal_of_environment() {
+  terminal_family "$(printenv TERM || true)" "$1"
 }

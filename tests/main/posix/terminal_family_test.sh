@@ -35,5 +35,10 @@ expect vt320 vt220
 refused dumb "cannot move the cursor"
 refused no-such-terminal "is unknown here"
 refused "" "TERM is not set"
+# Started without TERM, bash sets itself TERM=dumb: that is still no TERM.
+said=$(env -u TERM bash -c 'source "$1/tools/terminal-family.sh"; terminal_of_environment "$2"' - "$1" "$dir" 2>&1 >/dev/null)
+grep -qF "TERM is not set" <<<"$said" || { echo "FAILED: with no TERM: \"$said\""; failed=1; }
+said=$(env TERM=xterm bash -c 'source "$1/tools/terminal-family.sh"; terminal_of_environment "$2"' - "$1" "$dir" 2>/dev/null)
+[ "$said" = xterm ] || { echo "FAILED: TERM=xterm from the environment gives \"$said\""; failed=1; }
 [ "$failed" = 0 ] && echo passed
 exit "$failed"

@@ -685,8 +685,12 @@ SCREEN_REC *build(const json &d, const std::string &source)
         fail("screen_new");
     ScreenGuard guard{screen};
     screen->attribute = DEFAULT_ATTRIBUTE;
-    if (d.value("border", false))
+    if (d.value("border", false)) {
+        /* Drawn in the screen's colours: an attribute of 0 is black on
+           black, a frame no one sees on a dark terminal. */
         screen->border_style |= BORDER_ON;
+        screen->border_attribute = DEFAULT_ATTRIBUTE;
+    }
     if (d.contains("gui"))
         gui_positions_add(obj_ext_chain(screen), d.at("gui"));
     for (const json &b : d.value("boxes", json::array())) {

@@ -114,8 +114,11 @@ std::string msgbox_title(int icon, const char *title)
             t += ' ';
         t += title;
     }
-    if (t.size() > 1)
-        t += ' ';
+    /* Nothing to say: no lone blank in the frame. The title stays set,
+       empty, so that the frame does not show the screen's name instead. */
+    if (t.size() == 1)
+        return "";
+    t += ' ';
     return t.substr(0, TITLE_MAX);
 }
 

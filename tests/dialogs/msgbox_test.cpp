@@ -274,6 +274,15 @@ TEST_F(MsgBoxScreen, YesNoBoxSizedCentredWithTheCursorOnNo)
     EXPECT_EQ(no.id[0] * 256 + no.id[1], ID_NO);
 }
 
+/* A box with neither title nor icon shows an empty title: no lone blank
+   breaking its frame, and not the screen's name either. */
+TEST_F(MsgBoxScreen, ABoxWithoutTitleOrIconHasAnEmptyTitle)
+{
+    sm_ungetkey(EXIT);
+    EXPECT_EQ(sm_message_box("Leave the application?", "", 4, nullptr), ID_NO);
+    EXPECT_EQ(seen.title, "");
+}
+
 TEST_F(MsgBoxScreen, AButtonsMnemonicIsTheLetterAfterItsAmpersand)
 {
     enum { SM_MB_YESLABEL = 33037, SM_MB_NOLABEL = 33038 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,6 +223,100 @@ TEST(SystemLibrary, SystemMenuScriptHoldsTheMainMenuWithItsAccelerators)
     for (const char *name : {"sm_win_size_menu", "sm_dbi_menu"})
         EXPECT_NE(menu_named(script, name), nullptr) << name;
     menu_script_free(script);
+}
+
+} // namespace
+
+namespace {
+
+/* The screens and menu scripts a user meets: each description under its
+   folder, by the name it is stored under in its library. */
+struct Described {
+    std::string library, member, file;
+    bool menus;
+};
+
+std::vector<Described> described()
+{
+    const struct {
+        const char *folder, *library;
+    } sets[] = {{"data/syslib", KORV_SYSLIB}, {"data/rwlib", KORV_RWLIB}, {"examples/orders", KORV_ORDERS_LIB}};
+    std::vector<Described> all;
+    const std::regex name_re("\"name\"\\s*:\\s*\"([^\"]+)\"");
+    for (const auto &set : sets)
+        for (const auto &entry : std::filesystem::directory_iterator(std::string(KORV_SOURCE_DIR) + "/" + set.folder)) {
+            if (entry.path().extension() != ".json")
+                continue;
+            std::ifstream in(entry.path());
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::smatch m;
+            if (std::regex_search(text, m, name_re))
+                all.push_back({set.library, m[1], entry.path().string(), text.find("\"menus\"") != std::string::npos});
+        }
+    return all;
+}
+
+/* A framed window's frame is seen on a dark and on a light terminal: its
+   colours differ; and it carries a title meant for the user, not the
+   screen's name (which is what a window without a title shows). */
+TEST(Libraries, FramedScreensHaveAVisibleFrameAndATitle)
+{
+    enum { BORDER_ON = 0x80, FOREGROUND = 0x7, BACKGROUND_SHIFT = 8, TITLE_EDIT = 36 };
+    int framed = 0;
+    for (const Described &d : described()) {
+        if (d.menus)
+            continue;
+        std::vector<unsigned char> bytes = member_bytes(d.library.c_str(), d.member.c_str());
+        ASSERT_FALSE(bytes.empty()) << d.file;
+        int result = -1;
+        SCREEN_REC *screen = screen_from_bytes(bytes, &result);
+        ASSERT_NE(screen, nullptr) << d.file << " " << result;
+        if (screen->border_style & BORDER_ON) {
+            ++framed;
+            uint32_t a = screen->border_attribute;
+            EXPECT_NE(a & FOREGROUND, (a >> BACKGROUND_SHIFT) & FOREGROUND)
+                << d.file << ": the frame is drawn in its own background colour (" << a << ")";
+            int length = 0;
+            auto *title = reinterpret_cast<const char *>(edit_find_len(&screen->h.extensions, TITLE_EDIT, &length));
+            EXPECT_TRUE(title && length > 0 && *title) << d.file << ": the window would show its name \"" << d.member << "\"";
+        }
+        screen_free(screen);
+    }
+    EXPECT_GT(framed, 10);
+    model_reset();
+}
+
+/* In every menu the user reaches, each item's mnemonic is a letter of its
+   label that no other item of the menu has. */
+TEST(Libraries, EveryMenuHasUniqueMnemonicsOnLetters)
+{
+    int menus = 0;
+    for (const Described &d : described()) {
+        if (!d.menus)
+            continue;
+        std::vector<unsigned char> bytes = member_bytes(d.library.c_str(), d.member.c_str());
+        ASSERT_FALSE(bytes.empty()) << d.file;
+        QFILE *f = cfile_memory_open(bytes.data(), static_cast<long>(bytes.size()));
+        MENU_SCRIPT *script = menu_new<MENU_SCRIPT>();
+        ASSERT_EQ(menu_script_read(f, script), 0) << d.file;
+        vofile_close(f, 0);
+        for (MENU_NODE *m = script->menus; m; m = m->next) {
+            ++menus;
+            std::set<int> taken;
+            for (MENU_ITEM *i = m->items; i; i = i->next) {
+                if (i->type == MI_SEPARATOR || !i->label)
+                    continue;
+                std::string label = i->label;
+                std::string where = d.file + ": " + (m->name ? m->name : "") + " / " + label;
+                ASSERT_TRUE(i->mnemonic >= 0 && static_cast<size_t>(i->mnemonic) < label.size()) << where;
+                unsigned char c = static_cast<unsigned char>(label[static_cast<size_t>(i->mnemonic)]);
+                EXPECT_TRUE(std::isalnum(c)) << where << ": the mnemonic is on \"" << c << "\"";
+                EXPECT_TRUE(taken.insert(std::tolower(c)).second) << where << ": \"" << c << "\" is taken";
+            }
+        }
+        menu_script_free(script);
+    }
+    EXPECT_GT(menus, 5);
 }
 
 } // namespace

@@ -100,4 +100,16 @@ TEST_F(KeyNames, KeyFileLabelWhileItsTableIsEnabled)
     EXPECT_STREQ(sm_keylabel(UARR), "UARR");
 }
 
+/* A menu shows an accelerator only where a key of the key file sends it:
+   a label for a key no one can press would promise what is not there. */
+TEST_F(KeyNames, AnAcceleratorIsShownOnlyWhenAKeySendsIt)
+{
+    KEY_LIST *l = add_key_list("vt", {{"\x1b[1;2P", SPF(1), "S-F1"}, {"\x1b[B", DARR}});
+    EXPECT_STREQ(key_accelerator_label(SPF(1)), "S-F1");
+    EXPECT_STREQ(key_accelerator_label(DARR), "DARR") << "sent, without a label of its own";
+    EXPECT_EQ(key_accelerator_label(SPF(9)), nullptr) << "no key sends it";
+    l->flags &= ~KL_ENABLED;
+    EXPECT_EQ(key_accelerator_label(SPF(1)), nullptr);
+}
+
 } // namespace

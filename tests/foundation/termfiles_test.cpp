@@ -407,6 +407,28 @@ TEST(TerminalFiles, EveryTerminalLoads)
     key_lists_free();
 }
 
+/* The shifted keys the system menu shows are keys a user can press, in
+   the xterm form also where terminfo has no string for them (a terminal
+   multiplexer sends that form). */
+TEST(TerminalFiles, TheSystemMenusShiftedKeysArePressable)
+{
+    enum { SHIFT_F1 = 0x4101, SHIFT_F3 = 0x4301 };
+    for (const char *t : {"xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color"}) {
+        ASSERT_EQ(sm_n_keyinit((std::string(KORV_TERMDIR) + "/" + t + ".key").c_str()), 0) << t;
+        KEY_LIST *l = key_lists();
+        ASSERT_NE(l, nullptr) << t;
+        std::map<std::string, int> by_sequence;
+        for (int i = 0; i < l->count; ++i)
+            by_sequence.emplace(seq(&l->trans[i]), l->trans[i].key);
+        EXPECT_EQ(by_sequence["\x1b[1;2P"], SHIFT_F1) << t;
+        EXPECT_EQ(by_sequence["\x1b[1;2R"], SHIFT_F3) << t;
+        const KEY_TRANS *f3 = find_key(l, SHIFT_F3);
+        ASSERT_NE(f3, nullptr) << t;
+        EXPECT_STREQ(f3->label, "S-F3") << t;
+    }
+    key_lists_free();
+}
+
 TEST(TerminalFiles, ColourTerminalsMapColours)
 {
     ASSERT_EQ(sm_n_vinit((std::string(KORV_TERMDIR) + "/xterm-256color.vid").c_str()), 0);

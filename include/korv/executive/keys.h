@@ -81,6 +81,9 @@ int key_name_parse(const char **cursor);
 int key_modifier_join(int key);
 int key_modifier_split(int key);
 const char *key_label_lookup(int key);
+/* What a menu shows for an accelerator: the key's label, or null when no
+   key of the key file sends it (it could not be pressed). */
+const char *key_accelerator_label(int key);
 
 /* Key-sequence wait in tenths of a second (0 no limit); the old value. */
 int key_sequence_wait_set(int tenths);

@@ -261,6 +261,18 @@ const char *key_label_lookup(int key)
     return nullptr;
 }
 
+const char *key_accelerator_label(int key)
+{
+    for (KEY_LIST *l = key_lists(); l; l = l->next) {
+        if (!(l->flags & KL_ENABLED))
+            continue;
+        for (int i = 0; i < l->count; ++i)
+            if (l->trans[i].key == key)
+                return sm_keylabel(key);
+    }
+    return nullptr;
+}
+
 char *key_label_generate(int key)
 {
     char *out = scratch_buffer();

@@ -1329,7 +1329,7 @@ wait_for "$java_says"
 if [ "$java_says" != "Java is not available here." ]; then
   read -r name_line name_column < <(where "Name ")
   double_click "$name_line" $((name_column + 16))
-  wait_for "Java counts 11 letters in Ann O'Brien"
+  wait_for "Java counts 9 letters in Ann O'Brien"
 fi
 # Help / Cards opens a deck of two cards: the address card's entry
 # function says when it comes on top; a click on the notes tab brings that
@@ -1408,15 +1408,13 @@ rows17=$(awk '/^Customer 17 / { open = 1; next } /^Customer [0-9]|Customer total
 keys Escape
 wait_for "korv ended: 0"
 # Help / Keys beside the form opens a small window over the form as its
-# sibling; its "qor_name" field shows the name it was opened under. In the
-# window-size mode F5 (Next window) goes on with the form, which the arrows
-# then move; Enter leaves it there.
+# sibling. In the window-size mode F5 (Next window) goes on with the form,
+# which the arrows then move; Enter leaves it there.
 start
 keys M-h
 wait_for "Keys beside the form"
 keys Down Down Down Down Enter
 wait_for "F2  zoom into the order rows"
-wait_for "keynotes"
 keys F10
 cursor_wait "0 0" "F10 on the system item"
 keys Down

@@ -14,7 +14,9 @@ public class NameHandler implements TextHandler {
     public int textDoubleClick(FieldInterface field, int occurrence) {
         /* The engine hands every widget as its Field wrapper. */
         String name = ((Field) field).getfield(occurrence).trim();
-        CFunctions.sm_d_msg_line("Java counts " + name.length() + " letters in " + name, NORMAL);
+        /* Blanks and marks such as the apostrophe are not letters. */
+        long letters = name.codePoints().filter(Character::isLetter).count();
+        CFunctions.sm_d_msg_line("Java counts " + letters + " letters in " + name, NORMAL);
         /* Taken: the click does nothing more. */
         return 1;
     }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -416,8 +417,10 @@ int main(int argc, char **argv)
 
     /* The engine makes its database on the first run: one run to warm up,
        in its work directory. */
-    if (chdir(work.c_str()) != 0)
+    if (chdir(work.c_str()) != 0) {
+        std::filesystem::remove_all(work);
         return 1;
+    }
     measure({korv}, engine_env);
     std::vector<Run> ours, theirs;
     for (int i = 0; i < rounds; ++i) {
@@ -458,8 +461,12 @@ int main(int argc, char **argv)
     std::printf("%-28s %10.1f %10.1f %8s\n", "start-up to first screen ms", s1, s2, ratio(s1, s2).c_str());
     std::printf("%-28s %10.1f %10.1f %8s\n", "lone Esc answered after ms", e1, e2, ratio(e1, e2).c_str());
     std::printf("%-28s %10.0f %10.0f %8s\n", "peak memory KiB", m1, m2, ratio(m1, m2).c_str());
-    std::string cleanup = work + "/orders.db";
-    unlink(cleanup.c_str());
-    rmdir(work.c_str());
-    return 0;
+    /* The database, its journals and whatever else the runs left. */
+    if (chdir("/") != 0)
+        return 1;
+    std::error_code gone;
+    std::filesystem::remove_all(work, gone);
+    if (gone)
+        std::fprintf(stderr, "could not remove %s: %s\n", work.c_str(), gone.message().c_str());
+    return gone ? 1 : 0;
 }

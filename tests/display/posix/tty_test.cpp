@@ -175,6 +175,50 @@ TEST(Tty, OnlyChangedCellsAreSent)
     child.wait();
 }
 
+/* Turning a mode on over what the terminal shows sends that mode's own
+   string: not the whole mode string, and not the colours again, which it
+   would reset. Turning one off takes the mode string and the colours. */
+TEST(Tty, AModeTurnedOnSendsOnlyItsOwnString)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal();
+        enum { UNDERLINE = 1, FOREGROUND = 9, BACKGROUND = 10 };
+        int32_t plain[ATTR_VECTOR_SLOTS] = {}, underlined[ATTR_VECTOR_SLOTS] = {};
+        plain[FOREGROUND] = underlined[FOREGROUND] = 7;
+        plain[BACKGROUND] = underlined[BACKGROUND] = 0;
+        underlined[UNDERLINE] = 1;
+        display_device(DEV_CONTROL, DC_ATTR, plain);
+        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+        pty_say("<ON>");
+        display_device(DEV_CONTROL, DC_ATTR, underlined);
+        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+        pty_say("<OFF>");
+        display_device(DEV_CONTROL, DC_ATTR, plain);
+        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+        pty_say("<END>");
+        display_device(DEV_CLOSE, 0, nullptr);
+    }));
+    ASSERT_TRUE(child.read_until("<END>"));
+    const std::string &out = child.output();
+    auto between = [&](const std::string &a, const std::string &b) {
+        size_t from = out.find(a), to = out.find(b);
+        return from == std::string::npos || to == std::string::npos ? std::string("?") : out.substr(from + a.size(), to - from - a.size());
+    };
+    auto printable = [](std::string t) {
+        for (char &c : t)
+            if (c == '\x1b')
+                c = 'E';
+        return t;
+    };
+    std::string on = between("<ON>", "<OFF>");
+    on.erase(0, on.find_first_not_of("\r\n"));
+    EXPECT_EQ(on, "\x1b[4m") << printable(on);
+    std::string off = between("<OFF>", "<END>");
+    EXPECT_NE(off.find("\x1b[37m"), std::string::npos) << "the mode string resets the colours: " << printable(off);
+    child.wait();
+}
+
 /* Input that has ended (a closed terminal, input from an empty file) ends
    the engine as a hang-up does, instead of reading nothing for ever. */
 TEST(Tty, EndOfInputEndsTheProcessAsAHangUp)

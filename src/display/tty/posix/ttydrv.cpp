@@ -213,6 +213,34 @@ void cursor_hide_now()
     }
 }
 
+/* The terminfo strings that turn on each mode of the attribute vector's
+   first slots, in the order of the mode string's parameters (protection
+   is never sent, as in the mode string). */
+enum { MODE_SLOTS = 9, SLOT_PROTECT = 7 };
+const char *const k_mode_caps[MODE_SLOTS] = {"smso", "smul", "rev", "blink", "dim", "bold", "invis", "prot", "smacs"};
+
+/* True when the vector only turns modes on over the one last sent, each
+   by a string of its own (cheaper than the mode string and the colours
+   it resets). */
+bool modes_added(const int32_t *v, bool utf8)
+{
+    TtyState &s = ts();
+    if (!s.vector_sent)
+        return false;
+    for (int i = 0; i < MODE_SLOTS; ++i) {
+        if ((i == SLOT_ALTCHAR && utf8) || i == SLOT_PROTECT)
+            continue;
+        if (v[i] == 0 && s.vector[i] != 0)
+            return false;
+        if (v[i] != 0 && s.vector[i] == 0 && !os_term_cap(k_mode_caps[i]))
+            return false;
+    }
+    for (int i = MODE_SLOTS; i < ATTR_VECTOR_SLOTS; ++i)
+        if (i != SLOT_FOREGROUND && i != SLOT_BACKGROUND && (v[i] != 0) != (s.vector[i] != 0))
+            return false;
+    return true;
+}
+
 void set_attributes(const int32_t *v)
 {
     TtyState &s = ts();
@@ -221,6 +249,13 @@ void set_attributes(const int32_t *v)
         if (i != SLOT_FOREGROUND && i != SLOT_BACKGROUND && (v[i] != 0) != (s.vector[i] != 0))
             same_modes = false;
     bool utf8 = os_term_utf8();
+    if (!same_modes && modes_added(v, utf8)) {
+        /* Only modes turned on: their own strings keep the colours. */
+        for (int i = 0; i < MODE_SLOTS; ++i)
+            if (v[i] != 0 && s.vector[i] == 0 && !(i == SLOT_ALTCHAR && utf8) && i != SLOT_PROTECT)
+                emit_cap(os_term_cap(k_mode_caps[i]));
+        same_modes = true;
+    }
     if (!same_modes) {
         const char *sgr = video_text(DC_ATTR);
         if (!sgr)

@@ -2,8 +2,9 @@
  * engine_bench.cpp - the order-entry example as a user meets it: the real
  * engine on a pseudo-terminal beside a small ncurses program that draws the
  * same screen (read from the same screen description, below the same menu
- * bar) and answers the same keys the same way, the Customer pull-down
- * included. For each step it counts the bytes each side writes and
+ * bar, with the same attributes: underlined fields, a light bar with bold
+ * mnemonics) and answers the same keys the same way, the Customer
+ * pull-down included. For each step it counts the bytes each side writes and
  * times the first paint and a lone Esc; it also reports peak memory. Runs
  * alternate between the two sides and the medians are printed. A benchmark,
  * not a test: it asserts nothing.
@@ -58,15 +59,19 @@ const std::vector<Step> steps = {
 };
 
 /* The menu bar and the Customer pull-down the engine shows for the example. */
-const char *const bar_text = "==  Customer";
+const std::vector<std::string> bar_items = {"==", "Customer", "Reports", "Database"};
 const char *const bar_help = "Help";
-const std::vector<std::string> pull_down = {"New", "Find", "Save", "Export...", "-----", "Exit"};
+const std::vector<std::string> pull_down = {"New", "Find", "Save", "Export...", "Tags...", "Order book", "----------",
+                                            "Exit"};
+/* The colours the engine gives the bar: dark letters on a light bar, each
+   item's mnemonic bold. */
+enum { BAR_PAIR = 1, MNEMONIC_PAIR = 2 };
 
 /* ---------------- the ncurses side ---------------- */
 
 struct PeerField {
     int row, column, length, elements;
-    bool digits, button;
+    bool digits, button, underlined;
     std::string text;
 };
 
@@ -86,7 +91,9 @@ struct Peer {
             return;
         std::string v = values[f][occ];
         v.resize(static_cast<size_t>(pf.length), ' ');
+        attrset(pf.underlined ? A_UNDERLINE : A_NORMAL);
         mvaddstr(pf.row + shown, pf.column, v.c_str());
+        attrset(A_NORMAL);
     }
     void menu_key()
     {
@@ -101,7 +108,8 @@ struct Peer {
     }
     void menu_open()
     {
-        menu = newwin(static_cast<int>(pull_down.size()) + 2, 11, 1, 4);
+        menu = newwin(static_cast<int>(pull_down.size()) + 2, 14, 1, 4);
+        wbkgd(menu, COLOR_PAIR(BAR_PAIR));
         box(menu, 0, 0);
         for (size_t i = 0; i < pull_down.size(); ++i)
             mvwaddstr(menu, static_cast<int>(i) + 1, 2, pull_down[i].c_str());
@@ -200,9 +208,25 @@ int peer_main(const char *description)
     noecho();
     nonl();
     keypad(stdscr, TRUE);
+    start_color();
+    init_pair(BAR_PAIR, COLOR_BLACK, COLOR_WHITE);
+    init_pair(MNEMONIC_PAIR, COLOR_WHITE, COLOR_WHITE);
     Peer p;
-    mvaddstr(0, 0, bar_text);
-    mvaddstr(0, COLUMNS_ - static_cast<int>(std::strlen(bar_help)), bar_help);
+    attrset(COLOR_PAIR(BAR_PAIR));
+    mvhline(0, 0, ' ', COLUMNS_);
+    auto bar_item = [](int column, const std::string &label) {
+        attrset(COLOR_PAIR(MNEMONIC_PAIR) | A_BOLD);
+        mvaddch(0, column, static_cast<unsigned char>(label[0]));
+        attrset(COLOR_PAIR(BAR_PAIR));
+        addstr(label.c_str() + 1);
+    };
+    int column = 0;
+    for (const std::string &item : bar_items) {
+        bar_item(column, item);
+        column += static_cast<int>(item.size()) + 2;
+    }
+    bar_item(COLUMNS_ - static_cast<int>(std::strlen(bar_help)), bar_help);
+    attrset(A_NORMAL);
     for (const auto &b : screen.value("boxes", nlohmann::json::array())) {
         int top = 1 + b["top"].get<int>(), left = b["left"], bottom = 1 + b["bottom"].get<int>(), right = b["right"];
         mvaddch(top, left, ACS_ULCORNER);
@@ -217,14 +241,19 @@ int peer_main(const char *description)
     for (const auto &r : screen.value("regions", nlohmann::json::array()))
         mvaddstr(1 + r["row"].get<int>(), r["column"], r["text"].get<std::string>().c_str());
     for (const auto &w : screen["widgets"]) {
+        bool underlined = false;
+        for (const auto &a : w.value("attribute", nlohmann::json::array()))
+            underlined = underlined || a.get<std::string>() == "UNDERLN";
         PeerField f{1 + w["row"].get<int>(), w["column"], w["length"], w.value("elements", 1), w.value("digits", false),
-                    w.value("type", std::string()) == "button", w.value("text", std::string())};
+                    w.value("type", std::string()) == "button", underlined, w.value("text", std::string())};
         if (f.button)
             mvaddstr(f.row, f.column, f.text.c_str());
         p.values.emplace_back(f.elements > 1 ? 50 : 1);
         if (f.elements > 1)
             p.array_fields.push_back(static_cast<int>(p.fields.size()));
         p.fields.push_back(f);
+        for (int k = 0; k < f.elements; ++k)
+            p.draw_value(static_cast<int>(p.fields.size()) - 1, k);
     }
     p.place();
     refresh();

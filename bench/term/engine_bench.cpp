@@ -209,6 +209,7 @@ int peer_main(const char *description)
     nonl();
     keypad(stdscr, TRUE);
     start_color();
+    use_default_colors();
     init_pair(BAR_PAIR, COLOR_BLACK, COLOR_WHITE);
     init_pair(MNEMONIC_PAIR, COLOR_WHITE, COLOR_WHITE);
     Peer p;

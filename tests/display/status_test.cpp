@@ -107,9 +107,7 @@ TEST_F(Status, MessageFlushSendsTheWindowsChangesFirst)
     WIDGET_REC *w = b.widget(3, 2, 8, "name");
     push(b.screen());
     sm_flush();
-    data_cells().field_mark_changed = field_mark_changed; /* as start-up joins them */
     ASSERT_EQ(sm_putfield(widget_fldno(w), "Bo Ek"), 0);
-    data_cells().field_mark_changed = nullptr;
     sm_d_msg_line("Customer 18 found", 7);
     cap.clear();
     sm_m_flush();

@@ -8,7 +8,7 @@
 #include "ini.h"
 #include "korv/pi/platform.h"
 #include "mswin_fixture.h"
-#include "options.h"
+#include "mwoptions.h"
 #include "start.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "keymaps.h"
 #include "message.h"
 #include "mwstate.h"
-#include "options.h"
+#include "mwoptions.h"
 #include "pump.h"
 #include "screens.h"
 #include "start.h"

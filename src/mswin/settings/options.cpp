@@ -3,7 +3,7 @@
  * the start-up settings handed to the run time, the palette colours and
  * the iteration over the table sections.
  */
-#include "options.h"
+#include "mwoptions.h"
 
 #include "korv/mswin/win.h"
 

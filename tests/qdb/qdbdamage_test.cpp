@@ -232,6 +232,32 @@ TEST_F(QdbPageCheck, ASoundTableReadsAndChanges)
     EXPECT_EQ(o.update_error, 0);
 }
 
+TEST_F(QdbPageCheck, APageWrittenAfterItWasFoundSoundIsCheckedAgain)
+{
+    QDB_DB *db = qdb_database_attach("db", (dir + "/").c_str());
+    ASSERT_NE(db, nullptr);
+    auto read_all = [&] {
+        QDB_SCAN *scan = qdb_scan_open(db, "cust", 0, nullptr);
+        EXPECT_NE(scan, nullptr);
+        IntRow row({0});
+        row.slots[0] = qcol("n", QDB_T_INTEGER, 4);
+        row.slots[0].data = reinterpret_cast<char *>(&row.values[0]);
+        while (qdb_scan_next(scan, 1, row.data()) == 0) {
+        }
+        int error = qdb_error();
+        qdb_set_error(0);
+        qdb_scan_close(scan);
+        return error;
+    };
+    EXPECT_EQ(read_all(), QDB_ERR_NO_MORE_ROWS);
+    EXPECT_EQ(read_all(), QDB_ERR_NO_MORE_ROWS);
+    const long row = 1 + 4 + 2 + 20 + 2;
+    unsigned char status = 7;
+    ASSERT_EQ(qdb_write_at(db->file, first + 6 + 3 * row, &status, 1), 0);
+    EXPECT_EQ(read_all(), QDB_ERR_BAD_DATABASE);
+    qdb_database_detach(db);
+}
+
 TEST_F(QdbPageCheck, EachBrokenRuleIsDamageNamingTheTable)
 {
     const long row = 1 + 4 + 2 + 20 + 2; /* 29 bytes */

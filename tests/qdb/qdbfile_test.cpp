@@ -402,6 +402,71 @@ TEST_F(QdbFile, DroppedSlotsAndPagesAreReusedInOrder)
     EXPECT_EQ(pages, (std::vector<long>{6144, 8192, 7168, 9216, 10240}));
 }
 
+TEST_F(QdbFile, WorkPagesFreedGoToTheHeadOfTheFreeList)
+{
+    QDB_DB *db = open_db();
+    QDB_COLUMN c[1] = {qcol("x", QDB_T_CHAR, 400)};
+    char text[401] = "x";
+    c[0].data = text;
+    /* two result tables of two pages each (two rows to a page) */
+    QDB_SCAN *a = qdb_result_table(db, 1, c), *b = qdb_result_table(db, 1, c);
+    ASSERT_TRUE(a && b);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(qdb_table_append(i % 2 ? b : a, 1, c), 0);
+    long a_first = a->table->first_page, b_first = b->table->first_page;
+    FILE *work = qdb_store().work->file;
+    auto link_at = [&](long at) {
+        unsigned char l[4];
+        EXPECT_EQ(qdb_io_read(work, at, l, 4), 0);
+        return qdb_get32(l);
+    };
+    long a_second = link_at(a_first), b_second = link_at(b_first);
+    ASSERT_NE(a_second, 0);
+    ASSERT_NE(b_second, 0);
+    qdb_scan_close(a);
+    qdb_scan_close(b);
+    /* the last chain freed comes first, ahead of the one before it */
+    EXPECT_EQ(link_at(QDB_FREE_HEAD), b_first);
+    EXPECT_EQ(link_at(b_first), b_second);
+    EXPECT_EQ(link_at(b_second), a_first);
+    EXPECT_EQ(link_at(a_first), a_second);
+    /* a chain that loops is not hung on the list */
+    long page = qdb_page_alloc(work);
+    unsigned char self[4];
+    qdb_put32(self, page);
+    ASSERT_EQ(qdb_io_write(work, page, self, 4), 0);
+    EXPECT_EQ(qdb_page_chain_free(work, page), -1);
+    EXPECT_EQ(qdb_error(), QDB_ERR_BAD_DATABASE);
+    EXPECT_EQ(link_at(QDB_FREE_HEAD), b_second);
+}
+
+TEST_F(QdbFile, AFullReadCopyDropsTheChunksUsedLongestAgo)
+{
+    /* a file of eight chunks, read through a copy that holds four */
+    Bytes bytes(8 * QDB_IO_CHUNK, 0);
+    bytes[5 * QDB_IO_CHUNK] = 5;
+    FILE *file = std::fopen(path("plain").c_str(), "w+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    ASSERT_EQ(qdb_io_cache_reads(file), 0);
+    qdb_io().cache_max = 4 * QDB_IO_CHUNK;
+    unsigned char b = 0;
+    for (int k : {0, 1, 2, 3, 0})
+        ASSERT_EQ(qdb_io_read(file, static_cast<long>(k) * QDB_IO_CHUNK, &b, 1), 0);
+    ASSERT_EQ(qdb_io().cached_bytes, 4 * QDB_IO_CHUNK);
+    ASSERT_EQ(qdb_io_read(file, 5L * QDB_IO_CHUNK, &b, 1), 0);
+    EXPECT_EQ(b, 5);
+    const QdbCachedFile &c = qdb_io().cached.at(0);
+    /* chunk 1 was used longest ago; chunk 0, read again, stays */
+    EXPECT_TRUE(c.chunks[1].empty());
+    EXPECT_FALSE(c.chunks[0].empty());
+    EXPECT_FALSE(c.chunks[5].empty());
+    EXPECT_LE(qdb_io().cached_bytes, qdb_io().cache_max);
+    qdb_io_forget(file);
+    std::fclose(file);
+}
+
 TEST_F(QdbFile, TablesInUseCannotBeDropped)
 {
     QDB_DB *db = open_db();

@@ -768,7 +768,11 @@ int qdb_table_drop(QDB_DB *db, const char *name)
         qdb_page_forget(s.shared_page);
     /* The pages join the free list last, journalled so that an undo takes
      * them off again. A free list that cannot take them only costs space. */
-    if (first != 0) {
+    if (first != 0 && db->unjournalled) {
+        int error = qdb_error();
+        if (qdb_page_chain_free(db->file, first) != 0)
+            qdb_set_error(error);
+    } else if (first != 0) {
         int error = qdb_error();
         long link = qdb_free_list_end(db->file);
         unsigned char b[4];

@@ -199,16 +199,32 @@ long qdb_free_list_end(FILE *stream)
 }
 
 
+/* The chain goes to the head of the free list: walking the list to its end
+ * would cost every drop of a temporary table the pages freed before it. */
 int qdb_page_chain_free(FILE *stream, long first)
 {
     if (first == 0)
         return 0;
-    long link = qdb_free_list_end(stream);
-    if (link < 0)
-        return -1;
+    long size = qdb_file_size(stream);
+    long last = first;
     unsigned char b[4];
+    for (long steps = 0;; ++steps) {
+        if (steps > size / QDB_PAGE_SIZE || last < QDB_PAGE_SIZE || last % QDB_PAGE_SIZE != 0 || last + 4 > size) {
+            qdb_set_error(QDB_ERR_BAD_DATABASE);
+            return -1;
+        }
+        if (qdb_read_at(stream, last, b, 4) != 0)
+            return -1;
+        long next = qdb_get32(b);
+        if (next == 0)
+            break;
+        last = next;
+    }
+    unsigned char head[4];
+    if (qdb_read_at(stream, QDB_FREE_HEAD, head, 4) != 0 || qdb_write_at(stream, last, head, 4) != 0)
+        return -1;
     qdb_put32(b, first);
-    return qdb_write_at(stream, link, b, 4);
+    return qdb_write_at(stream, QDB_FREE_HEAD, b, 4);
 }
 
 /* ---- a new database ---- */

@@ -103,6 +103,27 @@ QdbCachedFile *cached(FILE *stream)
     return nullptr;
 }
 
+std::vector<uint32_t> *checks_of(FILE *stream)
+{
+    if (QdbMemoryFile *m = in_memory(stream))
+        return &m->checks;
+    if (QdbCachedFile *c = cached(stream))
+        return &c->checks;
+    return nullptr;
+}
+
+/* A write takes the marks of the blocks it reaches. */
+void unmark(FILE *stream, long offset, size_t count)
+{
+    std::vector<uint32_t> *checks = checks_of(stream);
+    if (!checks || checks->empty())
+        return;
+    size_t first = static_cast<size_t>(offset / QDB_IO_BLOCK);
+    size_t end = static_cast<size_t>((offset + static_cast<long>(count) + QDB_IO_BLOCK - 1) / QDB_IO_BLOCK);
+    for (size_t b = first; b < end && b < checks->size(); ++b)
+        (*checks)[b] = 0;
+}
+
 /* A write that reaches the disk: the seams, the recorder, the write. A cut
  * write writes its first half and fails. */
 int disk_write(FILE *stream, long offset, const void *buffer, size_t count)
@@ -126,18 +147,40 @@ bool chunk_has_dirty(const QdbCachedFile &c, size_t k)
     return false;
 }
 
-/* Drops the copies' chunks (they are read again when needed); a chunk that
- * holds writes not yet on disk stays. */
-void drop_chunks()
+void drop_chunk(QdbCachedFile &c, size_t k)
+{
+    qdb_io().cached_bytes -= static_cast<long>(c.chunks[k].size());
+    c.chunks[k].clear();
+    c.chunks[k].shrink_to_fit();
+}
+
+/* Drops the least recently used chunks of the copies until a quarter of
+ * the room is free (they are read again when needed): a table that fits
+ * stays whole while others come and go. A chunk that holds writes not yet
+ * on disk stays. With every = true, drops every chunk it may. */
+void drop_chunks(bool every = false)
 {
     QdbIoState &s = qdb_io();
+    struct Use {
+        unsigned long tick;
+        QdbCachedFile *file;
+        size_t chunk;
+    };
+    std::vector<Use> uses;
     for (QdbCachedFile &c : s.cached)
         for (size_t k = 0; k < c.chunks.size(); ++k)
             if (!c.chunks[k].empty() && !chunk_has_dirty(c, k)) {
-                s.cached_bytes -= static_cast<long>(c.chunks[k].size());
-                c.chunks[k].clear();
-                c.chunks[k].shrink_to_fit();
+                if (every)
+                    drop_chunk(c, k);
+                else
+                    uses.push_back({k < c.used.size() ? c.used[k] : 0, &c, k});
             }
+    std::sort(uses.begin(), uses.end(), [](const Use &a, const Use &b) { return a.tick < b.tick; });
+    for (const Use &u : uses) {
+        if (s.cached_bytes <= s.cache_max / 4 * 3)
+            break;
+        drop_chunk(*u.file, u.chunk);
+    }
 }
 
 /* The length chunk k of a cached file has, from its size. */
@@ -155,13 +198,16 @@ std::vector<unsigned char> *chunk_of(QdbCachedFile &c, size_t k)
     try {
         if (k >= c.chunks.size())
             c.chunks.resize(k + 1);
+        if (k >= c.used.size())
+            c.used.resize(c.chunks.size());
+        c.used[k] = ++s.tick;
         long n = chunk_length(c, k);
         if (n <= 0)
             return nullptr;
         std::vector<unsigned char> &chunk = c.chunks[k];
         if (chunk.empty()) {
             long at = static_cast<long>(k) * QDB_IO_CHUNK;
-            if (s.cached_bytes + QDB_IO_CHUNK > QDB_IO_CACHE_MAX)
+            if (s.cached_bytes + QDB_IO_CHUNK > s.cache_max)
                 drop_chunks();
             long on_disk = c.held ? (c.disk_size - at < n ? c.disk_size - at : n) : n;
             c.chunks[k].assign(static_cast<size_t>(n), 0);
@@ -177,7 +223,7 @@ std::vector<unsigned char> *chunk_of(QdbCachedFile &c, size_t k)
         }
         return &c.chunks[k];
     } catch (const std::bad_alloc &) {
-        drop_chunks();
+        drop_chunks(true);
         return nullptr;
     }
 }
@@ -296,10 +342,35 @@ int qdb_io_read(FILE *stream, long offset, void *buffer, size_t count)
     return file_read_at(stream, offset, buffer, count);
 }
 
+bool qdb_io_in_memory(FILE *stream) { return in_memory(stream) != nullptr; }
+
+uint32_t qdb_io_check_mark(FILE *stream, long offset)
+{
+    std::vector<uint32_t> *checks = checks_of(stream);
+    size_t b = static_cast<size_t>(offset / QDB_IO_BLOCK);
+    return checks && offset >= 0 && b < checks->size() ? (*checks)[b] : 0;
+}
+
+void qdb_io_set_check_mark(FILE *stream, long offset, uint32_t mark)
+{
+    std::vector<uint32_t> *checks = checks_of(stream);
+    if (!checks || offset < 0)
+        return;
+    size_t b = static_cast<size_t>(offset / QDB_IO_BLOCK);
+    try {
+        if (b >= checks->size())
+            checks->resize(b + 1, 0);
+        (*checks)[b] = mark;
+    } catch (const std::bad_alloc &) {
+        /* unmarked: the block is checked again when read */
+    }
+}
+
 int qdb_io_write(FILE *stream, long offset, const void *buffer, size_t count)
 {
     if (!stream || offset < 0)
         return -1;
+    unmark(stream, offset, count);
     if (QdbMemoryFile *m = in_memory(stream)) {
         size_t end = static_cast<size_t>(offset) + count;
         try {
@@ -323,7 +394,8 @@ int qdb_io_write(FILE *stream, long offset, const void *buffer, size_t count)
     if (file_write_at(stream, offset, buffer, count) != 0) {
         /* what reached the file is not known: read it afresh */
         if (c) {
-            drop_chunks();
+            drop_chunks(true);
+            c->checks.clear();
             c->size = c->disk_size = file_length(stream);
         }
         return -1;
@@ -408,6 +480,7 @@ void qdb_io_discard(FILE *stream)
             c->chunks[k].clear();
         }
     c->size = c->disk_size;
+    c->checks.clear();
     std::fill(c->dirty.begin(), c->dirty.end(), 0);
     std::fill(c->touched.begin(), c->touched.end(), 0);
     c->touched_list.clear();

@@ -8,6 +8,7 @@
 #define KORV_QDBIO_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +16,7 @@
 struct QdbMemoryFile {
     FILE *stream;                     /* the stream that names it */
     std::vector<unsigned char> bytes; /* its contents */
+    std::vector<uint32_t> checks = {}; /* per block: qdb_io_check_mark's mark, 0 none */
 };
 
 /* A database file whose bytes are also kept in memory as they are read:
@@ -32,6 +34,8 @@ struct QdbCachedFile {
     std::vector<unsigned char> dirty = {};         /* per block: changed, not yet on disk */
     std::vector<unsigned char> touched = {};       /* per block: changed since qdb_io_touched_clear */
     std::vector<long> touched_list = {};           /* those blocks, first change first */
+    std::vector<unsigned long> used = {};          /* per chunk: the read tick of its last use */
+    std::vector<uint32_t> checks = {};             /* per block: qdb_io_check_mark's mark, 0 none */
 };
 
 enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20, QDB_IO_BLOCK = 1024 };
@@ -60,6 +64,8 @@ struct QdbIoState {
     std::vector<QdbMemoryFile> memory = {}; /* files kept in memory */
     std::vector<QdbCachedFile> cached = {};  /* database files read through a copy */
     long cached_bytes = 0;                   /* bytes held by all copies together */
+    long cache_max = QDB_IO_CACHE_MAX;       /* the most they hold (tests lower it) */
+    unsigned long tick = 0;                  /* counts the uses of chunks, for dropping the oldest */
 };
 
 QdbIoState &qdb_io();
@@ -84,6 +90,14 @@ bool qdb_io_pending(FILE *stream);
  * (null when writes are not held). */
 const std::vector<long> *qdb_io_touched(FILE *stream);
 void qdb_io_touched_clear(FILE *stream);
+
+/* A mark a reader leaves on the block at an offset of a file kept in memory
+ * or read through a copy, once it found the block sound: any write to the
+ * block, and forgetting held writes, takes it away. 0 when there is none. */
+uint32_t qdb_io_check_mark(FILE *stream, long offset);
+/* True when the stream's file lives in this process's memory only. */
+bool qdb_io_in_memory(FILE *stream);
+void qdb_io_set_check_mark(FILE *stream, long offset, uint32_t mark);
 
 /* Each answers 0 or -1 and sets no engine error. */
 int qdb_io_read(FILE *stream, long offset, void *buffer, size_t count);

@@ -68,11 +68,33 @@ const char *row_fault(const unsigned char *row, int ncols, const QDB_COLUMN *col
 }
 } // namespace
 
+namespace {
+/* What a check of a page found sound: the row length, and the columns'
+ * layout when the rows were checked too (never 0). */
+uint32_t check_mark(int ncols, const QDB_COLUMN *columns, int length)
+{
+    uint32_t mark = static_cast<uint32_t>(length);
+    if (!columns)
+        return mark;
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < ncols; ++i)
+        for (int v : {columns[i].type, columns[i].width})
+            h = (h ^ static_cast<uint32_t>(v)) * 16777619u;
+    return mark | 1024u | (h << 11);
+}
+} // namespace
+
 int qdb_page_check(QDB_PAGE *page, const char *table, const char *file, int ncols, const QDB_COLUMN *columns,
                    int length)
 {
     if (page->checked)
         return 0;
+    /* a page found sound before and not written since is sound still */
+    uint32_t mark = check_mark(ncols, columns, length);
+    if (length > 0 && length <= QDB_ROW_MAX && qdb_io_check_mark(page->stream, page->offset) == mark) {
+        page->checked = 1;
+        return 0;
+    }
     if (length <= 0 || length > QDB_ROW_MAX)
         return damaged(page, table, file, "a row length that does not fit a page");
     long link = qdb_get32(page->bytes);
@@ -97,6 +119,8 @@ int qdb_page_check(QDB_PAGE *page, const char *table, const char *file, int ncol
             return damaged(page, table, file, "bytes behind the last row");
     }
     page->checked = 1;
+    if (!page->dirty)
+        qdb_io_set_check_mark(page->stream, page->offset, mark);
     return 0;
 }
 
@@ -104,6 +128,13 @@ int qdb_table_page_check(QDB_TABLE *t, QDB_PAGE *page, int length)
 {
     if (page->checked)
         return 0;
+    /* a result table of the work database kept in memory: only this
+     * process ever wrote its pages */
+    if ((t->type & ~QDB_TT_READ_ONLY) == QDB_TT_RESULT && t->db && t->db->unjournalled &&
+        qdb_io_in_memory(page->stream)) {
+        page->checked = 1;
+        return 0;
+    }
     return qdb_page_check(page, t->name, t->db ? t->db->name : nullptr, t->ncols, t->columns, length);
 }
 

@@ -142,7 +142,7 @@ int join_next(QDB_QUERY_SPEC *spec)
                 }
                 continue;
             }
-            int t = qdb_eval_condition(spec->where, 0);
+            int t = spec->where_settled ? QDB_TRUE : qdb_eval_condition(spec->where, 0);
             if (qdb_error())
                 return qdb_error();
             if (t != QDB_TRUE)
@@ -201,8 +201,43 @@ int join_next(QDB_QUERY_SPEC *spec)
     }
 }
 
+/* True when the condition reads nothing but constants, bind values and
+ * columns of its own block: with the block's only table bound, its value
+ * is final. */
+bool own_columns_only(const QDB_EXPR *e)
+{
+    if (!e)
+        return true;
+    switch (e->kind) {
+    case QDB_N_CONSTANT:
+    case QDB_N_PARAMETER:
+        return true;
+    case QDB_N_COLUMN:
+        return e->u.column && e->u.column->local;
+    case QDB_N_INLIST:
+        if (!e->u.inlist || !own_columns_only(e->u.inlist->left))
+            return false;
+        for (const QDB_EXPR *v = e->u.inlist->values ? e->u.inlist->values->head : nullptr; v; v = v->next)
+            if (!own_columns_only(v))
+                return false;
+        return true;
+    case QDB_N_OPERATOR:
+        if (!e->u.op || e->u.op->op == QDB_OP_EXISTS || e->u.op->count > 3)
+            return false;
+        for (int i = 0; i < e->u.op->count; ++i)
+            if (!own_columns_only(e->u.op->operand[i]))
+                return false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 /* The pre-filtered copy of one FROM table: the rows for which WHERE, with
- * only this table's columns bound, is not false; sorted by its keys. */
+ * only this table's columns bound, is not false; sorted by its keys. When
+ * the table is the block's only one and WHERE reads only its columns, the
+ * copy takes just the rows WHERE accepts, and the join loop need not ask
+ * again. */
 int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
 {
     close_scan(item->scan);
@@ -212,8 +247,15 @@ int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
     if (!base)
         return qdb_error();
     item->scan = qdb_result_table(db, item->column_count, item->columns);
-    if (!item->scan || qdb_scan_bind(base, item->column_count, item->columns) != 0 ||
-        qdb_scan_bind(item->scan, item->column_count, item->columns) != 0) {
+    /* rows go into the copy as they are stored, and only the columns that
+     * the statement reads are taken out of them */
+    bool alike = item->scan && qdb_rows_alike(base, item->scan);
+    std::vector<unsigned char> wanted;
+    for (QDB_COLUSE *u = item->uses.head; alike && u; u = u->next)
+        wanted.push_back(u->referenced ? 1 : 0);
+    const unsigned char *mask = alike && static_cast<int>(wanted.size()) == item->column_count ? wanted.data() : nullptr;
+    if (!item->scan || qdb_scan_bind(base, item->column_count, item->columns, mask) != 0 ||
+        qdb_scan_bind(item->scan, item->column_count, item->columns, mask) != 0) {
         close_scan(base);
         return qdb_error();
     }
@@ -236,11 +278,14 @@ int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
             return -1;
         return qdb_scan_next(base, item->column_count, item->columns);
     };
+    spec->where_settled = !item->prev && !item->next && own_columns_only(spec->where);
+    int refused = spec->where_settled ? QDB_UNKNOWN : QDB_FALSE;
     while (probed >= 0 && next_row() == 0) {
         int t = qdb_eval_condition(spec->where, 1);
         if (qdb_error())
             break;
-        if (t != QDB_FALSE && qdb_table_append(item->scan, item->column_count, item->columns) != 0)
+        if (t != QDB_FALSE && t != refused && (mask ? qdb_table_append_row_of(item->scan, base)
+                                    : qdb_table_append(item->scan, item->column_count, item->columns)) != 0)
             break;
     }
     qdb_item_bind(item, 0);

@@ -86,6 +86,8 @@ int expand_star(QDB_QUERY_SPEC *spec)
             if (qualify)
                 std::memcpy(ref->qualifier, item->table->name, QDB_NAME_SIZE);
             ref->use = use_at(item, i);
+            if (ref->use)
+                ref->use->referenced = 1;
             ref->local = 1;
             node->kind = QDB_N_COLUMN;
             node->u.column = ref;
@@ -123,6 +125,7 @@ int resolve(QDB_BLOCK *home, QDB_COLREF *ref)
         }
         if (matches == 1) {
             ref->use = found;
+            found->referenced = 1;
             ref->local = b == home;
             if (ref->grouping && ref->local && !found->grouped) {
                 found->grouped = 1;

@@ -170,6 +170,8 @@ struct QDB_COLUSE {
     QDB_COLUMN *saved;
     int grouped;
     int no_row;
+    /* some expression of the statement reads the column */
+    int referenced;
 };
 
 struct QDB_COLREF {
@@ -271,6 +273,7 @@ struct QDB_QUERY_SPEC {
     int rows;                 /* result rows produced */
     int accepted;             /* rows accepted into the current group */
     int grouped;              /* a FROM item has grouping columns (set at open) */
+    int where_settled;        /* the copy of its only FROM item holds just the rows WHERE accepts */
 };
 
 struct QDB_QUERY_EXPR {

@@ -89,6 +89,8 @@ struct QDB_TABLE {
     QDB_COLUMN *columns;
     /* set when a rollback removed the table under an open scan */
     int gone;
+    /* its rows' length once qdb_row_length found it, else 0 */
+    mutable int row_length;
 };
 
 struct QDB_SCAN;

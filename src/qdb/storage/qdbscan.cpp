@@ -246,15 +246,11 @@ int set_first_page(QDB_TABLE *t, long page)
     return 0;
 }
 
-int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
+/* Appends the row image of that length in the shared row buffer. */
+int place_row(QDB_SCAN *scan, int length)
 {
-    if (refuse_change(scan, internal) != 0)
-        return -1;
     QDB_TABLE *t = scan->table;
     QDB_DB *db = t->db;
-    int length = build_row(t, count, columns, nullptr, bound_slots(scan, count, columns));
-    if (length < 0)
-        return -1;
     if (length > QDB_ROW_MAX) {
         qdb_set_error(QDB_ERR_ROW_TOO_LONG);
         return -1;
@@ -339,6 +335,14 @@ int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
     return 0;
 }
 
+int append(QDB_SCAN *scan, int count, QDB_COLUMN *columns, bool internal)
+{
+    if (refuse_change(scan, internal) != 0)
+        return -1;
+    int length = build_row(scan->table, count, columns, nullptr, bound_slots(scan, count, columns));
+    return length < 0 ? -1 : place_row(scan, length);
+}
+
 /* Counts one page link of a scan; false once there were more links than
  * the file has pages. The size is taken again before giving up, as the
  * table may have grown under the scan. */
@@ -377,6 +381,8 @@ QDB_COMPARE_FN compare_for(int type)
 
 int qdb_row_length(const QDB_TABLE *table)
 {
+    if (table->row_length > 0)
+        return table->row_length;
     int n = 1;
     for (int i = 0; i < table->ncols; ++i) {
         if (table->columns[i].type < QDB_T_SMALLINT || table->columns[i].type > QDB_T_CHAR) {
@@ -385,6 +391,7 @@ int qdb_row_length(const QDB_TABLE *table)
         }
         n += table->columns[i].width + 2;
     }
+    table->row_length = n;
     return n;
 }
 
@@ -468,7 +475,7 @@ int qdb_scan_rewind(QDB_SCAN *scan)
     return 0;
 }
 
-int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
+int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns, const unsigned char *wanted)
 {
     if (!scan) {
         qdb_set_error(QDB_ERR_NO_FILE);
@@ -485,8 +492,10 @@ int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     scan->slot_of = static_cast<QDB_COLUMN **>(qdb_zalloc(sizeof(QDB_COLUMN *) * static_cast<size_t>(t->ncols)));
     if (!scan->slot_of)
         return -1;
-    for (int i = 0; i < t->ncols; ++i)
-        scan->slot_of[i] = find_slot(t, i, count, columns);
+    for (int i = 0; i < t->ncols; ++i) {
+        QDB_COLUMN *slot = find_slot(t, i, count, columns);
+        scan->slot_of[i] = slot && wanted && !wanted[slot - columns] ? nullptr : slot;
+    }
     scan->bound = columns;
     scan->bound_count = count;
     scan->bound_table_columns = t->columns;
@@ -603,6 +612,29 @@ int qdb_scan_delete(QDB_SCAN *scan) { return delete_row(scan, false); }
 int qdb_row_delete(QDB_SCAN *scan) { return delete_row(scan, true); }
 int qdb_table_append(QDB_SCAN *scan, int count, QDB_COLUMN *columns) { return append(scan, count, columns, false); }
 int qdb_row_append(QDB_SCAN *scan, int count, QDB_COLUMN *columns) { return append(scan, count, columns, true); }
+
+bool qdb_rows_alike(const QDB_SCAN *a, const QDB_SCAN *b)
+{
+    const QDB_TABLE *x = a->table, *y = b->table;
+    if (x->ncols != y->ncols)
+        return false;
+    for (int i = 0; i < x->ncols; ++i)
+        if (x->columns[i].type != y->columns[i].type || x->columns[i].width != y->columns[i].width)
+            return false;
+    return true;
+}
+
+int qdb_table_append_row_of(QDB_SCAN *scan, const QDB_SCAN *from)
+{
+    if (refuse_change(scan, false) != 0)
+        return -1;
+    if (!from->row_length || from->row[0] != 0 || !qdb_rows_alike(scan, from)) {
+        qdb_set_error(QDB_ERR_NO_CURRENT_ROW);
+        return -1;
+    }
+    std::memcpy(qdb_store().row_buffer, from->row, static_cast<size_t>(from->row_length));
+    return place_row(scan, from->row_length);
+}
 
 int qdb_scan_close(QDB_SCAN *scan)
 {

@@ -73,8 +73,9 @@ QDB_SCAN *qdb_scan_open(QDB_DB *db, const char *table, int count, QDB_COLUMN *co
 int qdb_scan_rewind(QDB_SCAN *scan);
 /* Fixes the slot array that the scan's rows go to and come from: a later
  * call with this array finds each column's slot without comparing names.
- * The names in the array must not change while the scan is open. */
-int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+ * The names in the array must not change while the scan is open. With
+ * `wanted` (one flag per slot), rows read fill only the wanted slots. */
+int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns, const unsigned char *wanted = nullptr);
 /* Indexes the rows from the scan's position to its end by the value of the
  * column read into the bound slot, unless done already: the index lives
  * until the scan closes; the scan keeps its position. 0; 1 when the
@@ -99,6 +100,11 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_update(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
 int qdb_scan_delete(QDB_SCAN *scan);
 int qdb_table_append(QDB_SCAN *scan, int count, QDB_COLUMN *columns);
+/* Appends the row that another scan read last, as it is stored: the two
+ * tables must have the same columns (qdb_rows_alike). */
+int qdb_table_append_row_of(QDB_SCAN *scan, const QDB_SCAN *from);
+/* True when rows of the two scans' tables are stored alike. */
+bool qdb_rows_alike(const QDB_SCAN *a, const QDB_SCAN *b);
 int qdb_scan_close(QDB_SCAN *scan);
 QDB_SAVED *qdb_scan_save(QDB_SCAN *scan);
 int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved);

@@ -59,6 +59,11 @@ class TmCommon : public TmDb {
         c.gen_sql_info = dm_gen_sql_info;
         c.exec_sql = dm_exec_sql;
         c.free_sql_info = dm_free_sql_info;
+        if (int held = rows_held())
+            for (WIDGET_REC *w : {no_, item_, qty_}) {
+                ASSERT_NE(array_info_attach(w, held, 0, 1), nullptr);
+                ASSERT_EQ(array_scroll_init(widget_array(w)), 0);
+            }
         SYNC_REC *g = sync_group_new_named(b_.screen(), "rows");
         ASSERT_NE(g, nullptr);
         for (WIDGET_REC *w : {no_, item_, qty_})
@@ -66,6 +71,8 @@ class TmCommon : public TmDb {
         prop(cust_, DM_INWHERE, "Y");
         ran().clear();
     }
+    /* The order rows an array holds; 0: only the four shown. */
+    virtual int rows_held() const { return 0; }
     void TearDown() override
     {
         qdb_model_cells() = QdbModelCells{};
@@ -182,6 +189,51 @@ TEST_F(TmCommon, ANewCustomerWithItsOrdersIsInserted)
     EXPECT_EQ(sm_tm_inquire(TM_SAVE_COUNT), 2);
     EXPECT_EQ(stored("20"), (Texts{"1|tape|2"}));
     EXPECT_EQ(text("name"), "Cy");
+}
+
+/* The order rows scroll: twelve held, four shown. */
+class TmScrolling : public TmCommon {
+  protected:
+    int rows_held() const override { return 12; }
+    /* Occurrences 1 to 12 of a field, "-" for an empty one. */
+    static std::string column(const char *field)
+    {
+        std::string out;
+        for (int occ = 1; occ <= 12; ++occ)
+            out += (occ > 1 ? " " : "") + (text(field, occ).empty() ? std::string("-") : text(field, occ));
+        return out;
+    }
+};
+
+/* A number not stored yet after a customer with more rows than are shown:
+   every row is cleared, those out of sight too, though the styles protect
+   the keys of the rows fetched from clearing. */
+TEST_F(TmScrolling, ANewCustomerAfterOneWithManyRowsStartsWithNoRows)
+{
+    for (int n = 3; n <= 9; ++n)
+        ASSERT_EQ(sql("INSERT INTO orders VALUES (17, " + std::to_string(n) + ", 'item" + std::to_string(n) +
+                      "', " + std::to_string(n) + ")"),
+                  0);
+    ASSERT_EQ(dm_dbms("COMMIT"), 0);
+    dm_enable_styles();
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    ASSERT_EQ(sm_tm_command("START t1"), 0);
+    ASSERT_EQ(sm_tm_command("SELECT"), 0);
+    ASSERT_EQ(column("order_no"), "1 2 3 4 5 6 7 8 9 - - -");
+    ASSERT_GT(sm_o_bitop(widget_fldno(no_), 9, BIT_TST, N_CPROTECT), 0);
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_EQ(sm_tm_command("FORCE_CLOSE"), 0);
+        ASSERT_EQ(sm_n_putfield("cust_id", "20"), 0);
+        ASSERT_EQ(sm_tm_command("SELECT"), 0);
+        EXPECT_EQ(sm_tm_inquire(TM_OCC_COUNT), 0);
+        for (const char *field : {"order_no", "item", "qty"})
+            EXPECT_EQ(column(field), "- - - - - - - - - - - -") << field << ", round " << round;
+        TM_TV_INFO *info = tm_tv_info_of(orders_);
+        EXPECT_EQ(info->images_first, nullptr) << "round " << round;
+        EXPECT_EQ(info->deleted_images, 0) << "round " << round;
+    }
+    for (const char *field : {"order_no", "item", "qty"})
+        EXPECT_EQ(sm_n_num_occurs(field), 0) << field;
 }
 
 TEST_F(TmCommon, AFailedStatementRollsTheWholeSaveBack)

@@ -15,6 +15,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/ldb.h"
 #include "korv/model.h"
+#include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/objects.h"
@@ -1229,11 +1230,21 @@ extern "C" int sm_tm_clear(int how)
     TVIEW_REC *tv = tm_cur_tv_widget();
     if (!tv)
         return 0;
-    if (how > 0)
-        tm_tv_bi_state(-1);
+    /* No images of what the clearing changes or drops, also inside a
+       command that keeps the state saved already (a select finding
+       nothing): they would be saved as changes of the rows cleared. */
+    TM_TV_INFO *quiet = how > 0 ? tm_cur_tv_info() : nullptr;
+    int quiet_state = quiet ? quiet->bi_state : 0;
+    if (quiet)
+        quiet->bi_state = 1;
     int rc = 0;
     bool updatable = tm_tv_updatable(tv);
     for (WIDGET_REC *w = tm_tv_first_member(tv); w; w = tm_tv_next_member(w)) {
+        /* The styles protect fetched keys from the user's clearing, not from
+           this one: rows out of sight would keep them and be saved again. */
+        if (ARRAY_INFO *info = widget_array(w))
+            if (array_clear(info, CLEAR_THIS_ONLY | CLEAR_REGARDLESS) < 0)
+                rc = -1;
         int member_class = how == -1 && updatable ? tm_member_class(w, true) : 0;
         if (member_class != 0 && member_class != 4) {
             /* one clear takes the whole ring; the other members went with it */
@@ -1244,8 +1255,8 @@ extern "C" int sm_tm_clear(int how)
             rc = -1;
         }
     }
-    if (how > 0)
-        tm_tv_bi_state(-2);
+    if (quiet)
+        quiet->bi_state = quiet_state;
     if (rc)
         sm_tm_command_errset("tm: sm_tm_clear", DM_TM_ERR_GENERAL);
     return rc;

@@ -1166,6 +1166,37 @@ keys Escape
 wait_for "has changes that are not saved"
 keys y
 wait_for "korv ended: 0"
+# A new customer after one with all fifty rows: every row is cleared, those
+# out of sight too, and the new customer saves; the fifty rows stay stored.
+keys "clear; bash '$work/korv-fresh.sh'" Enter
+wait_for "Enter on a button: run it"
+keys 18 Tab
+wait_for "New customer 18"
+keys "Bo Ek" Tab Bergen Tab Tab
+for i in $(seq 1 50); do keys "$i" Enter; done
+expect_numbers "46 47 48 49 50" "fifty rows typed"
+keys End BTab BTab Enter
+wait_for "Customer 18 saved"
+keys Home 30 Tab
+wait_for "New customer 30"
+keys Tab Tab Tab
+expect_numbers "- - - - -" "the rows of a new customer"
+keys NPage NPage NPage
+expect_numbers "- - - - -" "the rows out of sight of a new customer"
+keys Home Tab "Al Ma" End BTab BTab Enter
+wait_for "Customer 30 saved"
+until_ok "saving the new customer failed" lacks "Duplicate"
+keys Home 18 Tab
+wait_for "Customer 18 found"
+keys Tab Tab Tab
+for ((k = 0; k < 12; k++)); do keys NPage; done
+expect_numbers "46 47 48 49 50" "the fifty rows after the new customer"
+keys Home 30 Tab
+wait_for "Customer 30 found"
+keys Tab Tab Tab NPage NPage
+expect_numbers "- - - - -" "the rows of the new customer found again"
+keys Escape
+wait_for "korv ended: 0"
 
 # Ninth run: the order book, a grid of 200 orders in twelve columns made
 # in the database on first use. A click on a heading sorts the rows by that

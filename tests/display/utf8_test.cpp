@@ -13,6 +13,8 @@ std::string decode(const std::string &in)
         int b = d.feed(c);
         if (b >= 0)
             out += static_cast<char>(b);
+        else if (b == UTF8_TOO_WIDE)
+            out += "<wide>";
     }
     return out;
 }
@@ -21,8 +23,10 @@ TEST(Utf8, InputBecomesSingleBytes)
 {
     EXPECT_EQ(decode("abc\x1b[A"), "abc\x1b[A");
     EXPECT_EQ(decode("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9");   /* e acute */
-    EXPECT_EQ(decode("\xE2\x82\xAC"), "?");                /* euro: beyond one byte */
-    EXPECT_EQ(decode("\xF0\x9F\x98\x80x"), "?x");         /* four bytes */
+    /* beyond one byte: said, never made another character */
+    EXPECT_EQ(decode("\xE2\x82\xAC"), "<wide>");           /* euro */
+    EXPECT_EQ(decode("\xE6\xBC\xA2x"), "<wide>x");         /* a CJK character */
+    EXPECT_EQ(decode("\xF0\x9F\x98\x80x"), "<wide>x");    /* four bytes */
     EXPECT_EQ(decode("\xC3" "a"), "a");                    /* broken sequence */
 }
 

@@ -316,6 +316,39 @@ TEST_F(DataEntry, FullFieldTabsToTheNextOne)
     EXPECT_EQ(cursor_field(), 2);
 }
 
+/* A paste ends in the field it began in: what does not fit is dropped (the
+   terminal's driver rings the bell for it), in overstrike and insert mode. */
+TEST_F(DataEntry, APasteStaysInTheFieldItBeganIn)
+{
+    for (int insert : {0, 1}) {
+        ScreenBuilder b;
+        WIDGET_REC *a = b.widget(1, 0, 4, "a");
+        WIDGET_REC *c = b.widget(2, 0, 4, "c");
+        use(b);
+        *inquiry_int(I_INSMODE) = insert;
+        sm_gofield(1);
+        driver.paste("abcdefgh");
+        driver.raw_at_ms(driver.now_ms(), KEY_QUIT);
+        driver.paste_dropped = 0;
+        while (sm_input(IN_AUTO) != KEY_QUIT) {
+        }
+        EXPECT_EQ(text(a), "abcd") << insert;
+        EXPECT_EQ(text(c), "    ") << "the paste went on into the next field, insert " << insert;
+        EXPECT_EQ(cursor_field(), 1) << insert;
+        EXPECT_EQ(driver.paste_dropped, 4) << insert;
+        /* Typed, the same keys go on into the next field. */
+        sm_gofield(1);
+        element_putfield(&a->elements[0], "");
+        driver.type("abcdef");
+        driver.raw_at_ms(driver.now_ms(), KEY_QUIT);
+        while (sm_input(IN_AUTO) != KEY_QUIT) {
+        }
+        EXPECT_EQ(text(c), "ef  ") << insert;
+        *inquiry_int(I_INSMODE) = 0;
+        model().current_screen = nullptr;
+    }
+}
+
 TEST_F(DataEntry, NoTabFieldKeepsItsLastCharacterUnlessEndCharIsOff)
 {
     for (int endchar : {1, 0}) {

@@ -13,7 +13,7 @@ namespace {
 ScriptedDriver *active = nullptr;
 enum {
     OP_READ = 4, OP_WAIT = 5, OP_DISPLAY = 7, OP_READ_INPUT = 8, OP_DROP = 9, OP_COMMAND = 10, OP_SLEEP = 11,
-    OP_WAIT_MS = 12
+    OP_WAIT_MS = 12, OP_PASTE = 15
 };
 enum { VC_CURSOR = 12, MS_PER_TENTH = 100, MS_PER_SECOND = 1000 };
 } // namespace
@@ -47,6 +47,15 @@ void ScriptedDriver::raw_at_ms(int at, int code)
     input_.insert(pos, Input{at, code});
 }
 
+void ScriptedDriver::paste(const std::string &bytes)
+{
+    for (unsigned char c : bytes) {
+        auto pos = std::upper_bound(input_.begin(), input_.end(), now_ms_,
+                                    [](int t, const Input &i) { return t < i.at; });
+        input_.insert(pos, Input{now_ms_, c, true});
+    }
+}
+
 unsigned ScriptedDriver::tick() { return active ? static_cast<unsigned>(active->now_ms_) : 0; }
 
 int ScriptedDriver::entry(int operation, int value, void *data)
@@ -65,6 +74,7 @@ int ScriptedDriver::operation(int op, int value, void *data)
         input_.pop_front();
         now_ms_ = std::max(now_ms_, in.at);
         ++reads;
+        last_pasted_ = in.pasted;
         return in.code;
     }
     case OP_WAIT:
@@ -92,6 +102,12 @@ int ScriptedDriver::operation(int op, int value, void *data)
         calls.push_back(call);
         return 0;
     }
+    case OP_PASTE:
+        if (value == DEV_PASTE_ASK)
+            return last_pasted_ ? 1 : 0;
+        for (; !input_.empty() && input_.front().pasted; input_.pop_front())
+            ++paste_dropped;
+        return paste_dropped > 0 ? 1 : 0;
     case OP_COMMAND:
         calls.push_back(Call{op, value, {}, data ? static_cast<const char *>(data) : ""});
         return command_result_;

@@ -40,6 +40,9 @@ class ScriptedDriver {
     void bytes_at_ms(int ms, const std::string &bytes);
     /* Bytes that arrive now. */
     void type(const std::string &bytes) { bytes_at_ms(now_ms_, bytes); }
+    /* Bytes pasted now: the driver says each came in a paste, and drops
+       what is left of them when told. */
+    void paste(const std::string &bytes);
     /* One raw code (above 255 for keys a platform delivers whole). */
     void raw_at(int at, int code) { raw_at_ms(at * 100, code); }
     void raw_at_ms(int ms, int code);
@@ -53,11 +56,13 @@ class ScriptedDriver {
 
     std::vector<Call> calls;  /* operations 7, 10 and 11, in order */
     int reads = 0;            /* keys handed out */
+    int paste_dropped = 0;    /* pasted bytes dropped when told */
 
   private:
     struct Input {
         int at; /* milliseconds */
         int code;
+        bool pasted = false;
     };
     static int entry(int operation, int value, void *data);
     int operation(int operation, int value, void *data);
@@ -65,6 +70,7 @@ class ScriptedDriver {
 
     std::deque<Input> input_;
     int now_ms_ = 0;
+    bool last_pasted_ = false;
     int command_result_ = 0;
     void *previous_driver_;
     void *previous_tick_;

@@ -60,6 +60,10 @@ void key_input_reset();
 int key_modal_state();
 int key_modal_set(int state);
 
+/* Whether the key last read came in a paste; drops what is left of that
+   paste (the bell rings when it was text): a paste stays in its field. */
+bool key_pasted();
+void key_paste_rest_drop();
 int insert_mode_toggle();
 int add_mode_toggle();
 int insert_mode();

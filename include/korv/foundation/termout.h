@@ -10,6 +10,9 @@
 
 /* The display's device driver (operation, integer, pointer). */
 using device_driver_fn = int (*)(int operation, int value, void *data);
+/* The values of DEV_PASTE: ask whether the last byte read was pasted, or
+   drop the rest of the paste. */
+enum { DEV_PASTE_ASK = 0, DEV_PASTE_DROP = 1 };
 
 
 struct TermOutState {

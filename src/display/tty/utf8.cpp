@@ -9,7 +9,7 @@ int Utf8Decoder::feed(unsigned char b)
         if ((b & 0xC0) == 0x80) {
             value = (value << 6) | (b & 0x3F);
             if (--need == 0)
-                return value <= 0xFF ? value : '?';
+                return value <= 0xFF ? value : UTF8_TOO_WIDE;
             return -1;
         }
         need = 0; /* a broken sequence: take the byte on its own */

@@ -7,12 +7,15 @@
 
 #include <string>
 
+/* A character the engine's single-byte text cannot hold. */
+enum { UTF8_TOO_WIDE = -2 };
+
 /* Turns UTF-8 input back into single bytes, one input byte at a time. */
 struct Utf8Decoder {
     int need = 0;   /* continuation bytes still expected */
     int value = 0;  /* code point so far */
-    /* The byte to deliver, or -1 when none yet. Characters beyond one byte
-       become "?"; a stray byte passes unchanged. */
+    /* The byte to deliver, -1 when none yet, or UTF8_TOO_WIDE for a
+       character beyond one byte; a stray byte passes unchanged. */
     int feed(unsigned char byte);
 };
 

@@ -344,6 +344,7 @@ int text_char_put(KEY_EVENT *ev)
     WIDGET_REC *w = e->widget;
     int length = data_length(e);
     int position = cursor_offset(e);
+    bool pasted = key_pasted();
     if (kind_of(e) == KIND_YES_NO) {
         position = rtjust(e) ? length - 1 : 0;
         w->cursor_offset = static_cast<uint16_t>(std::max(position - shift_of(w), 0));
@@ -370,6 +371,10 @@ int text_char_put(KEY_EVENT *ev)
     }
     if (insert || (rtjust(e) && next < 0)) {
         if (field_insert_room(1) != 0) {
+            if (pasted) {
+                key_paste_rest_drop();
+                return KH_HANDLED;
+            }
             if (endbeep || next >= 0 || !notab || rtjust(e))
                 return KH_REFUSE;
             text[static_cast<size_t>(position)] = ' ';
@@ -381,6 +386,11 @@ int text_char_put(KEY_EVENT *ev)
     if (next >= 0) {
         if (!(insert && rtjust(e)))
             sm_off_gofield(e->field_no, next);
+        return KH_HANDLED;
+    }
+    /* A paste ends in the field it began in: what does not fit is dropped. */
+    if (pasted) {
+        key_paste_rest_drop();
         return KH_HANDLED;
     }
     if (notab)

@@ -273,7 +273,7 @@ int key_fetch(int source, int for_input)
 {
     KeyInputState &s = key_input_state();
     int key = 0;
-    bool from_stack = false, changed = false;
+    bool from_stack = false, changed = false, pasted = false;
     switch (source) {
     case SRC_ABORT: return deliver(ABORT);
     case SRC_PUSHBACK:
@@ -295,6 +295,7 @@ int key_fetch(int source, int for_input)
         key = keyboard_key(for_input);
         if (key < 0)
             return 0;
+        pasted = device(DEV_PASTE, DEV_PASTE_ASK) > 0;
         break;
     default: return 0;
     }
@@ -328,7 +329,7 @@ int key_fetch(int source, int for_input)
             return 0;
         s.abort_flag = ABT_ON;
     }
-    return deliver(key);
+    return deliver(pasted && key > 0 && key <= 0xff ? key | KEY_PASTED : key);
 }
 
 int key_read(int for_input)
@@ -342,6 +343,8 @@ int key_read(int for_input)
     while (!key_wait_any(-1, for_input)) {
     }
     int key = key_stack_pop() & ~KEY_DELIVERED;
+    key_input_state().pasted = (key & KEY_PASTED) != 0;
+    key &= ~KEY_PASTED;
     debugger(DBG_KEYS, DBG_KEY_READ, key_stack_count(), 0);
     if (key >= 0 && key < 256)
         if (const unsigned char *table = xlate_table_installed(XLATE_INPUT))
@@ -410,6 +413,14 @@ int key_modal_set(int state)
     int old = key_input_state().modal_state;
     key_input_state().modal_state = state;
     return old;
+}
+
+bool key_pasted() { return key_input_state().pasted; }
+
+void key_paste_rest_drop()
+{
+    if (key_input_state().pasted)
+        device(DEV_PASTE, DEV_PASTE_DROP);
 }
 
 int insert_mode_toggle()

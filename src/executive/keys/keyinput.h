@@ -10,6 +10,8 @@
 /* Marks a key on the push-back stack that a fetch already delivered, so it
    is not fetched a second time. */
 enum { KEY_DELIVERED = 0x40000000 };
+/* Marks a delivered key that came in a paste. */
+enum { KEY_PASTED = 0x20000000 };
 
 /* Screen flags that steer the menu keys. */
 enum : unsigned { SCREEN_CENTRED = 0x20000, SCREEN_DESIGN = 0x8000 };
@@ -21,6 +23,7 @@ struct KeyInputState {
     bool filter_on = false;    /* switch on and a playback, record or check hook installed */
     int playback_key = 0;      /* a playback key already fetched; 0 none */
     int modal_state = 0;       /* non-zero while a dialog holds the keyboard */
+    bool pasted = false;       /* the key last read came in a paste */
 };
 
 KeyInputState &key_input_state();

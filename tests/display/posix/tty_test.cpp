@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "korv/display/paint.h"
 #include "korv/display/ttydrv.h"
 #include "korv/foundation/options.h"
+#include "korv/foundation/termout.h"
 #include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
@@ -21,10 +23,10 @@
 
 namespace {
 /* In the child: the xterm description and the driver, terminal open. */
-void open_terminal()
+void open_terminal(const char *locale = "C")
 {
     setenv("TERM", "xterm", 1);
-    setenv("LC_ALL", "C", 1);
+    setenv("LC_ALL", locale, 1);
     if (sm_n_vinit((std::string(KORV_TERMDIR) + "/xterm.vid").c_str()) != 0)
         _exit(3);
     line_draw_init();
@@ -54,6 +56,49 @@ TEST(Tty, RawModeIsSetAndGivenBack)
     EXPECT_TRUE(child.cooked());
     int status = child.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+/* Where the terminal marks pastes, the driver has it mark them while the
+   engine runs and says which bytes came in one. A paste stays text: a tab
+   is a blank, a line break ends what is taken; what is dropped of it (after
+   a line break, or when the engine says so) rings the bell once. A
+   character the engine cannot hold is refused with the bell. */
+TEST(Tty, PastedBytesAreMarkedAndKeptText)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal("C.UTF-8");
+        display_device(DEV_CONTROL, DC_INIT, nullptr);
+        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+        pty_say("READY");
+        std::string got;
+        for (int key; (key = display_device(DEV_READ_KEY, 0, nullptr)) != 'q';) {
+            got += static_cast<char>(key);
+            got += display_device(DEV_PASTE, DEV_PASTE_ASK, nullptr) ? '+' : '-';
+            if (key == '1')
+                display_device(DEV_PASTE, DEV_PASTE_DROP, nullptr);
+        }
+        pty_say("GOT[" + got + "]");
+        display_device(DEV_CONTROL, DC_RESET, nullptr);
+        display_device(DEV_CLOSE, 0, nullptr);
+        pty_say("DONE");
+    }));
+    ASSERT_TRUE(child.read_until("READY"));
+    size_t ready = child.output().find("READY");
+    EXPECT_NE(child.output().rfind("\x1b[?2004h", ready), std::string::npos) << "paste marking is not on";
+    child.send("x\x1b[200~a\tb\r\nyz\x1b[201~");
+    child.send("\xE6\xBC\xA2");
+    child.send("\x1b[200~12345\x1b[20");
+    child.send("1~w\x1b[200~ \x1b[201~q");
+    ASSERT_TRUE(child.read_until("DONE"));
+    const std::string &out = child.output();
+    EXPECT_NE(out.find("GOT[x-a+ +b+1+w- +]"), std::string::npos) << out.substr(ready);
+    size_t got = out.find("GOT[");
+    ASSERT_NE(got, std::string::npos);
+    std::string between = out.substr(ready, got - ready);
+    EXPECT_EQ(std::count(between.begin(), between.end(), '\a'), 3) << "the bell for yz, the wide character, 2345";
+    EXPECT_NE(out.find("\x1b[?2004l", got), std::string::npos) << "paste marking stayed on";
+    EXPECT_EQ(child.wait() & 0x7f, 0);
 }
 
 TEST(Tty, TerminalIsGivenBackOnTerminationAndCrashSignals)

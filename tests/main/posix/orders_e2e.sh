@@ -1197,6 +1197,28 @@ keys Tab Tab Tab NPage NPage
 expect_numbers "- - - - -" "the rows of the new customer found again"
 keys Escape
 wait_for "korv ended: 0"
+# A paste of 500 characters into the name ends in the name: what does not
+# fit is dropped, City and Terms stay empty and the cursor in the name (in
+# a terminal that marks pastes).
+sed 's/screen/tmux-256color/g; s/^SMBASE=/TERM=tmux-256color SMBASE=/' "$work/korv.sh" > "$work/korv-paste.sh"
+keys "clear; bash '$work/korv-paste.sh'" Enter
+wait_for "Enter on a button: run it"
+keys 22 Tab
+wait_for "New customer 22"
+read -r name_line name_column < <(where "Name ")
+cursor_wait "$((name_line - 1)) $((name_column + 13))" "in the name before the paste"
+tmx set-buffer -b long "$(for ((k = 0; k < 50; k++)); do printf 'Pasted%04d' "$k"; done)"
+tmx paste-buffer -p -b long -t "$pane"
+until_ok "the paste did not fill the name" line_shows "$name_line" "Name          Pasted0000Pasted0001Pasted0002 "
+cursor_wait "$((name_line - 1)) $((name_column + 42))" "the paste left the name"
+until_ok "the paste went on into City" line_re $((name_line + 1)) '^\|  City {34}Terms {9}v'
+until_ok "the paste went on past the name" lacks "Pasted0003"
+keys Tab Lund
+until_ok "the city typed after the paste is not in City" line_shows $((name_line + 1)) "City          Lund "
+keys Escape
+wait_for "has changes that are not saved"
+keys y
+wait_for "korv ended: 0"
 
 # Ninth run: the order book, a grid of 200 orders in twelve columns made
 # in the database on first use. A click on a heading sorts the rows by that

@@ -4,7 +4,9 @@
  * terminals); the cursor takes the shortest of the motions terminfo offers;
  * single-byte text is written as UTF-8 and line-drawing characters as box
  * characters when the locale is UTF-8. Input is read by the byte, with
- * UTF-8 turned back into single bytes.
+ * UTF-8 turned back into single bytes; a character beyond them is refused
+ * with the bell. Where the terminal marks pasted text, each byte read is
+ * known to be pasted or typed (the engine keeps a paste in its field).
  *
  * The driver remembers what each cell of the terminal shows, so that of a
  * line span only the cells that differ go out, and a cursor hidden for a
@@ -43,6 +45,11 @@ enum { SLOT_ALTCHAR = 8, SLOT_FOREGROUND = 9, SLOT_BACKGROUND = 10 };
    description says they report the mouse. */
 const char MOUSE_ON[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 const char MOUSE_OFF[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+/* The marks around pasted text where the terminal's description has none. */
+const char PASTE_START[] = "\x1b[200~";
+const char PASTE_END[] = "\x1b[201~";
+/* A mark cut by the end of a read: its rest is already on its way. */
+enum { MARK_REST_MS = 1000 };
 
 
 struct TtyState {
@@ -60,6 +67,12 @@ struct TtyState {
     bool cursor_hidden = false; /* the terminal's cursor is hidden */
     bool hide_pending = false;  /* a cursor-off asked for and not sent yet */
     bool mouse = false;         /* the terminal reports the mouse: reporting is on while open */
+    bool pasted[QUEUE] = {};    /* the queued byte came in a paste */
+    bool last_pasted = false;   /* the byte last read came in a paste */
+    bool brackets = false;      /* the terminal marks pastes: the marking is on while open */
+    bool paste_open = false;    /* between a paste's start and end marks */
+    bool paste_drop = false;    /* the rest of the paste is dropped */
+    bool paste_rang = false;    /* the bell rang for this paste's dropped text */
 };
 
 TtyState &ts()
@@ -110,6 +123,26 @@ void flush_out()
         os_term_write(s.out.data(), s.out.size());
         s.out.clear();
     }
+}
+
+/* The terminal's own reports the engine turns on while it has the
+   terminal (mouse, paste marks), and the strings that turn them off. */
+std::string modes_on()
+{
+    TtyState &s = ts();
+    std::string on = s.mouse ? MOUSE_ON : "";
+    if (const char *be = s.brackets ? os_term_cap("BE") : nullptr)
+        on += be;
+    return on;
+}
+
+std::string modes_off()
+{
+    TtyState &s = ts();
+    std::string off;
+    if (const char *bd = s.brackets ? os_term_cap("BD") : nullptr)
+        off += bd;
+    return off + (s.mouse ? MOUSE_OFF : "");
 }
 
 /* The ways a cursor may take along one axis: absolute, relative by n, or by
@@ -370,11 +403,11 @@ int control(int number, void *data)
         return 0;
     case DC_INIT:
     case DC_RESET:
-        if (number == DC_RESET && s.mouse)
-            emit_cap(MOUSE_OFF);
+        if (number == DC_RESET)
+            emit_cap(modes_off().c_str());
         emit_cap(video_text(number));
-        if (number == DC_INIT && s.mouse)
-            emit_cap(MOUSE_ON);
+        if (number == DC_INIT)
+            emit_cap(modes_on().c_str());
         s.line = s.col = -1;
         s.vector_sent = false;
         cells_forget();
@@ -423,6 +456,78 @@ void after_resize()
 
 bool queue_empty() { return ts().q_head == ts().q_tail; }
 
+const char *paste_mark(bool end)
+{
+    const char *cap = os_term_cap(end ? "PE" : "PS");
+    return cap && *cap ? cap : end ? PASTE_END : PASTE_START;
+}
+
+void bell_once()
+{
+    TtyState &s = ts();
+    if (!s.paste_rang) {
+        emit_cap(video_text(DC_BELL));
+        s.paste_rang = true;
+    }
+}
+
+void queue_byte(int c, bool pasted)
+{
+    TtyState &s = ts();
+    if ((s.q_tail + 1) % QUEUE != s.q_head) {
+        s.queue[s.q_tail] = static_cast<unsigned char>(c);
+        s.pasted[s.q_tail] = pasted;
+        s.q_tail = (s.q_tail + 1) % QUEUE;
+    }
+}
+
+/* One byte as read. A paste stays text: a tab in it is a blank, a line
+   break ends what is taken of it, other control characters are left out;
+   what is dropped of a paste rings the bell once when it was text. */
+void take_byte(unsigned char b)
+{
+    TtyState &s = ts();
+    bool pasted = s.paste_open;
+    if (pasted) {
+        if (s.paste_drop) {
+            if (b > ' ' && b != 0x7f)
+                bell_once();
+            return;
+        }
+        if (b == '\t') {
+            b = ' ';
+        } else if (b == '\r' || b == '\n') {
+            s.paste_drop = true;
+            return;
+        } else if (b < ' ' || b == 0x7f) {
+            return;
+        }
+    }
+    int c = os_term_utf8() ? s.decoder.feed(b) : b;
+    if (c == UTF8_TOO_WIDE) {
+        emit_cap(video_text(DC_BELL));
+        flush_out();
+        return;
+    }
+    if (c >= 0)
+        queue_byte(c, pasted);
+}
+
+/* The bytes from `at` on are the beginning of a paste mark, its rest still
+   to come. A lone Esc outside a paste is a key, not a beginning. */
+bool mark_cut(const std::string &bytes, size_t at)
+{
+    size_t rest = bytes.size() - at;
+    if (rest < 2 && !ts().paste_open)
+        return false;
+    for (bool end : {false, true}) {
+        const char *mark = paste_mark(end);
+        if (rest < std::strlen(mark) && bytes.compare(at, rest, mark, rest) == 0)
+            return true;
+    }
+    return false;
+}
+
 /* Reads what the terminal has into the queue; false at end of input. */
 bool fill_queue()
 {
@@ -431,14 +536,52 @@ bool fill_queue()
     int n = os_term_read(raw, sizeof raw);
     if (n < 0)
         return false;
-    for (int i = 0; i < n; ++i) {
-        int c = os_term_utf8() ? s.decoder.feed(raw[i]) : raw[i];
-        if (c >= 0 && (s.q_tail + 1) % QUEUE != s.q_head) {
-            s.queue[s.q_tail] = static_cast<unsigned char>(c);
-            s.q_tail = (s.q_tail + 1) % QUEUE;
+    std::string bytes(reinterpret_cast<char *>(raw), static_cast<size_t>(n));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (s.brackets && bytes[i] == '\x1b') {
+            /* A mark cut by the end of a read: its rest is on its way. */
+            while (mark_cut(bytes, i) && os_term_wait(MARK_REST_MS)) {
+                int more = os_term_read(raw, sizeof raw);
+                if (more <= 0)
+                    break;
+                bytes.append(reinterpret_cast<char *>(raw), static_cast<size_t>(more));
+            }
+            const char *start = paste_mark(false), *end = paste_mark(true);
+            if (bytes.compare(i, std::strlen(start), start) == 0) {
+                s.paste_open = true;
+                s.paste_drop = s.paste_rang = false;
+                i += std::strlen(start) - 1;
+                continue;
+            }
+            if (bytes.compare(i, std::strlen(end), end) == 0) {
+                s.paste_open = s.paste_drop = false;
+                i += std::strlen(end) - 1;
+                continue;
+            }
         }
+        take_byte(static_cast<unsigned char>(bytes[i]));
     }
     return true;
+}
+
+/* The rest of the paste whose byte was read last is dropped: what waits
+   in the queue and what is still to come; true when there was any. */
+bool paste_rest_drop()
+{
+    TtyState &s = ts();
+    bool any = false;
+    while (!queue_empty() && s.pasted[s.q_head]) {
+        if (s.queue[s.q_head] != ' ')
+            bell_once();
+        any = true;
+        s.q_head = (s.q_head + 1) % QUEUE;
+    }
+    if (s.paste_open) {
+        s.paste_drop = true;
+        any = true;
+    }
+    flush_out();
+    return any;
 }
 
 /* Waits at most ms (-1 without limit); non-zero when a byte is ready. */
@@ -475,6 +618,7 @@ int read_key()
     if (!wait_input(-1))
         os_term_input_ended();
     int c = s.queue[s.q_head];
+    s.last_pasted = s.pasted[s.q_head];
     s.q_head = (s.q_head + 1) % QUEUE;
     return c;
 }
@@ -483,8 +627,7 @@ int read_key()
 std::string reset_text()
 {
     const char *reset = video_text(DC_RESET);
-    std::string text = ts().mouse ? MOUSE_OFF : "";
-    return text + (reset ? reset : "");
+    return modes_off() + (reset ? reset : "");
 }
 
 /* A command through the shell (text) or a program by its arguments. */
@@ -501,8 +644,7 @@ int run_command(int active, const char *text, const char *const *argv = nullptr)
     if (was_open) {
         os_term_raw(reset_text().c_str());
         emit_cap(video_text(DC_INIT));
-        if (s.mouse)
-            emit_cap(MOUSE_ON);
+        emit_cap(modes_on().c_str());
         flush_out();
         s.line = s.col = -1;
         s.vector_sent = false;
@@ -521,6 +663,7 @@ int tty_device_driver(int operation, int value, void *data)
         if (!s.prepared)
             s.prepared = os_term_setup(nullptr) == 0;
         s.mouse = os_term_cap("kmous") != nullptr;
+        s.brackets = os_term_cap("BE") != nullptr;
         s.open = os_term_raw(reset_text().c_str()) == 0;
         s.line = s.col = -1;
         s.vector_sent = false;
@@ -562,8 +705,14 @@ int tty_device_driver(int operation, int value, void *data)
     case DEV_DROP_INPUT:
         s.q_head = s.q_tail = 0;
         s.decoder = Utf8Decoder{};
+        /* The rest of a paste still on its way goes too. */
+        s.paste_drop = s.paste_open;
         os_term_drop_input();
         return 0;
+    case DEV_PASTE:
+        if (value == DEV_PASTE_DROP)
+            return paste_rest_drop() ? 1 : 0;
+        return s.last_pasted ? 1 : 0;
     case DEV_RUN_COMMAND:
         return run_command(value, static_cast<const char *>(data));
     case DEV_RUN_PROGRAM:

@@ -4,6 +4,7 @@
  * column names and types, the describe list, ORDER BY and the sort keys
  * that grouping and DISTINCT need.
  */
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -139,6 +140,20 @@ int resolve(QDB_BLOCK *home, QDB_COLREF *ref)
     return QDB_ERR_NO_COLUMN;
 }
 
+/* "@" and i in six digits (at least): the name of result slot i, made at
+ * every execution, so without the cost of a formatted print. */
+void result_name(char *name, int i)
+{
+    char digits[16];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, i);
+    size_t n = ec == std::errc() ? static_cast<size_t>(end - digits) : 0;
+    size_t pad = n < 6 ? 6 - n : 0;
+    name[0] = '@';
+    std::memset(name + 1, '0', pad);
+    std::memcpy(name + 1 + pad, digits, n);
+    name[1 + pad + n] = '\0';
+}
+
 /* Step 5 for one block: slot i is "@%06d", typed by describing its
  * expression. */
 int type_block(QDB_QUERY_SPEC *spec, bool for_storage)
@@ -146,7 +161,7 @@ int type_block(QDB_QUERY_SPEC *spec, bool for_storage)
     int i = 0;
     for (QDB_EXPR *e = spec->select ? spec->select->head : nullptr; e && i < spec->column_count; e = e->next, ++i) {
         QDB_COLUMN &slot = spec->columns[i];
-        std::snprintf(slot.name, QDB_NAME_SIZE, "@%06d", i);
+        result_name(slot.name, i);
         QDB_VALUE v{};
         if (qdb_eval_value(e, &v, 1, nullptr) != 0)
             return qdb_error();

@@ -466,6 +466,46 @@ void qdb_tables_refresh(QDB_DB *db)
     qdb_set_error(error);
 }
 
+namespace {
+/* A result table of the work database lives only as long as the scan that
+ * made it, in this process: its descriptor is all it needs, no catalog
+ * rows (seek position 0). */
+bool without_catalog(const QDB_DB *db, int type) { return type == QDB_TT_RESULT && db->unjournalled; }
+
+int result_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *columns)
+{
+    if (find_cached(db, name)) {
+        qdb_set_error(QDB_ERR_TABLE_EXISTS);
+        return -1;
+    }
+    auto *t = static_cast<QDB_TABLE *>(qdb_zalloc(sizeof(QDB_TABLE)));
+    auto *slots = static_cast<QDB_COLUMN *>(qdb_zalloc(sizeof(QDB_COLUMN) * static_cast<size_t>(count + 1)));
+    if (!t || !slots) {
+        qdb_free(t);
+        qdb_free(slots);
+        return -1;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::memcpy(slots[i].name, columns[i].name, QDB_NAME_SIZE);
+        slots[i].name[NAME_WIDTH] = 0;
+        slots[i].type = columns[i].type;
+        slots[i].width = qdb_type_width(columns[i].type, columns[i].width);
+        slots[i].not_null = columns[i].not_null ? 1 : 0;
+    }
+    t->db = db;
+    std::strncpy(t->name, name, NAME_WIDTH);
+    t->type = QDB_TT_RESULT;
+    t->ncols = count;
+    t->columns = slots;
+    QdbStoreState &s = qdb_store();
+    t->next = s.tables;
+    if (s.tables)
+        s.tables->prev = t;
+    s.tables = t;
+    return 0;
+}
+} // namespace
+
 int qdb_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *columns, int type)
 {
     if (refuse_read_only(db) != 0)
@@ -500,6 +540,8 @@ int qdb_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *
         qdb_set_error(QDB_ERR_SMALLINT_RANGE);
         return -1;
     }
+    if (without_catalog(db, type))
+        return result_table_create(db, name, count, columns);
     QDB_TABLE *tabs = catalog_table(db, "systabs");
     QDB_TABLE *cols = tabs ? catalog_table(db, "syscols") : nullptr;
     if (!cols)
@@ -729,6 +771,17 @@ int qdb_table_drop(QDB_DB *db, const char *name)
         return -1;
     }
     QDB_TABLE *t = qdb_table_lookup(db, name);
+    if (t && t->seek_position == 0 && without_catalog(db, t->type & ~QDB_TT_READ_ONLY)) {
+        long first = t->first_page;
+        if (t->page && qdb_page_write_back(t->page) != 0)
+            return -1;
+        qdb_table_release(t);
+        qdb_key_indexes_forget(db->file);
+        int error = qdb_error();
+        if (qdb_page_chain_free(db->file, first) != 0)
+            qdb_set_error(error); /* a free list that cannot take them only costs space */
+        return 0;
+    }
     QDB_TABLE *tabs = t ? catalog_table(db, "systabs") : nullptr;
     QDB_TABLE *cols = tabs ? catalog_table(db, "syscols") : nullptr;
     if (!cols)

@@ -2,6 +2,7 @@
  * qdbscan.cpp - table scans: open, rewind, next row, update, delete and
  * append through the table's page buffer, saved positions, result tables.
  */
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -231,6 +232,10 @@ int put_row(QDB_SCAN *scan, const unsigned char *image, int n)
 /* Sets a table's first page in its systabs row. */
 int set_first_page(QDB_TABLE *t, long page)
 {
+    if (t->seek_position == 0) { /* a result table without a catalog row */
+        t->first_page = page;
+        return 0;
+    }
     QDB_TABLE *tabs = qdb_table_lookup(t->db, "systabs");
     if (!tabs || (!tabs->page && !(tabs->page = qdb_page_new())))
         return -1;
@@ -694,6 +699,19 @@ QDB_SAVED *qdb_scan_save(QDB_SCAN *scan)
     return saved;
 }
 
+int qdb_scan_save_again(QDB_SCAN *scan, QDB_SAVED *saved)
+{
+    if (!scan || !saved || scan->row_length > (saved->row_length > 0 ? saved->row_length : 1))
+        return -1;
+    saved->page = scan->page;
+    saved->index = scan->index;
+    saved->count = scan->count;
+    saved->row_offset = scan->row_offset;
+    saved->row_length = scan->row_length;
+    std::memcpy(saved->row, scan->row, static_cast<size_t>(scan->row_length));
+    return 0;
+}
+
 int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved)
 {
     if (!scan || !saved)
@@ -757,7 +775,9 @@ QDB_SCAN *qdb_result_table(QDB_DB *, int count, QDB_COLUMN *columns)
         return nullptr;
     }
     char name[QDB_NAME_SIZE];
-    std::snprintf(name, sizeof name, "@%ld", s.result_counter++);
+    name[0] = '@';
+    auto [end, ec] = std::to_chars(name + 1, name + sizeof name - 1, s.result_counter++);
+    *(ec == std::errc() ? end : name + 1) = '\0';
     if (qdb_table_create(s.work, name, count, columns, QDB_TT_RESULT) != 0)
         return nullptr;
     QDB_SCAN *scan = qdb_scan_open(s.work, name, count, columns);

@@ -58,6 +58,36 @@ TEST_F(QdbSort, NullsFirstAscendingAndLastDescending)
     EXPECT_EQ(sorted(db, {{0, QDB_SORT_DESC}, {1, QDB_SORT_DESC}}, 2), (Rows{{3, 1}, {-4, 3}, {NUL, 4}, {NUL, 2}}));
 }
 
+TEST_F(QdbSort, OneNumberKeySortsAsTheComparisonDoesAtTheEdgesOfItsRange)
+{
+    QDB_DB *db = open_db();
+    ASSERT_EQ(make_int_table(db, "t", 2), 0);
+    std::mt19937 rng(3);
+    const int32_t edges[] = {INT32_MAX, -INT32_MAX, -1, 0, 1, 65536, -65536};
+    Rows rows;
+    QDB_SCAN *scan = qdb_scan_open(db, "t", 0, nullptr);
+    ASSERT_NE(scan, nullptr);
+    for (int32_t i = 0; i < 600; ++i) {
+        bool null = rng() % 10 == 0;
+        int32_t v = rng() % 3 == 0 ? edges[rng() % 7] : static_cast<int32_t>(rng() % 41) - 20;
+        IntRow r({v, i}, {null, false});
+        ASSERT_EQ(qdb_table_append(scan, 2, r.data()), 0);
+        rows.push_back({null ? NUL : v, i});
+    }
+    qdb_scan_close(scan);
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        Rows want = rows;
+        std::stable_sort(want.begin(), want.end(), [&](const auto &a, const auto &b) {
+            /* NULL first ascending, last descending; ties in table order */
+            bool na = a[0] == NUL, nb = b[0] == NUL;
+            int c = na || nb ? (na == nb ? 0 : na ? -1 : 1) : (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
+            return direction * c < 0;
+        });
+        EXPECT_EQ(sorted(db, {{0, direction}}, 2), want);
+    }
+}
+
 TEST_F(QdbSort, MixedDirectionsAndSmallInputsInOneRun)
 {
     QDB_DB *db = open_db();

@@ -103,7 +103,8 @@ int qdb_group_fetch(QDB_FROM_ITEM *item)
         return QDB_ERR_END_OF_GROUP;
     }
     item->at_group_start = item->group_start && qdb_scan_at_saved(scan, item->group_start);
-    if (!item->next_group) {
+    /* the candidate of the row before is reused: one per row read */
+    if (!item->next_group && (!item->candidate || qdb_scan_save_again(scan, item->candidate) != 0)) {
         forget(item, item->candidate);
         item->candidate = qdb_scan_save(scan);
         if (!item->candidate)
@@ -121,10 +122,8 @@ int qdb_group_fetch(QDB_FROM_ITEM *item)
     int same = qdb_group_same(item);
     if (qdb_error())
         return qdb_error();
-    if (same) {
-        forget(item, item->candidate);
+    if (same)
         return 0;
-    }
     item->next_group = item->candidate;
     item->candidate = nullptr;
     qdb_set_error(QDB_ERR_END_OF_GROUP);

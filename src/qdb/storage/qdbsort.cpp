@@ -275,6 +275,44 @@ int compare_records(const unsigned char *a, const unsigned char *b, void *contex
     return 0;
 }
 
+/* The one key of a sort by a single SMALLINT or INTEGER column, or null. */
+const QDB_SORTKEY *single_number_key(const QDB_SCAN *scan)
+{
+    const QDB_SORTKEY *found = nullptr;
+    for (int k = 0; k < scan->nkeys; ++k) {
+        const QDB_SORTKEY &key = scan->keys[k];
+        if (!key.direction)
+            continue;
+        if (found || (key.compare != qdb_compare_int16 && key.compare != qdb_compare_int32))
+            return nullptr;
+        found = &key;
+    }
+    return found;
+}
+
+/* Orders records by a single number key as compare_records does (NULL
+ * first, then by value; all reversed when descending; equal keys in the
+ * order met): each record's key and number packed into one integer, so
+ * that the sort compares integers instead of calling the comparison. */
+void sort_by_number(const unsigned char *base, int length, const QDB_SORTKEY &key, std::vector<uint32_t> &order)
+{
+    std::vector<uint64_t> packed(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const unsigned char *r = base + i * static_cast<size_t>(length);
+        uint64_t rank = 0; /* NULL */
+        if (qdb_get16(r + key.width) != -1) {
+            int32_t v = key.compare == qdb_compare_int16 ? qdb_get16(r) : qdb_get32(r);
+            rank = (static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u)) + 1;
+        }
+        if (key.direction < 0)
+            rank = (uint64_t{1} << 33) - 1 - rank;
+        packed[i] = (rank << 31) | i;
+    }
+    std::sort(packed.begin(), packed.end());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<uint32_t>(packed[i] & 0x7fffffffu);
+}
+
 /* The sorted records one by one: from the sorted file in blocks, or from
  * memory in the order found. */
 struct SortedRecords {
@@ -443,10 +481,14 @@ int qdb_scan_sort(QDB_SCAN *scan)
             for (size_t i = 0; i < order.size(); ++i)
                 order[i] = static_cast<uint32_t>(i);
             const unsigned char *base = memory.data();
-            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-                return compare_records(base + static_cast<size_t>(a) * static_cast<size_t>(length),
-                                       base + static_cast<size_t>(b) * static_cast<size_t>(length), scan) < 0;
-            });
+            const QDB_SORTKEY *number = single_number_key(scan);
+            if (number && order.size() < (size_t{1} << 31))
+                sort_by_number(base, length, *number, order);
+            else
+                std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                    return compare_records(base + static_cast<size_t>(a) * static_cast<size_t>(length),
+                                           base + static_cast<size_t>(b) * static_cast<size_t>(length), scan) < 0;
+                });
         } catch (const std::bad_alloc &) {
             qdb_set_error(QDB_ERR_MEMORY);
             result = -1;

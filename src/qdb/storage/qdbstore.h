@@ -108,6 +108,9 @@ bool qdb_rows_alike(const QDB_SCAN *a, const QDB_SCAN *b);
 int qdb_scan_close(QDB_SCAN *scan);
 QDB_SAVED *qdb_scan_save(QDB_SCAN *scan);
 int qdb_scan_restore(QDB_SCAN *scan, QDB_SAVED *saved);
+/* Saves the scan's position again into a position it saved before; -1
+ * when that one cannot hold its row. */
+int qdb_scan_save_again(QDB_SCAN *scan, QDB_SAVED *saved);
 int qdb_scan_forget(QDB_SCAN *scan, QDB_SAVED *saved);
 int qdb_scan_at_saved(const QDB_SCAN *scan, const QDB_SAVED *saved);
 void qdb_scans_close_for(QDB_DB *db);

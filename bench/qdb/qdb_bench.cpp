@@ -492,14 +492,17 @@ void run_size(int n, std::map<std::string, bool> &slow)
         done("key lookup after a write", t);
     }
     if (!skip("key update + commit")) {
-        Prepared up(db.database(), "kup", "update u set c = 'changed' where a = :v");
+        /* a new value each time: SQLite writes nothing when a row is
+         * left as it was, and earlier cases set many c to 'changed' */
+        Prepared up(db.database(), "kup", "update u set b = :b where a = :v");
+        long value = -1;
         auto t = timed([&](int side) {
-            std::vector<Bind> binds{Bind::integer(next())};
+            std::vector<Bind> binds{Bind::integer(value--), Bind::integer(next())};
             if (side == ENGINE) {
                 up.execute(binds);
                 db.commit();
             } else {
-                (side == LITE ? lite : keyed).run("update t set c = 'changed' where a = ?", binds, row);
+                (side == LITE ? lite : keyed).run("update t set b = ? where a = ?", binds, row);
             }
         });
         done("key update + commit", t);

@@ -376,7 +376,13 @@ int change_rows(QDB_STMT *stmt, QDB_BLOCK *block, const char *table, QDB_EXPR *w
     if (!scan)
         return close_bracket(db, qdb_error());
     int error = open_statement_scans(stmt);
-    if (!error && qdb_scan_bind(scan, item->column_count, item->columns) != 0)
+    /* the rows read fill only the columns that WHERE and SET read; the
+     * change itself starts from the row as stored */
+    std::vector<unsigned char> wanted;
+    for (QDB_COLUSE *u = item->uses.head; u; u = u->next)
+        wanted.push_back(u->referenced ? 1 : 0);
+    const unsigned char *mask = static_cast<int>(wanted.size()) == item->column_count ? wanted.data() : nullptr;
+    if (!error && qdb_scan_bind(scan, item->column_count, item->columns, mask) != 0)
         error = qdb_error();
     /* rows found by an index are copied first: the changes below keep the
      * index up to date under the loop */

@@ -114,54 +114,56 @@ int build_row(const QDB_TABLE *t, int count, QDB_COLUMN *columns, const unsigned
     return at;
 }
 
-void decode_row(const QDB_TABLE *t, const unsigned char *row, int count, QDB_COLUMN *columns,
-                QDB_COLUMN *const *map)
+void decode_column(const QDB_COLUMN &c, const unsigned char *v, QDB_COLUMN *s)
+{
+    if (s->data) {
+        switch (c.type) {
+        case QDB_T_SMALLINT: {
+            int32_t x = qdb_get16(v);
+            std::memcpy(s->data, &x, 4);
+            break;
+        }
+        case QDB_T_INTEGER: {
+            int32_t x = qdb_get32(v);
+            std::memcpy(s->data, &x, 4);
+            break;
+        }
+        case QDB_T_FLOAT: {
+            float x = static_cast<float>(qdb_decode_real(v));
+            std::memcpy(s->data, &x, 4);
+            break;
+        }
+        case QDB_T_DOUBLE: {
+            double x = qdb_decode_real(v);
+            std::memcpy(s->data, &x, 8);
+            break;
+        }
+        case QDB_T_DATETIME: {
+            int32_t d[6];
+            qdb_decode_date(d, v);
+            std::memcpy(s->data, d, sizeof d);
+            break;
+        }
+        default: {
+            int n = s->width < c.width ? s->width : c.width;
+            if (n > 0)
+                std::memcpy(s->data, v, static_cast<size_t>(n));
+            break;
+        }
+        }
+    }
+    s->indicator = qdb_get16(v + c.width);
+}
+
+void decode_row(const QDB_TABLE *t, const unsigned char *row, int count, QDB_COLUMN *columns)
 {
     int at = 1;
     for (int i = 0; i < t->ncols; ++i) {
         const QDB_COLUMN &c = t->columns[i];
         const unsigned char *v = row + at;
         at += c.width + 2;
-        QDB_COLUMN *s = slot_at(map, t, i, count, columns);
-        if (!s)
-            continue;
-        if (s->data) {
-            switch (c.type) {
-            case QDB_T_SMALLINT: {
-                int32_t x = qdb_get16(v);
-                std::memcpy(s->data, &x, 4);
-                break;
-            }
-            case QDB_T_INTEGER: {
-                int32_t x = qdb_get32(v);
-                std::memcpy(s->data, &x, 4);
-                break;
-            }
-            case QDB_T_FLOAT: {
-                float x = static_cast<float>(qdb_decode_real(v));
-                std::memcpy(s->data, &x, 4);
-                break;
-            }
-            case QDB_T_DOUBLE: {
-                double x = qdb_decode_real(v);
-                std::memcpy(s->data, &x, 8);
-                break;
-            }
-            case QDB_T_DATETIME: {
-                int32_t d[6];
-                qdb_decode_date(d, v);
-                std::memcpy(s->data, d, sizeof d);
-                break;
-            }
-            default: {
-                int n = s->width < c.width ? s->width : c.width;
-                if (n > 0)
-                    std::memcpy(s->data, v, static_cast<size_t>(n));
-                break;
-            }
-            }
-        }
-        s->indicator = qdb_get16(v + c.width);
+        if (QDB_COLUMN *s = find_slot(t, i, count, columns))
+            decode_column(c, v, s);
     }
 }
 
@@ -488,18 +490,34 @@ int qdb_scan_bind(QDB_SCAN *scan, int count, QDB_COLUMN *columns, const unsigned
     }
     const QDB_TABLE *t = scan->table;
     qdb_free(scan->slot_of);
+    qdb_free(scan->reads);
     scan->slot_of = nullptr;
+    scan->reads = nullptr;
+    scan->read_count = 0;
     scan->bound = nullptr;
     scan->bound_count = 0;
     scan->bound_table_columns = nullptr;
     if (!columns || t->ncols <= 0)
         return 0;
     scan->slot_of = static_cast<QDB_COLUMN **>(qdb_zalloc(sizeof(QDB_COLUMN *) * static_cast<size_t>(t->ncols)));
-    if (!scan->slot_of)
+    scan->reads = static_cast<int *>(qdb_zalloc(sizeof(int) * 2 * static_cast<size_t>(t->ncols)));
+    if (!scan->slot_of || !scan->reads) {
+        qdb_free(scan->slot_of);
+        qdb_free(scan->reads);
+        scan->slot_of = nullptr;
+        scan->reads = nullptr;
         return -1;
+    }
+    int at = 1;
     for (int i = 0; i < t->ncols; ++i) {
         QDB_COLUMN *slot = find_slot(t, i, count, columns);
         scan->slot_of[i] = slot && wanted && !wanted[slot - columns] ? nullptr : slot;
+        if (scan->slot_of[i]) {
+            scan->reads[2 * scan->read_count] = i;
+            scan->reads[2 * scan->read_count + 1] = at;
+            ++scan->read_count;
+        }
+        at += t->columns[i].width + 2;
     }
     scan->bound = columns;
     scan->bound_count = count;
@@ -529,8 +547,9 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     FILE *pages = scan->chain ? qdb_store().work->file : scan->file;
     int step = scan->chain ? 4 : length;
     for (;;) {
-        if (qdb_page_load(buffer, pages, scan->page) != 0 ||
-            (!scan->chain && qdb_table_page_check(t, buffer, length) != 0))
+        bool held = buffer->stream == pages && buffer->offset == scan->page && (scan->chain || buffer->checked);
+        if (!held && (qdb_page_load(buffer, pages, scan->page) != 0 ||
+                      (!scan->chain && qdb_table_page_check(t, buffer, length) != 0)))
             return -1;
         scan->count = qdb_get16(buffer->bytes + 4);
         if (scan->count < 0 || QDB_PAGE_DATA + static_cast<long>(scan->count) * step > qdb_page_extent(scan->page)) {
@@ -570,7 +589,14 @@ int qdb_scan_next(QDB_SCAN *scan, int count, QDB_COLUMN *columns)
     }
     scan->row_length = length;
     ++qdb_store().rows_read;
-    decode_row(t, scan->row, count, columns, bound_slots(scan, count, columns));
+    if (QDB_COLUMN *const *map = bound_slots(scan, count, columns)) {
+        for (int k = 0; k < scan->read_count; ++k) {
+            int i = scan->reads[2 * k];
+            decode_column(t->columns[i], scan->row + scan->reads[2 * k + 1], map[i]);
+        }
+    } else {
+        decode_row(t, scan->row, count, columns);
+    }
     return 0;
 }
 
@@ -672,6 +698,7 @@ int qdb_scan_close(QDB_SCAN *scan)
     qdb_free(scan->row);
     qdb_free(scan->keys);
     qdb_free(scan->slot_of);
+    qdb_free(scan->reads);
     qdb_key_index_free(scan->key_index);
     qdb_free(scan);
     return result == 0 ? 0 : -1;

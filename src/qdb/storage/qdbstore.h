@@ -65,6 +65,10 @@ struct QDB_SCAN {
     int bound_count;
     const QDB_COLUMN *bound_table_columns;
     QDB_COLUMN **slot_of;
+    /* the table columns that have a slot there, each with where it starts
+     * in a row (pairs), and their count: a row read decodes just these */
+    int *reads;
+    int read_count;
     /* its rows by the value of one column (qdb_scan_index), or null */
     QDB_KEY_INDEX *key_index;
 };

@@ -384,6 +384,23 @@ bool converts_to(int type, const QDB_VALUE *v, int count)
     return false;
 }
 
+/* Two integers of one type compared, as the comparison functions would:
+ * the common case of every WHERE, spared the conversion steps. */
+int compare_integers(int op, int32_t a, int32_t b)
+{
+    bool t = false;
+    switch (op) {
+    case QDB_OP_EQ: t = a == b; break;
+    case QDB_OP_NE: t = a != b; break;
+    case QDB_OP_LT: t = a < b; break;
+    case QDB_OP_GT: t = a > b; break;
+    case QDB_OP_LE: t = a <= b; break;
+    case QDB_OP_GE: t = a >= b; break;
+    default: return -1;
+    }
+    return t ? QDB_TRUE : QDB_FALSE;
+}
+
 int compare_operator(const OperatorRow *row, const QDB_OPERATOR *op, int partial)
 {
     QDB_VALUE v[3] = {};
@@ -395,6 +412,11 @@ int compare_operator(const OperatorRow *row, const QDB_OPERATOR *op, int partial
         if (qdb_error() || qdb_value_is_null(&v[i]))
             return QDB_UNKNOWN;
         type = qdb_type_common(type, v[i].type);
+    }
+    if (op->count == 2 && v[0].type == v[1].type && (v[0].type == QDB_T_INTEGER || v[0].type == QDB_T_SMALLINT)) {
+        int t = compare_integers(op->op, v[0].data.i, v[1].data.i);
+        if (t != -1)
+            return t;
     }
     if (op->op == QDB_OP_LIKE)
         type = QDB_T_CHAR;

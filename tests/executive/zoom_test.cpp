@@ -90,6 +90,17 @@ class Zoom : public KeysTest {
         while (sm_input(0) != KEY_QUIT) {
         }
     }
+    /* The keys, then PF1 which the loop hands back; a zoom view it
+       suspended for that comes up again. */
+    static void keys_then_pf1(std::initializer_list<int> keys)
+    {
+        std::vector<int> k(keys);
+        sm_ungetkey(PF(1));
+        for (auto it = k.rbegin(); it != k.rend(); ++it)
+            sm_ungetkey(*it);
+        EXPECT_EQ(sm_input(0), PF(1));
+        zoom_resume();
+    }
     static std::string text(int field, int occurrence)
     {
         char buffer[256] = {};
@@ -162,6 +173,52 @@ TEST_F(Zoom, ArraysThatScrollTogetherFillEachRowFirst)
     EXPECT_EQ(text(2, 0), "c1");
     EXPECT_EQ(text(3, 0), "a2");
     EXPECT_EQ(sm_getcurno(), 2) << "the cursor on the zoomed array's column";
+}
+
+/* More rows than the zoom window shows: its columns scroll as one, as the
+   arrays below do, and a row typed past the last one shown lands in its
+   row of every column. */
+TEST_F(Zoom, ColumnsOfArraysThatScrollTogetherScrollAsOne)
+{
+    SCREEN_REC *s = form([](ScreenBuilder &b) {
+        WIDGET_REC *a = array(b, 1, 1, 6, "a", 3, 40);
+        WIDGET_REC *c = array(b, 1, 10, 8, "c", 3, 40);
+        SYNC_REC *g = sync_group_new_named(b.screen(), "rows");
+        ASSERT_TRUE(g && sync_group_add_array(g, a) == 0 && sync_group_add_array(g, c) == 0);
+    });
+    for (int o = 1; o <= 18; ++o) {
+        sm_o_putfield(1, o, ("a" + std::to_string(o)).c_str());
+        sm_o_putfield(4, o, ("c" + std::to_string(o)).c_str());
+    }
+    sm_gofield(4);
+    keys_then_pf1({ZOOM});
+    SCREEN_REC *z = model().current_screen;
+    ASSERT_NE(z, s);
+    /* 18 rows of two columns: row r is fields 2r - 1 (a) and 2r (c) */
+    ASSERT_EQ(z->field_count, 37);
+    auto first_shown = [z](int field) { return widget_array(z->fields[field - 1]->widget)->first_shown; };
+    /* Enter on the last row shown: the next row, in both columns */
+    sm_gofield(36);
+    keys_then_pf1({NL, 'a', '1', '9', TAB, 'c', '1', '9'});
+    ASSERT_EQ(model().current_screen, z);
+    EXPECT_EQ(first_shown(1), 2) << "column a did not scroll with c";
+    EXPECT_EQ(first_shown(2), 2);
+    EXPECT_EQ(sm_getcurno(), 36);
+    EXPECT_EQ(sm_occur_no(), 19);
+    /* Page Up shows the rows before in both columns; the cursor stays on
+       the row of data it was on (it follows its occurrence, as on the form) */
+    sm_gofield(1);
+    keys_then_pf1({SPGD});
+    EXPECT_EQ(first_shown(1), 1);
+    EXPECT_EQ(first_shown(2), 1);
+    EXPECT_EQ(sm_occur_no(), 2);
+    EXPECT_EQ(sm_getcurno(), 3) << "row 2 of column a shows occurrence 2";
+    zoom_leave();
+    ASSERT_EQ(model().current_screen, s);
+    for (int o : {1, 18, 19}) {
+        EXPECT_EQ(text(1, o), "a" + std::to_string(o)) << o;
+        EXPECT_EQ(text(4, o), "c" + std::to_string(o)) << o;
+    }
 }
 
 TEST_F(Zoom, NothingToShowOpensNothing)

@@ -30,6 +30,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/runtime.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/syncgroups.h"
 
 namespace {
 enum { ZM_SH_OPTIONS = 27, ZM_SC_OPTIONS = 28, ZW_BORDSTYLE = 43, ZW_BORDATT = 44, ZM_DISPLAY = 52 };
@@ -52,6 +53,7 @@ enum { COLOUR_EDIT_A = 84, COLOUR_EDIT_B = 64 };
 enum { WT_MULTILINE = 3, WT_LIST = 9 };
 const char ZOOM_SCREEN[] = "zoomform";
 const char CLOSE_BUTTON[] = "clbutton";
+const char ZOOM_ROWS[] = "zoomrows";
 
 struct Column {
     WIDGET_REC *source; /* the array of the underlying screen the column shows */
@@ -499,12 +501,17 @@ int open_new(FIELD_REC *e, int occurrence, int offset)
     win->lines = static_cast<uint8_t>(l.lines);
     win->columns = static_cast<uint8_t>(l.width);
     screen_fields_rebuild(win);
+    /* Columns of arrays that scroll together scroll together here too. */
+    SYNC_REC *together = (l.kind & KIND_RING) && level.columns.size() > 1 ? sync_group_new_named(win, ZOOM_ROWS)
+                                                                            : nullptr;
     for (size_t i = 0; i < level.columns.size(); ++i) {
         const Column &c = level.columns[i];
         ARRAY_INFO *from = widget_array(cloned[i]);
         ARRAY_INFO *to = widget_array(c.copy);
         if (!from || !to)
             continue;
+        if (together)
+            sync_group_add_array(together, c.copy);
         int first = std::max(1, std::min(from->first_shown, to->maximum - l.rows + 1));
         screen_fldno_scroll_position(win, c.copy->elements[0].field_no, first, 0);
     }

@@ -270,6 +270,36 @@ TEST_F(Paint, GridTitlesSeparatorsAndStripe)
 } // namespace
 
 namespace {
+int grid_cut_fixture(BOX_REC *g, GRID_VIEW *v)
+{
+    grid_view_fixture(g, v);
+    v->first_char[0] = 1; /* the first column shown from its second character */
+    return 1;
+}
+
+/* A cell that shows only part of its text marks the end that goes on. */
+TEST_F(Paint, ACutGridCellShowsThatItIsCut)
+{
+    ScreenBuilder b(8, 30);
+    grid_a = b.widget(3, 1, 6, nullptr, 2);
+    grid_b = b.widget(3, 6, 5, nullptr, 2);
+    set(&grid_a->elements[0], "abcdef");
+    set(&grid_a->elements[1], " bcd");
+    set(&grid_b->elements[0], "1150");
+    set(&grid_b->elements[1], "115");
+    grid_a->ext_bits |= EXT_BITS_GRID_COLUMN;
+    grid_b->ext_bits |= EXT_BITS_GRID_COLUMN;
+    BOX_REC *g = b.box(0, 0, 5, 9);
+    g->box_flags = BOX_GRID;
+    grid_view_cell() = grid_cut_fixture;
+    display_cells().grid_paint_separators = separators_fixture;
+    push(b.screen());
+    EXPECT_EQ(line_text(3, 0, 9), "|<cd>|11>|");
+    EXPECT_EQ(line_text(4, 0, 9), "|bcd |115|") << "nothing cut: no mark";
+}
+} // namespace
+
+namespace {
 TEST_F(Paint, LocalDataBlockScreensKeepTheComputedAttribute)
 {
     ScreenBuilder b(3, 10);

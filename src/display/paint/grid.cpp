@@ -28,6 +28,8 @@ enum {
     VTRACK_BAR = 6,
     VTHUMB_BAR = 7,
 };
+/* The video file's field indicators: a text going on left or right. */
+enum { VC_INDICATORS = 22, IND_LEFT = 1, IND_RIGHT = 2 };
 grid_view_fn grid_view = nullptr;
 
 void put(int col, int first, int last, unsigned char ch, uint32_t attr)
@@ -52,6 +54,29 @@ void cell_text(const char *text, int from, int col, int width, int first, int la
         int k = from + i;
         put(col + i, first, last, k < n ? static_cast<unsigned char>(text[k]) : ' ', attr);
     }
+}
+unsigned char indicator(int i)
+{
+    const unsigned char *p = video_entry(VC_INDICATORS);
+    return p && static_cast<size_t>(i) < video_entry_size(VC_INDICATORS) && p[i] ? p[i] : "<>"[i - IND_LEFT];
+}
+
+/* A cell whose text goes on past either end of what its width shows says
+   so at that end: a cut number must not pass for a smaller one. */
+void cut_marks(const char *text, int from, int col, int width, int first, int last, uint32_t attr)
+{
+    int n = text ? static_cast<int>(std::strlen(text)) : 0;
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    if (width <= 0 || n == 0)
+        return;
+    bool before = false;
+    for (int k = 0; k < from && k < n; ++k)
+        before = before || text[k] != ' ';
+    if (before)
+        put(col, first, last, indicator(IND_LEFT), attr);
+    if (from + width < n)
+        put(col + width - 1, first, last, indicator(IND_RIGHT), attr);
 }
 } // namespace
 
@@ -138,6 +163,7 @@ void grid_paint(BOX_REC *grid, int line, int first, int last, int active)
                     put(x + k, first, last, k + v.first_char[i] < n ? field_pad_char(e) : ' ', a & ~A_BLANK);
             } else {
                 cell_text(e->text, v.first_char[i], x, width, first, last, a);
+                cut_marks(e->text, v.first_char[i], x, width, first, last, a);
             }
         } else {
             cell_text("", 0, x, width, first, last, m);

@@ -69,6 +69,7 @@ struct RW_HTML_STATE {
     int32_t web;           /* running under the web layer when opened */
     int32_t nav_used;      /* navigation pictures written, one bit each */
     int32_t write_error;   /* sticky: a short write stops all output */
+    int32_t pictures;      /* picture files written beside the document */
     std::vector<std::string> *closing; /* pending closing texts of the open cell */
     FILE *stream;          /* null: nothing is written (web host) */
     char *file;            /* output file name, or null */
@@ -399,6 +400,19 @@ std::string directory_of(const char *file)
     return slash == std::string::npos ? std::string() : f.substr(0, slash + 1);
 }
 
+/* A picture file beside the document: named after it and numbered in it,
+   so that a run again writes the same files, not new ones each time. */
+std::string picture_path(RW_HTML_STATE *s, const char *extension)
+{
+    if (!s->file || !*s->file)
+        return sm_temp_image_name(extension);
+    std::string name = base_name(s->file);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return directory_of(s->file) + name + "-" + number(++s->pictures) + "." + extension;
+}
+
 /* A picture is written once per report as a JPEG file beside the
    document; every later item of it names that file. */
 void picture_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const RW_ITEM_PICTURE *p)
@@ -408,7 +422,7 @@ void picture_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const
     if (const char *written = sm_rw_picture_file_of(p)) {
         file = written;
     } else {
-        std::string path = directory_of(s->file) + sm_temp_image_name("jpg");
+        std::string path = picture_path(s, "jpg");
         FILE *out = file_open_path(path.c_str(), FOPEN_WB);
         if (out) {
             int rc = sm_rw_jpeg_write(picture, out);
@@ -441,7 +455,7 @@ void chart_item(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, const R
     const char *background = web_text(item->web, PR_BG_COLOR_NUM);
     int width = width_text ? std::atoi(width_text) : (item->w * 10 + 50) / 100;
     int height = height_text ? std::atoi(height_text) : (item->h * 15 + 50) / 100;
-    std::string path = directory_of(s->file) + sm_temp_image_name("gif");
+    std::string path = picture_path(s, "gif");
     int rc = sm_chart_image_map(c->file, path.c_str(), height, width,
                                 background && std::atoi(background) == TRANSPARENT_BACKGROUND);
     file_remove(c->file);
@@ -457,10 +471,12 @@ void page_index(RW_HTML_STATE *s)
     put(s, "<A NAME=\"ROINDEX\"></A><HR><P>\n");
     put(s, "<TABLE BORDER=0 WIDTH=100%><TR><TD>\n\n");
     put(s, "<TABLE BORDER=1>\n");
-    put(s, "<TR><TD VALIGN=center ROWSPAN=" + number(s->pages / 10 + 1) + ">Page Index</TD>");
+    /* ten pages a row; the heading spans the rows there are, no empty one */
+    int rows = s->pages > 0 ? (s->pages + 9) / 10 : 1;
+    put(s, std::string("<TR><TD VALIGN=center") + (rows > 1 ? " ROWSPAN=" + number(rows) : "") + ">Page Index</TD>");
     for (int i = 1; i <= s->pages; ++i) {
         put(s, "<TD CENTER><A HREF=\"#ROPAGE" + number(i) + "\">" + number(i) + "</A></TD>\n");
-        if (i % 10 == 0)
+        if (i % 10 == 0 && i < s->pages)
             put(s, "</TR>\n<TR>");
     }
     put(s, "</TR></TABLE>\n");
@@ -554,8 +570,10 @@ void document_head(RW_HANDLE device, RW_HTML_STATE *s, const RW_GEOMETRY *g)
 {
     const char *title = query_out<const char *>(device, RW_Q_TITLE);
     const char *head = web_text(g->web, PR_HEAD_MARKUP);
+    /* the engine's texts are Latin-1, written as they are */
     put(s, "<HEAD><TITLE>" + (title && *title ? sm_html_escaped(title, -1, 0) : "Korvimund Web Report Output") +
-               "</TITLE> " + (head ? head : "") + " </HEAD>\n");
+               "</TITLE> <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\"> " +
+               (head ? head : "") + " </HEAD>\n");
     std::string body = "<BODY";
     if (const char *load = web_text(g->web, PR_ON_LOAD))
         body += " onLoad=" + quoted(load);

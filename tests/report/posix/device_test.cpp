@@ -424,6 +424,33 @@ TEST_F(RwTextDriver, LinesItemsAndPages)
                                     " second\n");
 }
 
+/* A text file is written in the locale's character set: UTF-8 under a
+   UTF-8 locale, the engine's single bytes under any other. */
+TEST_F(RwTextDriver, TextIsWrittenInTheLocalesCharacterSet)
+{
+    const char *saved = std::getenv("LC_ALL");
+    std::string kept = saved ? saved : "";
+    struct Case {
+        const char *locale;
+        bool utf8;
+    };
+    for (auto [locale, utf8] : {Case{"C.UTF-8", true}, Case{"en_GB.utf8", true}, Case{"C", false},
+                                Case{"de_DE.ISO-8859-1", false}}) {
+        setenv("LC_ALL", locale, 1);
+        std::string file = path("enc.txt");
+        RW_HANDLE h = open("r.lib driver=text lines=6 columns=20 overwrite output=" + file);
+        ASSERT_NE(h, 0u) << locale;
+        ready(h);
+        line(h, {text_item(0, "Zo\xE9 \xC5rlig")});
+        sm_rw_device_close(h);
+        EXPECT_EQ(slurp(file), utf8 ? "Zo\xC3\xA9 \xC3\x85rlig\n" : "Zo\xE9 \xC5rlig\n") << locale;
+    }
+    if (saved)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 TEST_F(RwTextDriver, FeedLinesFixedLengthAndMargins)
 {
     RW_HANDLE h = open("r.lib lines=5 columns=8 leftmargin=2 topmargin=1 feedlines=0 fixedlength output=" +
@@ -527,7 +554,11 @@ TEST_F(RwHtmlDriver, CellsSpanTheirColumnsAndAnOverlapShrinksTheNext)
     end_page(h);
     sm_rw_device_close(h);
     std::string doc = slurp(file);
-    EXPECT_EQ(doc.rfind("<HEAD><TITLE>Korvimund Web Report Output</TITLE>  </HEAD>\n<BODY >\n", 0), 0u) << doc;
+    EXPECT_EQ(doc.rfind("<HEAD><TITLE>Korvimund Web Report Output</TITLE> <META HTTP-EQUIV=\"Content-Type\" "
+                        "CONTENT=\"text/html; charset=ISO-8859-1\">  </HEAD>\n<BODY >\n",
+                        0),
+              0u)
+        << doc;
     /* the report's text escaped, its blanks kept as no-break spaces */
     EXPECT_NE(doc.find("<TD NOWRAP COLSPAN=10 VALIGN=baseline><FONT SIZE=2>A&nbsp;&lt;b&gt;&nbsp;&amp;&nbsp;"
                        "&quot;c&quot;</FONT></TD>"),
@@ -583,6 +614,32 @@ TEST_F(RwHtmlDriver, LaterPagesLinkBackAndTheIndexListsThemAll)
         EXPECT_NE(doc.find("<A HREF=\"#ROPAGE" + std::to_string(page) + "\">" + std::to_string(page) + "</A>"),
                   std::string::npos);
     EXPECT_EQ(lint(file), "");
+}
+
+/* The page index: ten pages a row, its heading spanning the rows there are;
+   a full last row leaves no empty row after it. The document says its
+   character set. */
+TEST_F(RwHtmlDriver, ThePageIndexSpansItsRowsAndNoEmptyOne)
+{
+    for (int pages : {10, 11}) {
+        std::string file = path(("index" + std::to_string(pages) + ".html").c_str());
+        RW_HANDLE h = open("r.lib driver=html lines=4 columns=12 output=" + file);
+        ASSERT_NE(h, 0u);
+        ready(h);
+        for (int page = 1; page <= pages; ++page) {
+            line(h, {html_text(0, 12, "text")});
+            end_page(h);
+        }
+        sm_rw_device_close(h);
+        std::string doc = slurp(file);
+        size_t index = doc.find(">Page Index</TD>");
+        ASSERT_NE(index, std::string::npos) << doc;
+        std::string heading = doc.substr(doc.rfind("<TD", index), index - doc.rfind("<TD", index));
+        EXPECT_EQ(heading, pages == 10 ? "<TD VALIGN=center" : "<TD VALIGN=center ROWSPAN=2") << pages;
+        EXPECT_EQ(doc.find("<TR></TR>"), std::string::npos) << pages;
+        EXPECT_NE(doc.find("charset=ISO-8859-1"), std::string::npos);
+        EXPECT_EQ(lint(file), "") << pages;
+    }
 }
 
 TEST_F(RwHtmlDriver, AFileIsNeededOutsideTheWeb)

@@ -571,7 +571,7 @@ TEST_F(RwRun, APictureOnEveryLineIsWrittenOnce)
     ASSERT_EQ(sm_rw_runreport(("rep driver=html output=" + html).c_str()), 0)
         << (shown().empty() ? "" : shown().back());
     std::string doc = slurp(html);
-    size_t first = doc.find("<IMG SRC=\"pqjTMP");
+    size_t first = doc.find("<IMG SRC=\"out-1.jpg");
     ASSERT_NE(first, std::string::npos) << doc;
     std::string tag = doc.substr(first, doc.find('>', first) - first + 1);
     EXPECT_NE(tag.find(".jpg\" HEIGHT=2 WIDTH=2 ALT=\"logo\" border=2 title='no BORDER'>"), std::string::npos) << tag;
@@ -657,7 +657,7 @@ TEST_F(RwRun, AChartOfTheReportInEveryOutput)
     std::string html = dir + "/out.html";
     ASSERT_EQ(sm_rw_runreport(("rep driver=html output=" + html).c_str()), 0);
     doc = slurp(html);
-    size_t img = doc.find("<IMG SRC=\"pqjTMP");
+    size_t img = doc.find("<IMG SRC=\"out-1.gif");
     ASSERT_NE(img, std::string::npos) << doc;
     std::string tag = doc.substr(img, doc.find('>', img) - img + 1);
     EXPECT_NE(tag.find(".gif\" HEIGHT=75 WIDTH=290 BORDER=0>"), std::string::npos) << tag;
@@ -670,6 +670,10 @@ TEST_F(RwRun, AChartOfTheReportInEveryOutput)
     if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("xmllint --html --noout '" + html + "'").c_str()), 0);
     }
+    /* Run again, the picture is written to the same file: none is left over. */
+    ASSERT_EQ(sm_rw_runreport(("rep driver=html overwrite output=" + html).c_str()), 0);
+    EXPECT_NE(slurp(html).find(tag), std::string::npos) << "the picture's name changed";
+    EXPECT_EQ(files_ending(dir, ".gif"), 1);
 
     ASSERT_EQ(run("rep"), 0);
     EXPECT_NE(output().find("All"), std::string::npos);

@@ -15,6 +15,10 @@ int os_setenv(const char *name, const char *value);
  * size - 1 characters; 0, or -1 when there is none. */
 int os_user_name(char *buffer, size_t size);
 
+/* 1 when the user's locale writes text in UTF-8 (LC_ALL, LC_CTYPE or
+ * LANG, the first that is set, names that character set). */
+int os_locale_utf8();
+
 /* 1 when standard input is a terminal. */
 int os_stdin_is_terminal();
 /* Reads one line from standard input without its line end, cut to size - 1

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "korv/foundation/osenv.h"
 #include "korv/foundation/osfile.h"
 #include "korv/report/report.h"
 #include "rwalloc.h"
@@ -33,6 +34,7 @@ struct RW_TEXT_STATE {
     int32_t pages;
     int32_t web;
     bool shared; /* the stream belongs to the parent device */
+    bool utf8;   /* the file is written in UTF-8, the locale's character set */
 };
 
 RW_TEXT_STATE *state_of(RW_HANDLE device) { return query_out<RW_TEXT_STATE *>(device, RW_Q_DRIVER_STATE); }
@@ -41,7 +43,21 @@ int raw_write(RW_TEXT_STATE *s, const char *text, size_t n)
 {
     if (!s->stream)
         return 0;
-    return std::fwrite(text, 1, n, s->stream) == n ? 0 : 1;
+    if (!s->utf8)
+        return std::fwrite(text, 1, n, s->stream) == n ? 0 : 1;
+    /* the engine's single-byte text in the locale's character set */
+    std::string out;
+    out.reserve(n + n / 8);
+    for (size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return std::fwrite(out.data(), 1, out.size(), s->stream) == out.size() ? 0 : 1;
 }
 
 /* Past the buffer and the output procedure, which saw the text already. */
@@ -137,6 +153,7 @@ int text_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
     RW_TEXT_STATE *s = rw_new<RW_TEXT_STATE>();
     if (!s)
         return 1;
+    s->utf8 = os_locale_utf8() != 0;
     bool append = sm_rw_device_query(device, RW_Q_NEW_OUTPUT, nullptr) == 0;
     const char *start = query_out<const char *>(device, RW_Q_DOC_START);
     int32_t start_length = sm_rw_device_query(device, RW_Q_DOC_START_LENGTH, nullptr);

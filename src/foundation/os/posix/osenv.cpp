@@ -3,8 +3,10 @@
  */
 #include "korv/foundation/osenv.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -30,6 +32,24 @@ int os_user_name(char *buffer, size_t size)
         return -1;
     std::strncpy(buffer, found->pw_name, size - 1);
     buffer[size - 1] = '\0';
+    return 0;
+}
+
+int os_locale_utf8()
+{
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *v = std::getenv(name);
+        if (!v || !*v)
+            continue;
+        const char *dot = std::strchr(v, '.');
+        if (!dot)
+            return 0;
+        std::string set;
+        for (const char *p = dot + 1; *p && *p != '@'; ++p)
+            if (*p != '-')
+                set += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        return set == "utf8" ? 1 : 0;
+    }
     return 0;
 }
 

@@ -19,6 +19,9 @@ int os_setenv(const char *name, const char *value)
     return _putenv_s(name, value ? value : "") == 0 ? 0 : -1;
 }
 
+/* Files are written in the system's code page here. */
+int os_locale_utf8() { return 0; }
+
 int os_user_name(char *buffer, size_t size)
 {
     if (!buffer || size == 0)

@@ -912,8 +912,9 @@ grep -q ">Ann&nbsp;O'Brien<" "$work/orders.html" || fail "customer 17 is not in 
 grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" || fail "the grand total is not in orders.html"
 [ "$(tail -1 "$work/orders.html")" = "</BODY>" ] || fail "orders.html does not end its body"
 head -1 "$work/orders.html" | grep -qF "<HEAD><TITLE>Orders by customer</TITLE>" || fail "orders.html is not titled after its report"
+grep -qiF 'charset=ISO-8859-1' "$work/orders.html" || fail "orders.html does not say its character set"
 # The chart is a GIF picture beside the page, of the chart's size.
-chart_gif=$(grep -oE 'pqjTMP[^"]*\.gif" HEIGHT=150 WIDTH=580' "$work/orders.html" | cut -d'"' -f1)
+chart_gif=$(grep -oE 'orders-[0-9]+\.gif" HEIGHT=150 WIDTH=580' "$work/orders.html" | cut -d'"' -f1)
 [ -n "$chart_gif" ] || fail "orders.html shows no chart picture"
 gif2rgb -1 -o "$work/chart.rgb" "$work/$chart_gif" 2>/dev/null || fail "the chart picture is no GIF"
 [ "$(stat -c %s "$work/chart.rgb")" = $((580 * 150 * 3)) ] || fail "the chart picture is not 580 by 150"
@@ -923,6 +924,17 @@ title_pixels=$(head -c $((580 * 3 * 11)) "$work/chart.rgb" | od -An -v -tu1 |
   awk '{ for (i = 1; i <= NF; i++) { v[n % 3] = $i; n++; if (n % 3 == 0 && v[0] + v[1] + v[2] == 0) black++ } }
        END { print black + 0 }')
 [ "$title_pixels" -gt 20 ] || fail "the chart picture shows no title ($title_pixels black pixels at its top)"
+# Written again, the page keeps its one chart picture: no new file each run.
+keys M-h
+wait_for "| About"
+keys Enter
+wait_for "Order entry example: customers and their orders"
+keys M-r
+wait_for "| Orders by customer, HTML"
+keys Down Down Down Enter
+wait_for "Orders by customer written to orders.html"
+[ "$(ls "$work" | grep -cE '^(orders-[0-9]+|.*TMP.*)\.gif$')" = 1 ] ||
+  fail "a picture file is left over from each run: $(ls "$work" | grep '\.gif$' | tr '\n' ' ')"
 # Orders by page on screen: the report viewer shows a page at a time;
 # PgDn and PgUp page, Esc closes the viewer and the form is as it was.
 keys M-r
@@ -1062,6 +1074,7 @@ keys Down Enter
 wait_for "Close connection"
 until_ok "the close dialog does not show the default connection" shows_re "Connection +orders"
 until_ok "the close dialog does not show the connection's database" shows_re "DATABASE +[^ ]*orders.db"
+until_ok "the check box's label is cut" shows "[ ] All connections of the engine "
 keys Tab Down
 wait_for "dm_qdb0_conn"
 keys Tab
@@ -1197,6 +1210,33 @@ keys Tab Tab Tab NPage NPage
 expect_numbers "- - - - -" "the rows of the new customer found again"
 keys Escape
 wait_for "korv ended: 0"
+# Twenty rows typed in the zoom window over the order rows (number, Tab,
+# item, Tab, quantity, Enter): past its last row shown the three columns
+# scroll together, and on the form they are rows 1 to 20.
+keys "clear; bash '$work/korv-fresh.sh'" Enter
+wait_for "Enter on a button: run it"
+keys 40 Tab
+wait_for "New customer 40"
+keys "Zo Om" Tab Tab Tab F2
+wait_for "Zoom Window"
+for r in $(seq 1 20); do keys "$r" Tab "it$r" Tab "$r" Enter; done
+until_ok "row 20 is not whole in the zoom window" shows_re "\| 20 +it20 +20 +\|"
+until_ok "the zoom window did not scroll row 1 away" not shows_re "\| 1 +it1 +1 +\|"
+keys Escape
+gone "Zoom Window"
+for ((k = 0; k < 6; k++)); do keys PPage; done
+expect_numbers "1 2 3 4 5" "the first rows typed in the zoom window"
+for first in 5 9 13; do
+  keys NPage
+  expect_numbers "$first $((first + 1)) $((first + 2)) $((first + 3)) $((first + 4))" "rows typed in the zoom window"
+done
+keys NPage
+expect_numbers "17 18 19 20 -" "the last rows typed in the zoom window"
+for r in 17 18 19 20; do until_ok "item $r is not beside its number" item_beside "$r" "it$r"; done
+keys Escape
+wait_for "has changes that are not saved"
+keys y
+wait_for "korv ended: 0"
 # A paste of 500 characters into the name ends in the name: what does not
 # fit is dropped, City and Terms stay empty and the cursor in the name (in
 # a terminal that marks pastes).
@@ -1248,6 +1288,18 @@ line_has() {
   fail "line $1 does not show \"$2\" ($3)"
 }
 read -r first_line _ < <(where "  1|101  |")
+# A cell cut by the grid's edge shows that it is cut: the amount 115 of
+# order 104 is "1>", never a smaller number. Numbers sort as numbers: a
+# click on Qty puts 2 and 3 first, not 10. Dates have days of two digits.
+line_has "$((first_line + 3))" "|1>|" "the amount 115 cut by the grid's edge"
+until_ok "a cut amount passes for a smaller number" not line_shows "$((first_line + 3))" "|11|"
+read -r qty_line qty_column < <(where "Qty |")
+click "$qty_line" $((qty_column + 1))
+wait_for "Qty^|"
+line_has "$first_line" "|2   |8    |" "sorted by quantity"
+line_has "$((first_line + 1))" "|3   |" "sorted by quantity, the second row"
+grep -aqF "2026-01-08" "$work/orders.db" || fail "the order book's dates are not in orders.db"
+! grep -aqE "2026-[0-9]{2}-[0-9]([^0-9]|$)" "$work/orders.db" || fail "a date of the order book has a day of one digit"
 read -r name_line name_column < <(where "    Name    ")
 click "$name_line" $((name_column + 5))
 wait_for "    Name   ^|"

@@ -10,9 +10,14 @@
 #ifndef KORV_DISPLAY_TTYDRV_H
 #define KORV_DISPLAY_TTYDRV_H
 
+#include <cstdint>
+
 int tty_device_driver(int operation, int value, void *data);
 /* Makes it the device driver of the engine. */
 void tty_driver_install();
+/* The tick count when the byte read last came from the terminal: a mouse
+   report is timed by its arrival, not by when the engine got to it. */
+uint32_t tty_key_arrival();
 /* Test support: the driver's state forgotten (the terminal is not touched). */
 void tty_driver_reset();
 

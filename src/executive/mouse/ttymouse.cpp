@@ -8,6 +8,7 @@
 #include <string>
 
 #include "korv/devops.h"
+#include "korv/display/ttydrv.h"
 #include "korv/executive/mouse.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/termout.h"
@@ -148,6 +149,10 @@ int tty_mouse_driver(int operation, void *data)
         }
         std::memcpy(r->buttons, t.buttons, sizeof r->buttons);
         std::memcpy(r->modifiers, t.modifiers, sizeof r->modifiers);
+#ifndef _WIN32
+        if (term_out_state().driver == tty_device_driver)
+            r->time = tty_key_arrival();
+#endif
         return 0;
     }
     case MD_END:

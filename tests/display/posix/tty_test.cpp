@@ -13,6 +13,7 @@
 #include "korv/display/paint.h"
 #include "korv/display/ttydrv.h"
 #include "korv/foundation/options.h"
+#include "korv/foundation/osfile.h"
 #include "korv/foundation/termout.h"
 #include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
@@ -98,6 +99,31 @@ TEST(Tty, PastedBytesAreMarkedAndKeptText)
     std::string between = out.substr(ready, got - ready);
     EXPECT_EQ(std::count(between.begin(), between.end(), '\a'), 3) << "the bell for yz, the wide character, 2345";
     EXPECT_NE(out.find("\x1b[?2004l", got), std::string::npos) << "paste marking stayed on";
+    EXPECT_EQ(child.wait() & 0x7f, 0);
+}
+
+/* A byte keeps the time it came from the terminal: two clicks sent together
+   stay together however long the engine takes to get to the second. */
+TEST(Tty, BytesReadTogetherKeepTheirArrivalTime)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        open_terminal();
+        pty_say("READY");
+        display_device(DEV_READ_KEY, 0, nullptr);
+        uint32_t first = tty_key_arrival();
+        usleep(300 * 1000);
+        display_device(DEV_READ_KEY, 0, nullptr);
+        uint32_t second = tty_key_arrival();
+        uint32_t late = tick_count() - second;
+        pty_say(std::string(first != 0 && first == second ? "SAME" : "DIFFERENT") + (late >= 300 ? " LATE" : " EARLY"));
+        display_device(DEV_CLOSE, 0, nullptr);
+        pty_say("DONE");
+    }));
+    ASSERT_TRUE(child.read_until("READY"));
+    child.send("ab");
+    ASSERT_TRUE(child.read_until("DONE"));
+    EXPECT_NE(child.output().find("SAME LATE"), std::string::npos) << child.output();
     EXPECT_EQ(child.wait() & 0x7f, 0);
 }
 

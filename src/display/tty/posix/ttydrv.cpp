@@ -20,6 +20,7 @@
 
 #include "dispstate.h"
 #include "korv/display/display.h"
+#include "korv/foundation/osfile.h"
 #include "korv/foundation/osterm.h"
 #include "korv/foundation/termout.h"
 #include "korv/foundation/video.h"
@@ -68,6 +69,9 @@ struct TtyState {
     bool hide_pending = false;  /* a cursor-off asked for and not sent yet */
     bool mouse = false;         /* the terminal reports the mouse: reporting is on while open */
     bool pasted[QUEUE] = {};    /* the queued byte came in a paste */
+    uint32_t arrived[QUEUE] = {}; /* tick count when the queued byte was read */
+    uint32_t last_arrival = 0;  /* arrival of the byte read last */
+    uint32_t read_at = 0;       /* tick count of the read being taken apart */
     bool last_pasted = false;   /* the byte last read came in a paste */
     bool brackets = false;      /* the terminal marks pastes: the marking is on while open */
     bool paste_open = false;    /* between a paste's start and end marks */
@@ -477,6 +481,7 @@ void queue_byte(int c, bool pasted)
     if ((s.q_tail + 1) % QUEUE != s.q_head) {
         s.queue[s.q_tail] = static_cast<unsigned char>(c);
         s.pasted[s.q_tail] = pasted;
+        s.arrived[s.q_tail] = s.read_at;
         s.q_tail = (s.q_tail + 1) % QUEUE;
     }
 }
@@ -536,6 +541,7 @@ bool fill_queue()
     int n = os_term_read(raw, sizeof raw);
     if (n < 0)
         return false;
+    s.read_at = tick_count();
     std::string bytes(reinterpret_cast<char *>(raw), static_cast<size_t>(n));
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (s.brackets && bytes[i] == '\x1b') {
@@ -619,6 +625,7 @@ int read_key()
         os_term_input_ended();
     int c = s.queue[s.q_head];
     s.last_pasted = s.pasted[s.q_head];
+    s.last_arrival = s.arrived[s.q_head];
     s.q_head = (s.q_head + 1) % QUEUE;
     return c;
 }
@@ -732,6 +739,8 @@ int tty_device_driver(int operation, int value, void *data)
 }
 
 void tty_driver_install() { term_out_state().driver = tty_device_driver; }
+
+uint32_t tty_key_arrival() { return ts().last_arrival; }
 
 void tty_driver_reset()
 {

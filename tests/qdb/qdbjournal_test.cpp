@@ -268,4 +268,44 @@ TEST_F(QdbJournal, AnUnfinishedTransactionOfAnEarlierRunIsUndoneAtOpen)
     EXPECT_EQ(rows(torn, "t", 1), (Rows{{1}}));
 }
 
+std::vector<std::pair<int, std::string>> g_names;
+void record_name(int kind, const char *name, const char *, FILE *)
+{
+    std::string n = name;
+    g_names.emplace_back(kind, n.substr(n.rfind('/') + 1));
+}
+
+/* A created or dropped database's name is forced to disk before the call
+ * returns; a journal left by an earlier file of the same name is removed
+ * first, or its committed images would be carried out over the new file. */
+TEST_F(QdbJournal, CreateAndDropForceTheDirectoryAndCreateTakesNoOldJournal)
+{
+    QDB_DB *db = open_db();
+    ASSERT_EQ(make_int_table(db, "t", 1), 0);
+    ASSERT_EQ(qdb_transaction_commit(db), 0);
+    ASSERT_EQ(qdb_transaction_begin(db), 0);
+    ASSERT_EQ(append(db, "t", IntRow({1})), 0);
+    ASSERT_EQ(qdb_transaction_commit(db), 0);
+    auto left = bytes_of("j1db");
+    ASSERT_EQ(qdb_database_detach(db), 0);
+
+    g_names.clear();
+    qdb_io().record_name = record_name;
+    ASSERT_EQ(qdb_database_drop("db", (dir + "/").c_str()), 0);
+    EXPECT_EQ(g_names, (std::vector<std::pair<int, std::string>>{{QDB_IO_REMOVE, "db"}, {QDB_IO_SYNC_DIR, "db"}}));
+    EXPECT_FALSE(std::filesystem::exists(path("db")));
+
+    /* the journal as a run that ended without closing left it */
+    std::ofstream(path("j1db"), std::ios::binary)
+        .write(reinterpret_cast<const char *>(left.data()), static_cast<std::streamsize>(left.size()));
+    g_names.clear();
+    ASSERT_EQ(qdb_database_create("db", (dir + "/").c_str()), 0);
+    EXPECT_EQ(g_names, (std::vector<std::pair<int, std::string>>{{QDB_IO_REMOVE, "j1db"}, {QDB_IO_SYNC_DIR, "db"}}));
+    qdb_io().record_name = nullptr;
+    db = qdb_database_attach("db", (dir + "/").c_str());
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(qdb_table_lookup(db, "t"), nullptr);
+    EXPECT_EQ(live_tables(db).size(), 5u);
+}
+
 } // namespace

@@ -120,6 +120,24 @@ int qdb_database_create(const char *name, const char *prefix)
         }
         db_free(db);
     }
+    /* A journal left by an earlier file of this name would be carried out
+     * over the new one at its first opening. */
+    char *stale = result == 0 ? qdb_journal_name(full, 1) : nullptr;
+    if (stale) {
+        if (FILE *old = file_open_path(stale, FOPEN_RB)) {
+            file_close(old);
+            if (qdb_io_remove(stale) != 0) {
+                qdb_set_error_about(QDB_ERR_FILE, std::strerror(errno), nullptr, stale);
+                result = -1;
+            }
+        }
+        qdb_free(stale);
+    }
+    /* the new name is on disk before the creation is reported */
+    if (result == 0 && qdb_io_sync_dir(full) != 0) {
+        qdb_set_error_about(QDB_ERR_FILE, std::strerror(errno), nullptr, full);
+        result = -1;
+    }
     if (result != 0)
         file_remove(full);
     qdb_free(full);
@@ -328,7 +346,12 @@ int qdb_database_drop(const char *name, const char *prefix)
         result = 0;
     file_close(probe);
     if (result == 0)
-        result = file_remove(full);
+        result = qdb_io_remove(full);
+    /* a dropped database does not come back after a power loss */
+    if (result == 0 && qdb_io_sync_dir(full) != 0) {
+        qdb_set_error_about(QDB_ERR_FILE, std::strerror(errno), nullptr, full);
+        result = -1;
+    }
     qdb_free(full);
     return result;
 }

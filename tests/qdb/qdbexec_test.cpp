@@ -383,6 +383,40 @@ TEST_F(QdbExecTest, ManyTablesAreJoinedAlongTheirEqualities)
     EXPECT_EQ(got, V({"0|0|5", "1|1|5", "2|2|5"}));
 }
 
+/* Each comparison of a join is checked where its columns have rows; the
+ * rows accepted are those of the whole WHERE, NULLs and all. */
+TEST_F(QdbExecTest, JoinConditionsCheckedByLevelAcceptTheSameRows)
+{
+    fixture();
+    run("create table v (d int, e char(4))");
+    run("insert into v values (100, 'p')");
+    run("insert into v values (200, 'q')");
+    run("insert into v values (NULL, 'r')");
+    struct Case {
+        std::string sql;
+        V want;
+    } cases[] = {
+        {"select t.c, u.d from t, u where t.a = u.a and t.b > 5 and u.d < 201", {"x|100", "y|200"}},
+        {"select count(*) from t, u where t.b > 100 and t.a = u.a", {"0"}},
+        {"select count(*) from t, u where 1 = 1 and t.b = t.b and t.a = u.a", {"3"}},
+        {"select count(*) from t, u where 1 = 0 and t.a = u.a", {"0"}},
+        {"select t.c, v.e from t, u, v where t.a = u.a and u.d = v.d and t.c <> 'y'", {"x|p", "z|q"}},
+        {"select t.b, v.e from u, v, t where u.d = v.d and t.a = u.a and v.e = 'q' and t.b < 25", {"20|q"}},
+        {"select t.a, u.d from t, u where t.a = u.a and t.b > :v", {"2|200", "2|201"}},
+        {"select count(*) from t, v where t.b * 10 = v.d", {"2"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<Row> r;
+        int rc = c.sql.find(":v") != std::string::npos ? db.query(c.sql, r, {Bind::integer(15)}) : db.query(c.sql, r);
+        EXPECT_EQ(rc, 0) << c.sql;
+        V got;
+        for (const Row &row : r)
+            got.push_back(text(row));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.want) << c.sql;
+    }
+}
+
 TEST_F(QdbExecTest, RollbackUndoesAndCommitKeeps)
 {
     fixture();

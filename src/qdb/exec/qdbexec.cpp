@@ -130,7 +130,19 @@ int join_next(QDB_QUERY_SPEC *spec)
         } else {
             rc = qdb_item_next(item);
         }
-        if (rc == 0) {
+        if (rc == 0 && spec->where_split) {
+            int holds = qdb_levels_hold(item->join_conditions, item->join_count);
+            if (holds < 0)
+                return qdb_error();
+            if (!holds)
+                continue;
+            if (item->next) {
+                spec->current = item->next;
+                if (restart(spec, item->next, grouped) != 0)
+                    return qdb_error();
+                continue;
+            }
+        } else if (rc == 0) {
             if (item->next) {
                 int t = qdb_eval_condition(spec->where, 1);
                 if (qdb_error())
@@ -147,6 +159,8 @@ int join_next(QDB_QUERY_SPEC *spec)
                 return qdb_error();
             if (t != QDB_TRUE)
                 continue;
+        }
+        if (rc == 0) {
             ++spec->accepted;
             if (aggregates) {
                 if (qdb_aggregates_accumulate(&block->setfuncs) != 0)
@@ -281,7 +295,8 @@ int open_item(QDB_DB *db, QDB_QUERY_SPEC *spec, QDB_FROM_ITEM *item)
     spec->where_settled = !item->prev && !item->next && own_columns_only(spec->where);
     int refused = spec->where_settled ? QDB_UNKNOWN : QDB_FALSE;
     while (probed >= 0 && next_row() == 0) {
-        int t = qdb_eval_condition(spec->where, 1);
+        int t = spec->where_split ? (qdb_levels_hold(item->own_conditions, item->own_count) > 0 ? QDB_TRUE : QDB_FALSE)
+                                  : qdb_eval_condition(spec->where, 1);
         if (qdb_error())
             break;
         if (t != QDB_FALSE && t != refused && (mask ? qdb_table_append_row_of(item->scan, base)

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "qdbstmt.h"
 #include "qdbstore.h"
@@ -62,6 +63,27 @@ void qdb_probe_forget(QDB_FROM_ITEM *item);
  * columns to one before it: its rows are then found by a probe instead of
  * being read for every row of the tables before it. */
 void qdb_join_order(QDB_BLOCK *block);
+/* The conditions that AND joins, in the order they are evaluated. */
+void qdb_conjuncts(QDB_EXPR *e, std::vector<QDB_EXPR *> &out);
+/* The slot a column reference reads (none for a grouping column). */
+const QDB_COLUMN *qdb_column_slot(const QDB_EXPR *e);
+bool qdb_slot_of_item(const QDB_COLUMN *slot, const QDB_FROM_ITEM *item);
+/* A comparison of two columns or constants of one type other than DOUBLE:
+ * nothing is converted, so it cannot fail or warn. */
+bool qdb_quiet_condition(const QDB_EXPR *e);
+
+/* Condition levels (qdblevel.cpp). For a block of two or more FROM items
+ * without grouping whose WHERE is an AND of quiet comparisons of its own
+ * columns: gives each item the comparisons that only its columns decide
+ * (its copy keeps just the rows where they are true) and those that its
+ * row decides together with the items before it (checked as its row is
+ * joined), and sets the block's where_split. Called once the join order
+ * is fixed; answers the engine error number. */
+int qdb_join_levels(QDB_BLOCK *block);
+/* 1 when every condition in the list is true, 0 when one is not, -1 on
+ * error. */
+int qdb_levels_hold(QDB_EXPR *const *conds, int count);
+
 /* For the copy of a FROM table: when WHERE holds "column = constant or
  * bind value" (only quiet conditions before it) and the table has a kept
  * index on that column, the rows whose column equals the value and those

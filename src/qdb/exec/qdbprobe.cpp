@@ -24,29 +24,9 @@ bool is_operator(const QDB_EXPR *e, int op)
     return e && e->kind == QDB_N_OPERATOR && e->u.op && e->u.op->op == op && e->u.op->count == 2;
 }
 
-/* The conditions that AND joins, in the order they are evaluated. */
-void conjuncts(QDB_EXPR *e, std::vector<QDB_EXPR *> &out)
-{
-    if (is_operator(e, QDB_OP_AND)) {
-        conjuncts(e->u.op->operand[0], out);
-        conjuncts(e->u.op->operand[1], out);
-    } else if (e) {
-        out.push_back(e);
-    }
-}
-
-const QDB_COLUMN *column_slot(const QDB_EXPR *e)
-{
-    if (!e || e->kind != QDB_N_COLUMN || !e->u.column || !e->u.column->use)
-        return nullptr;
-    const QDB_COLUSE *use = e->u.column->use;
-    return use->grouped ? nullptr : use->slot;
-}
-
-bool slot_of_item(const QDB_COLUMN *slot, const QDB_FROM_ITEM *item)
-{
-    return slot && item->columns && slot >= item->columns && slot < item->columns + item->column_count;
-}
+void conjuncts(QDB_EXPR *e, std::vector<QDB_EXPR *> &out) { qdb_conjuncts(e, out); }
+const QDB_COLUMN *column_slot(const QDB_EXPR *e) { return qdb_column_slot(e); }
+bool slot_of_item(const QDB_COLUMN *slot, const QDB_FROM_ITEM *item) { return qdb_slot_of_item(slot, item); }
 
 /* The type an operand has whatever the row, or none. */
 int fixed_type(const QDB_EXPR *e)
@@ -57,9 +37,34 @@ int fixed_type(const QDB_EXPR *e)
     return slot ? slot->type : QDB_T_NONE;
 }
 
-/* A comparison of two columns or constants of one type other than DOUBLE:
- * nothing is converted, so it cannot fail or warn. */
-bool quiet(const QDB_EXPR *e)
+bool quiet(const QDB_EXPR *e) { return qdb_quiet_condition(e); }
+
+} // namespace
+
+void qdb_conjuncts(QDB_EXPR *e, std::vector<QDB_EXPR *> &out)
+{
+    if (is_operator(e, QDB_OP_AND)) {
+        qdb_conjuncts(e->u.op->operand[0], out);
+        qdb_conjuncts(e->u.op->operand[1], out);
+    } else if (e) {
+        out.push_back(e);
+    }
+}
+
+const QDB_COLUMN *qdb_column_slot(const QDB_EXPR *e)
+{
+    if (!e || e->kind != QDB_N_COLUMN || !e->u.column || !e->u.column->use)
+        return nullptr;
+    const QDB_COLUSE *use = e->u.column->use;
+    return use->grouped ? nullptr : use->slot;
+}
+
+bool qdb_slot_of_item(const QDB_COLUMN *slot, const QDB_FROM_ITEM *item)
+{
+    return slot && item->columns && slot >= item->columns && slot < item->columns + item->column_count;
+}
+
+bool qdb_quiet_condition(const QDB_EXPR *e)
 {
     static const int comparisons[] = {QDB_OP_EQ, QDB_OP_NE, QDB_OP_LT, QDB_OP_GT, QDB_OP_LE, QDB_OP_GE};
     for (int op : comparisons)
@@ -69,6 +74,8 @@ bool quiet(const QDB_EXPR *e)
         }
     return false;
 }
+
+namespace {
 
 /* An operand fixed while the item's rows are read: a constant, a bind
  * value, or a column of neither this item nor one read inside it. */

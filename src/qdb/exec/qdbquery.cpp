@@ -385,8 +385,11 @@ int qdb_query_prepare(QDB_STMT *stmt)
         return qdb_error();
     assign_sort_keys(stmt);
     if (tree->kind == QDB_S_SELECT)
-        for (QDB_BLOCK *b = stmt->blocks.head; b; b = b->next)
+        for (QDB_BLOCK *b = stmt->blocks.head; b; b = b->next) {
             qdb_join_order(b);
+            if (qdb_join_levels(b) != 0)
+                return qdb_error();
+        }
     if (tree->kind == QDB_S_INSERT) {
         auto &ins = tree->insert;
         if (ins.column_count > 0) {

@@ -239,6 +239,13 @@ struct QDB_FROM_ITEM {
     const struct QDB_ROW_AT *probe_nulls;
     long null_count;
     long null_next;
+    /* condition levels (qdblevel.cpp), when the block's where_split: the
+     * comparisons only this item's columns decide, and those its row
+     * decides joined to the items before it */
+    QDB_EXPR **own_conditions;
+    int own_count;
+    QDB_EXPR **join_conditions;
+    int join_count;
 };
 
 using QDB_SETFUNC_LIST = QDB_LIST<QDB_SETFUNC>;
@@ -274,6 +281,7 @@ struct QDB_QUERY_SPEC {
     int accepted;             /* rows accepted into the current group */
     int grouped;              /* a FROM item has grouping columns (set at open) */
     int where_settled;        /* the copy of its only FROM item holds just the rows WHERE accepts */
+    int where_split;          /* WHERE is checked by level: each item's own and join conditions */
 };
 
 struct QDB_QUERY_EXPR {

@@ -439,20 +439,23 @@ int qdb_io_flush(FILE *stream)
         size_t e = b;
         while (e < blocks && c->dirty[e])
             ++e;
-        /* one write for each run of changed blocks */
+        /* one write for each run of changed blocks, in pieces of a
+         * bounded buffer that is made (and zeroed) once */
         long from = static_cast<long>(b) * QDB_IO_BLOCK;
         long to = static_cast<long>(e) * QDB_IO_BLOCK < c->size ? static_cast<long>(e) * QDB_IO_BLOCK : c->size;
-        if (to > from) {
+        for (long at = from; at < to;) {
+            size_t n = static_cast<size_t>(std::min<long>(to - at, QDB_IO_FLUSH_PIECE));
             try {
-                run.resize(static_cast<size_t>(to - from));
+                if (run.size() < n)
+                    run.resize(n);
             } catch (const std::bad_alloc &) {
                 return -1;
             }
-            if (cached_read(*c, from, run.data(), run.size()) != 0 ||
-                disk_write(stream, from, run.data(), run.size()) != 0)
+            if (cached_read(*c, at, run.data(), n) != 0 || disk_write(stream, at, run.data(), n) != 0)
                 return -1;
-            if (to > c->disk_size)
-                c->disk_size = to;
+            at += static_cast<long>(n);
+            if (at > c->disk_size)
+                c->disk_size = at;
         }
         for (size_t k = b; k < e; ++k)
             c->dirty[k] = 0;

@@ -38,7 +38,7 @@ struct QdbCachedFile {
     std::vector<uint32_t> checks = {};             /* per block: qdb_io_check_mark's mark, 0 none */
 };
 
-enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20, QDB_IO_BLOCK = 1024 };
+enum { QDB_IO_CHUNK = 16384, QDB_IO_CACHE_MAX = 64 << 20, QDB_IO_BLOCK = 1024, QDB_IO_FLUSH_PIECE = 1 << 20 };
 
 /* What the recorders of a test are told. */
 enum { QDB_IO_WRITE = 1, QDB_IO_SYNC = 2, QDB_IO_CREATE = 3, QDB_IO_REMOVE = 4, QDB_IO_RENAME = 5, QDB_IO_SYNC_DIR = 6 };

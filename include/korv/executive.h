@@ -36,6 +36,12 @@ int sm_load_init_qpl(void);
 char *sm_getjctrl(int key, int which);
 int sm_putjctrl(int key, const char *string, int which);
 
+/* Window selection: a window brought to the top without closing any. */
+int sm_wselect(int position);
+int sm_n_wselect(const char *name);
+int sm_wdeselect(void);
+int sm_wrotate(int count);
+
 /* Control functions of installed list 20. */
 int qm_gotop(char *text);
 int qm_system(char *text);

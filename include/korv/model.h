@@ -178,10 +178,8 @@ int sm_close_window(void);
 int sm_close_screen(void);
 int sm_submenu_close(void);
 int sm_wcount(void);
-int sm_wselect(int position);
-int sm_n_wselect(const char *name);
-int sm_wdeselect(void);
-int sm_wrotate(int count);
+/* The top window joins the group below it (on), or leaves it. */
+void sm_sibling(int on);
 
 /* Saved screens and the form list. */
 struct FORMLIST_ITEM {

@@ -83,7 +83,6 @@ const char *prop_text(const char *spec, int prop)
     return id > 0 ? sm_prop_get_str(id, prop) : nullptr;
 }
 
-void make_sibling() { sm_sibling(1); }
 
 void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column)
 {

@@ -38,7 +38,6 @@ void control_strings_load();
 /* The window stack's calls of the display and the executive. */
 void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column);
 /* The window just opened marked a sibling of the one below. */
-void make_sibling();
 void viewport_follow(SCREEN_REC *screen);
 void display_size(int *lines, int *columns);
 int char_menu_active();

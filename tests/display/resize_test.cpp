@@ -15,7 +15,6 @@ class Resize : public DisplayTest {
   protected:
     void TearDown() override
     {
-        window_opts_reset();
         model().current_screen = nullptr;
         model().exec_service_hook = nullptr;
         DisplayTest::TearDown();

@@ -5,6 +5,7 @@
 
 #include "korv/display/window.h"
 #include "korv/model.h"
+#include "korv/model/screenstack.h"
 #include "installint.h"
 #include "memory_forms.h"
 #include "message_catch.h"
@@ -14,7 +15,6 @@ class Window : public DisplayTest {
   protected:
     void TearDown() override
     {
-        window_opts_reset();
         model().current_screen = nullptr;
         DisplayTest::TearDown();
     }
@@ -69,10 +69,26 @@ TEST_F(Window, ViewportFollowsTheCursorAbout38PercentDown)
     EXPECT_EQ(s->vp_top, 0); /* 8 - (6 + 6) clamped */
 }
 
+/* The viewport a window opened with, placed as the window stack places it
+   without a display (its origin only). */
+std::vector<int> &placed()
+{
+    static std::vector<int> values;
+    return values;
+}
+
+void place_recorded(int line, int column, int lines, int columns, int offset_line, int offset_column)
+{
+    placed() = {line, column, lines, columns, offset_line, offset_column};
+    model().current_screen->origin_line = static_cast<int16_t>(line);
+    model().current_screen->origin_column = static_cast<int16_t>(column);
+}
+
 TEST_F(Window, PositionListsBeforeTheName)
 {
     MemoryForms forms;
     message_catch_start();
+    window_cells().viewport = place_recorded;
     ASSERT_TRUE(forms.add("base", 10, 40));
     ASSERT_TRUE(forms.add("popup", 3, 12));
     ASSERT_TRUE(forms.add("name", 3, 12));
@@ -94,11 +110,9 @@ TEST_F(Window, PositionListsBeforeTheName)
     EXPECT_EQ(top().name, "name");
     EXPECT_EQ(top().line, 2);
     EXPECT_EQ(top().column, 9);
-    const WOPEN_OPTS *o = wopen_opts_get();
-    ASSERT_NE(o, nullptr);
-    EXPECT_EQ(o->rows, 5);
-    EXPECT_EQ(o->columns, 20);
-    wopen_opts_clear_viewport();
+    /* The open took the whole list: nothing stays pending. */
+    EXPECT_EQ(placed(), (std::vector<int>{2, 9, 5, 20, 0, 0}));
+    EXPECT_EQ(wopen_opts_get(), nullptr);
     ASSERT_EQ(sm_close_window(), 0);
     /* A list naming no field is part of the name, and the window opens at
        the cursor as a name without a list does. (A field that resolves:

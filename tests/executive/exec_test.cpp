@@ -124,7 +124,7 @@ TEST_F(Exec, AutoGivesTheWindowTheScreensOpenNumber)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->sibling_id, a->screen_id);
     EXPECT_EQ(b->sibling_id, a->screen_id);
-    EXPECT_EQ(exec_sibling_group(), -1);
+    EXPECT_EQ(window_state().sibling_group, -1);
 }
 
 TEST_F(Exec, ReturnCodePicksTheTarget)

@@ -44,11 +44,7 @@ class TestWindows {
         instance() = this;
         forms = std::make_unique<MemoryForms>();
         /* What start-up fills for the stack from the executive. */
-        window_cells().sibling_value = exec_sibling_group;
         data_cells().data_change = notified;
-        window_cells().pending_get = wopen_pending_get;
-        window_cells().pending_set = wopen_pending_set;
-        window_cells().make_sibling = [] { sm_sibling(1); };
         window_cells().zoom_close = zoom_close_all;
         library_cells().formlist_open = listed_open;
     }
@@ -56,11 +52,7 @@ class TestWindows {
     {
         MemoryForms::close_all();
         forms.reset();
-        window_cells().sibling_value = nullptr;
         data_cells().data_change = nullptr;
-        window_cells().pending_get = nullptr;
-        window_cells().pending_set = nullptr;
-        window_cells().make_sibling = nullptr;
         window_cells().zoom_close = nullptr;
         library_cells().formlist_open = formlist_open;
         instance() = nullptr;

@@ -646,7 +646,7 @@ TEST_F(SavedData, ArraysKeepTheirOccurrencesAndARangeInsideAnArraySavesNothing)
 } // namespace
 
 namespace {
-class Select : public WindowStack {
+class WindowCount : public WindowStack {
   protected:
     /* A base and windows w1..wn over it. */
     void open_windows(int n)
@@ -660,133 +660,10 @@ class Select : public WindowStack {
             ASSERT_EQ(sm_r_window(names_.back().c_str(), i, i), 0);
         }
     }
-    /* Names from the base upwards. */
-    static std::string order()
-    {
-        std::string out;
-        for (SCREEN_REC *s = window_state().stack_base; s; s = s->above)
-            out += std::string(out.empty() ? "" : " ") + s->name;
-        return out;
-    }
-    static SCREEN_REC *named(const char *name)
-    {
-        for (SCREEN_REC *s = window_state().stack_base; s; s = s->above)
-            if (std::string(s->name) == name)
-                return s;
-        return nullptr;
-    }
     std::deque<std::string> names_; /* stable: the form list keeps the texts */
 };
 
-TEST_F(Select, AWindowComesToTheTopAndGoesBack)
-{
-    open_windows(3);
-    EXPECT_EQ(sm_wselect(1), 1);
-    EXPECT_EQ(order(), "base w2 w3 w1");
-    EXPECT_EQ(std::string(model().current_screen->name), "w1");
-    EXPECT_EQ(window_state().touched, 1);
-    EXPECT_EQ(sm_wdeselect(), 0);
-    EXPECT_EQ(order(), "base w1 w2 w3");
-    EXPECT_EQ(std::string(model().current_screen->name), "w3");
-    /* The top window, or a position past it, changes nothing. */
-    EXPECT_EQ(sm_wselect(3), 3);
-    EXPECT_EQ(sm_wselect(9), 3);
-    EXPECT_EQ(order(), "base w1 w2 w3");
-    EXPECT_EQ(sm_wselect(-1), -1);
-    EXPECT_EQ(sm_n_wselect("nowhere"), -1);
-    EXPECT_EQ(sm_n_wselect("w2"), 2);
-    EXPECT_EQ(order(), "base w1 w3 w2");
-}
-
-TEST_F(Select, TheBaseCanBeSelectedAndTheBaseFollows)
-{
-    open_windows(2);
-    EXPECT_EQ(sm_wselect(0), 0);
-    EXPECT_EQ(order(), "w1 w2 base");
-    EXPECT_EQ(std::string(window_state().stack_base->name), "w1");
-    EXPECT_EQ(sm_wdeselect(), 0);
-    EXPECT_EQ(order(), "base w1 w2");
-}
-
-TEST_F(Select, AWindowFromTheMiddleOfAGroupStaysInIt)
-{
-    open_windows(4);
-    named("w2")->flags |= SF_SIBLING;
-    named("w3")->flags |= SF_SIBLING;
-    /* Group w1 w2 w3 under w4. */
-    EXPECT_EQ(sm_wselect(2), 2);
-    EXPECT_EQ(order(), "base w4 w1 w3 w2");
-    EXPECT_FALSE(named("w1")->flags & SF_SIBLING);
-    EXPECT_TRUE(named("w3")->flags & SF_SIBLING);
-    EXPECT_TRUE(named("w2")->flags & SF_SIBLING);
-    EXPECT_EQ(sm_wdeselect(), 0);
-    EXPECT_EQ(order(), "base w1 w2 w3 w4");
-    EXPECT_FALSE(named("w1")->flags & SF_SIBLING);
-    EXPECT_TRUE(named("w2")->flags & SF_SIBLING);
-}
-
-TEST_F(Select, RotationTurnsTheTopGroup)
-{
-    open_windows(3);
-    named("w2")->flags |= SF_SIBLING;
-    named("w3")->flags |= SF_SIBLING;
-    EXPECT_EQ(sm_wrotate(1), 2);
-    EXPECT_EQ(order(), "base w3 w1 w2");
-    EXPECT_FALSE(named("w3")->flags & SF_SIBLING);
-    EXPECT_EQ(sm_wrotate(3), 2);
-    EXPECT_EQ(order(), "base w3 w1 w2");
-    /* A rotation leaves nothing to undo. */
-    EXPECT_EQ(sm_wdeselect(), -1);
-}
-
-TEST_F(Select, ARotatingSelectionIsUndone)
-{
-    open_windows(3);
-    named("w2")->flags |= SF_SIBLING;
-    named("w3")->flags |= SF_SIBLING;
-    EXPECT_EQ(wselect_rotating_by_name("w2"), 2);
-    EXPECT_EQ(order(), "base w3 w1 w2");
-    EXPECT_EQ(std::string(model().current_screen->name), "w2");
-    EXPECT_EQ(sm_wdeselect(), 0);
-    EXPECT_EQ(order(), "base w1 w2 w3");
-    EXPECT_EQ(std::string(model().current_screen->name), "w3");
-}
-
-TEST_F(Select, TwentyTwoNestedSelectionsOverwriteTheFirstSlot)
-{
-    open_windows(2);
-    for (int i = 0; i < 22; ++i)
-        ASSERT_EQ(sm_wselect(1), 1);
-    for (int i = 0; i < 21; ++i)
-        EXPECT_EQ(sm_wdeselect(), 0) << i;
-    EXPECT_EQ(sm_wdeselect(), -1);
-}
-
-TEST_F(Select, WithoutProcessingTheWindowsStillMove)
-{
-    install_screen_functions();
-    ScreenBuilder w(5, 20);
-    w.widget(1, 1, 4, "g");
-    w.edit(w.screen(), FE_CPROG, "rec");
-    add("entered", w);
-    add_plain("base");
-    add_plain("top");
-    ASSERT_EQ(sm_r_form("base"), 0);
-    ASSERT_EQ(sm_r_window("entered", 1, 1), 0);
-    ASSERT_EQ(sm_r_window("top", 2, 2), 0);
-    sm_option(EXPHIDE_OPTION, 1);
-    calls().clear();
-    window_state().no_select_processing = 1;
-    EXPECT_EQ(sm_wselect(1), 1);
-    EXPECT_EQ(std::string(model().current_screen->name), "entered");
-    EXPECT_TRUE(calls().empty());
-    window_state().no_select_processing = 0;
-    EXPECT_EQ(sm_wdeselect(), 0);
-    EXPECT_EQ(sm_wselect(1), 1);
-    EXPECT_EQ(calls(), std::vector<std::string>{"entered 384"});
-}
-
-TEST_F(Select, TheWindowCountIsTheWindowsOverTheBase)
+TEST_F(WindowCount, IsTheWindowsOverTheBase)
 {
     EXPECT_EQ(sm_wcount(), -1);
     open_windows(2);

@@ -16,7 +16,6 @@ enum { WOPEN_WINDOW = 0, WOPEN_FORM = 2 };
 extern "C" {
 int sm_viewport(int line, int column, int rows, int columns, int offset_line, int offset_column);
 int sm_setsibling(void);
-void sm_sibling(int on);
 int sm_window_resize(SCREEN_REC *screen, int lines, int columns);
 int sm_window_resize_current(int lines, int columns);
 int sm_window_open_hooked(const char *text);
@@ -61,14 +60,9 @@ void viewport_cursor_into_view();
 /* Scrolls the viewport after the cursor; non-zero when it moved. */
 int sm_viewport_follow_cursor(SCREEN_REC *screen);
 
-/* Options for the next window open. */
-struct WOPEN_OPTS {
-    int32_t sibling;        /* the next window opens as a sibling */
-    int32_t post_back;      /* its entry runs with K_ENTRY plus K_WEBPOST */
-    uint8_t viewport_pending; /* the viewport below applies */
-    uint8_t line, column, rows, columns, offset_line, offset_column; /* as sm_viewport takes them */
-    int32_t defer_entry;    /* the opener runs the entry processing */
-};
+/* Options for the next window open, kept in the window stack's record
+   (PENDING_OPEN, korv/model/screenstack.h). */
+struct PENDING_OPEN;
 void wopen_opts_clear_sibling();
 int wopen_opts_sibling_get();
 void wopen_opts_set_flag();
@@ -76,22 +70,13 @@ void wopen_opts_clear_flag();
 int wopen_opts_flag_get();
 void wopen_opts_set_viewport(int line, int column, int rows, int columns, int offset_line, int offset_column);
 void wopen_opts_clear_viewport();
-/* The pending viewport, or null. */
-const WOPEN_OPTS *wopen_opts_get();
+/* The pending options when a viewport is among them, or null. */
+const PENDING_OPEN *wopen_opts_get();
 void wopen_opts_set_defer();
 void wopen_opts_clear_defer();
 
 /* Mode 0 opens a window (at the position, else at the cursor), mode 2 a
    form; 0 on success, -1 for an empty name, else the opener's error. */
 int sm_window_open_spec(const char *text, int mode);
-/* The options above as the window stack reads and writes them back around
-   an open. */
-struct PENDING_OPEN;
-void wopen_pending_get(PENDING_OPEN *pending);
-void wopen_pending_set(const PENDING_OPEN *pending);
-
-
-/* Test support. */
-void window_opts_reset();
 
 #endif

@@ -67,8 +67,6 @@ int exec_service(int operation, void *data);
 int exec_start(const char *name, int flags);
 int exec_main_loop();
 
-/* The group id a window opened now receives. */
-int exec_sibling_group();
 /* Pending key, break state and return level of the loop. */
 int exec_pending_key();
 int exec_break_state();

@@ -46,26 +46,23 @@ enum { WS_OK = 0, WS_FAIL = -1, SM_NOFORM_RESULT = -2, WS_NOMEM_WINDOW = -3, WS_
    the result. */
 int screen_open_error_named(int code, const char *name);
 
-/* Window-opening options pending for the next open (kept by the display). */
+/* Window-opening options pending for the next open: the display's calls
+   set them, opening takes them. */
 struct PENDING_OPEN {
     int32_t sibling;          /* the next window opens as a sibling */
     int32_t post_back;        /* its entry runs with K_WEBPOST */
     int32_t viewport_pending; /* the viewport below applies */
-    int32_t viewport[6];      /* line, column, lines, columns, offset line, offset column */
+    int32_t viewport[6];      /* line, column, lines, columns, offset line, offset column (bytes, as sm_viewport takes them) */
     int32_t defer_entry;      /* the reader leaves entry processing to its caller */
 };
 
 struct WindowCells {
-    /* Display: pending open options read and written back; a window made
-       a sibling; a viewport applied to the current screen; colours of the
+    /* Display: a viewport applied to the current screen; colours of the
        new current screen and the previous one; the stack changed; the
        window's area taken out of the pending repaints, or marked for
        repainting; the cursor position recomputed; the viewport follows the
        cursor; the display's lines and columns; the display brought up to
        date. */
-    void (*pending_get)(PENDING_OPEN *out) = nullptr;
-    void (*pending_set)(const PENDING_OPEN *in) = nullptr;
-    void (*make_sibling)() = nullptr;
     void (*viewport)(int line, int column, int lines, int columns, int offset_line, int offset_column) = nullptr;
     void (*colours)(SCREEN_REC *shown, SCREEN_REC *other) = nullptr;
     void (*stack_changed)() = nullptr;
@@ -79,8 +76,6 @@ struct WindowCells {
        window shown below the base screen, or null. */
     int (*char_menu_active)() = nullptr;
     SCREEN_REC *(*menu_bar_window)() = nullptr;
-    /* The sibling group a window pushed now belongs to. */
-    int (*sibling_value)() = nullptr;
     /* The screen image of a character-mode menu by name, or null. */
     const char *(*menu_image)(const char *name) = nullptr;
 
@@ -134,6 +129,8 @@ struct WindowCells {
 
 struct WindowState {
     WindowCells cells;
+    PENDING_OPEN pending{};            /* options for the next open */
+    int sibling_group = -1;            /* group id a window pushed now receives; -1 none */
     SCREEN_REC *display_top = nullptr; /* first screen of the display list (down through below) */
     SCREEN_REC *stack_base = nullptr;  /* lowest screen of the stack (up through above) */
     int submenu_count = 0;             /* open submenu windows on top of the stack */
@@ -178,14 +175,8 @@ int window_close_loop(int base_too, int normal);
 int screen_close_one(int normal);
 SCREEN_REC *screen_close_core(SCREEN_REC *screen);
 
-/* Window selection and its ring of 21 slots. */
-int wselect_ring_step(int direction);
-int wselect_core(int position);
-int wselect_undo();
-int wselect_rotating(int position);
-int wselect_rotating_by_name(const char *name);
-int wselect_screen(SCREEN_REC *screen);
-/* Test support: the select ring emptied. */
-void wselect_reset();
+/* The transaction manager's one hook told of the current screen's entry
+   or exit (flags) or asked to claim its text; its answer. */
+int screen_event_notify(int operation, int flags);
 
 #endif

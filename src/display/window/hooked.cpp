@@ -1,5 +1,5 @@
 /*
- * hooked.cpp - siblings, and what the display hands to the executive's
+ * hooked.cpp - what the display hands to the executive's
  * service hook: a window opened with its AUTO string, a key's control
  * string, a control string run in a nested loop.
  */
@@ -10,22 +10,8 @@
 #include "winstack.h"
 
 namespace {
-enum : uint32_t { SF_SIBLING = 0x10, SF_CENTRED = 0x20000 };
 enum { NO_HOOK = -1 };
 } // namespace
-
-extern "C" void sm_sibling(int on)
-{
-    SCREEN_REC *s = stack_top();
-    if (!s)
-        return;
-    bool base = s->below == nullptr;
-    bool centred = (s->flags & SF_CENTRED) && !(s->flags & SF_DESIGN);
-    if (on && !base && !centred)
-        s->flags |= SF_SIBLING;
-    else
-        s->flags &= ~uint32_t{SF_SIBLING};
-}
 
 extern "C" int sm_window_open_hooked(const char *text)
 {

@@ -23,25 +23,7 @@
 namespace {
 enum { ITEMS = 6, NAME_MAX = 255, REF_MAX = 64 };
 
-struct WopenState {
-    bool created = false; /* the record exists */
-    WOPEN_OPTS opts{};
-};
-
-WopenState &ws_state()
-{
-    static WopenState s;
-    return s;
-}
-
-WOPEN_OPTS *opts_make()
-{
-    WopenState &s = ws_state();
-    s.created = true;
-    return &s.opts;
-}
-
-WOPEN_OPTS *opts() { return ws_state().created ? &ws_state().opts : nullptr; }
+PENDING_OPEN &pending() { return window_state().pending; }
 
 struct Item {
     bool present = false;
@@ -101,86 +83,27 @@ int relative(const Item &it, int origin, int limit)
 }
 } // namespace
 
-void wopen_opts_clear_sibling()
-{
-    if (WOPEN_OPTS *o = opts())
-        o->sibling = 0;
-}
-int wopen_opts_sibling_get() { return opts() ? opts()->sibling : 0; }
-extern "C" int sm_setsibling(void) { return opts_make()->sibling = 1; }
-void wopen_opts_set_flag() { opts_make()->post_back = 1; }
-void wopen_opts_clear_flag()
-{
-    if (WOPEN_OPTS *o = opts())
-        o->post_back = 0;
-}
-int wopen_opts_flag_get() { return opts() ? opts()->post_back : 0; }
-void wopen_opts_set_defer() { opts_make()->defer_entry = 1; }
-void wopen_opts_clear_defer()
-{
-    if (WOPEN_OPTS *o = opts())
-        o->defer_entry = 0;
-}
+void wopen_opts_clear_sibling() { pending().sibling = 0; }
+int wopen_opts_sibling_get() { return pending().sibling; }
+extern "C" int sm_setsibling(void) { return pending().sibling = 1; }
+void wopen_opts_set_flag() { pending().post_back = 1; }
+void wopen_opts_clear_flag() { pending().post_back = 0; }
+int wopen_opts_flag_get() { return pending().post_back; }
+void wopen_opts_set_defer() { pending().defer_entry = 1; }
+void wopen_opts_clear_defer() { pending().defer_entry = 0; }
 
 void wopen_opts_set_viewport(int line, int column, int rows, int columns, int offset_line, int offset_column)
 {
-    WOPEN_OPTS *o = opts_make();
-    o->viewport_pending = 1;
-    o->line = static_cast<uint8_t>(line);
-    o->column = static_cast<uint8_t>(column);
-    o->rows = static_cast<uint8_t>(rows);
-    o->columns = static_cast<uint8_t>(columns);
-    o->offset_line = static_cast<uint8_t>(offset_line);
-    o->offset_column = static_cast<uint8_t>(offset_column);
+    PENDING_OPEN &p = pending();
+    p.viewport_pending = 1;
+    int values[] = {line, column, rows, columns, offset_line, offset_column};
+    for (size_t i = 0; i < std::size(values); ++i)
+        p.viewport[i] = static_cast<uint8_t>(values[i]);
 }
 
-void wopen_opts_clear_viewport()
-{
-    if (WOPEN_OPTS *o = opts())
-        o->viewport_pending = 0;
-}
+void wopen_opts_clear_viewport() { pending().viewport_pending = 0; }
 
-const WOPEN_OPTS *wopen_opts_get() { return opts() && opts()->viewport_pending ? opts() : nullptr; }
-
-void window_opts_reset() { ws_state() = WopenState{}; }
-
-void wopen_pending_get(PENDING_OPEN *p)
-{
-    *p = PENDING_OPEN{};
-    p->sibling = wopen_opts_sibling_get();
-    p->post_back = wopen_opts_flag_get();
-    if (const WOPEN_OPTS *o = wopen_opts_get()) {
-        p->viewport_pending = o->viewport_pending;
-        p->viewport[0] = o->line;
-        p->viewport[1] = o->column;
-        p->viewport[2] = o->rows;
-        p->viewport[3] = o->columns;
-        p->viewport[4] = o->offset_line;
-        p->viewport[5] = o->offset_column;
-        p->defer_entry = o->defer_entry;
-    }
-}
-
-void wopen_pending_set(const PENDING_OPEN *p)
-{
-    if (p->sibling)
-        sm_setsibling();
-    else
-        wopen_opts_clear_sibling();
-    if (p->post_back)
-        wopen_opts_set_flag();
-    else
-        wopen_opts_clear_flag();
-    if (p->viewport_pending)
-        wopen_opts_set_viewport(p->viewport[0], p->viewport[1], p->viewport[2], p->viewport[3], p->viewport[4],
-                                p->viewport[5]);
-    else
-        wopen_opts_clear_viewport();
-    if (p->defer_entry)
-        wopen_opts_set_defer();
-    else
-        wopen_opts_clear_defer();
-}
+const PENDING_OPEN *wopen_opts_get() { return pending().viewport_pending ? &pending() : nullptr; }
 
 int sm_window_open_spec(const char *text, int mode)
 {

@@ -424,14 +424,12 @@ void bar_link_on_top(SCREEN_REC *bar)
 /* A window opened from an image, the options of the next open kept. */
 int menu_window_open(const char *name, int line, int column)
 {
-    PENDING_OPEN saved{}, cleared{};
-    wopen_pending_get(&saved);
-    cleared = saved;
-    cleared.sibling = 0;
-    cleared.viewport_pending = 0;
-    wopen_pending_set(&cleared);
+    PENDING_OPEN &pending = window_state().pending;
+    PENDING_OPEN saved = pending;
+    pending.sibling = 0;
+    pending.viewport_pending = 0;
     int rc = sm_r_window(name, line, column);
-    wopen_pending_set(&saved);
+    window_state().pending = saved;
     return rc;
 }
 

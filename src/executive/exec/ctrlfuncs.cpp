@@ -31,6 +31,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
+#include "korv/executive/winselect.h"
 
 namespace {
 
@@ -357,4 +358,5 @@ void exec_reset()
     help_reset();
     zoom_reset();
     mouse_reset();
+    wselect_reset();
 }

@@ -73,16 +73,17 @@ bool run_auto(SCREEN_REC *s)
     if (!string)
         return false;
     ExecState &e = exec_state();
-    int saved = e.sibling_group;
-    e.sibling_group = s->sibling_id;
-    if (e.sibling_group < 0) {
-        e.sibling_group = s->screen_id;
+    WindowState &w = window_state();
+    int saved = w.sibling_group;
+    w.sibling_group = s->sibling_id;
+    if (w.sibling_group < 0) {
+        w.sibling_group = s->screen_id;
         s->sibling_id = s->screen_id;
         if ((s->flags & SF_FORM) && e.top)
             e.top->sibling_id = s->screen_id;
     }
     run_copy(string);
-    exec_state().sibling_group = saved;
+    window_state().sibling_group = saved;
     return true;
 }
 
@@ -109,7 +110,6 @@ std::string name_word(const char *p, size_t max)
 
 int exec_pending_key() { return exec_state().pending_key; }
 int exec_break_state() { return exec_state().break_state; }
-int exec_sibling_group() { return exec_state().sibling_group; }
 
 int window_select_by_name(const char *text)
 {

@@ -38,7 +38,6 @@ struct ExecState {
     int pending_key = 0;                /* key queued for the loop; 0 none */
     int return_level = -1;              /* loop returns when the open number falls below; -1 top level */
     int break_state = -1;               /* negative: no debugger or host has stopped the run */
-    int sibling_group = -1;             /* group id a window opened now receives */
     CTRL_ENTRY *app_table = nullptr;    /* owned application-wide table, when not the default */
     bool app_default = true;            /* the built-in default table is in force */
     bool init_qpl_done = false;         /* the SMINITQPL list was used */

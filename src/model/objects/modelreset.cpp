@@ -24,7 +24,6 @@ void model_reset()
     ldb_state_reset();
     saved_state_reset();
     window_state_reset();
-    wselect_reset();
     inquiry_state_reset();
     model() = ModelState{};
     data_state_reset();

@@ -820,10 +820,7 @@ void end_processing(Reader &r)
     if (r.fh.version < 1792 && cells.fonts_convert)
         cells.fonts_convert(s, r.fh.version);
     /* an opening that asked to enter later (a deferred entry) is left */
-    PENDING_OPEN pending{};
-    if (auto get = window_cells().pending_get)
-        get(&pending);
-    if (!pending.defer_entry)
+    if (!window_state().pending.defer_entry)
         screen_enter_after_read(s, 0);
 }
 

@@ -39,7 +39,7 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
     if (option_value(EXPHIDE_OPTION) == 1)
         screen_entry_exit(K_ENTRY | K_EXPOSE);
     else
-        event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE);
+        screen_event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE);
     if (model().current_screen != now)
         return;
     if (now->flags & SF_LDB_FETCH)
@@ -182,7 +182,7 @@ int screen_close_one(int normal)
         screen_entry_exit(normal ? K_EXIT : K_EXIT | K_OTHER);
         if (model().current_screen != s || !screen_id_is_open(id))
             return close_refused();
-        event_notify(NOTIFY_SCREEN, K_EXIT);
+        screen_event_notify(NOTIFY_SCREEN, K_EXIT);
     }
     if (c.mouse_forget)
         c.mouse_forget(s);

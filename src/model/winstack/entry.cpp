@@ -123,7 +123,7 @@ int screen_entry_exit(int flags)
         s->flags |= SF_ENTERED;
         if (!(flags & K_EXPOSE)) {
             std::string text = edit_text(s, QPLTEXT);
-            if (!text.empty() && event_notify(NOTIFY_CLAIM_TEXT, 0) == 0 && c.qpl_run) {
+            if (!text.empty() && screen_event_notify(NOTIFY_CLAIM_TEXT, 0) == 0 && c.qpl_run) {
                 c.qpl_run(s, text.c_str());
                 if (model().current_screen != s || !screen_id_is_open(id)) {
                     restore();
@@ -131,7 +131,7 @@ int screen_entry_exit(int flags)
                 }
             }
         }
-        event_notify(NOTIFY_SCREEN, flags);
+        screen_event_notify(NOTIFY_SCREEN, flags);
         fn_name = edit_text(s, FE_CPROG);
         if (model().current_screen != s || !screen_id_is_open(id)) {
             restore();
@@ -179,14 +179,9 @@ void screen_enter_after_read(SCREEN_REC *s, int fetch)
         if (!modal && c.app_name_field)
             c.app_name_field();
         int flags = K_ENTRY;
-        PENDING_OPEN p{};
-        if (c.pending_get)
-            c.pending_get(&p);
-        if (p.post_back) {
+        if (PENDING_OPEN &p = window_state().pending; p.post_back) {
             flags |= K_WEBPOST;
             p.post_back = 0;
-            if (c.pending_set)
-                c.pending_set(&p);
         }
         screen_entry_exit(flags);
         if (!screen_id_is_open(id))

@@ -52,14 +52,9 @@ class OpenName {
 
 void pending_clear_open()
 {
-    WindowCells &c = window_cells();
-    if (!c.pending_get || !c.pending_set)
-        return;
-    PENDING_OPEN p{};
-    c.pending_get(&p);
+    PENDING_OPEN &p = window_state().pending;
     p.sibling = 0;
     p.viewport_pending = 0;
-    c.pending_set(&p);
 }
 
 struct APPMGR_OPEN_REQ {

@@ -14,19 +14,6 @@
 
 namespace {
 
-void pending_get(PENDING_OPEN &p)
-{
-    p = PENDING_OPEN{};
-    if (auto get = window_cells().pending_get)
-        get(&p);
-}
-
-void pending_set(const PENDING_OPEN &p)
-{
-    if (auto set = window_cells().pending_set)
-        set(&p);
-}
-
 /* Without a display the screen's position is its origin as given. */
 void place(SCREEN_REC *s, int line, int column, int lines, int columns, int offset_line, int offset_column)
 {
@@ -61,8 +48,7 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
 
     SCREEN_REC *previous = m.current_screen;
     s->screen_id = m.next_screen_id++;
-    auto sibling = window_cells().sibling_value;
-    s->sibling_id = sibling ? sibling() : 0;
+    s->sibling_id = w.sibling_group;
     s->below = previous;
     s->above = nullptr;
     if (previous) {
@@ -81,17 +67,15 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
     m.current_screen = s;
     KORV_ASSERT(window_stack_links_hold());
 
-    PENDING_OPEN p;
-    pending_get(p);
+    PENDING_OPEN p = w.pending;
     if (p.sibling) {
         p.sibling = 0;
-        pending_set(p);
-        if (auto make = window_cells().make_sibling)
-            make();
+        w.pending = p;
+        sm_sibling(1);
     }
     if (p.viewport_pending) {
         p.viewport_pending = 0;
-        pending_set(p);
+        w.pending = p;
         place(s, p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3], p.viewport[4], p.viewport[5]);
     } else {
         if ((s->flags & SF_CENTRED) && row == 0 && column == 0 && !(modal_word() & MODAL_NO_MENUS)) {
@@ -135,22 +119,20 @@ void cover_current()
     }
     if (window_state().loading_hidden)
         return;
-    PENDING_OPEN saved;
-    pending_get(saved);
-    PENDING_OPEN cleared = saved;
-    cleared.viewport_pending = 0;
-    cleared.sibling = 0;
-    pending_set(cleared);
+    PENDING_OPEN &pending = window_state().pending;
+    PENDING_OPEN saved = pending;
+    pending.viewport_pending = 0;
+    pending.sibling = 0;
     if (c.field_exit)
         c.field_exit(K_EXPOSE | K_OTHER);
     cur = model().current_screen;
     if (cur && !(cur->flags & SF_LDB_FETCH))
         sm_lstore();
     if (cur)
-        event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE);
+        screen_event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE);
     if (cur && option_value(EXPHIDE_OPTION) == 1)
         screen_entry_exit(K_EXIT | K_EXPOSE);
-    pending_set(saved);
+    window_state().pending = saved;
 }
 
 } // namespace
@@ -190,4 +172,17 @@ void screen_stack_take_off(SCREEN_REC *s)
         w.stack_base = nullptr;
     s->below = s->above = nullptr;
     KORV_ASSERT(window_stack_links_hold());
+}
+
+extern "C" void sm_sibling(int on)
+{
+    SCREEN_REC *s = window_state().display_top;
+    if (!s)
+        return;
+    bool base = s->below == nullptr;
+    bool centred = (s->flags & SF_CENTRED) && !(s->flags & SF_DESIGN_MODE);
+    if (on && !base && !centred)
+        s->flags |= SF_SIBLING;
+    else
+        s->flags &= ~uint32_t{SF_SIBLING};
 }

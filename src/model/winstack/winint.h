@@ -46,7 +46,6 @@ int modal_word();
 bool menu_mode_active();
 void status_recompose();
 void display_changed();
-int event_notify(int operation, int flags);
 int ws_send(int request, int value, void *data);
 /* The stack's links: the current screen is the top (nothing above it),
    and from it down through below each screen's above is the one it was

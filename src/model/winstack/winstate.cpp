@@ -49,7 +49,7 @@ void display_changed()
 
 /* The transaction manager's one notification hook hears screens too; it
    works on the current screen, so no name goes with it. */
-int event_notify(int operation, int flags)
+int screen_event_notify(int operation, int flags)
 {
     auto notify = data_cells().data_change;
     return notify ? notify(operation, flags, 0, 0, nullptr) : 0;

@@ -24,6 +24,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/reftypes.h"
 #include "pistate.h"
+#include "korv/executive.h"
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "rwprops.h"
 #include "rwmsg.h"
 #include "rwscreen.h"
+#include "korv/executive.h"
 
 namespace {
 

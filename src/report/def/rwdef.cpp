@@ -14,6 +14,7 @@
 #include "rwhandle.h"
 #include "rwmsg.h"
 #include "rwscreen.h"
+#include "korv/executive.h"
 
 namespace {
 

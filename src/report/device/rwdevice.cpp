@@ -28,6 +28,7 @@
 #include "rwmsg.h"
 #include "rwprops.h"
 #include "runtext.h"
+#include "korv/executive/winselect.h"
 
 namespace {
 

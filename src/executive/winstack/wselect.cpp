@@ -6,15 +6,26 @@
  */
 #include <vector>
 
-#include "korv/model.h"
-
+#include "korv/executive.h"
+#include "korv/executive/charmenu.h"
+#include "korv/executive/menus.h"
+#include "korv/executive/modelservices.h"
+#include "korv/executive/winselect.h"
+#include "korv/executive/zoom.h"
+#include "korv/display/display.h"
+#include "korv/display/status.h"
+#include "korv/display/winops.h"
+#include "korv/foundation/options.h"
+#include "korv/model/datacells.h"
 #include "korv/model/dataref.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "korv/ldb.h"
-#include "winint.h"
+#include "korv/wsrequests.h"
 
 namespace {
-enum { RING_SLOTS = 21, PAST_TOP = 0x7FFFFFFF };
+enum { RING_SLOTS = 21, PAST_TOP = 0x7FFFFFFF, EXPHIDE_OPTION = 38 };
 
 struct SELECT_SLOT {
     int32_t selected;     /* id of the selected window */
@@ -61,9 +72,8 @@ void relink(const Stack &v)
     w.display_top = v.back();
     model().current_screen = v.back();
     if (w.stack_base != old_base)
-        if (auto bar = window_cells().menu_bar_window)
-            if (SCREEN_REC *b = bar())
-                b->above = w.stack_base;
+        if (SCREEN_REC *b = char_menu_bar_window())
+            b->above = w.stack_base;
 }
 
 /* The group around index n: lo..hi, every member but the lowest a sibling. */
@@ -98,17 +108,14 @@ size_t index_of(const Stack &v, int32_t id)
 bool leave_current(SCREEN_REC *target)
 {
     SCREEN_REC *cur = model().current_screen;
-    WindowCells &c = window_cells();
     if (cur->flags & SF_ZOOM_OVER)
-        if (c.zoom_close)
-            c.zoom_close();
-    if (c.field_exit)
-        c.field_exit(K_EXPOSE | K_OTHER);
+        zoom_close_all();
+    field_exit_unvalidated(K_EXPOSE | K_OTHER);
     sm_lstore();
     cur = model().current_screen;
     if (!cur)
         return false;
-    event_notify(NOTIFY_SCREEN, K_EXIT | K_EXPOSE);
+    screen_event_notify(DCH_SCREEN, K_EXIT | K_EXPOSE);
     if (option_value(EXPHIDE_OPTION) == 1 && target != cur) {
         screen_entry_exit(K_EXIT | K_EXPOSE);
         return true;
@@ -119,14 +126,13 @@ bool leave_current(SCREEN_REC *target)
 void resize_item_and_bar()
 {
     SCREEN_REC *s = model().current_screen;
-    if (!menu_mode_active() && model().cells.vp_resize_menu)
-        model().cells.vp_resize_menu(!((s->flags & SF_NO_RESIZE) && !(s->flags & SF_DESIGN_MODE)));
-    if (auto activate = window_cells().menu_bar_activate)
-        for (SCREEN_REC *t = window_state().display_top; t; t = t->below)
-            if (ext_block_find(t->h.extensions, EXT_MENU)) {
-                activate(t);
-                break;
-            }
+    if (!char_menu_open())
+        menu_viewport_resize_item(!((s->flags & SF_NO_RESIZE) && !(s->flags & SF_DESIGN_MODE)));
+    for (SCREEN_REC *t = window_state().display_top; t; t = t->below)
+        if (ext_block_find(t->h.extensions, EXT_MENU)) {
+            menu_bar_activate_screen(t);
+            break;
+        }
 }
 
 void enter_uncovered(bool exited)
@@ -134,14 +140,13 @@ void enter_uncovered(bool exited)
     if (exited)
         screen_entry_exit(K_ENTRY | K_EXPOSE);
     else
-        event_notify(NOTIFY_SCREEN, K_ENTRY | K_EXPOSE);
+        screen_event_notify(DCH_SCREEN, K_ENTRY | K_EXPOSE);
 }
 
 void show_top()
 {
     SCREEN_REC *top = window_state().display_top;
-    if (auto colours = window_cells().colours)
-        colours(top, top->below);
+    window_activate_colors(top, top->below);
     top->flags |= SF_LDB_FETCH;
 }
 
@@ -150,9 +155,6 @@ void fetch_if_marked(SCREEN_REC *s)
     if (model().current_screen == s && (s->flags & SF_LDB_FETCH))
         sm_allget(0);
 }
-} // namespace
-
-void wselect_reset() { sel() = SelectState{}; }
 
 int wselect_ring_step(int direction)
 {
@@ -217,12 +219,11 @@ int wselect_core(int n)
         for (size_t i = first_moved; i < v.size(); ++i)
             v[i]->flags |= SF_FULL_REFRESH;
         resize_item_and_bar();
-        status_recompose();
+        msg_line_compose();
         enter_uncovered(exited);
         if (model().current_screen == now)
-            if (auto reenter = window_cells().field_reenter)
-                reenter(K_EXPOSE | K_OTHER);
-        ws_send(WSR_FOCUS_RESYNC, 0, nullptr);
+            field_reenter(K_EXPOSE | K_OTHER);
+        ws_request(WSR_FOCUS_RESYNC, 0, nullptr);
     }
     fetch_if_marked(now);
     return n;
@@ -280,14 +281,13 @@ int wselect_undo()
     }
     relink(v);
     SCREEN_REC *top = w.display_top;
-    if (auto colours = window_cells().colours)
-        colours(top, top->below);
+    window_activate_colors(top, top->below);
     if (nowsel)
         return 0;
     resize_item_and_bar();
     for (size_t i = first_moved; i < v.size(); ++i)
         v[i]->flags |= SF_FULL_REFRESH;
-    status_recompose();
+    msg_line_compose();
     top->flags |= SF_LDB_FETCH;
     enter_uncovered(exited);
     if (model().current_screen == top) {
@@ -295,7 +295,7 @@ int wselect_undo()
         if (!(start->flags & SF_NEW) && screen_id_is_open(top->screen_id))
             top->flags |= SF_NEW;
     }
-    ws_send(WSR_FOCUS_RESYNC, 0, nullptr);
+    ws_request(WSR_FOCUS_RESYNC, 0, nullptr);
     return 0;
 }
 
@@ -305,6 +305,10 @@ int wselect_rotating(int position)
     slot().rotation = 1;
     return wselect_core(position);
 }
+
+} // namespace
+
+void wselect_reset() { sel() = SelectState{}; }
 
 int wselect_rotating_by_name(const char *name)
 {

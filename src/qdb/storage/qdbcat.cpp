@@ -472,25 +472,40 @@ namespace {
  * rows (seek position 0). */
 bool without_catalog(const QDB_DB *db, int type) { return type == QDB_TT_RESULT && db->unjournalled; }
 
+/* A table record and its column slots (one spare, zeroed); false when
+   either could not be had, neither kept. */
+bool table_record_alloc(int count, QDB_TABLE **table, QDB_COLUMN **slots)
+{
+    *table = static_cast<QDB_TABLE *>(qdb_zalloc(sizeof(QDB_TABLE)));
+    *slots = static_cast<QDB_COLUMN *>(qdb_zalloc(sizeof(QDB_COLUMN) * static_cast<size_t>(count + 1)));
+    if (*table && *slots)
+        return true;
+    qdb_free(*table);
+    qdb_free(*slots);
+    return false;
+}
+
+void column_slot_fill(QDB_COLUMN *slot, const QDB_COLUMN &column, int width)
+{
+    std::memcpy(slot->name, column.name, QDB_NAME_SIZE);
+    slot->name[NAME_WIDTH] = 0;
+    slot->type = column.type;
+    slot->width = width;
+    slot->not_null = column.not_null ? 1 : 0;
+}
+
 int result_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *columns)
 {
     if (find_cached(db, name)) {
         qdb_set_error(QDB_ERR_TABLE_EXISTS);
         return -1;
     }
-    auto *t = static_cast<QDB_TABLE *>(qdb_zalloc(sizeof(QDB_TABLE)));
-    auto *slots = static_cast<QDB_COLUMN *>(qdb_zalloc(sizeof(QDB_COLUMN) * static_cast<size_t>(count + 1)));
-    if (!t || !slots) {
-        qdb_free(t);
-        qdb_free(slots);
+    QDB_TABLE *t = nullptr;
+    QDB_COLUMN *slots = nullptr;
+    if (!table_record_alloc(count, &t, &slots))
         return -1;
-    }
     for (int i = 0; i < count; ++i) {
-        std::memcpy(slots[i].name, columns[i].name, QDB_NAME_SIZE);
-        slots[i].name[NAME_WIDTH] = 0;
-        slots[i].type = columns[i].type;
-        slots[i].width = qdb_type_width(columns[i].type, columns[i].width);
-        slots[i].not_null = columns[i].not_null ? 1 : 0;
+        column_slot_fill(&slots[i], columns[i], qdb_type_width(columns[i].type, columns[i].width));
     }
     t->db = db;
     std::strncpy(t->name, name, NAME_WIDTH);
@@ -569,13 +584,10 @@ int qdb_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *
         return -1;
     tabs->hint = position;
 
-    auto *t = static_cast<QDB_TABLE *>(qdb_zalloc(sizeof(QDB_TABLE)));
-    auto *slots = static_cast<QDB_COLUMN *>(qdb_zalloc(sizeof(QDB_COLUMN) * static_cast<size_t>(count + 1)));
-    if (!t || !slots) {
-        qdb_free(t);
-        qdb_free(slots);
+    QDB_TABLE *t = nullptr;
+    QDB_COLUMN *slots = nullptr;
+    if (!table_record_alloc(count, &t, &slots))
         return -1;
-    }
     for (int i = 0; i < count; ++i) {
         int width = qdb_type_width(columns[i].type, columns[i].width);
         std::memset(image, 0, sizeof image);
@@ -591,11 +603,7 @@ int qdb_table_create(QDB_DB *db, const char *name, int count, const QDB_COLUMN *
             return -1;
         }
         cols->hint = at + CLENGTH;
-        std::memcpy(slots[i].name, columns[i].name, QDB_NAME_SIZE);
-        slots[i].name[NAME_WIDTH] = 0;
-        slots[i].type = columns[i].type;
-        slots[i].width = width;
-        slots[i].not_null = columns[i].not_null ? 1 : 0;
+        column_slot_fill(&slots[i], columns[i], width);
     }
     t->db = db;
     std::strncpy(t->name, name, NAME_WIDTH);

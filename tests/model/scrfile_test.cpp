@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "alloc_watch.h"
 #include "build.h"
 #include "colmap.h"
 #include "korv/foundation/settings.h"
@@ -748,3 +751,25 @@ TEST_F(ScreenFile, DamagedFilesGiveBadFormatNeverACrash)
         }
 }
 } // namespace
+
+/* A screen whose per-occurrence property record claims 1.6 GB, found by
+ * the screen reader's fuzz target: refused as damaged without allocating
+ * what the file does not hold (with the memory of earlier inputs, such an
+ * allocation ran the fuzz target out of memory). */
+TEST_F(ScreenFile, ArrayRecordPastTheFileIsRefusedBeforeItIsAllocated)
+{
+    std::ifstream in(std::string(KORV_MODEL_DATA) + "/array_record_past_end.scr", std::ios::binary);
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 788u);
+    int result = 0;
+    size_t largest = 0;
+    {
+        AllocWatch watch;
+        EXPECT_EQ(read(bytes, &result), nullptr);
+        largest = watch.largest();
+    }
+    EXPECT_NE(result, 0);
+    if (AllocWatch::available()) {
+        EXPECT_LT(largest, size_t{1} << 20);
+    }
+}

@@ -17,8 +17,8 @@
  *   4      2    occurrence (22: 0 is the hidden part of a shifted text)
  *   6      n-6  text; its last byte (a terminator) is not part of it
  * Record 28 begins with a 16-bit property key before its items.
- * Every length is checked against the payload; a damaged record fails the
- * read.
+ * Every length is checked against the payload, and a record's against the
+ * file before its payload is allocated; a damaged record fails the read.
  */
 #include <cstring>
 #include <string>
@@ -54,6 +54,10 @@ int payload_read(RECORD_REQ *req, Bytes &out, int short_error)
     if (req->record->length < head)
         return short_error;
     size_t n = req->record->length - head;
+    /* a length from the file is paid for by the file before it is allocated */
+    int32_t size = vofile_size(req->stream);
+    if (size >= 0 && int64_t{req->record->start} + int64_t{req->record->length} > size)
+        return READ_FAILED;
     try {
         out.assign(n, 0);
     } catch (const std::bad_alloc &) {

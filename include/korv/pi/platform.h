@@ -257,5 +257,8 @@ PI_ELEMENT *sm_pi_element_of_field(FIELD_REC *field);
 /* Shared by the widget's kind: elements after the first of a shared
    widget have no window of their own. */
 int sm_pi_element_is_shared(PI_ELEMENT *element);
+/* The element must not be shown (hidden widget, blanked check mark,
+   hidden screen); the screen editor shows everything. */
+int sm_pi_element_is_hidden(PI_ELEMENT *element);
 
 #endif

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "korv/platformops.h"
 #include "screens.h"
@@ -113,6 +114,25 @@ void set_text(MW_WIDGET *mw, const PI_TEXT_REQ *req)
     }
 }
 
+/* A new window's first contents: the field's text; a button's caption
+   without the blanks that place it in a character cell. */
+void load(MW_WIDGET *mw)
+{
+    FIELD_REC *f = mw->element ? mw->element->field : nullptr;
+    if (!f || !f->text || mw->kind == PK_LIST_BOX)
+        return;
+    std::string text = f->text;
+    if (mw->kind == PK_PUSH_BUTTON || mw->kind == PK_TOGGLE_BUTTON || mw->kind == PK_CHECK_BOX ||
+        mw->kind == PK_RADIO_BUTTON) {
+        size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
+        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    }
+    PI_TEXT_REQ req{};
+    req.element = mw->element;
+    req.text = text.c_str();
+    set_text(mw, &req);
+}
+
 } // namespace
 
 MW_WIDGET *mw_widget_of_window(HWND w) { return w ? static_cast<MW_WIDGET *>(GetPropA(w, MW_PROP_RECORD)) : nullptr; }
@@ -161,6 +181,11 @@ int sm_mw_element_window(int kind, PI_ELEMENT *e)
     SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
     mw->window = w;
     mw_subclass_control(w, mw);
+    load(mw);
+    /* A widget made with its screen shows with it; one made later waits
+       for the core's show. */
+    if (e->widget && (e->widget->flags & PW_CREATED_WITH_SCREEN) && !sm_pi_element_is_hidden(e))
+        ShowWindow(w, SW_SHOWNA);
     return PI_OK;
 }
 

@@ -33,7 +33,7 @@ cd "$data"
 generated=$build/generated
 run() {
   SMBASE=$data SMPATH=$generated SMMSGS=$generated/msgfile.bin SMFLIBS=$build/examples/orders/orders.lib \
-    "$wine" "$build/src/main/korv.exe" "$@"
+    "$wine" "$build/src/main/korv.exe" -ini "Z:$root/examples/orders/orders.ini" "$@"
 }
 if [ "$headless" = 0 ]; then
   run

@@ -261,4 +261,22 @@ int sm_pi_element_is_shared(PI_ELEMENT *element);
    hidden screen); the screen editor shows everything. */
 int sm_pi_element_is_hidden(PI_ELEMENT *element);
 
+/* Platform 2304's record: the status line's columns changed since the
+   last send (null screen: the application's status line) and the cache
+   that holds the whole line. */
+struct LINE_CACHE;
+struct PI_STATUS_SPAN {
+    int32_t first;
+    int32_t count;
+    LINE_CACHE *cache;
+};
+struct PI_STATUS_REQ {
+    PI_SCREEN *screen;
+    PI_STATUS_SPAN *span;
+};
+/* The line's length, and its first n characters copied (no NUL): the
+   count copied, -1 without a cache. */
+int sm_pi_line_cache_length(const LINE_CACHE *cache);
+int sm_pi_line_cache_text(const LINE_CACHE *cache, char *buffer, int n);
+
 #endif

@@ -19,20 +19,12 @@
 #include "pump.h"
 #include "screens.h"
 #include "start.h"
+#include "statustext.h"
 #include "widgets.h"
 
 namespace {
 
 enum { PLATFORM_KIND_MULTILINE = 4, NOT_SUPPORTED = -14, HELP_VIEWER_DESCRIBED = 1 };
-enum { STATUS_PANE_TEXT = 0 };
-
-/* What operation 2304 shows: the screen (or null) and the attributes of
-   the text, the text's length as the integer. */
-struct STATUS_REQ {
-    void *screen;
-    const char *text;
-};
-
 int help_viewer(void *data)
 {
     /* No help-book viewer is built: the record says none, and the core
@@ -114,6 +106,7 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_NATURAL_SIZE:
         return value == 2 ? mw_element_operation(code, value, data) : value == 8 ? mw_label_operation(code, value, data) : 0;
 
+    case PO_STATUS_LINE: return sm_mw_status_text(static_cast<PI_STATUS_REQ *>(data));
     case PO_STATUS_LINE_SHOW: return 0;
     case PO_MESSAGE_SHOW: return mw_message_show(value, static_cast<PI_MESSAGE *>(data));
     case PO_DIALOG_KEEPS_SIZE:

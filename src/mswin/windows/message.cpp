@@ -63,8 +63,10 @@ void show_box(const PI_MESSAGE *m)
     if (s.frame)
         GetWindowRect(s.frame, &frame);
     int x = frame.left + (frame.right - frame.left - w) / 2, y = frame.top + (frame.bottom - frame.top - h) / 2;
-    g_box = CreateWindowExA(WS_EX_DLGMODALFRAME, "kordlg", m->title && *m->title ? m->title : "Message", style, x, y,
-                            w, h, s.frame, nullptr, s.instance, nullptr);
+    /* Without a title of its own the box is the application's. */
+    const char *title = m->title && *m->title ? m->title : s.frame_title && *s.frame_title ? s.frame_title : "Message";
+    g_box = CreateWindowExA(WS_EX_DLGMODALFRAME, "kordlg", title, style, x, y, w, h, s.frame, nullptr, s.instance,
+                            nullptr);
     if (!g_box)
         return;
     child(g_box, "STATIC", text, SS_LEFT | SS_NOPREFIX, MARGIN, MARGIN, t.cx, t.cy);

@@ -110,6 +110,23 @@ void set_text(MW_WIDGET *mw, const PI_TEXT_REQ *req)
         SendMessageA(w, CB_SETCURSEL, 0, 0);
         return;
     }
+    case PK_SINGLE_LINE: {
+        /* Only the changed range is replaced, so the caret stays after
+           what was typed. */
+        size_t length = std::strlen(text);
+        size_t first = req->first > 0 ? static_cast<size_t>(req->first) : 0;
+        size_t end = req->last >= req->first && req->last >= 0 ? static_cast<size_t>(req->last) + 1 : length;
+        if (first > length)
+            first = length;
+        if (end > length)
+            end = length;
+        if (end < first)
+            end = first;
+        std::string part(text + first, end - first);
+        SendMessageA(w, EM_SETSEL, first, end);
+        SendMessageA(w, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
+        return;
+    }
     default: SetWindowTextA(w, text); return;
     }
 }
@@ -130,6 +147,7 @@ void load(MW_WIDGET *mw)
     PI_TEXT_REQ req{};
     req.element = mw->element;
     req.text = text.c_str();
+    req.last = static_cast<int32_t>(text.size()) - 1;
     set_text(mw, &req);
 }
 

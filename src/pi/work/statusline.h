@@ -12,12 +12,6 @@
 
 struct PI_SCREEN;
 
-/* Platform 2304's record. */
-struct PI_STATUS_REQ {
-    PI_SCREEN *screen;
-    PI_STATUS_SPAN *span;
-};
-
 /* Request 1024: the status line changed. */
 int sm_pi_status_line_changed(int flag);
 /* A changed span sent to the platform (the screen's, or the global one for

@@ -5,15 +5,7 @@
 #ifndef KORV_PI_STATUSSPAN_H
 #define KORV_PI_STATUSSPAN_H
 
-#include <cstdint>
-
-struct LINE_CACHE;
-
-/* The columns changed since the last send, and the line last seen. */
-struct PI_STATUS_SPAN {
-    int32_t first;
-    int32_t count;
-    LINE_CACHE *cache;
-};
+/* The span and its record are what the platform reads (2304). */
+#include "korv/pi/platform.h"
 
 #endif

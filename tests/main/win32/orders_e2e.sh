@@ -4,17 +4,19 @@
 # keys sent to the X server with xdotool, the windows read back
 # through Win32 by winprobe.exe, the database file read back after a save.
 #
-#   orders_e2e.sh <korv.exe> <winprobe.exe> <generated dir> <orders.lib> <work dir> [shots dir]
+#   orders_e2e.sh <korv.exe> <winprobe.exe> <generated dir> <orders.lib> <settings file> <work dir> [shots dir]
 #
-# Every check polls a bounded number of times; nothing is timed.
+# Every check polls until its state holds, for at most $KORV_E2E_WAIT
+# seconds (30); the engine's end stops the wait at once.
 set -euo pipefail
-korv=$1 probe_exe=$2 generated=$3 library=$4
-mkdir -p "$5"
-work=$(mktemp -d "$(cd "$5" && pwd)/run.XXXXXX")
-shots=${6:-}
+korv=$1 probe_exe=$2 generated=$3 library=$4 settings=$5
+mkdir -p "$6"
+work=$(mktemp -d "$(cd "$6" && pwd)/run.XXXXXX")
+shots=${7:-}
 wine=${WINELOADER:-/usr/lib/wine/wine64}
-tries=300
+limit=${KORV_E2E_WAIT:-30}
 korv_pid=""
+started=$SECONDS
 
 cleanup() {
   [ -n "$korv_pid" ] && kill "$korv_pid" 2>/dev/null || true
@@ -34,23 +36,22 @@ fail() {
   cat "$work/korv.out" >&2 2>/dev/null || true
   exit 1
 }
+# Polls a condition (a command) until it holds or the time is up; a
+# check that needs the engine gives up as soon as it has ended.
+poll() {
+  local end=$((SECONDS + limit))
+  while ((SECONDS < end)); do
+    "$@" && return 0
+    [ -n "$korv_pid" ] && ! kill -0 "$korv_pid" 2>/dev/null && { "$@" && return 0; return 1; }
+    sleep 0.1
+  done
+  return 1
+}
+has_window() { windows | grep -qE -- "$1"; }
+no_window() { ! windows | grep -qE -- "$1"; }
 # Waits until the window list has a line matching the pattern (grep -E).
-wait_for() {
-  local i
-  for ((i = 0; i < tries; i++)); do
-    windows | grep -qE -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "$2"
-}
-wait_gone() {
-  local i
-  for ((i = 0; i < tries; i++)); do
-    windows | grep -qE -- "$1" || return 0
-    sleep 0.1
-  done
-  fail "$2"
-}
+wait_for() { poll has_window "$1" || fail "$2"; }
+wait_gone() { poll no_window "$1" || fail "$2"; }
 # Keys go to the Wine desktop, which hands them to its active window.
 desktop=""
 keys() {
@@ -61,84 +62,95 @@ keys() {
   xdotool windowfocus --sync "$desktop" 2>/dev/null || true
   xdotool key --delay 40 "$@"
 }
-type_text() { keys $(echo -n "$1" | sed 's/./& /g; s/  / space /g'); }
+# One key a character; a blank is the space key.
+type_text() {
+  local names=() i c
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    [ "$c" = " " ] && c=space
+    names+=("$c")
+  done
+  keys "${names[@]}"
+}
 # The focused window's line.
 focused() { windows | grep -E ' focus$' || true; }
 # Tab until the focus is on a window whose line matches: the fields'
 # order is the screen's, which the test need not know.
+focus_moved() { [ "$(focused)" != "$1" ]; }
 tab_to() {
-  local i j before
+  local i before
   for ((i = 0; i < 40; i++)); do
     before=$(focused)
     grep -qE -- "$1" <<<"$before" && return 0
     keys Tab
-    for ((j = 0; j < tries; j++)); do
-      [ "$(focused)" != "$before" ] && break
-      sleep 0.1
-    done
+    poll focus_moved "$before" || fail "Tab did not move the focus on from: $before"
   done
   fail "Tab never reached $1"
 }
 shot() { [ -n "$shots" ] && { mkdir -p "$shots"; /usr/bin/import -window root "$shots/$1.png" 2>/dev/null || true; }; return 0; }
 
+# The engine's text fields hold the field's whole length: the text, then
+# blanks.
+field() { echo "^      Edit \"$1 *\" "; }
+status() { echo "^  msctls_statusbar32 \"$1 *\""; }
+
 start() {
   (cd "$work" && SMBASE="$work" SMPATH="$generated" SMMSGS="$generated/msgfile.bin" SMFLIBS="$library" \
-    exec "$wine" "$korv" >"$work/korv.out" 2>&1) &
+    exec "$wine" "$korv" -ini "Z:$settings" >"$work/korv.out" 2>&1) &
   korv_pid=$!
-  # The frame, its MDI client, and the customer screen as an MDI child
-  # with its title, its labels and fields.
-  wait_for '^korframe ".*" .* visible' "no frame window"
+  # The frame with the settings' title, its MDI client, and the customer
+  # screen as an MDI child with its title, its labels and fields.
+  wait_for '^korframe "Order entry" .* visible' "no frame window titled from the settings file"
   wait_for '^  MDIClient ' "the frame has no MDI client"
-  wait_for '^    korform ".*" .* visible' "the screen is not a visible MDI child"
+  wait_for '^    korform "Customers" .* visible' "the screen is not a visible MDI child with its title"
   wait_for '^      Static "Order entry - Customers" .* visible' "the screen's title text is not shown"
   wait_for '^      Static "Customer no\." .* visible' "a label is missing"
-  wait_for '^      Edit "" .* visible focus' "the number field has no focus"
+  wait_for '^      Button "Save" .* visible' "the Save button has no caption"
+  wait_for "$(field '')"'.* visible focus' "the number field has no focus"
 }
 leave() {
   tab_to '^      Button "Exit"'
   keys Return
-  wait_for '^#32770 ".*"|^kordlg ' "Exit's question did not appear"
+  wait_for '^(#32770|kordlg) "Order entry"' "Exit's question did not appear as the application's"
   wait_for '^  Static "Leave the application\?"' "the question is not Exit's"
   shot "${1:-question}"
   keys y
-  local i
-  for ((i = 0; i < tries; i++)); do
-    kill -0 "$korv_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$korv_pid" 2>/dev/null && fail "y did not leave the application"
+  poll engine_gone || fail "y did not leave the application"
   wait "$korv_pid" || fail "the engine ended with status $?"
   korv_pid=""
   wait_gone '^korframe ' "the frame stayed"
 }
+engine_gone() { ! kill -0 "$korv_pid" 2>/dev/null; }
+stored() { grep -aqF "$1" "$work/orders.db" 2>/dev/null; }
 
 # First run: a new customer typed and saved.
 start
 shot customer
 type_text 17
 keys Tab
-wait_for '^      Edit "17" ' "the number was not taken"
-wait_for '^      Edit "" .* focus' "Tab did not move on to the name"
+wait_for "$(field 17)" "the number was not taken"
+wait_for "$(status 'New customer 17')" "the status line does not say the customer is new"
+wait_for "$(field '').* focus" "Tab did not move on to the name"
 type_text "Ann Windows"
+wait_for "$(field 'Ann Windows').* focus" "the name was not typed"
 keys Tab
 type_text Oslo
-wait_for '^      Edit "Oslo" ' "the city was not typed"
+wait_for "$(field Oslo)" "the city was not typed"
 shot typed
 tab_to '^      Button "Save"'
 keys Return
-for ((i = 0; i < tries; i++)); do
-  grep -aqF "Ann Windows" "$work/orders.db" 2>/dev/null && break
-  sleep 0.1
-done
-grep -aqF "Ann Windows" "$work/orders.db" 2>/dev/null || fail "the customer was not stored in orders.db"
+wait_for "$(status 'Customer 17 saved')" "the status line does not say the customer was saved"
+poll stored "Ann Windows" || fail "the customer was not stored in orders.db"
+shot saved
 leave question
 
 # Second run: the number and Tab fill the customer stored before.
 start
 type_text 17
 keys Tab
-wait_for '^      Edit "Ann Windows" ' "the stored customer's name was not filled in"
-wait_for '^      Edit "Oslo" ' "the stored customer's city was not filled in"
+wait_for "$(field 'Ann Windows')" "the stored customer's name was not filled in"
+wait_for "$(field Oslo)" "the stored customer's city was not filled in"
+wait_for "$(status 'Customer 17 found')" "the status line does not say the customer was found"
 shot filled
-leave
-echo "orders example on Windows: passed"
+leave question-again
+echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_watch.h"
 #include "data_fixture.h"
 #include "korv/foundation.h"
 #include "korv/model.h"
@@ -459,6 +460,39 @@ TEST_F(SyncGroups, DamagedRecord35EntriesFailTheRead)
         int result = 0;
         EXPECT_EQ(read(bad, &result), nullptr) << d.name;
         EXPECT_NE(result, 0) << d.name;
+    }
+}
+
+/* Record 35 in the long form claiming 64 MB the file does not hold (the
+ * fault the fuzz targets found in the array records): refused as damaged
+ * before that much is allocated. */
+TEST_F(SyncGroups, Record35LongerThanTheFileIsRefusedBeforeItIsAllocated)
+{
+    ThreeArrays t;
+    SCREEN_REC *s = t.sb.screen();
+    model().current_screen = s;
+    SYNC_REC *g = sync_group_new_named(s, "g");
+    ASSERT_EQ(sync_group_add_array(g, t.a5), 0);
+    Bytes file = screen_file_bytes(s);
+    std::vector<RecordAt> at = records_of(file, 35);
+    ASSERT_EQ(at.size(), 1u);
+    const uint32_t claimed = 64u << 20;
+    Bytes head = {35, 0, 0, 0, file[at[0].at + 4], file[at[0].at + 5],
+                  static_cast<unsigned char>(claimed >> 24), static_cast<unsigned char>(claimed >> 16),
+                  static_cast<unsigned char>(claimed >> 8), static_cast<unsigned char>(claimed), 0, 0};
+    Bytes bad(file.begin(), file.begin() + static_cast<long>(at[0].at));
+    bad.insert(bad.end(), head.begin(), head.end());
+    bad.insert(bad.end(), file.begin() + static_cast<long>(at[0].at + 6), file.end());
+    int result = 0;
+    size_t largest = 0;
+    {
+        AllocWatch watch;
+        EXPECT_EQ(read(bad, &result), nullptr);
+        largest = watch.largest();
+    }
+    EXPECT_NE(result, 0);
+    if (AllocWatch::available()) {
+        EXPECT_LT(largest, size_t{1} << 20);
     }
 }
 

@@ -10,16 +10,19 @@
  *   6+2n      e     the group's edit list (a valid list)
  *   6+2n+e    rest  skipped
  * Invariant checked before use: 6 + 2n + max(e, 0) <= entry length, and
- * every entry lies inside the record. A damaged entry fails the read.
+ * every entry lies inside the record; the record lies inside the file
+ * before its payload is allocated. A damaged entry fails the read.
  *
  * Records 17 and 18 (older files), one group per item: 16-bit field
  * numbers ending when the group's first field number comes again.
  */
+#include <cstdint>
 #include <new>
 #include <vector>
 
 #include "korv/foundation.h"
 #include "korv/foundation/records.h"
+#include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
@@ -42,6 +45,10 @@ int payload_read(RECORD_REQ *req, Bytes &out)
     if (req->record->length < head)
         return READ_FAILED;
     size_t n = req->record->length - head;
+    /* a length from the file is paid for by the file before it is allocated */
+    int32_t size = vofile_size(req->stream);
+    if (size >= 0 && int64_t{req->record->start} + int64_t{req->record->length} > size)
+        return READ_FAILED;
     try {
         out.assign(n, 0);
     } catch (const std::bad_alloc &) {

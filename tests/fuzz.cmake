@@ -13,6 +13,9 @@
 # (fuzz_support.h); the runner fails a target that leaves any behind.
 if(KORV_FUZZ)
   add_custom_target(korv_fuzz)
+  # The system-library builder compiled by clang as well, so that code only
+  # one of the two compilers refuses is found here rather than by a user.
+  add_dependencies(korv_fuzz syslibgen)
 endif()
 
 function(korv_fuzz name source)

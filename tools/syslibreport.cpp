@@ -233,7 +233,10 @@ void gui_positions_add(EXT_BLOCK **chain, const json &gui)
         {"height", 40}, {"x", 41},     {"y", 42},          {"gap", 43},         {"cell_width", 44},
         {"cell_height", 45}, {"y2", 46}, {"x2", 47},
     };
-    for (const auto &[key, value] : gui.items()) {
+    for (const auto &item : gui.items()) {
+        /* named copies, not a structured binding: clang 14 cannot capture one */
+        const std::string &key = item.key();
+        const json &value = item.value();
         const auto *code = std::find_if(std::begin(codes), std::end(codes),
                                         [&key](const auto &c) { return key == c.first; });
         if (code == std::end(codes) || !value.is_number())

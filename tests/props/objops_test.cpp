@@ -227,6 +227,45 @@ TEST_F(ObjSort, AutoSortTurnsTheArrowAndHidesTheOthers)
     EXPECT_EQ(column("name", 3), "anna,bert,carl");
 }
 
+/* The cursor's field in the sorted rows is validated before the sort when
+   field exits validate: a bad value stays where it was typed. */
+TEST_F(ObjSort, CursorFieldInTheRowsIsValidatedFirst)
+{
+    enum { IN_VALID_OPTION = 7 };
+    WIDGET_REC *qty = array(2, 1, "qty", {});
+    WIDGET_REC *note = array(2, 10, "note", {});
+    WIDGET_REC *other = builder->widget(8, 1, 4, "other");
+    builder->edit(qty, RANGEL, "1");
+    builder->edit(qty, RANGEH, "5");
+    SYNC_REC *g = sync_group_new_named(builder->screen(), "rows");
+    ASSERT_EQ(sync_group_add_array(g, qty), 0);
+    ASSERT_EQ(sync_group_add_array(g, note), 0);
+    struct Case {
+        const char *name;
+        int in_valid;        /* option 7: 0 makes exits validate */
+        WIDGET_REC *cursor;  /* where the cursor is */
+        int answer;
+        const char *after;
+    } cases[] = {
+        {"validating, cursor on the partner column", 0, qty, PR_E_ITEM, "9,1,5"},
+        {"not validating", 1, qty, 0, "1,5,9"},
+        {"cursor outside the rows", 0, other, 0, "1,5,9"},
+    };
+    for (const Case &c : cases) {
+        int i = 1;
+        for (const char *v : {"9", "1", "5"})
+            ASSERT_EQ(sm_o_putfield(widget_fldno(qty), i++, v), 0);
+        i = 1;
+        for (const char *v : {"c", "a", "b"})
+            ASSERT_EQ(sm_o_putfield(widget_fldno(note), i++, v), 0);
+        builder->screen()->cur_field = &c.cursor->elements[0];
+        sm_option(IN_VALID_OPTION, c.in_valid);
+        EXPECT_EQ(sm_obj_sort(id_of(note), SORT_ASCENDING), c.answer) << c.name;
+        EXPECT_EQ(column("qty", 3), c.after) << c.name;
+        sm_option(IN_VALID_OPTION, 0);
+    }
+}
+
 using ObjList = PropsTest;
 
 TEST_F(ObjList, GroupOfThreeListsInOrderThenEnds)

@@ -119,7 +119,9 @@ int field_exit_cascade(int context, int validate, FIELD_REC *target)
 
 /* No target: every entered level is left; data entry enters them again
    at the field the shrink goes back to. */
-void field_exit_to_container() { field_exit_cascade(K_OTHER, option_value(IN_VALID) == 0, nullptr); }
+void field_exit_to_container() { field_exit_cascade(K_OTHER, field_exit_validate(), nullptr); }
+
+bool field_exit_validate() { return option_value(IN_VALID) == 0; }
 
 int field_shift(FIELD_REC *e, int key)
 {

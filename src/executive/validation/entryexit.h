@@ -5,14 +5,12 @@
 #ifndef KORV_ENTRYEXIT_H
 #define KORV_ENTRYEXIT_H
 
+#include "korv/executive/fieldcheck.h"
 #include "korv/model/screen.h"
 
 int field_entry_run(int context);
 int field_exit_run(int context, int validate);
 int field_exit_functions_run(int context);
-/* Validates the cursor's field and its grid as on exit; 1 when the field
-   is no longer on the screen afterwards. */
-int field_exit_check(int context);
 
 int group_function_call(const char *name, GROUP_REC *group, int context);
 int group_validate(GROUP_REC *group, int context);

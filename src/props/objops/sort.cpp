@@ -14,6 +14,7 @@
 #include "korv/emsg.h"
 #include "korv/executive/datetext.h"
 #include "korv/executive/exec.h"
+#include "korv/executive/fieldcheck.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
@@ -21,7 +22,9 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
@@ -34,6 +37,9 @@ enum { DC_SORT_BEGIN = 14, DC_SORT_END = 15 };
 constexpr uint8_t TRAVELLING_BITS = 0x60;
 /* Unreachable occurrence: the sort goes on, the result says so. */
 constexpr int SORT_PARTIAL = -1;
+/* The cursor's field in the sorted rows failed its validation. */
+constexpr int SORT_INVALID_FIELD = PR_E_ITEM;
+
 constexpr int ARROW_UP = 1;
 
 /* Property ids (the property table's names clash with the model's). */
@@ -268,6 +274,20 @@ int reorder(WIDGET_REC *w, int id, int n, const std::vector<int> &order, int dir
     return result;
 }
 
+/* A value being typed into a sorted column is validated first, so that a
+   bad one is refused where it stands rather than moved with its row. */
+bool cursor_field_valid(WIDGET_REC *w, const std::vector<int> &members)
+{
+    SCREEN_REC *s = static_cast<SCREEN_REC *>(w->h.owner);
+    if (!field_exit_validate() || !s || s != model().current_screen || !s->cur_field)
+        return true;
+    WIDGET_REC *cursor = s->cur_field->widget;
+    bool sorted = cursor == w;
+    for (int m : members)
+        sorted = sorted || cursor == widget_of_id(m);
+    return !sorted || field_exit_check(K_OTHER) == 0;
+}
+
 int sort_core(int id, int direction)
 {
     int order = sm_prop_get_int(id, pid::SORT_ORDER);
@@ -276,9 +296,6 @@ int sort_core(int id, int direction)
     WIDGET_REC *w = widget_of_id(id);
     if (!w)
         return PR_E_OBJID;
-    Comparison c;
-    if (int r = prepare(w, id, order, &c); r < 0)
-        return r;
     int group = sm_prop_get_int(id, pid::SYNC_GROUP);
     std::vector<int> members;
     if (group > 0)
@@ -288,6 +305,11 @@ int sort_core(int id, int direction)
                 break;
             members.push_back(m);
         }
+    if (!cursor_field_valid(w, members))
+        return SORT_INVALID_FIELD;
+    Comparison c;
+    if (int r = prepare(w, id, order, &c); r < 0)
+        return r;
     int n = sm_prop_get_int(group > 0 ? group : id, pid::NUM_OCCURRENCES);
     if (n <= 0)
         return n < 0 && sm_prop_error() < 0 ? sm_prop_error() : 0;
@@ -319,7 +341,8 @@ int sort_shown(int id, int direction)
     } catch (const std::bad_alloc &) {
         r = PR_E_MALLOC;
     }
-    if (r < 0 && r != PR_E_SORT_FUNC)
+    /* the compare function and the validation showed their own message */
+    if (r < 0 && r != PR_E_SORT_FUNC && r != SORT_INVALID_FIELD)
         if (int msgno = sm_prop_error_msgno(r); msgno > 0)
             sm_fqui_msg(msgno, nullptr);
     return r;

@@ -10,7 +10,10 @@
 #include "select_fixture.h"
 #include "shapelists.h"
 #include "shapestmt.h"
+#include "korv/model.h"
 #include "korv/model/globals.h"
+#include "korv/model/modelstate.h"
+#include "screen_builder.h"
 #include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
 #include "korv/qpl/modelcells.h"
@@ -102,6 +105,47 @@ TEST_F(Shape, AliasSendsColumnsToOtherVariables)
     /* a bad list leaves none behind */
     EXPECT_EQ(rc("WITH CURSOR k ALIAS a b c"), DM_BAD_ARGS);
     EXPECT_EQ(k()->alias_list, nullptr);
+}
+
+/* A name that gives a screen field by number is kept as "#n"; the rows
+   then go to that field. */
+TEST_F(Shape, AFieldByNumberIsKeptAsItsNumber)
+{
+    struct Case {
+        const char *text;
+        int rc;
+        Entries want;
+    };
+    const Case cases[] = {
+        {"#02, b", 0, {{{0, "#2"}, {1, "b"}}, {}}},
+        {"#0x3", 0, {{{0, "#3"}}, {}}},
+        {"one #2", 0, {{}, {{"one", "#2"}}}},
+        {"#2 x", DM_BAD_ARGS, {}},
+        {"#2[1]", DM_BAD_ARGS, {}},
+        {"@a[[2]]", DM_BAD_ARGS, {}},
+    };
+    for (const Case &c : cases) {
+        void *list = nullptr;
+        EXPECT_EQ(dm_name_list_parse(c.text, &list), c.rc) << c.text;
+        EXPECT_TRUE(entries_of(list) == c.want) << c.text;
+        dm_name_list_free(&list);
+    }
+    ScreenBuilder sb;
+    sb.widget(1, 0, 6, "first");
+    sb.widget(2, 0, 6, "second");
+    model().current_screen = sb.screen();
+    SelectScript s;
+    s.columns = {{"one", DM_COL_CHAR, 4}, {"two", DM_COL_CHAR, 4}};
+    s.rows = {{"x", "y"}};
+    script_select(driver(0), s);
+    ASSERT_EQ(rc("WITH CURSOR k ALIAS #02, #1"), 0);
+    ASSERT_EQ(rc("EXECUTE k"), 0) << retcode();
+    char text[16] = "";
+    sm_getfield(text, 2);
+    EXPECT_STREQ(text, "x");
+    sm_getfield(text, 1);
+    EXPECT_STREQ(text, "y");
+    model().current_screen = nullptr;
 }
 
 TEST_F(Shape, ColumnNamesAreStoredWhenTheSelectIsDescribed)

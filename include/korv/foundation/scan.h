@@ -46,6 +46,8 @@ int parse_number_list(const char **cursor, long *values, int *signs, int arg1, i
 int parse_window_ref(const char **cursor, char *token, int base);
 int identifier_length(const char *text);
 int parse_window_name(const char **cursor, char *name);
+/* Mode of field_ref_resolve that parses only, making no data reference. */
+enum { REF_PARSE_ONLY = 2 };
 int field_ref_resolve(PARSED_REF *context, const char **cursor, int arg1, int arg2, int mode);
 DATA_REF *field_ref_parse(const char **cursor);
 DATA_REF *value_buffer_create(PARSED_REF *context, int arg, int unused);

@@ -15,7 +15,9 @@
 #include "shapestmt.h"
 #include "shapetext.h"
 #include "stmtstate.h"
+#include "korv/foundation/scan.h"
 #include "korv/foundation/settings.h"
+#include "korv/model/reftypes.h"
 
 namespace {
 enum { SM_LPRINT = 32848, PRINT_NO_COMMAND = -2 };
@@ -27,6 +29,34 @@ DM_CURSOR *current_cursor()
     return e ? e->cur_cursor : nullptr;
 }
 
+enum { NAME_PLAIN = 0, NAME_FIELD_NUMBER = 1, NAME_SUBSCRIPTED = -1 };
+
+/* A name item read as a field reference: a screen field given by number
+   becomes "#n"; one that names an occurrence or element is refused (it
+   would hide which occurrence the rows fill). */
+int name_item_form(std::string *item)
+{
+    if (item->find('[') != std::string::npos)
+        return NAME_SUBSCRIPTED;
+    ScanCells &cells = scan_cells();
+    PARSED_REF *ref = cells.parsed_new ? cells.parsed_new() : nullptr;
+    if (!ref)
+        return NAME_PLAIN;
+    const char *cursor = item->c_str();
+    int form = NAME_PLAIN;
+    if (field_ref_resolve(ref, &cursor, 0, 0, REF_PARSE_ONLY) && *dm_skip_space(cursor) == '\0') {
+        if (ref->sub_kind & (PS_ELEMENT | PS_INDEX))
+            form = NAME_SUBSCRIPTED;
+        else if (ref->kind & PR_FLDNO) {
+            *item = "#" + std::to_string(ref->field_no);
+            form = NAME_FIELD_NUMBER;
+        }
+    }
+    if (cells.parsed_free)
+        cells.parsed_free(ref);
+    return form;
+}
+
 int parse_entry_list(const char *text, void **list)
 {
     const char *p = dm_skip_space(text);
@@ -35,16 +65,21 @@ int parse_entry_list(const char *text, void **list)
         std::string items[2];
         int kinds[2] = {SHAPE_ITEM_NONE, SHAPE_ITEM_NONE};
         int n = 0;
+        bool by_number = false;
         for (;;) {
             std::string item;
             int kind = dm_shape_item(&p, ITEM_MAX, &item);
             if (kind == SHAPE_ITEM_NONE)
                 break;
-            if (kind == SHAPE_ITEM_BAD || n == 2)
+            if (kind == SHAPE_ITEM_BAD || n == 2 || by_number)
                 return DM_BAD_ARGS;
-            /* a subscripted name would hide which occurrence the rows fill */
-            if (kind == SHAPE_ITEM_NAME && item.find('[') != std::string::npos)
-                return DM_BAD_ARGS;
+            if (kind == SHAPE_ITEM_NAME && item != "-") {
+                int form = name_item_form(&item);
+                if (form == NAME_SUBSCRIPTED)
+                    return DM_BAD_ARGS;
+                /* nothing may follow a field number in its entry */
+                by_number = form == NAME_FIELD_NUMBER;
+            }
             kinds[n] = kind;
             items[n++] = item;
         }

@@ -73,7 +73,7 @@ DATA_REF *ref_at_cursor(const char **cursor, int arg1, int arg2)
     if (!context)
         return nullptr;
     DATA_REF *ref = nullptr;
-    if (field_ref_resolve(context, cursor, arg1, arg2, 2))
+    if (field_ref_resolve(context, cursor, arg1, arg2, REF_PARSE_ONLY))
         ref = value_buffer_create(context, 0, 0);
     if (c.parsed_free)
         c.parsed_free(context);
@@ -269,7 +269,7 @@ int field_ref_resolve(PARSED_REF *context, const char **cursor, int arg1, int ar
     ScanCells &c = scan_cells();
     if (!c.ref_parse || !c.ref_parse(context, cursor, arg1, arg2))
         return 0;
-    if (mode == 2)
+    if (mode == REF_PARSE_ONLY)
         return 1;
     return value_buffer_create(context, 0, 0) ? 1 : 0;
 }

@@ -30,6 +30,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/props.h"
 #include "korv/props/cells.h"
+#include "korv/props/grid.h"
 #include "korv/props/objid.h"
 #include "korv/qdb.h"
 #include "korv/qpl/calc.h"
@@ -186,6 +187,17 @@ void column_arrow_hide(WIDGET_REC *w)
 }
 
 void screen_timers_stop(SCREEN_REC *s) { field_timer_clear(s->screen_id, 0); }
+void field_timer_stop(SCREEN_REC *s, int field_number)
+{
+    /* field 0 would stop every field of the screen */
+    if (field_number > 0)
+        field_timer_clear(s->screen_id, field_number);
+}
+void grid_copy_join(WIDGET_REC *copy, WIDGET_REC *source)
+{
+    if (BOX_REC *grid = grid_of_widget(source))
+        grid_member_set(grid, copy, 0);
+}
 void widget_read_init(WIDGET_REC *w)
 {
     scale_value_prop_sync(w);

@@ -91,6 +91,8 @@ int field_display(FIELD_REC *element);
    synchronised. */
 void column_arrow_hide(WIDGET_REC *widget);
 void screen_timers_stop(SCREEN_REC *screen);
+void field_timer_stop(SCREEN_REC *screen, int field_number);
+void grid_copy_join(WIDGET_REC *copy, WIDGET_REC *source);
 void widget_read_init(WIDGET_REC *widget);
 void app_name_field();
 void zoom_resume();

@@ -11,6 +11,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/groups.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/runtime.h"
 #include "korv/model/syncgroups.h"
@@ -287,6 +288,45 @@ TEST_F(Runtime, DestroyTellsWatchersOnceAndForgetsCurrentField)
     EXPECT_EQ(s->cur_field, nullptr);
     EXPECT_EQ(s->field_count, 0);
     EXPECT_EQ(s->fields, nullptr);
+}
+
+/* What the cells were told while a widget was taken away or copied. */
+std::vector<std::string> &told()
+{
+    static std::vector<std::string> t;
+    return t;
+}
+
+TEST_F(Runtime, DestroyedWidgetStopsTheTimersOfItsOwnFieldsOnly)
+{
+    ScreenBuilder a;
+    a.widget(1, 1, 2, "before");
+    WIDGET_REC *w = a.widget(2, 1, 2, "w", 2);
+    a.widget(5, 1, 2, "after");
+    told().clear();
+    model().cells.field_timer_stop = [](SCREEN_REC *s, int field) {
+        told().push_back(std::to_string(s->screen_id) + ":" + std::to_string(field));
+    };
+    int id = a.screen()->screen_id;
+    widget_destroy(w);
+    EXPECT_EQ(told(), (std::vector<std::string>{std::to_string(id) + ":3", std::to_string(id) + ":2"}));
+    EXPECT_EQ(a.screen()->field_count, 2);
+}
+
+TEST_F(Runtime, CopyOnItsOwnScreenAsksToJoinTheSourcesGrid)
+{
+    ScreenBuilder a, b;
+    WIDGET_REC *src = a.widget(2, 1, 4, "col", 3, 1, 0);
+    static WIDGET_REC *source;
+    source = src;
+    told().clear();
+    model().cells.grid_copy_join = [](WIDGET_REC *copy, WIDGET_REC *from) {
+        told().push_back(from == source && copy != source ? "join" : "wrong");
+    };
+    ASSERT_NE(widget_clone(a.screen(), src), nullptr);
+    EXPECT_EQ(told(), std::vector<std::string>{"join"});
+    ASSERT_NE(widget_clone(b.screen(), src), nullptr);
+    EXPECT_EQ(told(), std::vector<std::string>{"join"}) << "a copy on another screen keeps out of the grid";
 }
 
 TEST_F(Runtime, NewWidgetIsOneBlankCellAtTheCorner)

@@ -107,6 +107,12 @@ struct ModelCells {
     /* Platform: the property names of a control widget (type 20) just read
        registered. */
     void (*activex_props_register)(WIDGET_REC *widget) = nullptr;
+    /* Executive: the timers of one field of a screen stopped, its widget
+       being taken away. */
+    void (*field_timer_stop)(SCREEN_REC *screen, int field_number) = nullptr;
+    /* Props: a copy made on its source's own screen becomes a column of the
+       source's grid, when the source is a grid column. */
+    void (*grid_copy_join)(WIDGET_REC *copy, WIDGET_REC *source) = nullptr;
 };
 
 /* Operations of the screen hook. */

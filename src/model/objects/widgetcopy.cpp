@@ -15,6 +15,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/groups.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/runtime.h"
 #include "korv/model/syncgroups.h"
@@ -196,6 +197,8 @@ WIDGET_REC *clone_on(SCREEN_REC *s, WIDGET_REC *src)
         s->name_index_state = -1;
     widget_values_copy(w, src);
     widget_occ_props_copy(w, src);
+    if (src->h.owner == s && model().cells.grid_copy_join)
+        model().cells.grid_copy_join(w, src);
     ws_tell(WSR_WIDGET_NEW, w);
     return w;
 }
@@ -340,6 +343,11 @@ void widget_destroy(WIDGET_REC *w)
             if (s->fields[i] && s->fields[i]->widget != w)
                 table[--k] = s->fields[i];
     }
+    /* a clock left running would fire for whatever field takes the number */
+    if (auto stop = model().cells.field_timer_stop)
+        for (int i = w->elem_count - 1; i >= 0; --i)
+            if (w->elements[i].field_no > 0)
+                stop(s, w->elements[i].field_no);
     sm_ffree(s->fields);
     s->fields = table;
     s->field_count = remaining;

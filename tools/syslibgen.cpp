@@ -18,7 +18,8 @@
  * array of that many occurrences), "shift" (the field holds that many
  * characters, shifting within its length), "validation" (the name of its validation
  * function or QPL procedure), "help" (the help screen the HELP key opens
- * there), "java_tag" (the name of its Java handler class, for the handler
+ * there), "online_help" (the online-help topic the HELP key shows in the
+ * book browser), "java_tag" (the name of its Java handler class, for the handler
  * factory), "control" (a push button's control string), "double_click"
  * (the control string a double click on it runs) and "return_key" (the key
  * a menu item returns when chosen: a key name such as "CLWIN", or "PF1"..
@@ -123,9 +124,9 @@ using nlohmann::json;
 namespace {
 
 enum { DEFAULT_ATTRIBUTE = 7 };
-/* Edit types: a widget's validation and entry functions, its Java tag, a
-   card's entry function. */
-enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105,
+/* Edit types: a widget's validation and entry functions, its online-help
+   topic, its Java tag, a card's entry function. */
+enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, EXTERNAL_HELP_EDIT = 71, JAVA_TAG_EDIT = 109, CARD_ENTRY_EDIT = 105,
        ROW_ENTRY_FUNCTION = 94 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1, KIND_YES_NO = 2 };
@@ -307,6 +308,9 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         fail("entry function");
     if (w.contains("help") && edit_put_text(obj_ext_chain(widget), HELPSCR, w.at("help").get<std::string>().c_str()) != 0)
         fail("help screen");
+    if (w.contains("online_help") &&
+        edit_put_text(obj_ext_chain(widget), EXTERNAL_HELP_EDIT, w.at("online_help").get<std::string>().c_str()) != 0)
+        fail("online help topic");
     /* the null edit's flag "n": the text is shown once, not repeated */
     if (w.contains("null_text") &&
         edit_put_text(obj_ext_chain(widget), NULLFLD, ("n" + w.at("null_text").get<std::string>()).c_str()) != 0)

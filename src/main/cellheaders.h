@@ -5,6 +5,7 @@
 #ifndef KORV_MAIN_CELLHEADERS_H
 #define KORV_MAIN_CELLHEADERS_H
 
+#include "bookjoin.h"
 #include "debugjoin.h"
 #include "gridjoin.h"
 #include "joins.h"

@@ -309,3 +309,96 @@ TEST_F(Help, AMenuOpenWhenHelpBeganWaitsIdleUntilItEnds)
     char_menu_idle_restore(-1);
 }
 } // namespace
+
+namespace {
+/* What the book browser was asked to show: directory|collection|topic. */
+std::vector<std::string> &books_asked()
+{
+    static std::vector<std::string> asked;
+    return asked;
+}
+int book_answer = 0;
+
+TEST_F(Help, TheOnlineHelpHookNamesBooksDirectoryCollectionAndTopic)
+{
+    exec_cells().book_show = [](const HELP_BOOK *b) {
+        auto text = [](const char *t) { return std::string(t ? t : "<none>"); };
+        books_asked().push_back(text(b->books_dir) + "|" + text(b->collection) + "|" + text(b->topic));
+        return book_answer;
+    };
+    dynatext_books_dir_set("/opt/korv/books/");
+    dynatext_collection_set("korv4");
+    struct Case {
+        const char *topic;
+        const char *shown;
+    } cases[] = {
+        {"", "/opt/korv|korv4|edBasics"},
+        {"   ", "/opt/korv|korv4|edBasics"},
+        {"@intro", "/opt/korv|korv4|intro"},
+        {"rw!intro", "/opt/korv|korv4|intro"},
+        {"web!", "/opt/korv|korv4|edBasics"},
+        {"sales!orders", "/opt/korv|sales|orders"},
+        {"c2345678901234567890123456789012345!t", "/opt/korv|c234567890123456789012345678901|t"},
+    };
+    for (const Case &c : cases) {
+        books_asked().clear();
+        std::string topic = c.topic;
+        EXPECT_EQ(sm_dynatext_help_hook(topic.data()), 0) << c.topic;
+        EXPECT_EQ(books_asked(), std::vector<std::string>{c.shown}) << c.topic;
+    }
+    books_asked().clear();
+    EXPECT_EQ(sm_dynatext_help_hook(nullptr), 0);
+    EXPECT_TRUE(books_asked().empty()) << "no topic asks for nothing";
+    book_answer = -1;
+    std::string topic = "intro";
+    EXPECT_EQ(sm_dynatext_help_hook(topic.data()), -1) << "the browser's answer";
+    book_answer = 0;
+    exec_cells().book_show = nullptr;
+    EXPECT_EQ(sm_dynatext_help_hook(topic.data()), -1) << "no browser shows nothing";
+}
+
+TEST_F(Help, TheBooksDirectoryLosesItsBooksFolderAndBackslashes)
+{
+    struct Case {
+        const char *set;
+        const char *kept;
+    } cases[] = {
+        {"C:\\korv\\books", "C:/korv"},
+        {"/opt/korv/books/", "/opt/korv"},
+        {"/opt/korv/ebooks", "/opt/korv/ebooks"},
+        {"D:books", "D"},
+        {"\\\\server\\share\\", "//server/share"},
+    };
+    for (const Case &c : cases) {
+        dynatext_books_dir_set(c.set);
+        ASSERT_NE(dynatext_books_dir(), nullptr) << c.set;
+        EXPECT_STREQ(dynatext_books_dir(), c.kept) << c.set;
+    }
+    dynatext_books_dir_set(nullptr);
+    EXPECT_EQ(dynatext_books_dir(), nullptr);
+    dynatext_collection_set(nullptr);
+    EXPECT_EQ(dynatext_default_collection(), nullptr);
+}
+
+TEST_F(Help, TheHelpKeyShowsTheFieldsTopicThroughTheBookBrowser)
+{
+    exec_cells().book_show = [](const HELP_BOOK *b) {
+        books_asked().push_back(b->topic);
+        return 0;
+    };
+    FNC_ENTRY hook{};
+    hook.func = reinterpret_cast<sm_func_t>(sm_dynatext_help_hook);
+    int one = 1;
+    sm_install(105, &hook, &one);
+    SCREEN_REC *s = caller("shown");
+    edit_put_text(&s->cur_field->widget->h.extensions, 71, "orders!entry");
+    books_asked().clear();
+    size_t logged = windows->log.size();
+    EXPECT_EQ(help_key_run(HELP), 0);
+    EXPECT_EQ(books_asked(), std::vector<std::string>{"entry"});
+    EXPECT_EQ(windows->log.size(), logged) << "the book, not the help screen";
+    int none = 0;
+    sm_install(105, nullptr, &none);
+    exec_cells().book_show = nullptr;
+}
+} // namespace

@@ -11,6 +11,7 @@
 
 struct SCREEN_REC;
 struct WIDGET_REC;
+struct HELP_BOOK;
 
 #include "korv/model/modelstate.h" /* the operations of exec_service */
 
@@ -50,6 +51,9 @@ struct ExecCells {
        Empty: help is always for the field or screen. */
     int (*highlighted_item)(const char **help_text, const char **help_screen) = nullptr;
     void (*highlighted_forget)() = nullptr;
+    /* The book browser shows a topic of the online help: 0 when shown.
+       Empty: no browser. */
+    int (*book_show)(const struct HELP_BOOK *book) = nullptr;
 };
 
 ExecCells &exec_cells();

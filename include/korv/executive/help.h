@@ -11,8 +11,17 @@
 extern "C" {
 int sm_hlp_by_name(const char *name);
 int sm_transfer(const char *pairs);
-char *sm_dynatext_help_hook(const char *topic);
+/* The online-help hook of the book browser: 0 when the topic was shown. */
+int sm_dynatext_help_hook(char *topic);
 }
+
+/* What the book browser is asked to show (platform operation 3084); a
+   null directory or collection is one not set. */
+struct HELP_BOOK {
+    const char *books_dir;
+    const char *collection;
+    const char *topic;
+};
 
 /* Messages of help. */
 enum { SM_HITANY = 32795, SM_NOHELP = 32797, SM_MAXHELP = 32798, SM_FRMHELP = 32841 };

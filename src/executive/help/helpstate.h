@@ -32,9 +32,18 @@ struct HelpState {
     bool options_enabled = false;      /* "sm_options" was enabled when saved */
 };
 
+/* Settings of the engine's online-help hook. */
+struct BookSettings {
+    std::string books_dir;      /* where the books are, as set */
+    bool books_dir_set = false; /* books_dir holds a value */
+    std::string collection;     /* the default collection */
+    bool collection_set = false;
+};
+
 struct HelpRecord {
     HelpState now;                  /* the state in force */
     std::vector<HelpState> saved;   /* saved states, oldest first */
+    BookSettings books;             /* the book browser's settings */
 };
 
 HelpRecord &help_record();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -88,6 +89,48 @@ TEST(Engine, MissingStartScreenShowsItsMessageThenEnds)
     EXPECT_TRUE(child.cooked());
     /* The acknowledged message ends the run and the terminal is given back. */
     EXPECT_NE(child.output().find(RESET_SEQUENCE, message), std::string::npos);
+}
+
+/* The online help in character mode: the HELP key on a field with a topic
+   starts the viewer program SMVIEWER names with the books directory, the
+   collection and the topic; a stand-in records what it was given. */
+TEST(Engine, TheHelpKeyStartsTheBookViewerWithTheFieldsTopic)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("korv-viewer-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string viewer = (dir / "viewer").string(), args = (dir / "args").string();
+    {
+        std::FILE *f = std::fopen(viewer.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "#!/bin/sh\nfor a in \"$@\"; do printf '[%%s]\\n' \"$a\"; done > \"%s.part\"\nmv \"%s.part\" \"%s\"\n",
+                     args.c_str(), args.c_str(), args.c_str());
+        std::fclose(f);
+        std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    }
+    static std::string viewer_path;
+    viewer_path = viewer;
+    PtyChild child;
+    ASSERT_TRUE(child.start([] {
+        setenv("SMVIEWER", viewer_path.c_str(), 1);
+        run_engine(KORV_APP_LIB);
+    }));
+    ASSERT_TRUE(child.read_until("Welcome to the test start screen")) << child.output();
+    child.send("\x1bOP"); /* F1, the HELP key of the xterm key file */
+    std::string recorded;
+    for (int i = 0; i < 200 && recorded.empty(); ++i) {
+        if (std::FILE *f = std::fopen(args.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                recorded += line;
+            std::fclose(f);
+        } else {
+            usleep(50 * 1000);
+        }
+    }
+    EXPECT_EQ(recorded, "[]\n[start]\n[who is who]\n") << "books directory (not set), collection, topic";
+    child.signal(SIGTERM);
+    child.wait();
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

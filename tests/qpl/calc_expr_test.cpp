@@ -51,6 +51,14 @@ TEST_F(Calc, ExpressionsGiveTheirValues)
         {"1 = 1 && 2 = 3", 0, QV_BOOL, 0, 0, nullptr},
         {"1 = 1 || 2 = 3", 1, QV_BOOL, 0, 1, nullptr},
         {"(1, 2)", 0, QV_REAL, 1, 0, nullptr},
+        /* A NaN is unequal to every number and neither less nor greater. */
+        {"(10 ^ 400) - (10 ^ 400) == 0", 0, QV_BOOL, 0, 0, nullptr},
+        {"(10 ^ 400) - (10 ^ 400) != 0", 1, QV_BOOL, 0, 1, nullptr},
+        {"(10 ^ 400) - (10 ^ 400) < 0", 0, QV_BOOL, 0, 0, nullptr},
+        {"(10 ^ 400) - (10 ^ 400) <= 0", 0, QV_BOOL, 0, 0, nullptr},
+        {"(10 ^ 400) - (10 ^ 400) > 0", 0, QV_BOOL, 0, 0, nullptr},
+        {"(10 ^ 400) - (10 ^ 400) >= 0", 0, QV_BOOL, 0, 0, nullptr},
+        {"0 >= (10 ^ 400) - (10 ^ 400)", 0, QV_BOOL, 0, 0, nullptr},
         {"+3", 0, QV_REAL, 3, 0, nullptr},
     };
     for (const Case &c : cases) {

@@ -1202,6 +1202,33 @@ TEST_F(QplFastCalls, APlannedComparisonOfUnorderedNumbers)
     EXPECT_EQ(fast, slow);
 }
 
+/* A NaN is unequal to every number and neither less nor greater, compared
+   as sub-expressions and in a plan, with the forms and pure runs on or
+   off (m to the 32nd overflows; its difference with itself is a NaN). */
+TEST_F(QplFastCalls, ANaNComparesUnequalAndUnordered)
+{
+    std::string product = "m";
+    for (int k = 1; k < 32; ++k)
+        product += " * m";
+    const std::string nan = product + " - " + product;
+    const char *ops[] = {"==", "!=", "<", "<=", ">", ">="};
+    std::string text = "vars m\nm = 10000000000\nstring proc t()\nvars q(9), s\nq = \"\"\ns = 9\n";
+    std::string procs;
+    for (int k = 0; k < 6; ++k) {
+        std::string op = ops[k], name = "c" + std::to_string(k);
+        text += "if " + nan + " " + op + " 0 * 1\n  q = q ## \"1\"\nelse\n  q = q ## \"0\"\n";
+        text += "s = s * 10 + " + name + "(1 * 1)\n";
+        procs += "proc " + name + "(x)\nif " + nan + " " + op + " x - 1\n  return 1\nreturn 0\n";
+    }
+    text += "return q ## \"/\" ## s\n" + procs;
+    for (int k = 0; k < 4; ++k) {
+        pure_ = k & 1;
+        FormsOutcome out = run_forms(text, "t", k & 2);
+        EXPECT_EQ(out.result, "010000/9010000") << "pure " << (k & 1) << " forms " << (k & 2);
+        EXPECT_TRUE(out.shown.empty());
+    }
+}
+
 namespace {
 /* What a called procedure changes under a running plan, through functions
    the test installs; each is undone before the next run. */

@@ -106,13 +106,19 @@ uint32_t class_of(int row)
     }
 }
 
+/* compare's answer for two reals of which one is a NaN. */
+constexpr int UNORDERED = 0x7fffffff;
+
+/* Less than 0, 0, greater than 0, or UNORDERED. */
 int compare(const CALC_OPERAND &a, const CALC_OPERAND &b)
 {
     switch (basic(a)) {
     case QV_STRING:
         return std::strcmp(a.value.v.text ? a.value.v.text : "", b.value.v.text ? b.value.v.text : "");
-    case QV_REAL:
-        return a.value.v.real < b.value.v.real ? -1 : a.value.v.real > b.value.v.real ? 1 : 0;
+    case QV_REAL: {
+        double x = a.value.v.real, y = b.value.v.real;
+        return x < y ? -1 : x > y ? 1 : x == y ? 0 : UNORDERED;
+    }
     default:
         return a.value.v.integer < b.value.v.integer ? -1 : a.value.v.integer > b.value.v.integer ? 1 : 0;
     }
@@ -220,12 +226,16 @@ int apply_binary(CALC_CTX &ctx, int row, const char *position)
         case R_LE:
             value_set_int(v, check ? 1 : compare(*a, *b) <= 0, QV_BOOL);
             break;
-        case R_GT:
-            value_set_int(v, check ? 1 : compare(*a, *b) > 0, QV_BOOL);
+        case R_GT: {
+            int c = check ? 1 : compare(*a, *b);
+            value_set_int(v, c > 0 && c != UNORDERED, QV_BOOL);
             break;
-        case R_GE:
-            value_set_int(v, check ? 1 : compare(*a, *b) >= 0, QV_BOOL);
+        }
+        case R_GE: {
+            int c = check ? 1 : compare(*a, *b);
+            value_set_int(v, c >= 0 && c != UNORDERED, QV_BOOL);
             break;
+        }
         case R_LOR:
             value_set_int(v, a->value.v.integer || b->value.v.integer, QV_BOOL);
             break;

@@ -153,14 +153,15 @@ template <class Derived, class Unit, class Branch> struct ShapeBuilder {
 };
 
 /* The truth of a comparison (FLAT_EQ .. FLAT_GE) as the forms' general
-   comparison orders numbers (less, equal, greater; unordered ones equal),
-   read from a table: runs alternate their comparisons, which branches
-   would mispredict. */
+   comparison orders numbers (less, equal, greater, unordered: a NaN is
+   unequal to everything and neither less nor greater), read from a table:
+   runs alternate their comparisons, which branches would mispredict. */
 inline int shape_ordered_truth(uint8_t op, double a, double b)
 {
-    static constexpr uint8_t truths[6][3] = {{0, 1, 0}, {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 1, 1}};
-    int c = (a > b) - (a < b);
-    return truths[op - FLAT_EQ][c + 1];
+    static constexpr uint8_t truths[6][4] = {{0, 1, 0, 0}, {1, 0, 1, 1}, {1, 0, 0, 0},
+                                             {1, 1, 0, 0}, {0, 0, 1, 0}, {0, 1, 1, 0}};
+    int c = (a > b) - (a < b) + 1 + 2 * !(a == b || a < b || a > b);
+    return truths[op - FLAT_EQ][c];
 }
 
 /* An if chain a run is inside: the node its handlers would have, made one

@@ -1130,6 +1130,9 @@ bool type_match(Val &a, Val &b, bool &words)
     return to_real(a) && to_real(b);
 }
 
+/* Not an operator: a comparison of a NaN other than "!=". */
+constexpr uint8_t UNORDERED_FALSE = 0xff;
+
 bool compare(uint8_t op, Val &a, Val &b, Val &out)
 {
     bool words = false;
@@ -1146,7 +1149,11 @@ bool compare(uint8_t op, Val &a, Val &b, Val &out)
     else
         c = a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
     bool truth = false;
+    /* A NaN is unequal to every number and neither less nor greater. */
+    if (!words && a.type == V_REAL && !(a.r == b.r || a.r < b.r || a.r > b.r))
+        op = op == N_NE ? static_cast<uint8_t>(N_NE) : UNORDERED_FALSE;
     switch (op) {
+    case UNORDERED_FALSE: truth = false; break;
     case N_EQ: truth = c == 0; break;
     case N_NE: truth = c != 0; break;
     case N_LT: truth = c < 0; break;

@@ -187,6 +187,64 @@ TEST_F(QplTest, ErrorsNameLineAndModuleAndSplitAtTheError)
     EXPECT_EQ(shown()[0], std::string("E3[") + sm_msg_get(SM_SYNTAX) + "|6|b() (proc b()) |vars ok, v|(300)]");
 }
 
+/* A procedure that calls one that exists nowhere: the message names the
+   missing procedure, not the caller. */
+TEST_F(QplTest, AMissingProcedureIsNamedInItsMessage)
+{
+    module("proc c1()\n"
+           "call nothere()\n"
+           "return 0\n");
+    shown().clear();
+    EXPECT_EQ(sm_qplcall("c1"), -1);
+    ASSERT_FALSE(shown().empty());
+    EXPECT_EQ(shown()[0], std::string(sm_msg_get(SM_NOFILE)) + " (nothere) ");
+}
+
+/* A for loop's start of a million or more is kept as a number the loop
+   can count on (it was written "1e+06"). */
+TEST_F(QplTest, ALoopStartsAtLargeWholeNumbers)
+{
+    module("proc big(start)\n"
+           "vars i, n\n"
+           "n = 0\n"
+           "for i = start while i < start + 3\n"
+           "  n = n + 1\n"
+           "return n * 10000000 + i - start\n"
+           "string proc last()\n"
+           "vars i\n"
+           "for i = 10 ^ 6 while i < 1000002\n"
+           "  i = i\n"
+           "return i\n");
+    shown().clear();
+    EXPECT_EQ(sm_qplcall("big 1000000"), 30000003);
+    EXPECT_EQ(sm_qplcall("big 123456789"), 30000003);
+    EXPECT_EQ(sm_qplcall("big -5000000"), 30000003);
+    EXPECT_EQ(squery("last"), "1000002");
+    EXPECT_TRUE(shown().empty()) << shown()[0];
+}
+
+/* An unclosed brace is reported at its own line. */
+TEST_F(QplTest, AnUnclosedBraceIsReportedWhereItOpens)
+{
+    sm_msg_set(SM_1QPL_ERR, "E1[%s|%d|%s|%s]");
+    const struct {
+        const char *text;
+        int line;
+    } cases[] = {
+        {"proc f()\nvars i\nfor i = 1 while i < 3\n{\n  i = i\nreturn 1\n", 4},
+        {"proc f()\nif 1\n{\n  if 2\n  {\n  }\nreturn 1\nproc g()\nreturn 2\n", 3},
+        {"proc f()\n{\n}\nif 1\n{\n  {\n  }\nreturn 1\n", 5},
+    };
+    for (const auto &c : cases) {
+        shown().clear();
+        EXPECT_EQ(qpl_screen_module_set(c.text), -1) << c.text;
+        ASSERT_EQ(shown().size(), 1u) << c.text;
+        EXPECT_EQ(shown()[0], std::string("E1[") + sm_msg_get(SM_EOT) + "|" + std::to_string(c.line) + "|" +
+                                  sm_msg_get(SM_QPLFORM) + "|{]")
+            << c.text;
+    }
+}
+
 TEST_F(QplTest, NoMessageWhileTheBreakStateIsSet)
 {
     /* Only a debugger or host sets it; the executive's own reset leaves -1. */

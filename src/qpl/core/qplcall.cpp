@@ -42,7 +42,8 @@ int qpl_load_error(int code, const char *context_text, bool quiet, bool plain)
     if (quiet)
         return code;
     if (!s.frame || plain) {
-        plain_show(code, s.frame ? s.frame->name.c_str() : (context_text ? context_text : ""));
+        /* The module that failed to load, not the procedure that called it. */
+        plain_show(code, context_text ? context_text : s.frame ? s.frame->name.c_str() : "");
         return code;
     }
     qpl_error_report(code, context_text);

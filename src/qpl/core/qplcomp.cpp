@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "qplstmtform.h"
 #include "qplrunner.h"
@@ -175,6 +176,7 @@ struct Compiler {
     int next_line = 1;    /* number of the next physical line */
     bool in_comment = false;
     int braces = 0;
+    std::vector<int> brace_lines; /* the line of each open "{", innermost last */
     bool needs_body = false;
     QPL_PROC *procs = nullptr;
     QPL_PROC **procs_tail = &procs;
@@ -494,8 +496,10 @@ int Compiler::compile_line()
             code = K_EMPTY_BLOCK;
         else if (!text.empty())
             return SM_EXCESS;
-        else
+        else {
             ++braces;
+            brace_lines.push_back(line);
+        }
         text.clear();
         break;
     case K_RBRACE:
@@ -505,6 +509,7 @@ int Compiler::compile_line()
             return SM_EOT;
         if (--braces < 0)
             return SM_RCURLY;
+        brace_lines.pop_back();
         if (!text.empty())
             return SM_EXCESS;
         break;
@@ -557,8 +562,14 @@ int qpl_compile(QPL_PROC **out, int *line, line_reader_fn reader, void *data, ch
             if (rc)
                 break;
         }
-        if (!rc && (c.needs_body || c.braces != 0))
+        if (!rc && c.needs_body) {
             rc = SM_EOT;
+        } else if (!rc && c.braces != 0) {
+            /* Reported at the brace left open, not at the text's end. */
+            rc = SM_EOT;
+            c.line = c.brace_lines.back();
+            c.logical = "{";
+        }
         if (!rc)
             rc = c.close_proc();
     } catch (const std::bad_alloc &) {

@@ -3,6 +3,7 @@
  * else if, else, braces, return), assignments, retvar, and the helpers
  * every handler shares: expressions, targets and the return variable.
  */
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -184,7 +185,12 @@ int st_for(QPL_EXEC_CTX &ctx)
     PARSED_REF parsed{};
     if (int rc = qpl_target_resolve(target.c_str(), ctx.frame, &parsed, &ref))
         return rc;
-    int stored = dataref_store_double(&ref, start, "%g");
+    /* A whole start is stored as an integer, as each step stores it: "%g"
+       would write 1000000 as "1e+06", which no longer reads as a number. */
+    bool whole = std::fabs(start) < 2147483648.0 && start == std::trunc(start);
+    int stored = whole
+                     ? dataref_store_int(&ref, static_cast<int32_t>(start))
+                     : dataref_store_double(&ref, start, "%g");
     dataref_release(&ref, 0);
     if (stored < 0)
         return SM_FNUM;

@@ -125,6 +125,8 @@ int menu_script_unload(int location, const char *name)
 
 int menu_create(MENU_REQUEST *request)
 {
+    if (request && !request->menu)
+        return MNERR_DATA;
     if (int rc = request_check(request))
         return rc;
     MENU_SCRIPT **list = nullptr;

@@ -178,6 +178,12 @@ TEST_F(MenuApi, LocationsAreCheckedAndUnloadingAllAnswersScript)
 {
     EXPECT_EQ(sm_menu_create(3, "app", "x"), MNERR_LOCATION);
     EXPECT_EQ(sm_menu_create(MNL_SCREEN, "app", "x"), MNERR_LOCATION) << "no current screen";
+    /* A menu needs a name, before the location is looked at. */
+    EXPECT_EQ(sm_menu_create(MNL_APPLIC, "app", nullptr), MNERR_DATA);
+    EXPECT_EQ(sm_menu_create(MNL_APPLIC, "fresh", nullptr), MNERR_DATA);
+    EXPECT_EQ(sm_menu_create(3, "app", nullptr), MNERR_DATA);
+    EXPECT_EQ(menu_script_find(menu_state().app_scripts, "fresh"), nullptr) << "no script made for it";
+    EXPECT_EQ(menu_script_find(menu_state().app_scripts, "app")->menu_count, 1);
     EXPECT_EQ(sm_mnscript_load(MNL_APPLIC, nullptr), MNERR_SCRIPT);
     ASSERT_EQ(sm_menu_create(MNL_APPLIC, "other", "m"), 0);
     EXPECT_EQ(sm_mnscript_unload(MNL_APPLIC, "absent"), MNERR_SCRIPT);

@@ -438,6 +438,20 @@ TEST_F(WindowStack, SubmenuCloseClosesEverySubmenuWindow)
     EXPECT_EQ(stack(), "base");
 }
 
+/* A window whose fonts the report writer took is no zoom window: closing
+   it closes it. */
+TEST_F(WindowStack, AWindowWithTakenFontsCloses)
+{
+    add_plain("base");
+    add_plain("w1");
+    ASSERT_EQ(sm_r_form("base"), 0);
+    ASSERT_EQ(sm_r_window("w1", 1, 1), 0);
+    model().current_screen->flags |= SF_FONTS_TAKEN;
+    EXPECT_EQ(model().current_screen->flags & SF_ZOOM, 0u);
+    EXPECT_EQ(sm_close_window(), 0);
+    EXPECT_EQ(stack(), "base");
+}
+
 TEST_F(WindowStack, AMemoryImageOpensAsAForm)
 {
     add_plain("img");

@@ -131,7 +131,7 @@ enum { SU_CELLS = 1, SU_PIXELS = 3 };
 enum : uint32_t {
     SF_FORM = 1,
     SF_MENU_MODE = 2,
-    SF_FONTS_TAKEN = 8, /* the report writer took fonts of its objects */
+    SF_FONTS_TAKEN = 0x80000000, /* the report writer took fonts of its objects */
     SF_NEW = 256,
     SF_HEADER_OPTIONS = 0xF2000,
     SF_NO_RESIZE = 0x10000,

@@ -617,11 +617,16 @@ TEST_F(TmCommon, AScreenStreamWritesTheDefaultTransactionWithoutItsName)
     EXPECT_EQ(g_sink.rfind("Z", 0), 0u);
     EXPECT_NE(ext_block_find(qty_->h.extensions, 24), nullptr);
     EXPECT_NE(ext_block_find(cust_->h.extensions, 24), nullptr);
+    EXPECT_EQ(sm_tm_ap_exported(widget_fldno(qty_)), 1);
+    EXPECT_EQ(sm_tm_ap_exported(widget_fldno(cust_)), 1);
+    EXPECT_EQ(sm_tm_ap_exported(0), 0);
+    EXPECT_EQ(sm_tm_ap_exported(9999), 0);
     web_mode_set(0);
     std::string stream = g_sink;
     g_sink.clear();
     ASSERT_EQ(sm_tm_export_screen_data(nullptr, sink_write, 1), 0);
     EXPECT_EQ(ext_block_find(qty_->h.extensions, 24), nullptr) << "a screen stream starts by clearing the marks";
+    EXPECT_EQ(sm_tm_ap_exported(widget_fldno(qty_)), 0);
     /* read back: the screen's own transaction takes it */
     ASSERT_EQ(sm_i_putfield("qty", 1, "99"), 0);
     ASSERT_EQ(sm_tm_command("FORCE_CLOSE"), 0);

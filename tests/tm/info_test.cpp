@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/tm/tmstart.h"
 #include "tm_fixture.h"
 #include "tminfo.h"
 
@@ -223,4 +224,108 @@ TEST_F(TmInfo, RelationItemsParse)
             EXPECT_EQ(op, c.op) << c.item;
         }
     }
+}
+
+/* The version-column texts by widget name: numeric types only. */
+TEST_F(TmInfo, VersionColumnTextsByWidgetName)
+{
+    WIDGET_REC *ver = b_.widget(6, 1, 4, "ver");
+    b_.edit(ver, 16, std::string(1, '\x03') + std::string(1, '\0')); /* an integer field */
+    prop(ver, DM_COLUMN, "ver");
+    WIDGET_REC *amount = b_.widget(7, 1, 8, "amount");
+    b_.edit(amount, 16, std::string(1, '\x07') + std::string(1, '\0')); /* a decimal field */
+    prop(amount, DM_COLUMN, "amt");
+    b_.widget(9, 1, 4, "plain"); /* no column */
+    const struct {
+        const char *widget;
+        int rc;
+        const char *initial, *increment;
+    } cases[] = {
+        {"ver", 0, "1", "ver + 1"},
+        {"amount", 0, "1.0", "amt + 1.0"},
+        {"qty", DM_TM_ERR_VC_TYPE, nullptr, nullptr}, /* a character field */
+        {"plain", DM_TM_ERR_VC_FIELD, nullptr, nullptr},
+        {"nosuch", DM_TM_ERR_VC_FIELD, nullptr, nullptr},
+        {"", DM_TM_ERR_VC_FIELD, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        char *text = nullptr;
+        EXPECT_EQ(dm_vcv_initial(&text, c.widget), c.rc) << c.widget;
+        if (c.initial) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, c.initial) << c.widget;
+        }
+        text = nullptr;
+        EXPECT_EQ(dm_vcv_incremental(&text, c.widget), c.rc) << c.widget;
+        if (c.increment) {
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, c.increment) << c.widget;
+        }
+    }
+}
+
+/* The editors of the current table view's column lists. */
+TEST_F(TmInfo, TheColumnListEditors)
+{
+    EXPECT_EQ(dm_sql_info_table("name"), -1) << "no current table view";
+    EXPECT_EQ(dm_sql_info_remove_nbr(1, 0), -1);
+    EXPECT_EQ(dm_sql_info_where_text(3, "x"), -1);
+    EXPECT_EQ(dm_sql_info_insert(1, 0, "c", "v"), -1);
+
+    prop(link_, DM_RELATIONS, "cust_no cust_no join");
+    ASSERT_EQ(sm_n_putfield("cust_no", "17"), 0);
+    TM_TV_INFO *o = orders_info();
+    ASSERT_EQ(rd_nonselect_info("orders", o, link_), 0);
+    ASSERT_EQ(tm_cur_tv_info(), o);
+
+    EXPECT_EQ(dm_sql_info_table("name"), 0);
+    char text[64] = {};
+    sm_n_getfield(text, "name");
+    EXPECT_STREQ(text, "orders");
+    EXPECT_EQ(dm_sql_info_table("nosuch"), DM_TM_ERR_ARGS);
+
+    /* the entry after the first n is skipped */
+    EXPECT_EQ(dm_sql_info_remove_nbr(1, 1), 0);
+    EXPECT_EQ(dm_sql_info_remove_nbr(4, 0), 0);
+    for (auto bad : {std::pair{1, 3}, std::pair{1, -1}, std::pair{5, 0}, std::pair{2, 2}})
+        EXPECT_EQ(dm_sql_info_remove_nbr(bad.first, bad.second), DM_TM_ERR_ARGS) << bad.first << " " << bad.second;
+    EXPECT_EQ(dump(o->insert_cols), (List{"cust_no:5:cust_no:0:17", "order_no:9:order_no", "qty:1:qty"}));
+    EXPECT_EQ(dump(o->key_cols), (List{"cust_no:13:cust_no:0:17", "order_no:1:order_no"}));
+
+    /* a new entry at the head, after the n-th, nowhere beyond the list */
+    EXPECT_EQ(dm_sql_info_insert(1, 0, "made", "CURRENT_DATE"), 0);
+    EXPECT_EQ(dm_sql_info_insert(2, 2, "note", "'x'"), 0);
+    EXPECT_EQ(dm_sql_info_insert(2, 4, "late", "1"), DM_TM_ERR_ARGS);
+    EXPECT_EQ(dm_sql_info_insert(1, -1, "c", "v"), DM_TM_ERR_ARGS);
+    EXPECT_EQ(dm_sql_info_insert(3, 0, "c", "v"), DM_TM_ERR_ARGS);
+    EXPECT_EQ(dm_sql_info_insert(1, 0, nullptr, "v"), DM_TM_ERR_ARGS);
+    EXPECT_EQ(dm_sql_info_insert(1, 0, "c", nullptr), DM_TM_ERR_ARGS);
+    EXPECT_EQ(dump(o->insert_cols),
+              (List{"made:16:CURRENT_DATE", "cust_no:5:cust_no:0:17", "order_no:9:order_no", "qty:1:qty"}));
+    EXPECT_EQ(dump(o->update_cols), (List{"order_no:1:order_no", "qty:1:qty", "note:16:'x'"}));
+
+    /* extra where text, replaced; an empty one is none */
+    EXPECT_EQ(dm_sql_info_where_text(3, "qty > 0"), 0);
+    EXPECT_EQ(dm_sql_info_where_text(4, "a = 1"), 0);
+    EXPECT_EQ(dm_sql_info_where_text(4, "b = 2"), 0);
+    EXPECT_STREQ(o->update_where_extra, "qty > 0");
+    EXPECT_STREQ(o->delete_where_extra, "b = 2");
+    EXPECT_EQ(dm_sql_info_where_text(3, nullptr), 0);
+    EXPECT_EQ(dm_sql_info_where_text(4, ""), 0);
+    EXPECT_EQ(o->update_where_extra, nullptr);
+    EXPECT_EQ(o->delete_where_extra, nullptr);
+    EXPECT_EQ(dm_sql_info_where_text(2, "x"), DM_TM_ERR_ARGS);
+}
+
+/* Listing mode is on exactly while a listing hook is installed, and the
+   notification asks the same service. */
+TEST_F(TmInfo, ListingModeFollowsTheListingHook)
+{
+    constexpr int OP_LISTING = 12;
+    EXPECT_EQ(dm_tm_listing_sql(), 0);
+    EXPECT_EQ(tm_notify(OP_LISTING, 0, 0, 0, nullptr), 0);
+    tm_state().listing_hook = [](int, const char *) { return 0; };
+    EXPECT_EQ(dm_tm_listing_sql(), 1);
+    EXPECT_EQ(tm_notify(OP_LISTING, 0, 0, 0, nullptr), 1);
+    tm_state().listing_hook = nullptr;
 }

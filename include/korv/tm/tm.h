@@ -188,6 +188,8 @@ int sm_tm_synchronization(int flag);
 int sm_tm_update_pkey(void);
 int tm_set_update_pkey(int flag);
 int sm_tm_dbms(const char *text);
+/* 1 while SQL-listing mode is on, else 0. */
+int dm_tm_listing_sql(void);
 int sm_tm_continuation_validity(int report_flag);
 
 /* The common model: the last handler of every event. */
@@ -224,6 +226,15 @@ const char *tm_bi_deleted_value_n(int field_number, int n);
 /* Change tracking. */
 int dm_fld_changed(int field_number, int occ, int own_transaction);
 int dm_insdel(int count, int field_number, int first_occ);
+
+/* Version-column texts (the pointer lives until the next call), and the
+   edits of the current table view's column lists. */
+int dm_vcv_initial(char **out_text, const char *widget_name);
+int dm_vcv_incremental(char **out_text, const char *widget_name);
+int dm_sql_info_table(const char *field_name);
+int dm_sql_info_remove_nbr(int list, int n);
+int dm_sql_info_where_text(int kind, const char *text);
+int dm_sql_info_insert(int list, int position, const char *column, const char *value);
 
 /* SQL generation. */
 int dm_gen_sql_info(int kind, const char *cursor);

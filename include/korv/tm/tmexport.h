@@ -30,6 +30,9 @@ int sm_tm_import_sv_data_fp(const char *tv_name);
 int sm_tm_export_tv_data_fp(const char *tv_name);
 int sm_tm_import_tv_data_fp(const char *tv_name);
 int sm_tm_set_save_backward(int flag);
+/* The exported mark of the current screen's widget of a field number; 0
+   without one. */
+int sm_tm_ap_exported(int field_number);
 #ifdef __cplusplus
 }
 #endif

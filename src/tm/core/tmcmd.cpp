@@ -467,7 +467,7 @@ int do_images(int event, int kind, int level)
     tm_attr_store_int(TM_OCC_COUNT, 0);
     tm_attr_store_int(TM_PARENTING_OCC, parent_occ);
     sm_tm_trans_model(raised);
-    int rows = tm_state().listing_hook ? 1 : attr(TM_OCC_COUNT);
+    int rows = dm_tm_listing_sql() ? 1 : attr(TM_OCC_COUNT);
     if (first) {
         g_cmd.first_pending = false;
         g_cmd.first_count = rows;
@@ -500,7 +500,7 @@ void add_save_count(int n) { tm_attr_store_int(TM_SAVE_COUNT, attr(TM_SAVE_COUNT
 int do_updates(int event, int, int)
 {
     static const char tag[] = "tm: do_updates";
-    if (tm_state().listing_hook) {
+    if (dm_tm_listing_sql()) {
         tm_attr_store_int(TM_OCC, 1);
         tm_attr_store_int(TM_OCC_TYPE, event == TM_DELETE ? 3 : event == TM_UPDATE ? 1 : 2);
         sm_tm_trans_model(event);
@@ -540,7 +540,7 @@ int do_updates(int event, int, int)
 /* Deletes the rows of the deleted images, then the changed ones. */
 int tm_delete_worker(int event, int kind, int level)
 {
-    if (!tm_state().listing_hook) {
+    if (!dm_tm_listing_sql()) {
         int n = tm_bi_deleted_count();
         int done = 0;
         for (int occ = -n; occ <= -1 && attr(TM_STATUS) == 0; ++occ) {

@@ -51,7 +51,7 @@ struct CommonState {
 };
 CommonState g_common;
 
-bool listing() { return tm_state().listing_hook != nullptr; }
+bool listing() { return dm_tm_listing_sql() != 0; }
 
 std::string tag(const char *handler) { return std::string("tmcommon: ") + handler; }
 

@@ -66,7 +66,7 @@ const std::array<EventRow, k_event_count> &events_by_name()
     return sorted;
 }
 
-bool listing() { return tm_state().listing_hook != nullptr; }
+bool listing() { return dm_tm_listing_sql() != 0; }
 
 const char *kind_description(int kind)
 {
@@ -507,6 +507,8 @@ extern "C" int tm_set_update_pkey(int flag)
 }
 
 extern "C" int sm_tm_update_pkey(void) { return tm_state().update_pkey; }
+
+extern "C" int dm_tm_listing_sql(void) { return tm_state().listing_hook ? 1 : 0; }
 
 extern "C" int sm_tm_dbms(const char *text)
 {

@@ -96,6 +96,7 @@ const BuiltinRow k_builtins[] = {
     {"sm_tm_import_tv_data_fp(s)", builtin_fn(sm_tm_import_tv_data_fp), k_int},
     {"sm_bi_compare()", builtin_fn(sm_bi_compare), k_int},
     {"sm_tm_set_save_backward(i)", builtin_fn(sm_tm_set_save_backward), k_int},
+    {"sm_tm_ap_exported(i)", builtin_fn(sm_tm_ap_exported), k_int},
     {"sm_tm_old_bi_context(i)", builtin_fn(sm_tm_old_bi_context), k_int},
     /* the ones that answer a text */
     {"sm_bi_getval(s)", builtin_fn(sm_bi_getval), k_text},

@@ -475,6 +475,14 @@ extern "C" int tm_import_sv_stream(void *stream, tm_read_fn read, const char *tv
     return import_filtered(stream, read, [&](TM_TV_INFO *v) { return v->sv_head == head; });
 }
 
+extern "C" int sm_tm_ap_exported(int field_number)
+{
+    SCREEN_REC *screen = model().current_screen;
+    WIDGET_REC *w = screen && field_number > 0 ? screen_widget_of(screen, field_number) : nullptr;
+    EXT_BLOCK *b = w ? ext_block_find(w->h.extensions, EXT_TM_EXPORTED) : nullptr;
+    return b ? *ext_data<unsigned char>(b) : 0;
+}
+
 extern "C" int sm_tm_export_screen_data(void *stream, tm_write_fn write, int force)
 {
     SCREEN_REC *screen = model().current_screen;

@@ -103,7 +103,7 @@ int where_condition(DM_SQL_INFO *info, const std::string &alias, const char *col
     }
     std::string target = alias + "." + column;
     if (nocase_compare(word.c_str(), "in", -1) == 0) {
-        int n = tm_state().listing_hook ? 1 : sm_num_occurs(widget_fldno(w));
+        int n = dm_tm_listing_sql() ? 1 : sm_num_occurs(widget_fldno(w));
         std::vector<std::string> names;
         for (int occ = 1; occ <= n; ++occ) {
             if (empty_field(member, occ))
@@ -123,7 +123,7 @@ int where_condition(DM_SQL_INFO *info, const std::string &alias, const char *col
     int occ = info->occ > 0 ? info->occ : 1;
     int field = widget_fldno(w);
     bool null = sm_o_null(field, occ) == 1 || (gen_empty_is_null() && empty_field(member, occ));
-    if (!null || tm_state().listing_hook) {
+    if (!null || dm_tm_listing_sql()) {
         std::string value = member, oper = written;
         if (nocase_compare(word.c_str(), "like%", -1) == 0) {
             value = member + " ## '%'";
@@ -390,7 +390,7 @@ void server_view(const std::string &name, WIDGET_REC *link, std::vector<std::pai
 std::string bind_value(const DM_GEN_BIND &b, int base, bool parent)
 {
     std::string subscript;
-    if (tm_state().listing_hook)
+    if (dm_tm_listing_sql())
         subscript = parent ? "[:@tm_pocc]" : "[:@tm_occ]";
     else if (b.relative)
         subscript = "[" + std::to_string(b.occ + base) + "]";
@@ -616,7 +616,7 @@ int dm_gen_build_select(DM_SQL_INFO *info, int parent_occ, int occ, const char *
 
 std::string gen_listing_wrap(const std::string &statement, int start)
 {
-    if (!tm_state().listing_hook)
+    if (!dm_tm_listing_sql())
         return statement;
     enum { WIDTH = 80, NEAR_END = 74, SHORT_WORD = 4, INDENT = 5 };
     std::string out;

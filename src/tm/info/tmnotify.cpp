@@ -329,7 +329,7 @@ int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
         return 0;
     }
     if (operation == OP_LISTING)
-        return tm_state().listing_hook ? 1 : 0;
+        return dm_tm_listing_sql();
     if (operation == OP_CONN_DECLARED || operation == OP_CONN_CLOSED)
         return dm_db_menu_update(operation);
     SCREEN_REC *screen = element && element->widget ? element->widget->h.owner : nullptr;

@@ -11,6 +11,7 @@
 #include "gensql.h"
 #include "korv/bitop.h"
 #include "korv/dm.h"
+#include "korv/model/edits.h"
 #include "tm_db_fixture.h"
 #include "tminfo.h"
 
@@ -215,7 +216,64 @@ TEST_F(TmGen, RegenerationNamesOnlyWhatHasAValueOrChanged)
     EXPECT_EQ(gen_bind_name("customer_name"), "0");
     EXPECT_EQ(gen_bind_name("unit-price"), "1");
     EXPECT_EQ(gen_bind_name("customer_name"), "0");
+    /* the limit counts the two characters of the prefix: 8 fit, 9 do not */
+    EXPECT_EQ(gen_bind_name("abcdefgh"), "abcdefgh");
+    EXPECT_EQ(gen_bind_name("abcdefghi"), "2");
     EXPECT_EQ(sm_tm_set_max_bind_name_len(-1), 10);
+}
+
+/* A table view's regenerate property is "Y" exactly: a lower-case "y"
+   declares once; "-default-" leaves it to the switch. */
+TEST_F(TmGen, TheRegeneratePropertyIsAnUpperCaseY)
+{
+    dm_set_regenerate_sql(1);
+    ASSERT_EQ(sm_n_putfield("cust_id", "17"), 0);
+    records();
+    current("orders");
+    const struct {
+        const char *value;
+        bool regenerated;
+    } cases[] = {{"Y", true}, {"y", false}, {"N", false}, {"-default-", true}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(tm_item_set(&orders_->h.extensions, DM_REGENERATE_INS_SQL, 0, c.value), 0);
+        ASSERT_EQ(dm_exec_sql(GEN_DECLARE_INSERT, "i"), 0) << c.value;
+        EXPECT_EQ(gen_last_statement() == "declare i cursor ", c.regenerated) << c.value << ": " << gen_last_statement();
+    }
+}
+
+/* Regenerated statements take a field's null text: a key whose
+   before-image is its null text is "is NULL", a blank key of a field
+   without one is bound, an insert leaves out a column holding its null
+   text. */
+TEST_F(TmGen, RegeneratedStatementsTakeTheFieldsNullText)
+{
+    dm_set_regenerate_sql(1);
+    dm_set_selective_insert(1);
+    b_.edit(no_, NULLFLD, "nNA");
+    b_.edit(item_, NULLFLD, "n-");
+    ASSERT_EQ(sm_n_putfield("cust_id", ""), 0);
+    records();
+    current("orders");
+    TM_TV_INFO *info = tm_cur_tv_info();
+    sm_i_putfield("order_no", 1, "NA");
+    sm_i_putfield("item", 1, "ink");
+    sm_i_putfield("qty", 1, "3");
+    sm_tm_iset(TM_OCC, 1);
+    sm_tm_iset(TM_OCC_COUNT, 1);
+    ASSERT_EQ(sm_bi_copy(), 0);
+    ASSERT_NE(tm_bi_make(info, 1, false), nullptr);
+    sm_i_putfield("qty", 1, "4");
+    sm_tm_iset(TM_OCC, 1);
+    ASSERT_EQ(dm_exec_sql(GEN_EXEC_UPDATE, "u"), 0);
+    EXPECT_EQ(gen_last_statement(), "with cursor u execute using s_order_no = order_no[1], s_item = item[1], "
+                                    "s_qty = qty[1], w_cust_id = @bi(cust_id)[1]");
+
+    ASSERT_NE(tm_bi_make(info, 2, false), nullptr);
+    sm_i_putfield("order_no", 2, "5");
+    sm_i_putfield("item", 2, "-");
+    sm_tm_iset(TM_OCC, 2);
+    ASSERT_EQ(dm_exec_sql(GEN_EXEC_INSERT, "i"), 0);
+    EXPECT_EQ(gen_last_statement(), "with cursor i execute using v_order_no = order_no[2]");
 }
 
 TEST_F(TmGen, RelationSidesBecomeBindsOrColumnsAndBadOnesAreNamed)

@@ -15,6 +15,10 @@
 #include "gensql.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"
+#include "korv/model/dataref.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/modelstate.h"
+#include "korv/model/reftypes.h"
 #include "korv/tm/tm.h"
 #include "tmcore.h"
 #include "tminfo.h"
@@ -59,12 +63,40 @@ std::string field_text(const char *field, int occ)
     return t;
 }
 
+/* Whether a field has a null text, and whether a text counts as empty
+   against it (equal to it, or blank). */
+struct NullText {
+    bool has = false;
+    bool empty = false;
+};
+NullText null_text_of(const char *field, const std::string &text)
+{
+    NullText out;
+    int n = tm_field_number(field);
+    if (!n)
+        return out;
+    DATA_REF ref;
+    dataref_init(&ref);
+    if (dataref_by_number(&ref, model().current_screen, n, 0, 1, DR_READ)) {
+        if (const char *null_text = dataref_null_text(&ref)) {
+            out.has = true;
+            out.empty = field_text_empty(null_text, text.c_str(), static_cast<int>(text.size()), ref.field_flags) != 0;
+        }
+    }
+    dataref_release(&ref, 0);
+    return out;
+}
+
+/* A column whose text is its field's null text, or empty without one, has
+   no value to insert. */
 bool skip_insert_column(TM_TV_INFO *info, const char *field, int occ)
 {
     int mode = regenerate_mode(info, GEN_DECLARE_INSERT);
     if (mode == 0 || (mode == 2 && !g.selective_insert))
         return false;
-    return field_text(field, occ).empty();
+    std::string text = field_text(field, occ);
+    NullText null = null_text_of(field, text);
+    return null.has ? null.empty : text.empty();
 }
 
 bool skip_update_column(TM_TV_INFO *info, const char *field, int flags, int occ)
@@ -78,13 +110,15 @@ bool skip_update_column(TM_TV_INFO *info, const char *field, int flags, int occ)
     return field_text(field, occ) == (before ? before : field_text(field, occ));
 }
 
+/* Only a field with a null text has a null before-image: one that counts
+   as empty against that text. A blank value of any other field is bound. */
 bool bi_is_null(TM_TV_INFO *info, const char *field, int kind, int occ)
 {
     if (regenerate_mode(info, kind) == 0)
         return false;
     const char *before = tm_bi_saved_value(info, field, occ);
-    std::string b = before ? before : field_text(field, occ);
-    return b.find_first_not_of(' ') == std::string::npos;
+    NullText null = null_text_of(field, before ? before : field_text(field, occ));
+    return null.has && null.empty;
 }
 
 int run(const std::string &statement)
@@ -243,7 +277,7 @@ int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor)
         g.mark_occ = 0;
         return 0;
     }
-    std::string sub = tm_state().listing_hook ? "[:@tm_occ]" : "[" + std::to_string(occ) + "]";
+    std::string sub = dm_tm_listing_sql() ? "[:@tm_occ]" : "[" + std::to_string(occ) + "]";
     std::string s = std::string("with cursor ") + cursor + " execute using ";
     bool first = true;
     auto add = [&](const std::string &t) {

@@ -80,4 +80,50 @@ TEST_F(Buttons, ThePlatformHearsOfTheOldAndTheNewDefaultButtonOnly)
     ASSERT_EQ(cancel_button_clear(s), 0);
     EXPECT_TRUE(told.empty());
 }
+
+/* The element showing a button's occurrence is that button; a moved
+   button is no longer. */
+TEST_F(Buttons, TheElementShowingTheOccurrenceIsTheButton)
+{
+    WIDGET_REC *ok = sb->widget(3, 0, 4, "ok", 3);
+    SCREEN_REC *s = sb->screen();
+    EXPECT_EQ(is_default_button(s, &ok->elements[1]), 0) << "no default button";
+    ASSERT_EQ(default_button_set(s, ok->elements[0].field_no, 2), 0);
+    ASSERT_EQ(cancel_button_set(s, ok->elements[0].field_no, 3), 0);
+    EXPECT_EQ(is_default_button(s, &ok->elements[1]), 1);
+    EXPECT_EQ(is_default_button(s, &ok->elements[0]), 0);
+    EXPECT_EQ(is_cancel_button(s, &ok->elements[2]), 1);
+    EXPECT_EQ(is_cancel_button(s, &ok->elements[1]), 0);
+    EXPECT_EQ(is_default_button(nullptr, &ok->elements[1]), 0);
+    EXPECT_EQ(is_default_button(s, nullptr), 0);
+}
+
+/* Buttons of the five button types are disabled by occurrence; the
+   platform hears of the element showing it, which is drawn again. */
+TEST_F(Buttons, AButtonsOccurrenceIsDisabledAndEnabledAgain)
+{
+    WIDGET_REC *ok = sb->widget(3, 0, 4, "ok", 3);
+    ok->widget_type = 4; /* push button */
+    WIDGET_REC *list = sb->widget(8, 0, 4, "list", 2);
+    list->widget_type = 9; /* list box */
+    SCREEN_REC *s = sb->screen();
+    SCREEN_REC *other = model().current_screen;
+    int f = ok->elements[0].field_no;
+    foundation_cells().ws_hook = record;
+    EXPECT_EQ(button_is_disabled(s, f, 2), 0);
+    EXPECT_EQ(button_disable(s, f, 2, 1), 0);
+    EXPECT_EQ(told, (std::vector<FIELD_REC *>{&ok->elements[1]}));
+    EXPECT_TRUE(ok->elements[1].flags[3] & 0x10) << "marked to be drawn again";
+    EXPECT_EQ(model().current_screen, other) << "the current screen is given back";
+    EXPECT_EQ(button_is_disabled(s, f, 2), 1);
+    EXPECT_EQ(button_is_disabled(s, f, 1), 0);
+    EXPECT_EQ(button_disable(s, f, 2, 0), 0);
+    EXPECT_EQ(button_is_disabled(s, f, 2), 0);
+    /* another widget type, a field outside the screen, no screen */
+    EXPECT_EQ(button_disable(s, list->elements[0].field_no, 1, 1), -1);
+    EXPECT_EQ(button_is_disabled(s, list->elements[0].field_no, 1), -1);
+    EXPECT_EQ(button_disable(s, 0, 1, 1), 0);
+    EXPECT_EQ(button_disable(s, s->field_count + 1, 1, 1), 0);
+    EXPECT_EQ(button_is_disabled(nullptr, f, 1), 0);
+}
 } // namespace

@@ -159,3 +159,46 @@ TEST_F(HiddenState, GroupWidgetsKeepTheStateInTheirFlags)
 }
 
 } // namespace
+
+/* A field's widget by its number on the current screen. */
+TEST_F(HiddenState, AFieldsWidgetByItsNumber)
+{
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(1, 1, 4, "w", 2);
+    SCREEN_REC *before = model().current_screen;
+    model().current_screen = b.screen();
+    EXPECT_EQ(field_hidden_state_set(w->elements[1].field_no, 1), 0);
+    EXPECT_EQ(obj_hidden_state_set(w, -1), 1);
+    EXPECT_EQ(field_hidden_state_set(w->elements[0].field_no, -1), 1);
+    EXPECT_EQ(field_hidden_state_set(0, 1), -1);
+    EXPECT_EQ(field_hidden_state_set(b.screen()->field_count + 1, 1), -1);
+    model().current_screen = before;
+}
+
+/* Sized to fit: the edit holding "1", on labels, buttons, regions and
+   grid areas only. */
+TEST_F(HiddenState, SizeToFitOnTheObjectsThatHaveIt)
+{
+    constexpr int SIZE_TO_FIT = 102;
+    ScreenBuilder b;
+    WIDGET_REC *push = b.widget(1, 1, 4, "push");
+    push->widget_type = 4;
+    WIDGET_REC *text = b.widget(2, 1, 4, "text");
+    WIDGET_REC *off = b.widget(3, 1, 4, "off");
+    off->widget_type = 7;
+    REGION_REC *r = b.region(5, 1, "label");
+    BOX_REC *grid = b.box(6, 1, 9, 20);
+    grid->box_flags |= 0x40;
+    BOX_REC *line = b.box(10, 1, 10, 20);
+    for (void *o : {static_cast<void *>(push), static_cast<void *>(text), static_cast<void *>(r),
+                    static_cast<void *>(grid), static_cast<void *>(line)})
+        b.edit(o, SIZE_TO_FIT, "1");
+    b.edit(off, SIZE_TO_FIT, "0");
+    EXPECT_EQ(obj_size_to_fit(OBJ_WIDGET, push), 1);
+    EXPECT_EQ(obj_size_to_fit(OBJ_WIDGET, text), 0) << "a text field cannot have it";
+    EXPECT_EQ(obj_size_to_fit(OBJ_WIDGET, off), 0);
+    EXPECT_EQ(obj_size_to_fit(OBJ_REGION, r), 1);
+    EXPECT_EQ(obj_size_to_fit(OBJ_BOX, grid), 1);
+    EXPECT_EQ(obj_size_to_fit(OBJ_BOX, line), 0) << "only a grid area of the boxes";
+    EXPECT_EQ(obj_size_to_fit(OBJ_WIDGET, nullptr), 0);
+}

@@ -134,6 +134,13 @@ TEST_F(Regions, LineResizedToOneColumnTurnsVerticalRectanglesKeepFlags)
     uint32_t flags = rect->box_flags;
     EXPECT_EQ(box_resize(rect, 1, 1), 0);
     EXPECT_EQ(rect->box_flags, flags);
+    /* a line of one cell has no direction to take: it keeps its own */
+    EXPECT_EQ(box_resize(line, 1, 1), 0);
+    EXPECT_EQ(line->box_flags & BX_VERTICAL, BX_VERTICAL);
+    BOX_REC *across = sb->box(12, 5, 12, 20);
+    EXPECT_EQ(box_resize(across, 1, 1), 0);
+    EXPECT_EQ(across->box_flags & BX_VERTICAL, 0u);
+    EXPECT_EQ(across->right, 5);
 }
 
 TEST_F(Regions, CopiedAreaWhoseNameIsTakenIsUnnamed)

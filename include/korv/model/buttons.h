@@ -15,5 +15,14 @@ int cancel_button_set(SCREEN_REC *screen, int field_number, int occurrence);
 /* No button in that role: the edit's removal result. */
 int default_button_clear(SCREEN_REC *screen);
 int cancel_button_clear(SCREEN_REC *screen);
+/* 1 when the element shows the button's occurrence. */
+int is_default_button(SCREEN_REC *screen, FIELD_REC *element);
+int is_cancel_button(SCREEN_REC *screen, FIELD_REC *element);
+/* A button's occurrence made unavailable (disable 1) or available again:
+   0, -1 for a widget that is no button or a failed bit operation, 0 for a
+   null screen or a field number outside it. */
+int button_disable(SCREEN_REC *screen, int field_number, int occurrence, int disable);
+/* 1 disabled, 0 not (or no such field), -1 no button or a failed test. */
+int button_is_disabled(SCREEN_REC *screen, int field_number, int occurrence);
 
 #endif

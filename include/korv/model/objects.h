@@ -58,6 +58,12 @@ int box_resize(BOX_REC *box, int rows, int columns);
 int obj_hidden_state_set(WIDGET_REC *widget, int state);
 /* The same for a group widget (its box_flags), which is repainted. */
 int box_hidden_state_set(BOX_REC *box, int state);
+/* obj_hidden_state_set on the widget of a field of the current screen; -1
+   for a field number outside it. */
+int field_hidden_state_set(int field_number, int state);
+/* 1 when an object (OBJ_WIDGET, OBJ_REGION, OBJ_BOX) is sized to fit its
+   contents: only labels, buttons, regions and grid areas can be. */
+int obj_size_to_fit(int kind, void *object);
 /* Marks the rows of a group widget for repainting. */
 void box_repaint(BOX_REC *box);
 

@@ -7,15 +7,32 @@
  */
 #include "korv/model/buttons.h"
 
+#include "korv/bitop.h"
 #include "korv/foundation/fcells.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
+#include "korv/model/fieldacc.h"
+#include "korv/model/runtime.h"
 #include "korv/wsrequests.h"
 
 namespace {
 
 /* Flag byte 3 of an element: draw it again. */
 constexpr uint8_t FB3_REPAINT = 0x10;
+
+/* The widget types that are disabled as buttons are: dynamic label, push
+   button, toggle, radio button, check box. */
+bool button_type(const WIDGET_REC *w)
+{
+    switch (w->widget_type) {
+    case 1:
+    case WT_PUSH_BUTTON:
+    case 5:
+    case 6:
+    case 7: return true;
+    default: return false;
+    }
+}
 
 struct Role {
     int edit;                        /* the screen's edit of the role */
@@ -95,3 +112,42 @@ int cancel_button_set(SCREEN_REC *s, int field_number, int occurrence)
 int default_button_clear(SCREEN_REC *s) { return role_clear(s, default_role); }
 
 int cancel_button_clear(SCREEN_REC *s) { return role_clear(s, cancel_role); }
+
+int is_default_button(SCREEN_REC *s, FIELD_REC *element)
+{
+    return s && element && s->default_button && showing(s, s->default_button, s->default_button_occ) == element;
+}
+
+int is_cancel_button(SCREEN_REC *s, FIELD_REC *element)
+{
+    return s && element && s->cancel_button && showing(s, s->cancel_button, s->cancel_button_occ) == element;
+}
+
+int button_disable(SCREEN_REC *s, int field_number, int occurrence, int disable)
+{
+    if (!s || field_number < 1 || field_number > s->field_count || !s->fields[field_number - 1])
+        return 0;
+    FIELD_REC *e = s->fields[field_number - 1];
+    if (!button_type(e->widget))
+        return -1;
+    SCREEN_REC *previous = screen_make_current(s);
+    if (FIELD_REC *shown = showing(s, field_number, occurrence))
+        if (ws_hook_fn hook = foundation_cells().ws_hook)
+            hook(WSR_DEFAULT_STATE, 0, shown);
+    int rc = sm_o_bitop(field_number, occurrence, disable ? BIT_SET : BIT_CLR, N_TPROTECT);
+    field_mark_changed(e);
+    screen_make_current(previous);
+    return rc < 0 ? -1 : 0;
+}
+
+int button_is_disabled(SCREEN_REC *s, int field_number, int occurrence)
+{
+    if (!s || field_number < 1 || field_number > s->field_count || !s->fields[field_number - 1])
+        return 0;
+    if (!button_type(s->fields[field_number - 1]->widget))
+        return -1;
+    SCREEN_REC *previous = screen_make_current(s);
+    int rc = sm_o_bitop(field_number, occurrence, BIT_TST, N_TPROTECT);
+    screen_make_current(previous);
+    return rc < 0 ? -1 : rc ? 1 : 0;
+}

@@ -7,6 +7,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/model/containers.h"
 #include "korv/model/fieldset.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 
@@ -66,6 +67,14 @@ int obj_hidden_state_set(WIDGET_REC *w, int state)
             c.grid_relayout(w);
     }
     return previous;
+}
+
+int field_hidden_state_set(int field_number, int state)
+{
+    SCREEN_REC *s = model().current_screen;
+    if (!s || field_number < 1 || field_number > s->field_count || !s->fields[field_number - 1])
+        return -1;
+    return obj_hidden_state_set(s->fields[field_number - 1]->widget, state);
 }
 
 int box_hidden_state_set(BOX_REC *b, int state)

@@ -154,6 +154,24 @@ TEST_F(QdbExecTest, SetFunctions)
     rows("select count(distinct a), sum(distinct a) from i", 10);
 }
 
+/* Integer sums do not wrap at 32 bits: an average is exact, a sum no
+   integer holds is an error, not a wrong total. */
+TEST_F(QdbExecTest, IntegerSumsAndAveragesDoNotWrap)
+{
+    run("create table w (a int, s smallint)");
+    for (int k = 0; k < 3; ++k)
+        run("insert into w values (2000000000, 30000)");
+    EXPECT_EQ(rows("select avg(a), avg(s) from w"), V({"2000000000|30000"}));
+    EXPECT_EQ(rows("select sum(a) from w", QDB_ERR_SUM_RANGE), V{});
+    EXPECT_EQ(rows("select count(*) from w where a > 0"), V({"3"})) << "the engine goes on after the error";
+    run("create table v (a int)");
+    for (const char *value : {"2147483000", "647", "-2147483647", "-1"})
+        run(std::string("insert into v values (") + value + ")");
+    EXPECT_EQ(rows("select sum(a), avg(a) from v"), V({"-1|0"}));
+    run("insert into v values (-2)");
+    EXPECT_EQ(rows("select sum(a) from v"), V({"-3"}));
+}
+
 TEST_F(QdbExecTest, DistinctSetFunctionOverJoinCountsInnerValuesOnce)
 {
     fixture();

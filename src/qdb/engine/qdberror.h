@@ -51,6 +51,7 @@ enum {
     QDB_ERR_TWO_PRIMARY_KEYS = 43,
     QDB_ERR_DUP_KEY = 44,
     QDB_ERR_NULL_IN_NOT_NULL = 45,
+    QDB_ERR_SUM_RANGE = 46,
 };
 
 /* Details of error 41: where the engine found itself inconsistent. */

@@ -245,6 +245,7 @@ void qdb_aggregate_reset(QDB_SETFUNC *f)
 {
     free_owned(&f->accumulator);
     f->rows = 0;
+    f->integer_sum = 0;
     if (f->function == QDB_F_COUNT || f->function == QDB_F_COUNT_STAR)
         f->accumulator = {QDB_T_INTEGER, 4, {}};
     else
@@ -271,6 +272,15 @@ int qdb_aggregate_accumulate(QDB_SETFUNC *f)
     switch (f->function) {
     case QDB_F_AVG:
     case QDB_F_SUM:
+        if (v.type == QDB_T_SMALLINT || v.type == QDB_T_INTEGER) {
+            /* A sum of integers wraps at 32 bits; it is counted wide, and
+               a sum that no integer holds is an error, not a wrong total. */
+            f->integer_sum += v.data.i;
+            if (f->function == QDB_F_SUM && (f->integer_sum > INT32_MAX || f->integer_sum < INT32_MIN)) {
+                qdb_set_error(QDB_ERR_SUM_RANGE);
+                return qdb_error();
+            }
+        }
         if (empty) {
             if (qdb_value_assign(&acc, &v) != 0)
                 return qdb_error();
@@ -315,8 +325,9 @@ void qdb_aggregate_finish(QDB_SETFUNC *f)
         switch (acc.type) {
         case QDB_T_SMALLINT:
         case QDB_T_INTEGER:
-            /* an average of integers is an integer, truncated */
-            acc.data.i = static_cast<int32_t>(static_cast<int64_t>(acc.data.i) / f->rows);
+            /* an average of integers is an integer, truncated; its sum
+               is the wide one */
+            acc.data.i = static_cast<int32_t>(f->integer_sum / f->rows);
             break;
         case QDB_T_FLOAT:
             acc.data.f = acc.data.f / static_cast<float>(f->rows);

@@ -156,6 +156,7 @@ struct QDB_SETFUNC {
     QDB_VALUE accumulator;
     QDB_COLUMN *previous; /* saved previous value, for DISTINCT */
     int reserved2;
+    int64_t integer_sum;  /* SUM and AVG of integers, without wrapping */
 };
 
 struct QDB_PARAM {

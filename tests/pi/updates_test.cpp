@@ -175,6 +175,19 @@ TEST_F(Updates, InsertsAndDeletesShiftWhatFollows)
     EXPECT_EQ(q[2].occurrence, 10) << "occurrence 9 moved up 2, then down 1";
 }
 
+/* A second deletion at the occurrence of a queued one joins it: one
+   update with the two counts added. */
+TEST_F(Updates, TwoDeletionsAtOneOccurrenceBecomeOne)
+{
+    ASSERT_EQ(sm_pi_update_queue_occ_insert(element(1), 3, -2), 0);
+    ASSERT_EQ(sm_pi_update_queue_occ_insert(element(1), 3, -1), 0);
+    std::vector<PI_UPDATE> q = queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].kind, static_cast<uint32_t>(UK_OCC_SHIFT));
+    EXPECT_EQ(q[0].occurrence, 3);
+    EXPECT_EQ(q[0].value, -3);
+}
+
 TEST_F(Updates, NoUpdateWithoutAnElementOrItsPlatformRecord)
 {
     FIELD_REC loose{};

@@ -268,12 +268,25 @@ TEST_F(TmGen, RegeneratedStatementsTakeTheFieldsNullText)
     EXPECT_EQ(gen_last_statement(), "with cursor u execute using s_order_no = order_no[1], s_item = item[1], "
                                     "s_qty = qty[1], w_cust_id = @bi(cust_id)[1]");
 
+    /* the insert's declaration, seen through a listing hook */
+    static std::vector<std::string> seen;
+    seen.clear();
+    tm_state().listing_hook = [](int kind, const char *text) {
+        if (kind == 2 && text)
+            seen.push_back(text);
+        return 0;
+    };
     ASSERT_NE(tm_bi_make(info, 2, false), nullptr);
     sm_i_putfield("order_no", 2, "5");
     sm_i_putfield("item", 2, "-");
     sm_tm_iset(TM_OCC, 2);
     ASSERT_EQ(dm_exec_sql(GEN_EXEC_INSERT, "i"), 0);
-    EXPECT_EQ(gen_last_statement(), "with cursor i execute using v_order_no = order_no[2]");
+    tm_state().listing_hook = nullptr;
+    ASSERT_FALSE(seen.empty());
+    std::string declared = seen.front();
+    for (size_t at; (at = declared.find("\\\n     ")) != std::string::npos;)
+        declared.erase(at, 7);
+    EXPECT_NE(declared.find("insert into orders (order_no) values (::v_order_no)"), std::string::npos) << declared;
 }
 
 TEST_F(TmGen, RelationSidesBecomeBindsOrColumnsAndBadOnesAreNamed)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/model/edits.h"
 #include "korv/tm/tmstart.h"
 #include "tm_fixture.h"
 #include "tminfo.h"
@@ -226,7 +227,8 @@ TEST_F(TmInfo, RelationItemsParse)
     }
 }
 
-/* The version-column texts by widget name: numeric types only. */
+/* The version-column texts by widget name: numeric types only, read from
+   the field type's payload (not the edit's length byte). */
 TEST_F(TmInfo, VersionColumnTextsByWidgetName)
 {
     WIDGET_REC *ver = b_.widget(6, 1, 4, "ver");
@@ -235,6 +237,9 @@ TEST_F(TmInfo, VersionColumnTextsByWidgetName)
     WIDGET_REC *amount = b_.widget(7, 1, 8, "amount");
     b_.edit(amount, 16, std::string(1, '\x07') + std::string(1, '\0')); /* a decimal field */
     prop(amount, DM_COLUMN, "amt");
+    WIDGET_REC *price = b_.widget(8, 1, 8, "price");
+    b_.edit_bytes(price, CURRED, {0, 0, 0, 0, 0, '.', '.', 2, 2, ',', 'l', '$', 0}); /* an amount */
+    prop(price, DM_COLUMN, "price");
     b_.widget(9, 1, 4, "plain"); /* no column */
     const struct {
         const char *widget;
@@ -243,6 +248,7 @@ TEST_F(TmInfo, VersionColumnTextsByWidgetName)
     } cases[] = {
         {"ver", 0, "1", "ver + 1"},
         {"amount", 0, "1.0", "amt + 1.0"},
+        {"price", 0, "1.0", "price + 1.0"},
         {"qty", DM_TM_ERR_VC_TYPE, nullptr, nullptr}, /* a character field */
         {"plain", DM_TM_ERR_VC_FIELD, nullptr, nullptr},
         {"nosuch", DM_TM_ERR_VC_FIELD, nullptr, nullptr},

@@ -22,8 +22,10 @@
 namespace {
 const char k_tag[] = "mkitso: rd_nonselect_info";
 const char k_rel_tag[] = "mkitso: get_relation_cols";
-/* Edit type of a widget's field type; its low five bits. */
+/* Edit type of a widget's field type. */
 constexpr int EDIT_FTYPE = 16;
+/* The field type of an amount. */
+constexpr int AMOUNT_TYPE = 17;
 
 char *dup(const char *text)
 {
@@ -98,8 +100,12 @@ TM_COLUMN *entry(const char *column, int flags, const char *value, const char *w
 
 int type_class(WIDGET_REC *w)
 {
+    /* The field type is the low four bits of the edit's first payload
+       byte (after its length and type bytes); an amount has its own edit. */
     const edit_item *ft = edit_find(&w->h.extensions, EDIT_FTYPE);
-    int type = ft ? ft[0] & 0x1F : 0;
+    int type = ft ? ft[2] & 0x0F : 0;
+    if (!type && edit_find(&w->h.extensions, CURRED))
+        type = AMOUNT_TYPE;
     if ((type >= 3 && type <= 6) || type == 12)
         return TMT_INTEGER;
     if ((type >= 7 && type <= 10) || type == 17)

@@ -113,7 +113,7 @@ TEST_F(Buttons, AButtonsOccurrenceIsDisabledAndEnabledAgain)
     EXPECT_EQ(button_is_disabled(s, f, 2), 0);
     EXPECT_EQ(button_disable(s, f, 2, 1), 0);
     EXPECT_EQ(told, (std::vector<FIELD_REC *>{&ok->elements[1]}));
-    EXPECT_TRUE(ok->elements[1].flags[3] & 0x10) << "marked to be drawn again";
+    EXPECT_TRUE(ok->elements[0].flags[3] & FB3_CHANGED) << "the field's element is marked changed";
     EXPECT_EQ(model().current_screen, other) << "the current screen is given back";
     EXPECT_EQ(button_is_disabled(s, f, 2), 1);
     EXPECT_EQ(button_is_disabled(s, f, 1), 0);

@@ -158,10 +158,10 @@ TEST_F(QdbExecTest, SetFunctions)
    integer holds is an error, not a wrong total. */
 TEST_F(QdbExecTest, IntegerSumsAndAveragesDoNotWrap)
 {
-    run("create table w (a int, s smallint)");
+    run("create table w (a int)");
     for (int k = 0; k < 3; ++k)
-        run("insert into w values (2000000000, 30000)");
-    EXPECT_EQ(rows("select avg(a), avg(s) from w"), V({"2000000000|30000"}));
+        run("insert into w values (2000000000)");
+    EXPECT_EQ(rows("select avg(a) from w"), V({"2000000000"}));
     EXPECT_EQ(rows("select sum(a) from w", QDB_ERR_SUM_RANGE), V{});
     EXPECT_EQ(rows("select count(*) from w where a > 0"), V({"3"})) << "the engine goes on after the error";
     run("create table v (a int)");

@@ -239,7 +239,7 @@ extern "C" int sm_message_box(const char *text, const char *title, int options, 
         }
         msgbox_keyopt_set();
         SCREEN_REC *box = stack_top();
-        std::vector<std::string> lines = msgbox_wrap(body, display_columns() - 2);
+        std::vector<std::string> lines = box ? msgbox_wrap(body, msgbox_text_width(box)) : std::vector<std::string>{};
         if (!box || msgbox_layout(box, b, shown, lines, msgbox_title(b.icon, title)) != 0) {
             sm_close_window();
             msgbox_keyopt_restore();

@@ -13,6 +13,9 @@
 /* Lines of at most width characters as the message line lays them out;
    broken, when given, tells which lines ended at a forced break. */
 std::vector<std::string> msgbox_wrap(const std::string &text, int width, std::vector<bool> *broken = nullptr);
+/* The widest line the box shows: its text, four columns around it and
+   its frame stay inside the display. */
+int msgbox_text_width(const SCREEN_REC *box);
 /* The box title: a blank, the icon caption, the title, a closing blank. */
 std::string msgbox_title(int icon, const char *title);
 /* Sizes and places the box screen: the button fields with their labels,

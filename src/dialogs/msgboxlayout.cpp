@@ -76,6 +76,11 @@ void message_place(WIDGET_REC *w, int width, int shown, int total)
         w->elements[i].column = 2;
     }
 }
+
+int frame_width(const SCREEN_REC *s)
+{
+    return (s->border_style & BORDER_ON) ? FRAME_EXTRA : 0;
+}
 } // namespace
 
 std::vector<std::string> msgbox_wrap(const std::string &body, int width, std::vector<bool> *broken)
@@ -100,6 +105,11 @@ std::vector<std::string> msgbox_wrap(const std::string &body, int width, std::ve
         text = nullptr;
     }
     return lines;
+}
+
+int msgbox_text_width(const SCREEN_REC *box)
+{
+    return std::max(display_columns() - TEXT_EXTRA - frame_width(box), 1);
 }
 
 std::string msgbox_title(int icon, const char *title)
@@ -145,7 +155,7 @@ int msgbox_layout(SCREEN_REC *s, const MsgBoxSpec &b, const std::vector<std::str
     for (const std::string &l : lines)
         widest = std::max(widest, static_cast<int>(l.size()));
     int count = static_cast<int>(lines.size());
-    int width = std::min(std::max({row, widest + TEXT_EXTRA, title_width}), display_columns());
+    int width = std::min(std::max({row, widest + TEXT_EXTRA, title_width}), display_columns() - frame_width(s));
     int height = std::min(count + HEIGHT_EXTRA, display_status_line());
     int spacing = std::max((width - total - TEXT_EXTRA) / (b.count + 1), 1);
     int column = spacing + 2;

@@ -233,6 +233,7 @@ class MsgBoxScreen : public MsgBox {
         int count = 1;
         sm_install(SCREEN_FUNCTIONS, rows, &count);
         ScreenBuilder b(12, 70);
+        b.screen()->border_style |= BORDER_ON; /* framed, as the system's box is */
         b.widget(1, 1, 20, "message");
         for (int i = 0; i < 5; ++i)
             b.widget(9, 1 + 12 * i, 8, ("button" + std::to_string(i + 1)).c_str());
@@ -298,6 +299,20 @@ TEST_F(MsgBoxScreen, AButtonsMnemonicIsTheLetterAfterItsAmpersand)
         ASSERT_FALSE(seen.buttons[i].accel.empty()) << i;
         EXPECT_EQ(seen.buttons[i].accel[0], i) << "the offset of the letter in the label shown";
     }
+}
+
+/* A text as wide as the display is wrapped so that its lines, the blanks
+   around them and the frame all fit: no line runs over the right border. */
+TEST_F(MsgBoxScreen, ALongTextStaysInsideTheFrame)
+{
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "once it is closed, its data cannot be read ";
+    sm_ungetkey(48 + ID_OK);
+    EXPECT_EQ(sm_message_box(text.c_str(), "", 0, nullptr), ID_OK);
+    EXPECT_LE(seen.columns + 2, display_columns()) << "the frame is off the display";
+    EXPECT_LE(seen.message_widget.elem_length + 4, seen.columns) << "the text runs over the frame";
+    EXPECT_GT(seen.message_widget.elem_length, 60);
 }
 
 TEST_F(MsgBoxScreen, TooManyLinesMakeAScrollingMessage)

@@ -10,6 +10,7 @@
  * markup is their purpose. A link, a file name or a face is an attribute
  * value and is escaped and quoted.
  */
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +45,14 @@ enum {
 };
 /* The background colour number of a transparent chart. */
 enum { TRANSPARENT_BACKGROUND = 16384 };
-enum { HEIGHT_DEFAULT = 6000, NAV_BUTTONS = 7 };
+enum { HEIGHT_DEFAULT = 6000, NAV_BUTTONS = 7, SPANS_MAX = 16 };
+
+/* A cell of several lines: the lines below its own where its columns are
+   taken. */
+struct RowSpan {
+    int32_t first_line, last_line; /* lines covered below the cell's own */
+    int32_t first_column, columns;
+};
 
 /* The navigation buttons: picture file, alternative text; the bit of
    each is its index's power of two. */
@@ -70,6 +78,8 @@ struct RW_HTML_STATE {
     int32_t nav_used;      /* navigation pictures written, one bit each */
     int32_t write_error;   /* sticky: a short write stops all output */
     int32_t pictures;      /* picture files written beside the document */
+    RowSpan spans[SPANS_MAX]; /* cells of the open table reaching lines below */
+    int32_t span_count;    /* of them in use */
     std::vector<std::string> *closing; /* pending closing texts of the open cell */
     FILE *stream;          /* null: nothing is written (web host) */
     char *file;            /* output file name, or null */
@@ -146,11 +156,59 @@ void table_open(RW_HTML_STATE *s)
     s->column = 0;
 }
 
+/* Columns from the current one on that cells of lines above take on the
+   current line. */
+int32_t columns_taken(const RW_HTML_STATE *s)
+{
+    int32_t taken = 0;
+    for (int i = 0; i < s->span_count; ++i) {
+        const RowSpan &r = s->spans[i];
+        if (s->line < r.first_line || s->line > r.last_line)
+            continue;
+        int32_t from = std::max(r.first_column, s->column);
+        int32_t to = std::min(r.first_column + r.columns, s->page_columns);
+        if (to > from)
+            taken += to - from;
+    }
+    return taken;
+}
+
+/* The rest of the current line as one empty cell, its columns less those
+   that cells above still take. */
+void line_fill(RW_HTML_STATE *s)
+{
+    int32_t free = s->page_columns - s->column - columns_taken(s);
+    if (free > 0)
+        put(s, "<TD COLSPAN=" + number(free) + ">&nbsp;</TD>");
+    s->column = s->page_columns;
+}
+
+void line_next(RW_HTML_STATE *s)
+{
+    line_fill(s);
+    put(s, "</TR><TR>");
+    ++s->rows;
+    ++s->line;
+    s->column = 0;
+}
+
+/* A cell spanning lines: the lines it reaches are there before the table
+   ends, so that no row span points past the table. */
 void table_close(RW_HTML_STATE *s)
 {
+    int32_t last = s->line;
+    for (int i = 0; i < s->span_count; ++i)
+        last = std::max(last, s->spans[i].last_line);
+    if (last > s->line) {
+        put(s, "\n");
+        while (s->line < last)
+            line_next(s);
+        line_fill(s);
+    }
     put(s, "</TR></TABLE>\n");
     s->rows = 0;
     s->column = 0;
+    s->span_count = 0;
 }
 
 /* Rows are finished down to the line of vertical position y (twips). */
@@ -160,15 +218,21 @@ void rows_to(RW_HTML_STATE *s, int32_t y)
     if (s->line == target)
         return;
     put(s, "\n");
-    for (; s->line < target; ++s->line) {
-        if (s->column < s->page_columns)
-            put(s, "<TD COLSPAN=" + number(s->page_columns - s->column) + ">&nbsp;</TD>");
-        put(s, "</TR><TR>");
-        ++s->rows;
-        s->column = 0;
-    }
+    while (s->line < target)
+        line_next(s);
     put(s, "\n");
     s->line = target;
+}
+
+void span_add(RW_HTML_STATE *s, int32_t column, int32_t columns, int32_t rows)
+{
+    int kept = 0;
+    for (int i = 0; i < s->span_count; ++i)
+        if (s->spans[i].last_line >= s->line)
+            s->spans[kept++] = s->spans[i];
+    s->span_count = kept;
+    if (s->span_count < SPANS_MAX)
+        s->spans[s->span_count++] = {s->line + 1, s->line + rows - 1, column, columns};
 }
 
 int32_t position_of(RW_HANDLE device)
@@ -239,6 +303,8 @@ bool cell_open(RW_HANDLE device, RW_HTML_STATE *s, const RW_ITEM *item, bool tex
     if (valign)
         tag += std::string(" VALIGN=") + valign;
     put(s, tag + ">");
+    if (rows > 1)
+        span_add(s, start, span, rows);
     s->column = start + span;
     scripts(s, web);
     s->closing->push_back("</TD>");

@@ -642,6 +642,40 @@ TEST_F(RwHtmlDriver, ThePageIndexSpansItsRowsAndNoEmptyOne)
     }
 }
 
+/* A cell of three lines on the page's last line (a chart under the
+   totals): the table still has the two lines below it, their free columns
+   an empty cell, so that the row span ends inside the table. */
+TEST_F(RwHtmlDriver, ACellOfSeveralLinesEndsInsideItsTable)
+{
+    std::string file = path("span.html");
+    RW_HANDLE h = open("r.lib driver=html lines=6 columns=20 output=" + file);
+    ASSERT_NE(h, 0u);
+    ready(h);
+    line(h, {html_text(0, 5, "total")});
+    RW_ITEM tall = html_text(0, 8, "chart");
+    tall.h = 300;
+    line(h, {tall});
+    end_page(h);
+    sm_rw_device_close(h);
+    std::string doc = slurp(file);
+    size_t cell = doc.find("ROWSPAN=3");
+    ASSERT_NE(cell, std::string::npos) << doc;
+    size_t end = doc.find("</TABLE>", cell);
+    ASSERT_NE(end, std::string::npos) << doc;
+    std::string below = doc.substr(cell, end - cell);
+    auto count = [&](const std::string &what) {
+        size_t n = 0;
+        for (size_t at = below.find(what); at != std::string::npos; at = below.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<TR>"), 2u) << below;
+    EXPECT_EQ(count("<TD COLSPAN=12>&nbsp;</TD>"), 3u) << below;
+    EXPECT_EQ(count("<TD"), 3u) << "no line below the cell fills the columns it takes: " << below;
+    EXPECT_EQ(doc.find("<TR></TR>"), std::string::npos) << doc;
+    EXPECT_EQ(lint(file), "");
+}
+
 TEST_F(RwHtmlDriver, AFileIsNeededOutsideTheWeb)
 {
     EXPECT_EQ(open("r.lib driver=html"), 0u);

@@ -34,6 +34,11 @@ struct RW_PS_STATE {
     char *spool_name;
     int32_t page_height; /* points */
     int32_t pages;
+    bool continuous;     /* the report has no page height: the driver cuts its sheets */
+    int64_t sheet_top;   /* position (twips) where the sheet being drawn begins */
+    int64_t sheet_body;  /* twips a sheet holds between its top and bottom margins */
+    int32_t left, top;   /* margins (twips) each sheet is moved by */
+    bool line_drawn;     /* an item of the current line is on the sheet */
     int32_t web;
     bool shared;
 };
@@ -268,20 +273,57 @@ int document_head(RW_HANDLE device, RW_PS_STATE *s)
     return rc;
 }
 
+int32_t position_of(RW_HANDLE device)
+{
+    int32_t position = 0;
+    sm_rw_device_query(device, RW_Q_POSITION, &position);
+    return position;
+}
+
+/* The head of a sheet: its number, the saved context, the margins. */
+int sheet_begin(RW_PS_STATE *s, int orientation)
+{
+    s->pages++;
+    int rc = put(s, "%%Page: " + number(s->pages) + " " + number(s->pages) + "\n");
+    rc |= put(s, "/context save def\n/rstack 0 def\n/ind 0 def\n/y1 255 array def\n/y2 255 array def\n"
+                 "/off 255 array def\n1 1 scale\n");
+    if (orientation == 1)
+        rc |= put(s, number(s->page_height) + " 0 translate\n90 rotate\n");
+    rc |= put(s, points2(s->left) + " " + points2(-s->top) + " translate\n");
+    return rc;
+}
+
 int ps_start_page(RW_HANDLE device, RW_PS_STATE *s, const RW_GEOMETRY *g)
 {
     int rc = s->pages == 0 ? document_head(device, s) : 0;
-    s->pages++;
     /* a continuous report has no page height: it starts at the top of a
-       letter page rather than below the page */
+       letter page rather than below the page, and goes on to the next
+       sheet where one is full */
+    s->continuous = g->height <= 0;
     s->page_height = g->height > 0 ? g->height / TWIPS_PER_POINT : PAGE_HEIGHT_START;
-    rc |= put(s, "%%Page: " + number(s->pages) + " " + number(s->pages) + "\n");
-    rc |= put(s, "/context save def\n/rstack 0 def\n/ind 0 def\n/y1 255 array def\n/y2 255 array def\n"
-                 "/off 255 array def\n1 1 scale\n");
-    if (g->orientation == 1)
-        rc |= put(s, number(s->page_height) + " 0 translate\n90 rotate\n");
-    rc |= put(s, points2(g->left > 0 ? g->left : 0) + " " + points2(-(g->top > 0 ? g->top : 0)) + " translate\n");
-    return rc;
+    s->left = g->left > 0 ? g->left : 0;
+    s->top = g->top > 0 ? g->top : 0;
+    s->sheet_body = int64_t{s->page_height} * TWIPS_PER_POINT - s->top - (g->bottom > 0 ? g->bottom : 0);
+    s->sheet_top = 0;
+    s->line_drawn = false;
+    return rc | sheet_begin(s, g->orientation);
+}
+
+/* The position of an item's line on its sheet. In a continuous report a
+   line that would pass the sheet's bottom begins the next sheet. */
+int64_t sheet_position(RW_HANDLE device, RW_PS_STATE *s, const RW_ITEM *item, int *rc)
+{
+    int64_t position = position_of(device);
+    if (s->continuous && !s->line_drawn && position > s->sheet_top) {
+        RW_RECT r = sm_rw_item_rect(item);
+        if (position + r.offset + r.height - s->sheet_top > s->sheet_body) {
+            *rc |= put(s, "0.25 setlinewidth stroke\nshowpage context restore\n");
+            *rc |= sheet_begin(s, 0);
+            s->sheet_top = position;
+        }
+    }
+    s->line_drawn = true;
+    return position - s->sheet_top;
 }
 
 const char *placement_operator(int placement, int style)
@@ -298,10 +340,10 @@ const char *placement_operator(int placement, int style)
 int ps_text(RW_HANDLE device, RW_PS_STATE *s, const RW_ITEM *item, const RW_ITEM_TEXT *t)
 {
     RW_RECT r = sm_rw_item_rect(item);
-    int32_t position = 0;
-    sm_rw_device_query(device, RW_Q_POSITION, &position);
+    int rc = 0;
+    int64_t position = sheet_position(device, s, item, &rc);
     int32_t size = t->size > 0 ? t->size : SIZE_DEFAULT;
-    int64_t top = int64_t{position} + r.offset + (r.height - int64_t{size} * 12 / 10) / 2;
+    int64_t top = position + r.offset + (r.height - int64_t{size} * 12 / 10) / 2;
     int64_t hpos = r.x / TWIPS_PER_POINT;
     int64_t vpos = s->page_height - top / TWIPS_PER_POINT - size / TWIPS_PER_POINT;
     if (item->placement == 0)
@@ -313,7 +355,7 @@ int ps_text(RW_HANDLE device, RW_PS_STATE *s, const RW_ITEM *item, const RW_ITEM
                        escaped(t->text) + ") " + (underline ? "1" : "0") + " " + (drawn ? "1" : "0") + " /" +
                        font_name(t->font) + " " + number(size / TWIPS_PER_POINT) + " " +
                        placement_operator(item->placement, t->style) + "\n";
-    return put(s, line);
+    return rc | put(s, line);
 }
 
 struct EdgeWriter {
@@ -361,28 +403,25 @@ int ps_item(RW_HANDLE device, RW_PS_STATE *s, RW_ITEM *item)
     if ((item->flags & RW_ITEM_TEXT_KIND) && item->payload) {
         rc = ps_text(device, s, item, static_cast<const RW_ITEM_TEXT *>(item->payload));
     } else if (item->flags & RW_ITEM_BOX_KIND) {
-        int32_t position = 0;
-        sm_rw_device_query(device, RW_Q_POSITION, &position);
+        int64_t position = sheet_position(device, s, item, &rc);
         EdgeWriter w{s, 0};
-        sm_rw_box_edges(item, position, edge, &w);
-        rc = w.rc;
+        sm_rw_box_edges(item, static_cast<int32_t>(position), edge, &w);
+        rc |= w.rc;
     } else if (item->flags & RW_ITEM_PICTURE_KIND) {
         /* the image runs down from the item's top: its matrix turns rows over */
         RW_RECT r = sm_rw_item_rect(item);
-        int32_t position = 0;
-        sm_rw_device_query(device, RW_Q_POSITION, &position);
+        int64_t position = sheet_position(device, s, item, &rc);
         int64_t h = int64_t{s->page_height} * TWIPS_PER_POINT;
         const RW_ITEM_PICTURE *p = static_cast<const RW_ITEM_PICTURE *>(item->payload);
-        rc = put(s, "gsave\n" + points2(r.x) + " " + points2(h - position - r.offset) + " translate\n" +
+        rc |= put(s, "gsave\n" + points2(r.x) + " " + points2(h - position - r.offset) + " translate\n" +
                         points2(r.width) + " " + points2(r.height) + " scale\n");
         rc |= sm_rw_ps_image(p ? p->picture : nullptr, s->stream);
         rc |= put(s, "grestore\n");
     } else if (item->flags & RW_ITEM_CHART_KIND) {
         RW_RECT r = sm_rw_item_rect(item);
-        int32_t position = 0;
-        sm_rw_device_query(device, RW_Q_POSITION, &position);
+        int64_t position = sheet_position(device, s, item, &rc);
         int64_t h = int64_t{s->page_height} * TWIPS_PER_POINT;
-        rc = put(s, "gsave\n/xs " + points2(r.width) + " 2400 150 sub div def\n/ys " + points2(r.height) +
+        rc |= put(s, "gsave\n/xs " + points2(r.width) + " 2400 150 sub div def\n/ys " + points2(r.height) +
                         " 2438 862 sub div def\nxs ys scale 150 neg 862 neg translate\n" + points2(r.x) + " xs div " +
                         points2(h - position - r.offset) + " " + points2(r.height) + " sub ys div translate\n");
         RW_ITEM_CHART *c = static_cast<RW_ITEM_CHART *>(item->payload);
@@ -467,7 +506,9 @@ int sm_rw_ps_driver(RW_HANDLE device, int32_t operation, void *record)
         return 0;
     switch (operation) {
     case RW_OP_START_PAGE: return ps_start_page(device, s, static_cast<const RW_GEOMETRY *>(record));
-    case RW_OP_LINE: return put(s, "jline\n");
+    case RW_OP_LINE:
+        s->line_drawn = false;
+        return put(s, "jline\n");
     case RW_OP_END_PAGE: return put(s, "0.25 setlinewidth stroke\nshowpage context restore\n");
     case RW_OP_ITEM: return ps_item(device, s, static_cast<RW_ITEM *>(record));
     default: return 0;

@@ -687,6 +687,70 @@ TEST_F(RwRun, AChartOfTheReportInEveryOutput)
     props_reset();
 }
 
+/* A continuous report longer than a sheet: the PostScript goes on to the
+   next sheet where one is full, so that every line and the chart under
+   the grand total are drawn on a sheet, none below its bottom. */
+TEST_F(RwRun, AContinuousReportGoesOnToTheNextSheet)
+{
+    ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
+    chart_fields_init();
+    const char *query = "select * from orders";
+    ScreenBuilder sb(20, 40);
+    orders_screen(sb);
+    BOX_REC *chart = sb.box(10, 2, 14, 30);
+    chart->box_flags |= BX_CHART;
+    marker(sb, 15, "chart");
+    ASSERT_EQ(chart_desc_read(chart, nullptr, 0, 1), 0);
+    CHART_DESC *d = chart_desc_of(chart);
+    d->chart_type = 2;
+    d->title = strdup("Quantities");
+    ASSERT_EQ(text_vector_set(&d->value_source, 0, "=5 78"), 0);
+    RW_NODE *report = orders_report(query);
+    report->formats->details->next->statements->next = print("chart");
+    add("rep", sb, report);
+    auto &rows = db().tables[query];
+    for (int i = 1; i <= 60; ++i)
+        rows.push_back({{"CUST_ID", "2"}, {"CUST_NAME", "Bo"}, {"TAIL_NAME", "Bo"},
+                        {"ORDER_NO", std::to_string(i)}, {"ORDER_QTY", "1"}});
+    const char *old_tmp = std::getenv("TMP");
+    std::string saved_tmp = old_tmp ? old_tmp : "";
+    setenv("TMP", dir.c_str(), 1);
+    std::string ps = dir + "/out.ps";
+    ASSERT_EQ(sm_rw_runreport(("rep driver=postscript output=" + ps).c_str()), 0)
+        << (shown().empty() ? "" : shown().back());
+    if (saved_tmp.empty())
+        unsetenv("TMP");
+    else
+        setenv("TMP", saved_tmp.c_str(), 1);
+    chart_desc_release(chart);
+    props_reset();
+    std::string doc = slurp(ps);
+    EXPECT_NE(doc.find("%%Page: 2 2\n"), std::string::npos) << "one sheet for 60 lines and a chart";
+    EXPECT_NE(doc.find("%%Trailer\n%%Pages: 2\n"), std::string::npos);
+    std::istringstream in(doc);
+    int texts = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > 6 && line.compare(line.size() - 6, 6, " nmvto") == 0) {
+            std::istringstream words(line);
+            double x = 0, y = -1;
+            words >> x >> y;
+            EXPECT_GE(y, 0) << line;
+            ++texts;
+        }
+        /* the chart's lower edge: its top less its height, in its scale */
+        if (line.find(" xs div ") != std::string::npos && line.find(" sub ys div translate") != std::string::npos) {
+            std::istringstream words(line);
+            std::string x, xs, div;
+            double top = 0, height = 0;
+            words >> x >> xs >> div >> top >> height;
+            EXPECT_GE(top - height, 0) << line;
+            EXPECT_LE(top, 792) << line;
+        }
+    }
+    EXPECT_GT(texts, 60);
+}
+
 TEST_F(RwRun, PostScriptLandscapeAndNoPages)
 {
     ScreenBuilder sb(12, 40);

@@ -204,8 +204,12 @@ int sm_rw_view_run_output(RW_RUN_OPTIONS *o, int mode)
 extern "C" int sm_rw_view_update(void)
 {
     RW_VIEWER &v = sm_rw_viewer();
-    if (!v.title_set && model().current_screen)
-        sm_prop_set_str(PR_CURSCREEN, sm_prop_name_to_id("title"), v.temporary.empty() ? v.name.c_str() : "");
+    /* Temporary output has no name to show: the report's title stands
+       there, or the viewer keeps its own; an empty title would show the
+       screen's internal name instead. */
+    const char *title = !v.temporary.empty() ? (v.file && v.file->title ? v.file->title : "") : v.name.c_str();
+    if (!v.title_set && model().current_screen && *title)
+        sm_prop_set_str(PR_CURSCREEN, sm_prop_name_to_id("title"), title);
     char status[128];
     bool pages = v.current > 0 && v.last >= v.first;
     if (!pages)

@@ -109,7 +109,8 @@ bool follow_show()
             screen_title_build(model().current_screen, title);
         if (sm_rw_screen_open("rptvue", VIEWER_OPEN_FLAGS) != 0)
             return false;
-        sm_prop_set_str(PR_CURSCREEN, sm_prop_name_to_id("title"), title);
+        if (*title) /* else the viewer's own title, not its internal name */
+            sm_prop_set_str(PR_CURSCREEN, sm_prop_name_to_id("title"), title);
         sm_rw_viewport_restore();
         sm_flush();
         v.aside = sm_rw_screen_pop();

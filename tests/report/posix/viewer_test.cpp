@@ -19,6 +19,7 @@
 #include "keystack.h"
 #include "korv/executive/keycodes.h"
 #include "korv/model.h"
+#include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/display/status.h"
@@ -58,6 +59,15 @@ std::ostream &operator<<(std::ostream &out, const Placed &p)
     return out << "{" << p.row << "," << p.column << ",\"" << p.text << "\"}";
 }
 
+enum { TITLE_EDIT = 36 };
+
+std::string title_of(SCREEN_REC *s)
+{
+    int length = 0;
+    auto *t = reinterpret_cast<const char *>(edit_find_len(&s->h.extensions, TITLE_EDIT, &length));
+    return t && length > 0 ? std::string(t) : "";
+}
+
 class RwViewer : public RwTest {
   protected:
     void SetUp() override
@@ -72,6 +82,7 @@ class RwViewer : public RwTest {
         dir = templ;
         /* the viewer screen, small until the preview sizes it */
         ScreenBuilder sb(4, 30);
+        sb.edit(sb.screen(), TITLE_EDIT, "Report Viewer");
         std::vector<unsigned char> bytes = screen_file_bytes(sb.screen());
         image.assign(IMAGE_SIZE, 0);
         std::memcpy(image.data(), bytes.data(), bytes.size());
@@ -222,6 +233,9 @@ TEST_F(RwViewer, FollowingAReportWhileItIsWritten)
     ASSERT_FALSE(regions().empty());
     EXPECT_EQ(regions().front().text, "page 1");
     EXPECT_EQ(v.current, 1);
+    /* Output without a name of its own and a run without a title: the
+       viewer keeps its title, so that no internal name shows instead. */
+    EXPECT_EQ(title_of(model().current_screen), "Report Viewer");
     struct stat st;
     EXPECT_EQ(stat(temporary.c_str(), &st), 0) << "the output stays while it is viewed";
 }

@@ -55,7 +55,6 @@ lines_are() { [ "$(screen_text | sed -n "$1,$2p")" = "$3" ]; }
 cursor_at() { tmx display-message -p -t "$pane" '#{cursor_y} #{cursor_x}'; }
 cursor_is() { [ "$(cursor_at)" = "$1" ]; }
 cursor_line_is() { [ "$(tmx display-message -p -t "$pane" '#{cursor_y}')" = "$1" ]; }
-wait_for() { until_ok "\"$1\" never showed" shows "$1"; }
 cursor_wait() { until_ok "the cursor is not at $1 ($2)" cursor_is "$1"; }
 keys() { tmx send-keys -t "$pane" "$@"; }
 tabs() { local i; for ((i = 0; i < $1; i++)); do keys Tab; done; }
@@ -70,6 +69,66 @@ where() {
     sleep 0.1
   done
   return 1
+}
+
+# What the example shows is meant for its user: no text in its own
+# background colour (black on black is unseen on a dark terminal, as is
+# black on the terminal's own background), and no internal name of a
+# screen or menu script (every name a screen or script of the example or
+# of the system is stored under, but the plain words "cards" and "tags"
+# and the report file "custrpt" that the user names in Run report).
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+internal_names=$(for f in "$source_dir"/data/syslib/*.json "$source_dir"/data/rwlib/*.json \
+  "$source_dir"/examples/orders/*.json; do
+  sed -n 's/^  "name": "\([^"]*\)".*/\1/p' "$f" | head -1
+done | grep -vxE 'cards|tags|custrpt' | paste -sd'|')
+[ "$(tr '|' '\n' <<<"$internal_names" | wc -l)" -gt 20 ] || { echo "FAILED: no screen names in $source_dir" >&2; exit 1; }
+unseen_text() {
+  tmx capture-pane -e -p -t "$pane" | perl -ne '
+    my ($fg, $bg, $bold, $rev, $bad) = (-1, -1, 0, 0, 0);
+    for my $piece (split /(\e\[[0-9;]*m)/) {
+      if ($piece =~ /^\e\[([0-9;]*)m$/) {
+        my @c = split /;/, ($1 eq "" ? "0" : $1);
+        while (@c) {
+          my $c = shift @c;
+          if ($c == 0) { ($fg, $bg, $bold, $rev) = (-1, -1, 0, 0) }
+          elsif ($c == 1) { $bold = 1 } elsif ($c == 22) { $bold = 0 }
+          elsif ($c == 7) { $rev = 1 } elsif ($c == 27) { $rev = 0 }
+          elsif ($c >= 30 && $c <= 37) { $fg = $c - 30 } elsif ($c == 39) { $fg = -1 }
+          elsif ($c >= 40 && $c <= 47) { $bg = $c - 40 } elsif ($c == 49) { $bg = -1 }
+          elsif ($c >= 90 && $c <= 97) { $fg = $c - 82 } elsif ($c >= 100 && $c <= 107) { $bg = $c - 92 }
+          elsif (($c == 38 || $c == 48) && @c >= 2 && $c[0] == 5) {
+            shift @c; my $n = shift @c; if ($c == 38) { $fg = $n } else { $bg = $n } }
+        }
+        next;
+      }
+      next unless $piece =~ /\S/;
+      my ($f, $b) = $rev ? ($bg, $fg) : ($fg, $bg);
+      $bad = 1 if !$bold && $f >= 0 && ($f == $b || ($f == 0 && $b == -1));
+    }
+    print "$.: $_" if $bad;'
+}
+screen_meant_for_user() {
+  local s
+  s=$(screen_text)
+  ! grep -qE -- "$internal_names" <<<"$s" && [ -z "$(unseen_text)" ]
+}
+# Every state waited for is also a screen the user sees.
+wait_for() {
+  until_ok "\"$1\" never showed" shows "$1"
+  until_ok "a text unseen on a dark terminal or an internal name on the screen:
+$(unseen_text | sed 's/\x1b\[[0-9;]*m//g')" screen_meant_for_user
+}
+# The items of the open pull-down with their mnemonics, "label=letter" a
+# line: a mnemonic stands out in bold white on the menu's grey; the item
+# under the cursor stands out whole, its mnemonic not shown apart.
+menu_items() {
+  tmx capture-pane -e -p -t "$pane" | perl -ne '
+    next if $. == 1;
+    s/\e\[1m\e\[37m(.)\e\[0m/{$1}/g;
+    s/\e\[[0-9;]*m//g;
+    while (/\| ([^|{}]*\{.\}[^|{}]*?) *\|/g) {
+      my $l = $1; my ($c) = $l =~ /\{(.)\}/; $l =~ s/[{}]//g; print "$l=$c\n" }'
 }
 
 # A plain shell in an 80x24 terminal, its modes kept before each run; no
@@ -913,6 +972,15 @@ grep -q ">$(awk '/Grand total/ { print $NF }' "$report")<" "$work/orders.html" |
 [ "$(tail -1 "$work/orders.html")" = "</BODY>" ] || fail "orders.html does not end its body"
 head -1 "$work/orders.html" | grep -qF "<HEAD><TITLE>Orders by customer</TITLE>" || fail "orders.html is not titled after its report"
 grep -qiF 'charset=ISO-8859-1' "$work/orders.html" || fail "orders.html does not say its character set"
+# No cell spans rows past the end of its table (the chart's picture stands
+# on the last line of the report).
+rowspans_fit() {
+  perl -0ne 'my $bad = 0;
+    for my $t (split /<\/TABLE>/i) { my @rows = split /<TR>/i, $t;
+      for my $i (0 .. $#rows) { while ($rows[$i] =~ /ROWSPAN=(\d+)/gi) { $bad = 1 if $i + $1 - 1 > $#rows } } }
+    exit $bad' "$1"
+}
+rowspans_fit "$work/orders.html" || fail "a cell of orders.html spans rows past the end of its table"
 # The chart is a GIF picture beside the page, of the chart's size.
 chart_gif=$(grep -oE 'orders-[0-9]+\.gif" HEIGHT=150 WIDTH=580' "$work/orders.html" | cut -d'"' -f1)
 [ -n "$chart_gif" ] || fail "orders.html shows no chart picture"
@@ -1086,6 +1154,8 @@ keys M-d
 wait_for "| Close connection..."
 keys Down Enter
 wait_for "uses the connection orders"
+# The question is as wide as the terminal: its text stays inside the frame.
+until_ok "the question's text runs over its frame" shows_re 'uses the connection orders[^|]* \|'
 keys n
 gone "uses the connection orders"
 # The application's own connection still serves it.
@@ -1208,6 +1278,16 @@ keys Home 30 Tab
 wait_for "Customer 30 found"
 keys Tab Tab Tab NPage NPage
 expect_numbers "- - - - -" "the rows of the new customer found again"
+# Orders by customer as PostScript with fifty rows: the lines go on to a
+# second sheet, and the chart under the grand total stands on its sheet,
+# none of it below the bottom.
+keys M-r
+wait_for "| Orders by customer, PostScript |"
+keys Down Enter
+wait_for "Orders by customer written to orders.ps"
+grep -qx "%%Page: 2 2" "$work/fresh/orders.ps" || fail "fifty rows and a chart on one sheet of orders.ps"
+awk '/ nmvto$/ && $2 < 0 { bad++ } / xs div .* sub ys div translate$/ { chart++; if ($4 - $5 < 0) bad++ }
+     END { exit !(chart == 1 && bad == 0) }' "$work/fresh/orders.ps" || fail "a line or the chart of orders.ps is below its sheet"
 keys Escape
 wait_for "korv ended: 0"
 # Twenty rows typed in the zoom window over the order rows (number, Tab,
@@ -1532,4 +1612,125 @@ until_ok "Next window did not go on with the form" line_re 2 '^  \+-+\+$'
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
+
+# In a UTF-8 terminal a character the engine's single-byte text cannot
+# hold is refused with the bell when typed: no "?" stands for it, and the
+# name goes on with what is typed next; a Latin-1 letter is taken.
+sed 's/^SMBASE=/LC_ALL=C.UTF-8 SMBASE=/' "$work/korv.sh" > "$work/korv-utf8.sh"
+tmx set-hook -g alert-bell "run-shell 'echo bell >> \"$work/bells\"'"
+keys "clear; bash '$work/korv-utf8.sh'" Enter
+wait_for "Enter on a button: run it"
+keys 23 Tab
+wait_for "New customer 23"
+read -r name_line _ < <(where "Name ")
+keys -l "Zoé"
+until_ok "the Latin-1 letter was not taken" line_shows "$name_line" "Name          Zoé "
+rm -f "$work/bells"
+keys -l "漢"
+until_ok "the wide character was not refused with the bell" [ -s "$work/bells" ]
+keys -l "x"
+until_ok "the name did not go on after the refused character" line_shows "$name_line" "Name          Zoéx "
+until_ok "a \"?\" stands for the refused character" not line_shows "$name_line" "?"
+tmx set-hook -gu alert-bell
+keys Escape
+wait_for "has changes that are not saved"
+keys y
+wait_for "korv ended: 0"
+
+# Every menu gives each of its items a mnemonic of its own: the bar and
+# each pull-down, read twice (the item under the cursor stands out whole,
+# so the first item's mnemonic shows once the cursor is on the second).
+start
+until_ok "the bar does not show its mnemonics" line_re 1 'Customer'
+bar=$(tmx capture-pane -e -p -t "$pane" | sed -n 1p | perl -ne 'print "$1\n" while /\e\[1m\e\[37m(.)\e\[0m/g')
+[ "$(wc -l <<<"$bar")" = 4 ] || fail "the bar's mnemonics: $(tr '\n' ' ' <<<"$bar")"
+[ -z "$(tr A-Z a-z <<<"$bar" | sort | uniq -d)" ] || fail "a mnemonic of the bar is taken twice: $(tr '\n' ' ' <<<"$bar")"
+menu_has() { local m; m=$(menu_items); grep -q "^$1=" <<<"$m"; }
+menu_unique() {
+  local open=$1 first=$2 second=$3 items more
+  keys "$open"
+  wait_for "| $first"
+  until_ok "the menu of $first shows no mnemonics" menu_has "$second"
+  items=$(menu_items)
+  keys Down
+  until_ok "the cursor did not go on to $second" not menu_has "$second"
+  until_ok "$first shows no mnemonic" menu_has "$first"
+  items=$(printf '%s\n%s\n' "$items" "$(menu_items)" | sort -u)
+  [ "$(cut -d= -f1 <<<"$items" | uniq -d)" = "" ] || fail "an item of the menu of $first has two mnemonics: $items"
+  more=$(cut -d= -f2 <<<"$items" | tr A-Z a-z | sort | uniq -d)
+  [ -z "$more" ] || fail "the mnemonic \"$more\" is taken twice in the menu of $first: $(tr '\n' ' ' <<<"$items")"
+  [ "$(wc -l <<<"$items")" -ge 2 ] || fail "the menu of $first: $items"
+  keys Escape
+  gone "| $first"
+}
+menu_unique M-c New Find
+menu_unique M-r "Orders by customer" "Orders by customer, PostScript"
+menu_unique M-d "Connect..." "Close connection..."
+menu_unique M-h About Java
+# Customer / Tags... by the keyboard alone: Tab goes down the tags, then
+# to OK and to the yes/no field; Enter on OK closes the window.
+keys M-c
+wait_for "| Tags..."
+keys Down Down Down Down Enter
+wait_for "Tags of the customer"
+read -r ok_line ok_column < <(where " OK ")
+read -r mail_line mail_column < <(where "Mail")
+tabs 5
+keys Tab
+until_ok "Tab from the last tag did not go to OK" cursor_is "$((ok_line - 1)) $((ok_column - 2))"
+keys Tab
+until_ok "Tab from OK did not go to Mail" cursor_line_is "$((mail_line - 1))"
+keys BTab
+until_ok "Shift-Tab from Mail did not go back to OK" cursor_is "$((ok_line - 1)) $((ok_column - 2))"
+keys Enter
+gone "Tags of the customer"
+keys Escape
+wait_for "korv ended: 0"
+
+# The terminal's real size from the start: at 132x43 the menu bar is as
+# wide as the terminal, the status line is its last line, and the zoom
+# window takes the lines there are (more than the 18 rows of 24 lines).
+tmx resize-window -t "$pane" -x 132 -y 43
+until_ok "the terminal did not grow" [ "$(tmx display-message -p -t "$pane" '#{window_width}x#{window_height}')" = 132x43 ]
+start
+until_ok "the menu bar is not as wide as the terminal" line_re 1 '^==  Customer  Reports  Database {97}Help$'
+keys 18 Tab
+wait_for "Customer 18 found"
+until_ok "the status line is not the last line" line_shows 43 "Customer 18 found"
+keys Tab Tab Tab F2
+wait_for "Zoom Window"
+zoom_lines() { screen_text | awk '/Zoom Window/ { top = NR } top && /Close -+\+/ { print NR - top + 1; exit }'; }
+zoom_tall() { [ "$(zoom_lines)" -gt 30 ]; }
+until_ok "the zoom window does not take the lines of the terminal" zoom_tall
+keys Escape
+gone "Zoom Window"
+keys Escape
+wait_for "korv ended: 0"
+# At 60x15 the form is larger than the terminal: Tab on from the number
+# to each button keeps the field under the cursor on the screen, the window
+# scrolling, with the status line still the last line.
+tmx resize-window -t "$pane" -x 60 -y 15
+until_ok "the terminal did not shrink" [ "$(tmx display-message -p -t "$pane" '#{window_width}x#{window_height}')" = 60x15 ]
+keys "clear; echo before korv; bash '$work/korv.sh'" Enter
+wait_for "Order entry - Customers"
+keys 18 Tab
+until_ok "the status line is not the last line at 60x15" line_shows 15 "Customer 18 found"
+on_screen() {
+  local y x
+  read -r y x < <(cursor_at)
+  [ "$y" -ge 1 ] && [ "$y" -le 13 ] && [ "$x" -lt 60 ]
+}
+for button in Save Find Exit; do
+  for ((k = 0; k < 80; k++)); do
+    keys Tab
+    until_ok "Tab put the cursor off the screen" on_screen
+    read -r y x < <(cursor_at)
+    [ "$(screen_text | sed -n "$((y + 1))p" | cut -c"$((x + 3))"-"$((x + 6))")" = "$button" ] && break
+  done
+  [ "$k" -lt 80 ] || fail "Tab never reached $button at 60x15"
+done
+until_ok "the status line went at 60x15" line_shows 15 "Customer 18 found"
+keys Escape
+wait_for "korv ended: 0"
+tmx resize-window -t "$pane" -x 80 -y 24
 echo "passed"

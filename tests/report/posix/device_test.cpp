@@ -670,7 +670,8 @@ TEST_F(RwHtmlDriver, ACellOfSeveralLinesEndsInsideItsTable)
         return n;
     };
     EXPECT_EQ(count("<TR>"), 2u) << below;
-    EXPECT_EQ(count("<TD COLSPAN=12>&nbsp;</TD>"), 3u) << below;
+    /* The chart's cell is as wide as its text, five of the twenty columns. */
+    EXPECT_EQ(count("<TD COLSPAN=15>&nbsp;</TD>"), 3u) << below;
     EXPECT_EQ(count("<TD"), 3u) << "no line below the cell fills the columns it takes: " << below;
     EXPECT_EQ(doc.find("<TR></TR>"), std::string::npos) << doc;
     EXPECT_EQ(lint(file), "");

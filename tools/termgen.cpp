@@ -12,12 +12,19 @@
  *   colours           colour codes of the eight colours, when it has colours
  *   colourflags       foreground and background colours, when it has them
  *   fixed <items>     the items as they stand, in the video writer's syntax
+ *   linedraw          the line-drawing table, when the terminal draws lines
+ *   linedrawattrs     the line-drawing class attributes, likewise
+ *   borders <text>    border characters and attributes: lines where the
+ *                     terminal draws them, else the text (and zero attributes)
+ *   boxes <text>      box and line characters and attributes, likewise
  * Key map lines: "<logical key> <cap> [<label>]"; a cap written "^X" is
  * that control character itself ("^?" is DEL), one beginning "\E" is that
  * sequence as it stands (what terminals of many kinds send besides their
  * terminfo string).
  */
+#include <cstring>
 #include <fstream>
+#include <iomanip>
 #include <set>
 #include <sstream>
 
@@ -74,6 +81,77 @@ std::string attrs_entry()
     return out.str();
 }
 
+/* The engine's codes for the pieces of a line, C1 codes that no text holds,
+   and the line character (in the vt100 alternate set) each stands for. */
+const char line_pieces[] = "lqkxmjtuvwn";
+const int first_line_code = 0x80;
+
+/* Lines are drawn where the terminal switches to its alternate set and has
+   every piece in it; a UTF-8 terminal is given the same pieces as text. */
+bool draws_lines()
+{
+    std::string acsc = string_cap("acsc");
+    if (string_cap("smacs").empty() || acsc.empty())
+        return false;
+    for (const char *p = line_pieces; *p; ++p) {
+        bool found = false;
+        for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+            found = found || acsc[i] == *p;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+char line_code(char piece)
+{
+    return static_cast<char>(first_line_code + (std::strchr(line_pieces, piece) - line_pieces));
+}
+
+std::string line_draw_entry()
+{
+    if (!draws_lines())
+        return {};
+    std::ostringstream out;
+    out << "byte";
+    for (int c = 0; c < 256; ++c) {
+        int piece = c - first_line_code;
+        bool line = piece >= 0 && piece < static_cast<int>(sizeof line_pieces - 1);
+        out << ' ' << (line ? 1 : 0) << ' ' << (line ? static_cast<int>(line_pieces[piece]) : 0);
+    }
+    return out.str();
+}
+
+/* Class 1, the line pieces, shows in the alternate character set. */
+std::string line_attrs_entry()
+{
+    return draws_lines() ? "be16 0 0x2000 0 0 0 0 0" : "";
+}
+
+/* Ten styles of border (8 characters: corners, top, sides, bottom) or box
+   characters (13: five joins, then as a border); styles drawn "+-+" become
+   lines, others such as "+=+" keep their characters. Attributes are zero. */
+std::string styles_entry(std::istringstream &words, const std::string &where, size_t size)
+{
+    std::string text;
+    if (!(words >> std::quoted(text)) || text.size() != 10 * size)
+        binsrc::fail(tool, where + ": expected ten styles of " + std::to_string(size) + " characters");
+    /* (term.h defines "lines" and "columns" as macros.) */
+    const std::string border = "+-+||+-+", drawn = "lqkxxmqj", joins = "ntuwv";
+    if (draws_lines())
+        for (size_t style = 0; style < 10; ++style) {
+            size_t at = style * size, border_at = at + size - border.size();
+            if (text.compare(border_at, border.size(), border) != 0)
+                continue;
+            for (size_t i = 0; i < border.size(); ++i)
+                text[border_at + i] = line_code(drawn[i]);
+            for (size_t i = 0; i < size - border.size() && i < joins.size(); ++i)
+                if (text[at + i] == '+')
+                    text[at + i] = line_code(joins[i]);
+        }
+    return binsrc::quote(text) + " be16 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+}
+
 std::string video_line(std::istringstream &words, const std::string &how, const std::string &where)
 {
     if (how == "str") {
@@ -100,6 +178,14 @@ std::string video_line(std::istringstream &words, const std::string &how, const 
         return has_colours() ? "byte 0 4 2 6 1 5 3 7" : "";
     if (how == "colourflags")
         return has_colours() ? "byte 3" : "";
+    if (how == "linedraw")
+        return line_draw_entry();
+    if (how == "linedrawattrs")
+        return line_attrs_entry();
+    if (how == "borders")
+        return styles_entry(words, where, 8);
+    if (how == "boxes")
+        return styles_entry(words, where, 13);
     if (how == "fixed") {
         std::string rest;
         std::getline(words, rest);

@@ -88,4 +88,25 @@ TEST_F(Print, EveryLineIsScreenWideAndHiddenTextPrintsAsBlanks)
     model().current_screen = nullptr;
 }
 
+/* A printer has no line-drawing set: a border drawn in lines on the
+   terminal prints in the plain characters that draw it. */
+TEST_F(Print, BordersInLineCharactersPrintAsPlainCharacters)
+{
+    start("video_lines.vid");
+    term_out_state().driver = print_driver;
+    sm_soption(SO_LPRINT_OPTION, "print %s");
+    ScreenBuilder b(3, 6);
+    SCREEN_REC *s = b.screen();
+    s->border_style = BORDER_ON;
+    push(s, 2, 10);
+    ASSERT_EQ(screen_print(), 0);
+    ASSERT_EQ(commands.size(), 1u);
+    std::vector<std::string> lines = file_lines(quoted_name(commands[0]));
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[1 + 2].substr(10, 6), "+----+") << lines[1 + 2];
+    EXPECT_EQ(lines[1 + 3].substr(10, 6), "|    |") << lines[1 + 3];
+    EXPECT_EQ(lines[1 + 4].substr(10, 6), "+----+") << lines[1 + 4];
+    model().current_screen = nullptr;
+}
+
 } // namespace

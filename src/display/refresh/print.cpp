@@ -13,17 +13,32 @@
 #include "korv/foundation.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/settings.h"
+#include "korv/foundation/video.h"
 #include "winstack.h"
 
 namespace {
 enum { SM_NOTEMP = 32840 };
+
+/* A printer has no line-drawing set: a piece of a line prints as the
+   character that draws it in plain text. */
+char printed_char(unsigned char c)
+{
+    const unsigned char *table = video_entry(VC_LINEDRAW);
+    if (!table || video_entry_size(VC_LINEDRAW) < 512 || !(table[2 * c] & 0x0F))
+        return static_cast<char>(c ? c : ' ');
+    switch (table[2 * c + 1]) {
+    case 'q': return '-';
+    case 'x': return '|';
+    default: return '+';
+    }
+}
 
 bool write_line(FILE *out, const unsigned char *chars, const uint32_t *attrs, int columns)
 {
     std::string text(static_cast<size_t>(columns), ' ');
     for (int c = 0; c < columns; ++c)
         if (!attrs || !(attrs[c] & A_BLANK))
-            text[static_cast<size_t>(c)] = static_cast<char>(chars[c] ? chars[c] : ' ');
+            text[static_cast<size_t>(c)] = printed_char(chars[c]);
     text += '\n';
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }

@@ -24,11 +24,11 @@
 
 namespace {
 /* In the child: the xterm description and the driver, terminal open. */
-void open_terminal(const char *locale = "C")
+void open_terminal(const char *locale = "C", const char *terminal = "xterm")
 {
-    setenv("TERM", "xterm", 1);
+    setenv("TERM", terminal, 1);
     setenv("LC_ALL", locale, 1);
-    if (sm_n_vinit((std::string(KORV_TERMDIR) + "/xterm.vid").c_str()) != 0)
+    if (sm_n_vinit((std::string(KORV_TERMDIR) + "/" + terminal + ".vid").c_str()) != 0)
         _exit(3);
     line_draw_init();
     tty_driver_install();
@@ -244,6 +244,60 @@ TEST(Tty, OnlyChangedCellsAreSent)
     EXPECT_EQ(control.find('\x07'), std::string::npos) << control;
     EXPECT_NE(control.find("??"), std::string::npos) << control;
     child.wait();
+}
+
+/* A bordered window drawn on a terminal of the given kind and locale: what
+   the terminal was sent for its top line. */
+std::string bordered_window_top(const char *terminal, const char *locale)
+{
+    PtyChild child;
+    bool started = child.start([terminal, locale] {
+        open_terminal(locale, terminal);
+        display_lines_reset();
+        ScreenBuilder b(3, 10);
+        SCREEN_REC *s = b.screen();
+        s->border_style = BORDER_ON;
+        s->origin_line = s->origin_column = 0;
+        s->cursor_line = 255;
+        model().current_screen = s;
+        window_state().display_top = s;
+        pty_say("<TOP>");
+        s->flags |= SF_FULL_REFRESH;
+        sm_flush();
+        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+        pty_say("<END>");
+        model().current_screen = nullptr;
+        window_state().display_top = nullptr;
+        display_device(DEV_CLOSE, 0, nullptr);
+    });
+    if (!started || !child.read_until("<END>"))
+        return "?";
+    const std::string &out = child.output();
+    size_t from = out.find("<TOP>"), to = out.find("<END>");
+    child.wait();
+    return from == std::string::npos || to == std::string::npos ? "?" : out.substr(from + 5, to - from - 5);
+}
+
+/* Where the terminal draws lines, a window's border is drawn in them: in
+   its alternate character set, each piece the terminal's own character
+   for it (the CP437 box characters of "ansi"), or as line characters on a
+   UTF-8 terminal. */
+TEST(Tty, BordersAreDrawnInTheTerminalsLineCharacters)
+{
+    struct Case {
+        const char *terminal, *locale, *switch_to_lines, *corner_and_line;
+    } cases[] = {
+        {"xterm", "C", "\x1b(0", "lqqq"},
+        {"ansi", "C", "11m", "\xda\xc4\xc4\xc4"},
+        {"xterm", "C.UTF-8", "", "\u250c\u2500\u2500\u2500"},
+    };
+    for (const Case &c : cases) {
+        std::string top = bordered_window_top(c.terminal, c.locale);
+        size_t line = top.find(c.corner_and_line);
+        EXPECT_NE(line, std::string::npos) << c.terminal << " " << c.locale << ": " << top;
+        EXPECT_LT(top.find(c.switch_to_lines), line) << c.terminal << " " << c.locale << ": " << top;
+        EXPECT_EQ(top.find("+--"), std::string::npos) << c.terminal << " " << c.locale << ": " << top;
+    }
 }
 
 /* Turning a mode on over what the terminal shows sends that mode's own

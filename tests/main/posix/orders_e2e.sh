@@ -25,10 +25,28 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   echo "--- screen ---" >&2
-  tmx capture-pane -p -t "$pane" >&2 || true
+  drawn_text >&2 || true
   exit 1
 }
-screen_text() { tmx capture-pane -p -t "$pane"; }
+# The screen as text: drawn_text as the user sees it, lines drawn in the
+# terminal's line-drawing set as line characters; screen_text with those
+# read back as the plain characters they stand for ("+" a corner or join,
+# "-", "|"), so that a column counts one character a cell.
+# The capture with codes keeps blanks that have colours, and may leave out
+# blank lines at the end: both trimmed and padded as a plain capture is.
+drawn_text() {
+  local height
+  height=$(tmx display-message -p -t "$pane" '#{pane_height}')
+  tmx capture-pane -e -p -t "$pane" | perl "$(dirname "$0")/drawn_text.pl" |
+    awk -v h="$height" '{ sub(/ +$/, ""); print } END { for (i = NR; i < h; i++) print "" }'
+}
+plain_lines() { LC_ALL=C sed 's/\xe2\x94\x80/-/g; s/\xe2\x94\x82/|/g; s/\xe2\x94[\x8c\x90\x94\x98\x9c\xa4\xac\xb4\xbc]/+/g'; }
+screen_text() { drawn_text | plain_lines; }
+# With its colour codes; line-drawing characters as in screen_text.
+capture_styled() {
+  tmx capture-pane -e -p -t "$pane" |
+    perl -0777 -pe 's{\x0e([^\x0f]*)}{join "", map { /^\e/ ? $_ : tr/lkmjtuvwnqx/+++++++++\-|/r } split /(\e\[[0-9;]*m)/, $1}ge; s/\x0f//g' | plain_lines
+}
 # Every look at the screen after an action waits, bounded, for the state it
 # checks: what the engine sends may reach the terminal in more than one
 # write. The screen is read whole before it is searched (grep -q ending
@@ -46,6 +64,7 @@ not() { ! "$@"; }
 shows() { local s; s=$(screen_text); grep -qF -- "$1" <<<"$s"; }
 shows_re() { local s; s=$(screen_text); grep -qE -- "$1" <<<"$s"; }
 lacks() { ! shows "$1"; }
+drawn_shows_re() { local s; s=$(drawn_text); grep -qE -- "$1" <<<"$s"; }
 # Lines of the screen (a sed address: "7", "10,14", "$") hold a text or
 # match a pattern.
 line_shows() { local s; s=$(screen_text | sed -n "$1p"); grep -qF -- "$2" <<<"$s"; }
@@ -84,7 +103,7 @@ internal_names=$(for f in "$source_dir"/data/syslib/*.json "$source_dir"/data/rw
 done | grep -vxE 'cards|tags|custrpt' | paste -sd'|')
 [ "$(tr '|' '\n' <<<"$internal_names" | wc -l)" -gt 20 ] || { echo "FAILED: no screen names in $source_dir" >&2; exit 1; }
 unseen_text() {
-  tmx capture-pane -e -p -t "$pane" | perl -ne '
+  capture_styled | perl -ne '
     my ($fg, $bg, $bold, $rev, $bad) = (-1, -1, 0, 0, 0);
     for my $piece (split /(\e\[[0-9;]*m)/) {
       if ($piece =~ /^\e\[([0-9;]*)m$/) {
@@ -123,7 +142,7 @@ $(unseen_text | sed 's/\x1b\[[0-9;]*m//g')" screen_meant_for_user
 # line: a mnemonic stands out in bold white on the menu's grey; the item
 # under the cursor stands out whole, its mnemonic not shown apart.
 menu_items() {
-  tmx capture-pane -e -p -t "$pane" | perl -ne '
+  capture_styled | perl -ne '
     next if $. == 1;
     s/\e\[1m\e\[37m(.)\e\[0m/{$1}/g;
     s/\e\[[0-9;]*m//g;
@@ -172,7 +191,7 @@ leave() {
 start
 # Input fields are underlined; the button under the cursor stands out in
 # reverse (white behind dark text on a colour terminal), not by blinking.
-styled() { tmx capture-pane -e -p -t "$pane"; }
+styled() { capture_styled; }
 styled_re() { local s; s=$(styled); grep -qE -- "$1" <<<"$s"; }
 until_ok "the number field is not underlined" styled_re $'Customer no\.  \e\[4m'
 keys BTab
@@ -381,6 +400,8 @@ cursor_wait "5 17" "back in the name"
 keys BTab BTab Enter
 wait_for "Leave the application?"
 until_ok "the question has no border" shows_re '^\| +\+-+.*-\+ +\|$'
+# Where the terminal draws lines, frames are lines, not "+-|".
+until_ok "the question's frame is not drawn in line characters" drawn_shows_re '^│ +└(─)+┘ +│$'
 until_ok "the question shows no Yes and No" shows_re 'Yes +No'
 buttons_line=$(screen_text | grep -nE 'Yes +No' | cut -d: -f1)
 keys Down Up Tab Tab BTab Right
@@ -434,7 +455,12 @@ wait_for "GARBAGE"
 keys C-l
 until_ok "Ctrl-L did not repaint the screen" lacks GARBAGE
 screen_is() { [ "$(screen_text)" = "$1" ]; }
-until_ok "the screen painted change by change differs from a full repaint" screen_is "$painted"
+for ((i = 0; i < tries; i++)); do
+  screen_is "$painted" && break
+  sleep 0.1
+done
+screen_is "$painted" || fail "the screen painted change by change differs from a full repaint:
+$(diff <(echo "$painted") <(screen_text))"
 # A resize down and up shows the whole form again.
 tmx resize-window -t "$pane" -x 60 -y 15
 wait_for "Customer no."
@@ -1642,7 +1668,7 @@ wait_for "korv ended: 0"
 # so the first item's mnemonic shows once the cursor is on the second).
 start
 until_ok "the bar does not show its mnemonics" line_re 1 'Customer'
-bar=$(tmx capture-pane -e -p -t "$pane" | sed -n 1p | perl -ne 'print "$1\n" while /\e\[1m\e\[37m(.)\e\[0m/g')
+bar=$(capture_styled | sed -n 1p | perl -ne 'print "$1\n" while /\e\[1m\e\[37m(.)\e\[0m/g')
 [ "$(wc -l <<<"$bar")" = 4 ] || fail "the bar's mnemonics: $(tr '\n' ' ' <<<"$bar")"
 [ -z "$(tr A-Z a-z <<<"$bar" | sort | uniq -d)" ] || fail "a mnemonic of the bar is taken twice: $(tr '\n' ' ' <<<"$bar")"
 menu_has() { local m; m=$(menu_items); grep -q "^$1=" <<<"$m"; }

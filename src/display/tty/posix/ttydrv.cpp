@@ -312,6 +312,17 @@ void set_attributes(const int32_t *v)
     s.vector_sent = true;
 }
 
+/* The terminal's own character for a vt100 alternate-set character: its
+   acsc pairs say where it differs. */
+unsigned char acs_terminal_char(unsigned char c)
+{
+    const char *acsc = os_term_cap("acsc");
+    for (size_t i = 0; acsc && acsc[i] && acsc[i + 1]; i += 2)
+        if (static_cast<unsigned char>(acsc[i]) == c)
+            return static_cast<unsigned char>(acsc[i + 1]);
+    return c;
+}
+
 /* One cell's character as the terminal takes it. A control character is
    never written as it stands: it would move the cursor or change modes. */
 void put_char(unsigned char c, uint32_t attr)
@@ -323,7 +334,7 @@ void put_char(unsigned char c, uint32_t attr)
         c = '?';
     std::string &o = ts().out;
     if (!os_term_utf8()) {
-        o += static_cast<char>(c);
+        o += static_cast<char>((attr & A_ALTCHAR) ? acs_terminal_char(c) : c);
     } else if (attr & A_ALTCHAR) {
         acs_to_utf8(c, o);
     } else {

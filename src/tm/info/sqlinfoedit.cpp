@@ -5,9 +5,9 @@
  * added, extra where text.
  */
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "korv/foundation.h"
 #include "korv/model.h"
 #include "korv/model/dataref.h"
 #include "korv/model/reftypes.h"
@@ -54,14 +54,6 @@ int vcv(char **out_text, const char *widget_name, int kind)
     return 0;
 }
 
-char *copy_of(const char *text)
-{
-    size_t n = std::strlen(text) + 1;
-    char *copy = static_cast<char *>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
 } // namespace
 
 extern "C" int dm_vcv_initial(char **out_text, const char *widget_name) { return vcv(out_text, widget_name, 0); }
@@ -110,7 +102,7 @@ extern "C" int dm_sql_info_where_text(int kind, const char *text)
         return bad_args("mkitso: dm_sql_info_where_text");
     /* An empty text adds no term: it is kept as none. */
     char *copy = nullptr;
-    if (text && *text && !(copy = copy_of(text)))
+    if (text && *text && !(copy = sm_strdup(text)))
         return DM_TM_ERR_MALLOC;
     char *&extra = kind == WHERE_UPDATE ? v->update_where_extra : v->delete_where_extra;
     std::free(extra);
@@ -136,8 +128,8 @@ extern "C" int dm_sql_info_insert(int list, int position, const char *column, co
     if (!c)
         return DM_TM_ERR_MALLOC;
     c->col_flags = TMC_INSERTED;
-    c->column = copy_of(column);
-    c->value = copy_of(value);
+    c->column = sm_strdup(column);
+    c->value = sm_strdup(value);
     if (!c->column || !c->value) {
         tm_column_list_free(c);
         return DM_TM_ERR_MALLOC;

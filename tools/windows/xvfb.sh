@@ -1,22 +1,28 @@
-# Sourced: xvfb_start runs Xvfb on the first free display number and
-# exports DISPLAY; xvfb_stop ends it. The screen is large enough for the
-# Wine desktop and its frame.
+# Sourced: xvfb_start runs Xvfb on a free display number and exports
+# DISPLAY; xvfb_stop ends it. The screen is large enough for the Wine
+# desktop and its frame.
+# Xvfb picks the number itself (-displayfd): test runs side by side that
+# each probed for a free number could both take the same one, and then one
+# run's keys reached the other's windows.
 xvfb_pid=""
 xvfb_start() {
-  local n
-  for ((n = 90; n < 190; n++)); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local i
-    for ((i = 0; i < 100; i++)); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+  local numfile i n
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for ((i = 0; i < 200; i++)); do
+    n=$(tr -dc 0-9 <"$numfile")
+    if [ -n "$n" ]; then
+      rm -f "$numfile"
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$numfile"
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
   echo "no X display could be started" >&2
   return 1
 }

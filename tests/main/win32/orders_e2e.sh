@@ -8,7 +8,7 @@
 #
 # Every check polls until its state holds, for at most $KORV_E2E_WAIT
 # seconds (30); the engine's end stops the wait at once.
-set -euo pipefail
+set -Eeuo pipefail
 korv=$1 probe_exe=$2 generated=$3 library=$4 settings=$5
 mkdir -p "$6"
 work=$(mktemp -d "$(cd "$6" && pwd)/run.XXXXXX")
@@ -23,6 +23,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A step that fails outside a check still says where.
+trap 'echo "FAILED: line $LINENO: \"$BASH_COMMAND\" exited with status $?" >&2' ERR
 [ -n "${DISPLAY:-}" ] || { echo "FAILED: no X display (test-windows.sh starts one)" >&2; exit 1; }
 
 # The window tree, one line a window: class "text" left top width height,
@@ -54,10 +56,10 @@ wait_for() { poll has_window "$1" || fail "$2"; }
 wait_gone() { poll no_window "$1" || fail "$2"; }
 # Keys go to the Wine desktop, which hands them to its active window.
 desktop=""
+find_desktop() { desktop=$(xdotool search --name 'Wine desktop' 2>/dev/null | head -1) || true; [ -n "$desktop" ]; }
 keys() {
   if [ -z "$desktop" ]; then
-    desktop=$(xdotool search --name 'Wine desktop' | head -1)
-    [ -n "$desktop" ] || fail "no Wine desktop window on the display"
+    poll find_desktop || fail "no Wine desktop window on the display"
   fi
   xdotool windowfocus --sync "$desktop" 2>/dev/null || true
   xdotool key --delay 40 "$@"

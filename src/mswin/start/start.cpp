@@ -9,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mwcolours.h"
+#include "mwfonts.h"
 #include "ini.h"
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
+#include "mwpictures.h"
 #include "screens.h"
 #include "subclass.h"
 
@@ -21,7 +24,6 @@ enum { MDI_CLIENT_ID = 1, MDI_FIRST_CHILD = 5000, PLATFORM_WINDOWS = 3 };
 enum { NOTICE_PROCESS_EXIT = 49157, HOOK_MDI_CLIENT = 1000, HOOK_EXIT = 1001 };
 /* Queue words of the frame's close: the key row "Alt F4". */
 enum { CLOSE_KEY = 0x05, CLOSE_MODS = 0x05 };
-const char *const ATOM_NAMES[] = {"extoff", "fncoff", "edioff"};
 
 int status_height()
 {
@@ -277,8 +279,9 @@ int sm_mw_start(MW_START_ARGS *arguments)
         return -1;
     sm_mw_subclass_install();
     sm_mw_statusline_settings();
-    for (int i = 0; i < 3; ++i)
-        s.atoms[i] = GlobalAddAtomA(ATOM_NAMES[i]);
+    sm_mw_prop_atoms_add();
+    sm_mw_palette_create();
+    sm_mw_jpeg_lib_load();
     s.qap_started = 0;
     return 0;
 }
@@ -317,11 +320,10 @@ void sm_mw_stop(void)
         callback(NOTICE_PROCESS_EXIT, 0, nullptr);
     if (s.widget_hook)
         s.widget_hook(HOOK_EXIT, 0, nullptr);
-    for (ATOM &a : s.atoms) {
-        if (a)
-            GlobalDeleteAtom(a);
-        a = 0;
-    }
+    sm_mw_prop_atoms_delete();
+    sm_mw_jpeg_lib_free();
+    sm_mw_gdi_cache_free();
+    sm_mw_palette_free();
 }
 
 } // extern "C"

@@ -13,6 +13,7 @@
 #include "javabridge.h"
 #include "korv/dm.h"
 #include "korv/dm/dmcells.h"
+#include "korv/executive/filebox.h"
 #include "korv/foundation.h"
 #include "korv/foundation/settings.h"
 #include "korv/java.h"
@@ -121,6 +122,22 @@ TEST_F(JavaForward, NullStringsPassBothWays)
     EXPECT_EQ(text_of(env->CallStaticObjectMethod(cf, onerror, js("on_java_error"))), "<null>");
     EXPECT_EQ(text_of(env->CallStaticObjectMethod(cf, onerror, nullptr)), "on_java_error");
     EXPECT_EQ(text_of(env->CallStaticObjectMethod(cf, onerror, nullptr)), "<null>");
+}
+
+TEST_F(JavaForward, JavaSetsTheFileDialogsFileTypes)
+{
+    jclass cf = find("com/korvimund/jni/CFunctions");
+    jmethodID types = env->GetStaticMethodID(cf, "sm_filetypes", "(Ljava/lang/String;Ljava/lang/String;)I");
+    ASSERT_NE(types, nullptr);
+    filebox_filter_reset();
+    EXPECT_EQ(env->CallStaticIntMethod(cf, types, js("Orders (*.csv)"), js("*.csv")), 0);
+    EXPECT_FALSE(env->ExceptionCheck()) << "registered: no UnsatisfiedLinkError";
+    int length = 0;
+    const char *list = filebox_filter_list(&length);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(list, static_cast<size_t>(length)), std::string("Orders (*.csv)\0*.csv\0\0", 22));
+    EXPECT_EQ(env->CallStaticIntMethod(cf, types, nullptr, nullptr), 0);
+    EXPECT_EQ(filebox_filter_list(&length), nullptr) << "two nulls clear the list";
 }
 
 TEST_F(JavaForward, TheManagersRegisteredTheirClassesWhenAnnounced)

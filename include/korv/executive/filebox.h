@@ -24,7 +24,13 @@ struct FILEBOX_REQUEST {
 extern "C" {
 int sm_filebox(char *buffer, int size, const char *directory, const char *pattern, const char *title, int options);
 int sm_jfilebox(const char *target, const char *directory, const char *pattern, const char *title, int options);
+int sm_filetypes(const char *description, const char *pattern);
 }
+/* The file-type filters of the native file dialog: NUL-terminated texts
+   in pairs (description, pattern), ended by one more NUL; null while
+   empty. Its length in bytes, with that last NUL, goes to *length. */
+const char *filebox_filter_list(int *length);
+void filebox_filter_reset();
 /* The chosen directory (a static buffer), or null. */
 const char *dirbox_run(const char *directory, const char *pattern, const char *title);
 

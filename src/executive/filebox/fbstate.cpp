@@ -90,4 +90,8 @@ void filebox_texts_get(const char **first, const char **second)
 void filebox_flags_set(int flags) { fb().flags = flags; }
 int filebox_flags_get() { return fb().flags; }
 
-void filebox_reset() { fb() = FileboxState{}; }
+void filebox_reset()
+{
+    fb() = FileboxState{};
+    filebox_filter_reset();
+}

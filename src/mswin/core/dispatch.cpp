@@ -12,6 +12,8 @@
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "ini.h"
+#include "mwcolours.h"
+#include "filedialog.h"
 #include "keymaps.h"
 #include "message.h"
 #include "mwstate.h"
@@ -117,6 +119,10 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_FRAME_CLIENT_ORIGIN: return mw_screen_operation(code, value, data);
     case PO_HELP_VIEWER: return help_viewer(data);
     case PO_PLATFORM_NUMBER: return sm_mw_platform_number();
+    case PO_FILE_DIALOG: return sm_mw_file_dialog(value, static_cast<FILEBOX_REQUEST *>(data));
+    case PO_FOLDER_DIALOG: return sm_mw_folder_browse(static_cast<FILEBOX_REQUEST *>(data));
+    case PO_COLOUR_KNOWN: return sm_mw_color_spec_valid(static_cast<const char *>(data));
+    case PO_COLOUR_ENTRIES: return sm_mw_basic_colors(static_cast<uint16_t (*)[3]>(data));
     default: break;
     }
     if (is_screen_operation(code))

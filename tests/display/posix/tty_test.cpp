@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,7 +288,7 @@ TEST(Tty, BordersAreDrawnInTheTerminalsLineCharacters)
     struct Case {
         const char *terminal, *locale, *switch_to_lines, *corner_and_line;
     } cases[] = {
-        {"xterm", "C", "\x1b(0", "lqqq"},
+        {"xterm", "C", "\x1b(0", "lq"},
         {"ansi", "C", "11m", "\xda\xc4\xc4\xc4"},
         {"xterm", "C.UTF-8", "", "\u250c\u2500\u2500\u2500"},
     };
@@ -300,48 +301,125 @@ TEST(Tty, BordersAreDrawnInTheTerminalsLineCharacters)
     }
 }
 
-/* Turning a mode on over what the terminal shows sends that mode's own
-   string: not the whole mode string, and not the colours again, which it
-   would reset. Turning one off takes the mode string and the colours. */
-TEST(Tty, AModeTurnedOnSendsOnlyItsOwnString)
+/* What the terminal of the given kind is sent for each change of the
+   attribute vector, from the first to the next. */
+std::vector<std::string> attribute_changes(const char *terminal, const std::vector<std::vector<int>> &modes)
 {
+    enum { FOREGROUND = 9, BACKGROUND = 10 };
     PtyChild child;
-    ASSERT_TRUE(child.start([] {
-        open_terminal();
-        enum { UNDERLINE = 1, FOREGROUND = 9, BACKGROUND = 10 };
-        int32_t plain[ATTR_VECTOR_SLOTS] = {}, underlined[ATTR_VECTOR_SLOTS] = {};
-        plain[FOREGROUND] = underlined[FOREGROUND] = 7;
-        plain[BACKGROUND] = underlined[BACKGROUND] = 0;
-        underlined[UNDERLINE] = 1;
-        display_device(DEV_CONTROL, DC_ATTR, plain);
-        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
-        pty_say("<ON>");
-        display_device(DEV_CONTROL, DC_ATTR, underlined);
-        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
-        pty_say("<OFF>");
-        display_device(DEV_CONTROL, DC_ATTR, plain);
-        display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
-        pty_say("<END>");
+    bool started = child.start([terminal, modes] {
+        open_terminal("C", terminal);
+        for (size_t k = 0; k < modes.size(); ++k) {
+            int32_t v[ATTR_VECTOR_SLOTS] = {};
+            v[FOREGROUND] = 7;
+            v[BACKGROUND] = 0;
+            for (int slot : modes[k])
+                v[slot] = 1;
+            display_device(DEV_CONTROL, DC_ATTR, v);
+            display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+            pty_say("<" + std::to_string(k) + ">");
+        }
         display_device(DEV_CLOSE, 0, nullptr);
-    }));
-    ASSERT_TRUE(child.read_until("<END>"));
+    });
+    std::vector<std::string> sent;
+    if (!started || !child.read_until("<" + std::to_string(modes.size() - 1) + ">"))
+        return sent;
     const std::string &out = child.output();
-    auto between = [&](const std::string &a, const std::string &b) {
-        size_t from = out.find(a), to = out.find(b);
-        return from == std::string::npos || to == std::string::npos ? std::string("?") : out.substr(from + a.size(), to - from - a.size());
-    };
-    auto printable = [](std::string t) {
-        for (char &c : t)
-            if (c == '\x1b')
-                c = 'E';
-        return t;
-    };
-    std::string on = between("<ON>", "<OFF>");
-    on.erase(0, on.find_first_not_of("\r\n"));
-    EXPECT_EQ(on, "\x1b[4m") << printable(on);
-    std::string off = between("<OFF>", "<END>");
-    EXPECT_NE(off.find("\x1b[37m"), std::string::npos) << "the mode string resets the colours: " << printable(off);
+    for (size_t k = 1; k < modes.size(); ++k) {
+        std::string a = "<" + std::to_string(k - 1) + ">", b = "<" + std::to_string(k) + ">";
+        size_t from = out.find(a) + a.size(), to = out.find(b);
+        std::string t = out.substr(from, to - from);
+        t.erase(0, t.find_first_not_of("\r\n"));
+        sent.push_back(t);
+    }
     child.wait();
+    return sent;
+}
+
+std::string printable(std::string t)
+{
+    for (char &c : t)
+        if (c == '\x1b')
+            c = 'E';
+    return t;
+}
+
+/* A mode turned on or off by a string of its own sends only that string:
+   not the whole mode string, and not the colours again, which it would
+   reset. Where a mode has no "off" string of its own, or its "off" string
+   resets everything (vt100), or also ends a mode that stays (standout that
+   is reverse), turning it off takes the mode string and the colours. */
+TEST(Tty, AModeChangedByItsOwnStringKeepsTheColours)
+{
+    enum { STANDOUT = 0, UNDERLINE = 1, REVERSE = 2, BOLD = 5, ALTCHAR = 8 };
+    const char *const mode_string_and_colours = "\x1b[0m\x1b[37m\x1b[40m";
+    struct Case {
+        const char *terminal;
+        std::vector<int> from, to;
+        const char *sent;
+        bool whole; /* what is sent is exactly that, else it contains it */
+    } cases[] = {
+        {"xterm", {}, {UNDERLINE}, "\x1b[4m", true},
+        {"xterm", {UNDERLINE}, {}, "\x1b[24m", true},
+        {"xterm", {ALTCHAR}, {UNDERLINE}, "\x1b(B\x1b[4m", true},
+        {"xterm", {UNDERLINE}, {ALTCHAR}, "\x1b[24m\x1b(0", true},
+        {"xterm", {STANDOUT}, {}, "\x1b[27m", true},
+        {"xterm", {STANDOUT, REVERSE}, {REVERSE}, "\x1b[0;7m\x1b[37m\x1b[40m", false},
+        {"xterm", {BOLD}, {}, mode_string_and_colours, false},
+        {"vt100", {UNDERLINE, BOLD}, {BOLD}, "\x1b[0;1m", false},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> sent = attribute_changes(c.terminal, {{}, c.from, c.to});
+        ASSERT_EQ(sent.size(), 2u) << c.terminal;
+        if (c.whole)
+            EXPECT_EQ(sent[1], c.sent) << c.terminal << ": " << printable(sent[1]);
+        else
+            EXPECT_NE(sent[1].find(c.sent), std::string::npos) << c.terminal << ": " << printable(sent[1]);
+    }
+}
+
+/* A run of one printable character goes as the terminal's repeat where it
+   has one and that is shorter; a run too short for it, a terminal without
+   it, and a character of several bytes are written out. */
+TEST(Tty, ARunOfOneCharacterIsSentAsARepeat)
+{
+    struct Case {
+        const char *terminal, *locale;
+        int length;
+        const char *sent;
+    } cases[] = {
+        {"xterm", "C", 30, "x\x1b[29b"},
+        {"xterm", "C", 3, "xxx"},
+        {"screen", "C", 30, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"xterm", "C.UTF-8", 8, "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"},
+    };
+    for (const Case &c : cases) {
+        PtyChild child;
+        ASSERT_TRUE(child.start([c] {
+            open_terminal(c.locale, c.terminal);
+            display_lines_reset();
+            ScreenBuilder b(2, 40);
+            WIDGET_REC *w = b.widget(0, 0, c.length, "run");
+            SCREEN_REC *s = b.screen();
+            s->origin_line = s->origin_column = 0;
+            s->cursor_line = 255;
+            model().current_screen = s;
+            window_state().display_top = s;
+            std::memset(w->elements[0].text, std::string(c.locale) == "C" ? 'x' : '\xe9', static_cast<size_t>(c.length));
+            s->flags |= SF_FULL_REFRESH;
+            sm_flush();
+            display_device(DEV_OUTPUT_FLUSH, 0, nullptr);
+            pty_say("<END>");
+            model().current_screen = nullptr;
+            window_state().display_top = nullptr;
+            display_device(DEV_CLOSE, 0, nullptr);
+        }));
+        ASSERT_TRUE(child.read_until("<END>"));
+        std::string out = child.output().substr(0, child.output().find("<END>"));
+        EXPECT_NE(out.find(c.sent), std::string::npos) << c.terminal << " " << c.length << ": " << printable(out);
+        EXPECT_EQ(out.find(std::string(c.sent) + "x"), std::string::npos) << "the run goes once: " << printable(out);
+        child.wait();
+    }
 }
 
 /* Input that has ended (a closed terminal, input from an empty file) ends

@@ -252,29 +252,74 @@ void cursor_hide_now()
 
 /* The terminfo strings that turn on each mode of the attribute vector's
    first slots, in the order of the mode string's parameters (protection
-   is never sent, as in the mode string). */
+   is never sent, as in the mode string), and those that turn one off
+   alone where terminfo has them. */
 enum { MODE_SLOTS = 9, SLOT_PROTECT = 7 };
 const char *const k_mode_caps[MODE_SLOTS] = {"smso", "smul", "rev", "blink", "dim", "bold", "invis", "prot", "smacs"};
+const char *const k_mode_off_caps[MODE_SLOTS] = {"rmso", "rmul", nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, "rmacs"};
 
-/* True when the vector only turns modes on over the one last sent, each
-   by a string of its own (cheaper than the mode string and the colours
-   it resets). */
-bool modes_added(const int32_t *v, bool utf8)
+std::string without_padding(const char *cap)
+{
+    std::string text;
+    for (const char *p = cap; p && *p; ++p) {
+        if (p[0] == '$' && p[1] == '<' && std::strchr(p, '>')) {
+            p = std::strchr(p, '>');
+            continue;
+        }
+        text += *p;
+    }
+    return text;
+}
+
+/* The string that turns off mode slot i alone, keeping the other modes
+   and the colours; null where there is none. Some terminals' "off" strings
+   reset every attribute, and one that also ends a mode the vector keeps
+   (standout that is reverse) would end that one too. */
+const char *mode_off_cap(int i, const int32_t *keep)
+{
+    const char *off = k_mode_off_caps[i] ? os_term_cap(k_mode_off_caps[i]) : nullptr;
+    if (!off)
+        return nullptr;
+    std::string text = without_padding(off);
+    const char *sgr0 = os_term_cap("sgr0");
+    if (text.empty() || (sgr0 && text == without_padding(sgr0)) || text.find("\x1b[m") != std::string::npos ||
+        text.find("\x1b[0m") != std::string::npos || text.find("\x1b[0;") != std::string::npos)
+        return nullptr;
+    const char *on = os_term_cap(k_mode_caps[i]);
+    for (int k = 0; k < MODE_SLOTS; ++k)
+        if (k != i && keep[k] != 0 && on && os_term_cap(k_mode_caps[k]) &&
+            std::strcmp(os_term_cap(k_mode_caps[k]), on) == 0)
+            return nullptr;
+    return off;
+}
+
+/* True when the vector differs from the one last sent only in modes that
+   have a string of their own for the change (cheaper than the mode string
+   and the colours it resets); then those strings are sent. */
+bool modes_by_own_strings(const int32_t *v, bool utf8)
 {
     TtyState &s = ts();
     if (!s.vector_sent)
         return false;
-    for (int i = 0; i < MODE_SLOTS; ++i) {
-        if ((i == SLOT_ALTCHAR && utf8) || i == SLOT_PROTECT)
-            continue;
-        if (v[i] == 0 && s.vector[i] != 0)
-            return false;
-        if (v[i] != 0 && s.vector[i] == 0 && !os_term_cap(k_mode_caps[i]))
-            return false;
-    }
     for (int i = MODE_SLOTS; i < ATTR_VECTOR_SLOTS; ++i)
         if (i != SLOT_FOREGROUND && i != SLOT_BACKGROUND && (v[i] != 0) != (s.vector[i] != 0))
             return false;
+    std::string change;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < MODE_SLOTS; ++i) {
+            if ((i == SLOT_ALTCHAR && utf8) || i == SLOT_PROTECT || (v[i] != 0) == (s.vector[i] != 0))
+                continue;
+            bool on = v[i] != 0;
+            /* Modes go off first: an "off" string never ends one just turned on. */
+            if (on != (pass == 1))
+                continue;
+            const char *cap = on ? os_term_cap(k_mode_caps[i]) : mode_off_cap(i, v);
+            if (!cap)
+                return false;
+            change += cap;
+        }
+    emit_cap(change.c_str());
     return true;
 }
 
@@ -286,13 +331,9 @@ void set_attributes(const int32_t *v)
         if (i != SLOT_FOREGROUND && i != SLOT_BACKGROUND && (v[i] != 0) != (s.vector[i] != 0))
             same_modes = false;
     bool utf8 = os_term_utf8();
-    if (!same_modes && modes_added(v, utf8)) {
-        /* Only modes turned on: their own strings keep the colours. */
-        for (int i = 0; i < MODE_SLOTS; ++i)
-            if (v[i] != 0 && s.vector[i] == 0 && !(i == SLOT_ALTCHAR && utf8) && i != SLOT_PROTECT)
-                emit_cap(os_term_cap(k_mode_caps[i]));
+    /* Modes changed by their own strings keep the colours. */
+    if (!same_modes && modes_by_own_strings(v, utf8))
         same_modes = true;
-    }
     if (!same_modes) {
         const char *sgr = video_text(DC_ATTR);
         if (!sgr)
@@ -349,10 +390,28 @@ void write_run(int line, int first, int end, const unsigned char *chars, const u
     if (end - first > LONG_RUN)
         cursor_hide_now();
     move_to(line, first);
-    for (int c = first; c < end; ++c) {
+    for (int c = first; c < end;) {
         sm_cur_attr_set(attrs[c]);
+        int same = 1;
+        while (c + same < end && chars[c + same] == chars[c] && attrs[c + same] == attrs[c])
+            ++same;
+        std::string &o = s.out;
+        size_t at = o.size();
         put_char(chars[c], attrs[c]);
-        shown[c] = Cell{attrs[c], chars[c], true};
+        int written = 1;
+        /* A run of one printable byte goes as the terminal's repeat where
+           that is shorter. */
+        if (same > 1 && o.size() == at + 1 && o[at] >= ' ' && o[at] < 0x7f) {
+            const char *rep = param(os_term_cap("rep"), {static_cast<unsigned char>(o[at]), same});
+            if (rep && std::strlen(rep) < static_cast<size_t>(same) && rep[0] == o[at]) {
+                o.resize(at);
+                emit_cap(rep);
+                written = same;
+            }
+        }
+        for (int k = 0; k < written; ++k)
+            shown[c + k] = Cell{attrs[c], chars[c], true};
+        c += written;
     }
     s.col += end - first;
     if (s.col >= display_columns())

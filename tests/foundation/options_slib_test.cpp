@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "korv/foundation/dll.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/options.h"
 #include "slib.h"
@@ -116,5 +117,27 @@ TEST_F(Slib, NameCaseFollowsFcase)
 #ifndef _WIN32
     EXPECT_EQ(sm_slib_load(upper.c_str()), -1);
 #endif
+}
+
+/* A library opened on first use: its function is found, a missing name or
+   a missing library answers null, and a library that could not be opened is
+   not tried again. */
+TEST(LazyLibrary, OpensOnFirstUseAndAnswersNullForWhatIsMissing)
+{
+    LazyLibrary present;
+    present.file_name = SLIBTEST_A;
+    EXPECT_FALSE(present.tried);
+    auto only_a = reinterpret_cast<which_fn>(lazy_function(present, "slibtest_only_a"));
+    ASSERT_NE(only_a, nullptr);
+    EXPECT_EQ(only_a(), 11);
+    EXPECT_TRUE(present.tried);
+    EXPECT_EQ(lazy_function(present, "slibtest_nowhere"), nullptr);
+
+    LazyLibrary missing;
+    missing.file_name = "libkorv-nowhere.so.9";
+    EXPECT_EQ(lazy_function(missing, "slibtest_only_a"), nullptr);
+    EXPECT_TRUE(missing.tried);
+    missing.file_name = SLIBTEST_A;
+    EXPECT_EQ(lazy_function(missing, "slibtest_only_a"), nullptr) << "tried once";
 }
 } // namespace

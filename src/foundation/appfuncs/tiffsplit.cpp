@@ -9,14 +9,55 @@
 #include <vector>
 
 #include "appstate.h"
+#include "korv/foundation/dll.h"
 
 namespace {
+
+/* libtiff's functions used here, from the library opened when splitTif
+   first runs: start-up neither maps nor relocates it. */
+#define KORV_TIFF_FUNCTIONS(X)                                                                                   \
+    X(TIFFOpen) X(TIFFClose) X(TIFFGetField) X(TIFFSetField) X(TIFFIsTiled) X(TIFFNumberOfTiles)                 \
+    X(TIFFNumberOfStrips) X(TIFFTileSize) X(TIFFStripSize) X(TIFFReadRawTile) X(TIFFReadRawStrip)               \
+    X(TIFFWriteRawTile) X(TIFFWriteRawStrip) X(TIFFReadDirectory)
+
+struct TiffFunctions {
+#define KORV_DECLARE(fn) decltype(&::fn) fn = nullptr;
+    KORV_TIFF_FUNCTIONS(KORV_DECLARE)
+#undef KORV_DECLARE
+};
+
+struct TiffState {
+    LazyLibrary library;   /* libtiff */
+    TiffFunctions bound;   /* its functions */
+    bool complete = false; /* the library and every function were found */
+};
+TiffState &tiff_state()
+{
+    static TiffState s;
+    return s;
+}
+
+const TiffFunctions &libtiff() { return tiff_state().bound; }
+
+/* True when libtiff and all its functions used here are there. */
+bool tiff_bind()
+{
+    TiffState &s = tiff_state();
+    if (s.library.tried)
+        return s.complete;
+    s.library.file_name = KORV_TIFF_LIBRARY;
+    s.complete = true;
+#define KORV_BIND(fn) s.complete = (s.bound.fn = KORV_LAZY_FUNCTION(s.library, fn)) != nullptr && s.complete;
+    KORV_TIFF_FUNCTIONS(KORV_BIND)
+#undef KORV_BIND
+    return s.complete;
+}
 
 template <typename T> void copy1(TIFF *in, TIFF *out, ttag_t tag)
 {
     T v{};
-    if (TIFFGetField(in, tag, &v))
-        TIFFSetField(out, tag, v);
+    if (libtiff().TIFFGetField(in, tag, &v))
+        libtiff().TIFFSetField(out, tag, v);
 }
 
 void copy_tags(TIFF *in, TIFF *out)
@@ -50,14 +91,14 @@ void copy_tags(TIFF *in, TIFF *out)
     copy1<uint16_t>(in, out, TIFFTAG_SAMPLEFORMAT);
     uint16_t count = 0;
     uint16_t *samples = nullptr;
-    if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &count, &samples))
-        TIFFSetField(out, TIFFTAG_EXTRASAMPLES, count, samples);
+    if (libtiff().TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &count, &samples))
+        libtiff().TIFFSetField(out, TIFFTAG_EXTRASAMPLES, count, samples);
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue))
-        TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+    if (libtiff().TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue))
+        libtiff().TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
     uint16_t page = 0, pages = 0;
-    if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages))
-        TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
+    if (libtiff().TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages))
+        libtiff().TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
     for (ttag_t tag : {TIFFTAG_ARTIST, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_SOFTWARE,
                        TIFFTAG_DATETIME, TIFFTAG_HOSTCOMPUTER, TIFFTAG_PAGENAME, TIFFTAG_DOCUMENTNAME})
         copy1<char *>(in, out, tag);
@@ -67,21 +108,21 @@ void copy_tags(TIFF *in, TIFF *out)
  * enlarged when a stored byte count is larger. */
 bool copy_data(TIFF *in, TIFF *out)
 {
-    bool tiled = TIFFIsTiled(in);
-    uint32_t units = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
-    tmsize_t unit_size = tiled ? TIFFTileSize(in) : TIFFStripSize(in);
+    bool tiled = libtiff().TIFFIsTiled(in);
+    uint32_t units = tiled ? libtiff().TIFFNumberOfTiles(in) : libtiff().TIFFNumberOfStrips(in);
+    tmsize_t unit_size = tiled ? libtiff().TIFFTileSize(in) : libtiff().TIFFStripSize(in);
     uint64_t *counts = nullptr;
-    if (!TIFFGetField(in, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts)
+    if (!libtiff().TIFFGetField(in, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts)
         return units == 0;
     std::vector<unsigned char> buffer(static_cast<size_t>(unit_size > 0 ? unit_size : 1));
     for (uint32_t u = 0; u < units; ++u) {
         if (counts[u] > buffer.size())
             buffer.resize(static_cast<size_t>(counts[u]));
         tmsize_t want = static_cast<tmsize_t>(counts[u]);
-        tmsize_t got = tiled ? TIFFReadRawTile(in, u, buffer.data(), want) : TIFFReadRawStrip(in, u, buffer.data(), want);
+        tmsize_t got = tiled ? libtiff().TIFFReadRawTile(in, u, buffer.data(), want) : libtiff().TIFFReadRawStrip(in, u, buffer.data(), want);
         if (got < 0)
             return false;
-        tmsize_t put = tiled ? TIFFWriteRawTile(out, u, buffer.data(), got) : TIFFWriteRawStrip(out, u, buffer.data(), got);
+        tmsize_t put = tiled ? libtiff().TIFFWriteRawTile(out, u, buffer.data(), got) : libtiff().TIFFWriteRawStrip(out, u, buffer.data(), got);
         if (put != got)
             return false;
     }
@@ -94,7 +135,10 @@ int splitTif(char *input, char *prefix)
 {
     if (!input || !prefix)
         return SPLIT_OK;
-    TIFF *in = TIFFOpen(input, "r");
+    /* Without libtiff nothing can be copied. */
+    if (!tiff_bind())
+        return SPLIT_COPY_FAILED;
+    TIFF *in = libtiff().TIFFOpen(input, "r");
     if (!in)
         return SPLIT_OK;
     int result = SPLIT_OK;
@@ -102,21 +146,21 @@ int splitTif(char *input, char *prefix)
         char name[16];
         std::snprintf(name, sizeof name, "%.5d.tif", number);
         std::string path = std::string(prefix) + name;
-        TIFF *out = TIFFOpen(path.c_str(), "w");
+        TIFF *out = libtiff().TIFFOpen(path.c_str(), "w");
         if (!out) {
             result = SPLIT_OUTPUT_FAILED;
             break;
         }
         copy_tags(in, out);
         bool copied = copy_data(in, out);
-        TIFFClose(out);
+        libtiff().TIFFClose(out);
         if (!copied) {
             result = SPLIT_COPY_FAILED;
             break;
         }
-        if (!TIFFReadDirectory(in))
+        if (!libtiff().TIFFReadDirectory(in))
             break;
     }
-    TIFFClose(in);
+    libtiff().TIFFClose(in);
     return result;
 }

@@ -23,3 +23,13 @@ void *dll_open(const char *path, int *error, std::string *reason)
 void *dll_symbol(void *handle, const char *name) { return handle && name ? os_dl_symbol(handle, name) : nullptr; }
 
 void dll_close(void *handle) { os_dl_close(handle); }
+
+void *lazy_function(LazyLibrary &library, const char *name)
+{
+    if (!library.tried) {
+        library.tried = true;
+        int error = 0;
+        library.handle = library.file_name ? os_dl_open(library.file_name, &error) : nullptr;
+    }
+    return library.handle && name ? os_dl_symbol(library.handle, name) : nullptr;
+}

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +61,23 @@ TEST(Engine, StartScreenIsPaintedAndTakesTyping)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     EXPECT_TRUE(child.cooked());
     EXPECT_NE(child.output().rfind(RESET_SEQUENCE), std::string::npos);
+}
+
+/* The libraries that only some functions use (TIFF files, JPEG pictures,
+   the ODBC data sources) are not loaded to show the first screen: start-up
+   neither maps nor relocates them. */
+TEST(Engine, LibrariesOfFunctionsNotRunAreNotLoadedAtStart)
+{
+    PtyChild child;
+    ASSERT_TRUE(child.start([] { run_engine(KORV_APP_LIB); }));
+    ASSERT_TRUE(child.read_until("Welcome to the test start screen")) << child.output();
+    std::ifstream file("/proc/" + std::to_string(child.pid()) + "/maps");
+    std::string maps((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(maps.find("libc.so"), std::string::npos) << "the engine's own map was read: " << maps;
+    for (const char *library : {"libtiff", "libjpeg", "libodbc"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library;
+    child.signal(SIGTERM);
+    child.wait();
 }
 
 TEST(Engine, TheExitKeyLeavesTheStartScreenAndEndsTheRun)

@@ -24,6 +24,7 @@ class PtyChild {
     /* Waits for the child; its wait status. */
     int wait();
     const std::string &output() const { return out_; }
+    int pid() const { return pid_; }
 
   private:
     void drain();

@@ -144,6 +144,16 @@ struct PI_CHECK_REQ {
     int32_t occurrence;
 };
 
+/* Platform 1059's record: the items (occurrences from 1) the user
+   selected in a list, filled by the platform with 0, released with 1
+   (the platform allocates the items with malloc). */
+struct PI_LIST_SELECTION {
+    PI_ELEMENT *element;
+    int32_t count;
+    int32_t *items;
+    int32_t list_position;
+};
+
 /* Flags of the focus record sent with platform 2819. */
 enum {
     FS_SHARED = 3,
@@ -240,7 +250,7 @@ struct PI_KEY_LIST_REQ {
 /* The platform's record of a screen, and the screen behind a PI_SCREEN. */
 void *sm_pi_screen_platform_rec(PI_SCREEN *screen);
 void sm_pi_screen_set_platform_rec(PI_SCREEN *screen, void *record);
-SCREEN_REC *sm_pi_screen_model(PI_SCREEN *screen);
+SCREEN_REC *sm_pi_screen_object(PI_SCREEN *screen);
 PI_SCREEN *sm_pi_screen_of_screen(SCREEN_REC *screen);
 /* The window title through the output table, into buffer (at least 256
    bytes); null without a screen. */

@@ -143,7 +143,7 @@ int sm_mw_screen_record_new(PI_SCREEN *screen)
     mw_app_cell(&ms->cell_width, &ms->cell_height);
     if (mw_state().flags & MWF_3D)
         ms->flags |= MSF_3D;
-    SCREEN_REC *model = sm_pi_screen_model(screen);
+    SCREEN_REC *model = sm_pi_screen_object(screen);
     ms->name = copy_text(model && model->name ? model->name : "");
     sm_pi_screen_set_platform_rec(screen, ms);
     return PI_OK;
@@ -182,7 +182,7 @@ int sm_mw_screen_open(PI_SCREEN *screen)
     SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(ms));
     ms->window = ms->creator = w;
     if (pi_call_fn callback = sm_pi_platform_callback())
-        callback(NOTICE_SCREEN_OPENED, static_cast<int>(reinterpret_cast<intptr_t>(w)), sm_pi_screen_model(screen));
+        callback(NOTICE_SCREEN_OPENED, static_cast<int>(reinterpret_cast<intptr_t>(w)), sm_pi_screen_object(screen));
     return PI_OK;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "korv/pi/platform.h"
+
 struct FIELD_REC;
 struct PI_ELEMENT;
 
@@ -25,14 +27,6 @@ int sm_pi_select_reread(int field_number);
 int sm_pi_option_menu_drop(int open, FIELD_REC *field);
 /* Request 1803: a list shows the occurrence (from 1) as its first row. */
 int sm_pi_list_set_top(int occurrence, FIELD_REC *field);
-/* Platform 1059's record: the items (occurrences from 1) the user
-   selected in a list, filled by the platform with 0, released with 1. */
-struct PI_LIST_SELECTION {
-    PI_ELEMENT *element;
-    int32_t count;
-    int32_t *items;
-    int32_t list_position;
-};
 /* Event 4140: the platform's list selection taken over by the field, and
    the platform's marks set back where the field refused. */
 int sm_pi_list_selection_event(int32_t screen_id, int field_number);

@@ -178,3 +178,23 @@ void sm_pi_attrs_fill(PI_ATTRS *a, EXT_BLOCK **chain, SCREEN_REC *screen)
     if (screen)
         sm_pi_fake_wselect(nullptr);
 }
+
+const char *sm_pi_attrs_string(const PI_ATTRS *a, int kind)
+{
+    if (!a)
+        return nullptr;
+    switch (kind) {
+    case 0: return a->strings[0];
+    case 4:
+    case 6: return a->strings[3];
+    case 5: return a->strings[2];
+    case 10: return a->strings[1];
+    case 17: return a->strings[7];
+    default: return nullptr;
+    }
+}
+
+int sm_pi_attrs_flag(const PI_ATTRS *a, int kind)
+{
+    return a && kind == 18 && (a->flags & PA_WALLPAPER_STYLE) ? 1 : 0;
+}

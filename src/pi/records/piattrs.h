@@ -46,6 +46,11 @@ void sm_pi_attrs_free(PI_ATTRS *attrs);
 /* Reads the add-in property edits of an object's chain into the record. */
 /* screen: the object's, made current while colon references expand. */
 void sm_pi_attrs_fill(PI_ATTRS *attrs, EXT_BLOCK **chain, SCREEN_REC *screen = nullptr);
+/* Its strings by attribute kind: 0 the font, 4 and 6 the icon or active
+   pixmap, 5 the pointer, 10 the title, 17 the wallpaper; others null. */
+const char *sm_pi_attrs_string(const PI_ATTRS *attrs, int kind);
+/* Kind 18: the wallpaper is tiled; 0 for any other kind. */
+int sm_pi_attrs_flag(const PI_ATTRS *attrs, int kind);
 /* The border style of a name: "default" 11 ... "sunken" 26, any other 10. */
 int pi_border_style(const char *name);
 

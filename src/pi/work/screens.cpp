@@ -461,4 +461,4 @@ void sm_pi_screen_set_platform_rec(PI_SCREEN *ps, void *record)
     if (ps)
         ps->platform = record;
 }
-SCREEN_REC *sm_pi_screen_model(PI_SCREEN *ps) { return ps ? ps->screen : nullptr; }
+SCREEN_REC *sm_pi_screen_object(PI_SCREEN *ps) { return ps ? ps->screen : nullptr; }

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "korv/bitop.h"
+#include "korv/pi/access.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/dataref.h"
@@ -345,6 +347,9 @@ void send_occ_shift(PI_ELEMENT *e, PI_UPDATE *u)
         pi_platform(PO_OCC_INSERT, 1, &req);
     }
     pi_platform(PO_OCC_BATCH, 0, e);
+    /* inserted rows come in unselected */
+    if (e->kind == PK_LIST_BOX)
+        sm_pi_element_repaint_range(e, u->occurrence, k);
 }
 
 /* The characters of word-wrapped text from a position. */
@@ -645,6 +650,53 @@ PI_UPDATE *sm_pi_update_force_check(PI_ELEMENT *element, int occurrence)
     PI_UPDATE *u = nullptr;
     check_update(key, occ, sm_pi_occ_is_selected(key, occ) ? 0 : 1, true, &u);
     return u;
+}
+
+PI_UPDATE *sm_pi_update_find(PI_SCREEN *screen, PI_ELEMENT *element, int occurrence, int kind)
+{
+    PI_UPDATE_NODE *n = screen && element ? pi_update_node(screen, element) : nullptr;
+    /* the element's updates are kept in occurrence order */
+    if (!n || !n->last || n->last->occurrence < occurrence)
+        return nullptr;
+    return find(n, static_cast<uint32_t>(kind), occurrence);
+}
+
+PI_UPDATE *sm_pi_element_queue_refresh(PI_ELEMENT *element, int occurrence)
+{
+    if (!element || !element->field || !element->widget)
+        return nullptr;
+    PI_ELEMENT *key = element;
+    int occ = 0;
+    if (sm_pi_element_is_shared(element)) {
+        key = &element->widget->elements[0];
+        occ = occurrence > 0 ? occurrence : first_shown(element->field->widget) + element_index(element->field);
+    }
+    if (sm_pi_update_queue_text(element->field, sm_pi_element_is_shared(element) ? occ : 0, -1, 0) != 0)
+        return nullptr;
+    PI_UPDATE *u = sm_pi_update_find(screen_of(key), key, occ, UK_TEXT);
+    if (u)
+        u->whole = 1;
+    return u;
+}
+
+void sm_pi_element_repaint_range(PI_ELEMENT *element, int first, int count)
+{
+    if (!element || !element->field)
+        return;
+    int from = count == 0 ? 1 : first;
+    int to = count == 0 ? sm_pi_field_occurrences_in_use(element->field) : first + count - 1;
+    std::vector<int> marked;
+    for (int o = from; o <= to; ++o)
+        if (sm_pi_occ_is_selected(element, o))
+            marked.push_back(o);
+    if (marked.empty())
+        return;
+    pi_platform(PO_TEXT_BATCH, 1, element);
+    for (int o : marked) {
+        PI_CHECK_REQ req{element, o};
+        pi_platform(PO_SET_CHECK, 1, &req);
+    }
+    pi_platform(PO_TEXT_BATCH, 0, element);
 }
 
 int sm_pi_occ_is_selected(PI_ELEMENT *element, int occurrence)

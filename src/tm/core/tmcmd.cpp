@@ -240,24 +240,25 @@ struct Context {
     int scope;
 };
 
-Context context_save()
+void tm_context_save(Context *record)
 {
-    return Context{text_attr(TM_TV_NAME), attr(TM_OCC), tm_cur_link(), attr(TM_AT_OR_BELOW)};
+    *record = Context{text_attr(TM_TV_NAME), attr(TM_OCC), tm_cur_link(), attr(TM_AT_OR_BELOW)};
 }
 
-void context_restore(const Context &c)
+void tm_context_restore(const Context *record)
 {
-    tm_attr_store_text(TM_TV_NAME, c.tv.c_str());
-    tm_attr_store_int(TM_OCC, c.occ);
-    sm_tm_set_cur_link(c.link);
-    tm_attr_store_int(TM_AT_OR_BELOW, c.scope);
+    tm_attr_store_text(TM_TV_NAME, record->tv.c_str());
+    tm_attr_store_int(TM_OCC, record->occ);
+    sm_tm_set_cur_link(record->link);
+    tm_attr_store_int(TM_AT_OR_BELOW, record->scope);
 }
 
 /* A server view walked below its head shares the head's level. */
 int walk(int event, int kind, worker_fn worker, bool request, const std::string &enclosing = "",
          int head_level = -1)
 {
-    Context saved = context_save();
+    Context saved;
+    tm_context_save(&saved);
     int scope = saved.scope;
     std::vector<Entry> entries;
     if (int rc = traverse_init(kind, entries))
@@ -314,7 +315,7 @@ int walk(int event, int kind, worker_fn worker, bool request, const std::string 
         if (scope == TM_TV_ONLY || scope == TM_SV_ONLY)
             break;
     }
-    context_restore(saved);
+    tm_context_restore(&saved);
     return result;
 }
 
@@ -339,12 +340,13 @@ bool member_selected(WIDGET_REC *w)
 int clear_server_view()
 {
     std::vector<Entry> entries;
-    Context saved = context_save();
+    Context saved;
+    tm_context_save(&saved);
     std::string head = text_attr(TM_SV_NAME);
     if (!head.empty())
         tm_attr_store_text(TM_TV_NAME, head.c_str());
     int rc = traverse_init(TK_SERVER, entries);
-    context_restore(saved);
+    tm_context_restore(&saved);
     if (rc)
         return rc;
     for (const Entry &e : entries)
@@ -361,7 +363,8 @@ int tm_restyle_ranges(int kind)
     std::vector<Entry> entries;
     if (int rc = traverse_init(kind, entries))
         return rc;
-    Context saved = context_save();
+    Context saved;
+    tm_context_save(&saved);
     int scope = saved.scope;
     int result = 0;
     for (size_t i = 0; i < entries.size() && result == 0; ++i) {
@@ -384,7 +387,7 @@ int tm_restyle_ranges(int kind)
             tm_attr_store_int(TM_AT_OR_BELOW, scope);
         }
     }
-    context_restore(saved);
+    tm_context_restore(&saved);
     return result;
 }
 
@@ -682,7 +685,7 @@ int do_close(int command)
     return attr(TM_STATUS);
 }
 
-void set_root_current()
+void tm_set_root_current()
 {
     tm_attr_store_text(TM_TV_NAME_CREATE, text_attr(TM_ROOT_NAME).c_str());
     tm_attr_store_int(TM_AT_OR_BELOW, TM_TV_AND_BELOW);
@@ -752,7 +755,8 @@ int tm_sv_walk(int step)
     if (step != -1 && step != -2 && step != SV_COPY)
         return -1;
     std::vector<Entry> entries;
-    Context saved = context_save();
+    Context saved;
+    tm_context_save(&saved);
     int first = saved.occ, count = attr(TM_OCC_COUNT);
     int rc = traverse_init(TK_SERVER, entries);
     for (size_t i = 0; rc == 0 && i < entries.size(); ++i) {
@@ -762,7 +766,7 @@ int tm_sv_walk(int step)
         tm_attr_store_text(TM_TV_NAME, entries[i].name.c_str());
         rc = step == SV_COPY ? copy_images(first, count) : tm_tv_bi_state(step);
     }
-    context_restore(saved);
+    tm_context_restore(&saved);
     return rc;
 }
 
@@ -840,19 +844,20 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
             command = TM_VIEW;
         bool view_like = command == TM_VIEW || command == TM_COPY_FOR_VIEW;
         if (mode == TM_INITIAL_MODE || (mode == TM_VIEW_MODE && !view_like)) {
-            Context saved = context_save();
-            set_root_current();
+            Context saved;
+            tm_context_save(&saved);
+            tm_set_root_current();
             if (tm_state().synchronization)
                 g_cmd.collecting = command;
             int rc = do_general(0, TK_SEQ, tm_raise_event);
             g_cmd.collecting = 0;
-            context_restore(saved);
+            tm_context_restore(&saved);
             if (rc)
                 return rc;
             if (!target)
-                set_root_current();
+                tm_set_root_current();
         } else if (!target) {
-            set_root_current();
+            tm_set_root_current();
         }
         if (mode != TM_INITIAL_MODE && mode != TM_VIEW_MODE) {
             int rc = do_close(command);
@@ -879,7 +884,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
     }
     case TM_SAVE: {
         if (!target)
-            set_root_current();
+            tm_set_root_current();
         int rc = do_request(TM_PRE_SAVE, TK_SEQ);
         if (rc == 0) {
             if (attr(TM_STATUS) == 0) {
@@ -905,7 +910,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
     }
     case TM_CLOSE: case TM_FORCE_CLOSE: {
         if (!target)
-            set_root_current();
+            tm_set_root_current();
         int rc = do_close(command);
         if (!g_cmd.cancel) {
             if (rc)
@@ -916,11 +921,11 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
     }
     case TM_CLEAR:
         if (!target)
-            set_root_current();
+            tm_set_root_current();
         return phases(command, do_images);
     case TM_RELEASE:
         if (!target)
-            set_root_current();
+            tm_set_root_current();
         return phases(command, tm_raise_event);
     case TM_WALK_DELETE:
         return do_general(command, TK_DELETE, tm_raise_event);
@@ -931,7 +936,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
     case TM_WALK_UPDATE:
         return do_general(command, TK_UPDATE, tm_raise_event);
     case TM_FINISH:
-        set_root_current();
+        tm_set_root_current();
         do_request(TM_FINISH, TK_SEQ);
         sm_tm_errorlog(TM_ERR_KEEP, 0, nullptr);
         return 0;
@@ -954,7 +959,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
         reset_reporting(text.c_str());
         sm_tm_set_mode(TM_INITIAL_MODE);
         int model = sm_tm_get_model();
-        set_root_current();
+        tm_set_root_current();
         tm_attr_store_text(TM_COMMAND_ROOT, text_attr(TM_ROOT_NAME).c_str());
         if (model == 0)
             return do_request(TM_START, TK_SEQ);
@@ -1000,7 +1005,7 @@ int run(int command, const char *rest, const std::string &text, Outcome &o)
     }
     case TM_CONTINUE: case TM_CONTINUE_BOTTOM: case TM_CONTINUE_DOWN: case TM_CONTINUE_TOP: case TM_CONTINUE_UP: {
         if (!target)
-            set_root_current();
+            tm_set_root_current();
         int scope = attr(TM_AT_OR_BELOW);
         int rc = do_close(command);
         if (g_cmd.cancel)

@@ -40,7 +40,7 @@ GenState g;
 bool is_insert(int kind) { return kind == GEN_DECLARE_INSERT || kind == GEN_EXEC_INSERT; }
 bool is_update(int kind) { return kind == GEN_DECLARE_UPDATE || kind == GEN_EXEC_UPDATE; }
 
-int regenerate_mode(TM_TV_INFO *info, int kind)
+int gen_regenerate_mode(TM_TV_INFO *info, int kind)
 {
     int number = is_insert(kind) ? DM_REGENERATE_INS_SQL : is_update(kind) ? DM_REGENERATE_UPD_SQL : 0;
     if (number && info->tv_object) {
@@ -89,9 +89,9 @@ NullText null_text_of(const char *field, const std::string &text)
 
 /* A column whose text is its field's null text, or empty without one, has
    no value to insert. */
-bool skip_insert_column(TM_TV_INFO *info, const char *field, int occ)
+bool gen_skip_insert_column(TM_TV_INFO *info, const char *field, int occ)
 {
-    int mode = regenerate_mode(info, GEN_DECLARE_INSERT);
+    int mode = gen_regenerate_mode(info, GEN_DECLARE_INSERT);
     if (mode == 0 || (mode == 2 && !g.selective_insert))
         return false;
     std::string text = field_text(field, occ);
@@ -99,9 +99,9 @@ bool skip_insert_column(TM_TV_INFO *info, const char *field, int occ)
     return null.has ? null.empty : text.empty();
 }
 
-bool skip_update_column(TM_TV_INFO *info, const char *field, int flags, int occ)
+bool gen_skip_update_column(TM_TV_INFO *info, const char *field, int flags, int occ)
 {
-    int mode = regenerate_mode(info, GEN_DECLARE_UPDATE);
+    int mode = gen_regenerate_mode(info, GEN_DECLARE_UPDATE);
     if (mode == 0 || (mode == 2 && !g.selective_update))
         return false;
     if (flags & TMC_LINKED)
@@ -112,9 +112,9 @@ bool skip_update_column(TM_TV_INFO *info, const char *field, int flags, int occ)
 
 /* Only a field with a null text has a null before-image: one that counts
    as empty against that text. A blank value of any other field is bound. */
-bool bi_is_null(TM_TV_INFO *info, const char *field, int kind, int occ)
+bool gen_bi_is_null(TM_TV_INFO *info, const char *field, int kind, int occ)
 {
-    if (regenerate_mode(info, kind) == 0)
+    if (gen_regenerate_mode(info, kind) == 0)
         return false;
     const char *before = tm_bi_saved_value(info, field, occ);
     NullText null = null_text_of(field, before ? before : field_text(field, occ));
@@ -137,7 +137,7 @@ void where_terms(TM_TV_INFO *info, int kind, std::string &s, bool &any)
     for (TM_COLUMN *c = info->key_cols; c; c = c->next) {
         if (c->col_flags & TMC_TEXT)
             term(std::string(c->column) + " = " + (c->value ? c->value : ""));
-        else if (bi_is_null(info, c->value, kind, g.mark_occ))
+        else if (gen_bi_is_null(info, c->value, kind, g.mark_occ))
             term(std::string(c->column) + " is NULL");
         else
             term(std::string(c->column) + " = ::w_" + gen_bind_name(c->column));
@@ -147,7 +147,7 @@ void where_terms(TM_TV_INFO *info, int kind, std::string &s, bool &any)
     int flag = update ? TMC_UPDATE_WHERE : TMC_DELETE_WHERE;
     for (TM_COLUMN *c = list; c; c = c->next)
         if (c->col_flags & (TMC_VERSION | flag)) {
-            if (bi_is_null(info, c->widget, kind, g.mark_occ))
+            if (gen_bi_is_null(info, c->widget, kind, g.mark_occ))
                 term(std::string(c->column) + " is NULL");
             else
                 term(std::string(c->column) + " = ::w_" + gen_bind_name(c->column));
@@ -157,7 +157,7 @@ void where_terms(TM_TV_INFO *info, int kind, std::string &s, bool &any)
         term(extra);
 }
 
-int insert_declare(TM_TV_INFO *info, const char *cursor)
+int gen_insert_declare(TM_TV_INFO *info, const char *cursor)
 {
     g.long_names.clear();
     std::string s = std::string("declare ") + cursor + " cursor for insert into " + info->table;
@@ -168,13 +168,13 @@ int insert_declare(TM_TV_INFO *info, const char *cursor)
             continue;
         if (!first)
             first = c;
-        if ((c->col_flags & TMC_FIELD) && skip_insert_column(info, c->value, g.mark_occ))
+        if ((c->col_flags & TMC_FIELD) && gen_skip_insert_column(info, c->value, g.mark_occ))
             continue;
         columns += (columns.empty() ? " (" : ", ") + std::string(c->column);
         values += (values.empty() ? ") values (" : ", ") +
                   ((c->col_flags & TMC_FIELD) ? "::v_" + gen_bind_name(c->column) : std::string(c->value));
     }
-    if (columns.empty() && first && regenerate_mode(info, GEN_DECLARE_INSERT)) {
+    if (columns.empty() && first && gen_regenerate_mode(info, GEN_DECLARE_INSERT)) {
         columns = std::string(" (") + first->column;
         values = ") values (NULL";
     }
@@ -182,7 +182,7 @@ int insert_declare(TM_TV_INFO *info, const char *cursor)
     return run(s);
 }
 
-int update_declare(TM_TV_INFO *info, const char *cursor)
+int gen_update_declare(TM_TV_INFO *info, const char *cursor)
 {
     g.long_names.clear();
     std::string s = std::string("declare ") + cursor + " cursor for update " + info->table + " set ";
@@ -193,12 +193,12 @@ int update_declare(TM_TV_INFO *info, const char *cursor)
             continue;
         if (!first)
             first = c;
-        if (skip_update_column(info, c->value, c->col_flags, g.mark_occ))
+        if (gen_skip_update_column(info, c->value, c->col_flags, g.mark_occ))
             continue;
         set += (set.empty() ? "" : ", ") + std::string(c->column) + " = " +
                ((c->col_flags & TMC_FIELD) ? "::s_" + gen_bind_name(c->column) : std::string(c->value));
     }
-    if (set.empty() && first && regenerate_mode(info, GEN_DECLARE_UPDATE))
+    if (set.empty() && first && gen_regenerate_mode(info, GEN_DECLARE_UPDATE))
         set = std::string(first->column) + " = " + first->column;
     s += set;
     bool any = false;
@@ -210,7 +210,7 @@ int update_declare(TM_TV_INFO *info, const char *cursor)
     return run(s);
 }
 
-int delete_declare(TM_TV_INFO *info, const char *cursor)
+int gen_delete_declare(TM_TV_INFO *info, const char *cursor)
 {
     g.long_names.clear();
     std::string s = std::string("declare ") + cursor + " cursor for delete from " + info->table;
@@ -243,12 +243,12 @@ int gen_declare_nonselect(TM_TV_INFO *info, int kind, const char *cursor)
 {
     if (kind < GEN_DECLARE_DELETE || kind > GEN_DECLARE_UPDATE)
         return -1;
-    if (regenerate_mode(info, kind) != 0 && !g.marked)
+    if (gen_regenerate_mode(info, kind) != 0 && !g.marked)
         return run(std::string("declare ") + cursor + " cursor ");
     switch (kind) {
-    case GEN_DECLARE_INSERT: return insert_declare(info, cursor);
-    case GEN_DECLARE_UPDATE: return update_declare(info, cursor);
-    default: return delete_declare(info, cursor);
+    case GEN_DECLARE_INSERT: return gen_insert_declare(info, cursor);
+    case GEN_DECLARE_UPDATE: return gen_update_declare(info, cursor);
+    default: return gen_delete_declare(info, cursor);
     }
 }
 
@@ -261,7 +261,7 @@ int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor)
     int declare = kind == GEN_EXEC_INSERT ? GEN_DECLARE_INSERT
                   : kind == GEN_EXEC_UPDATE ? GEN_DECLARE_UPDATE
                                             : GEN_DECLARE_DELETE;
-    int mode = regenerate_mode(info, kind);
+    int mode = gen_regenerate_mode(info, kind);
     g.mark_occ = occ;
     if (mode != 0) {
         g.marked = true;
@@ -290,7 +290,9 @@ int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor)
             if (c->col_flags & (TMC_WHERE_ONLY | TMC_TEXT))
                 continue;
             ++counted;
-            if (insert ? skip_insert_column(info, c->value, occ) : skip_update_column(info, c->value, c->col_flags, occ))
+            bool skip = insert ? gen_skip_insert_column(info, c->value, occ)
+                               : gen_skip_update_column(info, c->value, c->col_flags, occ);
+            if (skip)
                 continue;
             std::string value;
             if ((c->col_flags & TMC_LINKED) && c->join_kind == TMJ_SAME_SV) {
@@ -313,12 +315,12 @@ int dm_gen_execute(TM_TV_INFO *info, int occ, int kind, const char *cursor)
     }
     if (del || update) {
         for (TM_COLUMN *c = info->key_cols; c; c = c->next)
-            if (!(c->col_flags & TMC_TEXT) && !bi_is_null(info, c->value, declare, occ))
+            if (!(c->col_flags & TMC_TEXT) && !gen_bi_is_null(info, c->value, declare, occ))
                 add("w_" + gen_bind_name(c->column) + " = @bi(" + c->value + ")" + sub);
         bool extra = update ? (info->special_cols & 2) : (info->special_cols & 4);
         int flag = update ? TMC_UPDATE_WHERE : TMC_DELETE_WHERE;
         for (TM_COLUMN *c = update ? info->update_cols : info->delete_cols; extra && c; c = c->next)
-            if ((c->col_flags & (TMC_VERSION | flag)) && !bi_is_null(info, c->widget, declare, occ))
+            if ((c->col_flags & (TMC_VERSION | flag)) && !gen_bi_is_null(info, c->widget, declare, occ))
                 add("w_" + gen_bind_name(c->column) + " = @bi(" + c->widget + ")" + sub);
     }
     g.mark_occ = 0;

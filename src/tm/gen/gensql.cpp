@@ -183,9 +183,10 @@ std::string join_condition(const Relation &r)
 
 /* The child's table joined to its parent's by the portable outer-join
    escape, which the database manager rewrites for the engine. */
-int outer_join_from(DM_SQL_INFO *info, const char *child_table, const std::string &child_name,
-                    const char *parent_table, const std::string &parent_name, const char *join_type,
-                    WIDGET_REC *link)
+int gen_add_to_select_from_outer_join(DM_SQL_INFO *info, const char *child_table,
+                                      const std::string &child_name, const char *parent_table,
+                                      const std::string &parent_name, const char *join_type,
+                                      WIDGET_REC *link)
 {
     static const char tag[] = "gensql: gen_add_to_select_from_outer_join";
     std::string parent_alias = dm_gen_get_tv_alias_text(parent_name.c_str());
@@ -268,7 +269,8 @@ int d_select(const std::string &name, WIDGET_REC *link, DM_SQL_INFO *info, bool 
         const char *parent_table = tv_prop(parent, DM_TBLNAME);
         if (!parent_table)
             return report(k_dtag, DM_TM_ERR_TBLNAME, "Table name not specified for tableview " + parent_name);
-        if (int rc = outer_join_from(info, table, name, parent_table, parent_name, join, link))
+        if (int rc = gen_add_to_select_from_outer_join(info, table, name, parent_table, parent_name,
+                                                       join, link))
             return rc;
     } else {
         info->from_list.push_back({table, alias});

@@ -24,7 +24,7 @@ std::string rest_of(const char *p)
     return text.substr(0, HANDLER_TEXT_MAX);
 }
 
-int handler_setting(DmHandler &h, const char *text)
+int dm_handler_setting(DmHandler &h, const char *text)
 {
     const char *p = text;
     if (dm_at_end(p)) {
@@ -79,11 +79,11 @@ int dm_stmt_setting(int setting, const char *text)
         o.onerror.kind = HK_CONTINUE;
         return 0;
     case SET_ONERROR:
-        return handler_setting(o.onerror, text);
+        return dm_handler_setting(o.onerror, text);
     case SET_ONENTRY:
-        return handler_setting(o.onentry, text);
+        return dm_handler_setting(o.onentry, text);
     case SET_ONEXIT:
-        return handler_setting(o.onexit, text);
+        return dm_handler_setting(o.onexit, text);
     case SET_RETVAR:
         answer = names_setting(o.retvar, &o.retmsg, text);
         break;

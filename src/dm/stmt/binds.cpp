@@ -38,7 +38,7 @@ bool holds_bytes(const DM_BIND *b) { return b->value.kind == DM_DEST_BINARY_VAR 
 bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
 bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
 
-DM_BIND *bind_create(const std::string &var_name, const std::string &marker_name, int offset)
+DM_BIND *dm_bind_create(const std::string &var_name, const std::string &marker_name, int offset)
 {
     auto *b = static_cast<DM_BIND *>(sm_fmalloc(sizeof(DM_BIND)));
     if (!b)
@@ -78,7 +78,7 @@ void bind_value_free(DM_BIND *b)
 
 bool is_quote(const DM_ENGINE *e, char c) { return c && e->quote_chars && std::strchr(e->quote_chars, c); }
 
-bool out_word(const char *p)
+bool dm_bind_out_word(const char *p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
@@ -89,7 +89,7 @@ bool out_word(const char *p)
 
 /* The before-image of a field occurrence kept by the transaction manager;
  * empty when nobody keeps them or there is none. */
-std::string before_image_text(const std::string &name, int occurrence, int kind)
+std::string dm_before_image_text(const std::string &name, int occurrence, int kind)
 {
     auto lookup = dm_cells().before_image;
     const char *text = lookup ? lookup(name.c_str(), 0, occurrence, kind) : nullptr;
@@ -140,7 +140,7 @@ int value_text(const DM_BIND *b, std::string *out, int bi_kind = BI_NONE)
             if (!wrapped)
                 occurrence = 1;
         }
-        *out = before_image_text(name, occurrence, bi_kind);
+        *out = dm_before_image_text(name, occurrence, bi_kind);
         return 0;
     }
     int first = b->occurrence ? b->occurrence : 1;
@@ -255,12 +255,12 @@ int dm_bind_markers_scan(std::string &text)
             text.replace(start, end - start, put);
             end = start + put.size();
         }
-        DM_BIND *b = bind_create(name, marker, static_cast<int>(i));
+        DM_BIND *b = dm_bind_create(name, marker, static_cast<int>(i));
         if (!b) {
             dm_bind_list_free(cursor);
             return DM_SM_MALLOC;
         }
-        if (out_word(text.c_str() + end))
+        if (dm_bind_out_word(text.c_str() + end))
             b->type |= DM_BIND_OUTPUT;
         *tail = b;
         tail = &b->next;
@@ -273,7 +273,7 @@ int dm_bind_markers_scan(std::string &text)
 
 namespace {
 /* dm_using_name: "name =" at the cursor. */
-bool using_name(const char **cursor, std::string *name)
+bool dm_using_name(const char **cursor, std::string *name)
 {
     const char *p = *cursor;
     while (*p == ' ' || *p == '\t')
@@ -330,7 +330,7 @@ bool before_image_start(const char *p) { return std::strncmp(p, "@bi(", 4) == 0 
 
 /* One item: a quoted literal, a number, a before-image or a variable
  * reference; *bi_kind tells a before-image item. */
-int item_parse(const char **cursor, DM_BIND *b, int *bi_kind)
+int dm_using_item_parse(const char **cursor, DM_BIND *b, int *bi_kind)
 {
     const char *p = *cursor;
     *bi_kind = BI_NONE;
@@ -430,7 +430,7 @@ int item_parse(const char **cursor, DM_BIND *b, int *bi_kind)
  * before-image item. */
 int value_parse(const char **cursor, DM_BIND *b, int *bi_kind)
 {
-    int rc = item_parse(cursor, b, bi_kind);
+    int rc = dm_using_item_parse(cursor, b, bi_kind);
     if (rc)
         return rc;
     const char *p = *cursor;
@@ -448,7 +448,7 @@ int value_parse(const char **cursor, DM_BIND *b, int *bi_kind)
         DM_BIND item{};
         item.value.kind = DM_DEST_NONE;
         int item_bi = BI_NONE;
-        rc = item_parse(&p, &item, &item_bi);
+        rc = dm_using_item_parse(&p, &item, &item_bi);
         std::string text;
         if (rc == 0)
             rc = value_text(&item, &text, item_bi);
@@ -601,7 +601,7 @@ int output_value(DM_BIND *b, const std::string &text, int field_length, int wrap
     return rc ? rc : value_request(b, data.size() + 1);
 }
 
-int value_prepare(DM_BIND *b, int bi_kind)
+int dm_bind_value_prepare(DM_BIND *b, int bi_kind)
 {
     if (b->value.kind == DM_DEST_BINARY_VAR)
         return binary_var_value(b);
@@ -705,7 +705,7 @@ int assign(const char *text)
         if (!*p)
             break;
         std::string name;
-        bool named = using_name(&p, &name);
+        bool named = dm_using_name(&p, &name);
         if (form && form != (named ? 1 : 2))
             return DM_BIND_VAR;
         form = named ? 1 : 2;
@@ -733,7 +733,7 @@ int assign(const char *text)
         int bi_kind = BI_NONE;
         int rc = value_parse(&p, b, &bi_kind);
         if (rc == 0)
-            rc = value_prepare(b, bi_kind);
+            rc = dm_bind_value_prepare(b, bi_kind);
         if (rc)
             return rc;
         b->assigned = 1;
@@ -793,7 +793,7 @@ int dm_execute_values(const DM_BIND *values, int count)
         b->occurrence = 0;
         b->numeric = values[i].numeric;
         b->literal = sm_strdup(values[i].literal ? values[i].literal : "");
-        int rc = b->literal ? value_prepare(b, BI_NONE) : int{DM_SM_MALLOC};
+        int rc = b->literal ? dm_bind_value_prepare(b, BI_NONE) : int{DM_SM_MALLOC};
         if (rc) {
             dm_bind_values_reset(cursor);
             return rc;

@@ -54,7 +54,7 @@ bool quoted_value(const char **cursor, std::string *value)
     return true;
 }
 
-int text_replace(char **field, const std::string &text)
+int dm_text_replace(char **field, const std::string &text)
 {
     char *copy = sm_strdup(text.c_str());
     if (!copy)
@@ -73,8 +73,8 @@ int option_store(DM_ENGINE *e, DM_CONNECTION *c, int option, const std::string &
     if (value.empty())
         return 0;
     if (option >= DM_OPT_COUNT)
-        return text_replace(&c->xopt_values[option - DM_OPT_COUNT], value);
-    int rc = text_replace(&c->opt_values[option], value);
+        return dm_text_replace(&c->xopt_values[option - DM_OPT_COUNT], value);
+    int rc = dm_text_replace(&c->opt_values[option], value);
     if (rc)
         return rc;
     switch (option) {
@@ -84,10 +84,10 @@ int option_store(DM_ENGINE *e, DM_CONNECTION *c, int option, const std::string &
         else if (value != "1")
             return DM_BAD_ARGS;
         return 0;
-    case DM_OPT_DATABASE: return text_replace(&c->database, value);
-    case DM_OPT_DICTIONARY: return text_replace(&c->dictionary, value);
-    case DM_OPT_INTERFACES: return text_replace(&c->interfaces, value);
-    case DM_OPT_SERVER: return text_replace(&c->server, value);
+    case DM_OPT_DATABASE: return dm_text_replace(&c->database, value);
+    case DM_OPT_DICTIONARY: return dm_text_replace(&c->dictionary, value);
+    case DM_OPT_INTERFACES: return dm_text_replace(&c->interfaces, value);
+    case DM_OPT_SERVER: return dm_text_replace(&c->server, value);
     case DM_OPT_TIMEOUT: c->timeout = std::atoi(value.c_str()); return 0;
     case DM_OPT_USER: d.user = value; return 0;
     case DM_OPT_PASSWORD: d.password = value; return 0;
@@ -249,7 +249,7 @@ int dm_stmt_use(int, const char *rest)
             return DM_BAD_ARGS;
     }
     DM_ENGINE *e = dm_current();
-    int rc = text_replace(&e->cur_conn->database, database);
+    int rc = dm_text_replace(&e->cur_conn->database, database);
     if (rc)
         return rc;
     if (!e->cur_cursor) {

@@ -71,7 +71,7 @@ std::string option_value(const char **cursor)
     return dm_name_read(cursor, OPTION_VALUE_MAX - 1);
 }
 
-int options_parse(DM_ENGINE *e, DM_TRANSACTION *t, const char **cursor)
+int dm_transaction_options_parse(DM_ENGINE *e, DM_TRANSACTION *t, const char **cursor)
 {
     while (!dm_at_end(*cursor)) {
         int row = dm_keyword_lookup(cursor, e->tran_opt_words, e->tran_opt_count);
@@ -216,7 +216,7 @@ int dm_transaction_declare(int, const char *rest)
     DM_TRANSACTION *t = e->tran_list;
     std::string remaining;
     if (e->tran_opt_count > 0 && e->tran_opt_words) {
-        answer = options_parse(e, t, &p);
+        answer = dm_transaction_options_parse(e, t, &p);
         if (answer)
             return answer;
     } else {

@@ -67,7 +67,7 @@ void widget_repaint(WIDGET_REC *w)
 }
 
 /* Repaints the elements showing the old and the new single choice. */
-void single_repaint(WIDGET_REC *w, int previous)
+void selection_single_repaint(WIDGET_REC *w, int previous)
 {
     for (int i = 0; w && i < w->elem_count; ++i) {
         int o = elem_occurrence(&w->elements[i]);
@@ -82,7 +82,7 @@ bool in_single_group(WIDGET_REC *w)
     return kind == SEL_EXACTLY_ONE || kind == SEL_ZERO_OR_ONE;
 }
 
-int apply()
+int drag_selection_apply()
 {
     DragState &d = st();
     WIDGET_REC *w = d.widget;
@@ -130,7 +130,7 @@ int drag_selection_begin(FIELD_REC *e, int flags)
     if (flags & DRAG_REPAINT)
         widget_repaint(w);
     if (flags & DRAG_APPLY) {
-        int ok = apply();
+        int ok = drag_selection_apply();
         drag_selection_forget();
         return ok ? 0 : -1;
     }
@@ -146,7 +146,7 @@ int drag_selection_begin_at(FIELD_REC *e, const uint8_t modifiers[3])
         d.screen_id = e->widget->h.owner ? e->widget->h.owner->screen_id : 0;
         d.current = d.previous = elem_occurrence(e);
         d.mode = DRAG_SINGLE;
-        single_repaint(d.widget, d.previous);
+        selection_single_repaint(d.widget, d.previous);
         return 0;
     }
     int flags = modifiers[1] ? DRAG_REMEMBER | DRAG_REPAINT | DRAG_ADD_RANGE
@@ -166,7 +166,7 @@ void drag_selection_step(FIELD_REC *e)
     d.previous = d.current;
     d.current = occurrence;
     if (d.mode == DRAG_SINGLE)
-        single_repaint(d.widget, d.previous);
+        selection_single_repaint(d.widget, d.previous);
     else
         widget_repaint(d.widget);
 }
@@ -182,12 +182,12 @@ int drag_selection_finish()
         int occurrence = d.current;
         drag_selection_forget();
         r = selection_range_set(&w->elements[0], RANGE_SET, 0, 1, &occurrence) ? 0 : -1;
-        single_repaint(w, occurrence);
+        selection_single_repaint(w, occurrence);
         if (r == 0)
             field_exit_check(CTX_SINGLE_EXIT);
         return r;
     }
-    r = apply() ? 0 : -1;
+    r = drag_selection_apply() ? 0 : -1;
     WIDGET_REC *w = d.widget;
     drag_selection_forget();
     widget_repaint(w);
@@ -206,7 +206,7 @@ void drag_selection_cancel()
     bool single = d.mode == DRAG_SINGLE;
     drag_selection_forget();
     if (single)
-        single_repaint(w, previous);
+        selection_single_repaint(w, previous);
     else
         widget_repaint(w);
 }

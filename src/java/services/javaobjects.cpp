@@ -103,7 +103,7 @@ jobject wrapper_new(JAVA_WRAPPER_CLASS_ROW &row, int object_id)
     return made;
 }
 
-void wrapper_release(const WATCH_EVENT *event, void *)
+void java_wrapper_release(const WATCH_EVENT *event, void *)
 {
     if (event->code != WATCH_DESTROYED)
         return;
@@ -206,7 +206,7 @@ jobject java_wrapper_get(int object_id)
     ext->handler = nullptr;
     env->DeleteLocalRef(made);
     ext_block_push(obj_ext_chain(object), block);
-    obj_watch_add(object, wrapper_release, object);
+    obj_watch_add(object, java_wrapper_release, object);
     return ext->wrapper;
 }
 

@@ -313,7 +313,7 @@ void gui_prop_state_reset() { gui_prop_state() = GuiPropState{}; }
 
 namespace {
 
-int32_t gui_get(PROP_REQUEST *r)
+int32_t gui_addin_get(PROP_REQUEST *r)
 {
     if (!r->object)
         return PR_E_ERROR;
@@ -381,7 +381,7 @@ void trim_label(REGION_REC *label)
         region_resize(label, n);
 }
 
-int32_t gui_set(PROP_REQUEST *r)
+int32_t gui_addin_set(PROP_REQUEST *r)
 {
     if (!r->object)
         return PR_E_ERROR;
@@ -482,7 +482,7 @@ bool is_activex(const PROP_REQUEST *r)
            (static_cast<WIDGET_REC *>(r->object)->widget_type & 0x1F) == WT_ACTIVEX;
 }
 
-int32_t activex_get(PROP_REQUEST *r)
+int32_t gui_activex_get(PROP_REQUEST *r)
 {
     if (!is_activex(r))
         return PR_E_PROP;
@@ -491,7 +491,7 @@ int32_t activex_get(PROP_REQUEST *r)
     return prop_answer_text(r, p && length > 0 ? reinterpret_cast<const char *>(p) : "");
 }
 
-int32_t activex_set(PROP_REQUEST *r)
+int32_t gui_activex_set(PROP_REQUEST *r)
 {
     if (!is_activex(r))
         return PR_E_PROP;
@@ -525,7 +525,7 @@ int32_t activex_set(PROP_REQUEST *r)
     return 0;
 }
 
-int32_t toolbar_get(PROP_REQUEST *r)
+int32_t gui_toolbar_get(PROP_REQUEST *r)
 {
     ws_hook_fn hook = foundation_cells().ws_hook;
     if (!hook)
@@ -535,7 +535,7 @@ int32_t toolbar_get(PROP_REQUEST *r)
     return rc < 0 ? rc : prop_answer(r, value);
 }
 
-int32_t toolbar_set(PROP_REQUEST *r)
+int32_t gui_toolbar_set(PROP_REQUEST *r)
 {
     ws_hook_fn hook = foundation_cells().ws_hook;
     if (!hook)
@@ -547,13 +547,13 @@ int32_t toolbar_set(PROP_REQUEST *r)
 /* No window system: no row margin to speak of. */
 constexpr int NO_ROW_MARGIN = 9999;
 
-int32_t row_margin_get(PROP_REQUEST *r)
+int32_t gui_row_margin_get(PROP_REQUEST *r)
 {
     ws_hook_fn hook = foundation_cells().ws_hook;
     return prop_answer(r, hook ? hook(WSR_GROUP_QUERY, -1, nullptr) : NO_ROW_MARGIN);
 }
 
-int32_t row_margin_set(PROP_REQUEST *r)
+int32_t gui_row_margin_set(PROP_REQUEST *r)
 {
     if (r->int_value < 0)
         return PR_E_PROP_VAL;
@@ -563,9 +563,9 @@ int32_t row_margin_set(PROP_REQUEST *r)
 
 constexpr int MSGBOX_WIDTH_LOW = 70, MSGBOX_WIDTH_HIGH = 4096;
 
-int32_t msgbox_width_get(PROP_REQUEST *r) { return prop_answer(r, gui_prop_state().message_box_width); }
+int32_t gui_msgbox_width_get(PROP_REQUEST *r) { return prop_answer(r, gui_prop_state().message_box_width); }
 
-int32_t msgbox_width_set(PROP_REQUEST *r)
+int32_t gui_msgbox_width_set(PROP_REQUEST *r)
 {
     if (int32_t rc = sm_prop_range_check(r, MSGBOX_WIDTH_LOW, MSGBOX_WIDTH_HIGH))
         return rc;
@@ -580,8 +580,8 @@ const PROP_ROW_ID app_toolbar[] = {
     {P_TOOLBAR_X_POSITION},    {P_TOOLBAR_Y_POSITION},   {0},
 };
 const PROP_ROW_FUNCS app_funcs[] = {
-    {P_DEFAULT_ROW_MARGIN, 0, row_margin_get, row_margin_set},
-    {P_MESSAGE_BOX_WIDTH, 0, msgbox_width_get, msgbox_width_set},
+    {P_DEFAULT_ROW_MARGIN, 0, gui_row_margin_get, gui_row_margin_set},
+    {P_MESSAGE_BOX_WIDTH, 0, gui_msgbox_width_get, gui_msgbox_width_set},
     {0, 0, nullptr, nullptr},
 };
 
@@ -677,13 +677,13 @@ const PROP_ROW_ARG_MASK box_rows[] = {
 } // namespace
 
 const PROP_KIND_ROW gui_kinds[] = {
-    {OBJ_APPLICATION, ROWS(app_toolbar), toolbar_get, toolbar_set},
+    {OBJ_APPLICATION, ROWS(app_toolbar), gui_toolbar_get, gui_toolbar_set},
     {OBJ_APPLICATION, ROWS(app_funcs), prop_kind_get, prop_kind_set},
-    {OBJ_SCREEN, ROWS(screen_rows), gui_get, gui_set},
-    {OBJ_WIDGET, ROWS(widget_rows), gui_get, gui_set},
-    {OBJ_WIDGET, ROWS(widget_activex), activex_get, activex_set},
-    {OBJ_REGION, ROWS(label_rows), gui_get, gui_set},
-    {OBJ_BOX, ROWS(box_rows), gui_get, gui_set},
+    {OBJ_SCREEN, ROWS(screen_rows), gui_addin_get, gui_addin_set},
+    {OBJ_WIDGET, ROWS(widget_rows), gui_addin_get, gui_addin_set},
+    {OBJ_WIDGET, ROWS(widget_activex), gui_activex_get, gui_activex_set},
+    {OBJ_REGION, ROWS(label_rows), gui_addin_get, gui_addin_set},
+    {OBJ_BOX, ROWS(box_rows), gui_addin_get, gui_addin_set},
     {0, nullptr, 0, nullptr, nullptr},
 };
 

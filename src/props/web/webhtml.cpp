@@ -131,9 +131,9 @@ int web_html_kind(FIELD_REC *element)
     return kind;
 }
 
-int32_t group_html_name_get(PROP_REQUEST *r) { return prop_answer_text(r, group_name(static_cast<GROUP_REC *>(r->object))); }
+int32_t web_group_html_name_get(PROP_REQUEST *r) { return prop_answer_text(r, group_name(static_cast<GROUP_REC *>(r->object))); }
 
-int32_t html_name_get(PROP_REQUEST *r)
+int32_t web_html_name_get(PROP_REQUEST *r)
 {
     auto *w = static_cast<WIDGET_REC *>(r->object);
     if (w->elem_count < 1)

@@ -140,30 +140,30 @@ bool has_property_text(const PROP_REQUEST *r, int prop_id)
 
 enum { P_ACTIVE_PIXMAP = 3100 };
 
-int32_t text_get(PROP_REQUEST *r)
+int32_t web_text_get(PROP_REQUEST *r)
 {
     if (!masked_in(r))
         return PR_E_PROP;
     return prop_answer_text(r, item_text(r->object, row_of(r)->arg, r->element));
 }
 
-int32_t text_set(PROP_REQUEST *r) { return item_store(r->object, row_of(r)->arg, r->element, r->text_value); }
+int32_t web_text_set(PROP_REQUEST *r) { return item_store(r->object, row_of(r)->arg, r->element, r->text_value); }
 
-int32_t picture_text_get(PROP_REQUEST *r)
+int32_t web_picture_text_get(PROP_REQUEST *r)
 {
     if (!masked_in(r) || !has_property_text(r, P_ACTIVE_PIXMAP))
         return PR_E_PROP;
-    return text_get(r);
+    return web_text_get(r);
 }
 
-int32_t link_text_get(PROP_REQUEST *r)
+int32_t web_link_text_get(PROP_REQUEST *r)
 {
     if (!masked_in(r))
         return PR_E_PROP;
     const char *link = item_text(r->object, W_LINK, 0), *map = item_text(r->object, W_IMAGE_MAP, 0);
     if (!(link && *link) && !(map && *map))
         return PR_E_PROP;
-    return text_get(r);
+    return web_text_get(r);
 }
 
 bool flag_state(void *object, int code)
@@ -172,32 +172,32 @@ bool flag_state(void *object, int code)
     return t && std::atoi(t) != 0;
 }
 
-int32_t flag_get(PROP_REQUEST *r)
+int32_t web_flag_get(PROP_REQUEST *r)
 {
     if (!masked_in(r))
         return PR_E_PROP;
     return prop_answer(r, flag_state(r->object, row_of(r)->arg), PROP_T_BOOL);
 }
 
-int32_t flag_set(PROP_REQUEST *r) { return item_store(r->object, row_of(r)->arg, 0, r->int_value ? "1" : nullptr); }
+int32_t web_flag_set(PROP_REQUEST *r) { return item_store(r->object, row_of(r)->arg, 0, r->int_value ? "1" : nullptr); }
 
 /* On by default: the item says "off". */
-int32_t flag_inv_get(PROP_REQUEST *r)
+int32_t web_flag_inv_get(PROP_REQUEST *r)
 {
     if (!masked_in(r))
         return PR_E_PROP;
     return prop_answer(r, !flag_state(r->object, row_of(r)->arg), PROP_T_BOOL);
 }
 
-int32_t flag_inv_set(PROP_REQUEST *r) { return item_store(r->object, row_of(r)->arg, 0, r->int_value ? nullptr : "1"); }
+int32_t web_flag_inv_set(PROP_REQUEST *r) { return item_store(r->object, row_of(r)->arg, 0, r->int_value ? nullptr : "1"); }
 
-int32_t scrolling_get(PROP_REQUEST *r)
+int32_t web_scrolling_get(PROP_REQUEST *r)
 {
     const char *t = item_text(r->object, W_SCROLLING, 0);
     return prop_answer(r, t ? std::atoi(t) : PV_FRAME_SCROLLING_AUTO);
 }
 
-int32_t scrolling_set(PROP_REQUEST *r)
+int32_t web_scrolling_set(PROP_REQUEST *r)
 {
     switch (r->int_value) {
     case PV_FRAME_SCROLLING_NO: return item_store(r->object, W_SCROLLING, 0, "0");
@@ -223,7 +223,7 @@ int32_t frame_size_check(const PROP_REQUEST *r)
 
 int frame_size_edit(const PROP_REQUEST *r) { return r->prop_id == P_FRAME_ROW_HEIGHT ? ED_ROW_HEIGHTS : ED_COL_WIDTHS; }
 
-int32_t frame_size_get(PROP_REQUEST *r)
+int32_t web_frame_size_get(PROP_REQUEST *r)
 {
     if (int32_t rc = frame_size_check(r))
         return rc;
@@ -232,7 +232,7 @@ int32_t frame_size_get(PROP_REQUEST *r)
     return prop_answer_text(r, p && length > 0 ? reinterpret_cast<const char *>(p) : "");
 }
 
-int32_t frame_size_set(PROP_REQUEST *r)
+int32_t web_frame_size_set(PROP_REQUEST *r)
 {
     if (int32_t rc = frame_size_check(r))
         return rc;
@@ -245,7 +245,7 @@ int32_t frame_size_set(PROP_REQUEST *r)
     return rc ? PR_E_MALLOC : 0;
 }
 
-int32_t app_get(PROP_REQUEST *r)
+int32_t web_app_text_get(PROP_REQUEST *r)
 {
     WebPropState &s = web_prop_state();
     switch (r->prop_id) {
@@ -257,17 +257,17 @@ int32_t app_get(PROP_REQUEST *r)
     }
 }
 
-int32_t app_limit_set(PROP_REQUEST *r)
+int32_t web_limit_set(PROP_REQUEST *r)
 {
     (r->prop_id == P_HTML_MAX_LOOP ? web_prop_state().html_max_loop : web_prop_state().html_max_nest) = r->int_value;
     return 0;
 }
 
 const PROP_ROW_FUNCS app_rows[] = {
-    {P_WEBID, 0, app_get, nullptr},
-    {P_PREVIOUS_FORM, 0, app_get, nullptr},
-    {P_HTML_MAX_LOOP, 0, app_get, app_limit_set},
-    {P_HTML_MAX_NEST, 0, app_get, app_limit_set},
+    {P_WEBID, 0, web_app_text_get, nullptr},
+    {P_PREVIOUS_FORM, 0, web_app_text_get, nullptr},
+    {P_HTML_MAX_LOOP, 0, web_app_text_get, web_limit_set},
+    {P_HTML_MAX_NEST, 0, web_app_text_get, web_limit_set},
     {0, 0, nullptr, nullptr},
 };
 
@@ -350,28 +350,28 @@ const PROP_ROW_ID pane_scrolling[] = {{P_FRAME_SCROLLING}, {0}};
 
 const PROP_KIND_ROW web_kinds[] = {
     {OBJ_APPLICATION, ROWS(app_rows), prop_kind_get, prop_kind_set},
-    {OBJ_SCREEN, ROWS(screen_texts), text_get, text_set},
-    {OBJ_SCREEN, ROWS(screen_flags), flag_get, flag_set},
-    {OBJ_REGION, ROWS(label_texts), text_get, text_set},
-    {OBJ_REGION, ROWS(label_pictures), picture_text_get, text_set},
-    {OBJ_REGION, ROWS(label_links), link_text_get, text_set},
-    {OBJ_BOX, ROWS(box_texts), text_get, text_set},
-    {OBJ_BOX, ROWS(box_links), link_text_get, text_set},
-    {OBJ_BOX, ROWS(box_flags), flag_get, flag_set},
-    {OBJ_BOX, ROWS(box_inv_flags), flag_inv_get, flag_inv_set},
-    {OBJ_WIDGET, ROWS(widget_texts), text_get, text_set},
-    {OBJ_WIDGET, ROWS(widget_pictures), picture_text_get, text_set},
-    {OBJ_WIDGET, ROWS(widget_links), link_text_get, text_set},
-    {OBJ_WIDGET, ROWS(widget_flags), flag_get, flag_set},
-    {OBJ_WIDGET, ROWS(widget_inv_flags), flag_inv_get, flag_inv_set},
-    {OBJ_WIDGET, ROWS(widget_names), html_name_get, nullptr},
-    {OBJ_GROUP, ROWS(group_names), group_html_name_get, nullptr},
-    {OBJ_FRAMESET, ROWS(frameset_texts), text_get, text_set},
-    {OBJ_FRAMESET, ROWS(frame_flags), flag_get, flag_set},
-    {OBJ_FRAMESET, ROWS(frameset_sizes), frame_size_get, frame_size_set},
-    {OBJ_PANE, ROWS(pane_texts), text_get, text_set},
-    {OBJ_PANE, ROWS(pane_flags), flag_get, flag_set},
-    {OBJ_PANE, ROWS(pane_scrolling), scrolling_get, scrolling_set},
+    {OBJ_SCREEN, ROWS(screen_texts), web_text_get, web_text_set},
+    {OBJ_SCREEN, ROWS(screen_flags), web_flag_get, web_flag_set},
+    {OBJ_REGION, ROWS(label_texts), web_text_get, web_text_set},
+    {OBJ_REGION, ROWS(label_pictures), web_picture_text_get, web_text_set},
+    {OBJ_REGION, ROWS(label_links), web_link_text_get, web_text_set},
+    {OBJ_BOX, ROWS(box_texts), web_text_get, web_text_set},
+    {OBJ_BOX, ROWS(box_links), web_link_text_get, web_text_set},
+    {OBJ_BOX, ROWS(box_flags), web_flag_get, web_flag_set},
+    {OBJ_BOX, ROWS(box_inv_flags), web_flag_inv_get, web_flag_inv_set},
+    {OBJ_WIDGET, ROWS(widget_texts), web_text_get, web_text_set},
+    {OBJ_WIDGET, ROWS(widget_pictures), web_picture_text_get, web_text_set},
+    {OBJ_WIDGET, ROWS(widget_links), web_link_text_get, web_text_set},
+    {OBJ_WIDGET, ROWS(widget_flags), web_flag_get, web_flag_set},
+    {OBJ_WIDGET, ROWS(widget_inv_flags), web_flag_inv_get, web_flag_inv_set},
+    {OBJ_WIDGET, ROWS(widget_names), web_html_name_get, nullptr},
+    {OBJ_GROUP, ROWS(group_names), web_group_html_name_get, nullptr},
+    {OBJ_FRAMESET, ROWS(frameset_texts), web_text_get, web_text_set},
+    {OBJ_FRAMESET, ROWS(frame_flags), web_flag_get, web_flag_set},
+    {OBJ_FRAMESET, ROWS(frameset_sizes), web_frame_size_get, web_frame_size_set},
+    {OBJ_PANE, ROWS(pane_texts), web_text_get, web_text_set},
+    {OBJ_PANE, ROWS(pane_flags), web_flag_get, web_flag_set},
+    {OBJ_PANE, ROWS(pane_scrolling), web_scrolling_get, web_scrolling_set},
     {0, nullptr, 0, nullptr, nullptr},
 };
 

@@ -33,8 +33,8 @@ void web_set_previous_form(const char *text);
 /* The HTML control kind of an element, -1 for none. */
 int web_html_kind(FIELD_REC *element);
 /* html_name of a widget (per occurrence or element) and of a field group. */
-int32_t html_name_get(PROP_REQUEST *r);
-int32_t group_html_name_get(PROP_REQUEST *r);
+int32_t web_html_name_get(PROP_REQUEST *r);
+int32_t web_group_html_name_get(PROP_REQUEST *r);
 /* The web layer's property hook: item counts of the multi-valued texts
    (requests 25 and 31, the query record), the file filter of a property
    (27, the property id; the filter text put in the record's first word)

@@ -19,6 +19,7 @@
 #include "korv/foundation/options.h"
 #include "korv/messages.h"
 #include "korv/model/msgwindow.h"
+#include "msgwinopen.h"
 #include "korv/wsrequests.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "korv/foundation/scan.h"
 #include "korv/messages.h"
 #include "korv/model/msgwindow.h"
+#include "msgwinopen.h"
 #include "korv/msgboxreq.h"
 #include "korv/props/cells.h"
 #include "korv/wsrequests.h"

@@ -11,9 +11,11 @@
 #include "korv/model/screenstack.h"
 #include "installint.h"
 #include "korv/display/dispstart.h"
+#include "korv/display/display.h"
 #include "memory_forms.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 /* Of the message layer; its header's names clash with key input's. */
@@ -389,16 +391,25 @@ TEST_F(MsgBoxScreen, ABoxScreenWithoutItsFieldsIsClosedAndFails)
 } // namespace
 
 namespace {
+/* A question window: its text, the place it opened at and the place it
+   was shown at after centring. */
 struct Asked {
     std::string text;
     int line, column;
+    int shown_line, shown_column, lines, columns;
 };
 std::vector<Asked> asked_in_window;
+int asked_line = -1, asked_column = -1;
 
-/* The message window's exit function: its text and place. */
+/* The message window's screen function: its place at entry, its text and
+   shown place at exit. */
 int asked_exit(char *, int flags)
 {
     SCREEN_REC *s = model().current_screen;
+    if (s && (flags & K_ENTRY)) {
+        asked_line = s->origin_line;
+        asked_column = s->origin_column;
+    }
     if (!(flags & K_EXIT) || !s)
         return 0;
     int field = sm_n_fldno("message");
@@ -406,13 +417,14 @@ int asked_exit(char *, int flags)
     char buf[256];
     for (int i = 1; field > 0 && sm_o_getfield(buf, field, i) >= 0 && buf[0]; ++i)
         text += buf;
-    asked_in_window.push_back({text, s->origin_line, s->origin_column});
+    asked_in_window.push_back({text, asked_line, asked_column, s->origin_line, s->origin_column, s->lines, s->columns});
+    asked_line = asked_column = -1;
     return 0;
 }
 
 TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
 {
-    enum { CPROG = 7, SCREEN_FUNCTIONS = 16 };
+    enum { CPROG = 7, ENTRY_CPROG = 37, SCREEN_FUNCTIONS = 16 };
     asked_in_window.clear();
     MemoryForms forms;
     static FNC_ENTRY rows[] = {{const_cast<char *>("askedseen"), reinterpret_cast<sm_func_t>(asked_exit), 0, 0, 0, 0}};
@@ -423,6 +435,7 @@ TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
         b.widget(5, 2, 6, "ok");
         b.widget(5, 12, 6, "cancel");
         b.edit(b.screen(), CPROG, "askedseen");
+        b.edit(b.screen(), ENTRY_CPROG, "askedseen");
     }));
     int mouse_routing = sm_keyoption(MOUS, KEY_ROUTING, 0);
     sm_keyoption(MOUS, KEY_ROUTING, mouse_routing);
@@ -441,6 +454,11 @@ TEST_F(MsgBox, LongOrWindowQuestionsGoToAMessageWindow)
     EXPECT_EQ(asked_in_window[1].text, "Sure?");
     EXPECT_EQ(asked_in_window[1].line, 3);
     EXPECT_EQ(asked_in_window[1].column, 4);
+    /* A question's window is then centred on the display. */
+    for (const Asked &a : asked_in_window) {
+        EXPECT_LE(std::abs(2 * a.shown_line + a.lines - display_lines()), 1) << a.text;
+        EXPECT_LE(std::abs(2 * a.shown_column + a.columns - display_columns()), 1) << a.text;
+    }
     EXPECT_EQ(model().current_screen, nullptr);
     EXPECT_EQ(sm_keyoption(MOUS, KEY_ROUTING, mouse_routing), mouse_routing); /* put back */
     install_reset();

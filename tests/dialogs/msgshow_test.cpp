@@ -1,6 +1,7 @@
 #include "display_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "korv/dialogs/msgshow.h"
 #include "korv/display.h"
 #include "korv/display/dispstart.h"
+#include "korv/display/display.h"
 #include "korv/display/status.h"
 #include "korv/emsg.h"
 #include "korv/executive.h"
@@ -27,16 +29,23 @@
 #include "msgstate.h"
 
 namespace {
-/* A message window as its exit function saw it: text and place. */
+/* A message window as its screen function saw it: text, the place it
+   opened at (entry) and the place it was shown at (exit, after centring). */
 struct WindowSeen {
     std::string text;
     int line, column;
+    int shown_line, shown_column, lines, columns;
 };
 std::vector<WindowSeen> windows_seen;
+int opened_line = -1, opened_column = -1;
 
 int message_window_exit(char *, int flags)
 {
     SCREEN_REC *s = model().current_screen;
+    if (s && (flags & K_ENTRY)) {
+        opened_line = s->origin_line;
+        opened_column = s->origin_column;
+    }
     if (!(flags & K_EXIT) || !s)
         return 0;
     int field = sm_n_fldno("message");
@@ -44,7 +53,8 @@ int message_window_exit(char *, int flags)
     char buf[256];
     for (int i = 1; field > 0 && sm_o_getfield(buf, field, i) >= 0 && buf[0]; ++i)
         text += std::string(i > 1 ? "|" : "") + buf;
-    windows_seen.push_back({text, s->origin_line, s->origin_column});
+    windows_seen.push_back({text, opened_line, opened_column, s->origin_line, s->origin_column, s->lines, s->columns});
+    opened_line = opened_column = -1;
     return 0;
 }
 
@@ -143,7 +153,7 @@ class MessageDisplay : public DisplayTest {
     /* The "qmmessage" screen, its exit function telling what it showed. */
     void message_screen()
     {
-        enum { CPROG = 7, SCREEN_FUNCTIONS = 16 };
+        enum { CPROG = 7, ENTRY_CPROG = 37, SCREEN_FUNCTIONS = 16 };
         forms = new MemoryForms;
         static FNC_ENTRY rows[] = {
             {const_cast<char *>("msgseen"), reinterpret_cast<sm_func_t>(message_window_exit), 0, 0, 0, 0}};
@@ -154,6 +164,7 @@ class MessageDisplay : public DisplayTest {
             b.widget(5, 2, 6, "ok");
             b.widget(5, 12, 6, "cancel");
             b.edit(b.screen(), CPROG, "msgseen");
+        b.edit(b.screen(), ENTRY_CPROG, "msgseen");
         }));
     }
     /* The status lines a wait saw holding text, the text at their start. */
@@ -473,6 +484,11 @@ TEST_F(MessageDisplay, LongTextsAndTheWindowOptionGoToAWindow)
     ASSERT_EQ(windows_seen.size(), 3u);
     EXPECT_EQ(windows_seen[2].line, 3);
     EXPECT_EQ(windows_seen[2].column, 4);
+    /* Wherever it opened, a message's window is then centred on the display. */
+    for (const WindowSeen &w : windows_seen) {
+        EXPECT_LE(std::abs(2 * w.shown_line + w.lines - display_lines()), 1) << w.text;
+        EXPECT_LE(std::abs(2 * w.shown_column + w.columns - display_columns()), 1) << w.text;
+    }
     model().current_screen = nullptr;
     window_state().display_top = nullptr;
 

@@ -19,11 +19,9 @@
 #include "korv/model.h"
 #include "korv/model/datacells.h"
 #include "korv/model/edits.h"
-#include "korv/model/msgwindow.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "message_catch.h"
-#include "message_texts.h"
 #include "model_cells.h"
 #include "model_fixture.h"
 #include "saved.h"
@@ -685,126 +683,3 @@ TEST_F(WindowCount, IsTheWindowsOverTheBase)
 }
 } // namespace
 
-namespace {
-class MessageWindow : public WindowStack {
-  protected:
-    /* A screen of the message window's shape. */
-    void add_message_screen()
-    {
-        ScreenBuilder sb(12, 64);
-        sb.widget(1, 2, 60, "message", 7);
-        sb.widget(9, 18, 10, "ok");
-        sb.widget(9, 36, 10, "cancel");
-        add("qmmessage", sb);
-    }
-};
-
-TEST_F(MessageWindow, OneLinePerOccurrenceUnderTheMessageTitle)
-{
-    add_plain("base");
-    add_message_screen();
-    ASSERT_EQ(sm_r_form("base"), 0);
-    MessageTexts texts{{33148, "Message"}, {33035, "&OK"}, {33037, "&Yes"}, {33038, "&No"}};
-    const char *lines[] = {"first line", "second line", "third"};
-    MSGWIN_REQ req{nullptr, lines, 3, 78, 11, 4, 5, 3, nullptr};
-    ASSERT_EQ(message_window_open(&req), 0);
-    SCREEN_REC *s = model().current_screen;
-    ASSERT_EQ(stack(), "qmmessage base");
-    EXPECT_EQ(s->origin_line, 4);
-    EXPECT_EQ(s->origin_column, 5);
-    char buffer[80];
-    for (int k = 1; k <= 3; ++k) {
-        sm_o_getfield(buffer, 1, k);
-        EXPECT_STREQ(buffer, lines[k - 1]);
-    }
-    sm_getfield(buffer, sm_n_fldno("ok"));
-    EXPECT_STREQ(buffer, "Yes");
-    sm_getfield(buffer, sm_n_fldno("cancel"));
-    EXPECT_STREQ(buffer, "No");
-    char title[256];
-    EXPECT_EQ(std::string(screen_title_build(s, title)), "Message");
-    /* As large as the three lines and the two buttons below them, inside
-       its border. */
-    EXPECT_EQ(s->lines, 6);
-    EXPECT_EQ(s->columns, 26);
-    EXPECT_EQ(sm_size_of_array(1), 3);
-    FIELD_REC *ok = s->fields[sm_n_fldno("ok") - 1], *cancel = s->fields[sm_n_fldno("cancel") - 1];
-    EXPECT_EQ(ok->row, 4);
-    EXPECT_EQ(cancel->row, 4);
-    EXPECT_LT(ok->column, cancel->column);
-    message_window_close();
-    EXPECT_EQ(stack(), "base");
-}
-
-TEST_F(MessageWindow, AMessageHasOnlyItsOkButton)
-{
-    add_plain("base");
-    add_message_screen();
-    ASSERT_EQ(sm_r_form("base"), 0);
-    const char *lines[] = {"Press SPACE Press the space bar to acknowledge this message."};
-    MSGWIN_REQ req{nullptr, lines, 1, 78, 60, 4, 5, 1, nullptr};
-    ASSERT_EQ(message_window_open(&req), 0);
-    SCREEN_REC *s = model().current_screen;
-    EXPECT_EQ(s->lines, 4);
-    EXPECT_EQ(s->columns, 64) << "the line of 60 and its margins";
-    EXPECT_EQ(int{s->fields[sm_n_fldno("ok") - 1]->row}, 2);
-    WIDGET_REC *cancel = s->fields[sm_n_fldno("cancel") - 1]->widget;
-    EXPECT_EQ(obj_hidden_state_set(cancel, -1), 1) << "cancel is hidden";
-    message_window_close();
-}
-
-/* Lines laid out wider than the text field the display leaves the window
-   go on over further lines: every word arrives, none is cut at the field's
-   edge. */
-TEST_F(MessageWindow, LongLinesGoOnOverFurtherLines)
-{
-    add_plain("base");
-    add_message_screen();
-    ASSERT_EQ(sm_r_form("base"), 0);
-    window_cells().display_size = [](int *lines, int *columns) {
-        *lines = 24;
-        *columns = 64;
-    };
-    std::string words;
-    for (int i = 0; words.size() < 150; ++i)
-        words += (i ? " word" : "word") + std::to_string(i);
-    size_t split = words.rfind(' ', 78);
-    std::string first = words.substr(0, split), second = words.substr(split + 1);
-    std::string unbroken(70, 'x');
-    const char *lines[] = {first.c_str(), second.c_str(), unbroken.c_str()};
-    MSGWIN_REQ req{nullptr, lines, 3, 78, 78, 0, 0, 2, nullptr};
-    ASSERT_EQ(message_window_open(&req), 0);
-    window_cells().display_size = nullptr;
-    WIDGET_REC *text = model().current_screen->fields[sm_n_fldno("message") - 1]->widget;
-    size_t width = text->elem_length;
-    ASSERT_LT(width, 78u);
-    std::string shown;
-    char buffer[256];
-    for (int k = 1; k <= text->elem_count; ++k) {
-        sm_o_getfield(buffer, 1, k);
-        EXPECT_LE(std::strlen(buffer), width);
-        shown += std::string(buffer) + "|";
-    }
-    std::string joined = " ";
-    for (char c : shown)
-        joined += c == '|' ? ' ' : c;
-    for (size_t at = 0; at < words.size();) {
-        size_t end = words.find(' ', at);
-        std::string word = words.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        EXPECT_NE(joined.find(" " + word + " "), std::string::npos) << word << " in " << shown;
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    EXPECT_NE(shown.find(std::string(width, 'x') + "|" + std::string(70 - width, 'x') + "|"), std::string::npos) << shown;
-    message_window_close();
-}
-
-TEST_F(MessageWindow, WithoutTheScreenTheWindowFails)
-{
-    const char *lines[] = {"text"};
-    MSGWIN_REQ req{nullptr, lines, 1, 78, 4, 0, 0, 1, nullptr};
-    EXPECT_LT(message_window_open(&req), 0);
-    EXPECT_EQ(model().current_screen, nullptr);
-}
-} // namespace

@@ -3,6 +3,7 @@
  * on it, without closing or reopening it: the status window and the viewer
  * stay open aside while a run writes output.
  */
+#include "korv/executive/charmenu.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "rwdef.h"
@@ -19,9 +20,8 @@ void sm_rw_screen_push(SCREEN_REC *screen)
         previous->above = screen;
     } else {
         w.stack_base = screen;
-        if (auto bar = window_cells().menu_bar_window)
-            if (SCREEN_REC *b = bar())
-                b->above = screen;
+        if (SCREEN_REC *bar = char_menu_bar_window())
+            bar->above = screen;
     }
     w.display_top = screen;
     model().current_screen = screen;
@@ -38,9 +38,8 @@ SCREEN_REC *sm_rw_screen_pop()
         w.display_top = below;
     if (w.stack_base == screen) {
         w.stack_base = nullptr;
-        if (auto bar = window_cells().menu_bar_window)
-            if (SCREEN_REC *b = bar())
-                b->above = nullptr;
+        if (SCREEN_REC *bar = char_menu_bar_window())
+            bar->above = nullptr;
     }
     if (below)
         below->above = nullptr;

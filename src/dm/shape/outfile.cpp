@@ -71,7 +71,7 @@ int scanned_value(const char **p, std::string *out)
     return 0;
 }
 
-int catquery_target(const char **p, DM_CURSOR *cursor)
+int dm_catquery_target(const char **p, DM_CURSOR *cursor)
 {
     int target = dm_keyword_lookup(p, k_targets, 2);
     if (target == 0)
@@ -90,7 +90,7 @@ int catquery_target(const char **p, DM_CURSOR *cursor)
     return cursor->catquery_buf ? 0 : DM_SM_MALLOC;
 }
 
-int catquery_options(const char **p, DM_CURSOR *cursor)
+int dm_catquery_options(const char **p, DM_CURSOR *cursor)
 {
     while (!dm_at_end(*p)) {
         int option = dm_keyword_lookup(p, k_options, 2);
@@ -157,9 +157,9 @@ int dm_stmt_catquery(int, const char *rest)
     int rc = dm_output_close_prefix(&p, &cursor, &done);
     if (rc || done)
         return rc;
-    rc = catquery_target(&p, cursor);
+    rc = dm_catquery_target(&p, cursor);
     if (rc == 0)
-        rc = catquery_options(&p, cursor);
+        rc = dm_catquery_options(&p, cursor);
     if (rc)
         dm_output_close(cursor);
     return rc;

@@ -245,7 +245,7 @@ template <class Step> void drag_loop(FIELD_REC *bar, Step step)
 /* The scroll bar beside an array: its ends step by one, the track pages,
    the thumb follows the mouse. A track of no cells has no proportional
    part (three elements or fewer). */
-void scroll_bar_drag(FIELD_REC *e)
+void array_scroll_bar_drag(FIELD_REC *e)
 {
     WIDGET_REC *w = e->widget;
     ARRAY_INFO *info = widget_array(w);
@@ -477,7 +477,7 @@ int mouse_key_action(KEY_EVENT *ev)
         case HIT_SHIFT_RIGHT:
             field_shift_current(m.hit == HIT_SHIFT_LEFT ? RSHF : LSHF);
             break;
-        case HIT_SCROLL_BAR: scroll_bar_drag(e); break;
+        case HIT_SCROLL_BAR: array_scroll_bar_drag(e); break;
         case HIT_SHIFT_BAR: shift_bar_drag(e); break;
         case HIT_OPTION_MENU:
             if (s->cur_field != e)

@@ -565,28 +565,40 @@ void stop_at_journal_sync(int kind, FILE *stream, long, const void *, size_t)
         ::_exit(0);
 }
 
+/* Calls visit(letter, offset, n) for each record of the journal's bytes
+ * in order, n the size of an I, M, D or U record's image (else 0). */
+template <class Visit>
+void walk_records(const std::vector<unsigned char> &j, Visit visit)
+{
+    long size = static_cast<long>(j.size());
+    for (long at = QDB_JOURNAL_HEADER; at + 5 <= size;) {
+        char letter = static_cast<char>(j[static_cast<size_t>(at)]);
+        long n = 0;
+        long body = std::string("BCRbcr").find(letter) != std::string::npos ? 0
+                    : letter == 'A'                                        ? 4
+                    : letter == 'F'                                        ? 8
+                                                                           : -1;
+        if (body < 0) {
+            if (std::string("IMDU").find(letter) == std::string::npos || at + 7 > size)
+                break;
+            n = qdb_get16(&j[static_cast<size_t>(at + 5)]);
+            body = 6 + (letter == 'U' ? 2 * n : n);
+        }
+        visit(letter, at, n);
+        at += 1 + body + 4;
+    }
+}
+
 /* The offset and length of the block image that holds the journal's
  * bytes [from, to), or {0, 0}. */
 std::pair<long, long> image_holding(const std::vector<unsigned char> &j, long from, long to)
 {
-    for (long at = QDB_JOURNAL_HEADER; at + 5 <= static_cast<long>(j.size());) {
-        unsigned char letter = j[static_cast<size_t>(at)];
-        long body = std::string("BCRbcr").find(static_cast<char>(letter)) != std::string::npos ? 0
-                    : letter == 'A'                                                              ? 4
-                    : letter == 'F'                                                              ? 8
-                                                                                                 : -1;
-        if (body < 0) {
-            if (std::string("IMDU").find(static_cast<char>(letter)) == std::string::npos ||
-                at + 7 > static_cast<long>(j.size()))
-                break;
-            long n = qdb_get16(&j[static_cast<size_t>(at + 5)]);
-            body = 6 + (letter == 'U' ? 2 * n : n);
-            if (letter == 'M' && n == QDB_PAGE_SIZE && at + 7 <= from && to <= at + 7 + n)
-                return {qdb_get32(&j[static_cast<size_t>(at + 1)]), n};
-        }
-        at += 1 + body + 4;
-    }
-    return {0, 0};
+    std::pair<long, long> found{0, 0};
+    walk_records(j, [&](char letter, long at, long n) {
+        if (!found.second && letter == 'M' && n == QDB_PAGE_SIZE && at + 7 <= from && to <= at + 7 + n)
+            found = {qdb_get32(&j[static_cast<size_t>(at + 1)]), n};
+    });
+    return found;
 }
 
 TEST_F(QdbPowerLoss, ATornImageOfAnUnfinishedCommitLeavesEarlierRowsWhole)
@@ -638,6 +650,94 @@ TEST_F(QdbPowerLoss, ATornImageOfAnUnfinishedCommitLeavesEarlierRowsWhole)
     ASSERT_EQ(qdb_database_detach(db), 0);
     PageCensus census = page_census(bytes_of("pl"));
     EXPECT_TRUE(census.faults.empty()) << census.faults.front();
+}
+
+/* The offset and image size of the last record with this letter, or {0, 0}. */
+std::pair<long, long> last_record_of(const std::vector<unsigned char> &j, char wanted)
+{
+    std::pair<long, long> last{0, 0};
+    walk_records(j, [&](char letter, long at, long n) {
+        if (letter == wanted)
+            last = {at, n};
+    });
+    return last;
+}
+
+/* A lost sector inside the old image of an unfinished transaction's
+ * update or delete record, its letter, head and trailer whole, reads as a
+ * sound record; its change never reached the file, so putting that image
+ * back would write the lost bytes over a committed row. Rows of 160
+ * columns make records wide enough to hold a whole sector; the second of
+ * two changes is torn, its record far enough in for that sector. */
+TEST_F(QdbPowerLoss, ATornUndoRecordOfAnUnfinishedTransactionLeavesTheRowWhole)
+{
+    constexpr int WIDE = 160;
+    auto row_of = [](int32_t r) {
+        std::vector<int32_t> v;
+        for (int32_t c = 0; c < WIDE; ++c)
+            v.push_back(r * 1000 + c + 1);
+        return v;
+    };
+    for (char letter : {'U', 'D'}) {
+        std::string name = std::string("torn") + letter;
+        SCOPED_TRACE(name);
+        qdb_store_reset();
+        qdb_state_reset();
+        QDB_DB *db = open_db(name);
+        ASSERT_NE(db, nullptr);
+        ASSERT_EQ(make_int_table(db, "t", WIDE), 0) << qdb_error();
+        std::vector<std::vector<int32_t>> want;
+        for (int32_t r = 0; r < 3; ++r) {
+            want.push_back(row_of(r));
+            ASSERT_EQ(append(db, "t", IntRow(want.back())), 0);
+        }
+        ASSERT_EQ(qdb_transaction_commit(db), 0);
+        ASSERT_EQ(qdb_database_detach(db), 0);
+        qdb_store_reset();
+
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            QDB_DB *d = qdb_database_attach(name.c_str(), (dir + "/").c_str());
+            QDB_SCAN *scan = d && qdb_transaction_begin(d) == 0 ? qdb_scan_open(d, "t", 0, nullptr) : nullptr;
+            IntRow r(std::vector<int32_t>(WIDE, 0));
+            for (int32_t changes = 0; changes < 2; ++changes) {
+                if (!scan || qdb_scan_next(scan, WIDE, r.data()) != 0)
+                    ::_exit(2);
+                int changed = letter == 'U' ? qdb_scan_update(scan, WIDE, IntRow(row_of(7 + changes)).data())
+                                            : qdb_scan_delete(scan);
+                if (changed != 0)
+                    ::_exit(3);
+            }
+            qdb_scan_close(scan);
+            g_stopping_journal = d->journal;
+            qdb_io().record = stop_at_journal_sync;
+            qdb_transaction_commit(d);
+            ::_exit(4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+        std::string journal = "j1" + name;
+        auto j = bytes_of(journal);
+        auto [at, n] = last_record_of(j, letter);
+        ASSERT_GT(n, 512) << "no record wide enough";
+        long sector = (at + 7 + SECTOR - 1) / SECTOR * SECTOR;
+        ASSERT_LE(sector + SECTOR, at + 7 + n) << "no whole sector inside the old image";
+        std::fill(j.begin() + sector, j.begin() + sector + SECTOR, 0);
+        std::ofstream(path(journal), std::ios::binary)
+            .write(reinterpret_cast<const char *>(j.data()), static_cast<std::streamsize>(j.size()));
+
+        qdb_store_reset();
+        qdb_state_reset();
+        db = qdb_database_attach(name.c_str(), (dir + "/").c_str());
+        ASSERT_NE(db, nullptr) << "error " << qdb_error();
+        EXPECT_EQ(rows(db, "t", WIDE), want);
+        ASSERT_EQ(qdb_database_detach(db), 0);
+        PageCensus census = page_census(bytes_of(name));
+        EXPECT_TRUE(census.faults.empty()) << census.faults.front();
+    }
 }
 
 } // namespace

@@ -14,10 +14,15 @@
  * Both sides run statements prepared once and read every value of every
  * row into the same value buffers. Each case is timed in samples (each
  * repeats the operation for at least --sample seconds), the sides taking
- * turns, and the median sample is reported with the ratios engine/SQLite.
- * Not a test; build in Release and run qdb_bench [--max N] [--samples K]
- * [--sample S] [--only text] [--cap seconds]. A case whose operation took
- * longer than the cap is not run at the next size.
+ * turns, and the fastest sample is reported with the ratios engine/SQLite:
+ * on a machine busy with other work the fastest is the least disturbed.
+ * Not a test; build in Release and run qdb_bench [--max N] [--first N]
+ * [--samples K] [--sample S] [--only text] [--cap seconds]. A case whose
+ * operation took longer than the cap is not run at the next size.
+ * With --calls N nothing is timed: each side's operation runs N times
+ * inside a function of its own (engine_calls, sqlite_calls,
+ * sqlite_pk_calls), whose inclusive instruction count under
+ * valgrind --tool=callgrind, divided by N, is the cost of one operation.
  */
 #include <sqlite3.h>
 
@@ -290,18 +295,37 @@ void lite_fill(Lite &lite, int n)
 enum { ENGINE, LITE, LITE_KEY, SIDES };
 const char *const side_names[SIDES] = {"qdb", "sqlite", "sqlite+pk"};
 
-double median(std::vector<double> v)
+double fastest(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+int calls = 0;
+[[gnu::noinline]] void engine_calls(const std::function<void(int side)> &op)
 {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    for (int i = 0; i < calls; ++i)
+        op(ENGINE);
+}
+[[gnu::noinline]] void sqlite_calls(const std::function<void(int side)> &op)
+{
+    for (int i = 0; i < calls; ++i)
+        op(LITE);
+}
+[[gnu::noinline]] void sqlite_pk_calls(const std::function<void(int side)> &op)
+{
+    for (int i = 0; i < calls; ++i)
+        op(LITE_KEY);
 }
 
 /* Seconds per call of each side's operation: `samples` samples per side,
  * the sides taking turns, each sample repeating its operation for at least
- * sample_seconds; the medians. A first call slower than the cap gives one
- * sample. */
+ * sample_seconds; the fastest of each. A first call slower than the cap
+ * gives one sample. */
 std::vector<double> timed(const std::function<void(int side)> &op)
 {
+    if (calls > 0) {
+        engine_calls(op);
+        sqlite_calls(op);
+        sqlite_pk_calls(op);
+        return std::vector<double>(SIDES, 0.0);
+    }
     std::vector<std::vector<double>> per(SIDES);
     int rounds = samples;
     for (int r = 0; r < rounds; ++r)
@@ -320,7 +344,7 @@ std::vector<double> timed(const std::function<void(int side)> &op)
         }
     std::vector<double> out;
     for (auto &v : per)
-        out.push_back(median(v));
+        out.push_back(fastest(v));
     return out;
 }
 
@@ -355,7 +379,7 @@ void run_size(int n, std::map<std::string, bool> &slow)
 
     /* bulk insert in one transaction: fresh, empty tables for each sample,
      * the fill and its commit timed */
-    if (!skip("bulk insert")) {
+    if (calls == 0 && !skip("bulk insert")) {
         int rounds = n >= 1000000 ? 1 : 3;
         std::vector<std::vector<double>> per(SIDES);
         for (int r = 0; r < rounds; ++r)
@@ -379,7 +403,7 @@ void run_size(int n, std::map<std::string, bool> &slow)
             }
         std::vector<double> t;
         for (auto &v : per)
-            t.push_back(median(v));
+            t.push_back(fastest(v));
         done("bulk insert", t);
     }
 
@@ -403,7 +427,7 @@ void run_size(int n, std::map<std::string, bool> &slow)
         {"lookup by value", "select a, b, c from t where a = :v", true},
         {"scan with a predicate", "select a, b from t where b < " + std::to_string(n / 2), false},
         {"join with a 100-row table", "select t.a, s.name from t, s where t.k = s.k and t.b < " + std::to_string(n / 5), false},
-        {"group by", "select k, count(*), sum(b) from t group by k", false},
+        {"group by", "select k, count(*), avg(b) from t group by k", false},
         {"order by", "select a, b from t order by b", false},
     };
     for (const QueryCase &c : cases) {
@@ -421,7 +445,8 @@ void run_size(int n, std::map<std::string, bool> &slow)
             counts[side] = side == ENGINE ? q.run(binds, row) : (side == LITE ? lite : keyed).run(lite_sql, binds, row);
         });
         if (!c.uses_bind && (counts[ENGINE] != counts[LITE] || counts[LITE] != counts[LITE_KEY]))
-            std::fprintf(stderr, "%s: %ld, %ld and %ld rows\n", c.name, counts[ENGINE], counts[LITE], counts[LITE_KEY]);
+            std::fprintf(stderr, "%s: %ld (error %d), %ld and %ld rows\n", c.name, counts[ENGINE], q.error(),
+                         counts[LITE], counts[LITE_KEY]);
         done(c.name, t);
     }
 
@@ -522,7 +547,7 @@ void run_size(int n, std::map<std::string, bool> &slow)
         done("key delete + commit", t);
     }
     /* forced writes per commit of one inserted row */
-    if (!skip("syncs per commit")) {
+    if (calls == 0 && !skip("syncs per commit")) {
         Prepared ins(db.database(), "sync", "insert into w values (2)");
         const int commits = 20;
         long engine = qdb_io().syncs, dirs = qdb_io().dir_syncs;
@@ -599,10 +624,14 @@ void many_tables(int tables, bool scrambled = false)
 int main(int argc, char **argv)
 {
     register_counted_vfs();
-    int max = 1000000;
+    int max = 1000000, first = 10000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--max") == 0)
             max = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--first") == 0)
+            first = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--calls") == 0)
+            calls = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--cap") == 0)
             cap_seconds = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--only") == 0)
@@ -616,7 +645,7 @@ int main(int argc, char **argv)
                 side_names[LITE_KEY], "/sqlite", "/pk");
     std::printf("%-32s %11s %11s %11s\n", "", "s/op", "s/op", "s/op");
     std::map<std::string, bool> slow;
-    for (int n = 10000; n <= max; n *= 10)
+    for (int n = first; n <= max; n *= 10)
         run_size(n, slow);
     many_tables(3);
     many_tables(8);

@@ -69,6 +69,7 @@ trap stop_wine EXIT
 # no window manager), drawn with the caption-button font.
 source "$PWD/tools/windows/desktop.sh"
 wine_desktop_setup
+/usr/lib/wine/wineserver64 -p
 
 # Files written by the Linux tests are read here, and the other way round
 # below (tests/support/xtarget.h).

@@ -7,4 +7,10 @@ wine_desktop_setup() {
   "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp -f /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  # The desktop process started by the prefix's first program keeps the
+  # kind it began with, and a program started while it runs joins it: the
+  # server is ended (saving the registry) so the next program starts the
+  # virtual desktop. A caller that wants a persistent server starts it again.
+  "${WINESERVER:-/usr/lib/wine/wineserver64}" -k 2>/dev/null || true
+  "${WINESERVER:-/usr/lib/wine/wineserver64}" -w 2>/dev/null || true
 }

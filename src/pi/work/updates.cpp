@@ -637,16 +637,24 @@ int sm_pi_field_update_request(int attribute, FIELD_REC *field, int occurrence, 
     return check_update(key, occ, before ? 1 : 0, false, &u);
 }
 
+/* The element whose updates stand for this one, and the occurrence they
+ * are kept under: a shared element's updates live on the widget's first
+ * element by occurrence (0 meaning the one this element shows). */
+static PI_ELEMENT *update_key(PI_ELEMENT *element, int occurrence, int *occ)
+{
+    *occ = 0;
+    if (!sm_pi_element_is_shared(element))
+        return element;
+    *occ = occurrence > 0 ? occurrence : first_shown(element->field->widget) + element_index(element->field);
+    return &element->widget->elements[0];
+}
+
 PI_UPDATE *sm_pi_update_force_check(PI_ELEMENT *element, int occurrence)
 {
     if (!element || !element->field || !element->widget)
         return nullptr;
-    PI_ELEMENT *key = element;
     int occ = 0;
-    if (sm_pi_element_is_shared(element)) {
-        key = &element->widget->elements[0];
-        occ = occurrence > 0 ? occurrence : first_shown(element->field->widget) + element_index(element->field);
-    }
+    PI_ELEMENT *key = update_key(element, occurrence, &occ);
     PI_UPDATE *u = nullptr;
     check_update(key, occ, sm_pi_occ_is_selected(key, occ) ? 0 : 1, true, &u);
     return u;
@@ -665,13 +673,9 @@ PI_UPDATE *sm_pi_element_queue_refresh(PI_ELEMENT *element, int occurrence)
 {
     if (!element || !element->field || !element->widget)
         return nullptr;
-    PI_ELEMENT *key = element;
     int occ = 0;
-    if (sm_pi_element_is_shared(element)) {
-        key = &element->widget->elements[0];
-        occ = occurrence > 0 ? occurrence : first_shown(element->field->widget) + element_index(element->field);
-    }
-    if (sm_pi_update_queue_text(element->field, sm_pi_element_is_shared(element) ? occ : 0, -1, 0) != 0)
+    PI_ELEMENT *key = update_key(element, occurrence, &occ);
+    if (sm_pi_update_queue_text(element->field, occ, -1, 0) != 0)
         return nullptr;
     PI_UPDATE *u = sm_pi_update_find(screen_of(key), key, occ, UK_TEXT);
     if (u)

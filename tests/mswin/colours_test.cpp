@@ -1,5 +1,5 @@
 /*
- * colours_test.cpp - colour specifications, system colour names and the
+ * colours_test.cpp - colour texts, system colour names and the
  * application palette's claims and releases.
  */
 #include <cstring>
@@ -82,7 +82,7 @@ TEST_F(ColoursTest, SystemColourNamesAreExactAndCaseSensitive)
     EXPECT_EQ(sm_mw_color_spec_valid("windowbackground"), 0);
 }
 
-TEST_F(ColoursTest, SpecificationFlagsChooseHowTheTextIsRead)
+TEST_F(ColoursTest, FlagsChooseHowTheTextIsRead)
 {
     COLORREF c = 0;
     EXPECT_EQ(sm_mw_color_spec_eval("Highlight", MWC_FG_SYSTEM, nullptr, 0, 1, &c), 1);

@@ -1,5 +1,5 @@
 /*
- * fonts_test.cpp - font specifications, the shared GDI object caches and
+ * fonts_test.cpp - font texts, the shared GDI object caches and
  * the modal state around common dialogs.
  */
 #include <cstdlib>
@@ -63,7 +63,7 @@ Split split(const char *spec)
     return s;
 }
 
-TEST_F(FontsTest, ASpecificationIsReadFromTheRight)
+TEST_F(FontsTest, AFontTextIsReadFromTheRight)
 {
     struct {
         const char *spec;
@@ -96,7 +96,7 @@ TEST_F(FontsTest, ASpecificationIsReadFromTheRight)
     EXPECT_EQ(face, nullptr);
 }
 
-TEST_F(FontsTest, ASpecificationFormatsBackToItsText)
+TEST_F(FontsTest, AFontFormatsBackToItsText)
 {
     for (const char *spec : {"Arial-10.5", "Arial-10", "Arial-12-bold-italic-underline", "Small-Fonts-8-italic"}) {
         Split s = split(spec);
@@ -143,7 +143,7 @@ TEST_F(FontsTest, StockFontNamesAreFoundInAnyCase)
     EXPECT_EQ(sm_mw_stock_font_find(nullptr, &stock), 0);
 }
 
-TEST_F(FontsTest, TheApplicationFontSpecificationFallsBackAndIsTranslated)
+TEST_F(FontsTest, TheApplicationFontTextFallsBackAndIsTranslated)
 {
     settings("[Korvimund Fonts]\n");
     EXPECT_STREQ(sm_mw_app_font_spec(), "SYSTEM_FONT");

@@ -1,5 +1,5 @@
 /*
- * colourspec.cpp - colour specification texts: three numbers "r / g / b",
+ * colourtext.cpp - colour texts: three numbers "r / g / b",
  * the names of the 21 system colours, backgrounds taken from the
  * enclosing box or screen; colour pairs of shared brushes; contrasts.
  */

@@ -1,6 +1,6 @@
 /*
  * mwcolours.h - colours of the Windows layer: the application palette with
- * its reference-counted entries, colour specification texts ("r / g / b",
+ * its reference-counted entries, colour texts ("r / g / b",
  * system colour names, inherited backgrounds) and colour pairs.
  */
 #ifndef KORV_MSWIN_COLOURS_H
@@ -13,7 +13,7 @@
 
 #include "mwstate.h"
 
-/* Flags of a colour specification. */
+/* Flags of a colour text. */
 enum : int {
     MWC_FG_SYSTEM = 0x1,       /* the foreground text names a system colour */
     MWC_BG_SYSTEM = 0x2,       /* the background text names a system colour */

@@ -1,8 +1,8 @@
 /*
- * fontspec.cpp - font specification texts: a face name followed by
+ * fonttext.cpp - font texts: a face name followed by
  * optional parts behind dashes, read from the right (a size in points,
  * "bold", "italic", "underline"); the stock font names; the application
- * font's specification.
+ * font's text.
  */
 #include "mwfonts.h"
 

@@ -1,6 +1,6 @@
 /*
  * mwfonts.h - fonts and brushes of the Windows layer: the shared GDI object
- * caches, font specification texts ("face-size-bold-italic-underline"),
+ * caches, font texts ("face-size-bold-italic-underline"),
  * font lookup and metrics, and the modal state around common dialogs.
  */
 #ifndef KORV_MSWIN_FONTS_H

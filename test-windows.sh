@@ -69,7 +69,11 @@ trap stop_wine EXIT
 # no window manager), drawn with the caption-button font.
 source "$PWD/tools/windows/desktop.sh"
 wine_desktop_setup
+# The server and the desktop start again here, with no pipes to inherit: the
+# desktop process lives as long as the server, and one started by the first
+# test would hold that test's output open and ctest would wait for ever.
 /usr/lib/wine/wineserver64 -p
+/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 
 # Files written by the Linux tests are read here, and the other way round
 # below (tests/support/xtarget.h).

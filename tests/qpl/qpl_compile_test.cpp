@@ -221,7 +221,7 @@ TEST(QplCompile, FormsAreMadeAsTheModuleIsRead)
                        "while i < 3\n"
                        "  i = i + 1\n"
                        "i = :fld\n"
-                       "i = a ^ 2\n"
+                       "i = a[[2]]\n"
                        "msg emsg \"hi\"\n"
                        "return i\n"
                        "return\n";

@@ -183,6 +183,25 @@ const FastCase cases[] = {
     {"texts joined and compared",
      "vars a, b, c\na = \"ab\"\nb = \"c\"\nc = 0\nif a ## b == \"abc\"\n  c = 1\nif b ## a < a ## b\n  c = c + 10\nreturn c ## a[1] ## @length(b)",
      "1ab1", true},
+    {"bits", "vars x, y\nx = 1000\ny = (x * 3 + 1) & 65535 | 4096\nreturn y ## \"/\" ## (x & 7 | 16 & 48)", "7097/16",
+     true},
+    {"bits bind looser than comparisons", "vars a\na = 6 & 3 == 3\nreturn a ## \"/\" ## (1 | 2 && 0)", "0/1", true},
+    {"bits of texts and truths", "vars a, b\na = \"12\"\nb = 1 < 2\nreturn (a & 7) ## \"/\" ## (b | 8) ## \"/\" ## ~a",
+     "4/9/-13", true},
+    {"bits of whole reals", "vars a\na = 2.0 * 5\nreturn (a | 1) ## \"/\" ## (2147483647 & -1) ## \"/\" ## (~0)",
+     "11/2147483647/-1", true},
+    {"bits of a fraction", "vars a\na = 2.5\nreturn a & 1", nullptr, false},
+    {"bits of words", "vars a\na = \"x\"\nreturn a | 1", nullptr, false},
+    {"bits beyond 32", "vars a\na = 4294967296\nreturn a & 1", nullptr, false},
+    {"complement of a sum", "vars a\na = ~1 + 5\nreturn a ## \"/\" ## (~(1 + 5)) ## \"/\" ## (-~3) ## \"/\" ## -a", "3/-7/4/-3", true},
+    {"not", "vars a, b\na = 0\nb = !a\nif !(a > 1) && !b == 0\n  b = b + 10\nreturn b ## \"/\" ## !5", "11/0", true},
+    {"not of words", "vars a\na = \"yes\"\nreturn !a", nullptr, false},
+    {"powers", "vars a, b\na = 2\nb = a ^ 3 ^ 2\nreturn b ## \"/\" ## (-a ^ 2) ## \"/\" ## (2 ^ -1) ## \"/\" ## (a * 3 ^ 2)",
+     "512/-4/0.5/18", true},
+    {"power of a joined text", "vars a\na = 2\nreturn a ^ 1 ## 0", nullptr, false},
+    {"power of a negative by a fraction", "vars a\na = -8\nreturn a ^ 0.5", nullptr, false},
+    {"power of zero by zero", "vars a\na = 0\nreturn a ^ 0", nullptr, false},
+    {"number returned as text", "vars a\na = 7\nreturn a * 2.5", "17.5", true},
 };
 
 class QplFastTest : public QplFormsTest, public ::testing::WithParamInterface<FastCase> {};
@@ -238,4 +257,49 @@ TEST_F(QplTest, FormsSeeAModuleVariableShadowedByALocal)
            "v = 2\n"
            "return v\n");
     EXPECT_EQ(sm_qplcall("outer"), 625);
+}
+
+/* A module's statements are parsed as it is read, never as they run:
+   with the forms off each runs through the calculator, which gives the
+   same. */
+TEST_F(QplFormsTest, StatementsAreNotParsedAgainWhenRun)
+{
+    const char *text = ("string proc pad(s, n)\n"
+           "vars r(40)\n"
+           "cat r s \"-\"\n"
+           "return r ## n\n"
+           "proc lcg(x)\n"
+           "return (x * 1103 + 12345) & 32767\n"
+           "string proc t()\n"
+           "vars i, j, x, n, w(20), line(40), c(1), k[5]\n"
+           "x = 1\n"
+           "j = 0\n"
+           "n = 0\n"
+           "line = \"ab cd ef\"\n"
+           "for i = 1 while i <= 100\n"
+           "{\n"
+           "  x = lcg(x)\n"
+           "  j = j & 3\n"
+           "  j = j + 1\n"
+           "  k[j] = x | 1\n"
+           "  c = line(j * 2, 1)\n"
+           "  if c == \"\" || (~x < -30000 && !(x ^ 2 < 0))\n"
+           "    n = n + 1\n"
+           "  else if x & 1\n"
+           "    next\n"
+           "  else\n"
+           "  {\n"
+           "    w = pad(c ## i, x & 3)\n"
+           "    if i > 90\n"
+           "      break\n"
+           "  }\n"
+           "}\n"
+           "return n ## \"/\" ## x ## \"/\" ## w ## \"/\" ## k[2]\n");
+    long before = calc_state().parses;
+    FormsOutcome fast = run_forms(text, "t", true);
+    EXPECT_EQ(calc_state().parses, before);
+    EXPECT_EQ(fast.result, "28/25576/b93-0/12913");
+    before = calc_state().parses;
+    EXPECT_EQ(run_forms(text, "t", false).result, fast.result);
+    EXPECT_GT(calc_state().parses, before + 100);
 }

@@ -177,6 +177,8 @@ int calc_operand_read(CALC_CTX &ctx, CALC_OPERAND &operand);
 int calc_value_coerce(CALC_CTX &ctx, CALC_OPERAND &operand, uint32_t wanted);
 /* The text of a real by the DECIMAL_PLACES option. */
 const char *calc_real_text(double d);
+/* base^exponent as "^" computes it, its operands already checked. */
+double calc_power(double base, double exponent);
 /* An amount text made a plain number in place, by the value's amount edit
    record (length, kind, payload). */
 void calc_amount_normalise(char *text, const unsigned char *edit);

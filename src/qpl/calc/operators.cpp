@@ -59,26 +59,6 @@ int calc_type_match(CALC_CTX &ctx, CALC_OPERAND &a, CALC_OPERAND &b)
     return (calc_value_coerce(ctx, a, to) || calc_value_coerce(ctx, b, to)) ? -1 : 0;
 }
 
-double power(double base, double exponent)
-{
-    if (exponent == 0.0)
-        return 1.0;
-    if (base == 0.0)
-        return 0.0;
-    if (exponent == std::floor(exponent) && std::fabs(exponent) <= WHOLE_EXPONENT_MAX) {
-        double b = exponent < 0 ? 1.0 / base : base;
-        uint64_t n = static_cast<uint64_t>(std::fabs(exponent));
-        double result = 1.0;
-        while (n) {
-            if (n & 1)
-                result *= b;
-            b *= b;
-            n >>= 1;
-        }
-        return result;
-    }
-    return std::pow(base, exponent);
-}
 
 uint32_t class_of(int row)
 {
@@ -139,6 +119,27 @@ int concatenate(CALC_CTX &ctx, CALC_OPERAND &a, CALC_OPERAND &b, CALC_OPERAND &r
 }
 } // namespace
 
+double calc_power(double base, double exponent)
+{
+    if (exponent == 0.0)
+        return 1.0;
+    if (base == 0.0)
+        return 0.0;
+    if (exponent == std::floor(exponent) && std::fabs(exponent) <= WHOLE_EXPONENT_MAX) {
+        double b = exponent < 0 ? 1.0 / base : base;
+        uint64_t n = static_cast<uint64_t>(std::fabs(exponent));
+        double result = 1.0;
+        while (n) {
+            if (n & 1)
+                result *= b;
+            b *= b;
+            n >>= 1;
+        }
+        return result;
+    }
+    return std::pow(base, exponent);
+}
+
 int calc_binary_operands(CALC_CTX &ctx, CALC_OPERAND *&left, CALC_OPERAND *&right, uint32_t type_class)
 {
     right = calc_operand_pop(ctx);
@@ -196,7 +197,7 @@ int apply_binary(CALC_CTX &ctx, int row, const char *position)
                 rc = calc_fail(ctx, SM_EXPONENT, position);
                 break;
             }
-            value_set_real(v, check ? 1.0 : power(base, exponent));
+            value_set_real(v, check ? 1.0 : calc_power(base, exponent));
             break;
         }
         case R_CAT:

@@ -149,6 +149,7 @@ bool operand_is_ref(const CALC_OPERAND *op) { return op && (op->value.type & QV_
 
 const char *calc_parse_expr(CALC_CTX &ctx, const char *text)
 {
+    ++calc_state().parses;
     const CALC_OP_ROW *rows = calc_op_rows();
     const char *p = text;
     bool operand_state = true;

@@ -12,10 +12,13 @@
    a stack of values by the forms and read in place by the plans' builder.
    FLAT_ELEM: the name's occurrence selected by the value on top; FLAT_STR:
    a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&";
-   FLAT_CAT: "##"; FLAT_PAIR: two leaves and their operator in one step. */
+   FLAT_CAT: "##"; FLAT_BAND, FLAT_BOR: "&", "|"; FLAT_POW: "^"; FLAT_BNOT,
+   FLAT_NOT: the prefixes "~", "!"; FLAT_PAIR: two leaves and their
+   operator in one step (the last step, as the loop takes it). */
 enum : uint8_t {
     FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
-    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND, FLAT_CAT, FLAT_PAIR
+    FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND, FLAT_CAT,
+    FLAT_BAND, FLAT_BOR, FLAT_POW, FLAT_BNOT, FLAT_NOT, FLAT_PAIR
 };
 /* How a kept number reads (VAR_NUMBER.kind). */
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };

@@ -176,11 +176,16 @@ int st_for(QPL_EXEC_CTX &ctx)
         return SM_FOR;
     }
     ctx.cursor = p + 1;
-    QPL_VALUE v{};
-    if (int rc = qpl_eval(ctx, v, QV_REAL))
-        return rc;
-    double start = (v.type == QV_REAL) ? v.v.real : (v.type == QV_INT ? v.v.integer : 0);
-    calc_value_free(&v);
+    double start = 0;
+    if (qpl_form_number(fast_form(ctx, FAST_FOR), ctx.frame, &start)) {
+        cursor_to_end(ctx);
+    } else {
+        QPL_VALUE v{};
+        if (int rc = qpl_eval(ctx, v, QV_REAL))
+            return rc;
+        start = (v.type == QV_REAL) ? v.v.real : (v.type == QV_INT ? v.v.integer : 0);
+        calc_value_free(&v);
+    }
     DATA_REF ref{};
     PARSED_REF parsed{};
     if (int rc = qpl_target_resolve(target.c_str(), ctx.frame, &parsed, &ref))
@@ -210,13 +215,19 @@ int st_step(QPL_EXEC_CTX &ctx)
     BLOCK_NODE *n = ctx.frame->blocks;
     if (!n || n->kind != BK_FOR)
         return SM_FOR;
-    QPL_VALUE v{};
-    if (int rc = qpl_eval(ctx, v, QV_REAL))
-        return rc;
-    n->step = v.type == QV_REAL ? v.v.real : (v.type == QV_INT ? v.v.integer : 0);
-    calc_value_free(&v);
-    if (leftover(ctx))
-        return SM_EXCESS;
+    double step = 0;
+    if (qpl_form_number(fast_form(ctx, FAST_NUMBER), ctx.frame, &step)) {
+        cursor_to_end(ctx);
+        n->step = step;
+    } else {
+        QPL_VALUE v{};
+        if (int rc = qpl_eval(ctx, v, QV_REAL))
+            return rc;
+        n->step = v.type == QV_REAL ? v.v.real : (v.type == QV_INT ? v.v.integer : 0);
+        calc_value_free(&v);
+        if (leftover(ctx))
+            return SM_EXCESS;
+    }
     n->loop = ctx.frame->stmt->next;
     ctx.block_handled = true;
     return 0;

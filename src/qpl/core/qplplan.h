@@ -281,6 +281,9 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
             d = -d;
         return true;
     }
+    /* Plans take no code with these (qpl_form_code). */
+    bool prefix(uint8_t, double &) { return false; }
+    bool bits(uint8_t, double &, double &) { return false; }
     template <uint8_t Operator> [[gnu::always_inline]] bool arith(double &a, double &b)
     {
         if constexpr (Operator == FLAT_ADD)

@@ -37,7 +37,8 @@ enum : uint8_t {
     N_NUM = FLAT_NUM, N_VAR = FLAT_VAR, N_TEXT = FLAT_TEXT, N_LENGTH = FLAT_LENGTH, N_CALL = FLAT_CALL,
     N_NEG = FLAT_NEG, N_POS = FLAT_POS, N_ADD = FLAT_ADD, N_SUB = FLAT_SUB, N_MUL = FLAT_MUL, N_DIV = FLAT_DIV,
     N_EQ = FLAT_EQ, N_NE = FLAT_NE, N_LT = FLAT_LT, N_LE = FLAT_LE, N_GT = FLAT_GT, N_GE = FLAT_GE,
-    N_ELEM = FLAT_ELEM, N_STR = FLAT_STR, N_LOR = FLAT_LOR, N_LAND = FLAT_LAND, N_CAT = FLAT_CAT, N_PAIR = FLAT_PAIR
+    N_ELEM = FLAT_ELEM, N_STR = FLAT_STR, N_LOR = FLAT_LOR, N_LAND = FLAT_LAND, N_CAT = FLAT_CAT,
+    N_BAND = FLAT_BAND, N_BOR = FLAT_BOR, N_POW = FLAT_POW, N_BNOT = FLAT_BNOT, N_NOT = FLAT_NOT, N_PAIR = FLAT_PAIR
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -218,7 +219,7 @@ struct Parser {
             }
         }
         /* What may follow a literal here: a blank, an operator or the end. */
-        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),]|&#", *p))
+        if (*p && !blank(*p) && !std::strchr("+-*/<>=!),]|&#^", *p))
             return fail();
         double d = 0;
         std::from_chars(start, p, d);
@@ -368,16 +369,35 @@ struct Parser {
         nodes[static_cast<size_t>(n)].slot = static_cast<int>(form.calls.size()) - 1;
         return n;
     }
+    /* The prefixes "-", "+", "~" and "!" bind looser than "^" and "##". */
     int unary()
     {
         blanks();
-        if (*p == '-' || *p == '+') {
-            uint8_t op = *p == '-' ? N_NEG : N_POS;
-            ++p;
-            int operand = unary();
-            return ok ? node(op, operand, NO_NODE) : NO_NODE;
-        }
-        return concatenation();
+        uint8_t op;
+        if (*p == '-')
+            op = N_NEG;
+        else if (*p == '+')
+            op = N_POS;
+        else if (*p == '~')
+            op = N_BNOT;
+        else if (*p == '!' && p[1] != '=')
+            op = N_NOT;
+        else
+            return power();
+        ++p;
+        int operand = unary();
+        return ok ? node(op, operand, NO_NODE) : NO_NODE;
+    }
+    /* "^" groups from the right and takes a prefixed operand. */
+    int power()
+    {
+        int left = concatenation();
+        blanks();
+        if (!ok || *p != '^')
+            return left;
+        ++p;
+        int right = unary();
+        return ok ? node(N_POW, left, right) : NO_NODE;
     }
     /* "##" binds closer than the signs and every other operator. */
     int concatenation()
@@ -452,29 +472,56 @@ struct Parser {
         }
         return left;
     }
+    /* Loosest first: "||", "|", "&&", "&", as the calculator ranks them. */
     int expr()
     {
-        int left = conjunction();
+        int left = bit_or();
         while (ok) {
             blanks();
             if (p[0] != '|' || p[1] != '|')
                 break;
             p += 2;
-            int right = conjunction();
+            int right = bit_or();
             left = ok ? node(N_LOR, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int bit_or()
+    {
+        int left = conjunction();
+        while (ok) {
+            blanks();
+            if (p[0] != '|' || p[1] == '|')
+                break;
+            ++p;
+            int right = conjunction();
+            left = ok ? node(N_BOR, left, right) : NO_NODE;
         }
         return left;
     }
     int conjunction()
     {
-        int left = equality();
+        int left = bit_and();
         while (ok) {
             blanks();
             if (p[0] != '&' || p[1] != '&')
                 break;
             p += 2;
-            int right = equality();
+            int right = bit_and();
             left = ok ? node(N_LAND, left, right) : NO_NODE;
+        }
+        return left;
+    }
+    int bit_and()
+    {
+        int left = equality();
+        while (ok) {
+            blanks();
+            if (p[0] != '&' || p[1] == '&')
+                break;
+            ++p;
+            int right = equality();
+            left = ok ? node(N_BAND, left, right) : NO_NODE;
         }
         return left;
     }
@@ -513,6 +560,8 @@ struct Parser {
         }
         case N_NEG:
         case N_POS:
+        case N_BNOT:
+        case N_NOT:
             if (!emit(nd.left, code, depth))
                 return false;
             effect = 0;
@@ -699,7 +748,7 @@ StmtForm *form_make(const char *text, int use)
             ps.blanks();
         }
         int target_occurrence = NO_NODE;
-        if (use == FAST_ASSIGN) {
+        if (use == FAST_ASSIGN || use == FAST_FOR) {
             form->target = ps.name();
             if (ps.ok && *ps.p == '[') {
                 int var = ps.node(N_VAR, NO_NODE, NO_NODE);
@@ -1283,6 +1332,18 @@ bool whole_of(Val &v, int32_t &out)
     return true;
 }
 
+/* A value as "&", "|" and "~" take it: an integer, a truth, or a whole
+   real or number text within 32 bits; false when the calculator must
+   decide (it shows the mismatch). */
+bool int_of(Val &v, int32_t &out)
+{
+    if (v.type == V_BOOL) {
+        out = v.i;
+        return true;
+    }
+    return whole_of(v, out);
+}
+
 /* "name(start[, length])" of a variable, as the calculator cuts its text:
    from start (from 1), at most length characters (0: the rest). */
 bool substring(Run &run, CallSite &site, QPL_VAR *v, Val *args, Val &out)
@@ -1588,6 +1649,43 @@ struct ValueWalk {
             return false;
         if (op == N_NEG)
             v.r = -v.r;
+        return true;
+    }
+    bool prefix(uint8_t op, Val &v)
+    {
+        if (op == N_NOT) {
+            if (!to_bool(v))
+                return false;
+            v.i = !v.i;
+            return true;
+        }
+        int32_t n = 0;
+        if (!int_of(v, n))
+            return false;
+        v.type = V_INT;
+        v.var = nullptr;
+        v.i = static_cast<int32_t>(~static_cast<uint32_t>(n));
+        return true;
+    }
+    bool bits(uint8_t op, Val &a, Val &b)
+    {
+        if (op == N_POW) {
+            if (!to_real(a) || !to_real(b))
+                return false;
+            /* The calculator's errors are its own to show. */
+            bool whole = b.r == std::floor(b.r);
+            if ((a.r < 0 && !whole) || (a.r == 0.0 && b.r <= 0))
+                return false;
+            a.r = calc_power(a.r, b.r);
+            a.var = nullptr;
+            return true;
+        }
+        int32_t x = 0, y = 0;
+        if (!int_of(a, x) || !int_of(b, y))
+            return false;
+        a.type = V_INT;
+        a.var = nullptr;
+        a.i = op == N_BAND ? (x & y) : (x | y);
         return true;
     }
     template <uint8_t Operator> bool arith(Val &a, Val &b) { return binary(Operator, a, b); }
@@ -2163,6 +2261,8 @@ int use_of(const QPL_STMT *st)
     case K_IF:
     case K_ELSEIF:
     case K_WHILE: return FAST_CONDITION;
+    case K_STEP: return FAST_NUMBER;
+    case K_FOR: return FAST_FOR;
     case K_VARS: return FAST_VARS;
     case K_DEREF: return FAST_PARAMS;
     default: return 0;
@@ -2203,6 +2303,21 @@ void qpl_form_replay_clear()
     }
     fs.replay_count = fs.replay_next = 0;
     fs.replay_frame = nullptr;
+}
+
+bool qpl_form_number(StmtForm *form, QPL_FRAME *frame, double *number)
+{
+    Val v;
+    Run run{form, frame};
+    if (!run_form(run, v))
+        return false;
+    if (!to_real(v)) {
+        replay_arm(run);
+        return false;
+    }
+    *number = v.r;
+    finished(frame);
+    return true;
 }
 
 bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth)
@@ -2289,12 +2404,15 @@ bool string_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result)
     Run run{form, frame};
     if (!run_form(run, v))
         return false;
-    if (v.type != V_TEXT && v.type != V_STRING) {
+    /* A number is returned as the text "##" would join. */
+    std::string digits;
+    const char *text = nullptr;
+    int length = 0;
+    if (!joined_text(v, digits, text, length)) {
         replay_arm(run);
         return false;
     }
-    const char *text = text_of(v);
-    size_t n = static_cast<size_t>(v.n);
+    size_t n = static_cast<size_t>(length);
     char kept[VAR_LENGTH_MAX + 1];
     if (n > VAR_LENGTH_MAX) {
         replay_arm(run);
@@ -2485,7 +2603,7 @@ bool qpl_form_code(const StmtForm *form, FormCode &out)
         return false;
     for (const std::vector<Op> *code : {&form->code, &form->index_code})
         for (const Op &op : *code)
-            if (op.op == N_CAT)
+            if (op.op == N_CAT || (op.op >= N_BAND && op.op <= N_NOT))
                 return false;
     out.use = form->use;
     out.code = &form->code;

@@ -1,10 +1,11 @@
 /*
  * qplstmtform.h - the compiled forms of simple statements: a condition, an
- * assignment or a return whose expression uses only decimal literals, plain
- * variable names, "@length" of a name, calls of QPL procedures with
- * arguments, parentheses, signs and the arithmetic and comparison
- * operators; a cat of names and quoted texts; a parameter list of plain
- * names. A form is made once per statement, its expression as one postfix
+ * assignment, a return or a for loop's start and step whose expression uses
+ * only decimal literals, quoted texts, plain variable names and their
+ * occurrences, "@length" of a name, calls of QPL procedures with arguments,
+ * substrings, parentheses, the prefixes and the arithmetic, comparison,
+ * logic, bit, power and "##" operators; a cat of names and quoted texts; a
+ * parameter list of plain names. A form is made once per statement, its expression as one postfix
  * code, and run with the frame's variables; whenever a value falls outside what a form can decide exactly
  * (a text that is not a plain number, a division by zero, a name that is no
  * local or module variable) the form answers "not done", and the statement
@@ -24,7 +25,8 @@
 struct StmtForm;
 
 /* What a form made of the statement's text is used as. */
-enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5, FAST_VARS = 6 };
+enum { FAST_CONDITION = 1, FAST_ASSIGN = 2, FAST_RETURN = 3, FAST_CAT = 4, FAST_PARAMS = 5, FAST_VARS = 6, FAST_NUMBER = 7,
+       FAST_FOR = 8 };
 /* Calls one form may make, and arguments of one call (kept small: each
    nested call holds their records on the stack, and recursion goes as deep
    as the stack). */
@@ -41,6 +43,9 @@ void qpl_stmt_forms_make(QPL_PROC *procs);
 /* Each answers true when it did the whole work, false when the calculator
    must run the statement instead (nothing was changed). */
 bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth);
+/* A for loop's step, or its start (after the target and "="): the
+   expression's value as a real. */
+bool qpl_form_number(StmtForm *form, QPL_FRAME *frame, double *number);
 bool qpl_form_assign(StmtForm *form, QPL_FRAME *frame);
 /* "cat target value ..." with plain names and quoted texts. */
 bool qpl_form_cat(StmtForm *form, QPL_FRAME *frame);

@@ -27,8 +27,11 @@
      bool call(const FormOp &, Value *stack, int &top);
      bool pair(const FormOp *&op, Value *stack, int &top);
      bool sign(uint8_t op, Value &);
+     bool prefix(uint8_t op, Value &)   - "~" and "!";
      template <uint8_t Op> bool arith(Value &a, Value &b);
-     bool binary(uint8_t op, Value &a, Value &b) - the other operators;
+     bool binary(uint8_t op, Value &a, Value &b) - the comparisons, "||",
+                                    "&&" and "##";
+     bool bits(uint8_t op, Value &a, Value &b)   - "&", "|" and "^";
      bool result(Value *stack, int top, Value &out). */
 template <class Mode>
 [[gnu::always_inline]] inline bool code_walk(Mode &m, const FormOp *op, const FormOp *end, typename Mode::Value &out)
@@ -93,6 +96,18 @@ template <class Mode>
         case FLAT_NEG:
         case FLAT_POS:
             if (!m.sign(op->op, stack[top - 1]))
+                return false;
+            break;
+        case FLAT_BNOT:
+        case FLAT_NOT:
+            if (!m.prefix(op->op, stack[top - 1]))
+                return false;
+            break;
+        case FLAT_BAND:
+        case FLAT_BOR:
+        case FLAT_POW:
+            --top;
+            if (!m.bits(op->op, stack[top - 1], stack[top]))
                 return false;
             break;
         case FLAT_ADD:

@@ -1,15 +1,19 @@
 /*
- * qpl_bench.cpp - QPL against Python 3 and Tcl 8.6 in one run, on programs
+ * qpl_bench.cpp - QPL against Python 3 and Lua 5.4 in one run, on programs
  * of the kinds applications are made of: recursion (fib, fib with a local,
- * tak), loops adding, strings built by cat, a sieve in an array, words cut
- * from a line by substrings and compared, a string procedure called with
- * three string arguments, row and column sums of a 2-D table kept in one
- * array, money amounts rounded to cents, and nested loops over many
- * locals. Every program is first run once in each language with the timed
- * arguments and the results compared: a difference stops the run. Then
- * five rounds alternate the languages (QPL, Python, Tcl), each running
- * every program once, and the best time of each is printed. Not a test;
- * prints seconds. Build: bench_qpl_run.
+ * tak, towers of Hanoi), loops adding, strings built by cat and by "##" of
+ * substrings, a sieve in an array, words cut from a line by substrings and
+ * compared or counted, a string procedure called with three string
+ * arguments or with computed ones, row and column sums of a 2-D table kept
+ * in one array, money amounts rounded to cents, nested loops over many
+ * locals, random numbers from a generator masked with "&", a list parsed
+ * character by character, and accounts with random transfers sorted by a
+ * hand-written insertion sort. Each peer is written as its own
+ * programmers write it. Every program is first run once in each language
+ * with the timed arguments and the results compared: a difference stops
+ * the run. Then five rounds alternate the languages (QPL, Python, Lua),
+ * each running every program once, and the best time of each is printed.
+ * Not a test; prints seconds. Build: bench_qpl_run.
  */
 #include <algorithm>
 #include <chrono>
@@ -54,6 +58,13 @@ const Program programs[] = {
     {"table 600x600", "table 600", "table:600"},
     {"money x80000", "money 80000", "money:80000", true},
     {"nested x8000", "nest 8000", "nest:8000"},
+    {"lcg & x10^6", "lcg 1000000", "lcg:1000000"},
+    {"parse list x20000", "parse 20000", "parse:20000"},
+    {"accounts+sort", "accounts 100000", "accounts:100000"},
+    {"substr build x10^5", "strbuild 100000", "strbuild:100000", true},
+    {"word count x10^5", "wcount 100000", "wcount:100000"},
+    {"hanoi(20)", "hanoi(20, 1, 2, 3)", "hanoi:20,1,2,3"},
+    {"label calls x10^6", "fmtcalls 1000000", "fmtcalls:1000000"},
 };
 constexpr int program_count = static_cast<int>(sizeof programs / sizeof programs[0]);
 constexpr int rounds = 5;
@@ -197,7 +208,137 @@ const char *const qpl_program =
     "    s = s + e\n"
     "  }\n"
     "}\n"
-    "return s\n";
+    "return s\n"
+    R"QPL(proc lcg(top)
+vars i, x, s
+x = 1
+s = 0
+for i = 1 while i <= top
+{
+  x = (x * 1103 + 12345) & 32767
+  s = s + (x & 255)
+}
+return s
+proc parse(top)
+vars t(80), c(1), n, k, i, v, s, m
+t = "[12,345,6,7890,11,2,33,444,5,67,8,910]"
+n = @length(t)
+s = 0
+m = 0
+for k = 1 while k <= top
+{
+  v = 0
+  for i = 2 while i <= n
+  {
+    c = t(i, 1)
+    if c == "," || c == "]"
+    {
+      s = s + v
+      m = m + 1
+      v = 0
+    }
+    else
+      v = v * 10 + c
+  }
+}
+return s + m
+double proc accounts(top)
+vars bal[1024], i, j, k, a, b, x, amount, v, n
+for i = 1 while i <= 1024
+  bal[i] = 10000
+x = 7
+for k = 1 while k <= top
+{
+  x = (x * 1103 + 12345) & 32767
+  a = (x & 1023) + 1
+  x = (x * 1103 + 12345) & 32767
+  b = (x & 1023) + 1
+  amount = x & 4095
+  if bal[a] >= amount
+  {
+    bal[a] = bal[a] - amount
+    bal[b] = bal[b] + amount
+  }
+}
+for i = 2 while i <= 1024
+{
+  v = bal[i]
+  for j = i - 1 while j >= 1 step -1
+  {
+    if bal[j] <= v
+      break
+    bal[j + 1] = bal[j]
+  }
+  bal[j + 1] = v
+}
+n = 0
+for i = 1 while i <= 1024
+  n = n + bal[i] * i
+return n
+string proc strbuild(top)
+vars t(40), s(255), k, i, n
+t = "abcdefghijklmnopqrstuvwxyz0123456789"
+n = 0
+for k = 1 while k <= top
+{
+  s = ""
+  for i = 1 while i <= 30 step 3
+    s = s ## t(i, 3) ## "-"
+  n = n + @length(s)
+}
+return n ## s
+proc wcount(top)
+vars line(80), w(12)[20], cnt[20], nw, n, k, i, j, s, c(1), x(12)
+line = "the cat and the dog and the bird saw the cat"
+n = @length(line)
+nw = 0
+for k = 1 while k <= top
+{
+  s = 1
+  for i = 1 while i <= n + 1
+  {
+    c = line(i, 1)
+    if c == ""
+    {
+      if i > s
+      {
+        x = line(s, i - s)
+        for j = 1 while j <= nw
+        {
+          if w[j] == x
+            break
+        }
+        if j > nw
+        {
+          nw = nw + 1
+          w[nw] = x
+          cnt[nw] = 0
+        }
+        cnt[j] = cnt[j] + 1
+      }
+      s = i + 1
+    }
+  }
+}
+return nw * 1000000 + cnt[1] * 10 + cnt[2]
+proc hanoi(n, a, b, c)
+if n == 0
+  return 0
+return hanoi(n - 1, a, c, b) + 1 + hanoi(n - 1, c, b, a)
+string proc label(name, n)
+vars r(40)
+r = name ## "#" ## n
+return r
+proc fmtcalls(top)
+vars i, t, r(40)
+t = 0
+for i = 1 while i <= top
+{
+  r = label("item" ## (i & 7), i * 2)
+  t = t + @length(r)
+}
+return t
+)QPL";
 
 const char *const python_program =
     "import sys, time\n"
@@ -304,6 +445,82 @@ const char *const python_program =
     "            e = d - b\n"
     "            s = s + e\n"
     "    return s\n"
+    R"PY(def lcg(top):
+    x = 1
+    s = 0
+    for i in range(top):
+        x = (x * 1103 + 12345) & 32767
+        s += x & 255
+    return s
+def parse(top):
+    t = '[12,345,6,7890,11,2,33,444,5,67,8,910]'
+    n = len(t)
+    s = 0
+    m = 0
+    for k in range(top):
+        v = 0
+        for i in range(1, n):
+            c = t[i]
+            if c == ',' or c == ']':
+                s += v
+                m += 1
+                v = 0
+            else:
+                v = v * 10 + int(c)
+    return s + m
+def accounts(top):
+    bal = [10000] * 1024
+    x = 7
+    for k in range(top):
+        x = (x * 1103 + 12345) & 32767
+        a = x & 1023
+        x = (x * 1103 + 12345) & 32767
+        b = x & 1023
+        amount = x & 4095
+        if bal[a] >= amount:
+            bal[a] -= amount
+            bal[b] += amount
+    for i in range(1, len(bal)):
+        v = bal[i]
+        j = i - 1
+        while j >= 0 and bal[j] > v:
+            bal[j + 1] = bal[j]
+            j -= 1
+        bal[j + 1] = v
+    n = 0
+    for i, v in enumerate(bal):
+        n += v * (i + 1)
+    return n
+def strbuild(top):
+    t = 'abcdefghijklmnopqrstuvwxyz0123456789'
+    n = 0
+    for k in range(top):
+        s = ''
+        for i in range(0, 30, 3):
+            s = s + t[i:i + 3] + '-'
+        n += len(s)
+    return str(n) + s
+def wcount(top):
+    line = 'the cat and the dog and the bird saw the cat'
+    counts = {}
+    for k in range(top):
+        for w in line.split():
+            counts[w] = counts.get(w, 0) + 1
+    c = list(counts.values())
+    return len(c) * 1000000 + c[0] * 10 + c[1]
+def hanoi(n, a, b, c):
+    if n == 0:
+        return 0
+    return hanoi(n - 1, a, c, b) + 1 + hanoi(n - 1, c, b, a)
+def label(name, n):
+    return name + '#' + str(n)
+def fmtcalls(top):
+    t = 0
+    for i in range(1, top + 1):
+        r = label('item' + str(i & 7), i * 2)
+        t += len(r)
+    return t
+)PY"
     "tries = int(sys.argv[1])\n"
     "for spec in sys.argv[2:]:\n"
     "    name, _, args = spec.partition(':')\n"
@@ -315,132 +532,235 @@ const char *const python_program =
     "        best = t if best is None or t < best else best\n"
     "    print('%.4f %s' % (best, r))\n";
 
-const char *const tcl_program =
-    "proc fib {n} {\n"
-    "  if {$n < 2} { return $n }\n"
-    "  return [expr {[fib [expr {$n - 1}]] + [fib [expr {$n - 2}]]}]\n"
-    "}\n"
-    "proc add {top} {\n"
-    "  set s 0\n"
-    "  for {set i 0} {$i < $top} {incr i} { set s [expr {$s + $i}] }\n"
-    "  return $s\n"
-    "}\n"
-    "proc build {top} {\n"
-    "  set s {}\n"
-    "  set n 0\n"
-    "  for {set i 0} {$i < $top} {incr i} {\n"
-    "    append s ab\n"
-    "    if {[string length $s] >= 250} { incr n [string length $s]; set s {} }\n"
-    "  }\n"
-    "  return [expr {$n + [string length $s]}]\n"
-    "}\n"
-    "proc fibl {n} {\n"
-    "  if {$n < 2} { return $n }\n"
-    "  set r [expr {[fibl [expr {$n - 1}]] + [fibl [expr {$n - 2}]]}]\n"
-    "  return $r\n"
-    "}\n"
-    "proc tak {x y z} {\n"
-    "  if {$y >= $x} { return $z }\n"
-    "  return [tak [tak [expr {$x - 1}] $y $z] [tak [expr {$y - 1}] $z $x] [tak [expr {$z - 1}] $x $y]]\n"
-    "}\n"
-    "proc sieve {top} {\n"
-    "  set f [lrepeat [expr {$top + 1}] 0]\n"
-    "  set n 0\n"
-    "  for {set i 2} {$i <= $top} {incr i} {\n"
-    "    if {![lindex $f $i]} {\n"
-    "      incr n\n"
-    "      for {set j [expr {$i * $i}]} {$j <= $top} {incr j $i} { lset f $j 1 }\n"
-    "    }\n"
-    "  }\n"
-    "  return $n\n"
-    "}\n"
-    "proc words {top} {\n"
-    "  set line {the quick brown fox jumps over the lazy dog and then the cat sat on the mat}\n"
-    "  set size [string length $line]\n"
-    "  set n 0\n"
-    "  set m 0\n"
-    "  for {set k 0} {$k < $top} {incr k} {\n"
-    "    set s 0\n"
-    "    for {set i 0} {$i <= $size} {incr i} {\n"
-    "      set c [string index $line $i]\n"
-    "      if {$i == $size || $c eq \" \"} {\n"
-    "        set w [string range $line $s [expr {$i - 1}]]\n"
-    "        if {$w eq \"the\"} {\n"
-    "          incr n\n"
-    "        } elseif {$w > \"m\"} {\n"
-    "          incr m\n"
-    "        }\n"
-    "        set s [expr {$i + 1}]\n"
-    "      }\n"
-    "    }\n"
-    "  }\n"
-    "  return [expr {$n * 10000 + $m}]\n"
-    "}\n"
-    "proc join3 {a b c} {\n"
-    "  return \"$a-$b-$c\"\n"
-    "}\n"
-    "proc calls3 {top} {\n"
-    "  set n 0\n"
-    "  for {set i 0} {$i < $top} {incr i} {\n"
-    "    set r [join3 alpha beta gamma]\n"
-    "    incr n [string length $r]\n"
-    "  }\n"
-    "  return $n\n"
-    "}\n"
-    "proc table {size} {\n"
-    "  set t [lrepeat [expr {$size * $size + 1}] 0]\n"
-    "  set s 0\n"
-    "  for {set i 1} {$i <= $size} {incr i} {\n"
-    "    set k [expr {($i - 1) * $size}]\n"
-    "    for {set j 1} {$j <= $size} {incr j} { lset t [expr {$k + $j}] [expr {$i * 3 + $j}] }\n"
-    "  }\n"
-    "  for {set i 1} {$i <= $size} {incr i} {\n"
-    "    set r 0\n"
-    "    set k [expr {($i - 1) * $size}]\n"
-    "    for {set j 1} {$j <= $size} {incr j} { set r [expr {$r + [lindex $t [expr {$k + $j}]]}] }\n"
-    "    set s [expr {$s + $r}]\n"
-    "  }\n"
-    "  for {set j 1} {$j <= $size} {incr j} {\n"
-    "    set r 0\n"
-    "    for {set i 1} {$i <= $size} {incr i} { set r [expr {$r + [lindex $t [expr {($i - 1) * $size + $j}]]}] }\n"
-    "    set s [expr {$s + $r * 2}]\n"
-    "  }\n"
-    "  return $s\n"
-    "}\n"
-    "proc money {top} {\n"
-    "  set t 0.0\n"
-    "  for {set i 0} {$i < $top} {incr i} {\n"
-    "    set p [format %.2f [expr {$i * 0.37 + 1.99}]]\n"
-    "    set c [format %.2f [expr {$p * 1.0825}]]\n"
-    "    set t [expr {$t + $c}]\n"
-    "  }\n"
-    "  return [format %.2f $t]\n"
-    "}\n"
-    "proc nest {top} {\n"
-    "  set s 0\n"
-    "  for {set i 0} {$i < $top} {incr i} {\n"
-    "    for {set j 0} {$j < 100} {incr j} {\n"
-    "      set a [expr {$i + $j}]\n"
-    "      set b [expr {$a * 2}]\n"
-    "      set c [expr {$b - $i}]\n"
-    "      set d [expr {$c + $a}]\n"
-    "      set e [expr {$d - $b}]\n"
-    "      set s [expr {$s + $e}]\n"
-    "    }\n"
-    "  }\n"
-    "  return $s\n"
-    "}\n"
-    "set tries [lindex $argv 0]\n"
-    "foreach spec [lrange $argv 1 end] {\n"
-    "  lassign [split $spec :] name args\n"
-    "  set best {}\n"
-    "  for {set k 0} {$k < $tries} {incr k} {\n"
-    "    set t [clock microseconds]; set r [$name {*}[split $args ,]]\n"
-    "    set t [expr {([clock microseconds] - $t) / 1e6}]\n"
-    "    if {$best eq {} || $t < $best} { set best $t }\n"
-    "  }\n"
-    "  puts [format {%.4f %s} $best $r]\n"
-    "}\n";
+const char *const lua_program = R"LUA(local function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+local function add(top)
+  local s = 0
+  for i = 0, top - 1 do s = s + i end
+  return s
+end
+local function build(top)
+  local s, n = "", 0
+  for i = 1, top do
+    s = s .. "ab"
+    if #s >= 250 then
+      n = n + #s
+      s = ""
+    end
+  end
+  return n + #s
+end
+local function fibl(n)
+  if n < 2 then return n end
+  local r = fibl(n - 1) + fibl(n - 2)
+  return r
+end
+local function tak(x, y, z)
+  if y >= x then return z end
+  return tak(tak(x - 1, y, z), tak(y - 1, z, x), tak(z - 1, x, y))
+end
+local function sieve(top)
+  local f = {}
+  local n = 0
+  for i = 2, top do
+    if not f[i] then
+      n = n + 1
+      for j = i * i, top, i do f[j] = true end
+    end
+  end
+  return n
+end
+local function words(top)
+  local line = "the quick brown fox jumps over the lazy dog and then the cat sat on the mat"
+  local size = #line
+  local n, m = 0, 0
+  for k = 1, top do
+    local s = 1
+    for i = 1, size + 1 do
+      local c = line:sub(i, i)
+      if i == size + 1 or c == " " then
+        local w = line:sub(s, i - 1)
+        if w == "the" then
+          n = n + 1
+        elseif w > "m" then
+          m = m + 1
+        end
+        s = i + 1
+      end
+    end
+  end
+  return n * 10000 + m
+end
+local function join3(a, b, c)
+  return a .. "-" .. b .. "-" .. c
+end
+local function calls3(top)
+  local n = 0
+  for i = 1, top do
+    local r = join3("alpha", "beta", "gamma")
+    n = n + #r
+  end
+  return n
+end
+local function table_sums(size)
+  local t = {}
+  local s = 0
+  for i = 1, size do
+    local k = (i - 1) * size
+    for j = 1, size do t[k + j] = i * 3 + j end
+  end
+  for i = 1, size do
+    local r = 0
+    local k = (i - 1) * size
+    for j = 1, size do r = r + t[k + j] end
+    s = s + r
+  end
+  for j = 1, size do
+    local r = 0
+    for i = 1, size do r = r + t[(i - 1) * size + j] end
+    s = s + r * 2
+  end
+  return s
+end
+local function money(top)
+  local t = 0.0
+  for i = 0, top - 1 do
+    local p = tonumber(string.format("%.2f", i * 0.37 + 1.99))
+    local c = tonumber(string.format("%.2f", p * 1.0825))
+    t = t + c
+  end
+  return string.format("%.2f", t)
+end
+local function nest(top)
+  local s = 0
+  for i = 0, top - 1 do
+    for j = 0, 99 do
+      local a = i + j
+      local b = a * 2
+      local c = b - i
+      local d = c + a
+      local e = d - b
+      s = s + e
+    end
+  end
+  return s
+end
+local function lcg(top)
+  local x, s = 1, 0
+  for i = 1, top do
+    x = (x * 1103 + 12345) & 32767
+    s = s + (x & 255)
+  end
+  return s
+end
+local function parse(top)
+  local t = "[12,345,6,7890,11,2,33,444,5,67,8,910]"
+  local n = #t
+  local s, m = 0, 0
+  for k = 1, top do
+    local v = 0
+    for i = 2, n do
+      local c = t:sub(i, i)
+      if c == "," or c == "]" then
+        s = s + v
+        m = m + 1
+        v = 0
+      else
+        v = v * 10 + tonumber(c)
+      end
+    end
+  end
+  return s + m
+end
+local function accounts(top)
+  local bal = {}
+  for i = 1, 1024 do bal[i] = 10000 end
+  local x = 7
+  for k = 1, top do
+    x = (x * 1103 + 12345) & 32767
+    local a = (x & 1023) + 1
+    x = (x * 1103 + 12345) & 32767
+    local b = (x & 1023) + 1
+    local amount = x & 4095
+    if bal[a] >= amount then
+      bal[a] = bal[a] - amount
+      bal[b] = bal[b] + amount
+    end
+  end
+  for i = 2, #bal do
+    local v = bal[i]
+    local j = i - 1
+    while j >= 1 and bal[j] > v do
+      bal[j + 1] = bal[j]
+      j = j - 1
+    end
+    bal[j + 1] = v
+  end
+  local n = 0
+  for i = 1, #bal do n = n + bal[i] * i end
+  return n
+end
+local function strbuild(top)
+  local t = "abcdefghijklmnopqrstuvwxyz0123456789"
+  local n, s = 0, ""
+  for k = 1, top do
+    s = ""
+    for i = 1, 30, 3 do
+      s = s .. t:sub(i, i + 2) .. "-"
+    end
+    n = n + #s
+  end
+  return n .. s
+end
+local function wcount(top)
+  local line = "the cat and the dog and the bird saw the cat"
+  local counts, order = {}, {}
+  for k = 1, top do
+    for w in line:gmatch("%S+") do
+      if not counts[w] then
+        counts[w] = 0
+        order[#order + 1] = w
+      end
+      counts[w] = counts[w] + 1
+    end
+  end
+  return #order * 1000000 + counts[order[1]] * 10 + counts[order[2]]
+end
+local function hanoi(n, a, b, c)
+  if n == 0 then return 0 end
+  return hanoi(n - 1, a, c, b) + 1 + hanoi(n - 1, c, b, a)
+end
+local function label(name, n)
+  return name .. "#" .. n
+end
+local function fmtcalls(top)
+  local t = 0
+  for i = 1, top do
+    local r = label("item" .. (i & 7), i * 2)
+    t = t + #r
+  end
+  return t
+end
+local F = {fib = fib, add = add, build = build, fibl = fibl, tak = tak, sieve = sieve, words = words,
+  calls3 = calls3, table = table_sums, money = money, nest = nest, lcg = lcg, parse = parse,
+  accounts = accounts, strbuild = strbuild, wcount = wcount, hanoi = hanoi, fmtcalls = fmtcalls}
+local tries = tonumber(arg[1])
+for k = 2, #arg do
+  local name, args = arg[k]:match("([^:]*):(.*)")
+  local a = {}
+  for x in args:gmatch("[^,]+") do a[#a + 1] = math.tointeger(tonumber(x)) end
+  local best, r
+  for t = 1, tries do
+    local start = os.clock()
+    r = F[name](table.unpack(a))
+    local e = os.clock() - start
+    if not best or e < best then best = e end
+  end
+  print(string.format("%.4f %s", best, tostring(r)))
+end
+)LUA";
 
 double qpl_seconds(const Program &program, std::string &result)
 {
@@ -530,13 +850,13 @@ int main(int argc, char **argv)
     }
     auto dir = std::filesystem::temp_directory_path();
     auto py = dir / "qpl_bench_peer.py";
-    auto tcl = dir / "qpl_bench_peer.tcl";
+    auto lua = dir / "qpl_bench_peer.lua";
     std::ofstream(py) << python_program;
-    std::ofstream(tcl) << tcl_program;
-    const char *interpreters[] = {"/usr/bin/python3", "/usr/bin/tclsh8.6"};
-    const std::filesystem::path *files[] = {&py, &tcl};
+    std::ofstream(lua) << lua_program;
+    const char *interpreters[] = {"/usr/bin/python3", "/usr/bin/lua5.4"};
+    const std::filesystem::path *files[] = {&py, &lua};
 
-    /* best[language][program]; language 0 QPL, 1 Python, 2 Tcl. */
+    /* best[language][program]; language 0 QPL, 1 Python, 2 Lua. */
     std::vector<std::vector<double>> best(3, std::vector<double>(program_count, 1e9));
     std::vector<std::string> expected(program_count);
     for (int round = 0; round < rounds; ++round) {
@@ -572,7 +892,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("best of %d alternating rounds, seconds\n", rounds);
-    std::printf("%-18s %9s %9s %9s %9s %9s  %s\n", "program", "QPL", "Python", "Tcl", "QPL/Py", "QPL/Tcl",
+    std::printf("%-18s %9s %9s %9s %9s %9s  %s\n", "program", "QPL", "Python", "Lua", "QPL/Py", "QPL/Lua",
                 "result");
     for (int k : chosen) {
         size_t i = static_cast<size_t>(k);

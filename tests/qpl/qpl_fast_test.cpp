@@ -201,6 +201,12 @@ const FastCase cases[] = {
     {"power of a joined text", "vars a\na = 2\nreturn a ^ 1 ## 0", nullptr, false},
     {"power of a negative by a fraction", "vars a\na = -8\nreturn a ^ 0.5", nullptr, false},
     {"power of zero by zero", "vars a\na = 0\nreturn a ^ 0", nullptr, false},
+    {"for from a fraction", "vars x, n\nn = 0\nfor x = 0.5 while x < 3\n  n = n + x\nreturn n", "4.5", true},
+    {"for from an expression", "vars i, k, n\nk = 3\nn = 0\nfor i = k * 2 - 1 while i <= 9 step k - 1\n  n = n * 10 + i\nreturn n",
+     "579", true},
+    {"for into an occurrence", "vars a[3], n\nn = 0\nfor a[2] = 1 while a[2] < 4\n  n = n + a[2]\nreturn n ## a[2]", nullptr,
+     true},
+    {"for into an unknown name", "vars n\nn = 0\nfor nosuch = 1 while n < 4\n  n = n + 1\nreturn n", nullptr, true},
     {"number returned as text", "vars a\na = 7\nreturn a * 2.5", "17.5", true},
 };
 

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "calcstate.h"
 #include "korv/model/datacells.h"
 #include "korv/foundation/smmem.h"
 
@@ -468,6 +469,7 @@ int reference_parse(PARSED_REF *out, const char **cursor, int field_number, int 
 int calc_reference_eval(PARSED_REF *out, const char **cursor, int field_number, int occurrence, int flags,
                         const char **error_position)
 {
+    ++calc_state().parses;
     return reference_parse(out, cursor, field_number, occurrence, flags, error_position, false);
 }
 

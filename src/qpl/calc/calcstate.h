@@ -29,7 +29,7 @@ struct CalcState {
     size_t memo_count = 0;                        /* entries in all maps */
     bool memo_enabled = true;                     /* cache in use (benchmarks turn it off) */
     int memo_users = 0;                           /* contexts holding a cache entry now */
-    long parses = 0;                              /* expression texts parsed (tests count them) */
+    long parses = 0;                              /* expressions and references parsed (tests count them) */
 };
 
 CalcState &calc_state();

@@ -165,9 +165,9 @@ int condition(QPL_EXEC_CTX &ctx)
 int qpl_condition_eval(QPL_EXEC_CTX &ctx) { return condition(ctx); }
 
 namespace {
-int st_for(QPL_EXEC_CTX &ctx)
+/* A for loop's start by the calculator: the target, then the value. */
+int for_start(QPL_EXEC_CTX &ctx, std::string &target)
 {
-    std::string target;
     if (int rc = qpl_target_parse(ctx, target))
         return rc;
     const char *p = skip_blanks(ctx.cursor);
@@ -176,16 +176,11 @@ int st_for(QPL_EXEC_CTX &ctx)
         return SM_FOR;
     }
     ctx.cursor = p + 1;
-    double start = 0;
-    if (qpl_form_number(fast_form(ctx, FAST_FOR), ctx.frame, &start)) {
-        cursor_to_end(ctx);
-    } else {
-        QPL_VALUE v{};
-        if (int rc = qpl_eval(ctx, v, QV_REAL))
-            return rc;
-        start = (v.type == QV_REAL) ? v.v.real : (v.type == QV_INT ? v.v.integer : 0);
-        calc_value_free(&v);
-    }
+    QPL_VALUE v{};
+    if (int rc = qpl_eval(ctx, v, QV_REAL))
+        return rc;
+    double start = (v.type == QV_REAL) ? v.v.real : (v.type == QV_INT ? v.v.integer : 0);
+    calc_value_free(&v);
     DATA_REF ref{};
     PARSED_REF parsed{};
     if (int rc = qpl_target_resolve(target.c_str(), ctx.frame, &parsed, &ref))
@@ -197,8 +192,19 @@ int st_for(QPL_EXEC_CTX &ctx)
                      ? dataref_store_int(&ref, static_cast<int32_t>(start))
                      : dataref_store_double(&ref, start, "%g");
     dataref_release(&ref, 0);
-    if (stored < 0)
-        return SM_FNUM;
+    return stored < 0 ? SM_FNUM : 0;
+}
+
+int st_for(QPL_EXEC_CTX &ctx)
+{
+    std::string target;
+    const char *name = nullptr;
+    if (qpl_form_for_start(fast_form(ctx, FAST_FOR), ctx.frame, &name)) {
+        cursor_to_end(ctx);
+        target = name;
+    } else if (int rc = for_start(ctx, target)) {
+        return rc;
+    }
     BLOCK_NODE *n = node_push(ctx.frame, BK_FOR);
     if (!n)
         return SM_MALLOC;

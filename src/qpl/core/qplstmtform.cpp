@@ -2320,6 +2320,29 @@ bool qpl_form_number(StmtForm *form, QPL_FRAME *frame, double *number)
     return true;
 }
 
+bool qpl_form_for_start(StmtForm *form, QPL_FRAME *frame, const char **name)
+{
+    if (!form || !frame || !form->index_code.empty())
+        return false;
+    VarSlot &slot = form->slots[static_cast<size_t>(form->target)];
+    if ((frame->lazy && slot_param(slot, frame) >= 0) || !slot_var(slot, frame) ||
+        (!form->calls.empty() && !slot.local))
+        return false;
+    Val v;
+    Run run{form, frame};
+    if (!run_form(run, v))
+        return false;
+    QPL_VAR *target = slot_var(slot, frame);
+    if (!to_real(v) || !(std::fabs(v.r) < INT32_SPAN) || v.r != std::trunc(v.r) || !target) {
+        replay_arm(run);
+        return false;
+    }
+    store_digits(target, static_cast<int32_t>(v.r), slot.local);
+    *name = slot.name;
+    finished(frame);
+    return true;
+}
+
 bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth)
 {
     Val v;

@@ -43,9 +43,11 @@ void qpl_stmt_forms_make(QPL_PROC *procs);
 /* Each answers true when it did the whole work, false when the calculator
    must run the statement instead (nothing was changed). */
 bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth);
-/* A for loop's step, or its start (after the target and "="): the
-   expression's value as a real. */
+/* A for loop's step: the expression's value as a real. */
 bool qpl_form_number(StmtForm *form, QPL_FRAME *frame, double *number);
+/* A for loop's start into a plain name, stored as a whole number's digits
+   (anything else is the handler's): *name is the target's name. */
+bool qpl_form_for_start(StmtForm *form, QPL_FRAME *frame, const char **name);
 bool qpl_form_assign(StmtForm *form, QPL_FRAME *frame);
 /* "cat target value ..." with plain names and quoted texts. */
 bool qpl_form_cat(StmtForm *form, QPL_FRAME *frame);

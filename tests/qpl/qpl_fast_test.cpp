@@ -207,6 +207,12 @@ const FastCase cases[] = {
     {"for into an occurrence", "vars a[3], n\nn = 0\nfor a[2] = 1 while a[2] < 4\n  n = n + a[2]\nreturn n ## a[2]", nullptr,
      true},
     {"for into an unknown name", "vars n\nn = 0\nfor nosuch = 1 while n < 4\n  n = n + 1\nreturn n", nullptr, true},
+    {"bits in a loop",
+     "vars i, x, s, a[4]\nx = 1\ns = 0\nfor i = 1 while i <= 50\n{\n  x = (x * 1103 + 12345) & 32767\n"
+     "  a[(i & 3) + 1] = x | 1\n  s = s + (x & 255) + ~i ^ 2\n}\nreturn s ## \"/\" ## x ## \"/\" ## a[2]",
+     "-36814/12977/8201", true},
+    {"bits of a fraction in a loop", "vars i, x\nx = 1\nfor i = 1 while i <= 3\n  x = (x + 0.5) & 7\nreturn x", nullptr,
+     true},
     {"number returned as text", "vars a\na = 7\nreturn a * 2.5", "17.5", true},
 };
 

@@ -99,7 +99,7 @@ struct PlanExpr {
     StmtForm *form = nullptr; /* the statement's form (its code and call sites) */
     bool numeric = false;     /* the walk can run it */
     bool calls = false;
-    bool length_root = false; /* its value is an integer "@length" */
+    bool int_root = false; /* its value is an integer ("@length", "&", "|", "~") */
     /* A literal or name alone, two of them and their operator in one step
        (the form's pair) or in three (a length among them): read without
        the walk's loop. */
@@ -281,9 +281,9 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
             d = -d;
         return true;
     }
-    /* Plans take no code with these (qpl_form_code). */
-    bool prefix(uint8_t, double &) { return false; }
-    bool bits(uint8_t, double &, double &) { return false; }
+    /* Plans take no "!" (qpl_form_code). */
+    [[gnu::always_inline]] bool prefix(uint8_t op, double &d) { return op == FLAT_BNOT && qpl_form_bits(op, d, 0); }
+    [[gnu::always_inline]] bool bits(uint8_t op, double &a, double &b) { return qpl_form_bits(op, a, b); }
     template <uint8_t Operator> [[gnu::always_inline]] bool arith(double &a, double &b)
     {
         if constexpr (Operator == FLAT_ADD)

@@ -54,6 +54,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
     static const FormOp *end_of(const std::vector<FormOp> &code) { return code.data() + code.size(); }
     static bool leaf_op(uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR; }
     static bool arithmetic_op(uint8_t op) { return op >= FLAT_ADD && op <= FLAT_DIV; }
+    static bool bit_op(uint8_t op) { return op == FLAT_BAND || op == FLAT_BOR || op == FLAT_BNOT; }
     static bool comparison_op(uint8_t op) { return op >= FLAT_EQ && op <= FLAT_GE; }
     /* The plan's name of a leaf of the form, or 0 for a literal. */
     int leaf_index(const StmtForm *form, uint8_t op, int slot)
@@ -108,6 +109,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 break;
             case FLAT_NEG:
             case FLAT_POS:
+            case FLAT_BNOT:
                 made.back() = f.op;
                 made_at.back() = at;
                 break;
@@ -115,6 +117,9 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             case FLAT_SUB:
             case FLAT_MUL:
             case FLAT_DIV:
+            case FLAT_BAND:
+            case FLAT_BOR:
+            case FLAT_POW:
                 made.pop_back();
                 made_at.pop_back();
                 made.back() = f.op;
@@ -149,7 +154,8 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                         e.side[root_at].flags |= SIDE_NAME_ARG;
                         side.flags |= SIDE_DIGITS_ARGS;
                         proc->name_args = true;
-                    } else if (root == FLAT_CALL) {
+                    } else if (root == FLAT_CALL || bit_op(root)) {
+                        /* An integer goes as its digits. */
                         side.flags |= SIDE_DIGITS_ARGS;
                     }
                 }
@@ -243,11 +249,15 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
                 numeric = !stacked.empty() && stacked.back() == S_NUMBER;
                 break;
             case FLAT_NEG:
-            case FLAT_POS: numeric = !stacked.empty() && stacked.back() == S_NUMBER; break;
+            case FLAT_POS:
+            case FLAT_BNOT: numeric = !stacked.empty() && stacked.back() == S_NUMBER; break;
             case FLAT_ADD:
             case FLAT_SUB:
             case FLAT_MUL:
             case FLAT_DIV:
+            case FLAT_BAND:
+            case FLAT_BOR:
+            case FLAT_POW:
                 numeric = take_two(false);
                 stacked.push_back(S_NUMBER);
                 break;
@@ -299,7 +309,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             /* A name or an occurrence alone is a text copied. */
             if (root == FLAT_VAR || root == FLAT_ELEM)
                 numeric = false;
-            e.length_root = root == FLAT_LENGTH;
+            e.int_root = root == FLAT_LENGTH || bit_op(root);
         }
         e.numeric = numeric;
         auto leaf = [](uint8_t op) { return op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH; };
@@ -467,7 +477,7 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             if (op == FLAT_NUM || op == FLAT_VAR || op == FLAT_LENGTH || op == FLAT_STR || op == FLAT_TEXT ||
                 op == FLAT_PAIR)
                 ++depth_now;
-            else if (op != FLAT_NEG && op != FLAT_POS && op != FLAT_ELEM)
+            else if (op != FLAT_NEG && op != FLAT_POS && op != FLAT_BNOT && op != FLAT_NOT && op != FLAT_ELEM)
                 --depth_now;
             if (depth_now == 1)
                 split = at + 1;

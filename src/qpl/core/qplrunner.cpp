@@ -675,7 +675,7 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         QPL_VAR *target = vars[u.target];
         if (target && u.expr.numeric && walk(u.expr, value, &compare, kept)) {
             bool stored;
-            bool whole = !u.expr.length_root && direct && std::fabs(value) < EXACT_WHOLE_LIMIT &&
+            bool whole = !u.expr.int_root && direct && std::fabs(value) < EXACT_WHOLE_LIMIT &&
                          value == static_cast<double>(static_cast<long long>(value));
             if (whole && local[u.target] && keep_hot(u.target, value)) {
                 stored = true;
@@ -685,8 +685,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                 stored = true;
             } else {
                 flush();
-                int32_t integer = u.expr.length_root ? static_cast<int32_t>(value) : 0;
-                stored = qpl_form_store_number(target, u.expr.length_root, integer, value, local[u.target]);
+                int32_t integer = u.expr.int_root ? static_cast<int32_t>(value) : 0;
+                stored = qpl_form_store_number(target, u.expr.int_root, integer, value, local[u.target]);
             }
             if (!stored)
                 return form_assign(u);

@@ -2626,7 +2626,7 @@ bool qpl_form_code(const StmtForm *form, FormCode &out)
         return false;
     for (const std::vector<Op> *code : {&form->code, &form->index_code})
         for (const Op &op : *code)
-            if (op.op == N_CAT || (op.op >= N_BAND && op.op <= N_NOT))
+            if (op.op == N_CAT || op.op == N_NOT)
                 return false;
     out.use = form->use;
     out.code = &form->code;
@@ -2643,6 +2643,29 @@ const std::string &qpl_form_text_at(const StmtForm *form, int k) { return form->
 int qpl_form_site_argc(const StmtForm *form, int call) { return form->calls[static_cast<size_t>(call)].argc; }
 
 static_assert(int{K_INTEGER} == int{FAST_KIND_INTEGER} && int{K_DECIMAL} == int{FAST_KIND_DECIMAL});
+
+bool qpl_form_bits(uint8_t op, double &a, double b)
+{
+    if (op == N_POW) {
+        bool whole = b == std::floor(b);
+        if ((a < 0 && !whole) || (a == 0.0 && b <= 0))
+            return false;
+        a = calc_power(a, b);
+        return true;
+    }
+    if (!(std::fabs(a) <= INT_LIMIT_WHOLE) || a != std::floor(a))
+        return false;
+    auto x = static_cast<int32_t>(a);
+    if (op == N_BNOT) {
+        a = static_cast<int32_t>(~static_cast<uint32_t>(x));
+        return true;
+    }
+    if (!(std::fabs(b) <= INT_LIMIT_WHOLE) || b != std::floor(b))
+        return false;
+    auto y = static_cast<int32_t>(b);
+    a = op == N_BAND ? (x & y) : (x | y);
+    return true;
+}
 
 bool qpl_form_callless(const StmtForm *form) { return form && form->calls.empty(); }
 

@@ -122,8 +122,12 @@ struct FormCode {
     int calls = 0;                               /* call sites */
 };
 /* False when there is no form, or its code has a step or a result format
-   the plans do not take ("##", a math statement's format). */
+   the plans do not take ("##", "!", a math statement's format). */
 bool qpl_form_code(const StmtForm *form, FormCode &out);
+/* "&", "|", "^" (a with b) or "~" (a) over numbers as the forms apply
+   them; false when the calculator must decide (a fraction or a number
+   beyond 32 bits, a power it refuses). */
+bool qpl_form_bits(uint8_t op, double &a, double b);
 /* A form's quoted text k, and the arguments of its call site. */
 const std::string &qpl_form_text_at(const StmtForm *form, int k);
 int qpl_form_site_argc(const StmtForm *form, int call);

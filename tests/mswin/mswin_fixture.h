@@ -14,6 +14,7 @@
 
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
+#include "mouse.h"
 #include "mwstate.h"
 #include "pump.h"
 #include "subclass.h"
@@ -50,6 +51,7 @@ class MswinTest : public ::testing::Test {
     static void reset()
     {
         mw_pump_reset();
+        mw_mouse_reset();
         mw_subclass_reset();
         settings_reset();
         mw_state_reset();

@@ -256,6 +256,8 @@ PI_SCREEN *sm_pi_screen_of_screen(SCREEN_REC *screen);
    bytes); null without a screen. */
 char *sm_pi_screen_title(PI_SCREEN *screen, char *buffer);
 SCREEN_REC *sm_pi_current_screen();
+/* The top of the display list; the screens under it through below. */
+SCREEN_REC *sm_pi_display_list();
 int sm_pi_screen_in_design(SCREEN_REC *screen);
 /* The screen is opened as a dialog window (centred, not inactive). */
 int sm_pi_screen_is_dialog_window(const PI_SCREEN *screen);
@@ -288,5 +290,23 @@ struct PI_STATUS_REQ {
    count copied, -1 without a cache. */
 int sm_pi_line_cache_length(const LINE_CACHE *cache);
 int sm_pi_line_cache_text(const LINE_CACHE *cache, char *buffer, int n);
+
+/* A mouse change as the platform reports it (sm_pi_mouse_event). */
+struct PI_MOUSE_REC {
+    int32_t row;            /* element-relative with an element, else the screen row; 255: none */
+    int32_t column;         /* from 1 for text elements */
+    struct PI_SCREEN *screen;
+    struct PI_ELEMENT *element;
+    struct PI_WIDGET *container; /* container member under the mouse */
+    int32_t value;          /* occurrence under the mouse in a shared window */
+    int32_t offset;         /* character offset in a word-wrapped text */
+    int32_t double_click;
+    int32_t buttons[3];     /* buttons 1-3 down */
+    int32_t modifiers[3];   /* shift, control, a third */
+    int32_t unused;
+};
+/* The change kept as the last state; a mouse event is queued when it
+   differs from it. 0. */
+int sm_pi_mouse_event(const PI_MOUSE_REC *record);
 
 #endif

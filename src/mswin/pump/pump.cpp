@@ -9,14 +9,22 @@
 
 #include <cstring>
 
+#include "korv/executive/keycodes.h"
+#include "korv/executive/keys.h"
 #include "korv/foundation/osexit.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/pi/pi.h"
 #include "korv/pi/platform.h"
+#include "mouse.h"
 #include "mwstate.h"
 
 namespace {
 
 enum { TENTHS_PER_MINUTE = 600, MS_PER_TENTH = 100 };
+enum : LPARAM { ALT_BIT = 1 << 29 };
+enum { KEY_MARKED = 4, WM_KICKIDLE_MESSAGE = 0x36A };
+enum : uint32_t { SCREEN_BELOW_MARK = 0x10 };
 
 struct MsgCallback {
     mw_msg_callback_fn function;
@@ -93,9 +101,31 @@ mw_msg_callback_fn sm_mw_install_msg_callback(mw_msg_callback_fn function, void 
     return old;
 }
 
-int sm_mw_mdi_accel_veto(MSG *) { return 0; }
+int sm_mw_mdi_accel_veto(MSG *m)
+{
+    if (!m || m->message != WM_KEYDOWN || m->wParam != VK_TAB || !(GetKeyState(VK_CONTROL) & 0x8000) ||
+        (m->lParam & ALT_BIT))
+        return 0;
+    if (sm_inquire(I_INXFORM))
+        return 0;
+    /* Ctrl+Tab is the core's card key when the application moved or
+       marked it. */
+    int key = (GetKeyState(VK_SHIFT) & 0x8000) ? PCARD : NCARD;
+    if (key_translate(key) != key || (key_routing(key) & KEY_MARKED))
+        return 1;
+    SCREEN_REC *top = sm_pi_display_list();
+    if (top && !(top->flags & SF_CONTAINERS) && top->below && (top->below->flags & SCREEN_BELOW_MARK))
+        return 0;
+    return 1;
+}
 
-int sm_mw_class_pretranslate(MSG *) { return 0; }
+int sm_mw_class_pretranslate(MSG *m)
+{
+    /* The layer has no window-class library: its idle message is taken,
+       and every other message stays the system's own, for the "kor"
+       windows and the rest alike. */
+    return m && m->message == WM_KICKIDLE_MESSAGE ? 1 : 0;
+}
 
 int sm_mw_pump_step(int block)
 {
@@ -137,6 +167,8 @@ int sm_mw_input_wait(int block)
             DestroyWindow(s.logo_window);
             s.logo_window = nullptr;
         }
+        if (!PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))
+            sm_mw_mouse_idle_check();
         handled = sm_mw_pump_step(1);
     }
     while (PeekMessageA(&peek, nullptr, 0, 0, PM_NOREMOVE))

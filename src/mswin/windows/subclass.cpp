@@ -6,6 +6,10 @@
  */
 #include "subclass.h"
 
+#include <windowsx.h>
+
+#include "korv/model/containers.h"
+#include "mouse.h"
 #include "screens.h"
 
 namespace {
@@ -54,7 +58,7 @@ void mw_subclass_reset() { g_selection_window = nullptr; }
 
 extern "C" {
 
-LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *, MW_WIDGET *mw, HWND w, UINT m, WPARAM wp, LPARAM lp)
+LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     switch (m) {
     case WM_SETFOCUS:
@@ -72,6 +76,17 @@ LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *, MW_WIDGET *mw, HWND w, UI
     case WM_NCHITTEST: {
         LRESULT hit = call(saved, w, m, wp, lp);
         return hit == HTTRANSPARENT ? HTCLIENT : hit;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+        PI_ELEMENT *e = mw ? mw->element : nullptr;
+        if (e && e->field && e->field->widget && container_first_hidden(e->field->widget))
+            return 0;
+        call(saved, w, m, wp, lp);
+        sm_mw_widget_mouse(ms, mw, w, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return 0;
     }
     case WM_RBUTTONUP: return 0;
     case WM_NCDESTROY: {

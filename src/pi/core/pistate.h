@@ -70,21 +70,6 @@ struct PI_FOCUS {
     int32_t field_no = 0;    /* field number last sent */
 };
 
-/* A mouse change as the platform reports it. */
-struct PI_MOUSE_REC {
-    int32_t row;            /* element-relative with an element, else the screen row; 255: none */
-    int32_t column;         /* from 1 for text elements */
-    struct PI_SCREEN *screen;
-    struct PI_ELEMENT *element;
-    struct PI_WIDGET *container; /* container member under the mouse */
-    int32_t value;          /* occurrence under the mouse in a shared window */
-    int32_t offset;         /* character offset in a word-wrapped text */
-    int32_t double_click;
-    int32_t buttons[3];     /* buttons 1-3 down */
-    int32_t modifiers[3];   /* shift, control, a third */
-    int32_t unused;
-};
-
 enum { PM_REPORTING = 1, PM_DRAG_WAITING = 2 };
 
 struct PI_MOUSE {

@@ -89,6 +89,14 @@ tab_to() {
   done
   fail "Tab never reached $1"
 }
+# A click in the middle of the first window whose line matches, at its
+# place on the Wine desktop (which fills the display from its corner).
+click() {
+  local line x y w h
+  line=$(windows | grep -E -m1 -- "$1") || fail "nothing to click: $1"
+  read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
 shot() { [ -n "$shots" ] && { mkdir -p "$shots"; /usr/bin/import -window root "$shots/$1.png" 2>/dev/null || true; }; return 0; }
 
 # The engine's text fields hold the field's whole length: the text, then
@@ -139,9 +147,8 @@ keys Tab
 type_text Oslo
 wait_for "$(field Oslo)" "the city was not typed"
 shot typed
-tab_to '^      Button "Save"'
-keys Return
-wait_for "$(status 'Customer 17 saved')" "the status line does not say the customer was saved"
+click '^      Button "Save"'
+wait_for "$(status 'Customer 17 saved')" "a click on Save did not save the customer"
 poll stored "Ann Windows" || fail "the customer was not stored in orders.db"
 shot saved
 leave question
@@ -154,5 +161,16 @@ wait_for "$(field 'Ann Windows')" "the stored customer's name was not filled in"
 wait_for "$(field Oslo)" "the stored customer's city was not filled in"
 wait_for "$(status 'Customer 17 found')" "the status line does not say the customer was found"
 shot filled
+# A click puts the cursor in the city; Ctrl+Del clears it for a new one.
+click "$(field Oslo)"
+wait_for "$(field Oslo).* focus" "a click did not put the cursor in the city"
+keys ctrl+Delete
+wait_for "$(field '').* focus" "Ctrl+Del did not clear the city"
+type_text Bergen
+wait_for "$(field Bergen)" "the new city was not typed"
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 17 saved')" "Enter on Save did not save the customer"
+poll stored Bergen || fail "the new city was not stored in orders.db"
 leave question-again
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -1,0 +1,155 @@
+/*
+ * mouse.cpp - presses, moves and releases on a control become mouse
+ * records of the core, which queues a mouse event when the state
+ * changed. A release after a double click is dropped; while the left
+ * button is held the layer's held bit is set.
+ */
+#include "mouse.h"
+
+#include "korv/model/containers.h"
+
+namespace {
+
+/* Kinds whose releases outside the window still belong to them, and the
+   kind that stands for the screen itself. */
+enum { KIND_SCREEN = 16 };
+
+bool g_double_pending = false;
+
+bool held() { return (mw_state().flags & MWF_BUTTON_HELD) != 0; }
+
+void set_held(bool on)
+{
+    if (on)
+        mw_state().flags |= MWF_BUTTON_HELD;
+    else
+        mw_state().flags &= ~MWF_BUTTON_HELD;
+}
+
+bool outside(HWND w, int x, int y)
+{
+    RECT r{};
+    GetClientRect(w, &r);
+    return x < r.left || y < r.top || x >= r.right || y >= r.bottom;
+}
+
+/* Where in a text control the click put the caret: column and line,
+   both from 1. */
+void text_position(HWND w, int kind, PI_MOUSE_REC &r)
+{
+    DWORD start = 0, end = 0;
+    SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    int line = 0, column = static_cast<int>(end);
+    if (kind == PK_MULTI_LINE) {
+        line = static_cast<int>(SendMessageA(w, EM_LINEFROMCHAR, end, 0));
+        column -= static_cast<int>(SendMessageA(w, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+    }
+    r.column = column + 1;
+    r.value = line + 1;
+}
+
+} // namespace
+
+void mw_mouse_reset()
+{
+    g_double_pending = false;
+    set_held(false);
+}
+
+extern "C" {
+
+int sm_mw_mouse_button_pick(WPARAM keys, PI_MOUSE_REC *r)
+{
+    if (keys & MK_LBUTTON)
+        r->buttons[0] = 1;
+    else if (keys & MK_MBUTTON)
+        r->buttons[1] = 1;
+    else if (keys & MK_RBUTTON)
+        r->buttons[2] = 1;
+    else
+        return 0;
+    return 1;
+}
+
+void sm_mw_mouse_release(void)
+{
+    if (!held())
+        return;
+    set_held(false);
+    PI_MOUSE_REC r{};
+    SCREEN_REC *current = sm_pi_current_screen();
+    r.screen = current ? sm_pi_screen_of_screen(current) : nullptr;
+    sm_pi_mouse_event(&r);
+}
+
+void sm_mw_mouse_idle_check(void)
+{
+    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        sm_mw_mouse_release();
+}
+
+void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM keys, int x, int y)
+{
+    PI_MOUSE_REC r{};
+    PI_ELEMENT *e = mw ? mw->element : nullptr;
+    int kind = KIND_SCREEN;
+    bool own = false;
+    if (e) {
+        if (e->field && e->field->widget && container_first_hidden(e->field->widget))
+            return;
+        kind = mw->kind;
+        own = true;
+    }
+    /* These take the mouse only through windows not made yet: the drop
+       list's own edit window, a grid's cells; an option menu only the
+       right button, which opens no pop-up menu yet. */
+    if (kind == PK_OPTION_MENU || kind == PK_COMBO_BOX || kind == PK_GRID_COLUMN)
+        return;
+    switch (m) {
+    case WM_MOUSEMOVE:
+        if (!held() || g_double_pending || !sm_mw_mouse_button_pick(keys, &r))
+            return;
+        break;
+    case WM_LBUTTONUP:
+        if (!held())
+            return;
+        if (g_double_pending) {
+            g_double_pending = false;
+            return;
+        }
+        set_held(false);
+        if (kind != PK_MULTI_LINE && kind != PK_SINGLE_LINE && kind != PK_COMBO_BOX && outside(w, x, y))
+            own = false;
+        break;
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+        if (m == WM_LBUTTONDBLCLK) {
+            r.double_click = 1;
+            g_double_pending = true;
+        } else {
+            g_double_pending = false;
+        }
+        sm_mw_mouse_release();
+        set_held(true);
+        r.buttons[0] = 1;
+        break;
+    default: return;
+    }
+    r.screen = ms ? ms->owner : nullptr;
+    r.element = own ? e : nullptr;
+    r.modifiers[0] = (keys & MK_SHIFT) ? 1 : 0;
+    r.modifiers[1] = (keys & MK_CONTROL) ? 1 : 0;
+    switch (kind) {
+    case PK_LIST_BOX: {
+        LRESULT caret = SendMessageA(w, LB_GETCARETINDEX, 0, 0);
+        r.value = caret < 0 ? 0 : static_cast<int32_t>(caret) + 1;
+        break;
+    }
+    case PK_MULTI_LINE:
+    case PK_SINGLE_LINE: text_position(w, kind, r); break;
+    default: break;
+    }
+    sm_pi_mouse_event(&r);
+}
+
+} // extern "C"

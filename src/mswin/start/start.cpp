@@ -14,6 +14,7 @@
 #include "ini.h"
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
+#include "logo.h"
 #include "mwpictures.h"
 #include "screens.h"
 #include "subclass.h"
@@ -229,6 +230,8 @@ int sm_mw_frame_create(void)
     if (!s.mdi_client)
         return -1;
     mdi_client_store(&s.mdi_client);
+    s.mdi_client_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(s.mdi_client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mw_mdi_client_proc)));
     if (s.widget_hook)
         s.widget_hook(HOOK_MDI_CLIENT, static_cast<int>(reinterpret_cast<intptr_t>(s.mdi_client)), nullptr);
     return 0;
@@ -277,11 +280,14 @@ int sm_mw_start(MW_START_ARGS *arguments)
     s.accelerators = LoadAcceleratorsA(s.instance, "koraccel");
     if (sm_mw_frame_create() != 0)
         return -1;
+    if (s.show_command)
+        sm_mw_logo_show();
     sm_mw_subclass_install();
     sm_mw_statusline_settings();
     sm_mw_prop_atoms_add();
     sm_mw_palette_create();
     sm_mw_jpeg_lib_load();
+    sm_mw_wallpaper_init();
     s.qap_started = 0;
     return 0;
 }

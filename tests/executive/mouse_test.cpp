@@ -44,10 +44,17 @@ std::deque<MOUSE_REPORT> &script()
     return s;
 }
 
+/* What the scripted device says it can do. */
+int &scripted_caps()
+{
+    static int caps = MC_IN_KEYS;
+    return caps;
+}
+
 int scripted_driver(int operation, void *data)
 {
     switch (operation) {
-    case MD_CAPABILITIES: return MC_IN_KEYS;
+    case MD_CAPABILITIES: return scripted_caps();
     case MD_LEAD_IN: std::memcpy(data, "\x1c\0", 3); return 0;
     case MD_REPORT:
         if (!script().empty()) {
@@ -87,6 +94,7 @@ class Mouse : public KeysTest {
         data_cells().ref_parse = calc_reference_eval;
         model_entry_cells_fill();
         script().clear();
+        scripted_caps() = MC_IN_KEYS;
         FNC_ENTRY row{};
         row.name = const_cast<char *>("PI");
         row.func = reinterpret_cast<sm_func_t>(&scripted_driver);
@@ -341,6 +349,49 @@ TEST_F(Mouse, AClickMovesTheCursorAndAReleaseOnAButtonPressesIt)
         returned.push_back(key);
     EXPECT_EQ(s->cur_field->field_no, 3);
     EXPECT_EQ(returned, std::vector<int>{'G'});
+}
+
+/* A driver that names the screen and element under the mouse, as the
+   window platform does for its controls, has the click act on that
+   element's data, wherever the report's cell lies. */
+TEST_F(Mouse, AClickOnAnElementTheDriverNamesActsOnIt)
+{
+    ScreenBuilder b;
+    b.widget(1, 1, 10, "first");
+    b.widget(2, 1, 10, "second");
+    WIDGET_REC *button = b.widget(4, 1, 6, "go");
+    button->widget_type = WT_PUSH_BUTTON;
+    SCREEN_REC *s = use(b);
+    mouse_reset();
+    scripted_caps() = MC_IN_KEYS | MC_SCREEN | MC_ELEMENT;
+    ASSERT_EQ(sm_mouse_init(), 0);
+    ASSERT_EQ(sm_mouse_divisors(1, 1), 0);
+    sm_gofield(1);
+    auto named = [&](int line, int column, bool down, FIELD_REC *e) {
+        MOUSE_REPORT r = at(line, column, down);
+        r.screen = s;
+        r.element = e;
+        return r;
+    };
+    FIELD_REC *second = s->fields[1];
+    ASSERT_EQ(sm_putfield(2, "abcdef"), 0);
+    script().push_back(named(2, 4, true, second));
+    script().push_back(named(2, 4, false, second));
+    input("MMz");
+    EXPECT_EQ(s->cur_field->field_no, 2) << "the press moved the cursor to the named field";
+    char text[16] = {};
+    sm_getfield(text, 2);
+    EXPECT_EQ(text[3], 'z') << "typed at the character clicked: " << text;
+    ASSERT_EQ(sm_putfield(3, "Go"), 0);
+    /* The platform's report of a button has no cell on the screen. */
+    script().push_back(named(0, 0, true, s->fields[2]));
+    script().push_back(named(0, 0, false, s->fields[2]));
+    driver.type("\x1c\x1c\x1d");
+    std::vector<int> returned;
+    for (int key; (key = sm_input(0)) != KEY_QUIT;)
+        returned.push_back(key);
+    EXPECT_EQ(s->cur_field->field_no, 3);
+    EXPECT_EQ(returned, std::vector<int>{'G'}) << "the release on the named button pressed it";
 }
 
 TEST_F(Mouse, AClickOnAYesNoFieldTurnsTheAnswerRound)

@@ -207,6 +207,8 @@ int translate(int key)
         int kind = HIT_NONE;
         if (!(m.caps & MC_ELEMENT))
             p.element = mouse_hit_test(p.screen, line - p.screen->origin_line, column - p.screen->origin_column, &kind);
+        else
+            kind = HIT_DATA; /* a driver's arrows and bars are its own controls: it names only the data */
         m.hit = p.element ? kind : HIT_NONE;
         if (double_click(line, column, static_cast<uint32_t>(p.time))) {
             m.click_state = CLICK_DOUBLE;

@@ -221,6 +221,29 @@ TEST_F(Driver, ATimedWaitRunsOnTheTimerAndStopsIt)
     EXPECT_EQ(platform->values(PO_TIMER), (std::vector<int>{3, 0})) << "the timer is stopped all the same";
 }
 
+/* The key reader's wait for the next word of a key sequence, in
+   milliseconds: words already queued answer at once, others are waited
+   for in whole tenths. */
+TEST_F(Driver, AWaitInMillisecondsWaitsInTenths)
+{
+    sm_pi_queue_push_words(3, 0, 0x25, 1);
+    EXPECT_EQ(sm_pi_queue_pop(), 0);
+    EXPECT_EQ(sm_pi_device_driver(DEV_WAIT_KEY_MS, 50, nullptr), 1) << "the key's next word waits";
+    EXPECT_TRUE(platform->calls.empty());
+    sm_pi_queue_clear();
+    struct Case {
+        int ms, tenths;
+    } cases[] = {{50, 1}, {100, 1}, {101, 2}, {250, 3}};
+    for (const Case &c : cases) {
+        platform->clear();
+        platform->deliver({});
+        platform->deliver({'w'});
+        EXPECT_EQ(sm_pi_device_driver(DEV_WAIT_KEY_MS, c.ms, nullptr), 1) << c.ms;
+        EXPECT_EQ(platform->values(PO_TIMER), (std::vector<int>{c.tenths, 0})) << c.ms;
+        sm_pi_queue_clear();
+    }
+}
+
 TEST_F(Driver, ATimedWaitWithoutATimerPollsOnce)
 {
     platform->answer(PO_TIMER, -7);

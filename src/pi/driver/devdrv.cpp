@@ -114,6 +114,10 @@ int sm_pi_device_driver(int operation, int value, void *data)
         return sm_pi_read_key(0);
     case DEV_WAIT_KEY:
         return sm_pi_wait_input(0, tenths_of(value, data));
+    case DEV_WAIT_KEY_MS:
+        /* The rest of a key's queue words waits here: answering "none"
+           would break every sequence of more than one word. */
+        return sm_pi_wait_input(0, value <= 0 ? 0 : (value + MS_PER_TENTH - 1) / MS_PER_TENTH);
     case DEV_CONTROL:
         if (value == VC_BELL)
             pi_platform(PO_BELL, 0, nullptr);

@@ -209,4 +209,50 @@ TEST_F(MouseTest, AClickOnASubclassedControlRunsItsOwnProcedureToo)
     EXPECT_FALSE(held());
 }
 
+/* A message line that answers "which column" with a column and a
+   message the test sets. */
+DWORD g_msgline_answer = 0;
+LRESULT CALLBACK msgline_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    return m == WM_USER + 103 ? static_cast<LRESULT>(g_msgline_answer) : DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(MouseTest, AClickOnTheMessageLineIsAtItsColumnOnNoRow)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = msgline_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "korv-test-msgline";
+    RegisterClassA(&wc);
+    HWND line = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, wc.hInstance,
+                                nullptr);
+    ASSERT_NE(line, nullptr);
+    windows_.push_back(line);
+    struct {
+        UINT message;
+        int column, answer, button, double_click;
+        bool held_after;
+        uint32_t events;
+    } const rows[] = {
+        {WM_LBUTTONUP, 4, 0, 0, 0, false, 0},   /* a release without a press is dropped */
+        {WM_LBUTTONDOWN, 7, 1, 1, 0, true, 1},
+        {WM_LBUTTONUP, 7, 1, 0, 0, false, 2},
+        {WM_LBUTTONDBLCLK, 12, 1, 1, 1, true, 3},
+        {WM_LBUTTONUP, 12, 1, 0, 0, false, 4},
+    };
+    for (const auto &row : rows) {
+        g_msgline_answer = MAKELONG(row.column, row.message);
+        EXPECT_EQ(sm_mw_msgline_mouse(line), row.answer) << row.message;
+        EXPECT_EQ(held(), row.held_after) << row.message;
+        EXPECT_EQ(counter(), row.events) << row.message;
+        if (row.answer) {
+            EXPECT_EQ(last().row, 255) << row.message;
+            EXPECT_EQ(last().column, row.column) << row.message;
+            EXPECT_EQ(last().buttons[0], row.button) << row.message;
+            EXPECT_EQ(last().double_click, row.double_click) << row.message;
+            EXPECT_EQ(last().element, nullptr);
+        }
+    }
+}
+
 } // namespace

@@ -13,6 +13,8 @@ namespace {
 /* Kinds whose releases outside the window still belong to them, and the
    kind that stands for the screen itself. */
 enum { KIND_SCREEN = 16 };
+/* The message line's answer to "which column": WM_USER + 103. */
+enum { MW_MSG_COLUMN_AT = WM_USER + 103, MOUSE_ROW_NONE = 255 };
 
 bool g_double_pending = false;
 
@@ -150,6 +152,33 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
     default: break;
     }
     sm_pi_mouse_event(&r);
+}
+
+int sm_mw_msgline_mouse(HWND window)
+{
+    /* The message line answers with the column under the remembered
+       click and the click's message. */
+    auto answer = static_cast<DWORD>(SendMessageA(window, MW_MSG_COLUMN_AT, 0, 0));
+    PI_MOUSE_REC r{};
+    r.row = MOUSE_ROW_NONE;
+    r.column = LOWORD(answer);
+    switch (HIWORD(answer)) {
+    case WM_LBUTTONDBLCLK:
+        r.double_click = 1;
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
+        set_held(true);
+        r.buttons[0] = 1;
+        break;
+    case WM_LBUTTONUP:
+        if (!held())
+            return 0;
+        set_held(false);
+        break;
+    default: break;
+    }
+    sm_pi_mouse_event(&r);
+    return 1;
 }
 
 } // extern "C"

@@ -12,6 +12,9 @@ extern "C" {
    screen's own window behind it). */
 void sm_mw_widget_mouse(MW_SCREEN *screen, MW_WIDGET *widget, HWND window, UINT message, WPARAM key_flags, int x,
                         int y);
+/* A click on the message line, as the window tells it: 1 when it went to
+   the core, 0 for a release without a press. */
+int sm_mw_msgline_mouse(HWND window);
 /* Ends a held left button: the core sees every button up. */
 void sm_mw_mouse_release(void);
 /* Calls sm_mw_mouse_release when the left button is up. */

@@ -13,7 +13,7 @@
 
 namespace {
 
-class PicturesTest : public MswinTest {
+class LogoTest : public MswinTest {
   protected:
     void SetUp() override
     {
@@ -59,7 +59,7 @@ class PicturesTest : public MswinTest {
     std::string bmp_;
 };
 
-TEST_F(PicturesTest, TheLogoIsCentredTopMostAndGoesWithItsWindow)
+TEST_F(LogoTest, TheLogoIsCentredTopMostAndGoesWithItsWindow)
 {
     settings(("[Korvimund Options]\nIntroPixmap=" + std::string(bitmap(40, 20)) + "\n").c_str());
     sm_mw_logo_show();
@@ -83,7 +83,7 @@ TEST_F(PicturesTest, TheLogoIsCentredTopMostAndGoesWithItsWindow)
     EXPECT_EQ(mw_state().logo_pixmap, nullptr);
 }
 
-TEST_F(PicturesTest, TheFirstBlockingWaitClosesTheLogo)
+TEST_F(LogoTest, TheFirstBlockingWaitClosesTheLogo)
 {
     settings(("[Korvimund Options]\nIntroPixmap=" + std::string(bitmap(8, 8)) + "\n").c_str());
     sm_mw_logo_show();
@@ -95,7 +95,7 @@ TEST_F(PicturesTest, TheFirstBlockingWaitClosesTheLogo)
     EXPECT_EQ(mw_state().logo_window, nullptr);
 }
 
-TEST_F(PicturesTest, NoPictureNoLogo)
+TEST_F(LogoTest, NoPictureNoLogo)
 {
     for (const char *lines : {"[Korvimund Options]\n", "[Korvimund Options]\nIntroPixmap=Z:\\no\\such.bmp\n"}) {
         settings(lines);
@@ -104,7 +104,7 @@ TEST_F(PicturesTest, NoPictureNoLogo)
     }
 }
 
-TEST_F(PicturesTest, TheWallpaperIsLoadedCentredOrTiled)
+TEST_F(LogoTest, TheWallpaperIsLoadedCentredOrTiled)
 {
     struct {
         const char *style;

@@ -90,6 +90,18 @@ void ScreenBuilder::edit_bytes(void *object, int type, const std::vector<unsigne
         throw std::runtime_error("edit_put");
 }
 
+void ScreenBuilder::option_items(WIDGET_REC *w, const std::vector<std::string> &items)
+{
+    enum { EDIT_ITEMS = 26, EDIT_SOURCE = 87, SOURCE_ITEMS = 2 };
+    const char source[] = {SOURCE_ITEMS, 0, 0};
+    if (edit_put(obj_ext_chain(w), EDIT_SOURCE, source, sizeof source) != 0)
+        throw std::runtime_error("edit_put");
+    int n = 1;
+    for (const std::string &item : items)
+        if (edit_put_nth(obj_ext_chain(w), EDIT_ITEMS, n++, item.c_str(), item.size() + 1) != 0)
+            throw std::runtime_error("edit_put_nth");
+}
+
 GROUP_REC *ScreenBuilder::group(const char *name, std::initializer_list<WIDGET_REC *> members, int flags)
 {
     std::vector<WIDGET_REC *> list(members);

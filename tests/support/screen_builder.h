@@ -26,6 +26,8 @@ class ScreenBuilder {
     /* An edit item on any object; text payload with its NUL. */
     void edit(void *object, int type, const std::string &text);
     void edit_bytes(void *object, int type, const std::vector<unsigned char> &payload);
+    /* An option menu's or combo box's list: items of its own, in order. */
+    void option_items(WIDGET_REC *widget, const std::vector<std::string> &items);
     GROUP_REC *group(const char *name, std::initializer_list<WIDGET_REC *> members, int flags = 0);
     TVIEW_REC *tview(const char *name, std::initializer_list<WIDGET_REC *> members);
     REGION_REC *region(int row, int column, const char *text, int attribute = 7);

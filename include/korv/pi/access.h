@@ -38,6 +38,9 @@ int sm_pi_ref_widget_kind(DATA_REF *ref);
 int sm_pi_element_natural_size(PI_ELEMENT *element, int *width, int *height);
 int sm_pi_widget_attr_query(int code, void *out, int kind, void *object, int field_number);
 int sm_pi_element_attr_flag(PI_ELEMENT *element, int which);
+/* The widget picks by occurrence number: its drop-down list is its own
+   occurrences. */
+int sm_pi_element_widget_6968(PI_ELEMENT *element);
 /* Its colour texts and flags (foreground and background null when unset). */
 int sm_pi_element_colors(PI_ELEMENT *e, const char **foreground, const char **background, int *flags,
                          void **inherited);
@@ -48,6 +51,9 @@ PI_SCREEN *sm_pi_screen_of(int kind, void *object);
 int sm_pi_screen_cell_size(PI_SCREEN *screen, int *width, int *height);
 /* The screen's window is not to be shown (it is loaded hidden). */
 int sm_pi_screen_stays_hidden(PI_SCREEN *screen);
+/* The screen was loaded hidden (request 788): the model keeps no flag
+   word for it, its platform record does. */
+int sm_pi_screen_flag3(SCREEN_REC *screen);
 /* The second one-shot flag was armed when it was made: centre the window. */
 int sm_pi_screen_flag14(PI_SCREEN *screen);
 int sm_pi_screen_flag10(PI_SCREEN *screen);
@@ -157,6 +163,12 @@ int sm_pi_widget_drop_pending(PI_ELEMENT *element);
 /* changed 0: the selection of the element's field changed; else a click
    that drops the list down. */
 int sm_pi_list_event(PI_ELEMENT *element, int changed);
+/* The cursor sent to a field (kind 15: object a screen, with the field
+   number) or an element (kind 2), at a first offset word. */
+enum { PI_EV_OBJ_ELEMENT = 2, PI_EV_OBJ_SCREEN = 15 };
+int sm_pi_queue_event_4131(int offset, int kind, void *object, int field_number);
+/* The rows a shared window shows are to be asked for again. */
+void sm_pi_widget_clear_visible_range(PI_ELEMENT *element);
 /* The widget's activation queued once. */
 int sm_pi_widget_queue_4106(PI_ELEMENT *element);
 

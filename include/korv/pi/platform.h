@@ -144,6 +144,31 @@ struct PI_CHECK_REQ {
     int32_t occurrence;
 };
 
+/* Platform 1034's record, filled by the platform: the rows its window
+   shows (the first from 0). */
+struct PI_VISIBLE_REQ {
+    PI_ELEMENT *element;
+    int32_t first;
+    int32_t count;
+};
+/* Platform 1030's record: occurrences inserted (the integer, with the
+   text of each) or deleted (negative) at an occurrence from 1. */
+struct PI_OCC_REQ {
+    PI_ELEMENT *element;
+    int32_t occurrence;
+    const char *text;
+};
+
+/* Platform 3088's record: how many characters and lines of an object fit
+   a pixel size. Kinds: a widget, a label or group with a window, a grid. */
+enum { PI_FIT_WIDGET = 2, PI_FIT_WINDOWED = 3, PI_FIT_GRID = 4 };
+struct PI_FIT_REQ {
+    int16_t kind;   /* PI_FIT_ */
+    void *object;   /* PI_WIDGET, PI_LABEL or PI_GROUP */
+    int16_t width, height;
+    int32_t characters, lines; /* written */
+};
+
 /* Platform 1059's record: the items (occurrences from 1) the user
    selected in a list, filled by the platform with 0, released with 1
    (the platform allocates the items with malloc). */

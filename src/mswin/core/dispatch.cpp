@@ -20,9 +20,13 @@
 #include "mwoptions.h"
 #include "pump.h"
 #include "screens.h"
+#include "screenshow.h"
 #include "start.h"
 #include "statustext.h"
+#include "launch.h"
+#include "naturalsize.h"
 #include "widgets.h"
+#include "widgettypes.h"
 
 namespace {
 
@@ -55,7 +59,8 @@ int screen_window(PI_SCREEN *screen)
 
 int screen_close(int keep, PI_SCREEN *screen)
 {
-    sm_mw_screen_close(screen, keep);
+    (void)keep;
+    sm_mw_screen_close(mw_screen_rec(screen));
     sm_mw_screen_record_free(screen);
     return 0;
 }
@@ -97,7 +102,7 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_SCREEN_MAY_CLOSE: return 0;
     case PO_SCREEN_MAY_SCROLL: return 1;
 
-    case PO_ELEMENT_WINDOW: return sm_mw_element_window(value, static_cast<PI_ELEMENT *>(data));
+    case PO_ELEMENT_WINDOW: return sm_mw_field_widget_create(static_cast<PI_ELEMENT *>(data));
     case PO_ELEMENT_WINDOW_DESTROY: sm_mw_element_window_destroy(value, static_cast<PI_ELEMENT *>(data)); return 0;
     case PO_ELEMENT_RECORD: return sm_mw_widget_record_new(static_cast<PI_ELEMENT *>(data));
     case PO_ELEMENT_RECORD_FREE: sm_mw_widget_record_free(static_cast<PI_ELEMENT *>(data)); return 0;
@@ -115,7 +120,9 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_MESSAGE_OTHER: return 0;
     case PO_FOCUS: return mw_focus_set(value, data);
     case PO_BELL: MessageBeep(static_cast<UINT>(-1)); return 0;
-    case PO_LENGTH_TO_PIXELS: return mw_length_to_pixels(value, static_cast<PI_LENGTH_REQ *>(data));
+    case PO_LENGTH_TO_PIXELS: return sm_mw_length_to_pixels(value, static_cast<PI_LENGTH_REQ *>(data));
+    case PO_FIT_COUNT: return mw_element_operation(code, value, data);
+    case PO_RUN_PROGRAM: return sm_mw_program_launch(value, static_cast<const char *>(data));
     case PO_FRAME_CLIENT_ORIGIN: return mw_screen_operation(code, value, data);
     case PO_HELP_VIEWER: return help_viewer(data);
     case PO_PLATFORM_NUMBER: return sm_mw_platform_number();

@@ -31,5 +31,8 @@ void mw_state_reset()
     std::free(s.help_file);
     std::free(s.editor_help_path);
     std::free(s.long_value);
+    for (HBRUSH b : s.colors3d.brush)
+        if (b)
+            DeleteObject(b);
     s = make();
 }

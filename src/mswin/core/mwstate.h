@@ -21,6 +21,8 @@ enum : uint32_t {
     MWF_EXIT = 0x1,            /* the end request came: the pump ends the process */
     MWF_HELP_MODE = 0x2,       /* a click asks for context help */
     MWF_BUSY = 0x4,            /* the busy cursor is shown */
+    MWF_RESIZING = 0x20,       /* a screen window's resize is being handled */
+    MWF_PROGRAMMATIC_SIZE = 0x40, /* the layer itself is sizing a window */
     MWF_BUTTON_HELD = 0x80,    /* the left mouse button is held */
     MWF_3D = 0x100,            /* screens have the three-dimensional look */
     MWF_3D_CONTROLS = 0x200,   /* dialog controls use the 3D colours */
@@ -29,6 +31,7 @@ enum : uint32_t {
     MWF_NO_SCREEN_ACTIVATE = 0x1000,
     MWF_NO_ACTIVATE_EVENT = 0x2000,
     MWF_OLE = 0x4000,
+    MWF_CLOSING = 0x8000,      /* a screen window is being closed */
 };
 
 /* The wait timer of operations 257 and 258. */
@@ -56,6 +59,20 @@ struct MW_STATUS {
     char font[64];
 };
 enum : uint32_t { SLS_STATUSBAR_COLOURS = 0x1, SLS_PURE_COLOURS = 0x2, SLS_ETCHED_IN = 0x100 };
+
+/* Spacings and the size of the system check-box glyph, in pixels. */
+struct MW_CHECKBOX_METRICS {
+    int32_t first_spacing;
+    int32_t second_spacing;
+    int32_t size;
+};
+
+/* Highlight, face, shadow and frame: the system colours and a brush each. */
+enum { MW3D_HIGHLIGHT = 0, MW3D_FACE = 1, MW3D_SHADOW = 2, MW3D_FRAME = 3, MW3D_COUNT = 4 };
+struct MW_3D_COLORS {
+    COLORREF colour[MW3D_COUNT];
+    HBRUSH brush[MW3D_COUNT];
+};
 
 struct MW_STATE {
     uint32_t size;                 /* the record's own size */
@@ -108,6 +125,8 @@ struct MW_STATE {
     char *long_value;              /* the long buffer of the settings reader */
     int qap_started;               /* the test-tool agent was started */
     int stop_registered;           /* the exit clean-up is registered */
+    MW_CHECKBOX_METRICS checkbox;  /* measured at start */
+    MW_3D_COLORS colors3d;         /* the shared 3D colours and brushes */
 };
 
 MW_STATE &mw_state();
@@ -123,6 +142,7 @@ enum : uint32_t {
     MSF_HIDDEN = 0x10,      /* not to be activated or given the focus */
     MSF_PICTURE_CENTRED = 0x40,
     MSF_NO_ERASE = 0x80,    /* never erase the background */
+    MSF_DIALOG = 0x100,     /* made as a modal dialog window */
 };
 
 struct MW_SCREEN {
@@ -161,6 +181,10 @@ struct MW_WIDGET {
     int32_t kind;               /* platform kind */
     mw_drawing_fn drawing;      /* an application drawing function; null */
     uint32_t flags;
+    PI_WIDGET *widget;          /* the core's widget record */
+    MW_SCREEN *screen;          /* the record of the widget's screen */
+    void *kind_data;            /* per-kind data, made with the window; null */
+    HBITMAP picture;            /* the element's picture; null */
 };
 
 #endif

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <commctrl.h>
+
 #include "mwcolours.h"
 #include "mwfonts.h"
 #include "ini.h"
@@ -17,7 +19,10 @@
 #include "logo.h"
 #include "mwpictures.h"
 #include "screens.h"
+#include "slider.h"
 #include "subclass.h"
+#include "threed.h"
+#include "widgettypes.h"
 
 namespace {
 
@@ -128,6 +133,12 @@ int sm_mw_classes_register(void)
         !register_class(CS_DBLCLKS, sm_mw_dialog_wndproc, sizeof(LONG_PTR), nullptr, arrow,
                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), "kordlg"))
         return -1;
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    if (!sm_mw_slider_register(MW_SLIDER_CLASS, s.instance) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return -1;
+    sm_mw_3d_colors_init();
+    sm_mw_checkbox_metrics();
     return 0;
 }
 
@@ -322,6 +333,7 @@ void sm_mw_stop(void)
         DestroyIcon(s.app_icon);
         s.app_icon = nullptr;
     }
+    sm_mw_3d_colors_free();
     if (pi_call_fn callback = sm_pi_platform_callback())
         callback(NOTICE_PROCESS_EXIT, 0, nullptr);
     if (s.widget_hook)

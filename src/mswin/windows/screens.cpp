@@ -1,22 +1,26 @@
 /*
- * screens.cpp - the window of each open screen: made with its MW_SCREEN,
- * titled, placed and sized as the core asks, and closed with it.
+ * screens.cpp - the window of each open screen: its MW_SCREEN made and
+ * freed, the window opened as the screen's kind of window, and the screen
+ * operations of the core answered from it.
  */
 #include "screens.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "korv/pi/access.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
+#include "buttonwin.h"
 #include "mwstate.h"
+#include "notify.h"
+#include "screenshow.h"
+#include "screenwin.h"
 
 namespace {
 
-enum { FORM_STYLE = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX };
-enum { DIALOG_STYLE = WS_POPUP | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_BORDER | WS_DLGFRAME };
 enum { TITLE_MAX = 256 };
-enum { NOTICE_SCREEN_OPENED = 49155 };
+enum { NOTICE_SCREEN_OPENED = 49155, HOOK_SCREEN_OPENED = 1005 };
 
 struct XY {
     void *object;
@@ -74,6 +78,37 @@ LRESULT screen_common(HWND w, UINT m, WPARAM wp, LPARAM lp, bool mdi)
         /* The screen manager closes screens: the close box is Escape. */
         sm_pi_queue_push(VK_ESCAPE);
         return 0;
+    case WM_CREATE: {
+        SCROLLINFO none{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        SetScrollInfo(w, SB_HORZ, &none, FALSE);
+        SetScrollInfo(w, SB_VERT, &none, FALSE);
+        break;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(w, &paint);
+        sm_mw_screen_paint(w, &paint);
+        EndPaint(w, &paint);
+        return 0;
+    }
+    case WM_MOVE: sm_mw_screen_moved(w, static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))); break;
+    case WM_SIZE: sm_mw_screen_sized(w); break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (lp == 0)
+            return sm_mw_screen_scroll(w, m, LOWORD(wp), static_cast<short>(HIWORD(wp))) ? 0 : 1;
+        break;
+    case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(sm_mw_screen_icon(w));
+    case WM_DRAWITEM: {
+        auto *item = reinterpret_cast<DRAWITEMSTRUCT *>(lp);
+        if (item && item->CtlType == ODT_BUTTON)
+            sm_mw_button_draw_item(nullptr, item);
+        return 1;
+    }
+    case WM_COMMAND:
+        if (sm_mw_control_notify(w, wp, reinterpret_cast<HWND>(lp)))
+            return 0;
+        break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         HDC dc = reinterpret_cast<HDC>(wp);
@@ -121,16 +156,6 @@ LRESULT CALLBACK sm_mw_dialog_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return screen_common(w, m, wp, lp, false);
 }
 
-PI_SCREEN *sm_mw_screen_of(int kind, void *object)
-{
-    MW_SCREEN *ms = nullptr;
-    if (kind == MW_OF_RECORD)
-        ms = static_cast<MW_SCREEN *>(object);
-    else if (kind == MW_OF_WINDOW)
-        ms = mw_screen_of_window(static_cast<HWND>(object));
-    return ms ? ms->owner : nullptr;
-}
-
 int sm_mw_screen_record_new(PI_SCREEN *screen)
 {
     if (!screen)
@@ -143,6 +168,8 @@ int sm_mw_screen_record_new(PI_SCREEN *screen)
     mw_app_cell(&ms->cell_width, &ms->cell_height);
     if (mw_state().flags & MWF_3D)
         ms->flags |= MSF_3D;
+    if (sm_pi_screen_flag3(sm_pi_screen_object(screen)))
+        ms->flags |= MSF_HIDDEN;
     SCREEN_REC *model = sm_pi_screen_object(screen);
     ms->name = copy_text(model && model->name ? model->name : "");
     sm_pi_screen_set_platform_rec(screen, ms);
@@ -163,42 +190,22 @@ void sm_mw_screen_record_free(PI_SCREEN *screen)
 
 int sm_mw_screen_open(PI_SCREEN *screen)
 {
-    MW_STATE &s = mw_state();
     MW_SCREEN *ms = mw_screen_rec(screen);
     if (!ms)
         return PI_NO_RECORD;
-    char title[TITLE_MAX] = "";
-    sm_pi_screen_title(screen, title);
-    HWND w;
-    if (sm_pi_screen_is_dialog_window(screen) || !s.mdi_client) {
-        w = CreateWindowExA(WS_EX_DLGMODALFRAME, "kordlg", title, DIALOG_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, s.frame, nullptr, s.instance, nullptr);
-    } else {
-        w = CreateMDIWindowA("korform", title, FORM_STYLE & ~WS_CHILD, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, s.mdi_client, s.instance, 0);
-    }
+    HWND w = nullptr;
+    if (sm_pi_screen_is_dialog_window(screen))
+        sm_mw_dialog_create(ms, &w);
+    else
+        sm_mw_mdichild_create(ms, &w);
     if (!w)
         return PI_NOMEM;
-    SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(ms));
-    ms->window = ms->creator = w;
+    sm_mw_screen_attach(ms, w, w);
+    ms->cursor = LoadCursorA(nullptr, IDC_ARROW);
     if (pi_call_fn callback = sm_pi_platform_callback())
         callback(NOTICE_SCREEN_OPENED, static_cast<int>(reinterpret_cast<intptr_t>(w)), sm_pi_screen_object(screen));
-    return PI_OK;
-}
-
-int sm_mw_screen_close(PI_SCREEN *screen, int)
-{
-    MW_SCREEN *ms = mw_screen_rec(screen);
-    if (!ms || !ms->window)
-        return PI_OK;
-    HWND w = ms->window;
-    ms->flags |= MSF_GOING;
-    SetWindowLongPtrA(w, 0, 0);
-    if (is_mdi_child(w))
-        SendMessageA(mw_state().mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
-    else
-        DestroyWindow(w);
-    ms->window = ms->creator = nullptr;
+    if (mw_state().widget_hook)
+        mw_state().widget_hook(HOOK_SCREEN_OPENED, static_cast<int>(reinterpret_cast<intptr_t>(w)), ms);
     return PI_OK;
 }
 
@@ -208,10 +215,9 @@ int mw_screen_operation(int code, int value, void *data)
 {
     MW_STATE &s = mw_state();
     if (code == PO_AREA_SIZE) {
-        if (value)
-            put_pair(data, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-        else
-            put_pair(data, -1, -1);
+        int width = -1, height = -1;
+        sm_mw_display_limits(value, &width, &height);
+        put_pair(data, width, height);
         return PI_OK;
     }
     if (code == PO_FRAME_OFFSET) {
@@ -259,28 +265,25 @@ int mw_screen_operation(int code, int value, void *data)
     if (!w)
         return code == PO_SCREEN_ACTIVATE ? PI_NO_WINDOW : PI_NO_RECORD;
     switch (code) {
-    case PO_SCREEN_ACTIVATE:
-        if (is_mdi_child(w))
-            SendMessageA(s.mdi_client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
-        else
-            SetActiveWindow(w);
-        return PI_OK;
-    case PO_SCREEN_SHOW:
-        ShowWindow(w, SW_SHOW);
-        if (!is_mdi_child(w))
-            UpdateWindow(w);
-        return PI_OK;
-    case PO_SCREEN_HIDE: ShowWindow(w, SW_HIDE); return PI_OK;
+    case PO_SCREEN_ACTIVATE: return sm_mw_screen_activate(ms);
+    case PO_SCREEN_SHOW: sm_mw_screen_show(ms, MW_SHOW); return PI_OK;
+    case PO_SCREEN_HIDE: sm_mw_screen_show(ms, MW_HIDE); return PI_OK;
     case PO_SCREEN_TITLE: set_title(ms); return PI_OK;
+    case PO_SCREEN_STYLE: return sm_mw_screen_restyle(ms);
+    case PO_SCREEN_DETACH:
+        if (!GetParent(w) && s.frame) {
+            ShowWindow(w, SW_HIDE);
+            SetParent(w, s.frame);
+        }
+        return PI_OK;
     case PO_WINDOW_POSITION: {
-        if (value) {
+        if (value || !is_mdi_child(w)) {
             POINT p = outer_origin(w);
             put(data, p.x, p.y);
         } else {
             POINT p{0, 0};
             ClientToScreen(w, &p);
-            if (HWND parent = GetParent(w); parent && (GetWindowLongA(w, GWL_STYLE) & WS_CHILD))
-                ScreenToClient(parent, &p);
+            ScreenToClient(GetParent(w), &p);
             put(data, p.x, p.y);
         }
         return PI_OK;
@@ -299,32 +302,27 @@ int mw_screen_operation(int code, int value, void *data)
     }
     case PO_WINDOW_MOVE: {
         auto *r = static_cast<XY *>(data);
-        SetWindowPos(w, nullptr, r->x < 0 ? 0 : r->x, r->y < 0 ? 0 : r->y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ms->flags |= MSF_POSITION_SET;
-        return PI_OK;
+        return sm_mw_screen_move(ms, &r->x, &r->y);
     }
     case PO_WINDOW_SIZE_SET: {
         auto *r = static_cast<XY *>(data);
-        RECT want{0, 0, r->x, r->y};
-        AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongA(w, GWL_EXSTYLE)));
-        int width = want.right - want.left, height = want.bottom - want.top;
-        int most_w = GetSystemMetrics(SM_CXSCREEN), most_h = GetSystemMetrics(SM_CYSCREEN);
-        SetWindowPos(w, nullptr, 0, 0, width < most_w ? width : most_w, height < most_h ? height : most_h,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ms->flags |= MSF_SIZE_SET;
+        return sm_mw_screen_size_set(ms, &r->x, &r->y);
+    }
+    case PO_WINDOW_SIZE_APPLY: {
+        char name[16] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (lstrcmpiA(name, "kordlg") == 0)
+            return PI_OK;
+        if (mw_state().flags & MWF_PROGRAMMATIC_SIZE)
+            sm_mw_scrollbars_set(w, ms->content_width, ms->content_height, 1);
         return PI_OK;
     }
     case PO_WINDOW_SCROLL: {
         auto *r = static_cast<XY *>(data);
         if (IsIconic(w))
-            return PI_OK;
-        int dx = ms->horizontal_offset - r->x, dy = ms->vertical_offset - r->y;
-        ms->horizontal_offset = r->x;
-        ms->vertical_offset = r->y;
-        if (dx || dy)
-            ScrollWindowEx(w, dx, dy, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+            return PI_NO_RECORD;
+        sm_mw_screen_scroll_window(w, r->x, r->y);
+        sm_mw_scrollbars_set(w, ms->content_width, ms->content_height, 1);
         return PI_OK;
     }
     default: return PI_OK;

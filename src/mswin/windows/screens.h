@@ -10,15 +10,10 @@
 
 #include "mwstate.h"
 
-/* Kinds of sm_mw_screen_of. */
-enum { MW_OF_RECORD = 100, MW_OF_WINDOW = 101 };
-
 extern "C" {
 int sm_mw_screen_record_new(PI_SCREEN *screen);
 void sm_mw_screen_record_free(PI_SCREEN *screen);
 int sm_mw_screen_open(PI_SCREEN *screen);
-int sm_mw_screen_close(PI_SCREEN *screen, int keep);
-PI_SCREEN *sm_mw_screen_of(int kind, void *object);
 LRESULT CALLBACK sm_mw_form_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK sm_mw_dialog_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 }

@@ -11,6 +11,7 @@
 #include "korv/model/containers.h"
 #include "mouse.h"
 #include "screens.h"
+#include "widgettypes.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *ms, MW_WIDGET *mw, HWND w, 
     case WM_RBUTTONUP: return 0;
     case WM_NCDESTROY: {
         LRESULT r = call(saved, w, m, wp, lp);
+        if (const MW_WIDGET_TYPE *row = mw ? sm_mw_widget_type_find(mw->kind) : nullptr; row && row->destroy)
+            row->destroy(mw);
         RemovePropA(w, MW_PROP_RECORD);
         if (g_selection_window == w)
             g_selection_window = nullptr;

@@ -1,154 +1,90 @@
 /*
- * widgets.cpp - one native control per widget element: an edit control
- * for text, a button, a check box, a list or a drop-down list, a static
- * text; its size from the element's natural size, its text from the core.
+ * widgets.cpp - the records of widget elements and the operations on
+ * their windows, each routed to the kind that serves it: texts, check
+ * and selection states, list rows, positions and sizes, visibility.
  */
 #include "widgets.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "korv/foundation/coreflags.h"
+#include "korv/pi/access.h"
 #include "korv/platformops.h"
+#include "buttonwin.h"
+#include "combo.h"
+#include "listbox.h"
+#include "naturalsize.h"
 #include "screens.h"
 #include "subclass.h"
+#include "widgettypes.h"
 
 namespace {
-
-enum { EDIT_MARGIN_X = 8, EDIT_MARGIN_Y = 8, BUTTON_MARGIN_X = 16, BUTTON_MARGIN_Y = 10 };
-enum { NATURAL_OF_LABEL = 8 };
 
 struct XY {
     void *object;
     int16_t x, y;
 };
 
-struct ControlClass {
-    const char *name;
-    DWORD style;
-};
+MW_WIDGET *rec(PI_ELEMENT *e) { return mw_widget_rec(e); }
 
-ControlClass class_of(int kind)
+/* Text boxes: only the changed range is replaced, so the caret stays
+   after what was typed. */
+void text_range_set(HWND w, const PI_TEXT_REQ *req)
 {
-    const DWORD base = WS_CHILD | WS_TABSTOP;
-    switch (kind) {
-    case PK_CHECK_BOX: return {"BUTTON", base | BS_CHECKBOX};
-    case PK_RADIO_BUTTON: return {"BUTTON", base | BS_RADIOBUTTON};
-    case PK_TOGGLE_BUTTON: return {"BUTTON", base | BS_CHECKBOX | BS_PUSHLIKE};
-    case PK_PUSH_BUTTON:
-    case PK_PICTURE_BUTTON: return {"BUTTON", base | BS_PUSHBUTTON};
-    case PK_STATIC_TEXT:
-    case PK_PICTURE_LABEL: return {"STATIC", WS_CHILD | SS_LEFT | SS_NOPREFIX};
-    case PK_LIST_BOX: return {"LISTBOX", base | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT};
-    case PK_MULTI_LINE: return {"EDIT", base | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL};
-    case PK_OPTION_MENU: return {"COMBOBOX", base | CBS_DROPDOWNLIST | WS_VSCROLL};
-    case PK_COMBO_BOX: return {"COMBOBOX", base | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL};
-    default: return {"EDIT", base | WS_BORDER | ES_AUTOHSCROLL};
-    }
+    const char *text = req->text ? req->text : "";
+    size_t length = std::strlen(text);
+    size_t first = req->first > 0 ? static_cast<size_t>(req->first) : 0;
+    size_t end = req->last >= req->first && req->last >= 0 ? static_cast<size_t>(req->last) + 1 : length;
+    first = first > length ? length : first;
+    end = end > length ? length : end < first ? first : end;
+    std::string part(text + first, end - first);
+    SendMessageA(w, EM_SETSEL, first, end);
+    SendMessageA(w, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
 }
 
-MW_WIDGET *rec(PI_ELEMENT *e) { return e ? static_cast<MW_WIDGET *>(e->platform) : nullptr; }
-
-MW_SCREEN *screen_of(PI_ELEMENT *e) { return e && e->widget ? mw_screen_rec(e->widget->screen) : nullptr; }
-
-HFONT font() { return mw_state().app_font ? mw_state().app_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-SIZE text_size(const char *text)
-{
-    MW_STATE &s = mw_state();
-    HDC dc = s.display_dc ? s.display_dc : GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font());
-    SIZE size{};
-    RECT r{0, 0, 0, 0};
-    DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
-    size.cx = r.right;
-    size.cy = r.bottom;
-    SelectObject(dc, old);
-    if (!s.display_dc)
-        ReleaseDC(nullptr, dc);
-    return size;
-}
-
-/* The window's position in the screen's content coordinates. */
-POINT content_position(HWND w, MW_SCREEN *ms)
-{
-    RECT r;
-    GetWindowRect(w, &r);
-    POINT p{r.left, r.top};
-    ScreenToClient(GetParent(w), &p);
-    if (ms) {
-        p.x += ms->horizontal_offset;
-        p.y += ms->vertical_offset;
-    }
-    return p;
-}
-
-void move_to(HWND w, MW_SCREEN *ms, int x, int y)
-{
-    int dx = ms ? ms->horizontal_offset : 0, dy = ms ? ms->vertical_offset : 0;
-    SetWindowPos(w, nullptr, x - dx, y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void set_text(MW_WIDGET *mw, const PI_TEXT_REQ *req)
+int text_set(MW_WIDGET *mw, const PI_TEXT_REQ *req)
 {
     HWND w = mw->window;
-    const char *text = req->text ? req->text : "";
     switch (mw->kind) {
-    case PK_LIST_BOX: {
-        int row = req->occurrence > 0 ? req->occurrence - 1 : 0;
-        while (SendMessageA(w, LB_GETCOUNT, 0, 0) <= row)
-            SendMessageA(w, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
-        SendMessageA(w, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
-        SendMessageA(w, LB_INSERTSTRING, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-        return;
+    case PK_LIST_BOX: sm_mw_list_row_text(mw, req->occurrence > 0 ? req->occurrence - 1 : 0, req->text); break;
+    case PK_SINGLE_LINE:
+    case PK_MULTI_LINE: text_range_set(w, req); break;
+    case PK_OPTION_MENU: sm_mw_combo_set_text(mw, req->text); break;
+    case PK_COMBO_BOX: sm_mw_combo_edit_text(mw, req->text ? req->text : ""); break;
+    default: sm_mw_widget_text_set(mw, 0); break;
     }
-    case PK_OPTION_MENU: {
-        /* The drop-down list shows the field's text as its one row. */
-        SendMessageA(w, CB_RESETCONTENT, 0, 0);
-        SendMessageA(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        SendMessageA(w, CB_SETCURSEL, 0, 0);
-        return;
-    }
-    case PK_SINGLE_LINE: {
-        /* Only the changed range is replaced, so the caret stays after
-           what was typed. */
-        size_t length = std::strlen(text);
-        size_t first = req->first > 0 ? static_cast<size_t>(req->first) : 0;
-        size_t end = req->last >= req->first && req->last >= 0 ? static_cast<size_t>(req->last) + 1 : length;
-        if (first > length)
-            first = length;
-        if (end > length)
-            end = length;
-        if (end < first)
-            end = first;
-        std::string part(text + first, end - first);
-        SendMessageA(w, EM_SETSEL, first, end);
-        SendMessageA(w, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
-        return;
-    }
-    default: SetWindowTextA(w, text); return;
-    }
+    return PI_OK;
 }
 
-/* A new window's first contents: the field's text; a button's caption
-   without the blanks that place it in a character cell. */
-void load(MW_WIDGET *mw)
+int check_set(MW_WIDGET *mw, int on, const PI_CHECK_REQ *req)
 {
-    FIELD_REC *f = mw->element ? mw->element->field : nullptr;
-    if (!f || !f->text || mw->kind == PK_LIST_BOX)
-        return;
-    std::string text = f->text;
-    if (mw->kind == PK_PUSH_BUTTON || mw->kind == PK_TOGGLE_BUTTON || mw->kind == PK_CHECK_BOX ||
-        mw->kind == PK_RADIO_BUTTON) {
-        size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    if (mw->kind == PK_LIST_BOX) {
+        sm_mw_list_select(mw, req->occurrence > 0 ? req->occurrence - 1 : 0, on);
+        return PI_OK;
     }
-    PI_TEXT_REQ req{};
-    req.element = mw->element;
-    req.text = text.c_str();
-    req.last = static_cast<int32_t>(text.size()) - 1;
-    set_text(mw, &req);
+    if (mw->kind == PK_CHECK_BOX || mw->kind == PK_RADIO_BUTTON || mw->kind == PK_TOGGLE_BUTTON)
+        return mw_button_check(on, mw);
+    return PI_OK;
+}
+
+/* The element a request names: the object itself, or the first word of
+   its record. */
+PI_ELEMENT *element_of(int code, void *data)
+{
+    switch (code) {
+    case PO_ELEMENT_SIZE:
+    case PO_ELEMENT_POSITION:
+    case PO_ELEMENT_MOVE:
+    case PO_SET_TEXT:
+    case PO_SET_CHECK:
+    case PO_ELEMENT_RESIZE:
+    case PO_OCC_INSERT:
+    case PO_VISIBLE_QUERY:
+    case PO_LIST_SELECTION: return data ? *static_cast<PI_ELEMENT **>(data) : nullptr;
+    default: return static_cast<PI_ELEMENT *>(data);
+    }
 }
 
 } // namespace
@@ -166,6 +102,8 @@ int sm_mw_widget_record_new(PI_ELEMENT *e)
         return PI_NOMEM;
     mw->element = e;
     mw->kind = e->kind;
+    mw->widget = e->widget;
+    mw->screen = e->widget ? mw_screen_rec(e->widget->screen) : nullptr;
     e->platform = mw;
     return PI_OK;
 }
@@ -175,36 +113,10 @@ void sm_mw_widget_record_free(PI_ELEMENT *e)
     MW_WIDGET *mw = rec(e);
     if (!mw)
         return;
-    if (mw->window && IsWindow(mw->window))
-        DestroyWindow(mw->window);
+    if (mw->window)
+        sm_mw_widget_destroy(mw);
     std::free(mw);
     e->platform = nullptr;
-}
-
-int sm_mw_element_window(int kind, PI_ELEMENT *e)
-{
-    MW_WIDGET *mw = rec(e);
-    MW_SCREEN *ms = screen_of(e);
-    if (!mw || !ms || !ms->window)
-        return PI_NO_RECORD;
-    mw->kind = kind;
-    ControlClass c = class_of(kind);
-    int width = 0, height = 0;
-    sm_pi_element_natural_size(e, &width, &height);
-    int create_height = kind == PK_OPTION_MENU || kind == PK_COMBO_BOX ? height * 6 : height;
-    HWND w = CreateWindowExA(0, c.name, "", c.style, 0, 0, width, create_height, ms->window, nullptr,
-                             mw_state().instance, nullptr);
-    if (!w)
-        return PI_NOMEM;
-    SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
-    mw->window = w;
-    mw_subclass_control(w, mw);
-    load(mw);
-    /* A widget made with its screen shows with it; one made later waits
-       for the core's show. */
-    if (e->widget && (e->widget->flags & PW_CREATED_WITH_SCREEN) && !sm_pi_element_is_hidden(e))
-        ShowWindow(w, SW_SHOWNA);
-    return PI_OK;
 }
 
 void sm_mw_element_window_destroy(int going, PI_ELEMENT *e)
@@ -212,144 +124,105 @@ void sm_mw_element_window_destroy(int going, PI_ELEMENT *e)
     MW_WIDGET *mw = rec(e);
     if (!mw || !mw->window)
         return;
-    if (going)
-        mw->flags |= 1;
-    HWND w = mw->window;
-    mw->window = nullptr;
-    DestroyWindow(w);
+    if (going && mw->screen)
+        mw->screen->flags |= MSF_GOING;
+    sm_mw_widget_destroy(mw);
 }
 
 } // extern "C"
 
 int mw_element_operation(int code, int value, void *data)
 {
-    if (code == PO_NATURAL_SIZE) {
-        if (value != NATURAL_OF_ELEMENT)
-            return 0;
-        auto *r = static_cast<PI_SIZE_REQ *>(data);
-        MW_WIDGET *mw = r ? rec(r->element) : nullptr;
-        if (!mw || !r->element->field)
-            return PI_NO_RECORD;
-        const char *text = r->element->field->text ? r->element->field->text : "";
-        SIZE t = text_size(*text ? text : "0");
-        r->width = static_cast<int16_t>(t.cx + BUTTON_MARGIN_X);
-        r->height = static_cast<int16_t>(t.cy + BUTTON_MARGIN_Y);
-        return PI_OK;
+    switch (code) {
+    case PO_NATURAL_SIZE: return value == NATURAL_OF_ELEMENT ? mw_natural_from_text(static_cast<PI_SIZE_REQ *>(data)) : 0;
+    case PO_TEXT_EXTENT: return sm_mw_widget_natural_size(value, static_cast<PI_EXTENT_REQ *>(data));
+    case PO_IN_PLACE: return 0;
+    case PO_FIT_COUNT: return mw_fit_count(static_cast<PI_FIT_REQ *>(data));
+    case PO_LIST_SELECTION: mw_list_selection(value, static_cast<PI_LIST_SELECTION *>(data)); return 0;
+    default: break;
     }
-    if (code == PO_TEXT_EXTENT) {
-        auto *r = static_cast<PI_EXTENT_REQ *>(data);
-        int cw = 1, ch = 1;
-        mw_app_cell(&cw, &ch);
-        int chars = r->characters > 0 ? r->characters : 1, lines = r->lines > 0 ? r->lines : 1;
-        int mx = EDIT_MARGIN_X, my = EDIT_MARGIN_Y;
-        if (value == PK_PUSH_BUTTON || value == PK_TOGGLE_BUTTON) {
-            mx = BUTTON_MARGIN_X;
-            my = BUTTON_MARGIN_Y;
-        } else if (value == PK_STATIC_TEXT) {
-            mx = my = 0;
-        } else if (value == PK_CHECK_BOX || value == PK_RADIO_BUTTON) {
-            mx = GetSystemMetrics(SM_CXMENUCHECK) + 6;
-            my = 4;
-        }
-        /* The extent record carries the pixels back in its two counts. */
-        r->characters = chars * cw + mx;
-        r->lines = lines * ch + my;
-        return PI_OK;
-    }
-    if (code == PO_IN_PLACE)
-        return 0;
-    void *object = data;
-    if (code == PO_ELEMENT_SIZE || code == PO_ELEMENT_POSITION || code == PO_ELEMENT_MOVE || code == PO_SET_TEXT ||
-        code == PO_SET_CHECK)
-        object = data ? *static_cast<void **>(data) : nullptr;
-    if (code == PO_ELEMENT_RESIZE)
-        object = data ? *static_cast<PI_ELEMENT **>(data) : nullptr;
-    auto *e = static_cast<PI_ELEMENT *>(object);
+    PI_ELEMENT *e = element_of(code, data);
     MW_WIDGET *mw = rec(e);
     if (!mw || !mw->window)
-        return PI_NO_RECORD;
+        return code == PO_OCC_INSERT ? 0 : PI_NO_RECORD;
     HWND w = mw->window;
-    MW_SCREEN *ms = screen_of(e);
     switch (code) {
     case PO_ELEMENT_SIZE: {
-        RECT r;
-        GetWindowRect(w, &r);
         auto *req = static_cast<PI_SIZE_REQ *>(data);
-        int height = r.bottom - r.top;
+        int16_t width = 0, height = 0;
+        sm_mw_window_size(w, &width, &height);
         if (mw->kind == PK_OPTION_MENU || mw->kind == PK_COMBO_BOX) {
             /* the closed box, not the list it drops down */
             COMBOBOXINFO info{};
             info.cbSize = sizeof info;
             if (GetComboBoxInfo(w, &info))
-                height = info.rcButton.bottom + info.rcButton.top;
+                height = static_cast<int16_t>(info.rcButton.bottom + info.rcButton.top);
+            if (core_option_word() & COREOPT_BIG_CONTROLS)
+                height = static_cast<int16_t>(height + 2);
         }
-        req->width = static_cast<int16_t>(r.right - r.left);
-        req->height = static_cast<int16_t>(height);
+        req->width = width;
+        req->height = height;
         return PI_OK;
     }
     case PO_ELEMENT_POSITION: {
-        POINT p = content_position(w, ms);
         auto *req = static_cast<XY *>(data);
-        req->x = static_cast<int16_t>(p.x);
-        req->y = static_cast<int16_t>(p.y);
+        sm_mw_window_pos(w, &req->x, &req->y);
+        if (value && mw->screen && mw->screen->window) {
+            RECT outer;
+            GetWindowRect(mw->screen->window, &outer);
+            POINT origin{0, 0};
+            ClientToScreen(mw->screen->window, &origin);
+            req->x = static_cast<int16_t>(req->x + origin.x - outer.left);
+            req->y = static_cast<int16_t>(req->y + origin.y - outer.top);
+        }
         return PI_OK;
     }
     case PO_ELEMENT_MOVE: {
         auto *req = static_cast<XY *>(data);
-        move_to(w, ms, req->x, req->y);
-        return PI_OK;
+        return sm_mw_window_move(w, req->x, req->y);
     }
-    case PO_SET_TEXT: set_text(mw, static_cast<PI_TEXT_REQ *>(data)); return PI_OK;
-    case PO_SET_CHECK:
+    case PO_SET_TEXT: return text_set(mw, static_cast<PI_TEXT_REQ *>(data));
+    case PO_SET_CHECK: return check_set(mw, value, static_cast<PI_CHECK_REQ *>(data));
+    case PO_OCC_INSERT: {
+        auto *req = static_cast<PI_OCC_REQ *>(data);
+        return mw->kind == PK_LIST_BOX ? sm_mw_list_rows(mw, value, req->occurrence, req->text) : 0;
+    }
+    case PO_TEXT_BATCH:
+    case PO_OCC_BATCH:
         if (mw->kind == PK_LIST_BOX)
-            SendMessageA(w, LB_SETSEL, value ? TRUE : FALSE,
-                          static_cast<LPARAM>(static_cast<PI_CHECK_REQ *>(data)->occurrence - 1));
-        else
-            SendMessageA(w, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+            sm_mw_list_suspend(value ? 1 : 0, mw);
         return PI_OK;
+    case PO_SCROLL_TO:
+        if (mw->kind != PK_LIST_BOX)
+            return PI_OK;
+        sm_mw_list_set_top(mw, value);
+        return PI_OK;
+    case PO_VISIBLE_QUERY: {
+        auto *req = static_cast<PI_VISIBLE_REQ *>(data);
+        return mw->kind == PK_LIST_BOX ? mw_list_visible(mw, &req->first, &req->count) : PI_NO_RECORD;
+    }
+    case PO_LINE_HEIGHT: return mw->kind == PK_LIST_BOX ? mw_list_row_height(mw) : PI_NO_RECORD;
+    case PO_OPTION_DROP: return mw_combo_drop(value, e);
+    case PO_LIST_TOP: return mw->kind == PK_OPTION_MENU || mw->kind == PK_COMBO_BOX ? mw_combo_select(value, e) : 0;
+    case PO_DATA_LENGTH:
+    case PO_RELOAD: return sm_mw_widget_update(mw);
     case PO_ELEMENT_HIDE: ShowWindow(w, value ? SW_HIDE : SW_SHOWNA); return PI_OK;
-    case PO_ELEMENT_SHOW: ShowWindow(w, SW_SHOWNA); return PI_OK;
-    case PO_ENABLED_STATE: EnableWindow(w, value ? TRUE : FALSE); return PI_OK;
-    case PO_DEFAULT_STATE:
-        if (mw->kind == PK_PUSH_BUTTON)
-            SendMessageA(w, BM_SETSTYLE, value ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    case PO_ELEMENT_SHOW:
+        if (!sm_pi_element_is_hidden(e))
+            ShowWindow(w, SW_SHOWNA);
         return PI_OK;
+    case PO_ENABLED_STATE: return mw_button_enable(value, e);
+    case PO_DEFAULT_STATE: return mw_button_default(value, e);
     case PO_ELEMENT_RESIZE: {
         int width = 0, height = 0;
         if (sm_pi_element_natural_size(e, &width, &height) == 0)
             SetWindowPos(w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (sm_pi_element_is_shared(e))
+            sm_mw_widget_update(mw);
         return PI_OK;
     }
     default: return PI_OK;
     }
-}
-
-int mw_length_to_pixels(int vertical, PI_LENGTH_REQ *r)
-{
-    if (!r)
-        return PI_NO_RECORD;
-    double value = r->length.value;
-    double pixels;
-    if (r->length.unit == LU_CHARACTERS) {
-        int cw = 0, ch = 0;
-        MW_SCREEN *ms = r->screen ? mw_screen_rec(r->screen) : nullptr;
-        if (ms) {
-            cw = ms->cell_width;
-            ch = ms->cell_height;
-        } else {
-            mw_app_cell(&cw, &ch);
-        }
-        pixels = value * (vertical ? ch : cw);
-    } else if (r->length.unit == LU_INCHES || r->length.unit == LU_MM) {
-        HDC dc = GetDC(nullptr);
-        int per_inch = GetDeviceCaps(dc, vertical ? LOGPIXELSY : LOGPIXELSX);
-        ReleaseDC(nullptr, dc);
-        pixels = value * per_inch / (r->length.unit == LU_MM ? 25.4 : 1.0);
-    } else {
-        return PI_NO_RECORD;
-    }
-    r->pixels = static_cast<int>(pixels < 0 ? -std::floor(-pixels + 0.5) : std::floor(pixels + 0.5));
-    return PI_OK;
 }
 
 int mw_focus_set(int, void *request)

@@ -12,18 +12,15 @@
 extern "C" {
 int sm_mw_widget_record_new(PI_ELEMENT *element);
 void sm_mw_widget_record_free(PI_ELEMENT *element);
-int sm_mw_element_window(int kind, PI_ELEMENT *element);
 void sm_mw_element_window_destroy(int going, PI_ELEMENT *element);
 }
 
-/* Element operations (1030-1061, 3079, 3080, 3093 with 2) by code. */
+/* Element operations (1030-1061, 3079, 3080, 3088, 3093 with 2) by code. */
 int mw_element_operation(int code, int value, void *data);
 /* Label operations 1280-1287 and 3093 with 8. */
 int mw_label_operation(int code, int value, void *data);
 /* Operation 2819: the focus to an element and the caret placed. */
 int mw_focus_set(int kind, void *request);
-/* Operation 3077: a length in characters, inches or millimetres. */
-int mw_length_to_pixels(int vertical, PI_LENGTH_REQ *request);
 /* The record of a subclassed window (window property 0). */
 MW_WIDGET *mw_widget_of_window(HWND window);
 

@@ -318,10 +318,10 @@ extern "C" int sm_adjust_area(void)
 
 void pi_area_builtins_install() { builtins_install(k_builtins); }
 
-bool pi_fit_count(void *object, int width, int height, int *characters, int *lines)
+bool pi_fit_count(int kind, void *object, int width, int height, int *characters, int *lines)
 {
     auto s16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-    PI_FIT_REQ req{object, s16(width), s16(height), 0, 0};
+    PI_FIT_REQ req{static_cast<int16_t>(kind), object, s16(width), s16(height), 0, 0};
     if (pi_platform(PO_FIT_COUNT, 0, &req) != 0)
         return false;
     *characters = req.characters;
@@ -329,11 +329,11 @@ bool pi_fit_count(void *object, int width, int height, int *characters, int *lin
     return true;
 }
 
-void pi_natural_count_write(void *object, EXT_BLOCK **chain, int width, int height)
+void pi_natural_count_write(int kind, void *object, EXT_BLOCK **chain, int width, int height)
 {
     enum { AP_NATURAL_CHARACTERS = 75 };
     int characters = 0, lines = 0;
-    if (width <= 0 || height <= 0 || !pi_fit_count(object, width, height, &characters, &lines) || characters == 0)
+    if (width <= 0 || height <= 0 || !pi_fit_count(kind, object, width, height, &characters, &lines) || characters == 0)
         return;
     std::string text = std::to_string(characters);
     addin_prop_set(chain, AP_NATURAL_CHARACTERS, 0, text.data());

@@ -75,12 +75,12 @@ int sm_pi_position_text(PI_POSITION_TEXT_REQ *req);
 int sm_pi_addin_cells_write(PI_SCREEN *ps, EXT_BLOCK **chain, int code, int pixels, int axis);
 /* How many characters and lines of the object fit a pixel size (3088):
    true when the platform answered. */
-bool pi_fit_count(void *object, int width, int height, int *characters, int *lines);
+bool pi_fit_count(int kind, void *object, int width, int height, int *characters, int *lines);
 /* The characters that fit the object's natural pixel size kept beside
    that size (add-in code 75), so a later change of its length in
    characters knows the pixel width no longer matches; nothing is written
    when the platform counts none. */
-void pi_natural_count_write(void *object, EXT_BLOCK **chain, int width, int height);
+void pi_natural_count_write(int kind, void *object, EXT_BLOCK **chain, int width, int height);
 
 /* The canvas of a screen given a new size: kept, written into the
    screen's add-in codes 14 and 13, told to the platform, and the window

@@ -106,7 +106,7 @@ void commit_widget(PI_SCREEN *ps, PI_WIDGET *pw)
     EXT_BLOCK **chain = &w->h.extensions;
     put(chain, AP_WIDTH_PIXELS, widest);
     put(chain, AP_HEIGHT_PIXELS, tallest);
-    pi_natural_count_write(pw, chain, widest, tallest);
+    pi_natural_count_write(PI_FIT_WIDGET, pw, chain, widest, tallest);
     pw->committed_x = pw->x;
     pw->committed_y = pw->y;
     put_position(ps, chain, pw->x, pw->y);
@@ -124,7 +124,7 @@ void commit_label(PI_SCREEN *ps, PI_LABEL *l)
     if (pi_platform(PO_LABEL_SIZE, 0, &size) == 0) {
         put(chain, AP_WIDTH_PIXELS, size.x);
         put(chain, AP_HEIGHT_PIXELS, size.y);
-        pi_natural_count_write(l, chain, size.x, size.y);
+        pi_natural_count_write(PI_FIT_WINDOWED, l, chain, size.x, size.y);
     }
     l->committed_x = l->x;
     l->committed_y = l->y;
@@ -153,7 +153,7 @@ void commit_group(PI_SCREEN *ps, PI_GROUP *g)
     if (grid) {
         put(chain, AP_WIDTH_PIXELS, want.width);
         put(chain, AP_HEIGHT_PIXELS, want.height);
-        pi_natural_count_write(g, chain, want.width, want.height);
+        pi_natural_count_write(grid ? PI_FIT_GRID : PI_FIT_WINDOWED, g, chain, want.width, want.height);
     } else {
         g->committed_right = g->right;
         g->committed_bottom = g->bottom;

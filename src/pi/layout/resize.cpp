@@ -58,7 +58,7 @@ void resize_widget(PI_WIDGET *pw, int width, int height, int flags)
     width = std::max(width, 1);
     height = std::max(height, 1);
     int characters = 0, lines = 0;
-    if (!pi_fit_count(pw, width, height, &characters, &lines))
+    if (!pi_fit_count(PI_FIT_WIDGET, pw, width, height, &characters, &lines))
         characters = lines = 0;
     const FIELD_REC &first = w->elements[0];
     if (flags & RESIZE_WIDTH) {
@@ -91,7 +91,7 @@ void resize_widget(PI_WIDGET *pw, int width, int height, int flags)
 void resize_label(PI_LABEL *l, int width, int height, int flags)
 {
     int characters = 0, lines = 0;
-    if ((flags & RESIZE_WIDTH) && pi_fit_count(l, width, height, &characters, &lines) && characters > 0)
+    if ((flags & RESIZE_WIDTH) && pi_fit_count(PI_FIT_WINDOWED, l, width, height, &characters, &lines) && characters > 0)
         region_resize(l->region, characters);
 }
 
@@ -105,7 +105,7 @@ void group_cells(PI_GROUP *g, int width, int height, int flags, int *rows, int *
     int r = 1, c = 1;
     if (g->kind == GK_GRID) {
         int characters = 0, lines = 0;
-        if (pi_fit_count(g, width, height, &characters, &lines)) {
+        if (pi_fit_count(PI_FIT_GRID, g, width, height, &characters, &lines)) {
             int fit_rows = 0, fit_width = 0;
             grid_fit_size(b, &fit_rows, &fit_width);
             r = lines > 0 ? (b->bottom - b->top + 1) + lines - fit_rows : 1;
@@ -204,7 +204,7 @@ void widget_records(PI_WIDGET *pw, std::vector<RESIZE_ITEM> *out)
         pw->height = size.height;
         write_pixels(chain, AP_WIDTH_PIXELS, pw->width);
         write_pixels(chain, AP_HEIGHT_PIXELS, pw->height);
-        pi_natural_count_write(pw, chain, pw->width, pw->height);
+        pi_natural_count_write(PI_FIT_WIDGET, pw, chain, pw->width, pw->height);
     }
     out->push_back(item_of(w, pw->x, pw->y, pw->width, pw->height, pw->horizontal_anchor, pw->vertical_anchor,
                            pw->min_width, pw->min_height, pw->max_width == PI_PIXELS_MAX ? 0 : pw->max_width,

@@ -11,6 +11,7 @@
 #include "korv/emsg.h"
 #include "korv/executive/keys.h"
 #include "korv/model.h"
+#include "korv/model/containers.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
@@ -257,6 +258,8 @@ int sm_pi_region_position(REGION_REC *r, int *line, int *column)
 }
 
 const unsigned char *sm_pi_region_ext(REGION_REC *r, int type) { return r ? edit_find(&r->h.extensions, type) : nullptr; }
+
+int sm_pi_region_shown(REGION_REC *r) { return r && !obj_hidden_by_container(r) ? 1 : 0; }
 
 int sm_pi_region_size_to_contents(REGION_REC *r)
 {

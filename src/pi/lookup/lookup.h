@@ -77,6 +77,9 @@ REGION_REC *sm_pi_region_next(REGION_REC *region);
 int sm_pi_screen_region_count(SCREEN_REC *screen);
 /* Its length; its line and column through the outputs. */
 int sm_pi_region_position(REGION_REC *region, int *line, int *column);
+/* A region has no hidden byte of its own: it is hidden only by the
+   container it lies in. */
+int sm_pi_region_shown(REGION_REC *region);
 const unsigned char *sm_pi_region_ext(REGION_REC *region, int type);
 int sm_pi_region_size_to_contents(REGION_REC *region);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "korv/bitop.h"
+#include "korv/executive/optmenu.h"
 #include "korv/model/edits.h"
 #include "korv/model/groups.h"
 #include "korv/model/reftypes.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum { WT_HSCALE = 10 };
+enum { WT_OPTION = 8, WT_HSCALE = 10, WT_COMBO = 12 };
 enum { ATTR_BLANK_VALUE = 8 };
 
 int bit(const FIELD_REC *f, int n)
@@ -82,6 +83,15 @@ int sm_pi_widget_natural_sizes(PI_WIDGET *widget, int *width, int *height)
     if (height)
         *height = widget->committed_height;
     return PI_OK;
+}
+
+int sm_pi_element_widget_6968(PI_ELEMENT *element)
+{
+    WIDGET_REC *w = element && element->widget ? element->widget->widget : nullptr;
+    if (!w || (w->widget_type != WT_OPTION && w->widget_type != WT_COMBO))
+        return 0;
+    OPTMENU_LIST *list = optmenu_build_list(w, 0);
+    return list && list->kind == OPT_SOURCE_OCCURRENCES ? 1 : 0;
 }
 
 int sm_pi_ref_widget_kind(DATA_REF *ref)

@@ -11,6 +11,8 @@
 #include "korv/model/addin.h"
 #include "korv/model/arrays.h"
 #include "korv/model/objects.h"
+#include "korv/model/dataref.h"
+#include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "colorrecs.h"
 #include "length.h"
@@ -45,6 +47,17 @@ enum {
 };
 
 bool in_design(const WIDGET_REC *w) { return w->h.owner && (w->h.owner->flags & SCREEN_DESIGN); }
+
+/* A field whose widget names no kind gets the kind its own bits and
+   group ask for. */
+int field_kind(FIELD_REC *field)
+{
+    DATA_REF ref;
+    dataref_init(&ref);
+    int kind = dataref_of_element(&ref, field, 0, DR_READ) ? sm_pi_ref_widget_kind(&ref) : PK_NONE;
+    dataref_release(&ref, 0);
+    return kind;
+}
 
 bool customer_drawn(WIDGET_REC *w)
 {
@@ -146,8 +159,7 @@ PI_ELEMENT *sm_pi_element_create(PI_ELEMENT *element, FIELD_REC *field)
     if (!element || !field)
         return nullptr;
     element->field = field;
-    element->kind = element->widget && element->widget->kind ? element->widget->kind
-                                                               : sm_pi_widget_platform_kind(field->widget);
+    element->kind = element->widget && element->widget->kind ? element->widget->kind : field_kind(field);
     if (!sm_pi_element_needs_window(element, pi_field_element_number(field))) {
         element->kind = PK_NO_WINDOW;
         return element;

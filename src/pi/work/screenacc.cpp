@@ -79,6 +79,8 @@ int sm_pi_screen_cell_size(PI_SCREEN *screen, int *width, int *height)
 
 int sm_pi_screen_stays_hidden(PI_SCREEN *screen) { return screen && (screen->flags & PS_KEEP_HIDDEN) ? 1 : 0; }
 
+int sm_pi_screen_flag3(SCREEN_REC *screen) { return sm_pi_screen_stays_hidden(sm_pi_screen_of_screen(screen)); }
+
 int sm_pi_screen_flag14(PI_SCREEN *screen) { return screen && (screen->flags & PS_SECOND_ONE_SHOT) ? 1 : 0; }
 
 int sm_pi_screen_flag10(PI_SCREEN *screen) { return screen && (screen->flags & PS_FLAG10) ? 1 : 0; }

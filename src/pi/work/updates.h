@@ -59,19 +59,6 @@ struct PI_UPDATE_NODE {
     PI_UPDATE_NODE *next;
 };
 
-/* Platform 1034's record, filled by the platform: the rows its window
-   shows (the first from 0). */
-struct PI_VISIBLE_REQ {
-    PI_ELEMENT *element;
-    int32_t first;
-    int32_t count;
-};
-/* Platform 1030's record. */
-struct PI_OCC_REQ {
-    PI_ELEMENT *element;
-    int32_t occurrence;
-    const char *text;
-};
 /* Platform 1060's record: characters start..end-1 become the text. */
 struct PI_WRAP_REQ {
     PI_ELEMENT *element;

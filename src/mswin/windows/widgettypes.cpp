@@ -1,0 +1,292 @@
+/*
+ * widgettypes.cpp - one native window per field element, made from the
+ * row of its platform kind: per-kind data first, the creation hook may
+ * change style and size, the update hook fills the window, and the
+ * subclass procedure takes its messages first.
+ */
+#include "widgettypes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "korv/model/dataref.h"
+#include "korv/pi/access.h"
+#include "korv/platformops.h"
+#include "buttonwin.h"
+#include "combo.h"
+#include "listbox.h"
+#include "screens.h"
+#include "slider.h"
+#include "subclass.h"
+
+namespace {
+
+enum { NOTICE_WIDGET_MADE = 49154, HOOK_WIDGET_MADE = 1007, HOOK_WIDGET_GOING = 1008 };
+enum { BUTTON_DATA = 60, LIST_DATA = 36, COMBO_DATA = 20, TEXT_DATA = 12, SLIDER_DATA = 8, PICTURE_DATA = 4 };
+
+/* Labels: a right-justified field aligns right. */
+int label_create(MW_CREATE *c, void **, DWORD *style, SIZE *)
+{
+    MW_WIDGET *mw = c->link->widget;
+    FIELD_REC *f = sm_pi_element_field(c->element);
+    if (mw->picture) {
+        *style |= SS_WHITERECT;
+        return 0;
+    }
+    *style |= sm_pi_field_is_right_justified(f) ? SS_RIGHT : SS_LEFTNOWORDWRAP;
+    *style |= SS_NOPREFIX;
+    if (sm_pi_screen_in_design(c->link->screen))
+        *style |= WS_BORDER;
+    return 0;
+}
+
+void label_update(MW_WIDGET *mw, int first)
+{
+    if (!mw->picture) {
+        std::free(mw->kind_data);
+        mw->kind_data = nullptr;
+    }
+    sm_mw_widget_text_set(mw, first);
+}
+
+/* Texts: a right-justified field keeps its text at the right. */
+int text_create(MW_CREATE *c, void **, DWORD *style, SIZE *)
+{
+    FIELD_REC *f = sm_pi_element_field(c->element);
+    if (sm_pi_element_kind(c->element) == PK_MULTI_LINE && sm_pi_field_is_wrapped(f))
+        *style &= ~static_cast<DWORD>(ES_AUTOHSCROLL | WS_HSCROLL);
+    if (sm_pi_element_kind(c->element) == PK_MULTI_LINE && sm_pi_element_attr_flag(c->element, 2))
+        *style |= WS_VSCROLL;
+    if (sm_pi_field_is_right_justified(f))
+        *style |= ES_RIGHT;
+    return 0;
+}
+
+void text_update(MW_WIDGET *mw, int first)
+{
+    sm_mw_widget_text_set(mw, first);
+    RedrawWindow(mw->window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void picture_update(MW_WIDGET *mw, int first)
+{
+    if (first && mw->kind_data)
+        std::memset(mw->kind_data, 0, PICTURE_DATA);
+}
+
+/* Tab controls of tab cards are made by the tab-card code, not here. */
+int tab_create(MW_CREATE *, void **, DWORD *, SIZE *) { return 1; }
+
+const MW_WIDGET_TYPE TYPES[] = {
+    {PK_NONE, nullptr, 0, 0, nullptr, nullptr, nullptr},
+    {PK_CHECK_BOX, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_button_update, sm_mw_button_release},
+    {PK_STATIC_TEXT, "static", 0, BUTTON_DATA, label_create, label_update, sm_mw_button_release},
+    {PK_LIST_BOX, "listbox", WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, LIST_DATA, sm_mw_list_precreate,
+     sm_mw_list_load, nullptr},
+    {PK_MULTI_LINE, "edit", WS_BORDER | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE, TEXT_DATA, text_create,
+     text_update, nullptr},
+    {PK_OPTION_MENU, "combobox", WS_VSCROLL | CBS_DROPDOWNLIST, COMBO_DATA, nullptr, sm_mw_combo_load, nullptr},
+    {PK_COMBO_BOX, "combobox", WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWN, COMBO_DATA, nullptr, sm_mw_combo_load,
+     nullptr},
+    {PK_PUSH_BUTTON, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_pushbutton_load, sm_mw_button_release},
+    {PK_RADIO_BUTTON, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_button_update, sm_mw_button_release},
+    {PK_SLIDER, MW_SLIDER_CLASS, 0, SLIDER_DATA, sm_mw_slider_create_hook, sm_mw_slider_update_hook, nullptr},
+    {PK_SINGLE_LINE, "edit", WS_BORDER | ES_AUTOHSCROLL, 0, text_create, text_update, nullptr},
+    {PK_TOGGLE_BUTTON, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_button_update,
+     sm_mw_button_release},
+    {PK_NO_WINDOW, nullptr, 0, 0, nullptr, nullptr, nullptr},
+    {PK_PICTURE_BUTTON, "button", BS_OWNERDRAW, BUTTON_DATA, nullptr, sm_mw_pushbutton_load, sm_mw_button_release},
+    {PK_PICTURE_LABEL, "static", WS_DISABLED | SS_WHITERECT, PICTURE_DATA, nullptr, picture_update, nullptr},
+    {PK_GRID_COLUMN, nullptr, 0, 0, nullptr, nullptr, nullptr},
+    {PK_TAB_CONTROL, "SysTabControl32", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, tab_create, nullptr, nullptr},
+    {PK_ACTIVEX, "VOSKAactivex", 0, 0, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+extern "C" {
+
+const MW_WIDGET_TYPE *sm_mw_widget_type_find(int kind)
+{
+    for (const MW_WIDGET_TYPE &row : TYPES)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
+
+HWND sm_mw_widget_window_create(int kind, MW_CREATE *c)
+{
+    const MW_WIDGET_TYPE *row = sm_mw_widget_type_find(kind);
+    MW_WIDGET *mw = c && c->link ? c->link->widget : nullptr;
+    if (!row || !mw || !mw->screen || !mw->screen->window)
+        return nullptr;
+    if (row->data_size > 0) {
+        mw->kind_data = std::calloc(1, static_cast<size_t>(row->data_size));
+        if (!mw->kind_data)
+            return nullptr;
+    }
+    int width = 0, height = 0;
+    sm_pi_element_natural_size(c->element, &width, &height);
+    SIZE size{width, height};
+    DWORD style = row->style | WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD ex_style = 0;
+    HWND w = nullptr;
+    bool declined = row->create && row->create(c, &c->param, &style, &size) != 0;
+    if (!declined && row->window_class) {
+        if ((mw->screen->flags & MSF_3D) && (style & WS_BORDER) &&
+            (kind == PK_LIST_BOX || kind == PK_MULTI_LINE || kind == PK_SINGLE_LINE || kind == PK_ACTIVEX)) {
+            /* the sunken client edge of the three-dimensional look */
+            if (kind != PK_LIST_BOX)
+                style &= ~static_cast<DWORD>(WS_BORDER);
+            ex_style = WS_EX_CLIENTEDGE;
+        }
+        w = CreateWindowExA(ex_style, row->window_class, "", style, 0, 0, size.cx, size.cy, mw->screen->window,
+                            reinterpret_cast<HMENU>(static_cast<intptr_t>(c->link->field_number)),
+                            mw_state().instance, c->param);
+    }
+    std::free(c->param);
+    c->param = nullptr;
+    if (!w) {
+        std::free(mw->kind_data);
+        mw->kind_data = nullptr;
+        return nullptr;
+    }
+    c->window = w;
+    mw->window = w;
+    mw->kind = kind;
+    SetPropA(w, MW_PROP_RECORD, mw);
+    if (row->update)
+        row->update(mw, 1);
+    if (mw_state().widget_hook)
+        mw_state().widget_hook(HOOK_WIDGET_MADE, static_cast<int>(reinterpret_cast<intptr_t>(w)), mw);
+    mw_subclass_control(w, mw);
+    if (pi_call_fn callback = sm_pi_platform_callback())
+        callback(NOTICE_WIDGET_MADE, static_cast<int>(reinterpret_cast<intptr_t>(w)),
+                 sm_pi_field_widget(sm_pi_element_field(c->element)));
+    if (!sm_pi_field_is_enabled(sm_pi_element_field(c->element)))
+        sm_mw_dispatch(PO_ENABLED_STATE, 0, c->element);
+    return w;
+}
+
+void sm_mw_widget_destroy(MW_WIDGET *mw)
+{
+    if (!mw)
+        return;
+    if (mw_state().widget_hook && mw->window)
+        mw_state().widget_hook(HOOK_WIDGET_GOING, static_cast<int>(reinterpret_cast<intptr_t>(mw->window)), mw);
+    if (mw->kind != PK_GRID_COLUMN && mw->window) {
+        HWND w = mw->window;
+        mw->window = nullptr;
+        DestroyWindow(w);
+    }
+    std::free(mw->kind_data);
+    mw->kind_data = nullptr;
+}
+
+int sm_mw_widget_update(MW_WIDGET *mw)
+{
+    const MW_WIDGET_TYPE *row = mw ? sm_mw_widget_type_find(mw->kind) : nullptr;
+    if (!row)
+        return PI_NO_RECORD;
+    if (row->update && mw->window)
+        row->update(mw, 0);
+    return PI_OK;
+}
+
+MW_FIELD_LINK *sm_mw_field_link_new(PI_ELEMENT *e)
+{
+    MW_WIDGET *mw = mw_widget_rec(e);
+    FIELD_REC *f = sm_pi_element_field(e);
+    if (!mw || !f)
+        return nullptr;
+    auto *link = static_cast<MW_FIELD_LINK *>(std::calloc(1, sizeof(MW_FIELD_LINK)));
+    if (!link)
+        return nullptr;
+    link->widget = mw;
+    link->screen = sm_pi_screen_object(sm_pi_screen_of(PSO_ELEMENT, e));
+    link->element = e;
+    link->field_number = sm_pi_field_number(f);
+    link->ref = sm_pi_ref_new(link->screen, nullptr, link->field_number, 0, 0, DR_READ);
+    return link;
+}
+
+void sm_mw_field_link_free(MW_FIELD_LINK *link)
+{
+    if (!link)
+        return;
+    sm_pi_ref_free(link->ref);
+    std::free(link);
+}
+
+int sm_mw_field_widget_create(PI_ELEMENT *e)
+{
+    MW_WIDGET *mw = mw_widget_rec(e);
+    if (!mw || !mw->screen || !mw->screen->window)
+        return PI_NO_RECORD;
+    MW_FIELD_LINK *link = sm_mw_field_link_new(e);
+    if (!link)
+        return PI_NOMEM;
+    MW_CREATE context{link, nullptr, e, {0, 0}, nullptr};
+    HWND w = sm_mw_widget_window_create(sm_pi_element_kind(e), &context);
+    if (w) {
+        SCREEN_REC *s = link->screen;
+        /* shown now unless the screen itself still waits to be shown */
+        if (sm_pi_widget_is_flag4(e->widget) && !sm_pi_element_is_hidden(e) && !(mw->screen->flags & MSF_HIDDEN))
+            ShowWindow(w, SW_SHOWNA);
+        (void)s;
+    }
+    sm_mw_field_link_free(link);
+    return w ? PI_OK : PI_NOMEM;
+}
+
+void sm_mw_checkbox_metrics(void)
+{
+    MW_CHECKBOX_METRICS &m = mw_state().checkbox;
+    m.first_spacing = 8;
+    m.second_spacing = 8;
+    HBITMAP boxes = LoadBitmapA(nullptr, MAKEINTRESOURCEA(32759)); /* OBM_CHECKBOXES */
+    BITMAP info{};
+    if (boxes && GetObjectA(boxes, sizeof info, &info))
+        m.size = info.bmWidth / 4;
+    else
+        m.size = GetSystemMetrics(SM_CXMENUCHECK);
+    if (boxes)
+        DeleteObject(boxes);
+}
+
+int sm_mw_window_size(HWND w, int16_t *width, int16_t *height)
+{
+    RECT r;
+    if (!w || !GetWindowRect(w, &r))
+        return PI_NO_RECORD;
+    *width = static_cast<int16_t>(r.right - r.left);
+    *height = static_cast<int16_t>(r.bottom - r.top);
+    return PI_OK;
+}
+
+int sm_mw_window_pos(HWND w, int16_t *x, int16_t *y)
+{
+    RECT r;
+    if (!w || !GetWindowRect(w, &r))
+        return PI_NO_RECORD;
+    POINT p{r.left, r.top};
+    HWND parent = GetParent(w);
+    ScreenToClient(parent, &p);
+    MW_SCREEN *ms = mw_screen_of_window(parent);
+    *x = static_cast<int16_t>(p.x + (ms ? ms->horizontal_offset : 0));
+    *y = static_cast<int16_t>(p.y + (ms ? ms->vertical_offset : 0));
+    return PI_OK;
+}
+
+int sm_mw_window_move(HWND w, int x, int y)
+{
+    if (!w)
+        return PI_NO_RECORD;
+    MW_SCREEN *ms = mw_screen_of_window(GetParent(w));
+    int dx = ms ? ms->horizontal_offset : 0, dy = ms ? ms->vertical_offset : 0;
+    SetWindowPos(w, nullptr, x - dx, y - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return PI_OK;
+}
+
+} // extern "C"

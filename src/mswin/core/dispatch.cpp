@@ -13,6 +13,7 @@
 #include "korv/platformops.h"
 #include "ini.h"
 #include "mwcolours.h"
+#include "mwfonts.h"
 #include "filedialog.h"
 #include "keymaps.h"
 #include "message.h"
@@ -130,6 +131,8 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_FOLDER_DIALOG: return sm_mw_folder_browse(static_cast<FILEBOX_REQUEST *>(data));
     case PO_COLOUR_KNOWN: return sm_mw_color_spec_valid(static_cast<const char *>(data));
     case PO_COLOUR_ENTRIES: return sm_mw_basic_colors(static_cast<uint16_t (*)[3]>(data));
+    case PO_FONT_ENUM: return sm_mw_font_list(value, reinterpret_cast<MW_FONT_LIST_FN>(data));
+    case PO_FONT_PARTS: return sm_mw_font_desc_normalise(value, data ? 1 : 0);
     default: break;
     }
     if (is_screen_operation(code))

@@ -186,9 +186,15 @@ const char *sm_mw_app_font_spec(void)
         name = sm_mw_ini_get(MW_SEC_FONTS, "SystemFont", "SYSTEM_FONT");
     if (sm_mw_stock_font_find(name, nullptr))
         return name;
-    /* The font-name table: the value of the name, else the name itself. */
     std::string key = name;
     return sm_mw_ini_get(FONT_TABLE_SECTION, key.c_str(), key.c_str());
 }
 
 } // extern "C"
+
+std::string mw_font_name_translate(const char *name)
+{
+    /* The font-name table: the value of the name, else the name itself. */
+    std::string key = name ? name : "";
+    return sm_mw_ini_get(FONT_TABLE_SECTION, key.c_str(), key.c_str());
+}

@@ -9,6 +9,7 @@
 #include "korv/mswin/win.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mwstate.h"
@@ -63,6 +64,14 @@ void mw_gdi_reset();
 int mw_gdi_cache_count(int kind, HGDIOBJ handle);
 size_t mw_gdi_cache_size(int kind);
 
+/* The font listing's callback: a descriptor and its running index; a
+   non-zero answer stops the listing. */
+typedef int (*MW_FONT_LIST_FN)(int descriptor, int index);
+
+/* A name through the font-name table of the settings; the name itself
+   when the table has no entry. */
+std::string mw_font_name_translate(const char *name);
+
 extern "C" {
 HFONT sm_mw_font_get(const LOGFONTA *font);
 void sm_mw_font_release(const LOGFONTA *font);
@@ -81,6 +90,8 @@ char *sm_mw_font_spec_format(const char *face, int size, int bold, int italic, i
 int sm_mw_stock_font_find(const char *name, int *stock);
 const char *sm_mw_app_font_spec(void);
 HWND sm_mw_modal_begin_end(int begin);
+int sm_mw_font_list(int descriptor, MW_FONT_LIST_FN callback);
+int sm_mw_font_desc_normalise(int descriptor, int translate);
 }
 
 #endif

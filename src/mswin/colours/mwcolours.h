@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "korv/model/reftypes.h"
 #include "mwstate.h"
 
 /* Flags of a colour text. */
@@ -82,9 +83,8 @@ HBRUSH sm_mw_color_spec_get(const char *text, int contrast, int flags, int foreg
                             HBRUSH *brushes, void *record);
 void sm_mw_color_pair_make(COLORREF colour, MW_COLOR_PAIR *pair, HBRUSH *brushes, int contrast);
 void sm_mw_color_pair_free(int contrast, MW_COLOR_PAIR *pair, HBRUSH *brushes);
-int sm_mw_occ_colors(FIELD_REC *field, HBRUSH *fg_brush, COLORREF *fg, HBRUSH *bg_brush, COLORREF *bg, int *kind);
+int sm_mw_occ_colors(DATA_REF *ref, HBRUSH *fg_brush, COLORREF *fg, HBRUSH *bg_brush, COLORREF *bg, int *kind);
 int sm_mw_basic_colors(uint16_t (*entries)[3]);
-int sm_mw_box_colors(void *request);
 }
 
 #endif

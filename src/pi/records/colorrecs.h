@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "korv/model/reftypes.h"
+#include "korv/pi/colours.h"
 #include "korv/model/screen.h"
 
 struct PI_SCREEN;
@@ -76,7 +77,5 @@ int sm_pi_group_colors(PI_GROUP *g, const char **foreground, const char **backgr
 /* The names of a bare attribute's basic colours; the flags byte, or 7
    when neither side has a colour. Names are the platform's own. */
 int sm_pi_attr_colors(uint32_t attribute, const char **foreground, const char **background);
-/* 1, or 0 when the reference names no field element. */
-int sm_pi_ref_colors(DATA_REF *ref, const char **foreground, const char **background);
 
 #endif

@@ -1,25 +1,22 @@
 /*
  * picwrite.cpp - pictures written for the drivers: grey image data for
- * PostScript, JPEG files (through libjpeg where the build has it) and BMP
- * files.
+ * PostScript, JPEG files (through the platform's encoder) and BMP files.
  */
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
-#include "korv/foundation/dll.h"
 #include "korv/foundation/osfile.h"
+#include "korv/foundation/osimage.h"
 #include "korv/report/rwtypes.h"
 #include "rwpicture.h"
 #include "rwplace.h"
 
-#if KORV_HAVE_JPEG
-#include <jpeglib.h>
-#endif
-
 namespace {
+
+enum { JPEG_QUALITY = 90 };
 
 bool drawable(const RW_PICTURE *p) { return p && p->pixels && p->width > 0 && p->height > 0; }
 
@@ -41,88 +38,6 @@ void le32(std::string &out, uint32_t v)
     le16(out, v & 0xffff);
     le16(out, v >> 16);
 }
-
-#if KORV_HAVE_JPEG
-/* libjpeg's functions used here, from the library opened when a JPEG file
-   is first written: start-up neither maps nor relocates it. */
-#define KORV_JPEG_FUNCTIONS(X)                                                                                   \
-    X(jpeg_std_error) X(jpeg_CreateCompress) X(jpeg_stdio_dest) X(jpeg_set_defaults) X(jpeg_set_quality)         \
-    X(jpeg_start_compress) X(jpeg_write_scanlines) X(jpeg_finish_compress) X(jpeg_destroy_compress)
-
-struct JpegFunctions {
-#define KORV_DECLARE(fn) decltype(&::fn) fn = nullptr;
-    KORV_JPEG_FUNCTIONS(KORV_DECLARE)
-#undef KORV_DECLARE
-};
-
-struct JpegState {
-    LazyLibrary library;   /* libjpeg */
-    JpegFunctions bound;   /* its functions */
-    bool complete = false; /* the library and every function were found */
-};
-JpegState &jpeg_state()
-{
-    static JpegState s;
-    return s;
-}
-
-const JpegFunctions &jpeg() { return jpeg_state().bound; }
-
-/* True when libjpeg and all its functions used here are there. */
-bool jpeg_bind()
-{
-    JpegState &s = jpeg_state();
-    if (s.library.tried)
-        return s.complete;
-    s.library.file_name = KORV_JPEG_LIBRARY;
-    s.complete = true;
-#define KORV_BIND(fn) s.complete = (s.bound.fn = KORV_LAZY_FUNCTION(s.library, fn)) != nullptr && s.complete;
-    KORV_JPEG_FUNCTIONS(KORV_BIND)
-#undef KORV_BIND
-    return s.complete;
-}
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf back;
-};
-
-void jpeg_fail(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<JpegError *>(info->err)->back, 1);
-}
-
-/* Kept apart from sm_rw_jpeg_write so that nothing with a destructor
-   lives across the jump back from the library's error exit. */
-int jpeg_compress(const RW_PICTURE *p, FILE *file, unsigned char *row)
-{
-    jpeg_compress_struct info{};
-    JpegError error{};
-    info.err = jpeg().jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpeg_fail;
-    if (setjmp(error.back)) {
-        jpeg().jpeg_destroy_compress(&info);
-        return -1;
-    }
-    jpeg().jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof info);
-    jpeg().jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(p->width);
-    info.image_height = static_cast<JDIMENSION>(p->height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg().jpeg_set_defaults(&info);
-    jpeg().jpeg_set_quality(&info, 90, TRUE);
-    jpeg().jpeg_start_compress(&info, TRUE);
-    for (int32_t y = 0; y < p->height; ++y) {
-        rgb_row(p, y, row);
-        JSAMPROW rows[1] = {row};
-        jpeg().jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg().jpeg_finish_compress(&info);
-    jpeg().jpeg_destroy_compress(&info);
-    return 0;
-}
-#endif
 
 } // namespace
 
@@ -157,14 +72,15 @@ int sm_rw_jpeg_write(const RW_PICTURE *picture, FILE *file)
 {
     if (!drawable(picture) || !file)
         return -1;
-#if KORV_HAVE_JPEG
-    if (!jpeg_bind())
+    try {
+        const size_t row_bytes = static_cast<size_t>(picture->width) * 3;
+        std::vector<unsigned char> rgb(row_bytes * static_cast<size_t>(picture->height));
+        for (int32_t y = 0; y < picture->height; ++y)
+            rgb_row(picture, y, rgb.data() + row_bytes * static_cast<size_t>(y));
+        return os_jpeg_write(file, picture->width, picture->height, rgb.data(), JPEG_QUALITY);
+    } catch (const std::bad_alloc &) {
         return -1;
-    std::vector<unsigned char> row(static_cast<size_t>(picture->width) * 3);
-    return jpeg_compress(picture, file, row.data());
-#else
-    return -1;
-#endif
+    }
 }
 
 int sm_rw_bmp_write(const RW_BMP_WRITE *request)

@@ -52,8 +52,7 @@ int sm_rw_picture_cached(const RW_ITEM_PICTURE *payload);
 /* PostScript grey image data, or the placeholder without a picture. 0, or
  * 1 when the write failed. */
 int sm_rw_ps_image(const RW_PICTURE *picture, FILE *stream);
-/* 0, or -1 (no picture, no file, no JPEG library in this build, or the
- * library failed). */
+/* 0, or -1 (no picture, no file, or the encoder failed). */
 int sm_rw_jpeg_write(const RW_PICTURE *picture, FILE *file);
 struct RW_BMP_WRITE {
     const char *name;

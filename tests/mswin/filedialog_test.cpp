@@ -158,35 +158,58 @@ TEST_F(FileDialogTest, ACancelledDialogAnswersMinusSixteen)
 
 TEST_F(FileDialogTest, TheFileBoxsCheckBoxesGiveTheirState)
 {
+    struct {
+        int exclusive;
+        bool first_stays;
+    } const rows[] = {{1, false}, {0, true}};
     filebox_texts_set("Read &only", "A & B");
-    filebox_flags_set(1);
-    std::string first, second;
-    std::atomic<bool> cleared{false};
-    std::thread user([&] {
-        HWND d = wait_dialog("With boxes");
-        if (!d)
-            return;
-        char text[64] = {};
-        GetDlgItemTextA(d, MW_FILE_BOX1, text, sizeof text);
-        first = text;
-        GetDlgItemTextA(d, MW_FILE_BOX2, text, sizeof text);
-        second = text;
-        SendMessageA(d, WM_COMMAND, MW_FILE_BOX1, 0);
-        SendMessageA(d, WM_COMMAND, MW_FILE_BOX2, 0);
-        cleared = IsDlgButtonChecked(d, MW_FILE_BOX1) == BST_UNCHECKED &&
-                  IsDlgButtonChecked(d, MW_FILE_BOX2) == BST_CHECKED;
-        choose(d, file_);
-    });
-    FILEBOX_REQUEST r{nullptr, nullptr, dir_.c_str(), "*.txt", "With boxes", 0};
-    int answer = sm_mw_file_dialog(FB_OPEN | FB_BUTTON1 | FB_BUTTON2, &r);
-    user.join();
-    EXPECT_EQ(answer, 0);
-    EXPECT_EQ(first, "Read &only");
-    EXPECT_EQ(second, "A && B") << "a lone ampersand is doubled";
-    EXPECT_TRUE(cleared) << "checking one clears the other when they are exclusive";
-    EXPECT_EQ(r.button_bits, MW_FILE_BOX2);
+    for (const auto &row : rows) {
+        filebox_flags_set(row.exclusive);
+        std::string first, second;
+        std::atomic<bool> both{false}, after{false};
+        std::thread user([&] {
+            HWND d = wait_dialog("With boxes");
+            if (!d)
+                return;
+            char text[64] = {};
+            GetDlgItemTextA(d, MW_FILE_BOX1, text, sizeof text);
+            first = text;
+            GetDlgItemTextA(d, MW_FILE_BOX2, text, sizeof text);
+            second = text;
+            SendMessageA(d, WM_COMMAND, MW_FILE_BOX1, 0);
+            SendMessageA(d, WM_COMMAND, MW_FILE_BOX2, 0);
+            both = IsDlgButtonChecked(d, MW_FILE_BOX1) == BST_CHECKED;
+            after = IsDlgButtonChecked(d, MW_FILE_BOX2) == BST_CHECKED;
+            choose(d, file_);
+        });
+        FILEBOX_REQUEST r{nullptr, nullptr, dir_.c_str(), "*.txt", "With boxes", 0};
+        int answer = sm_mw_file_dialog(FB_OPEN | FB_BUTTON1 | FB_BUTTON2, &r);
+        user.join();
+        EXPECT_EQ(answer, 0) << "exclusive " << row.exclusive;
+        EXPECT_EQ(first, "Read &only");
+        EXPECT_EQ(second, "A && B") << "a lone ampersand is doubled";
+        EXPECT_TRUE(after) << "exclusive " << row.exclusive;
+        EXPECT_EQ(both.load(), row.first_stays) << "checking one clears the other only when they are exclusive";
+        EXPECT_EQ(r.button_bits, MW_FILE_BOX2) << "the box checked last";
+    }
     filebox_texts_set(nullptr, nullptr);
     filebox_flags_set(0);
+}
+
+TEST_F(FileDialogTest, ASaveDialogAddsThePatternsExtensionToANewName)
+{
+    const std::string name = "korv-fd-new-" + std::to_string(GetCurrentProcessId());
+    std::thread user([&] {
+        if (HWND d = wait_dialog("Save here"))
+            choose(d, name);
+    });
+    FILEBOX_REQUEST r{nullptr, nullptr, dir_.c_str(), "*.csv", "Save here", 0};
+    int answer = sm_mw_file_dialog(FB_SAVE, &r);
+    user.join();
+    ASSERT_EQ(answer, 0);
+    ASSERT_NE(r.result, nullptr);
+    EXPECT_EQ(_stricmp(r.result, (dir_ + name + ".csv").c_str()), 0) << r.result;
+    EXPECT_EQ(GetFileAttributesA(r.result), INVALID_FILE_ATTRIBUTES) << "the dialog only names the file";
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 # Sourced after the Wine prefix exists: a virtual desktop of 1024x768 for
 # every program of the prefix, and the caption-button font in the prefix
-# (Wine does not load it from its own font folder).
+# (Wine does not load it from its own font folder), with one raster face.
 wine_desktop_setup() {
   local wine=${WINELOADER:-/usr/lib/wine/wine64}
   "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp -f /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  # A raster face, as every Windows display has some: its fixed sizes are
+  # what the font listing offers.
+  cp -f /usr/share/wine/fonts/coure.fon "$WINEPREFIX/drive_c/windows/Fonts/"
   # The desktop process started by the prefix's first program keeps the
   # kind it began with, and a program started while it runs joins it: the
   # server is ended (saving the registry) so the next program starts the

@@ -1,7 +1,7 @@
 /*
  * fontlist_test.cpp - the font families and sizes handed to the property
  * system one descriptor at a time, and descriptors filled from their
- * specifications.
+ * font texts.
  */
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 /*
  * fontlist.cpp - the property system's font questions: the display's font
  * families and the sizes of a face, handed out one font descriptor at a
- * time, and a descriptor's parts filled from its specification.
+ * time, and a descriptor's parts filled from its font text.
  */
 #include "mwfonts.h"
 

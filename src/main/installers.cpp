@@ -11,6 +11,7 @@
 #include "korv/executive/keys.h"
 #include "korv/foundation/settings.h"
 #include "korv/foundation/startup.h"
+#include "korv/integration/comstart.h"
 #ifdef KORV_JAVA
 #include "korv/java/events.h"
 #endif
@@ -64,6 +65,8 @@ const LAYER_INSTALLER installers[] = {
     /* QPL starts and stops the Java bridge. */
     {"java", java_builtins_install},
 #endif
+    /* QPL's COM functions; they answer "not available" until OLE starts. */
+    {"com", com_builtins_install},
     /* Last: the upward cells of cells.def, among them what start-up and
        close-down call of the layers above. */
     {"cell list", cell_list_fill},

@@ -105,6 +105,7 @@ struct StartupCells {
     int (*appmgr_hook)(int request) = nullptr;      /* application-manager hook */
     void (*window_close)() = nullptr;               /* closes the current window */
     int (*service_callback)(int request) = nullptr; /* component service callback */
+    void (*com_end)() = nullptr;                    /* COM service operation 8 when OLE runs */
     void (*display_stop)() = nullptr;               /* background status, display switch, message line */
     void (*output_attribute_reset)() = nullptr;     /* attribute 7 as the current output attribute */
     int (*chart_hook)(int request) = nullptr;       /* the chart library's hook */

@@ -9,6 +9,9 @@
    0 without a handler, -1 when its name cannot be looked up, else 1. A
    QPL handler whose call fails is dropped. */
 int obj_onerror_call(int code1, int code2, const char *text);
+/* Shows an error of a call text: inside QPL with the statement and the
+   place (at, a position in the statement's text), else the message alone. */
+int qpl_error_report(int code, const char *at);
 /* Makes sm_obj_onerror callable from QPL. */
 void extobj_builtins_install();
 void extobj_call_reset();

@@ -133,6 +133,8 @@ int runtime_reset()
         dbi(DBI_CLOSE_DOWN, 0, nullptr);
     if (c.service_callback)
         c.service_callback(SVC_CLOSE_DOWN);
+    if (c.com_end)
+        c.com_end();
     slib_unload_all();
     if (c.mouse_control)
         c.mouse_control(1, 0);

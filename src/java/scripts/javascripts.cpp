@@ -65,8 +65,8 @@ enum {
     JV_NOCLASS = 33241,
     JV_NOJAVA = 33242,
     JV_NOMETHOD = 33243,
-    SM_MISSARGS = 36487,
-    SM_MISSCOMMA = 36488,
+    SM_MISSARGS = 33141,
+    SM_MISSCOMMA = 33142,
 };
 enum { PR_PROVIDER_URL = 531, VALUE_MAX = 255, ERROR_TEXT_MAX = 254 };
 constexpr const char *UCI_JAVA = "com/korvimund/jni/UCIHelper";

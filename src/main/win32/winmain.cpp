@@ -9,6 +9,7 @@
 
 #include "installers.h"
 #include "korv/foundation/startup.h"
+#include "korv/integration/comstart.h"
 #include "korv/mswin/mswin.h"
 
 int app_winmain(HINSTANCE instance, HINSTANCE previous, char *command_line, int show_command)
@@ -20,5 +21,8 @@ int app_winmain(HINSTANCE instance, HINSTANCE previous, char *command_line, int 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command)
 {
     installers_run();
+    /* Without OLE the engine runs on; its COM functions answer "not
+       available". Close-down ends OLE. */
+    sm_com_ole_start();
     return app_winmain(instance, previous, command_line, show_command);
 }

@@ -66,6 +66,8 @@
 #include "korv/foundation/timer.h"
 #ifdef KORV_JAVA
 #include "korv/java/events.h"
+#include "korv/java/comcells.h"
+#include "korv/com.h"
 #endif
 #include "korv/ldb.h"
 #include "korv/report/rwhook.h"

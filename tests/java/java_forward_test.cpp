@@ -16,7 +16,9 @@
 #include "korv/executive/filebox.h"
 #include "korv/foundation.h"
 #include "korv/foundation/settings.h"
+#include "korv/com.h"
 #include "korv/java.h"
+#include "korv/java/comcells.h"
 #include "korv/messages.h"
 #include "korv/model/modelstate.h"
 #include "korv/qpl.h"
@@ -110,6 +112,32 @@ TEST_F(JavaForward, JavaCodeRunsQplProceduresOfEveryResultType)
     EXPECT_EQ(text_of(env->CallStaticObjectMethod(scripts, run, js("hej"))), "5|hej!|2.5");
     EXPECT_FALSE(env->ExceptionCheck());
     model().current_screen = nullptr;
+}
+
+/* The COM natives reach the COM functions through their cells; on this
+ * target OLE never starts, so they answer "not available". */
+TEST_F(JavaForward, ComNativesAnswerAsTheComFunctions)
+{
+    JavaComCells &c = java_com_cells();
+    c.obj_create = sm_com_obj_create;
+    c.result = sm_com_result;
+    c.call = sm_com_call;
+    c.get_property = sm_com_get_property;
+    c.result_msg = sm_com_result_msg;
+    jclass cf = find("com/korvimund/jni/CFunctions");
+    jmethodID create = env->GetStaticMethodID(cf, "sm_com_obj_create", "(Ljava/lang/String;)I");
+    jmethodID result = env->GetStaticMethodID(cf, "sm_com_result", "()I");
+    jmethodID call = env->GetStaticMethodID(cf, "sm_com_call", "(Ljava/lang/String;)Ljava/lang/String;");
+    jmethodID get = env->GetStaticMethodID(cf, "sm_com_get_property", "(ILjava/lang/String;)Ljava/lang/String;");
+    jmethodID msg = env->GetStaticMethodID(cf, "sm_com_result_msg", "()Ljava/lang/String;");
+    ASSERT_TRUE(create && result && call && get && msg);
+    EXPECT_EQ(env->CallStaticIntMethod(cf, create, js("Scripting.Dictionary")), COM_E_NOT_AVAILABLE);
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(env->CallStaticIntMethod(cf, result), -1);
+    EXPECT_EQ(text_of(env->CallStaticObjectMethod(cf, call, js("sm_com_call(1, 'Add')"))), "<null>");
+    EXPECT_EQ(text_of(env->CallStaticObjectMethod(cf, get, 99999, js("Count"))), "<null>");
+    EXPECT_FALSE(env->ExceptionCheck());
+    c = JavaComCells{};
 }
 
 TEST_F(JavaForward, NullStringsPassBothWays)

@@ -10,6 +10,7 @@
  * monitor, so a text in the engine's scratch buffers is copied before
  * another Java thread's call can overwrite it.
  */
+#include "comnatives.h"
 #include "javabridge.h"
 #include "korv/bitop.h"
 #include "korv/bundle.h"

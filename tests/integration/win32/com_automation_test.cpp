@@ -11,7 +11,10 @@
 #include "com_fixture.h"
 #include "korv/com.h"
 #include "korv/integration/comstart.h"
+#include "korv/extobj.h"
+#include "korv/model/extobj.h"
 #include "korv/props.h"
+#include "korv/qpl.h"
 #include "korv/props/objid.h"
 
 namespace {
@@ -196,6 +199,21 @@ TEST_F(ComAutomation, FileSystemObjectBuildsPathsAndWalksMembers)
     EXPECT_EQ(get(f, "Name"), "windows");
     EXPECT_EQ(sm_com_delete_id(f), 0);
     EXPECT_EQ(sm_com_get_property(f, "Name"), nullptr);
+}
+
+TEST_F(ComAutomation, TheGenericObjectInterfaceReachesComAsSystemTwo)
+{
+    ASSERT_EQ(component_system_choose(COMPONENT_COM), 0);
+    int d = sm_obj_create("sm_obj_create(\"Scripting.Dictionary\")");
+    ASSERT_GT(d, 0);
+    std::string add = "sm_obj_call(" + std::to_string(d) + ", 'Add', 'a', 1)";
+    sm_obj_call(add.c_str());
+    EXPECT_EQ(sm_com_result(), 0);
+    EXPECT_EQ(text(sm_obj_get_property(d, "Count")), "1");
+    EXPECT_EQ(sm_obj_set_property(d, "Item('a')", "2"), 0);
+    EXPECT_EQ(text(sm_obj_get_property(d, "Item('a')")), "2");
+    EXPECT_EQ(sm_obj_delete_id(d), 0);
+    EXPECT_EQ(sm_com_get_property(d, "Count"), nullptr);
 }
 
 TEST_F(ComAutomation, ComEndReleasesEverythingAndAnswersNotAvailable)

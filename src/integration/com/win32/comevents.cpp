@@ -258,7 +258,7 @@ HRESULT sm_com_event_fire(DISPATCH_NODE *first, const char *handler, DISPPARAMS 
             try {
                 hr = VariantCopy(&copy, &params->rgvarg[i]);
                 if (SUCCEEDED(hr))
-                    hr = com_result_text(&copy, first ? first->owner : nullptr, &value, nullptr);
+                    hr = sm_com_result_text(&copy, first ? first->owner : nullptr, &value, nullptr);
             } catch (...) {
                 hr = DISP_E_EXCEPTION;
             }

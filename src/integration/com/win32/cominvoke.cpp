@@ -290,7 +290,7 @@ HRESULT get_segment(DISPATCH_NODE *node, const COM_SEGMENT &seg, char **text, bo
     VariantInit(&result);
     hr = invoke(node, e->dispid, DISPATCH_PROPERTYGET, &params, &result);
     if (SUCCEEDED(hr)) {
-        hr = com_result_text(&result, node->owner, text, made);
+        hr = sm_com_result_text(&result, node->owner, text, made);
         if (FAILED(hr))
             sm_com_status_set(hr);
     }
@@ -301,7 +301,7 @@ HRESULT get_segment(DISPATCH_NODE *node, const COM_SEGMENT &seg, char **text, bo
 /* Walks the path of the call to its last segment: the node that segment
  * applies to, or null (status recorded). A node made on the way is left in
  * call->node. */
-DISPATCH_NODE *target_resolve(COM_CALL *call, COM_SEGMENT &seg)
+DISPATCH_NODE *sm_com_target_resolve(COM_CALL *call, COM_SEGMENT &seg)
 {
     DISPATCH_NODE *node = start_node(call->node);
     if (!node) {
@@ -383,7 +383,7 @@ int com_member_get(COM_CALL *call)
 {
     call->value = nullptr;
     COM_SEGMENT seg;
-    DISPATCH_NODE *node = target_resolve(call, seg);
+    DISPATCH_NODE *node = sm_com_target_resolve(call, seg);
     if (!node)
         return -1;
     char *text = nullptr;
@@ -398,7 +398,7 @@ int com_member_get(COM_CALL *call)
 int com_member_put(COM_CALL *call)
 {
     COM_SEGMENT seg;
-    DISPATCH_NODE *node = target_resolve(call, seg);
+    DISPATCH_NODE *node = sm_com_target_resolve(call, seg);
     if (!node)
         return -1;
     HRESULT hr = S_OK;
@@ -438,7 +438,7 @@ int com_member_call(COM_CALL *call)
         return -1;
     }
     COM_SEGMENT seg;
-    DISPATCH_NODE *node = target_resolve(call, seg);
+    DISPATCH_NODE *node = sm_com_target_resolve(call, seg);
     if (!node)
         return -1;
     HRESULT hr = S_OK;
@@ -463,7 +463,7 @@ int com_member_call(COM_CALL *call)
     com_segment_free(seg);
     char *text = nullptr;
     if (SUCCEEDED(hr)) {
-        hr = com_result_text(&result, node->owner, &text, nullptr);
+        hr = sm_com_result_text(&result, node->owner, &text, nullptr);
         if (FAILED(hr))
             sm_com_status_set(hr);
     }

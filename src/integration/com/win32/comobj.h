@@ -106,7 +106,6 @@ int com_member_put(COM_CALL *call);
 int com_member_call(COM_CALL *call);
 void com_member_cache_free(DISPATCH_NODE *node);
 void sm_com_exception_report(HRESULT status, EXCEPINFO *info);
-HRESULT sm_com_result_text(VARIANT *value, OBJ_HEADER *owner, char **text);
 
 int sm_com_service(int operation, COM_CALL *call);
 

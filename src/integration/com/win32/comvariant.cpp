@@ -417,7 +417,7 @@ int sm_com_arg_variant(const QPL_VALUE *value, const MEMBER_PARAM *param, VARIAN
     return rc;
 }
 
-HRESULT com_result_text(VARIANT *value, OBJ_HEADER *owner, char **text, bool *made)
+HRESULT sm_com_result_text(VARIANT *value, OBJ_HEADER *owner, char **text, bool *made)
 {
     *text = nullptr;
     VARIANT local;

@@ -39,6 +39,6 @@ int sm_com_value_to_variant(const QPL_VALUE *value, VARTYPE type, void *data);
 int sm_com_variant_to_field(VARTYPE type, void *data, DATA_REF *ref);
 /* The text of a result: interfaces become sub-objects of the owner (made
  * tells whether a new node was made), VT_NULL the empty text. */
-HRESULT com_result_text(VARIANT *value, OBJ_HEADER *owner, char **text, bool *made);
+HRESULT sm_com_result_text(VARIANT *value, OBJ_HEADER *owner, char **text, bool *made);
 
 #endif

@@ -22,7 +22,10 @@ struct EVENT_SINK : public IDispatch {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
     {
         *out = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || (owner && IsEqualIID(iid, owner->event_iid))) {
+        /* IDispatch too: the marshaler that carries the sink to a server
+           in another process asks it for IDispatch. */
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            (owner && IsEqualIID(iid, owner->event_iid))) {
             *out = static_cast<IDispatch *>(this);
             AddRef();
             return S_OK;

@@ -173,4 +173,40 @@ keys Return
 wait_for "$(status 'Customer 17 saved')" "Enter on Save did not save the customer"
 poll stored Bergen || fail "the new city was not stored in orders.db"
 leave question-again
+
+# Third run: a customer with orders; Find sums the quantities per item in
+# the platform's Dictionary object and says so on the status line.
+start
+type_text 18
+keys Tab
+wait_for "$(status 'New customer 18')" "the status line does not say customer 18 is new"
+type_text "Bo Ek"
+keys Tab
+type_text Bergen
+wait_for "$(field Bergen)" "the city was not typed"
+# Past the terms, Tab walks down each column of the orders before the next.
+keys Tab Tab
+type_column() {
+  local value
+  for value in "$@"; do
+    wait_for "$(field '').* focus" "the next order row has no focus"
+    type_text "$value"
+    wait_for "$(field "$value").* focus" "the order value $value was not typed"
+    keys Tab
+  done
+}
+type_column 1 2 3
+keys Tab Tab
+type_column Bolts Nuts Bolts
+keys Tab Tab
+type_column 5 2 3
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 18 saved')" "customer 18 was not saved"
+tab_to '^      Button "Find"'
+keys Return
+wait_for "$(status 'Customer 18 found: Bolts 8, Nuts 2')" "Find did not sum the orders per item"
+shot summary
+leave question-summary
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

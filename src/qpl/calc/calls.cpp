@@ -53,8 +53,12 @@ int qpl_procedure_call(CALC_CTX &ctx, const char *name, std::vector<CALC_OPERAND
 {
     std::vector<QPL_VALUE> values(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
-        if (calc_value_coerce(ctx, *args[i], QV_STRING))
+        if (calc_value_coerce(ctx, *args[i], QV_STRING)) {
+            /* The arguments read so far were taken from their operands. */
+            for (size_t j = 0; j < i; ++j)
+                calc_value_free(&values[j]);
             return -1;
+        }
         values[i] = args[i]->value;
         args[i]->value = QPL_VALUE{};
     }

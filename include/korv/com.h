@@ -13,7 +13,7 @@ extern "C" {
 #endif
 
 /* Results of creation and of the other functions' failures. */
-enum { COM_E_CREATE = -4, COM_E_NOT_AVAILABLE = -10 };
+enum { COM_E_PICTURE = -2, COM_E_CREATE = -4, COM_E_NOT_AVAILABLE = -10 };
 
 int sm_com_obj_create(const char *text);
 int sm_c_com_obj_create(const char *class_id);
@@ -38,6 +38,9 @@ int sm_ax_result(void);
 char *sm_com_result_msg(void);
 void sm_com_onerror(const char *name);
 int sm_com_quiet_set(int flag);
+/* A named picture as a COM picture object: its id, -4 without the
+   picture, -2 when the object cannot be made. */
+int sm_com_load_picture(const char *name, int width, int height);
 
 #ifdef _WIN32
 struct _GUID;

@@ -69,6 +69,8 @@ TEST_F(ComScript, WithoutComEveryFunctionAnswersNotAvailable)
     EXPECT_EQ(sm_com_result(), COM_E_INVALIDARG);
     EXPECT_EQ(sm_com_set_property(12345, "Count", "1"), -1);
     EXPECT_EQ(sm_com_result(), COM_E_INVALIDARG);
+    EXPECT_EQ(sm_com_load_picture("logo.bmp", 0, 0), COM_E_NOT_AVAILABLE);
+    EXPECT_EQ(sm_com_result(), -1);
 }
 
 TEST_F(ComScript, CreateTextsGiveTheClassNameOrTheirError)

@@ -326,6 +326,7 @@ void com_builtins_install()
         {"sm_ax_set_prop(i,s,s)", builtin_fn(sm_ax_set_prop), CALL_PROTO},
         {"sm_ax_call_method(i,s)", builtin_fn(sm_ax_call_method), CALL_PROTO | CALL_TEXT},
         {"sm_ax_set_handler(i,s,s)", builtin_fn(sm_ax_set_handler), CALL_PROTO},
+        {"sm_com_load_picture(s,i,i)", builtin_fn(sm_com_load_picture), CALL_PROTO},
     };
     builtins_install(rows);
 }

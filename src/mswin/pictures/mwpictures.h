@@ -6,6 +6,7 @@
 #ifndef KORV_MSWIN_PICTURES_H
 #define KORV_MSWIN_PICTURES_H
 
+#include "korv/mswin/pixmap.h"
 #include "korv/mswin/win.h"
 
 #include <cstdint>
@@ -74,7 +75,6 @@ void sm_mw_dib_draw(HDC context, const RECT *rectangle, MW_PIXMAP *pixmap);
 void sm_mw_dib_draw_client(HDC context, HWND window, MW_PIXMAP *pixmap);
 void sm_mw_pixmap_palette(MW_PIXMAP *pixmap, int add);
 MW_PIXMAP *sm_mw_element_picture(PI_ELEMENT *element);
-HBITMAP sm_mw_pixmap_bitmap(int width, int height, const char *name);
 HBITMAP sm_mw_name_bitmap(const char *name);
 void sm_mw_picture_draw(HBITMAP bitmap, int offset_x, int offset_y, const RECT *rectangle, HDC context, int centre);
 

@@ -33,6 +33,7 @@
 #include "korv/executive/cursortake.h"
 #include "korv/executive/datetext.h"
 #include "korv/executive/dragsel.h"
+#include "korv/executive/winleave.h"
 #include "korv/executive/exec.h"
 #include "korv/executive/fieldevents.h"
 #include "korv/executive/fieldselect.h"

@@ -186,7 +186,6 @@ void column_arrow_hide(WIDGET_REC *w)
         sm_prop_set_int(id, PR_COLUMN_ARROW_HIDDEN, 1);
 }
 
-void screen_timers_stop(SCREEN_REC *s) { field_timer_clear(s->screen_id, 0); }
 void field_timer_stop(SCREEN_REC *s, int field_number)
 {
     /* field 0 would stop every field of the screen */

@@ -85,12 +85,10 @@ int null_field_colon_exp();
 int field_display(FIELD_REC *element);
 
 /* Arrays and the window stack: a cleared widget's column arrow hidden; the
-   field timers of a closing screen stopped; the "qor_name" field of the
-   screen just opened filled; the zoom view resumed; a widget just read
+   "qor_name" field of the screen just opened filled; the zoom view resumed; a widget just read
    starts the clock timer of its edit 57 and a scale's value is
    synchronised. */
 void column_arrow_hide(WIDGET_REC *widget);
-void screen_timers_stop(SCREEN_REC *screen);
 void field_timer_stop(SCREEN_REC *screen, int field_number);
 void grid_copy_join(WIDGET_REC *copy, WIDGET_REC *source);
 void widget_read_init(WIDGET_REC *widget);

@@ -5,6 +5,7 @@
 #include "keys_fixture.h"
 #include "korv/display/display.h"
 #include "korv/display/status.h"
+#include "korv/executive/winleave.h"
 #include "keytimers.h"
 #include "korv/foundation/timer.h"
 #include "korv/model/fieldacc.h"
@@ -161,6 +162,39 @@ TEST_F(KeyWaits, FieldTimerClearsItsField)
     EXPECT_EQ(sm_getkey(), 'k');
     EXPECT_EQ(std::string(field->text).substr(0, 5), "again");
     model().current_screen = nullptr;
+}
+
+/* A screen leaving the stack loses its field timers, except while a modal
+ * state holds the keyboard; another screen's timer runs on either way. */
+TEST_F(KeyWaits, ALeavingScreenStopsItsTimersUnlessModal)
+{
+    const struct {
+        int modal;
+        int left_seconds;
+    } cases[] = {{0, -1}, {1, 2}};
+    for (const auto &c : cases) {
+        ScreenBuilder below_b, top_b;
+        below_b.widget(1, 1, 10, "g");
+        top_b.widget(1, 1, 10, "f");
+        SCREEN_REC *below = below_b.screen(), *top = top_b.screen();
+        below->screen_id = 10;
+        top->screen_id = 9;
+        top->below = below;
+        below->above = top;
+        model().current_screen = top;
+        window_state().display_top = top;
+        field_timer_set(9, 1, 2);
+        field_timer_set(10, 1, 3);
+        ASSERT_EQ(field_timer_seconds(top->fields[0]->widget, 0), 2);
+        screen_leaving(top, c.modal);
+        EXPECT_EQ(field_timer_seconds(top->fields[0]->widget, 0), c.left_seconds) << c.modal;
+        EXPECT_EQ(field_timer_seconds(below->fields[0]->widget, 0), 3) << "the screen below keeps its timer";
+        field_timer_clear(9, 0);
+        field_timer_clear(10, 0);
+        top->below = below->above = nullptr;
+        model().current_screen = nullptr;
+        window_state().display_top = nullptr;
+    }
 }
 
 TEST_F(KeyWaits, FieldTimerOutsideTheScreenDoesNothing)

@@ -81,21 +81,20 @@ struct WindowCells {
 
     /* Executive: field exit processing of the current field (-1 refuses);
        the field re-entry chain of the current field after an uncover;
-       zooms closed and resumed; the field timers of a screen
-       stopped; the cursor home; the application-name field ("qor_name")
-       filled; the Java event hook. */
+       zooms closed and resumed; a screen leaving the stack after its exit
+       processing (modal: a modal state holds the keyboard); the cursor
+       home; the application-name field ("qor_name") filled; the Java event
+       hook. */
     int (*field_exit)(int flags) = nullptr;
     void (*field_reenter)(int flags) = nullptr;
     void (*zoom_close)() = nullptr;
     void (*zoom_resume)() = nullptr;
-    void (*timers_stop)(SCREEN_REC *screen) = nullptr;
+    void (*screen_leaving)(SCREEN_REC *screen, int modal) = nullptr;
     int (*home)() = nullptr;
     void (*app_name_field)() = nullptr;
     void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;
     /* Containers: the exit check of the current field's container (0 lets
        the screen close). */
-    /* Mouse selection forgets a screen. */
-    void (*mouse_forget)(SCREEN_REC *screen) = nullptr;
     /* The option-menu lists of a screen freed. */
     void (*option_menus_free)(SCREEN_REC *screen) = nullptr;
     /* The option menus' lists that come from other screens, built when a

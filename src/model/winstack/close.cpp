@@ -184,12 +184,10 @@ int screen_close_one(int normal)
             return close_refused();
         screen_event_notify(NOTIFY_SCREEN, K_EXIT);
     }
-    if (c.mouse_forget)
-        c.mouse_forget(s);
     if (c.colours)
         c.colours(s, nullptr);
-    if (!modal_word() && c.timers_stop)
-        c.timers_stop(s);
+    if (c.screen_leaving)
+        c.screen_leaving(s, modal_word());
     screen_close_core(nullptr);
     status_recompose();
     if (SCREEN_REC *now = model().current_screen)

@@ -14,7 +14,8 @@
  * Both sides run statements prepared once and read every value of every
  * row into the same value buffers. Each case is timed in samples (each
  * repeats the operation for at least --sample seconds), the sides taking
- * turns, and the fastest sample is reported with the ratios engine/SQLite:
+ * turns, and the fastest sample is reported (microseconds per operation)
+ * with the ratios engine/SQLite:
  * on a machine busy with other work the fastest is the least disturbed.
  * Not a test; build in Release and run qdb_bench [--max N] [--first N]
  * [--samples K] [--sample S] [--only text] [--cap seconds]. A case whose
@@ -350,7 +351,7 @@ std::vector<double> timed(const std::function<void(int side)> &op)
 
 void report(const std::string &name, const std::vector<double> &t)
 {
-    std::printf("%-32s %11.6f %11.6f %11.6f %7.2f %7.2f\n", name.c_str(), t[ENGINE], t[LITE], t[LITE_KEY],
+    std::printf("%-32s %11.2f %11.2f %11.2f %7.2f %7.2f\n", name.c_str(), t[ENGINE] * 1e6, t[LITE] * 1e6, t[LITE_KEY] * 1e6,
                 t[LITE] > 0 ? t[ENGINE] / t[LITE] : 0.0, t[LITE_KEY] > 0 ? t[ENGINE] / t[LITE_KEY] : 0.0);
     std::fflush(stdout);
 }
@@ -643,7 +644,7 @@ int main(int argc, char **argv)
     }
     std::printf("%-32s %11s %11s %11s %7s %7s\n", "case (rows)", side_names[ENGINE], side_names[LITE],
                 side_names[LITE_KEY], "/sqlite", "/pk");
-    std::printf("%-32s %11s %11s %11s\n", "", "s/op", "s/op", "s/op");
+    std::printf("%-32s %11s %11s %11s\n", "", "us/op", "us/op", "us/op");
     std::map<std::string, bool> slow;
     for (int n = first; n <= max; n *= 10)
         run_size(n, slow);

@@ -141,7 +141,7 @@ TEST_F(FontListTest, AScalableOrMissingFaceListsNoSizes)
     }
 }
 
-TEST_F(FontListTest, ADescriptorWithoutSpecificationListsTheApplicationFace)
+TEST_F(FontListTest, ADescriptorWithoutFontTextListsTheApplicationFace)
 {
     std::vector<std::string> raster = faces_of(RASTER_FONTTYPE);
     ASSERT_FALSE(raster.empty());
@@ -176,7 +176,7 @@ Parts parts(int d)
     return p;
 }
 
-TEST_F(FontListTest, NormalisingFillsThePartsAndRewritesTheSpecification)
+TEST_F(FontListTest, NormalisingFillsThePartsAndRewritesTheFontText)
 {
     settings("[Korvimund Fonts]\nApplicationFont=Courier New-10-italic\n[Korvimund FontTable]\nbody=Tahoma-9-bold\n");
     struct {

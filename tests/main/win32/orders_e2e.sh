@@ -89,13 +89,16 @@ tab_to() {
   done
   fail "Tab never reached $1"
 }
-# A click in the middle of the first window whose line matches, at its
-# place on the Wine desktop (which fills the display from its corner).
+# A click in the middle of the first window whose line matches (with
+# "start": just inside its left edge), at its place on the Wine desktop
+# (which fills the display from its corner).
 click() {
-  local line x y w h
+  local line x y w h at
   line=$(windows | grep -E -m1 -- "$1") || fail "nothing to click: $1"
   read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+  at=$((x + w / 2))
+  [ "${2:-}" = start ] && at=$((x + 4))
+  xdotool mousemove --sync "$at" $((y + h / 2)) click 1
 }
 shot() { [ -n "$shots" ] && { mkdir -p "$shots"; /usr/bin/import -window root "$shots/$1.png" 2>/dev/null || true; }; return 0; }
 
@@ -161,8 +164,10 @@ wait_for "$(field 'Ann Windows')" "the stored customer's name was not filled in"
 wait_for "$(field Oslo)" "the stored customer's city was not filled in"
 wait_for "$(status 'Customer 17 found')" "the status line does not say the customer was found"
 shot filled
-# A click puts the cursor in the city; Ctrl+Del clears it for a new one.
-click "$(field Oslo)"
+# A click on the city's first letter puts the cursor there; Ctrl+Del
+# clears from it to the end, for a new city. (A click past the text puts
+# the cursor after it, where Ctrl+Del clears nothing.)
+click "$(field Oslo)" start
 wait_for "$(field Oslo).* focus" "a click did not put the cursor in the city"
 keys ctrl+Delete
 wait_for "$(field '').* focus" "Ctrl+Del did not clear the city"

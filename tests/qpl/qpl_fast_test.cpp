@@ -213,6 +213,9 @@ const FastCase cases[] = {
      "-36814/12977/8201", true},
     {"bits of a fraction in a loop", "vars i, x\nx = 1\nfor i = 1 while i <= 3\n  x = (x + 0.5) & 7\nreturn x", nullptr,
      true},
+    {"prefix after a join",
+     "vars a, b\na = 3\nb = 2\nreturn (a ## -b) ## \"/\" ## (a ## ~b ^ 2) ## \"/\" ## (a ## !b)", "3-2/3-5/30",
+     true},
     {"number returned as text", "vars a\na = 7\nreturn a * 2.5", "17.5", true},
 };
 

@@ -399,7 +399,8 @@ struct Parser {
         int right = unary();
         return ok ? node(N_POW, left, right) : NO_NODE;
     }
-    /* "##" binds closer than the signs and every other operator. */
+    /* "##" binds closer than the signs and every other operator; a
+       prefixed right side takes in all that binds closer than its prefix. */
     int concatenation()
     {
         int left = primary();
@@ -408,7 +409,9 @@ struct Parser {
             if (p[0] != '#' || p[1] != '#')
                 break;
             p += 2;
-            int right = primary();
+            blanks();
+            bool prefixed = *p == '-' || *p == '+' || *p == '~' || (*p == '!' && p[1] != '=');
+            int right = prefixed ? unary() : primary();
             left = ok ? node(N_CAT, left, right) : NO_NODE;
         }
         return left;

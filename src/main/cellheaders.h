@@ -72,6 +72,7 @@
 #endif
 #include "korv/ldb.h"
 #include "korv/report/rwhook.h"
+#include "korv/integration/axprops.h"
 #include "korv/integration/comstart.h"
 #include "korv/model.h"
 #include "korv/model/datacells.h"

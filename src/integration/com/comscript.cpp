@@ -4,6 +4,7 @@
  * handed to the COM service. Without the service (OLE not started, or a
  * build without Windows) every function answers "not available".
  */
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,11 +13,14 @@
 #include "comvalue.h"
 #include "korv/com.h"
 #include "korv/foundation/installed.h"
+#include "korv/foundation/smmem.h"
+#include "korv/integration/axprops.h"
 #include "korv/integration/comstart.h"
 #include "korv/foundation/scan.h"
 #include "korv/model/extobj.h"
 #include "korv/model/watchers.h"
 #include "korv/props.h"
+#include "korv/props/request.h"
 #include "korv/qpl/extobj.h"
 
 namespace {
@@ -52,6 +56,18 @@ const char *after_name(const char *p, const char *name)
 
 /* The object of an id in the exported space, or null. */
 OBJID_NODE *object_node(int id) { return id > 0 ? sm_prop_objid_lookup(PROP_SPACE_API, id) : nullptr; }
+
+/* The "ax_" property of an ActiveX widget's stored property of that name,
+   or -1. */
+int stored_prop(const OBJID_NODE *node, const char *name)
+{
+    if (node->kind != OBJ_WIDGET || !name || !node->object ||
+        (static_cast<WIDGET_REC *>(node->object)->widget_type & 0x1F) != WT_ACTIVEX)
+        return -1;
+    char prefixed[SCRATCH_SIZE];
+    std::snprintf(prefixed, sizeof prefixed, "ax_%s", name);
+    return sm_ax_prop_id(prefixed);
+}
 
 /* A syntax error of a call text: shown, recorded, no result. */
 char *call_syntax_error(int code, const char *at)
@@ -172,6 +188,9 @@ extern "C" char *sm_com_get_property(int id, const char *name)
         sm_com_status_set(COM_E_INVALIDARG);
         return nullptr;
     }
+    if (int prop = stored_prop(node, name); prop > 0)
+        if (char *text = sm_prop_fetch_str(PROP_SPACE_API, id, 0, prop, 0))
+            return text;
     com_service_fn service = com_service();
     if (!service) {
         sm_com_status_set(COM_STATUS_NOT_AVAILABLE);
@@ -194,6 +213,9 @@ extern "C" int sm_com_set_property(int id, const char *name, const char *value)
         sm_com_status_set(COM_E_INVALIDARG);
         return -1;
     }
+    if (int prop = stored_prop(node, name); prop > 0)
+        if (sm_prop_store_str(PROP_SPACE_API, id, 0, prop, 0, value ? value : "") == 0)
+            return 0;
     com_service_fn service = com_service();
     if (!service || !name) {
         sm_com_status_set(COM_STATUS_NOT_AVAILABLE);

@@ -47,4 +47,10 @@ int32_t sm_ax_prop_set(PROP_REQUEST *request);
 int sm_ax_prop_texts(WIDGET_REC *widget, int index,
                      int (*visit)(int kind, const char *name, const char *value, void *data), void *data);
 
+/* The widget's class identifier text (index 72) into out: 1, or 0 without
+   one. */
+int sm_ax_class_text(WIDGET_REC *widget, char *out, size_t size);
+/* 1 when the widget carries the border edit. */
+int sm_ax_widget_has_border(WIDGET_REC *widget);
+
 #endif

@@ -20,7 +20,7 @@ enum : int32_t {
     TYPE_E_WRONGTYPEKIND = static_cast<int32_t>(0x80028CA0),
     DISP_E_UNKNOWNNAME = static_cast<int32_t>(0x80020006),
 };
-enum { ITEM_MAX = 255, SET_SLACK = 5 };
+enum { ITEM_MAX = 255, SET_SLACK = 5, FLDBORDER = 17 };
 
 bool is_activex(const PROP_REQUEST *r)
 {
@@ -179,3 +179,18 @@ int32_t sm_ax_prop_set(PROP_REQUEST *r)
         return PR_E_PROP_VAL;
     return 0;
 }
+
+int sm_ax_class_text(WIDGET_REC *widget, char *out, size_t size)
+{
+    int length = 0;
+    const edit_item *p = edit_find_nth_index(obj_ext_chain(widget), ED_ADDIN, AX_CLASS_ID, 1, &length);
+    if (!p || length <= 0 || size == 0)
+        return 0;
+    size_t k = 0;
+    while (k < static_cast<size_t>(length) && k + 1 < size && p[k])
+        out[k] = static_cast<char>(p[k]), ++k;
+    out[k] = '\0';
+    return k > 0;
+}
+
+int sm_ax_widget_has_border(WIDGET_REC *widget) { return edit_find(obj_ext_chain(widget), FLDBORDER) ? 1 : 0; }

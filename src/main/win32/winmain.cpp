@@ -9,6 +9,7 @@
 
 #include "installers.h"
 #include "korv/foundation/startup.h"
+#include "korv/integration/axwin.h"
 #include "korv/integration/comstart.h"
 #include "korv/mswin/mswin.h"
 
@@ -21,6 +22,8 @@ int app_winmain(HINSTANCE instance, HINSTANCE previous, char *command_line, int 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show_command)
 {
     installers_run();
+    /* ActiveX widgets' windows and controls come from the integration layer. */
+    sm_mw_activex_hooks_set(sm_ax_hooks());
     /* Without OLE the engine runs on; its COM functions answer "not
        available". Close-down ends OLE. */
     sm_com_ole_start();

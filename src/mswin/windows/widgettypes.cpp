@@ -11,6 +11,7 @@
 #include <string>
 
 #include "korv/model/dataref.h"
+#include "korv/mswin/activex.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "buttonwin.h"
@@ -75,6 +76,22 @@ void picture_update(MW_WIDGET *mw, int first)
         std::memset(mw->kind_data, 0, PICTURE_DATA);
 }
 
+/* ActiveX widgets: the integration layer's hooks, filled at start-up. */
+MW_AX_HOOKS g_ax_hooks{};
+
+int activex_create(MW_CREATE *c, void **param, DWORD *style, SIZE *size)
+{
+    return g_ax_hooks.create ? g_ax_hooks.create(c, param, style, size) : 0;
+}
+
+void activex_update(MW_WIDGET *mw, int first)
+{
+    if (first && g_ax_hooks.realize)
+        g_ax_hooks.realize(mw, 1);
+    else if (!first && g_ax_hooks.refresh)
+        g_ax_hooks.refresh(mw);
+}
+
 /* Tab controls of tab cards are made by the tab-card code, not here. */
 int tab_create(MW_CREATE *, void **, DWORD *, SIZE *) { return 1; }
 
@@ -100,12 +117,16 @@ const MW_WIDGET_TYPE TYPES[] = {
     {PK_PICTURE_LABEL, "static", WS_DISABLED | SS_WHITERECT, PICTURE_DATA, nullptr, picture_update, nullptr},
     {PK_GRID_COLUMN, nullptr, 0, 0, nullptr, nullptr, nullptr},
     {PK_TAB_CONTROL, "SysTabControl32", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, tab_create, nullptr, nullptr},
-    {PK_ACTIVEX, "VOSKAactivex", 0, 0, nullptr, nullptr, nullptr},
+    {PK_ACTIVEX, "VOSKAactivex", 0, 0, activex_create, activex_update, nullptr},
 };
 
 } // namespace
 
+const MW_AX_HOOKS *mw_activex_hooks() { return &g_ax_hooks; }
+
 extern "C" {
+
+void sm_mw_activex_hooks_set(const MW_AX_HOOKS *hooks) { g_ax_hooks = hooks ? *hooks : MW_AX_HOOKS{}; }
 
 const MW_WIDGET_TYPE *sm_mw_widget_type_find(int kind)
 {
@@ -175,6 +196,9 @@ void sm_mw_widget_destroy(MW_WIDGET *mw)
         return;
     if (mw_state().widget_hook && mw->window)
         mw_state().widget_hook(HOOK_WIDGET_GOING, static_cast<int>(reinterpret_cast<intptr_t>(mw->window)), mw);
+    /* the control leaves its container window before the window goes */
+    if (mw->kind == PK_ACTIVEX && g_ax_hooks.release)
+        g_ax_hooks.release(mw);
     if (mw->kind != PK_GRID_COLUMN && mw->window) {
         HWND w = mw->window;
         mw->window = nullptr;

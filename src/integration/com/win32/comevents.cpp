@@ -14,18 +14,32 @@
 #include "korv/qpl.h"
 #include "korv/qpl/fnbridge.h"
 
-/* The sink the object calls: IDispatch whose Invoke runs handlers. */
+/* The sink the object calls: IDispatch whose Invoke runs handlers. Its
+   owner is the head of a COM object (kind 14) or of an ActiveX container
+   (kind 2), null once the owner is gone. */
 struct EVENT_SINK : public IDispatch {
-    explicit EVENT_SINK(COM_OBJECT *owner) : owner(owner) {}
+    EVENT_SINK(OBJ_HEADER *owner, const IID *event_iid) : owner(owner), event_iid(event_iid) {}
     virtual ~EVENT_SINK() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override
     {
         *out = nullptr;
+        if (IsEqualIID(iid, IID_IUnknown)) {
+            *out = static_cast<IDispatch *>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (owner && owner->obj_kind == OBJ_KIND_WIDGET) {
+            AX_SERVICE_CALL call{};
+            call.iid = &iid;
+            call.out = out;
+            call.owner = owner;
+            ax_service_call(AX_OP_SINK_QUERY, &call);
+            return static_cast<HRESULT>(call.result);
+        }
         /* IDispatch too: the marshaler that carries the sink to a server
            in another process asks it for IDispatch. */
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            (owner && IsEqualIID(iid, owner->event_iid))) {
+        if (IsEqualIID(iid, IID_IDispatch) || (owner && IsEqualIID(iid, *event_iid))) {
             *out = static_cast<IDispatch *>(this);
             AddRef();
             return S_OK;
@@ -56,7 +70,16 @@ struct EVENT_SINK : public IDispatch {
     {
         if (!(flags & DISPATCH_METHOD))
             return DISP_E_MEMBERNOTFOUND;
-        COM_OBJECT *o = owner;
+        if (owner && owner->obj_kind == OBJ_KIND_WIDGET) {
+            AX_SERVICE_CALL call{};
+            call.dispid = id;
+            call.params = params;
+            call.owner = owner;
+            call.result = S_OK;
+            ax_service_call(AX_OP_EVENT, &call);
+            return static_cast<HRESULT>(call.result);
+        }
+        COM_OBJECT *o = com_object_of(owner);
         if (!o || o->state == COM_DESTROYING)
             return S_OK;
         const char *handler = nullptr;
@@ -77,8 +100,9 @@ struct EVENT_SINK : public IDispatch {
         return hr;
     }
 
-    ULONG count = 0;    /* references */
-    COM_OBJECT *owner;  /* null once the owner is gone */
+    ULONG count = 0;      /* references */
+    OBJ_HEADER *owner;    /* null once the owner is gone */
+    const IID *event_iid; /* the owner's */
 };
 
 namespace {
@@ -169,24 +193,24 @@ HRESULT table_build(ITypeInfo *source, const TYPEATTR *attributes, EVENT_ENTRY *
     return S_OK;
 }
 
-HRESULT advise(COM_OBJECT *o)
+HRESULT advise(IUnknown *object, OBJ_HEADER *owner, const IID *iid, EVENT_SINK **sink, DWORD *cookie)
 {
-    if (!o->sink) {
-        o->sink = new (std::nothrow) EVENT_SINK(o);
-        if (!o->sink)
+    if (!*sink) {
+        *sink = new (std::nothrow) EVENT_SINK(owner, iid);
+        if (!*sink)
             return E_OUTOFMEMORY;
-        o->sink->AddRef();
+        (*sink)->AddRef();
     }
     IConnectionPointContainer *container = nullptr;
-    HRESULT hr = o->object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&container));
+    HRESULT hr = object->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(&container));
     if (FAILED(hr))
         return hr;
     IConnectionPoint *point = nullptr;
-    hr = container->FindConnectionPoint(o->event_iid, &point);
+    hr = container->FindConnectionPoint(*iid, &point);
     if (SUCCEEDED(hr)) {
-        hr = point->Advise(static_cast<IDispatch *>(o->sink), &o->cookie);
+        hr = point->Advise(static_cast<IDispatch *>(*sink), cookie);
         if (FAILED(hr))
-            o->cookie = 0;
+            *cookie = 0;
         point->Release();
     }
     container->Release();
@@ -194,21 +218,28 @@ HRESULT advise(COM_OBJECT *o)
 }
 } // namespace
 
-HRESULT sm_com_events_connect(COM_OBJECT *o)
+HRESULT com_events_connect(IUnknown *object, OBJ_HEADER *owner, IID *iid, EVENT_ENTRY **table, int *count,
+                           EVENT_SINK **sink, DWORD *cookie)
 {
     ITypeInfo *source = nullptr;
     TYPEATTR *attributes = nullptr;
-    HRESULT hr = event_source(o->object, &source, &attributes);
+    HRESULT hr = event_source(object, &source, &attributes);
     if (FAILED(hr))
         return hr;
-    hr = table_build(source, attributes, &o->events, &o->event_count);
+    hr = table_build(source, attributes, table, count);
     if (SUCCEEDED(hr))
-        o->event_iid = attributes->guid;
+        *iid = attributes->guid;
     source->ReleaseTypeAttr(attributes);
     source->Release();
     if (FAILED(hr))
         return hr;
-    return advise(o);
+    return advise(object, owner, iid, sink, cookie);
+}
+
+HRESULT sm_com_events_connect(COM_OBJECT *o)
+{
+    return com_events_connect(o->object, &o->head.header, &o->event_iid, &o->events, &o->event_count, &o->sink,
+                              &o->cookie);
 }
 
 void sm_com_events_disconnect(IUnknown *object, DWORD *cookie, const IID *iid)
@@ -301,11 +332,20 @@ void sm_com_event_table_free(EVENT_ENTRY **table, int *count)
     *count = 0;
 }
 
-void sm_com_sink_release(COM_OBJECT *o)
+void sm_com_sink_release(COM_OBJECT *o) { com_sink_drop(&o->sink); }
+
+void com_sink_drop(EVENT_SINK **sink)
 {
-    if (!o->sink)
+    if (!*sink)
         return;
-    o->sink->owner = nullptr;
-    o->sink->Release();
-    o->sink = nullptr;
+    (*sink)->owner = nullptr;
+    (*sink)->Release();
+    *sink = nullptr;
+}
+
+HRESULT com_sink_query(EVENT_SINK *sink, REFIID, void **out)
+{
+    sink->AddRef();
+    *out = static_cast<IDispatch *>(sink);
+    return S_OK;
 }

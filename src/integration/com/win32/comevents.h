@@ -21,5 +21,11 @@ HRESULT sm_com_event_fire(DISPATCH_NODE *first, const char *handler, DISPPARAMS 
 void sm_com_event_table_free(EVENT_ENTRY **table, int *count);
 /* The owner's reference to its sink, released. */
 void sm_com_sink_release(COM_OBJECT *object);
+void com_sink_drop(EVENT_SINK **sink);
+/* The sink itself, with a new reference. */
+HRESULT com_sink_query(EVENT_SINK *sink, REFIID iid, void **out);
+/* Any owner's events: the table built, the IID recorded, the sink advised. */
+HRESULT com_events_connect(IUnknown *object, OBJ_HEADER *owner, IID *iid, EVENT_ENTRY **table, int *count,
+                           EVENT_SINK **sink, DWORD *cookie);
 
 #endif

@@ -31,6 +31,12 @@ DISPATCH_NODE *start_node(OBJID_NODE *addressed)
         return n;
     if (COM_OBJECT *o = com_object_of(head))
         return o->nodes;
+    if (com_is_activex_widget(addressed)) {
+        AX_SERVICE_CALL call{};
+        call.owner = head;
+        if (ax_service_call(AX_OP_FIRST_NODE, &call) == 0)
+            return reinterpret_cast<DISPATCH_NODE *>(call.result);
+    }
     return nullptr;
 }
 

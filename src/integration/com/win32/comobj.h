@@ -13,6 +13,7 @@
 #include "comcall.h"
 #include "korv/integration/comstart.h"
 #include "korv/model/screen.h"
+#include "korv/props/objid.h"
 
 struct DISPATCH_NODE;
 struct COM_OBJECT;
@@ -108,5 +109,38 @@ void com_member_cache_free(DISPATCH_NODE *node);
 void sm_com_exception_report(HRESULT status, EXCEPINFO *info);
 
 int sm_com_service(int operation, COM_CALL *call);
+
+/* The record of an ActiveX service operation. */
+struct AX_SERVICE_CALL {
+    DISPATCH_NODE *node;
+    void *objid;            /* object id, or the event name (5) */
+    const IID *iid;
+    void *out;              /* out pointer, or the handler name (5) */
+    intptr_t result;
+    DISPID dispid;
+    DISPPARAMS *params;
+    VARIANT *variant;
+    void *value;
+    OBJ_HEADER *owner;
+};
+
+enum {
+    AX_OP_QUERY = 0, AX_OP_SINK_QUERY = 1, AX_OP_FIRST_NODE = 2, AX_OP_REPLACE_NODE = 3, AX_OP_SUBOBJECT = 4,
+    AX_OP_HANDLER = 5, AX_OP_EVENT = 6, AX_OP_OLE_END = 7
+};
+
+using ax_service_fn = int (*)(int operation, AX_SERVICE_CALL *call);
+ax_service_fn ax_service();
+void ax_service_set(ax_service_fn service);
+int sm_ax_service(int operation, AX_SERVICE_CALL *call);
+/* An operation of the ActiveX service on an owner head: its answer, or -1
+   without the service. */
+int ax_service_call(int operation, AX_SERVICE_CALL *call);
+/* ActiveX widgets are addressed like COM objects. */
+bool com_is_activex_widget(const OBJID_NODE *node);
+
+/* Nodes and sub-objects of any owner head with its node list. */
+DISPATCH_NODE *com_node_new(OBJ_HEADER *owner, DISPATCH_NODE **list, IDispatch *dispatch);
+int com_subobject_register(OBJ_HEADER *owner, DISPATCH_NODE **list, VARIANT *value, bool *made);
 
 #endif

@@ -84,7 +84,7 @@ DISPATCH_NODE *com_node_of(OBJ_HEADER *head)
     return static_cast<DISPATCH_NODE *>(reinterpret_cast<COM_HEAD *>(head)->record);
 }
 
-DISPATCH_NODE *com_node_new(COM_OBJECT *owner, IDispatch *dispatch)
+DISPATCH_NODE *com_node_new(OBJ_HEADER *owner, DISPATCH_NODE **list, IDispatch *dispatch)
 {
     auto *node = static_cast<DISPATCH_NODE *>(sm_fmalloc(sizeof(DISPATCH_NODE)));
     if (!node) {
@@ -95,18 +95,23 @@ DISPATCH_NODE *com_node_new(COM_OBJECT *owner, IDispatch *dispatch)
     node->dispatch = dispatch;
     node->head.header.obj_kind = OBJ_KIND_DISPATCH;
     node->head.record = node;
-    node->owner = &owner->head.header;
-    if (owner->nodes) {
-        node->next = owner->nodes->next;
-        owner->nodes->next = node;
+    node->owner = owner;
+    if (*list) {
+        node->next = (*list)->next;
+        (*list)->next = node;
     } else {
-        owner->nodes = node;
+        *list = node;
     }
     if (!node_bind(node)) {
         com_node_destroy(node);
         return nullptr;
     }
     return node;
+}
+
+DISPATCH_NODE *com_node_new(COM_OBJECT *owner, IDispatch *dispatch)
+{
+    return com_node_new(&owner->head.header, &owner->nodes, dispatch);
 }
 
 void com_node_destroy(DISPATCH_NODE *node)
@@ -136,6 +141,22 @@ void com_node_destroy(DISPATCH_NODE *node)
         if (first)
             com_object_release_check(o);
         return;
+    }
+    /* A node of an ActiveX container leaves the container's list. */
+    AX_SERVICE_CALL call{};
+    call.owner = node->owner;
+    if (node->owner && ax_service_call(AX_OP_FIRST_NODE, &call) == 0) {
+        auto *first = reinterpret_cast<DISPATCH_NODE *>(call.result);
+        if (first == node) {
+            call.value = node->next;
+            ax_service_call(AX_OP_REPLACE_NODE, &call);
+        } else {
+            for (DISPATCH_NODE *n = first; n; n = n->next)
+                if (n->next == node) {
+                    n->next = node->next;
+                    break;
+                }
+        }
     }
     sm_ffree(node);
 }
@@ -223,7 +244,7 @@ extern "C" int sm_com_wrap_interface(IUnknown *unknown, int *id_out)
     return 0;
 }
 
-int sm_com_subobject_register(COM_OBJECT *owner, VARIANT *value, bool *made)
+int com_subobject_register(OBJ_HEADER *owner, DISPATCH_NODE **list, VARIANT *value, bool *made)
 {
     if (made)
         *made = false;
@@ -237,15 +258,20 @@ int sm_com_subobject_register(COM_OBJECT *owner, VARIANT *value, bool *made)
     } else {
         return -1;
     }
-    for (DISPATCH_NODE *n = owner->nodes; n; n = n->next)
+    for (DISPATCH_NODE *n = *list; n; n = n->next)
         if (n->dispatch == dispatch) {
             dispatch->Release();
             return n->id;
         }
-    DISPATCH_NODE *node = com_node_new(owner, dispatch);
+    DISPATCH_NODE *node = com_node_new(owner, list, dispatch);
     if (node && made)
         *made = true;
     return node ? node->id : -1;
+}
+
+int sm_com_subobject_register(COM_OBJECT *owner, VARIANT *value, bool *made)
+{
+    return com_subobject_register(&owner->head.header, &owner->nodes, value, made);
 }
 
 /* Walks the ids again after every change, until a walk changes nothing. */
@@ -293,20 +319,13 @@ extern "C" long sm_com_QueryInterface(int id, const GUID *iid, void **out)
     } else if (COM_OBJECT *o = com_object_of(head)) {
         if (o->object)
             hr = o->object->QueryInterface(*iid, out);
+    } else if (com_is_activex_widget(node)) {
+        AX_SERVICE_CALL call{};
+        call.objid = &id;
+        call.iid = iid;
+        call.out = out;
+        return ax_service_call(AX_OP_QUERY, &call) == 0 ? static_cast<HRESULT>(call.result) : E_NOINTERFACE;
     }
     sm_com_status_set(hr);
     return hr;
-}
-
-extern "C" long sm_ax_QueryInterface(int id, const GUID *iid, void **out)
-{
-    *out = nullptr;
-    OBJID_NODE *node = id > 0 ? sm_prop_objid_lookup(PROP_SPACE_API, id) : nullptr;
-    if (!node || !node->object)
-        return E_NOINTERFACE;
-    if (node->kind != OBJ_KIND_WIDGET)
-        return sm_com_QueryInterface(id, iid, out);
-    /* No ActiveX container holds a control for the widget. */
-    sm_com_status_set(E_NOINTERFACE);
-    return E_NOINTERFACE;
 }

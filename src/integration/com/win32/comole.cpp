@@ -14,9 +14,12 @@ enum { OLE_MAJOR = 23, OLE_MINOR_MIN = 639, OLE_STARTED = 0, OLE_REFUSED = 2 };
 /* The object an id of the exported space names, or null. */
 OBJID_NODE *node_of_id(int id) { return id > 0 ? sm_prop_objid_lookup(PROP_SPACE_API, id) : nullptr; }
 
+ax_service_fn g_ax_service = nullptr;
+
 bool com_kind(const OBJID_NODE *node)
 {
-    return node && node->object && (node->kind == OBJ_KIND_COM || node->kind == OBJ_KIND_DISPATCH);
+    return node && node->object &&
+           (node->kind == OBJ_KIND_COM || node->kind == OBJ_KIND_DISPATCH || com_is_activex_widget(node));
 }
 
 /* A temporary node left by a path walk goes after the operation. */
@@ -65,7 +68,17 @@ int member(int operation, COM_CALL *call)
     case COM_OP_CALL: rc = com_member_call(call); break;
     case COM_OP_HANDLER: {
         COM_OBJECT *o = com_object_of(static_cast<OBJ_HEADER *>(addressed->object));
-        HRESULT hr = o ? sm_com_event_handler_set(o->events, o->event_count, call->name, call->value) : E_NOINTERFACE;
+        HRESULT hr = E_NOINTERFACE;
+        if (o) {
+            hr = sm_com_event_handler_set(o->events, o->event_count, call->name, call->value);
+        } else if (addressed->kind == OBJ_KIND_WIDGET) {
+            AX_SERVICE_CALL ax{};
+            ax.owner = static_cast<OBJ_HEADER *>(addressed->object);
+            ax.objid = const_cast<char *>(call->name);
+            ax.out = call->value;
+            ax_service_call(AX_OP_HANDLER, &ax);
+            hr = static_cast<HRESULT>(ax.result);
+        }
         sm_com_status_set(hr);
         return FAILED(hr) ? -1 : 0;
     }
@@ -74,6 +87,21 @@ int member(int operation, COM_CALL *call)
     return rc;
 }
 } // namespace
+
+ax_service_fn ax_service() { return g_ax_service; }
+void ax_service_set(ax_service_fn service) { g_ax_service = service; }
+
+int ax_service_call(int operation, AX_SERVICE_CALL *call)
+{
+    call->result = E_NOINTERFACE;
+    return g_ax_service ? g_ax_service(operation, call) : -1;
+}
+
+bool com_is_activex_widget(const OBJID_NODE *node)
+{
+    return node && node->kind == OBJ_KIND_WIDGET && node->object &&
+           (static_cast<WIDGET_REC *>(node->object)->widget_type & 0x1F) == WT_ACTIVEX;
+}
 
 int sm_com_service(int operation, COM_CALL *call)
 {
@@ -104,6 +132,7 @@ extern "C" int sm_com_ole_start(void)
         return OLE_REFUSED;
     }
     com_service_set(sm_com_service);
+    ax_service_set(sm_ax_service);
     object_system_register(COMPONENT_COM, com_component_ops());
     return OLE_STARTED;
 }
@@ -112,7 +141,10 @@ extern "C" void sm_com_ole_end(void)
 {
     if (!com_service())
         return;
+    AX_SERVICE_CALL end{};
+    ax_service_call(AX_OP_OLE_END, &end);
     com_release_all();
     OleUninitialize();
     com_service_set(nullptr);
+    ax_service_set(nullptr);
 }

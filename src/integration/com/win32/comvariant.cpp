@@ -430,7 +430,16 @@ HRESULT sm_com_result_text(VARIANT *value, OBJ_HEADER *owner, char **text, bool 
     }
     if (V_VT(v) == VT_DISPATCH || V_VT(v) == VT_UNKNOWN) {
         COM_OBJECT *o = com_object_of(owner);
-        int id = o ? sm_com_subobject_register(o, v, made) : -1;
+        int id = -1;
+        if (o) {
+            id = sm_com_subobject_register(o, v, made);
+        } else if (owner) {
+            AX_SERVICE_CALL call{};
+            call.owner = owner;
+            call.variant = v;
+            if (ax_service_call(AX_OP_SUBOBJECT, &call) == 0)
+                id = static_cast<int>(call.result);
+        }
         if (id < 1)
             return E_NOINTERFACE;
         char *buffer = scratch_buffer();

@@ -4,7 +4,8 @@
  *   syslibgen <library> <screen.json>...
  *
  * Each description names the screen, its size, and its boxes, text regions
- * and widgets (name, row, column, length, elements; "type": "button" and a
+ * and widgets (name, row, column, length, elements; "type": "activex" with
+ * its "class_id" and stored "ax_properties" texts; "type": "button" and a
  * label for push buttons; "type": "option" and "items", a list of texts,
  * for an option menu, "combo" the same for a combo box; "list_rows", the
  * rows its list shows at a time, 0 or absent for all). A widget may
@@ -38,7 +39,7 @@
  * the top border of its window. "border": true
  * draws a border round the screen when it is a window. "keys" binds logical
  * keys by name ("EXIT", "SPGD", "APP3" ...) to control strings on the screen
- * (its key table: {"EXIT": "^leave"}). A box may have a "name" and may be a "chart" (add_chart). The screen's QPL text is "qpl" (a text or a list of lines) or
+ * (its key table: {"EXIT": "^leave"}), or function keys ("PF9"). A box may have a "name" and may be a "chart" (add_chart). The screen's QPL text is "qpl" (a text or a list of lines) or
  * "qpl_file" (a file beside the description). The screens are built through
  * the engine's own creation calls, written with its screen-file writer and
  * stored as members of a new version-8 library.
@@ -185,6 +186,9 @@ enum { SCREEN_EXIT_FUNCTION = 7, SCREEN_ENTRY_FUNCTION = 37, TITLE_EDIT = 36 };
 /* Grid columns: single-line text widgets with a heading (edit 92) and a
    click action (edit 113, 1: sort). */
 enum { WT_SINGLE_LINE = 2, COLUMN_TITLE_EDIT = 92, CLICK_ACTION_EDIT = 113, CLICK_SORT = 1 };
+/* An ActiveX control: its class identifier and stored property texts are
+   add-in edits (type 62) under index bytes 72 and 74. */
+enum { WT_ACTIVEX = 20, ADDIN_EDIT = 62, AX_CLASS_INDEX = 72, AX_PROPS_INDEX = 74 };
 /* A widget's double-click control string. */
 enum { DOUBLE_CLICK_EDIT = 101 };
 /* The key a menu item returns when it is chosen (16 bits, high byte first). */
@@ -252,6 +256,19 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         widget->widget_type = WT_SINGLE_LINE;
     if (w.value("type", "") == "card")
         widget->widget_type = WT_CONTAINER;
+    if (w.value("type", "") == "activex") {
+        widget->widget_type = WT_ACTIVEX;
+        std::string clsid = w.value("class_id", "");
+        if (clsid.empty() ||
+            edit_put_item(obj_ext_chain(widget), ADDIN_EDIT, AX_CLASS_INDEX, 1, clsid.c_str(), clsid.size() + 1) != 0)
+            fail("ActiveX class identifier");
+        int n = 1;
+        for (const json &p : w.value("ax_properties", json::array())) {
+            std::string text = p.get<std::string>();
+            if (edit_put_item(obj_ext_chain(widget), ADDIN_EDIT, AX_PROPS_INDEX, n++, text.c_str(), text.size() + 1) != 0)
+                fail("ActiveX property " + text);
+        }
+    }
     if (w.contains("card_entry") &&
         edit_put_text(obj_ext_chain(widget), CARD_ENTRY_EDIT, w.at("card_entry").get<std::string>().c_str()) != 0)
         fail("card entry function");
@@ -621,7 +638,8 @@ void add_keys(SCREEN_REC *screen, const json &keys)
         std::string text = control.get<std::string>();
         if (text.empty() || text.size() > 250)
             fail("control string of " + name);
-        table.emplace_back(key_code(name), text);
+        bool function_key = name.rfind("PF", 0) == 0 || name.rfind("SPF", 0) == 0;
+        table.emplace_back(function_key ? accel_key(json(name)) : key_code(name), text);
     }
 }
 

@@ -214,4 +214,39 @@ wait_for "$(status 'Customer 18 found: Bolts 8, Nuts 2')" "Find did not sum the 
 shot summary
 leave question-summary
 
+# ActiveX control: F9 on the customer screen opens a window holding the
+# test control (built with the tests, registered in this prefix) with its
+# stored properties; it takes keys and clicks, Tab goes in and out of it,
+# its method's and its click's events reach QPL handlers, an "ax_"
+# property set from QPL reaches it, and it goes with its window.
+[ -n "${KORV_AX_CONTROL:-}" ] || fail "KORV_AX_CONTROL does not name the test control"
+"$wine" regsvr32 /s "Z:$(tr / '\\' <<<"$KORV_AX_CONTROL")" || fail "the test control could not be registered"
+gadget_field() { echo "^  Edit \"$1 *\" "; }
+start
+keys F9
+wait_for '^kordlg "Control" .* visible' "F9 did not open the control's window"
+wait_for '^  VOSKAactivex "" .* visible' "the control's window has no ActiveX container"
+wait_for '^    KorvTestControl "" .* visible focus' "the control is not in place in its container with the focus"
+shot activex
+type_text abc
+wait_for '^    KorvTestControl "abc" .* focus' "the keys typed did not reach the control"
+keys Tab
+wait_for "$(gadget_field '').* visible focus" "Tab did not leave the control for the next field"
+keys shift+Tab
+wait_for '^    KorvTestControl "abc" .* focus' "Shift+Tab did not go back into the control"
+click '^  Button "Bump"'
+wait_for "$(gadget_field 'Changed 7 Hello')" "the control's method did not fire its event to the QPL handler"
+click '^    KorvTestControl '
+wait_for "$(gadget_field 'Clicked [0-9]+ [0-9]+')" "a click on the control did not reach its QPL handler"
+wait_for '^    KorvTestControl "abc" .* focus' "a click did not give the control the focus"
+click '^  Edit " {20}" '
+type_text World
+click '^  Button "Rename"'
+wait_for '^  Edit "World {25}" ' "the caption set on the control was not read back through its property"
+shot activex-renamed
+click '^  Button "Close"'
+wait_gone '^  VOSKAactivex ' "the control's container stayed after its screen closed"
+wait_gone 'KorvTestControl' "the control's own window stayed after its screen closed"
+leave question-activex
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -609,6 +609,8 @@ class Control : public IDispatch,
         case WM_CHAR:
             if (wp >= ' ') {
                 keys_ += static_cast<wchar_t>(wp);
+                /* what was typed, where a window lister sees it */
+                SetWindowTextW(w, keys_.c_str());
                 redraw();
             }
             return 0;

@@ -329,3 +329,103 @@ TEST_F(AxContainer, TheControlFollowsTheWindowAndGoesWithIt)
     DestroyWindow(mw.window);
 }
 } // namespace
+
+namespace {
+class AxBag : public ComTest {
+  protected:
+    void TearDown() override
+    {
+        if (bag_if)
+            bag_if->Release();
+        ComTest::TearDown();
+    }
+    IPropertyBag *make(std::initializer_list<const char *> named, std::initializer_list<const char *> more)
+    {
+        WIDGET_REC *w = builder.widget(2, 1, 10, "ctl");
+        w->widget_type = WT_ACTIVEX;
+        for (const char *t : named)
+            text_under(w, AX_PROPS_NAMED, t);
+        for (const char *t : more)
+            text_under(w, AX_PROPS_LAST, t);
+        bag = ax_bag_new(w);
+        bag_if = bag ? ax_bag_interface(bag) : nullptr;
+        return bag_if;
+    }
+    ScreenBuilder builder;
+    AX_PROP_BAG *bag = nullptr;
+    IPropertyBag *bag_if = nullptr;
+};
+
+TEST_F(AxBag, ReadsGiveTheStoredTextsInTheTypeAsked)
+{
+    IPropertyBag *b = make({"(int)Count=12", "(bool)Shown=-1", "Caption=Hi", "(date)When=2026-12-17", "Bare"},
+                           {"(color)Back=#0000ff"});
+    ASSERT_NE(b, nullptr);
+    /* texts without a value are no items; the other index is loaded too */
+    EXPECT_EQ(ax_bag_count(bag), 5);
+    VARIANT v;
+    VariantInit(&v);
+    EXPECT_EQ(b->Read(L"count", &v, nullptr), S_OK); /* names without case */
+    EXPECT_EQ(V_VT(&v), VT_INT);
+    EXPECT_EQ(V_INT(&v), 12);
+    VariantInit(&v);
+    EXPECT_EQ(b->Read(L"Shown", &v, nullptr), S_OK);
+    EXPECT_EQ(V_VT(&v), VT_BOOL);
+    EXPECT_EQ(V_BOOL(&v), VARIANT_TRUE);
+    VariantInit(&v);
+    V_VT(&v) = VT_I4;
+    EXPECT_EQ(b->Read(L"Back", &v, nullptr), S_OK);
+    EXPECT_EQ(V_I4(&v), 0xFF0000);
+    VariantInit(&v);
+    V_VT(&v) = VT_DATE;
+    EXPECT_EQ(b->Read(L"When", &v, nullptr), S_OK);
+    SYSTEMTIME t{};
+    ASSERT_TRUE(VariantTimeToSystemTime(V_DATE(&v), &t));
+    EXPECT_EQ(t.wYear, 2026);
+    EXPECT_EQ(t.wMonth, 12);
+    EXPECT_EQ(t.wDay, 17);
+    VariantInit(&v);
+    EXPECT_EQ(b->Read(L"Caption", &v, nullptr), S_OK);
+    ASSERT_EQ(V_VT(&v), VT_BSTR);
+    EXPECT_STREQ(V_BSTR(&v), L"Hi");
+    VariantClear(&v);
+    /* a name with no value, no name */
+    VariantInit(&v);
+    EXPECT_EQ(b->Read(L"Bare", &v, nullptr), E_INVALIDARG);
+    EXPECT_EQ(b->Read(nullptr, &v, nullptr), E_POINTER);
+    /* only what was never read is replayed afterwards */
+    std::vector<std::string> unread;
+    ax_bag_unread(bag, [](const char *name, const char *, void *data) {
+        static_cast<std::vector<std::string> *>(data)->push_back(name);
+    }, &unread);
+    EXPECT_TRUE(unread.empty());
+}
+
+TEST_F(AxBag, WritesKeepNewNamesButNeverTheExtentOrVersionOnes)
+{
+    IPropertyBag *b = make({"Caption=Hi"}, {});
+    ASSERT_NE(b, nullptr);
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_I4;
+    V_I4(&v) = 3;
+    /* the skip test finds the name inside its list: X and Version too */
+    for (const wchar_t *name : {L"_ExtentX", L"_Version", L"Version", L"X", L"Stock"}) {
+        EXPECT_EQ(b->Write(name, &v), S_OK);
+        EXPECT_EQ(ax_bag_count(bag), 1) << static_cast<int>(name[0]);
+    }
+    EXPECT_EQ(b->Write(L"Written", &v), S_OK);
+    EXPECT_EQ(ax_bag_count(bag), 2);
+    V_I4(&v) = 4;
+    EXPECT_EQ(b->Write(L"Written", &v), S_OK); /* the same name replaces */
+    EXPECT_EQ(ax_bag_count(bag), 2);
+    /* written items are not the widget's: never replayed */
+    std::vector<std::string> unread;
+    ax_bag_unread(bag, [](const char *name, const char *, void *data) {
+        static_cast<std::vector<std::string> *>(data)->push_back(name);
+    }, &unread);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unread[0], "Caption");
+    EXPECT_EQ(b->Write(nullptr, &v), E_POINTER);
+}
+} // namespace

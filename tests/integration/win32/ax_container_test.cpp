@@ -328,6 +328,24 @@ TEST_F(AxContainer, TheControlFollowsTheWindowAndGoesWithIt)
     EXPECT_EQ(controls_alive(), 0);
     DestroyWindow(mw.window);
 }
+
+TEST_F(AxContainer, OleEndingUnderAnOpenScreenReleasesTheControl)
+{
+    AX_CONTAINER *c = host(widget(KORV_TEST_CONTROL_CLSID, {"Caption=x"}));
+    ASSERT_NE(c, nullptr);
+    HWND control = c->control_window;
+    EXPECT_EQ(controls_alive(), 1);
+    sm_com_ole_end();
+    EXPECT_EQ(controls_alive(), 0);
+    EXPECT_FALSE(IsWindow(control));
+    EXPECT_EQ(c->object, nullptr);
+    /* the container window lives on without its control */
+    SetWindowPos(mw.window, nullptr, 0, 0, 250, 70, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    sm_ax_container_update(&mw);
+    sm_ax_container_release(&mw);
+    EXPECT_EQ(mw.kind_data, nullptr);
+    DestroyWindow(mw.window);
+}
 } // namespace
 
 namespace {

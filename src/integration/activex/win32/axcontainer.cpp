@@ -422,16 +422,14 @@ HRESULT sm_ax_events_connect(AX_CONTAINER *c)
                               &c->cookie);
 }
 
-void sm_ax_container_delete(AX_CONTAINER *c)
+void ax_container_detach(AX_CONTAINER *c)
 {
-    if (!c)
-        return;
     if (c->inplace) {
         c->inplace->UIDeactivate();
         c->inplace->InPlaceDeactivate();
     }
     release(c->active);
-    if (c->site.window)
+    if (c->site.window && IsWindow(c->site.window))
         ax_children_unsubclass(c->site.window);
     release(c->inplace);
     c->control_window = nullptr;
@@ -445,6 +443,19 @@ void sm_ax_container_delete(AX_CONTAINER *c)
     }
     release(c->control);
     com_sink_drop(&c->sink);
+}
+
+void ax_containers_detach()
+{
+    for (AX_CONTAINER *c : containers())
+        ax_container_detach(c);
+}
+
+void sm_ax_container_delete(AX_CONTAINER *c)
+{
+    if (!c)
+        return;
+    ax_container_detach(c);
     if (c->site.window && IsWindow(c->site.window))
         SetWindowLongPtrA(c->site.window, GWLP_USERDATA, 0);
     ax_sites_release(c);

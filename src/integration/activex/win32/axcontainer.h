@@ -64,6 +64,10 @@ struct AX_CONTAINER {
 /* Container (axcontainer.cpp). */
 AX_CONTAINER *sm_ax_container_new(MW_CREATE *context);
 void sm_ax_container_delete(AX_CONTAINER *container);
+/* The control and everything held of it released; the container stays
+   (OLE ends under it). */
+void ax_container_detach(AX_CONTAINER *container);
+void ax_containers_detach();
 int sm_ax_control_create(AX_CONTAINER *container, const CLSID *clsid);
 void sm_ax_persist_load(AX_CONTAINER *container);
 void sm_ax_fit_extent(MW_WIDGET *widget, long width, long height);

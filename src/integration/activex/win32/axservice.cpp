@@ -32,8 +32,10 @@ int sm_ax_service(int operation, AX_SERVICE_CALL *call)
         call->result = sm_ax_QueryInterface(*static_cast<int *>(call->objid), call->iid, static_cast<void **>(call->out));
         return 0;
     case AX_OP_OLE_END:
-        /* the engine's text on the clipboard stays after OLE ends */
+        /* the engine's text on the clipboard stays after OLE ends; no
+           control outlives OLE in a container that is still open */
         OleFlushClipboard();
+        ax_containers_detach();
         return 0;
     default: break;
     }

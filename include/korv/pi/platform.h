@@ -198,6 +198,34 @@ struct PI_FOCUS_REQ {
     int32_t text_offset;   /* character offset of a word-wrapped text */
 };
 
+/* Exchanged with the platform by address (operation 3091): the line that
+   holds an offset; with the trim flag an end after a blank is one less. */
+struct WRAP_BOUNDS_REQ {
+    FIELD_REC *field; /* the widget's first element */
+    int32_t offset;
+    int32_t start; /* written by the platform */
+    int32_t end;   /* written by the platform */
+};
+
+/* Exchanged with the platform by address (operation 3092): an offset moved
+   by lines at the same pixel position; with the from-top flag the window's
+   top line is moved instead. */
+struct WRAP_MOVE_REQ {
+    FIELD_REC *field; /* the widget's first element */
+    int32_t lines;    /* signed */
+    int32_t offset;
+    int32_t result; /* written by the platform */
+};
+
+/* Platform 1060's record: characters start..end-1 become the text. */
+struct PI_WRAP_REQ {
+    PI_ELEMENT *element;
+    const char *text;
+    int32_t start;
+    int32_t end;
+    int32_t inserted;
+};
+
 /* Platform 1280 and 1282's record. */
 struct PI_LABEL_REQ {
     PI_SCREEN *screen;

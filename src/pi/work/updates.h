@@ -59,14 +59,6 @@ struct PI_UPDATE_NODE {
     PI_UPDATE_NODE *next;
 };
 
-/* Platform 1060's record: characters start..end-1 become the text. */
-struct PI_WRAP_REQ {
-    PI_ELEMENT *element;
-    const char *text;
-    int32_t start;
-    int32_t end;
-    int32_t inserted;
-};
 
 /* Queueing: 0, -1 out of memory, -2 no PI_ELEMENT, -17 no platform record
    of the widget's first element. */

@@ -46,7 +46,7 @@ TEST_F(Controls, EveryWidgetKindGetsItsControl)
         DWORD type_bits, type_mask;
     } const rows[] = {
         {label, "Static", 0, 0},
-        {text, "Edit", 0, 0},
+        {text, "VOSKAmultitext", 0, 0},
         {button, "Button", BS_OWNERDRAW, BS_TYPEMASK},
         {check, "Button", BS_CHECKBOX, BS_TYPEMASK},
         {radio, "Button", BS_RADIOBUTTON, BS_TYPEMASK},

@@ -11,6 +11,7 @@
 #include "korv/install.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
+#include "caret.h"
 #include "ini.h"
 #include "mwcolours.h"
 #include "mwfonts.h"
@@ -28,6 +29,7 @@
 #include "naturalsize.h"
 #include "widgets.h"
 #include "widgettypes.h"
+#include "wrapops.h"
 
 namespace {
 
@@ -119,7 +121,13 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_MESSAGE_SHOW: return mw_message_show(value, static_cast<PI_MESSAGE *>(data));
     case PO_DIALOG_KEEPS_SIZE:
     case PO_MESSAGE_OTHER: return 0;
-    case PO_FOCUS: return mw_focus_set(value, data);
+    case PO_FOCUS: return sm_mw_focus_change(value, static_cast<PI_FOCUS_REQ *>(data));
+    case PO_CARET_RECT: return mw_caret_rect(static_cast<MW_CARET_REQ *>(data));
+    case PO_CARET_VISIBLE: return mw_caret_destroy(value);
+    case PO_CARET_MODE: return 0;
+    case PO_WRAP_REPLACE: return sm_mw_wrap_replace(static_cast<PI_WRAP_REQ *>(data));
+    case PO_WRAP_LINE_BOUNDS: return sm_mw_wrap_line_bounds(value, static_cast<WRAP_BOUNDS_REQ *>(data));
+    case PO_WRAP_LINE_MOVE: return sm_mw_wrap_line_move(value, static_cast<WRAP_MOVE_REQ *>(data));
     case PO_BELL: MessageBeep(static_cast<UINT>(-1)); return 0;
     case PO_LENGTH_TO_PIXELS: return sm_mw_length_to_pixels(value, static_cast<PI_LENGTH_REQ *>(data));
     case PO_FIT_COUNT: return mw_element_operation(code, value, data);

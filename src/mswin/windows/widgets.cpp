@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "buttonwin.h"
 #include "combo.h"
 #include "listbox.h"
+#include "mtext.h"
 #include "naturalsize.h"
 #include "screens.h"
 #include "subclass.h"
@@ -33,6 +35,20 @@ MW_WIDGET *rec(PI_ELEMENT *e) { return mw_widget_rec(e); }
    after what was typed. */
 void text_range_set(HWND w, const PI_TEXT_REQ *req)
 {
+    if (MTEXT_STATE *s = mt_state(w); s && !(s->flags & MTF_WRAP)) {
+        /* the control reads the line from the model: its row is replaced
+           by the occurrence's text of the same length */
+        int line = req->occurrence > 0 && (GetWindowLongPtrA(w, GWL_STYLE) & ES_MULTILINE) ? req->occurrence - 1 : 0;
+        std::string row(static_cast<size_t>(s->width > 0 ? s->width : 0), ' ');
+        const char *text = req->text ? req->text : "";
+        row.replace(0, std::min(row.size(), std::strlen(text)), text, std::min(row.size(), std::strlen(text)));
+        SendMessageA(w, MTM_SETANCHOR, 0, line);
+        SendMessageA(w, MTM_SETCARET, static_cast<WPARAM>(s->width), line);
+        SendMessageA(w, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(row.c_str()));
+        return;
+    }
+    if (mt_state(w))
+        return; /* word-wrapped: the edits come as operation 1060 */
     const char *text = req->text ? req->text : "";
     size_t length = std::strlen(text);
     size_t first = req->first > 0 ? static_cast<size_t>(req->first) : 0;
@@ -223,19 +239,4 @@ int mw_element_operation(int code, int value, void *data)
     }
     default: return PI_OK;
     }
-}
-
-int mw_focus_set(int, void *request)
-{
-    auto *r = static_cast<PI_FOCUS_REQ *>(request);
-    MW_WIDGET *mw = r ? rec(r->element) : nullptr;
-    if (!mw || !mw->window)
-        return PI_NOMEM;
-    if (GetFocus() != mw->window)
-        SetFocus(mw->window);
-    if (mw->kind == PK_SINGLE_LINE || mw->kind == PK_MULTI_LINE) {
-        int at = r->cursor_column > 0 ? r->cursor_column : 0;
-        SendMessageA(mw->window, EM_SETSEL, static_cast<WPARAM>(at), static_cast<LPARAM>(at));
-    }
-    return PI_OK;
 }

@@ -19,8 +19,6 @@ void sm_mw_element_window_destroy(int going, PI_ELEMENT *element);
 int mw_element_operation(int code, int value, void *data);
 /* Label operations 1280-1287 and 3093 with 8. */
 int mw_label_operation(int code, int value, void *data);
-/* Operation 2819: the focus to an element and the caret placed. */
-int mw_focus_set(int kind, void *request);
 /* The record of a subclassed window (window property 0). */
 MW_WIDGET *mw_widget_of_window(HWND window);
 

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "korv/model/dataref.h"
+#include "korv/model/wrap.h"
 #include "korv/mswin/activex.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "buttonwin.h"
 #include "combo.h"
 #include "listbox.h"
+#include "mtextint.h"
 #include "screens.h"
 #include "slider.h"
 #include "subclass.h"
@@ -51,22 +53,76 @@ void label_update(MW_WIDGET *mw, int first)
     sm_mw_widget_text_set(mw, first);
 }
 
-/* Texts: a right-justified field keeps its text at the right. */
-int text_create(MW_CREATE *c, void **, DWORD *style, SIZE *)
+/* A fixed line of the text control: occurrence line + 1. */
+int text_line_get(void *data, int line, char *buffer, int width)
+{
+    auto *e = static_cast<PI_ELEMENT *>(data);
+    /* a single-line element shows its own occurrence */
+    int occurrence = e && e->kind == PK_SINGLE_LINE ? 0 : line + 1;
+    const char *text = e && e->field ? sm_pi_element_text(PIT_ELEMENT, e, occurrence) : nullptr;
+    if (!text)
+        return 0;
+    int n = static_cast<int>(std::strlen(text));
+    n = n > width ? width : n;
+    std::memcpy(buffer, text, static_cast<size_t>(n));
+    return n;
+}
+
+/* The whole word-wrapped text of the element's widget, from an offset. */
+int text_wrap_read(void *data, int offset, char *buffer, int count)
+{
+    auto *e = static_cast<PI_ELEMENT *>(data);
+    if (!e || !e->field || !e->field->widget || !e->field->widget->elements)
+        return 0;
+    DATA_REF ref;
+    dataref_init(&ref);
+    int got = 0;
+    if (dataref_of_element(&ref, &e->field->widget->elements[0], 1, DR_READ))
+        got = dataref_scroll_read(&ref, buffer, count, offset);
+    dataref_release(&ref, 0);
+    return got < 0 ? 0 : got;
+}
+
+/* Texts: the layer's text control, fixed lines or word-wrapped; a
+   right-justified field keeps its text at the right. */
+int text_create(MW_CREATE *c, void **param, DWORD *style, SIZE *)
 {
     FIELD_REC *f = sm_pi_element_field(c->element);
-    if (sm_pi_element_kind(c->element) == PK_MULTI_LINE && sm_pi_field_is_wrapped(f))
+    bool multi = sm_pi_element_kind(c->element) == PK_MULTI_LINE;
+    bool wrapped = multi && sm_pi_field_is_wrapped(f);
+    auto *create = static_cast<MTEXT_CREATE *>(std::calloc(1, sizeof(MTEXT_CREATE)));
+    if (!create)
+        return 1;
+    create->size = sizeof(MTEXT_CREATE);
+    create->data = c->element;
+    create->get_line = text_line_get;
+    create->read = text_wrap_read;
+    create->width = sm_pi_field_length(f);
+    int rows = multi && f && f->widget ? sm_pi_widget_element_count(f->widget) : 1;
+    create->last_line = multi ? (rows > 0 ? rows - 1 : 0) : 0;
+    if (wrapped) {
         *style &= ~static_cast<DWORD>(ES_AUTOHSCROLL | WS_HSCROLL);
-    if (sm_pi_element_kind(c->element) == PK_MULTI_LINE && sm_pi_element_attr_flag(c->element, 2))
-        *style |= WS_VSCROLL;
+        create->style |= MTS_WRAP;
+    }
+    if (multi && sm_pi_element_attr_flag(c->element, 2))
+        create->style |= MT_BAR_ALWAYS << MTS_VSCROLL_SHIFT;
     if (sm_pi_field_is_right_justified(f))
         *style |= ES_RIGHT;
+    std::free(*param);
+    *param = create;
     return 0;
 }
 
 void text_update(MW_WIDGET *mw, int first)
 {
-    sm_mw_widget_text_set(mw, first);
+    if (mw->kind != PK_MULTI_LINE || !mt_state(mw->window)) {
+        sm_mw_widget_text_set(mw, first);
+    } else if (first) {
+        /* the layout reads every row from the model */
+        SendMessageA(mw->window, WM_SETFONT, reinterpret_cast<WPARAM>(mw_widget_font(mw)), FALSE);
+    } else {
+        mt_layout(mt_state(mw->window));
+    }
     RedrawWindow(mw->window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
 }
 
@@ -101,15 +157,15 @@ const MW_WIDGET_TYPE TYPES[] = {
     {PK_STATIC_TEXT, "static", 0, BUTTON_DATA, label_create, label_update, sm_mw_button_release},
     {PK_LIST_BOX, "listbox", WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, LIST_DATA, sm_mw_list_precreate,
      sm_mw_list_load, nullptr},
-    {PK_MULTI_LINE, "edit", WS_BORDER | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE, TEXT_DATA, text_create,
-     text_update, nullptr},
+    {PK_MULTI_LINE, MW_MTEXT_CLASS, WS_BORDER | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE, TEXT_DATA,
+     text_create, text_update, nullptr},
     {PK_OPTION_MENU, "combobox", WS_VSCROLL | CBS_DROPDOWNLIST, COMBO_DATA, nullptr, sm_mw_combo_load, nullptr},
     {PK_COMBO_BOX, "combobox", WS_VSCROLL | CBS_AUTOHSCROLL | CBS_DROPDOWN, COMBO_DATA, nullptr, sm_mw_combo_load,
      nullptr},
     {PK_PUSH_BUTTON, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_pushbutton_load, sm_mw_button_release},
     {PK_RADIO_BUTTON, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_button_update, sm_mw_button_release},
     {PK_SLIDER, MW_SLIDER_CLASS, 0, SLIDER_DATA, sm_mw_slider_create_hook, sm_mw_slider_update_hook, nullptr},
-    {PK_SINGLE_LINE, "edit", WS_BORDER | ES_AUTOHSCROLL, 0, text_create, text_update, nullptr},
+    {PK_SINGLE_LINE, MW_MTEXT_CLASS, WS_BORDER | ES_AUTOHSCROLL, 0, text_create, text_update, nullptr},
     {PK_TOGGLE_BUTTON, "button", 0, BUTTON_DATA, sm_mw_button_create_hook, sm_mw_button_update,
      sm_mw_button_release},
     {PK_NO_WINDOW, nullptr, 0, 0, nullptr, nullptr, nullptr},

@@ -74,13 +74,17 @@ int text_wrap_read(void *data, int offset, char *buffer, int count)
     auto *e = static_cast<PI_ELEMENT *>(data);
     if (!e || !e->field || !e->field->widget || !e->field->widget->elements)
         return 0;
+    /* the model's read keeps a place for a terminating zero */
+    std::string text(static_cast<size_t>(count) + 1, '\0');
     DATA_REF ref;
     dataref_init(&ref);
     int got = 0;
     if (dataref_of_element(&ref, &e->field->widget->elements[0], 1, DR_READ))
-        got = dataref_scroll_read(&ref, buffer, count, offset);
+        got = dataref_scroll_read(&ref, text.data(), count + 1, offset);
     dataref_release(&ref, 0);
-    return got < 0 ? 0 : got;
+    got = got < 0 ? 0 : got > count ? count : got;
+    std::memcpy(buffer, text.data(), static_cast<size_t>(got));
+    return got;
 }
 
 /* Texts: the layer's text control, fixed lines or word-wrapped; a

@@ -21,6 +21,7 @@
 #include "message.h"
 #include "propchange.h"
 #include "korv/model/arrays.h"
+#include "korv/model/wrap.h"
 #include "korv/platformops.h"
 #include "korv/executive/menus.h"
 #include "pimouse.h"
@@ -222,6 +223,17 @@ int dispatch(int code, int value, void *data)
     case WSR_SELECTION_CLEAR: return sm_pi_text_clear_selection(value - 1);
     case WSR_SELECTION_KEYS: return sm_pi_text_select_key(value, static_cast<FIELD_REC *>(data));
     case WSR_WRAP_KEYS: return sm_pi_wrap_edit_key(value, static_cast<FIELD_REC *>(data));
+    case WSR_WRAP_TEXT: {
+        /* the platform's control re-wraps the changed range: count
+           characters inserted at start, or start..end deleted */
+        const auto *change = static_cast<const WS_WRAP_CHANGE *>(data);
+        if (!change || !change->element || !change->element->widget)
+            return 0;
+        /* offsets are in the whole text, which the first element holds */
+        FIELD_REC *first = &change->element->widget->elements[0];
+        return change->count > 0 ? sm_pi_update_queue_text_edit(first, change->start, change->start, change->count)
+                                 : sm_pi_update_queue_text_edit(first, change->start, change->end, 0);
+    }
     case WSR_FIELD_TEXT: {
         auto *change = static_cast<FIELD_CHANGE *>(data);
         return change ? sm_pi_update_queue_text(change->field, value, change->first, change->last) : 0;

@@ -355,12 +355,13 @@ void send_occ_shift(PI_ELEMENT *e, PI_UPDATE *u)
 /* The characters of word-wrapped text from a position. */
 std::string wrapped_text(PI_ELEMENT *e, int position, int count)
 {
-    std::string text(static_cast<size_t>(count), '\0');
+    /* the read keeps a place for its terminating zero */
+    std::string text(static_cast<size_t>(count) + 1, '\0');
     DATA_REF ref;
     dataref_init(&ref);
     int got = 0;
     if (e->field && dataref_of_element(&ref, &e->field->widget->elements[0], 1, DR_READ))
-        got = dataref_scroll_read(&ref, text.data(), count, position);
+        got = dataref_scroll_read(&ref, text.data(), count + 1, position);
     dataref_release(&ref, 0);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     pi_xlate_output(text);

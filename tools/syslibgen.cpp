@@ -10,7 +10,8 @@
  * for an option menu, "combo" the same for a combo box; "list_rows", the
  * rows its list shows at a time, 0 or absent for all). A widget may
  * also have "digits" (only digits may be typed), "yes_no" (a yes/no field),
- * "protected" (shown only: the cursor never goes there), "null_text" (the
+ * "protected" (shown only: the cursor never goes there), "word_wrap" (one
+ * text wrapped over its elements, with a "maximum"), "null_text" (the
  * text it shows while it is empty),
  * "entry_function" (the field function run when the cursor enters it),
  * "attribute" (a list of display attribute names: a colour BLACK ... WHITE,
@@ -131,6 +132,8 @@ enum { FIELD_FUNCTION = 7, FIELD_ENTRY_FUNCTION = 37, EXTERNAL_HELP_EDIT = 71, J
        ROW_ENTRY_FUNCTION = 94 };
 /* Character filter of an element's first flag byte: digits only. */
 enum { FILTER_DIGITS = 1, KIND_YES_NO = 2 };
+/* The second flag byte of a word-wrapped element. */
+enum : uint8_t { FB1_WORD_WRAPPED = 0x40 };
 /* Protection in an element's third flag byte: from entry and tabbing. */
 enum { PROTECT_ENTRY_TAB = 0x03 };
 /* Border style of a screen: a border is drawn. */
@@ -210,6 +213,9 @@ WIDGET_REC *add_widget(SCREEN_REC *screen, const json &w)
         spec.flags[0] = FILTER_DIGITS;
     if (w.value("yes_no", false))
         spec.flags[0] = KIND_YES_NO;
+    /* One text over the elements, broken into lines where words end. */
+    if (w.value("word_wrap", false))
+        spec.flags[1] |= FB1_WORD_WRAPPED;
     if (w.value("protected", false))
         spec.flags[2] = PROTECT_ENTRY_TAB;
     /* A menu item: chosen rather than typed into. */

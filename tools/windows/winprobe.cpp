@@ -2,7 +2,8 @@
  * winprobe.cpp - what people and the end-to-end tests read of a
  * running engine through Win32: every window under the frame (class
  * "korframe") with its class, text, rectangle, visibility and focus, one
- * line each, indented by depth.
+ * line each, indented by depth; the engine's text controls add their
+ * line count and, holding the caret, its place in the control.
  *
  *   winprobe.exe            the tree, or nothing when no frame exists
  */
@@ -14,6 +15,22 @@
 namespace {
 
 HWND g_focus = nullptr;
+HWND g_caret = nullptr;
+RECT g_caret_rect{};
+
+/* The engine's own text control: its line count and, where the caret
+   is, the caret's place in the control. */
+std::string text_control(HWND w, const char *cls)
+{
+    if (std::string(cls) != "VOSKAmultitext")
+        return "";
+    DWORD_PTR lines = 0;
+    SendMessageTimeoutA(w, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &lines);
+    std::string out = " lines " + std::to_string(lines);
+    if (w == g_caret)
+        out += " caret " + std::to_string(g_caret_rect.left) + " " + std::to_string(g_caret_rect.top);
+    return out;
+}
 
 void print(HWND w, int depth)
 {
@@ -23,8 +40,9 @@ void print(HWND w, int depth)
     SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);
     RECT r{};
     GetWindowRect(w, &r);
-    std::printf("%*s%s \"%s\" %ld %ld %ld %ld%s%s\n", depth * 2, "", cls, text, r.left, r.top, r.right - r.left,
-                r.bottom - r.top, IsWindowVisible(w) ? " visible" : "", w == g_focus ? " focus" : "");
+    std::printf("%*s%s \"%s\" %ld %ld %ld %ld%s%s%s\n", depth * 2, "", cls, text, r.left, r.top, r.right - r.left,
+                r.bottom - r.top, text_control(w, cls).c_str(), IsWindowVisible(w) ? " visible" : "",
+                w == g_focus ? " focus" : "");
 }
 
 void walk(HWND parent, int depth)
@@ -46,8 +64,11 @@ BOOL CALLBACK top(HWND w, LPARAM)
     DWORD thread = GetWindowThreadProcessId(w, &pid);
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (GetGUIThreadInfo(thread, &info))
+    if (GetGUIThreadInfo(thread, &info)) {
         g_focus = info.hwndFocus;
+        g_caret = info.hwndCaret;
+        g_caret_rect = info.rcCaret;
+    }
     print(w, 0);
     walk(w, 1);
     return TRUE;

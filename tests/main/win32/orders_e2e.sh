@@ -104,7 +104,7 @@ shot() { [ -n "$shots" ] && { mkdir -p "$shots"; /usr/bin/import -window root "$
 
 # The engine's text fields hold the field's whole length: the text, then
 # blanks.
-field() { echo "^      Edit \"$1 *\" "; }
+field() { echo "^      VOSKAmultitext \"$1 *\" "; }
 status() { echo "^  msctls_statusbar32 \"$1 *\""; }
 
 start() {
@@ -221,7 +221,7 @@ leave question-summary
 # property set from QPL reaches it, and it goes with its window.
 [ -n "${KORV_AX_CONTROL:-}" ] || fail "KORV_AX_CONTROL does not name the test control"
 "$wine" regsvr32 /s "Z:$(tr / '\\' <<<"$KORV_AX_CONTROL")" || fail "the test control could not be registered"
-gadget_field() { echo "^  Edit \"$1 *\" "; }
+gadget_field() { echo "^  VOSKAmultitext \"$1 *\" "; }
 start
 keys F9
 wait_for '^kordlg "Control" .* visible' "F9 did not open the control's window"
@@ -239,14 +239,33 @@ wait_for "$(gadget_field 'Changed 7 Hello')" "the control's method did not fire 
 click '^    KorvTestControl '
 wait_for "$(gadget_field 'Clicked [0-9]+ [0-9]+')" "a click on the control did not reach its QPL handler"
 wait_for '^    KorvTestControl "abc" .* focus' "a click did not give the control the focus"
-click '^  Edit " {20}" '
+click '^  VOSKAmultitext " {20}" '
 type_text World
 click '^  Button "Rename"'
-wait_for '^  Edit "World {25}" ' "the caption set on the control was not read back through its property"
+wait_for '^  VOSKAmultitext "World {25}" ' "the caption set on the control was not read back through its property"
 shot activex-renamed
 click '^  Button "Close"'
 wait_gone '^  VOSKAactivex ' "the control's container stayed after its screen closed"
 wait_gone 'KorvTestControl' "the control's own window stayed after its screen closed"
 leave question-activex
+
+# A word-wrapped field: F8 opens the customer's remarks, whose text is
+# broken into lines by the engine's own text control; typing past the end
+# of the first line wraps the last word onto the second line, and the
+# caret follows it there.
+start
+keys F8
+wait_for '^ *(korform|kordlg) "Remarks" .* visible' "F8 did not open the remarks window"
+wait_for '^ *VOSKAmultitext "[^"]*" .* lines 1 .*visible focus' "the remarks field has no focus"
+type_text "Ships on Mondays only"
+wait_for '^ *VOSKAmultitext "Ships on Mondays only *" .* lines 1 caret [0-9]+ [0-9] visible focus' \
+  "a short remark did not stay on its first line with the caret"
+type_text " and never in July"
+wait_for '^ *VOSKAmultitext "Ships on Mondays only and never in July *" .* lines 2 caret [0-9]+ [1-9][0-9]+ visible focus' \
+  "typing past the line end did not wrap onto a second line with the caret on it"
+shot remarks
+keys Escape
+wait_for "$(field '').* visible focus" "Esc did not bring the cursor back to the customer"
+leave question-remarks
 
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -25,6 +25,7 @@
 #include "screenshow.h"
 #include "start.h"
 #include "statustext.h"
+#include "textsel.h"
 #include "launch.h"
 #include "naturalsize.h"
 #include "widgets.h"
@@ -125,6 +126,12 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_CARET_RECT: return mw_caret_rect(static_cast<MW_CARET_REQ *>(data));
     case PO_CARET_VISIBLE: return mw_caret_destroy(value);
     case PO_CARET_MODE: return 0;
+    case PO_CLIPBOARD_GET:
+    case PO_CLIPBOARD_FREE:
+    case PO_CLIPBOARD_COPY:
+    case PO_SELECTION_READ:
+    case PO_SELECTION_SET:
+    case PO_SELECTION_CLEAR: return mw_selection_operation(code, static_cast<TEXT_SELECTION *>(data));
     case PO_WRAP_REPLACE: return sm_mw_wrap_replace(static_cast<PI_WRAP_REQ *>(data));
     case PO_WRAP_LINE_BOUNDS: return sm_mw_wrap_line_bounds(value, static_cast<WRAP_BOUNDS_REQ *>(data));
     case PO_WRAP_LINE_MOVE: return sm_mw_wrap_line_move(value, static_cast<WRAP_MOVE_REQ *>(data));

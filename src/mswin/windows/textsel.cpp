@@ -1,0 +1,203 @@
+/*
+ * textsel.cpp - selections of the layer's text control and of combo
+ * edits as the core counts them (occurrence and offset, or offsets in a
+ * word-wrapped text), and the clipboard's text with CR-LF line ends.
+ */
+#include "textsel.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "korv/platformops.h"
+#include "mtextint.h"
+#include "widgetrec.h"
+
+namespace {
+
+enum { FAILED = -1, NO_TEXT = -10 };
+
+struct Ends {
+    int line1, column1, line2, column2;
+};
+
+Ends sorted(const MTEXT_STATE *s)
+{
+    Ends e{s->anchor_line, s->anchor_column, s->caret_line, s->caret_column};
+    if (e.line2 < e.line1 || (e.line1 == e.line2 && e.column2 < e.column1)) {
+        std::swap(e.line1, e.line2);
+        std::swap(e.column1, e.column2);
+    }
+    return e;
+}
+
+HWND window_of(TEXT_SELECTION *ts)
+{
+    MW_WIDGET *mw = ts ? mw_widget_rec(ts->element) : nullptr;
+    return mw ? mw->window : nullptr;
+}
+
+int read(TEXT_SELECTION *ts)
+{
+    HWND w = window_of(ts);
+    if (!w)
+        return 0;
+    if (MTEXT_STATE *s = mt_state(w)) {
+        Ends e = sorted(s);
+        if (mt_wrapped(s)) {
+            ts->start_char = mt_line_start(s, e.line1) + e.column1;
+            ts->end_char = mt_line_start(s, e.line2) + e.column2;
+            return ts->start_char != ts->end_char ? 1 : 0;
+        }
+        ts->start_occ = e.line1;
+        ts->start_off = e.column1;
+        ts->end_occ = e.line2;
+        ts->end_off = e.column2;
+        return e.line1 != e.line2 || e.column1 != e.column2 ? 1 : 0;
+    }
+    DWORD start = 0, end = 0;
+    if (SendMessageA(w, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)) == CB_ERR)
+        return 0;
+    ts->start_occ = ts->end_occ = 0;
+    ts->start_off = static_cast<int>(start);
+    ts->end_off = static_cast<int>(end);
+    return start != end ? 1 : 0;
+}
+
+void set(TEXT_SELECTION *ts)
+{
+    HWND w = window_of(ts);
+    if (!w)
+        return;
+    if (MTEXT_STATE *s = mt_state(w)) {
+        if (mt_wrapped(s)) {
+            SendMessageA(w, MTM_SETANCHOR, static_cast<WPARAM>(ts->start_char), 0);
+            SendMessageA(w, MTM_SETCARET, static_cast<WPARAM>(ts->end_char), 0);
+        } else {
+            SendMessageA(w, MTM_SETANCHOR, static_cast<WPARAM>(ts->start_off), ts->start_occ);
+            SendMessageA(w, MTM_SETCARET, static_cast<WPARAM>(ts->end_off), ts->end_occ);
+        }
+        SendMessageA(w, MTM_UPDATECARET, 0, 0);
+        return;
+    }
+    SendMessageA(w, CB_SETEDITSEL, 0, MAKELPARAM(ts->start_off, ts->end_off));
+}
+
+void clear(TEXT_SELECTION *ts)
+{
+    HWND w = window_of(ts);
+    if (!w)
+        return;
+    if (MTEXT_STATE *s = mt_state(w)) {
+        mt_invalidate_selection(s);
+        s->anchor_line = s->caret_line;
+        s->anchor_column = s->caret_column;
+        return;
+    }
+    SendMessageA(w, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
+}
+
+/* The selected characters, lines joined by CR-LF; a fixed line loses
+   the blanks that pad it. */
+std::string selected_text(TEXT_SELECTION *ts)
+{
+    HWND w = window_of(ts);
+    MTEXT_STATE *s = w ? mt_state(w) : nullptr;
+    if (!s)
+        return std::string();
+    Ends e = sorted(s);
+    std::string out;
+    if (mt_wrapped(s)) {
+        int a = mt_line_start(s, e.line1) + e.column1, b = mt_line_start(s, e.line2) + e.column2;
+        std::string text(static_cast<size_t>(std::max(0, b - a)), '\0');
+        int n = s->read && b > a ? s->read(s->data, a, text.data(), b - a) : 0;
+        text.resize(static_cast<size_t>(std::max(0, n)));
+        for (char c : text)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    }
+    std::string line(static_cast<size_t>(std::max(0, s->width)), ' ');
+    for (int l = e.line1; l <= e.line2; ++l) {
+        std::fill(line.begin(), line.end(), ' ');
+        if (s->get_line)
+            s->get_line(s->data, l, line.data(), s->width);
+        int from = l == e.line1 ? e.column1 : 0, to = l == e.line2 ? e.column2 : s->width;
+        std::string piece = line.substr(static_cast<size_t>(std::min(from, s->width)),
+                                        static_cast<size_t>(std::max(0, std::min(to, s->width) - from)));
+        if (l != e.line2)
+            piece.erase(piece.find_last_not_of(' ') + 1);
+        out += piece;
+        if (l != e.line2)
+            out += "\r\n";
+    }
+    return out;
+}
+
+int clipboard_put(HWND w, const std::string &text)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block)
+        return FAILED;
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    if (!OpenClipboard(w)) {
+        GlobalFree(block);
+        return FAILED;
+    }
+    EmptyClipboard();
+    bool put = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!put)
+        GlobalFree(block);
+    return put ? 0 : FAILED;
+}
+
+int clipboard_get(TEXT_SELECTION *ts)
+{
+    ts->text = nullptr;
+    if (!OpenClipboard(nullptr))
+        return NO_TEXT;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char *text = data ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+    int answer = NO_TEXT;
+    if (text) {
+        std::string copy;
+        for (const char *p = text; *p; ++p)
+            if (!(p[0] == '\r' && p[1] == '\n'))
+                copy += *p;
+        GlobalUnlock(data);
+        ts->text = static_cast<char *>(std::malloc(copy.size() + 1));
+        if (ts->text) {
+            std::memcpy(ts->text, copy.c_str(), copy.size() + 1);
+            answer = 0;
+        } else {
+            answer = FAILED;
+        }
+    }
+    CloseClipboard();
+    return answer;
+}
+
+} // namespace
+
+int mw_selection_operation(int code, TEXT_SELECTION *ts)
+{
+    if (!ts)
+        return 0;
+    switch (code) {
+    case PO_CLIPBOARD_GET: return clipboard_get(ts);
+    case PO_CLIPBOARD_FREE:
+        std::free(ts->text);
+        ts->text = nullptr;
+        return 0;
+    case PO_CLIPBOARD_COPY: {
+        HWND w = window_of(ts);
+        return w ? clipboard_put(w, selected_text(ts)) : FAILED;
+    }
+    case PO_SELECTION_READ: return read(ts);
+    case PO_SELECTION_SET: set(ts); return 0;
+    case PO_SELECTION_CLEAR: clear(ts); return 0;
+    default: return 0;
+    }
+}

@@ -325,3 +325,45 @@ TEST(Caret, ABitmapCaretIsInvertedOnDarkBackgrounds)
 }
 
 } // namespace
+
+namespace {
+
+/* The colour of the caret bitmap made on a background colour, with the
+   application palette in use. */
+COLORREF caret_colour(COLORREF background)
+{
+    HWND w = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    struct {
+        LOGPALETTE head;
+        PALETTEENTRY more[1];
+    } entries{};
+    entries.head.palVersion = 0x300;
+    entries.head.palNumEntries = 1;
+    MW_STATE &s = mw_state();
+    s.palette = CreatePalette(&entries.head);
+    HBRUSH brush = CreateSolidBrush(background);
+    sm_mw_caret_create(brush, background, w, 2, 10);
+    COLORREF colour = CLR_INVALID;
+    if (s.caret_bitmap) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, s.caret_bitmap);
+        colour = GetPixel(dc, 0, 0);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    DestroyCaret();
+    DeleteObject(brush);
+    DeleteObject(s.palette);
+    s.palette = nullptr;
+    DestroyWindow(w);
+    mw_state_reset();
+    return colour;
+}
+
+TEST(Caret, TheCaretBitmapIsTheBackgroundOrItsInverse)
+{
+    EXPECT_EQ(caret_colour(RGB(255, 255, 255)), RGB(255, 255, 255)) << "white: the brush colour";
+    EXPECT_EQ(caret_colour(RGB(0, 0, 128)), RGB(255, 255, 127)) << "navy: inverted";
+}
+
+} // namespace

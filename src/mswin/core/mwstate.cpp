@@ -34,5 +34,7 @@ void mw_state_reset()
     for (HBRUSH b : s.colors3d.brush)
         if (b)
             DeleteObject(b);
+    if (s.caret_bitmap)
+        DeleteObject(s.caret_bitmap);
     s = make();
 }

@@ -127,6 +127,7 @@ struct MW_STATE {
     int stop_registered;           /* the exit clean-up is registered */
     MW_CHECKBOX_METRICS checkbox;  /* measured at start */
     MW_3D_COLORS colors3d;         /* the shared 3D colours and brushes */
+    HBITMAP caret_bitmap;          /* the caret's bitmap; null for a plain caret */
 };
 
 MW_STATE &mw_state();

@@ -24,8 +24,6 @@ namespace {
 enum { FOCUS_FAILED = -1, NO_RECORD = -2 };
 enum { LIGHTNESS_DARK = 90, LIGHTNESS_DIM = 128, HUE_RED_BELOW = 30, HUE_BLUE_ABOVE = 210 };
 
-HBITMAP g_caret_bitmap = nullptr;
-
 bool other_thread(HWND w)
 {
     return w && GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId();
@@ -124,12 +122,12 @@ int sm_mw_caret_inverts(COLORREF colour)
 
 void sm_mw_caret_create(HBRUSH background, COLORREF colour, HWND w, int width, int height)
 {
-    if (g_caret_bitmap) {
-        DestroyCaret();
-        DeleteObject(g_caret_bitmap);
-        g_caret_bitmap = nullptr;
-    }
     MW_STATE &s = mw_state();
+    if (s.caret_bitmap) {
+        DestroyCaret();
+        DeleteObject(s.caret_bitmap);
+        s.caret_bitmap = nullptr;
+    }
     if (!s.palette || !background) {
         CreateCaret(w, nullptr, width, height);
         return;
@@ -147,7 +145,7 @@ void sm_mw_caret_create(HBRUSH background, COLORREF colour, HWND w, int width, i
     SelectObject(dc, old_bitmap);
     DeleteDC(dc);
     ReleaseDC(w, screen);
-    g_caret_bitmap = bitmap;
+    s.caret_bitmap = bitmap;
     CreateCaret(w, bitmap, width, height);
 }
 

@@ -25,6 +25,11 @@ command -v gif2rgb >/dev/null || need+=(giflib-tools)
 dpkg -s openjdk-17-jdk-headless >/dev/null 2>&1 || need+=(openjdk-17-jdk-headless)
 command -v clang++ >/dev/null || need+=(clang)
 dpkg -s libclang-rt-dev >/dev/null 2>&1 || need+=(libclang-rt-dev)
+# The PostgreSQL driver library: libpq to build it, a server for its tests
+# (they start a private one; the package's own is not used).
+command -v pkg-config >/dev/null || need+=(pkg-config)
+[ -f /usr/include/postgresql/libpq-fe.h ] || need+=(libpq-dev)
+compgen -G "/usr/lib/postgresql/*/bin/initdb" >/dev/null || need+=(postgresql)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq

@@ -249,6 +249,12 @@ const LoopCase cases[] = {
      "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  if :i > 2\n    n = n + 100\n  else if :i > 0\n    n = n + 10\n  n = n + 1\n}"
      "\nreturn n",
      "225", true},
+    {"texts joined past the run's own room",
+     "vars a(120), b(9), r(255), i\n"
+     "a = \"abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\"\n"
+     "b = \"-\"\nfor i = 1 while i <= 2\n{\n  r = a ## b ## i ## a ## (b ## a) ## (i ## b) ## a ## r\n}\n"
+     "return @length(r) ## r(1, 4) ## r(98, 6) ## r(200, 8)",
+     "255abcdz-2abcabcdefgh", true},
     {"handed back twenty chains deep", chains_deep_handed.c_str(), "438", true},
     {"handed back at an else if",
      "vars i, n, lim\nn = 0\nlim = 4\nfor i = 0 while i < 6\n{\n  if i < 2\n    n = n + 1\n  else if i < :lim\n"

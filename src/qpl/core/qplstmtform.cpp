@@ -10,6 +10,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -1231,7 +1232,12 @@ struct Run {
     QPL_VALUE results[FAST_CALLS_KEPT];
     bool kept = false;  /* the results went to the replay */
     bool texts = false; /* a result owns a text (a string procedure's) */
-    /* Texts the evaluation made ("##"), alive while the run is. */
+    /* Texts the evaluation made ("##"), alive while the run is: in the
+       run's own room while they fit (used bytes of it), else on the heap
+       (made). */
+    static constexpr size_t ROOM = 256;
+    size_t used = 0;
+    char room[ROOM];
     std::vector<std::unique_ptr<char[]>> *made = nullptr;
     Run(StmtForm *f, QPL_FRAME *fr) : form(f), frame(fr) {}
     Run(const Run &) = delete;
@@ -1241,6 +1247,27 @@ struct Run {
     {
         if ((texts && !kept) || made) [[unlikely]]
             free_texts();
+    }
+    /* Room for a text of bytes; throws std::bad_alloc. */
+    char *take(size_t bytes)
+    {
+        if (bytes <= ROOM - used) {
+            char *at = room + used;
+            used += bytes;
+            return at;
+        }
+        if (!made)
+            made = new std::vector<std::unique_ptr<char[]>>();
+        made->push_back(std::make_unique<char[]>(bytes));
+        return made->back().get();
+    }
+    /* Whether text, n bytes long, is the last made in the room, whole
+       (its NUL ends the room's used bytes) with room for more after it. */
+    bool at_room_end(const char *text, int n, int more) const
+    {
+        auto t = reinterpret_cast<uintptr_t>(text), r = reinterpret_cast<uintptr_t>(room);
+        return t >= r && t < r + used && t + static_cast<uintptr_t>(n) + 1 == r + used &&
+               static_cast<size_t>(more) <= ROOM - used;
     }
     [[gnu::noinline]] void free_texts()
     {
@@ -1458,17 +1485,22 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
         /* The calculator joins texts up to their first NUL. */
         na = static_cast<int>(strnlen(sa, static_cast<size_t>(na)));
         nb = static_cast<int>(strnlen(sb, static_cast<size_t>(nb)));
-        auto joined = std::make_unique<char[]>(static_cast<size_t>(na + nb) + 1);
-        std::memcpy(joined.get(), sa, static_cast<size_t>(na));
-        std::memcpy(joined.get() + na, sb, static_cast<size_t>(nb));
-        joined[static_cast<size_t>(na + nb)] = 0;
+        char *joined;
+        if (run.at_room_end(sa, na, nb)) {
+            /* The left text was the last joined and nothing else holds
+               it: the right one goes on after it, in place. */
+            joined = const_cast<char *>(sa);
+            run.used += static_cast<size_t>(nb);
+        } else {
+            joined = run.take(static_cast<size_t>(na + nb) + 1);
+            std::memcpy(joined, sa, static_cast<size_t>(na));
+        }
+        std::memcpy(joined + na, sb, static_cast<size_t>(nb));
+        joined[na + nb] = 0;
         out.type = V_STRING;
         out.var = nullptr;
-        out.s = joined.get();
+        out.s = joined;
         out.n = na + nb;
-        if (!run.made)
-            run.made = new std::vector<std::unique_ptr<char[]>>();
-        run.made->push_back(std::move(joined));
         return true;
     } catch (const std::bad_alloc &) {
         return false;

@@ -249,6 +249,16 @@ const LoopCase cases[] = {
      "vars i, n\nn = 0\nfor i = 0 while i < 5\n{\n  if :i > 2\n    n = n + 100\n  else if :i > 0\n    n = n + 10\n  n = n + 1\n}"
      "\nreturn n",
      "225", true},
+    {"an occurrence compared with a name of every kind",
+     "vars w(8)[9], v(8)[9], x(8), i, j, r(250)\n"
+     "w[1] = \"the\"\nw[2] = \"7\"\nw[3] = \"1.0\"\nw[4] = \"\"\nw[5] = \"abc\"\nw[6] = \"12\"\nw[7] = \"1e5\"\n"
+     "w[8] = \"-3\"\nw[9] = \"0x10\"\n"
+     "v[1] = \"the\"\nv[2] = \"007\"\nv[3] = \"1\"\nv[4] = \"\"\nv[5] = \"abd\"\nv[6] = \"b\"\nv[7] = \"100000\"\n"
+     "v[8] = \"-3.0\"\nv[9] = \"16\"\n"
+     "for i = 1 while i <= 9\n{\n  x = v[i]\n  for j = 1 while j <= 9\n  {\n"
+     "    if w[j] == x\n      cat r r \"e\"\n    if w[j] != x\n      cat r r \"n\"\n"
+     "    if w[j] < x\n      cat r r \"l\"\n    if w[j] >= x\n      cat r r \"g\"\n  }\n  cat r r \",\"\n}\nreturn r",
+     nullptr, true},
     {"texts joined past the run's own room",
      "vars a(120), b(9), r(255), i\n"
      "a = \"abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\"\n"

@@ -62,7 +62,10 @@ enum : uint8_t {
        occurrence the value on top selects (a FLAT_ELEM). */
     SIDE_TEXT_CMP = 8,
     SIDE_STRING_LEFT = 16,
-    SIDE_ELEM = 32
+    SIDE_ELEM = 32,
+    /* A text comparison whose right side is a name (right_index), not a
+       quoted string: read as texts only when both are words. */
+    SIDE_NAME_RIGHT = 64
 };
 
 /* What a plan adds to one step of the form's code. */

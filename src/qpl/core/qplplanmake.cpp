@@ -269,20 +269,22 @@ struct Builder : ShapeBuilder<Builder, Unit, Branch> {
             case FLAT_GE: {
                 numeric = condition && stacked.size() >= 2;
                 uint8_t a = at >= 2 ? e.code[at - 2].op : 0, b = at >= 1 ? e.code[at - 1].op : 0;
-                if (numeric && stacked.back() != stacked[stacked.size() - 2] &&
-                    ((a == FLAT_VAR && b == FLAT_STR) || (a == FLAT_STR && b == FLAT_VAR) ||
-                     (a == FLAT_ELEM && b == FLAT_STR))) {
+                if (numeric && ((stacked.back() != stacked[stacked.size() - 2] &&
+                                 ((a == FLAT_VAR && b == FLAT_STR) || (a == FLAT_STR && b == FLAT_VAR) ||
+                                  (a == FLAT_ELEM && b == FLAT_STR))) ||
+                                (a == FLAT_ELEM && b == FLAT_VAR))) {
                     /* A name's text (or its occurrence's, the subscript
-                       then on top) and a quoted string: read at the first
-                       of the three steps. */
+                       then on top) and a quoted string or a name: read at
+                       the first of the three steps. */
                     PlanSide &first = e.side[at - 2];
                     const PlanSide &name = e.side[at - (a == FLAT_STR ? 1 : 2)];
                     const PlanSide &string = e.side[at - (a == FLAT_STR ? 2 : 1)];
                     PlanSide cmp;
                     cmp.index = name.index;
-                    cmp.right_index = string.right_index;
+                    cmp.right_index = b == FLAT_VAR ? string.index : string.right_index;
                     cmp.flags = static_cast<uint8_t>(SIDE_TEXT_CMP | (a == FLAT_STR ? SIDE_STRING_LEFT : 0) |
-                                                     (a == FLAT_ELEM ? SIDE_ELEM : 0));
+                                                     (a == FLAT_ELEM ? SIDE_ELEM : 0) |
+                                                     (b == FLAT_VAR ? SIDE_NAME_RIGHT : 0));
                     cmp.skip = 2;
                     cmp.compare = f.op;
                     first = cmp;

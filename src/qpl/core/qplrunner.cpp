@@ -491,6 +491,15 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
                             return false;
                         int elem = (side.flags & SIDE_ELEM) ? 1 : 0;
                         top -= elem;
+                        double b = 0;
+                        if ((side.flags & SIDE_NAME_RIGHT) && number(side.right_index, b)) {
+                            /* A name holding a number: both read as numbers. */
+                            if (!vars[side.index] || !element(side.index, stack[top], stack[top]))
+                                return false;
+                            stack[top] = shape_ordered_truth(side.compare, stack[top], b);
+                            ++top;
+                            return true;
+                        }
                         if (!text_truth(side, elem ? stack[top] : 1.0, stack[top]))
                             return false;
                         ++top;
@@ -508,6 +517,8 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
        compares a text with a string: as texts, whatever they hold. */
     [[gnu::noinline]] bool text_truth(const PlanSide &op, double subscript, double &d)
     {
+        if (op.flags & SIDE_NAME_RIGHT)
+            return names_truth(op, subscript, d);
         QPL_VAR *v = vars[op.index];
         if (!v || !model().current_screen)
             return false;
@@ -526,6 +537,28 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         c = c ? c : (n > m) - (n < m);
         if (op.flags & SIDE_STRING_LEFT)
             c = -c;
+        d = shape_ordered_truth(op.compare, c, 0);
+        return true;
+    }
+
+    /* A name's occurrence compared with a name that holds no number (the
+       walk compares numbers): as texts when both are words, else by the
+       form. */
+    [[gnu::noinline]] bool names_truth(const PlanSide &op, double subscript, double &d)
+    {
+        QPL_VAR *v = vars[op.index], *w = vars[op.right_index];
+        if (!v || !w || v == w || !model().current_screen)
+            return false;
+        if (!(subscript >= 1 && subscript <= v->desc.count) || subscript != std::floor(subscript))
+            return false;
+        const char *t = nullptr;
+        int m = text(op.right_index, &t);
+        const char *s = nullptr;
+        int n = subscript == 1.0 ? text(op.index, &s) : qpl_form_occurrence_text(v, static_cast<int32_t>(subscript), &s);
+        if (!qpl_form_text_words(s, n) || !qpl_form_text_words(t, m))
+            return false;
+        int c = short_order(s, t, static_cast<size_t>(n < m ? n : m));
+        c = c ? c : (n > m) - (n < m);
         d = shape_ordered_truth(op.compare, c, 0);
         return true;
     }

@@ -2807,6 +2807,12 @@ bool qpl_form_occurrence_number(QPL_VAR *v, int32_t k, double *d)
 }
 
 int qpl_form_occurrence_text(QPL_VAR *v, int32_t k, const char **text) { return occurrence_text(v, k, text); }
+bool qpl_form_text_words(const char *text, int n)
+{
+    int32_t integer = 0;
+    double real = 0;
+    return text_kind(text, n, integer, real) == K_WORDS;
+}
 
 void qpl_form_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole) { occurrence_digits(v, k, whole); }
 

@@ -163,6 +163,9 @@ bool qpl_form_occurrence_number(QPL_VAR *v, int32_t k, double *d);
 /* Occurrence k (beyond the first) of a variable as a form reads its text:
    up to a NUL, trailing blanks dropped; its length. */
 int qpl_form_occurrence_text(QPL_VAR *v, int32_t k, const char **text);
+/* Whether a comparison reads the text as words: then it compares as a
+   text with any other text. */
+bool qpl_form_text_words(const char *text, int n);
 /* A whole number below 10^15 written into occurrence k (beyond the first)
    as its digits, as a form writes it when qpl_form_digits_direct holds. */
 void qpl_form_occurrence_store_whole(QPL_VAR *v, int32_t k, long long whole);

@@ -33,6 +33,7 @@ TEST_F(DmDriverTest, InitialisationSetsTheCapabilityMapMostSignificantBitFirst)
         {KW_ALIAS, true},        {KW_CATQUERY, true},      {KW_CLOSE, true},     {60, true},
         {48, true},              {49, true},               {51, true},           {52, true},
         {KW_COMMIT, true},       {KW_CONTINUE_BOT, true},  {KW_WARN, true},      {KW_ONERROR, true},
+        {KW_PREPARE_COMMIT, true},
         {KW_AUTOCOMMIT, false},  {KW_BEGIN, false},        {KW_BINARY, false},   {50, false},
         {53, false},             {KW_LOGOFF, false},       {KW_LOGON, false},    {KW_USE, false},
         {KW_TRANSACTION, false}, {KW_SET_BUFFER, false},   {KW_RETURN, false},   {KW_SERIAL, false},

@@ -35,11 +35,13 @@ enum Kind : unsigned char {
     BASE = 7, /* a file's contents when the recording starts, and its name */
     ABOUT_TO_COMMIT = 8,
     COMMITTED = 9,
+    ABOUT_TO_PREPARE = 10,
+    PREPARED = 11,
 };
 
 /* The names in the directory; files are told apart by their inode. */
-enum Name { DB, J0, J1, NAMES };
-const char *const NAME_TEXT[NAMES] = {"pl", "j0pl", "j1pl"};
+enum Name { DB, J0, J1, J2, NAMES };
+const char *const NAME_TEXT[NAMES] = {"pl", "j0pl", "j1pl", "j2pl"};
 
 struct Event {
     Kind kind;
@@ -144,8 +146,9 @@ std::map<int32_t, int32_t> model(int committed)
 }
 
 /* Transaction k: (every third) a new table x<k>, the rows of k, those of
- * k-1 negated, and (every second) a statement undone. */
-bool transaction(QDB_DB *db, int32_t k)
+ * k-1 negated, and (every second) a statement undone; committed, or
+ * prepared as "x<k>" and left so. */
+bool transaction(QDB_DB *db, int32_t k, bool prepare = false)
 {
     if (k % 3 == 0) {
         QDB_TREE tree{};
@@ -181,6 +184,13 @@ bool transaction(QDB_DB *db, int32_t k)
             return false;
     }
     qdb_scan_close(scan);
+    if (prepare) {
+        log_event(ABOUT_TO_PREPARE, 0, k, nullptr, 0);
+        if (qdb_transaction_prepare(db, ("x" + std::to_string(k)).c_str()) != 0)
+            return false;
+        log_event(PREPARED, 0, k, nullptr, 0);
+        return true;
+    }
     log_event(ABOUT_TO_COMMIT, 0, k, nullptr, 0);
     if (qdb_transaction_commit(db) != 0)
         return false;
@@ -189,8 +199,11 @@ bool transaction(QDB_DB *db, int32_t k)
 }
 
 /* Opens the database and runs transactions first..last, then ends without
- * closing it. With a log, the opening and all after it is recorded. */
-[[noreturn]] void run(const std::string &prefix, int first, int last, const std::string &log)
+ * closing it. With a log, the opening and all after it is recorded. A
+ * transaction the opening finds prepared ("x<k>") is committed first; with
+ * `prepare_last` the last one is prepared, not committed. */
+[[noreturn]] void run(const std::string &prefix, int first, int last, const std::string &log,
+                      bool prepare_last = false)
 {
     if (!log.empty()) {
         g_log = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -208,10 +221,19 @@ bool transaction(QDB_DB *db, int32_t k)
         qdb_io().record_name = name_recorder;
     }
     QDB_DB *db = qdb_database_attach("pl", prefix.c_str());
-    if (!db || qdb_transaction_begin(db) != 0)
+    if (!db)
+        ::_exit(2);
+    if (db->prepared[0]) {
+        int k = std::atoi(db->prepared + 1);
+        log_event(ABOUT_TO_COMMIT, 0, k, nullptr, 0);
+        if (qdb_transaction_commit_prepared(db) != 0)
+            ::_exit(2);
+        log_event(COMMITTED, 0, k, nullptr, 0);
+    }
+    if (qdb_transaction_begin(db) != 0)
         ::_exit(2);
     for (int32_t k = first; k <= last; ++k)
-        if (!transaction(db, k))
+        if (!transaction(db, k, prepare_last && k == last))
             ::_exit(3);
     ::_exit(0);
 }
@@ -268,7 +290,7 @@ std::vector<std::vector<unsigned char>> after_loss(const std::vector<Event> &eve
     std::map<int, std::vector<unsigned char>> durable;
     std::map<int, std::vector<const Event *>> pending;
     std::vector<const Event *> pending_order, pending_names;
-    int named[NAMES] = {-1, -1, -1};
+    int named[NAMES] = {-1, -1, -1, -1};
     for (size_t i = 0; i < stop && i < events.size(); ++i) {
         const Event &e = events[i];
         if (e.kind == BASE) {
@@ -440,21 +462,23 @@ class QdbPowerLoss : public QdbStoreTest {
         qdb_store_reset();
     }
 
-    void run_child(int first, int last, const std::string &log)
+    void run_child(int first, int last, const std::string &log, bool prepare_last = false)
     {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0)
-            run(dir + "/", first, last, log);
+            run(dir + "/", first, last, log, prepare_last);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
 
     /* Tries every loss at every sync of the recorded run; `before` is the
-     * count of transactions committed before the recording began. The
-     * number of states checked. */
-    int check_losses(const std::vector<Event> &events, int before, unsigned randoms)
+     * count of transactions committed before the recording began, and
+     * `prepared` the transaction the run prepares or (`found_prepared`)
+     * finds prepared, 0 none. The number of states checked. */
+    int check_losses(const std::vector<Event> &events, int before, unsigned randoms, int prepared = 0,
+                     bool found_prepared = false)
     {
         std::vector<size_t> stops;
         for (size_t i = 0; i < events.size(); ++i)
@@ -480,14 +504,70 @@ class QdbPowerLoss : public QdbStoreTest {
                     std::ofstream(loss_dir + "/" + NAME_TEXT[n], std::ios::binary)
                         .write(reinterpret_cast<const char *>(f.data()), static_cast<std::streamsize>(f.size()));
                 }
-                check_state(loss_dir, before + count_before(events, stop, COMMITTED),
-                            before + count_before(events, stop, ABOUT_TO_COMMIT));
+                if (prepared)
+                    check_prepared_state(loss_dir, before + count_before(events, stop, COMMITTED),
+                                         before + count_before(events, stop, ABOUT_TO_COMMIT), prepared,
+                                         found_prepared || count_before(events, stop, ABOUT_TO_PREPARE) > 0,
+                                         found_prepared || count_before(events, stop, PREPARED) > 0);
+                else
+                    check_state(loss_dir, before + count_before(events, stop, COMMITTED),
+                                before + count_before(events, stop, ABOUT_TO_COMMIT));
                 if (HasFatalFailure())
                     return checked;
                 ++checked;
             }
         }
         return checked;
+    }
+
+    /* With transaction k prepared, or about to be: the database in `where`
+     * holds it prepared as "x<k>" (its rows in the file: those of 1..k),
+     * and its undo leaves 1..k-1; or it holds 1..c for a c in [low, high],
+     * c < k only while the prepare had not returned and c >= k only once
+     * the prepared transaction's commit had begun. The undone or committed
+     * state survives another opening. */
+    void check_prepared_state(const std::string &where, int low, int high, int k, bool preparing, bool prepared)
+    {
+        qdb_store_reset();
+        qdb_state_reset();
+        QDB_DB *opened = qdb_database_attach("pl", (where + "/").c_str());
+        ASSERT_NE(opened, nullptr) << "error " << qdb_error() << " " << qdb_error_about(qdb_error());
+        ASSERT_EQ(opened->read_only, 0);
+        std::map<int32_t, int32_t> found;
+        for (auto &row : rows(opened, "t", 2))
+            found[row[0]] = row[1];
+        if (opened->prepared[0]) {
+            EXPECT_STREQ(opened->prepared, ("x" + std::to_string(k)).c_str());
+            EXPECT_TRUE(preparing) << "prepared before its prepare began";
+            EXPECT_LT(low, k) << "still prepared after its commit returned";
+            EXPECT_TRUE(found == model(k)) << found.size() << " rows in the prepared state";
+            ASSERT_EQ(qdb_transaction_undo_prepared(opened), 0) << qdb_error_about(qdb_error());
+            found.clear();
+            for (auto &row : rows(opened, "t", 2))
+                found[row[0]] = row[1];
+            EXPECT_TRUE(found == model(k - 1)) << found.size() << " rows after the undo";
+            ASSERT_EQ(qdb_database_detach(opened), 0);
+            qdb_store_reset();
+            opened = qdb_database_attach("pl", (where + "/").c_str());
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(opened->prepared[0], 0);
+            found.clear();
+            for (auto &row : rows(opened, "t", 2))
+                found[row[0]] = row[1];
+            EXPECT_TRUE(found == model(k - 1)) << found.size() << " rows after the undo and another opening";
+        } else {
+            int committed = -1;
+            for (int c = low; c <= high && committed < 0; ++c)
+                if (found == model(c))
+                    committed = c;
+            EXPECT_GE(committed, 0) << found.size() << " rows; committed " << low << ", committing " << high;
+            if (committed >= 0 && committed < k) {
+                EXPECT_FALSE(prepared) << "the prepared transaction was lost";
+            }
+        }
+        ASSERT_EQ(qdb_database_detach(opened), 0);
+        PageCensus census = page_census(file_bytes(where + "/pl"));
+        EXPECT_TRUE(census.faults.empty()) << census.faults.front();
     }
 
     /* The database in `where` holds transactions 1..c for a c in [low, high]. */
@@ -550,6 +630,41 @@ TEST_F(QdbPowerLoss, LossesAfterARecoveryKeepTheCommittedTransactions)
     std::vector<Event> events = read_log(log);
     ASSERT_EQ(count_before(events, events.size(), RENAME), 1);
     int checked = check_losses(events, 3, 4);
+    std::printf("%d losses checked\n", checked);
+    EXPECT_GE(checked, 100);
+}
+
+/* Transactions 1-3 committed and the fourth prepared: every loss keeps the
+ * prepared transaction once its prepare returned, whole and undoable. */
+TEST_F(QdbPowerLoss, EveryLossKeepsAPreparedTransactionOnceItsPrepareReturned)
+{
+    make_database();
+    std::string log = path("log");
+    run_child(1, 4, log, true);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<Event> events = read_log(log);
+    ASSERT_EQ(count_before(events, events.size(), PREPARED), 1);
+    int checked = check_losses(events, 0, 6, 4);
+    std::printf("%d losses checked\n", checked);
+    EXPECT_GE(checked, 150);
+}
+
+/* The run before ended with the third transaction (which makes a table)
+ * prepared: the opening carries it into a new journal, then it is
+ * committed and the fourth follows; every loss keeps it prepared or
+ * committed. */
+TEST_F(QdbPowerLoss, LossesWhileAPreparedTransactionIsCarriedOverKeepIt)
+{
+    make_database();
+    run_child(1, 3, "", true);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string log = path("log");
+    run_child(4, 4, log);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<Event> events = read_log(log);
+    ASSERT_EQ(count_before(events, events.size(), RENAME), 1);
+    ASSERT_EQ(count_before(events, events.size(), COMMITTED), 2);
+    int checked = check_losses(events, 2, 2, 3, true);
     std::printf("%d losses checked\n", checked);
     EXPECT_GE(checked, 100);
 }

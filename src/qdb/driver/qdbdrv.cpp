@@ -42,13 +42,13 @@ constexpr int k_caps_on[] = {
     KW_ALIAS, KW_CATQUERY, KW_CLOSE, KW_CLOSE_ALL_CONNECTIONS, KW_DECLARE_CONNECTION, KW_DECLARE_CURSOR,
     KW_CLOSE_CONNECTION, KW_CLOSE_CURSOR, KW_COMMIT, KW_CONNECT, KW_CONTINUE, KW_CONTINUE_BOT,
     KW_CONTINUE_BOTTOM, KW_CONTINUE_DOWN, KW_CONTINUE_TOP, KW_CONTINUE_UP, KW_COUNT, KW_DECLARE, KW_ERROR,
-    KW_EXECUTE, KW_FORMAT, KW_OCCUR, KW_ONERROR, KW_PRINT, KW_REDIRECT, KW_RETVAR, KW_ROLLBACK, KW_SET,
-    KW_START, KW_STORE, KW_TYPE, KW_UNIQUE, KW_WARN,
+    KW_EXECUTE, KW_FORMAT, KW_OCCUR, KW_ONERROR, KW_PREPARE_COMMIT, KW_PRINT, KW_REDIRECT, KW_RETVAR, KW_ROLLBACK,
+    KW_SET, KW_START, KW_STORE, KW_TYPE, KW_UNIQUE, KW_WARN,
 };
 constexpr int k_caps_off[] = {
     KW_AUTOCOMMIT, KW_BEGIN, KW_BINARY, KW_BROWSE, KW_CANCEL, KW_DECLARE_TRANSACTION, KW_CLOSE_TRANSACTION,
     KW_CREATE_PROC, KW_CREATE_TRIGGER, KW_DROP_PROC, KW_DROP_TRIGGER, KW_ERROR_CONTINUE, KW_EXEC, KW_FLUSH,
-    KW_LOGOFF, KW_LOGON, KW_NEXT, KW_PREPARE_COMMIT, KW_PROC, KW_RETURN, KW_SAVE, KW_SELECT_ALIASES, KW_SERIAL,
+    KW_LOGOFF, KW_LOGON, KW_NEXT, KW_PROC, KW_RETURN, KW_SAVE, KW_SELECT_ALIASES, KW_SERIAL,
     KW_SET_BUFFER, KW_TRANSACTION, KW_UPDATE, KW_USE,
 };
 
@@ -320,6 +320,15 @@ void qdb_drv_array_free(QDB_COLUMN_ARRAY *array)
     sm_ffree(array);
 }
 
+namespace {
+/* The word after a transaction keyword; empty when there was none. */
+const char *word_of(const DM_ENGINE *e)
+{
+    const char *word = e ? static_cast<const char *>(e->arg_ptr) : nullptr;
+    return word ? word : "";
+}
+} // namespace
+
 extern "C" int qdb_driver(int request)
 {
     g_state.error = 0;
@@ -338,12 +347,22 @@ extern "C" int qdb_driver(int request)
     case DM_REQ_DATE_BIND: return date_stored(e);
     case DM_REQ_DATE_PARSE: return date_from_stored(e);
     case DM_REQ_EXEC_IMMEDIATE: return immediate(e, dconn);
-    /* A failed commit or rollback is an error like any other. */
-    case DM_REQ_COMMIT:
-        g_state.error = qdb_commit(dconn ? dconn->db : nullptr);
+    /* A failed commit or rollback is an error like any other. The word
+       after COMMIT or ROLLBACK names a prepared transaction. */
+    case DM_REQ_COMMIT: {
+        QDB_DB *db = dconn ? dconn->db : nullptr;
+        const char *xid = word_of(e);
+        g_state.error = *xid ? qdb_commit_prepared(db, xid) : qdb_commit(db);
         return qdb_drv_status();
-    case DM_REQ_ROLLBACK:
-        g_state.error = qdb_rollback(dconn ? dconn->db : nullptr);
+    }
+    case DM_REQ_ROLLBACK: {
+        QDB_DB *db = dconn ? dconn->db : nullptr;
+        const char *xid = word_of(e);
+        g_state.error = *xid ? qdb_rollback_prepared(db, xid) : qdb_rollback(db);
+        return qdb_drv_status();
+    }
+    case DM_REQ_PREPARE_COMMIT:
+        g_state.error = qdb_prepare(dconn ? dconn->db : nullptr, word_of(e));
         return qdb_drv_status();
     case DM_REQ_PREPARE: return prepare(e, cursor, dc);
     case DM_REQ_BIND: return qdb_drv_bind(e, dc);

@@ -59,6 +59,27 @@ bool needs_real_database(const QDB_STMT *stmt)
     return !stmt->db || is_system(stmt->db);
 }
 
+/* A prepared transaction holds its database: no statement reads or
+ * changes it until the transaction is committed or rolled back. */
+bool held(const QDB_STMT *stmt)
+{
+    if (!stmt->db || is_system(stmt->db) || !stmt->db->prepared[0])
+        return false;
+    qdb_set_error(QDB_ERR_PREPARED);
+    return true;
+}
+
+/* The database's prepared transaction of that name: true, or false with
+ * the error. */
+bool prepared_as(QDB_DB *db, const char *xid)
+{
+    if (!db || is_system(db) || !db->prepared[0] || !xid || std::strcmp(db->prepared, xid) != 0) {
+        qdb_set_error(QDB_ERR_NO_PREPARED);
+        return false;
+    }
+    return true;
+}
+
 void release_binds(QDB_STMT *stmt)
 {
     for (QDB_PARAM *p = stmt->binds.head; p; p = p->next) {
@@ -121,6 +142,8 @@ int execute(QDB_STMT *stmt, QDB_COLUMN_ARRAY *binds)
         qdb_set_error(QDB_ERR_NO_DATABASE);
         return qdb_error();
     }
+    if (held(stmt))
+        return qdb_error();
     run(stmt);
     return qdb_error();
 }
@@ -141,7 +164,7 @@ int qdb_database_open(QDB_DB **db, const char *name)
     QDB_DB *opened = qdb_database_attach(name, "");
     if (!opened)
         return qdb_error() ? qdb_error() : QDB_ERR_FILE;
-    if (qdb_transaction_begin(opened) != 0) {
+    if (!opened->prepared[0] && qdb_transaction_begin(opened) != 0) {
         int error = qdb_error();
         qdb_database_detach(opened);
         qdb_set_error(error);
@@ -163,7 +186,9 @@ int qdb_database_close(QDB_DB *db)
             qdb_statement_close_scans(s);
             s->db = nullptr;
         }
-    qdb_transaction_commit(db);
+    /* a prepared transaction outlives the close: the next opening finds it */
+    if (!db->prepared[0])
+        qdb_transaction_commit(db);
     int error = qdb_error();
     qdb_database_detach(db);
     return error ? error : qdb_error();
@@ -187,6 +212,8 @@ int qdb_statement_prepare(QDB_STMT *stmt, const char *text)
         return qdb_error();
     }
     qdb_statement_close_scans(stmt);
+    if (held(stmt))
+        return qdb_error();
     if (qdb_statement_parse(stmt, text) != 0)
         return qdb_error();
     StatementScope scope(stmt);
@@ -249,6 +276,8 @@ int qdb_fetch(QDB_STMT *stmt, QDB_COLUMN_ARRAY *columns)
         qdb_set_error(QDB_ERR_NO_MORE_ROWS);
         return qdb_error();
     }
+    if (held(stmt))
+        return qdb_error();
     StatementScope scope(stmt);
     try {
         if (qdb_select_next(stmt) != 0)
@@ -285,7 +314,9 @@ int qdb_commit(QDB_DB *db)
     begin_call();
     if (!db || is_system(db))
         return 0;
-    if (qdb_transaction_commit(db) == 0)
+    if (db->prepared[0])
+        qdb_set_error(QDB_ERR_PREPARED);
+    else if (qdb_transaction_commit(db) == 0)
         qdb_transaction_begin(db);
     else
         failed_unless_reported();
@@ -297,9 +328,51 @@ int qdb_rollback(QDB_DB *db)
     begin_call();
     if (!db || is_system(db))
         return 0;
-    if (qdb_transaction_undo(db) == 0)
+    if (db->prepared[0])
+        qdb_set_error(QDB_ERR_PREPARED);
+    else if (qdb_transaction_undo(db) == 0)
         qdb_transaction_begin(db);
     else
         failed_unless_reported();
     return qdb_error();
 }
+
+int qdb_prepare(QDB_DB *db, const char *xid)
+{
+    begin_call();
+    if (!db || is_system(db)) {
+        qdb_set_error(QDB_ERR_NO_DATABASE);
+        return qdb_error();
+    }
+    if (db->prepared[0])
+        qdb_set_error(QDB_ERR_PREPARED);
+    else if (qdb_transaction_prepare(db, xid) != 0)
+        failed_unless_reported();
+    return qdb_error();
+}
+
+int qdb_commit_prepared(QDB_DB *db, const char *xid)
+{
+    begin_call();
+    if (!prepared_as(db, xid))
+        return qdb_error();
+    if (qdb_transaction_commit_prepared(db) == 0)
+        qdb_transaction_begin(db);
+    else
+        failed_unless_reported();
+    return qdb_error();
+}
+
+int qdb_rollback_prepared(QDB_DB *db, const char *xid)
+{
+    begin_call();
+    if (!prepared_as(db, xid))
+        return qdb_error();
+    if (qdb_transaction_undo_prepared(db) == 0)
+        qdb_transaction_begin(db);
+    else
+        failed_unless_reported();
+    return qdb_error();
+}
+
+const char *qdb_prepared_name(const QDB_DB *db) { return db && !is_system(db) ? db->prepared : ""; }

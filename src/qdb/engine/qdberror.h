@@ -52,6 +52,8 @@ enum {
     QDB_ERR_DUP_KEY = 44,
     QDB_ERR_NULL_IN_NOT_NULL = 45,
     QDB_ERR_SUM_RANGE = 46,
+    QDB_ERR_PREPARED = 47,    /* a prepared transaction holds the database */
+    QDB_ERR_NO_PREPARED = 48, /* no prepared transaction of that name */
 };
 
 /* Details of error 41: where the engine found itself inconsistent. */

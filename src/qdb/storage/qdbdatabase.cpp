@@ -311,7 +311,9 @@ int qdb_database_detach(QDB_DB *db)
         qdb_file_failed(db->file);
         result = -1;
     }
-    if (result == 0 && db->journal && !db->written_early && qdb_journal_closed(db) != 0)
+    /* a prepared transaction stays the journal's last: the next opening
+     * keeps it prepared */
+    if (result == 0 && db->journal && !db->written_early && !db->prepared[0] && qdb_journal_closed(db) != 0)
         result = -1;
     if (db->journal && qdb_journal_force(db) != 0)
         result = -1;

@@ -24,6 +24,7 @@ enum {
     QDB_SYSCOLS_ROW = 77,
     QDB_SEEK_IN_ROW = 43,    /* the seek value inside a systabs row */
     QDB_NOT_NULL_BIT = 0x400,
+    QDB_XID_SIZE = 31,       /* a prepared transaction's name: 30 characters and a NUL */
 };
 
 /* Table types; QDB_TT_READ_ONLY is added for a read-only database. */
@@ -73,6 +74,9 @@ struct QDB_DB {
     /* counts every change of a row, so that what was read about the
      * tables (a kept index) is known to be out of date */
     long changes;
+    /* the name of the transaction prepared and not yet committed or
+     * rolled back, empty when none: until then nothing else may run */
+    char prepared[QDB_XID_SIZE];
 };
 
 struct QDB_TABLE {

@@ -12,7 +12,7 @@
  * Bodies: B C R (transaction) and b c r (statement) none; A 4 page;
  * F 4 link offset, 4 first page of the chain; I and M 4 offset, 2 n,
  * n new bytes; D 4 offset, 2 n, n old bytes; U 4 offset, 2 n, n old and
- * n new bytes.
+ * n new bytes; P (transaction prepared) 2 n, n bytes of its name.
  * Checks when undoing and recovering: every record starts between the
  * header and the end, its letter is known and its body fits; recovery
  * takes a record only when the trailer behind it points back at it.
@@ -38,6 +38,11 @@
  * directory forced, before any commit relies on the new journal: a lost
  * rename could otherwise bring an old j1 back, to be carried out over newer
  * data.
+ * A prepared transaction (B, its records, the images of its blocks, P)
+ * ends neither way: opening writes its images to the file, so that the
+ * file holds its changes, and copies its records into a new journal, made
+ * as "j2" and forced before it replaces j1 in one rename: at no point is
+ * there a j1 without them. It stays prepared until a C or an undo and R.
  */
 #include "qdbjournal.h"
 #include "qdbmem.h"
@@ -147,6 +152,14 @@ long body_size(int letter, const unsigned char *head, bool have_head)
         return 0;
     case 'A':
         return 4;
+    case 'P': {
+        if (!have_head)
+            return -2;
+        long n = qdb_get16(head);
+        if (n <= 0 || n >= QDB_XID_SIZE)
+            return -1;
+        return 2 + n;
+    }
     case 'F':
         return 8;
     case 'I': case 'M': case 'D': case 'U': {
@@ -295,6 +308,8 @@ struct JournalScan {
     long last_offset = -1;
     int last_letter = 0;
     std::vector<Committed> redo = {};
+    /* the last transaction when it was prepared: its B and its P */
+    Committed prepared = {-1, -1};
 };
 
 /* An M record that holds a whole block, as a commit writes them; the other
@@ -331,13 +346,15 @@ JournalScan scan_journal(FILE *j)
             break;
         if (letter == 'M' && is_image(head))
             images = true;
-        if (letter == 'B' || letter == 'C' || letter == 'R') {
+        if (letter == 'B' || letter == 'C' || letter == 'R' || letter == 'P') {
             result.last_letter = letter;
             result.last_offset = at;
             if (letter == 'B') {
                 begin = at;
                 images = false;
             }
+            if (letter == 'P')
+                result.prepared = Committed{begin, at};
         }
         if (letter == 'C') {
             /* a commit without images forced the file: what came before
@@ -395,9 +412,12 @@ int redo_walk(QDB_DB *db, FILE *journal, const Committed &range, bool *wrote)
 
 /* A crashed run's committed transactions are carried out again, as their
  * blocks may not all be in the file; an unfinished last transaction is
- * undone before the journal is put aside, so its changes never count. */
-int recover(QDB_DB *db, const char *name)
+ * undone before the journal is put aside, so its changes never count. A
+ * prepared last transaction is carried out too, and its B and P offsets
+ * returned in `prepared` ({-1, -1} when there is none). */
+int recover(QDB_DB *db, const char *name, Committed *prepared)
 {
+    *prepared = Committed{-1, -1};
     FILE *j = file_open_path(name, FOPEN_RPB);
     if (!j)
         return -1;
@@ -406,6 +426,10 @@ int recover(QDB_DB *db, const char *name)
     JournalScan scan = scan_journal(j);
     for (size_t i = 0; scan.end > 0 && result == 0 && i < scan.redo.size(); ++i)
         result = redo_walk(db, j, scan.redo[i], &wrote);
+    if (result == 0 && scan.end > 0 && scan.last_letter == 'P') {
+        result = redo_walk(db, j, scan.prepared, &wrote);
+        *prepared = scan.prepared;
+    }
     bool undo = scan.end > 0 && scan.last_letter == 'B';
     if (result == 0 && undo) {
         result = undo_walk(db, j, scan.end, scan.last_offset, true);
@@ -424,6 +448,80 @@ int recover(QDB_DB *db, const char *name)
         append_record(&holder, 'R', nullptr, 0, true);
     }
     file_close(j);
+    return result;
+}
+/* Reads the record at `at` of a journal: its letter, and its body into
+ * `body` (MAX_RECORD bytes); the body's size, or -1. */
+long read_record(FILE *j, long at, unsigned char *letter, unsigned char *body)
+{
+    if (qdb_read_at(j, at, letter, 1) != 0)
+        return -1;
+    long size = body_size(*letter, nullptr, false);
+    if (size == -2) {
+        if (qdb_read_at(j, at + 1, body, 6) != 0)
+            return -1;
+        size = body_size(*letter, body, true);
+    }
+    if (size < 0 || (size > 0 && qdb_read_at(j, at + 1, body, static_cast<size_t>(size)) != 0)) {
+        qdb_set_error(QDB_ERR_INTERNAL);
+        return -1;
+    }
+    return size;
+}
+
+/* Keeps a crashed run's prepared transaction: its records, B to P, copied
+ * into a new journal made as j2 and forced, which then replaces `current`
+ * and becomes the database's journal. 0 or -1. */
+int carry_prepared(QDB_DB *db, const char *current, const Committed &range)
+{
+    char *fresh = qdb_journal_name(db->name, 2);
+    FILE *old = file_open_path(current, FOPEN_RB);
+    if (!fresh || !old) {
+        qdb_free(fresh);
+        if (old)
+            file_close(old);
+        return -1;
+    }
+    qdb_io_remove(fresh);
+    QDB_DB holder{};
+    holder.journal = qdb_io_create(fresh);
+    holder.journal_end = QDB_JOURNAL_HEADER;
+    static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
+    int result = holder.journal && qdb_io_append(holder.journal, 0, header, 8) == 0 ? 0 : -1;
+    std::vector<unsigned char> body(MAX_RECORD);
+    for (long at = range.begin; result == 0 && at <= range.commit;) {
+        unsigned char letter = 0;
+        long size = read_record(old, at, &letter, body.data());
+        if (size < 0 || append_record(&holder, letter, body.data(), static_cast<size_t>(size)) < 0) {
+            result = -1;
+            break;
+        }
+        if (letter == 'P') {
+            long n = qdb_get16(body.data());
+            std::memcpy(db->prepared, body.data() + 2, static_cast<size_t>(n));
+            db->prepared[n] = 0;
+        }
+        at += 1 + size + 4;
+    }
+    file_close(old);
+    if (result == 0 && qdb_io_sync(holder.journal) != 0)
+        result = -1;
+    if (holder.journal)
+        file_close(holder.journal);
+    /* one rename: j1 holds the prepared transaction before and after */
+    if (result == 0 && qdb_io_rename(fresh, current) != 0)
+        result = -1;
+    if (result == 0) {
+        db->journal = file_open_path(current, FOPEN_APB);
+        db->journal_end = holder.journal_end;
+        if (!db->journal)
+            result = -1;
+    }
+    qdb_free(fresh);
+    if (result != 0)
+        db->prepared[0] = 0;
+    /* the file holds its changes: an undo must undo them there */
+    db->written_early = result == 0;
     return result;
 }
 } // namespace
@@ -455,22 +553,33 @@ int qdb_journal_open(QDB_DB *db, int *os_error)
     const char *step = nullptr;
     if (current && previous) {
         result = 0;
+        Committed prepared{-1, -1};
         if (FILE *old = file_open_path(current, FOPEN_RB)) {
             file_close(old);
             errno = 0;
-            if (recover(db, current) != 0) {
+            if (recover(db, current, &prepared) != 0) {
                 failure = errno;
                 step = "the last run's changes cannot be undone";
                 result = -1;
             }
-            qdb_io_remove(previous);
-            if (result == 0 && qdb_io_rename(current, previous) != 0) {
-                failure = errno;
-                result = -1;
+            if (result == 0 && prepared.begin >= 0) {
+                errno = 0;
+                if (carry_prepared(db, current, prepared) != 0) {
+                    failure = errno;
+                    step = "the prepared transaction cannot be kept";
+                    result = -1;
+                }
+            } else {
+                qdb_io_remove(previous);
+                if (result == 0 && qdb_io_rename(current, previous) != 0) {
+                    failure = errno;
+                    result = -1;
+                }
             }
         }
-        if (result == 0) {
+        if (result == 0)
             db->journal_buffer = static_cast<unsigned char *>(qdb_alloc(QDB_JOURNAL_BUFFER));
+        if (result == 0 && !db->journal) {
             db->journal = qdb_io_create(current);
             static const unsigned char header[8] = {'Q', 'D', 'B', 'J', 0, 1, 0, 1};
             if (!db->journal || qdb_io_append(db->journal, 0, header, 8) != 0) {
@@ -686,6 +795,96 @@ int qdb_transaction_commit(QDB_DB *db)
         return -1;
     }
     return 0;
+}
+
+int qdb_transaction_prepare(QDB_DB *db, const char *xid)
+{
+    int state = journal_state(db);
+    if (state != 0) {
+        /* a database that keeps no journal cannot keep a prepared one */
+        if (state > 0)
+            qdb_set_error(db->read_only ? QDB_ERR_READ_ONLY : QDB_ERR_NO_JOURNAL);
+        return -1;
+    }
+    size_t n = xid ? std::strlen(xid) : 0;
+    if (n == 0 || n >= QDB_XID_SIZE) {
+        qdb_set_error(QDB_ERR_NO_PREPARED);
+        return -1;
+    }
+    if (db->journal_lost) {
+        qdb_set_error_about(QDB_ERR_FILE, "records of the transaction could not be written; it can only be rolled back",
+                            nullptr, db->name);
+        return -1;
+    }
+    unsigned char body[2 + QDB_XID_SIZE];
+    qdb_put16(body, static_cast<int32_t>(n));
+    std::memcpy(body + 2, xid, n);
+    const std::vector<long> *touched = qdb_io_touched(db->file);
+    if (!touched) {
+        /* writes went to the file: it holds them before the P */
+        if (qdb_database_sync(db) != 0)
+            return -1;
+        db->written_early = 1;
+    } else if (write_back_buffers(db) != 0 || append_images(db, *touched) != 0) {
+        return -1;
+    }
+    /* the blocks stay held: the file gets them at the commit, or from the
+     * images when the process ends before it */
+    if (qdb_journal_force(db) != 0 || append_record(db, 'P', body, 2 + n, true) < 0)
+        return -1;
+    std::memcpy(db->prepared, xid, n + 1);
+    return 0;
+}
+
+int qdb_transaction_commit_prepared(QDB_DB *db)
+{
+    int state = journal_state(db);
+    if (state != 0 || !db->prepared[0]) {
+        if (state >= 0)
+            qdb_set_error(QDB_ERR_NO_PREPARED);
+        return -1;
+    }
+    const std::vector<long> *touched = qdb_io_touched(db->file);
+    if (!touched || touched->empty()) {
+        /* the file holds the changes (forced at the prepare or when the
+         * database was opened), or there were none */
+        if (db->file_unsynced && sync_file(db) != 0)
+            return -1;
+        if (append_record(db, 'C', nullptr, 0, true) < 0)
+            return -1;
+        db->written_early = 0;
+        db->prepared[0] = 0;
+        return 0;
+    }
+    if (append_record(db, 'C', nullptr, 0, true) < 0)
+        return -1;
+    db->prepared[0] = 0;
+    qdb_io_touched_clear(db->file);
+    db->written_early = 0;
+    db->file_unsynced = 1;
+    if (qdb_io_flush(db->file) != 0) {
+        qdb_file_failed(db->file);
+        return -1;
+    }
+    return 0;
+}
+
+int qdb_transaction_undo_prepared(QDB_DB *db)
+{
+    int state = journal_state(db);
+    if (state != 0 || !db->prepared[0]) {
+        if (state >= 0)
+            qdb_set_error(QDB_ERR_NO_PREPARED);
+        return -1;
+    }
+    char xid[QDB_XID_SIZE];
+    std::memcpy(xid, db->prepared, sizeof xid);
+    db->prepared[0] = 0;
+    if (qdb_transaction_undo(db) == 0)
+        return 0;
+    /* half undone: it stays prepared, as the next opening finds it */
+    std::memcpy(db->prepared, xid, sizeof xid);
+    return -1;
 }
 
 int qdb_undo(QDB_DB *db, long stop)

@@ -36,6 +36,12 @@ int qdb_journal_free(QDB_DB *db, long link, long first);
 int qdb_transaction_begin(QDB_DB *db);
 int qdb_transaction_commit(QDB_DB *db);
 int qdb_transaction_undo(QDB_DB *db);
+/* Two-phase commit: the running transaction's changes go to the journal
+ * under a name (1 to 30 characters) and stay there, surviving a crash,
+ * until the prepared transaction is committed or undone. */
+int qdb_transaction_prepare(QDB_DB *db, const char *xid);
+int qdb_transaction_commit_prepared(QDB_DB *db);
+int qdb_transaction_undo_prepared(QDB_DB *db);
 int qdb_statement_begin(QDB_DB *db);
 int qdb_statement_end(QDB_DB *db);
 int qdb_statement_undo(QDB_DB *db);

@@ -40,6 +40,10 @@ enum : uint32_t {
     SF_NO_DISPLAY = 0x8000000,
 };
 
+/* What the screen_freeing cell hears of the screen it names: the
+   saved-screen list keeps its records; it leaves the stack. */
+enum { WS_FREE_KEPT = 1, WS_FREE_POPPED = 2 };
+
 /* Results of opening. */
 enum { WS_OK = 0, WS_FAIL = -1, SM_NOFORM_RESULT = -2, WS_NOMEM_WINDOW = -3, WS_NOMEM_FORM = -5 };
 /* Reports an opening result as a quiet message naming the screen; answers
@@ -93,10 +97,9 @@ struct WindowCells {
     int (*home)() = nullptr;
     void (*app_name_field)() = nullptr;
     void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;
-    /* Containers: the exit check of the current field's container (0 lets
-       the screen close). */
-    /* The option-menu lists of a screen freed. */
-    void (*option_menus_free)(SCREEN_REC *screen) = nullptr;
+    /* A screen's records are about to be freed (WS_FREE_ flags): its
+       menus and option-menu lists go with it. */
+    void (*screen_freeing)(SCREEN_REC *screen, int flags) = nullptr;
     /* The option menus' lists that come from other screens, built when a
        screen has been read and opened. */
     void (*option_menus_build)(SCREEN_REC *screen) = nullptr;
@@ -116,14 +119,11 @@ struct WindowCells {
 
     /* Menus: the dispatcher asked (operation, the screen's extension
        chain); a script loaded into a scope; a menu bar installed; the bar
-       of a scope removed; the bar of a screen activated again; a popup menu
-       removed from the current field. */
+       of a screen activated again. */
     int (*menu_dispatch)(int operation, EXT_BLOCK **chain) = nullptr;
     int (*mnscript_load)(int scope, const char *script) = nullptr;
     int (*menu_install)(int scope, int location, const char *script, const char *bar) = nullptr;
-    int (*menu_remove)(int scope) = nullptr;
     int (*menu_bar_activate)(SCREEN_REC *screen) = nullptr;
-    void (*popup_remove)(FIELD_REC *element) = nullptr;
 };
 
 struct WindowState {

@@ -16,8 +16,6 @@
 #include "cursor.h"
 
 namespace {
-enum { MENU_SCOPE_BAR = 1 };
-
 bool shown(const SCREEN_REC *s) { return !(s->flags & SF_NO_DISPLAY); }
 
 /* Exit processing kept the screen open, or another screen took its place. */
@@ -48,22 +46,6 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
         c.field_reenter(K_EXPOSE | K_OTHER);
 }
 
-/* Popup menus of a screen's widgets go before its content. */
-void popups_remove(SCREEN_REC *s)
-{
-    auto remove = window_cells().popup_remove;
-    if (!remove)
-        return;
-    SCREEN_REC *saved = model().current_screen;
-    model().current_screen = s;
-    for (int f = 0; f < s->field_count; ++f) {
-        FIELD_REC *e = s->fields[f];
-        if (!e || e != &e->widget->elements[0] || !ext_block_find(e->widget->h.extensions, EXT_MENU))
-            continue;
-        remove(e);
-    }
-    model().current_screen = saved;
-}
 } // namespace
 
 SCREEN_REC *screen_close_core(SCREEN_REC *given)
@@ -84,18 +66,11 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
         kept = saved_keep_on_close();
     }
     ws_send(WSR_SCREEN_CLOSE, kept, s);
-    if (!kept)
-        popups_remove(s);
-    bool bar_removed = false;
-    if (!given && ext_block_find(s->h.extensions, EXT_MENU)) {
-        if (c.menu_remove)
-            c.menu_remove(MENU_SCOPE_BAR);
-        bar_removed = true;
-    }
+    bool bar_removed = !given && ext_block_find(s->h.extensions, EXT_MENU);
+    if (c.screen_freeing)
+        c.screen_freeing(s, (kept ? WS_FREE_KEPT : 0) | (given ? 0 : WS_FREE_POPPED));
     if (!kept) {
         screen_set_current_field(s, nullptr);
-        if (c.option_menus_free)
-            c.option_menus_free(s);
         if (s->ctrl_table) {
             if (hook_fn exec = model().exec_service_hook)
                 exec(EXEC_OP_CTRL_FREE, s);

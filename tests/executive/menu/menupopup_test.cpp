@@ -10,7 +10,9 @@
 #include "screen_builder.h"
 
 #include "korv/executive/keycodes.h"
+#include "korv/executive/winleave.h"
 #include "korv/model/objects.h"
+#include "korv/model/screenstack.h"
 
 namespace {
 
@@ -87,6 +89,38 @@ TEST_F(MenuPopup, ANewScreenMenuReplacesTheOneItsScreenStillHolds)
     ASSERT_EQ(sm_menu_install(MNS_SCREEN, MNL_APPLIC, "app", "fieldmenu"), 0);
     EXPECT_EQ(nodes_showing(bar), 2) << "a's old menu is gone, not left behind";
     model().current_screen = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+/* A screen the window stack frees gives up its fields' popups, unless the
+ * saved-screen list keeps its records; kept, the popup stays installed. */
+TEST_F(MenuPopup, AFreedScreenGivesUpItsFieldsPopupUnlessKept)
+{
+    const struct {
+        int flags;
+        bool released;
+    } cases[] = {{WS_FREE_POPPED, true}, {0, true}, {WS_FREE_KEPT | WS_FREE_POPPED, false}};
+    for (const auto &c : cases) {
+        ScreenBuilder screen;
+        WIDGET_REC *with_popup = screen.widget(1, 1, 5, "popup");
+        screen.edit(with_popup, 25, "fieldmenu");
+        SCREEN_REC *s = screen.screen();
+        model().current_screen = s;
+        s->cur_field = with_popup->elements;
+        ASSERT_EQ(sm_popup_at_cur(), 0);
+        key_stack_clear();
+        MENU_INSTALLED *chosen = menu_popup_choose();
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_EQ(menu_state().slots[MNS_FIELD], chosen);
+        model().current_screen = nullptr;
+        screen_freeing(s, c.flags);
+        EXPECT_EQ(menu_state().slots[MNS_FIELD] == nullptr, c.released) << "flags " << c.flags;
+        screen_freeing(s, WS_FREE_POPPED);
+        EXPECT_EQ(menu_state().slots[MNS_FIELD], nullptr);
+    }
 }
 
 } // namespace

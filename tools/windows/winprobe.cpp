@@ -3,7 +3,9 @@
  * running engine through Win32: every window under the frame (class
  * "korframe") with its class, text, rectangle, visibility and focus, one
  * line each, indented by depth; the engine's text controls add their
- * line count and, holding the caret, its place in the control.
+ * line count and, holding the caret, its place in the control; and an
+ * open pull-down or popup menu (class "#32768"), whose items only its
+ * own process can read.
  *
  *   winprobe.exe            the tree, or nothing when no frame exists
  */
@@ -58,6 +60,11 @@ BOOL CALLBACK top(HWND w, LPARAM)
     char cls[64] = "";
     GetClassNameA(w, cls, sizeof cls);
     std::string name = cls;
+    if (name == "#32768") {
+        if (IsWindowVisible(w))
+            print(w, 0);
+        return TRUE;
+    }
     if (name != "korframe" && name != "kordlg" && name != "#32770")
         return TRUE;
     DWORD pid = 0;

@@ -19,6 +19,7 @@
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
 #include "logo.h"
+#include "menus.h"
 #include "mwpictures.h"
 #include "screens.h"
 #include "slider.h"
@@ -112,6 +113,14 @@ LRESULT CALLBACK sm_mw_frame_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     case WM_SIZE:
         layout_frame(w);
         return 0;
+    case WM_COMMAND:
+        /* Menus and accelerators; the MDI window list is the frame's own. */
+        if (lp == 0 && sm_mw_menu_command(LOWORD(wp)))
+            return 0;
+        break;
+    case WM_MENUSELECT:
+        sm_mw_menu_select(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));
+        break;
     case WM_CLOSE:
         /* The application decides whether to leave: the close is its key. */
         sm_pi_queue_push_words(3, 0, CLOSE_KEY, CLOSE_MODS);
@@ -251,6 +260,7 @@ int sm_mw_frame_create(void)
         SetWindowLongPtrA(s.mdi_client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mw_mdi_client_proc)));
     if (s.widget_hook)
         s.widget_hook(HOOK_MDI_CLIENT, static_cast<int>(reinterpret_cast<intptr_t>(s.mdi_client)), nullptr);
+    sm_mw_frame_menu_init();
     return 0;
 }
 
@@ -327,6 +337,7 @@ void sm_mw_stop(void)
         DestroyWindow(s.frame);
     }
     s.frame = s.mdi_client = s.status_window = nullptr;
+    sm_mw_menus_free();
     s.flags &= ~MWF_EXIT;
     MSG m;
     while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))

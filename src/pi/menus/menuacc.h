@@ -10,11 +10,7 @@ struct MENU_NODE;
 struct MENU_ITEM;
 struct MENU_INSTALLED;
 
-/* A property's value: a text, or a number when text is null. */
-struct PI_PROP_VALUE {
-    const char *text;
-    int value;
-};
+#include "korv/pi/menus.h"
 
 /* 0, or -2 for a missing object or an id not in the table. */
 int sm_pi_menu_prop(MENU_NODE *menu, int property, PI_PROP_VALUE *out);

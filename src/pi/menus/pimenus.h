@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "korv/pi/menus.h"
 #include "menubar.h"
 
 struct MENU_NODE;
@@ -24,8 +25,6 @@ struct MENU_ITEM;
 struct MENU_INSTANCE;
 struct PI_SCREEN;
 struct PI_MENU_DEF;
-
-enum { PI_COMMAND_BASE = 1000 };
 
 struct PI_MENU_REC {
     EXT_BLOCK head;        /* tag 4 */
@@ -48,25 +47,6 @@ struct PI_MENU_ITEM_REC {
     EXT_BLOCK head;        /* tag 4 */
     MENU_ITEM *item;
     int32_t index;         /* command id - 1000 */
-};
-
-/* The data of platform operations 2049-2063. */
-struct PI_MENU_OP {
-    PI_MENU_ITEM_REC *item;
-    PI_MENU_DEF *def;
-    int32_t position;
-    int32_t before;          /* entries before it that are no separators (toolbar) */
-    int32_t last_separator;  /* position of the last separator before it; -2 none */
-    int32_t separators;      /* separators just before it */
-    int32_t property;
-    PI_SCREEN *owner;
-    void *handle;            /* the native menu or toolbar concerned */
-};
-
-/* The data of 2051 and 2062. */
-struct PI_MENU_SHOW {
-    PI_SCREEN *screen;
-    void *handle;
 };
 
 struct PI_INSTALL_REQ {
@@ -101,18 +81,6 @@ int sm_pi_menu_popup(MENU_INSTANCE *node);
 int sm_pi_menu_object_gone(MENU_INSTANCE *node);
 int sm_pi_toolbar_want(int on);
 
-/* Called by the platform. */
-int sm_pi_menubar_build(PI_MENU_DEF *def, void *native);
-int sm_pi_menubar_rebuild(void *native);
-int sm_pi_menu_fill(PI_MENU_DEF *def, void *toolbar);
-int sm_pi_menu_item_prop(PI_MENU_ITEM_REC *item, int code, void *out);
-PI_MENU_ITEM_REC *sm_pi_menu_pool_entry(int index);
-int sm_pi_menu_item_exec(PI_MENU_ITEM_REC *item);
-int sm_pi_menu_status_text(int mode, void *object);
-void sm_pi_menu_status_clear();
-int sm_pi_menu_text111(int mode, void *object);
-int sm_pi_menu_text112(int mode, void *object);
-int sm_pi_menu_item_choose(int mode, void *object);
 /* 4141 (open) or 4142 (close) read from the input queue: the chosen item
    becomes the highlighted one for the HELP between them. */
 void pi_menu_help_bracket(int word);

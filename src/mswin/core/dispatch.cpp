@@ -118,9 +118,16 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_NATURAL_SIZE:
         return value == 2 ? mw_element_operation(code, value, data) : value == 8 ? mw_label_operation(code, value, data) : 0;
 
+    case PO_MENU_POPUP: return sm_mw_popup_menu(value, static_cast<PI_MENU_DEF *>(data));
+    case PO_MENU_REMOVE: return sm_mw_menu_item_delete(static_cast<PI_MENU_OP *>(data));
+    case PO_MENU_DESTROY: return sm_mw_menu_destroy(value, static_cast<HMENU>(data));
+    case PO_MENU_ADD: return sm_mw_menu_item_build(static_cast<PI_MENU_OP *>(data));
+    case PO_MENUBAR_INSTALL: return sm_mw_menubar_install(static_cast<PI_MENU_SHOW *>(data));
+    case PO_MENU_ITEM_UPDATE: return sm_mw_menu_item_update(static_cast<PI_MENU_OP *>(data));
+
     case PO_STATUS_LINE: return sm_mw_status_text(static_cast<PI_STATUS_REQ *>(data));
     case PO_STATUS_LINE_SHOW: return 0;
-    case PO_MESSAGE_SHOW: return mw_message_show(value, static_cast<PI_MESSAGE *>(data));
+    case PO_MESSAGE_SHOW: return sm_mw_message_box(value, static_cast<PI_MESSAGE *>(data));
     case PO_DIALOG_KEEPS_SIZE:
     case PO_MESSAGE_OTHER: return 0;
     case PO_FOCUS: return sm_mw_focus_change(value, static_cast<PI_FOCUS_REQ *>(data));

@@ -124,7 +124,7 @@ start() {
 leave() {
   tab_to '^      Button "Exit"'
   keys Return
-  wait_for '^(#32770|kordlg) "Order entry"' "Exit's question did not appear as the application's"
+  wait_for '^#32770 "Order entry"' "Exit's question did not appear as the application's message box"
   wait_for '^  Static "Leave the application\?"' "the question is not Exit's"
   shot "${1:-question}"
   keys y
@@ -267,5 +267,54 @@ shot remarks
 keys Escape
 wait_for "$(field '').* visible focus" "Esc did not bring the cursor back to the customer"
 leave question-remarks
+
+# Native menus: the example's menu bar is the frame's menu. Alt and a
+# mnemonic open a pull-down, whose highlighted item says on the status
+# line what it does; a click on the bar opens one too; an item runs its
+# action. Customer, Exit asks the Exit question as a real message box:
+# No by key and by click keeps the application, Yes by click leaves.
+menu_open() { has_window '^#32768 .* visible'; }
+menu_closed() { ! menu_open; }
+# A click on the menu bar a little right of its left end: the bar lies
+# between the frame's caption and its MDI client.
+click_bar() {
+  local line x y
+  line=$(windows | grep -E -m1 '^  MDIClient ') || fail "no MDI client to find the menu bar by"
+  read -r x y < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) .*/\1 \2/' <<<"$line")
+  xdotool mousemove --sync $((x + $1)) $((y - 9)) click 1
+}
+close_menu() { keys Escape Escape; poll menu_closed || fail "Esc did not close the menu"; }
+exit_by_menu() {
+  keys alt+c
+  poll menu_open || fail "Alt+C did not open the Customer pull-down"
+  keys e
+  wait_for '^#32770 "Order entry"' "Customer, Exit did not ask the Exit question"
+  wait_for '^  Static "Leave the application\?"' "the message box does not ask Exit's question"
+  wait_for '^  Button "&Yes"' "the message box has no Yes button"
+  wait_for '^  Button "&No"' "the message box has no No button"
+}
+start
+keys alt+c
+poll menu_open || fail "Alt+C did not open the Customer pull-down"
+wait_for "$(status 'Clear the form for a new customer')" "the pull-down's first item does not show its status text"
+shot menu
+close_menu
+click_bar 20
+poll menu_open || fail "a click on the menu bar opened no pull-down"
+wait_for "$(status 'Work with the customer shown')" "the opened pull-down's status text is not shown"
+close_menu
+exit_by_menu
+shot menu-question
+keys n
+wait_gone '^#32770 ' "No by key did not close the question"
+exit_by_menu
+click '^  Button "&No"'
+wait_gone '^#32770 ' "No by click did not close the question"
+exit_by_menu
+click '^  Button "&Yes"'
+poll engine_gone || fail "Yes by click did not leave the application"
+wait "$korv_pid" || fail "the engine ended with status $?"
+korv_pid=""
+wait_gone '^korframe ' "the frame stayed after Yes"
 
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

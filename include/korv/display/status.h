@@ -44,6 +44,15 @@ void sm_msg(int column, int width, const char *text);
 void sm_c_vis(int on);
 }
 
+/* A section of the current layout as a platform lays it out. */
+struct SB_SECTION_INFO {
+    int width;       /* columns; -1 takes what is left */
+    int type;        /* SBS_ */
+    int last_column; /* on the status line */
+};
+/* The current layout's sections, at most max of them written: their
+   count, or -1 when there is no layout. */
+int sb_current(SB_SECTION_INFO *out, int max);
 int sb_layout_create();
 void sb_section_columns(int index, int *first, int *last);
 void sb_section_put(int index, int offset, int width, const char *text);

@@ -8,7 +8,7 @@
 
 /* The data-entry loop and the cursor calls for the dialogs and QPL. */
 void data_entry_install();
-/* The cursor calls and sm_input as QPL builtins. */
+/* The cursor calls, sm_input and sm_sb_insert as QPL builtins. */
 void cursor_builtins_install();
 
 

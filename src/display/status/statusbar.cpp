@@ -179,6 +179,20 @@ int sb_type_index(int type)
     return l && type >= 0 && type < SBS_TYPES ? l->type_index[type] : -1;
 }
 
+int sb_current(SB_SECTION_INFO *out, int max)
+{
+    SB_LAYOUT *l = sb().current;
+    if (!l)
+        return -1;
+    int count = static_cast<int>(l->sections.size());
+    for (int i = 0; i < count && i < max; ++i) {
+        int first, last;
+        sb_section_columns(i, &first, &last);
+        out[i] = SB_SECTION_INFO{l->sections[i].width, l->sections[i].type, last};
+    }
+    return count;
+}
+
 int sb_layout_create()
 {
     if (sb().current)

@@ -1,7 +1,9 @@
 /*
  * cursorbuiltins.cpp - the cursor calls and sm_input as QPL builtins, so a
- * procedure can move the cursor and read keys as C code does.
+ * procedure can move the cursor and read keys as C code does; and the
+ * status line's section insertion, so it can lay out the line's sections.
  */
+#include "korv/display/status.h"
 #include "korv/executive.h"
 #include "korv/executive/execinstall.h"
 #include "korv/foundation/installed.h"
@@ -21,6 +23,7 @@ const BuiltinRow builtins[] = {
     {"sm_e_off_gofield(s,i,i)", builtin_fn(sm_e_off_gofield), CALL_PROTO},
     {"sm_o_off_gofield(i,i,i)", builtin_fn(sm_o_off_gofield), CALL_PROTO},
     {"sm_i_off_gofield(s,i,i)", builtin_fn(sm_i_off_gofield), CALL_PROTO},
+    {"sm_sb_insert(i,i,i)", builtin_fn(sm_sb_insert), CALL_PROTO},
 };
 } // namespace
 

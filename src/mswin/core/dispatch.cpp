@@ -25,6 +25,7 @@
 #include "screens.h"
 #include "screenshow.h"
 #include "start.h"
+#include "mwstatusline.h"
 #include "statustext.h"
 #include "textsel.h"
 #include "launch.h"
@@ -126,7 +127,11 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_MENU_ITEM_UPDATE: return sm_mw_menu_item_update(static_cast<PI_MENU_OP *>(data));
 
     case PO_STATUS_LINE: return sm_mw_status_text(static_cast<PI_STATUS_REQ *>(data));
-    case PO_STATUS_LINE_SHOW: return 0;
+    case PO_STATUS_LINE_SHOW:
+        if (HWND bar = mw_state().status_window)
+            UpdateWindow(bar);
+        return 0;
+    case PO_STATUS_PANES: sm_mw_status_layout(1); return 0;
     case PO_MESSAGE_SHOW: return sm_mw_message_box(value, static_cast<PI_MESSAGE *>(data));
     case PO_DIALOG_KEEPS_SIZE:
     case PO_MESSAGE_OTHER: return 0;

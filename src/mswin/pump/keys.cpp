@@ -11,6 +11,7 @@
 #include "korv/pi/pi.h"
 #include "mwstate.h"
 #include "pump.h"
+#include "mwstatusline.h"
 
 namespace {
 
@@ -87,10 +88,14 @@ int sm_mw_key_translate(MSG *m)
     MW_STATE &s = mw_state();
     switch (m->message) {
     case WM_KEYDOWN:
+        sm_mw_key_state_lights(static_cast<int>(m->wParam));
         if (!sm_mw_keydown_push(m->lParam, m->wParam))
             TranslateMessage(m);
         return 1;
-    case WM_KEYUP: TranslateMessage(m); return 1;
+    case WM_KEYUP:
+        sm_mw_key_state_lights(static_cast<int>(m->wParam));
+        TranslateMessage(m);
+        return 1;
     case WM_CHAR: sm_mw_char_push(m->lParam, m->wParam); return 1;
     case WM_SYSKEYDOWN:
         if (mnemonic_range(m->wParam)) {

@@ -20,9 +20,11 @@
 #include "korv/pi/pi.h"
 #include "logo.h"
 #include "menus.h"
+#include "mouse.h"
 #include "mwpictures.h"
 #include "screens.h"
 #include "slider.h"
+#include "mwstatusline.h"
 #include "subclass.h"
 #include "threed.h"
 #include "widgettypes.h"
@@ -47,13 +49,15 @@ int status_height()
 void layout_frame(HWND frame)
 {
     MW_STATE &s = mw_state();
+    if (IsIconic(frame))
+        return;
+    /* The bar takes its height first; the MDI client fills the rest. */
+    sm_mw_statusline_position(nullptr);
     RECT r;
     GetClientRect(frame, &r);
-    int bar = status_height();
-    if (s.status_window)
-        SendMessageA(s.status_window, WM_SIZE, 0, 0);
+    r.bottom -= status_height();
     if (s.mdi_client)
-        MoveWindow(s.mdi_client, 0, 0, r.right, r.bottom - bar, TRUE);
+        sm_mw_statusline_position(&r);
 }
 
 bool register_class(UINT style, WNDPROC proc, int extra, HICON icon, HCURSOR cursor, HBRUSH background,
@@ -117,6 +121,19 @@ LRESULT CALLBACK sm_mw_frame_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         /* Menus and accelerators; the MDI window list is the frame's own. */
         if (lp == 0 && sm_mw_menu_command(LOWORD(wp)))
             return 0;
+        if (lp && reinterpret_cast<HWND>(lp) == s.status_window && HIWORD(wp) == MW_SL_CLICKED) {
+            sm_mw_msgline_mouse(s.status_window);
+            return 0;
+        }
+        break;
+    case WM_DRAWITEM:
+        if (wp == MW_STATUS_BAR_ID)
+            return sm_mw_status_drawitem(reinterpret_cast<const DRAWITEMSTRUCT *>(lp));
+        break;
+    case WM_ACTIVATEAPP:
+        if (wp)
+            for (int vk : {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL})
+                sm_mw_key_state_lights(vk);
         break;
     case WM_MENUSELECT:
         sm_mw_menu_select(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));
@@ -224,9 +241,9 @@ void sm_mw_statusline_settings(void)
     std::snprintf(st.font, sizeof st.font, "%s", sm_mw_ini_get(MW_SEC_STATUSLINE, "Font", "SYSTEM_FIXED_FONT"));
     if (!s.frame)
         return;
-    s.status_window = CreateWindowExA(0, "msctls_statusbar32", "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, s.frame,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(MW_STATUS_CHILD_ID)), s.instance,
-                                      nullptr);
+    s.status_window = sm_mw_statusline_create(s.frame, nullptr, st.height, st.shadow_width,
+                                              static_cast<int>(st.style), st.font);
+    sm_mw_status_layout(1);
     layout_frame(s.frame);
 }
 

@@ -16,9 +16,6 @@ struct MW_START_ARGS {
     char ***argv;
 };
 
-/* The frame's status window: its height in pixels. */
-enum { MW_STATUS_CHILD_ID = 2 };
-
 extern "C" {
 int sm_mw_start(MW_START_ARGS *arguments);
 void sm_mw_exit_request(void);

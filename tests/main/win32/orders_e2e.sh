@@ -317,4 +317,23 @@ wait "$korv_pid" || fail "the engine ended with status $?"
 korv_pid=""
 wait_gone '^korframe ' "the frame stayed after Yes"
 
+# The status line: the example's messages in its message part, and the
+# Caps Lock and Num Lock lights at its right end following the keyboard
+# (the light's text is the section's, cut at the line's last column).
+lights() { echo "^  msctls_statusbar32 \"New customer 19 +$1 *\""; }
+start
+type_text 19
+keys Tab
+wait_for "$(status 'New customer 19')" "the status line does not show the example's message"
+keys Caps_Lock
+wait_for "$(lights CAP)" "Caps Lock did not light CAP"
+keys Num_Lock
+wait_for "$(lights 'CAPNUM?')" "Num Lock did not light NUM beside CAP"
+shot status-lights
+keys Caps_Lock
+wait_for "$(lights 'NUM?')" "Caps Lock off left CAP lit"
+keys Num_Lock
+wait_for "$(status 'New customer 19')" "Num Lock off left NUM lit"
+leave question-lights
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

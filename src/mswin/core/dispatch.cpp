@@ -15,6 +15,7 @@
 #include "ini.h"
 #include "mwcolours.h"
 #include "mwfonts.h"
+#include "cursors.h"
 #include "filedialog.h"
 #include "keymaps.h"
 #include "menus.h"
@@ -100,8 +101,13 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PN_INTRO_PIXMAP: return sm_mw_intro_pixmap(static_cast<char **>(data));
 
     case PO_PUMP: return sm_mw_input_wait(value);
-    case PO_TIMER: return sm_mw_timer_start(value);
+    case PO_TIMER: return sm_mw_wakeup_timer(value);
     case PO_TIMER_RUNNING: return sm_mw_timer_running();
+
+    case PO_CURSOR_SHAPE: return sm_mw_busy_cursor(value);
+    case PO_HELP_CURSOR: sm_mw_help_cursor(value); return 0;
+    case PO_SCREEN_POINTER: return sm_mw_screen_cursor_set(static_cast<PI_SCREEN *>(data));
+    case PO_SCREEN_ICON: return sm_mw_screen_icon_set(static_cast<PI_SCREEN *>(data));
 
     case PO_SCREEN_WINDOW: return screen_window(static_cast<PI_SCREEN *>(data));
     case PO_SCREEN_CLOSE: return screen_close(value, static_cast<PI_SCREEN *>(data));

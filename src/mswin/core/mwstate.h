@@ -34,12 +34,12 @@ enum : uint32_t {
     MWF_CLOSING = 0x8000,      /* a screen window is being closed */
 };
 
-/* The wait timer of operations 257 and 258. */
+/* The wake-up timer of operations 257 and 258. */
 struct MW_TIMER {
-    UINT_PTR id;         /* 0 when not set */
+    UINT_PTR id;          /* 0 when not set */
     TIMERPROC procedure;
-    int32_t minutes_left; /* whole minutes still to run above one minute */
-    int32_t last_tenths;  /* the tenths of the last step */
+    uint64_t remainder;   /* milliseconds still to run after the current step */
+    uint32_t step;        /* milliseconds of the current step */
 };
 
 /* The start arguments of the entry point, handed to the run time. */

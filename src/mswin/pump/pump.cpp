@@ -1,7 +1,7 @@
 /*
  * pump.cpp - waiting for and handling Windows messages (operation 256):
  * the application's message callback, the accelerators, the MDI system
- * keys, then key translation; and the wait timer (operations 257, 258).
+ * keys, then key translation.
  */
 #include "pump.h"
 
@@ -21,7 +21,6 @@
 
 namespace {
 
-enum { TENTHS_PER_MINUTE = 600, MS_PER_TENTH = 100 };
 enum : LPARAM { ALT_BIT = 1 << 29 };
 enum { KEY_MARKED = 4, WM_KICKIDLE_MESSAGE = 0x36A };
 enum : uint32_t { SCREEN_BELOW_MARK = 0x10 };
@@ -65,20 +64,6 @@ bool key_filters(MSG &m)
             return true;
     }
     return !sm_mw_mdi_accel_veto(&m) && TranslateMDISysAccel(s.mdi_client, &m);
-}
-
-void CALLBACK timer_step(HWND, UINT, UINT_PTR, DWORD)
-{
-    MW_TIMER &t = mw_state().timer;
-    if (t.minutes_left > 0) {
-        --t.minutes_left;
-        return;
-    }
-    if (t.id)
-        KillTimer(nullptr, t.id);
-    t.id = 0;
-    /* A blocked pump step waits for a message other than the timer's. */
-    PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
 }
 
 } // namespace
@@ -175,28 +160,5 @@ int sm_mw_input_wait(int block)
         handled |= sm_mw_pump_step(0);
     return handled ? 1 : 0;
 }
-
-int sm_mw_timer_start(int tenths)
-{
-    MW_TIMER &t = mw_state().timer;
-    if (tenths < 0)
-        return -2;
-    if (tenths == 0) {
-        if (t.id)
-            KillTimer(nullptr, t.id);
-        t.id = 0;
-        return 0;
-    }
-    if (t.id)
-        return -7;
-    int step = tenths > TENTHS_PER_MINUTE ? TENTHS_PER_MINUTE : tenths;
-    t.minutes_left = tenths > TENTHS_PER_MINUTE ? tenths / TENTHS_PER_MINUTE - 1 : 0;
-    t.last_tenths = tenths;
-    t.procedure = timer_step;
-    t.id = SetTimer(nullptr, 0, static_cast<UINT>(step * MS_PER_TENTH), timer_step);
-    return t.id ? 0 : -7;
-}
-
-int sm_mw_timer_running(void) { return mw_state().timer.id ? -1 : 0; }
 
 } // extern "C"

@@ -19,8 +19,10 @@ void sm_mw_char_push(LPARAM key_data, WPARAM character);
 int sm_mw_mnemonic_key(int key);
 int sm_mw_mdi_accel_veto(MSG *message);
 int sm_mw_class_pretranslate(MSG *message);
-/* Operations 257 and 258: the wait timer. */
-int sm_mw_timer_start(int tenths);
+/* Operation 257: a wake-up after tenths of a second; 0, -2 for a
+   negative time, -7 while one runs; 0 tenths stops it. 258: -1 while
+   one runs, else 0. */
+int sm_mw_wakeup_timer(int tenths);
 int sm_mw_timer_running(void);
 }
 

@@ -12,6 +12,7 @@
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "buttonwin.h"
+#include "cursors.h"
 #include "mwstate.h"
 #include "notify.h"
 #include "screenshow.h"
@@ -99,6 +100,18 @@ LRESULT screen_common(HWND w, UINT m, WPARAM wp, LPARAM lp, bool mdi)
             return sm_mw_screen_scroll(w, m, LOWORD(wp), static_cast<short>(HIWORD(wp))) ? 0 : 1;
         break;
     case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(sm_mw_screen_icon(w));
+    case WM_SETCURSOR:
+        /* Help and busy cursors first, then the screen's own. */
+        if (LOWORD(lp) == HTCLIENT) {
+            if (sm_mw_cursor_override())
+                return TRUE;
+            MW_SCREEN *ms = mw_screen_of_window(w);
+            if (ms && ms->cursor) {
+                SetCursor(ms->cursor);
+                return TRUE;
+            }
+        }
+        break;
     case WM_DRAWITEM: {
         auto *item = reinterpret_cast<DRAWITEMSTRUCT *>(lp);
         if (item && item->CtlType == ODT_BUTTON)

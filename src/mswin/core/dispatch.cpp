@@ -15,6 +15,7 @@
 #include "ini.h"
 #include "mwcolours.h"
 #include "mwfonts.h"
+#include "barstate.h"
 #include "cursors.h"
 #include "filedialog.h"
 #include "keymaps.h"
@@ -131,6 +132,10 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_MENU_ADD: return sm_mw_menu_item_build(static_cast<PI_MENU_OP *>(data));
     case PO_MENUBAR_INSTALL: return sm_mw_menubar_install(static_cast<PI_MENU_SHOW *>(data));
     case PO_MENU_ITEM_UPDATE: return sm_mw_menu_item_update(static_cast<PI_MENU_OP *>(data));
+
+    /* The properties' requests name no toolbar: the application's. */
+    case PO_TOOLBAR_PROP_GET: return sm_mw_toolbar_prop_get("", value, static_cast<int32_t *>(data));
+    case PO_TOOLBAR_PROP_SET: return sm_mw_toolbar_prop_set("", value, static_cast<const int32_t *>(data));
 
     case PO_STATUS_LINE: return sm_mw_status_text(static_cast<PI_STATUS_REQ *>(data));
     case PO_STATUS_LINE_SHOW:

@@ -80,7 +80,9 @@
  * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
  * (index into the label), an "accel" ("PF1".."PF24", "SPF1".."SPF24" or a
  * key number), a "control" string, a "submenu" name, a "status" line
- * text, "active": false and "help": true (the help item of a menu bar).
+ * text, "active": false and "help": true (the help item of a menu bar),
+ * "display" ("menu", "both", "toolbar", "neither": where it shows), and
+ * for the toolbar a "button_label", a "tool_tip" and a "pixmap".
  * The script is built through the engine's own menu calls and written with
  * its menu script writer.
  */
@@ -825,6 +827,23 @@ int item_type(const std::string &type)
     return 0;
 }
 
+/* Where an item shows: "menu", "both" (and on the toolbar), "toolbar"
+   or "neither". */
+int display_on(const json &v)
+{
+    std::string w = v.get<std::string>();
+    if (w == "menu")
+        return DISPLAY_MENU;
+    if (w == "both")
+        return DISPLAY_BOTH;
+    if (w == "toolbar")
+        return DISPLAY_TOOL;
+    if (w == "neither")
+        return DISPLAY_NEITHER;
+    fail("unknown display " + w);
+    return 0;
+}
+
 void menu_check(int rc, const std::string &what)
 {
     if (rc != 0)
@@ -863,6 +882,10 @@ void add_menu(const char *script, const json &m)
         integer("accel", MNI_ACCEL, i.contains("accel") ? accel_key(i.at("accel")) : 0);
         integer("active", MNI_ACTIVE, i.value("active", true) ? 1 : 0);
         integer("help", MNI_IS_HELP, i.value("help", false) ? 1 : 0);
+        integer("display", MNI_DISPLAY_ON, i.contains("display") ? display_on(i.at("display")) : 0);
+        text("tool_tip", MNI_TOOL_TIP);
+        text("button_label", MNI_BUTTON_LABEL);
+        text("pixmap", MNI_ACT_PIXMAP);
     }
 }
 

@@ -2,9 +2,18 @@
  * toolbars_test.cpp - the state of toolbar names: made on demand, read
  * and set as properties, floated and docked, and the dock order.
  */
-#include "barstate.h"
-#include "korv/platformops.h"
 #include "mswin_fixture.h"
+
+#include <deque>
+
+#include "barstate.h"
+#include "korv/executive/menus.h"
+#include "korv/menus.h"
+#include "korv/platformops.h"
+#include "pimenus.h"
+#include "pistate.h"
+#include "pool.h"
+#include "toolbars.h"
 
 namespace {
 
@@ -100,6 +109,107 @@ TEST_F(ToolbarStates, TheDockOrderFloatingTopBottomLeftRight)
         EXPECT_EQ(mw_bar_compare(c.b, c.a), -c.order) << "the other way round";
     }
     EXPECT_EQ(mw_bar_compare(&top1, nullptr), 0) << "a toolbar without a record sorts equal";
+}
+
+} // namespace
+
+namespace {
+
+/* Toolbars filled from menu items, in a frame of the test's own. */
+class Toolbars : public ToolbarStates {
+  protected:
+    void SetUp() override
+    {
+        ToolbarStates::SetUp();
+        mw_toolbars_reset();
+        pi_state().menu.items = sm_pi_pool_new(MENU_POOL_RECORDS, MENU_POOL_RECORD_SIZE);
+        frame_ = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        mw_state().frame = frame_;
+    }
+    void TearDown() override
+    {
+        if (list_)
+            sm_mw_toolbar_list_destroy(list_);
+        mw_state().frame = nullptr;
+        DestroyWindow(frame_);
+        sm_pi_pool_free(pi_state().menu.items);
+        pi_state().menu.items = nullptr;
+        mw_toolbars_reset();
+        ToolbarStates::TearDown();
+    }
+    PI_MENU_ITEM_REC *item(int type, const char *label, const char *toolbar = "")
+    {
+        MENU_ITEM &i = items_.emplace_back();
+        i.type = type;
+        i.button_label = const_cast<char *>(label);
+        i.toolbar_name = const_cast<char *>(toolbar);
+        i.flags = MNF_ACTIVE;
+        int index = 0;
+        auto *r = static_cast<PI_MENU_ITEM_REC *>(sm_pi_pool_alloc(pi_state().menu.items, nullptr, &index));
+        r->item = &i;
+        r->index = index;
+        return r;
+    }
+    int add(PI_MENU_ITEM_REC *rec, int position)
+    {
+        PI_MENU_OP op{rec, nullptr, position, 0, -2, 0, 0, nullptr, list_};
+        return sm_mw_dispatch(PO_TOOLBAR_ADD, 0, &op);
+    }
+    std::deque<MENU_ITEM> items_;
+    HWND frame_ = nullptr;
+    MW_TOOLBAR *list_ = nullptr;
+};
+
+TEST_F(Toolbars, ButtonsGoToTheirNamesToolbarsAndTheEmptyNameIsToolbar)
+{
+    list_ = sm_mw_toolbar_new_list();
+    ASSERT_NE(list_, nullptr);
+    PI_MENU_ITEM_REC *save = item(MI_ACTION_BTTN, "Save");
+    PI_MENU_ITEM_REC *first = item(MI_ACTION_BTTN, "New");
+    ASSERT_EQ(add(first, 0), 0);
+    ASSERT_EQ(add(item(MI_SEPARATOR, ""), 1), 0);
+    ASSERT_EQ(add(item(MI_TOGGLE_BTTN, "Bold", "format"), 2), 0);
+    ASSERT_EQ(add(save, 3), 0);
+    ASSERT_EQ(add(item(MI_SUBMENU, "More"), 4), 0);
+    ASSERT_EQ(list_->buttons.size(), 3u) << "a submenu gets no button";
+    EXPECT_EQ(list_->buttons[0].command, PI_COMMAND_BASE + first->index) << "the item's command id";
+    EXPECT_EQ(list_->buttons[1].style, MW_TBB_SEPARATOR);
+    EXPECT_EQ(list_->buttons[2].label, "Save");
+    MW_TOOLBAR *format = sm_mw_toolbar_find(list_, "format");
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->buttons.size(), 1u);
+    EXPECT_TRUE(format->buttons[0].style & MW_TBB_CHECK);
+    PI_MENU_SHOW show{nullptr, list_};
+    ASSERT_EQ(sm_mw_dispatch(PO_TOOLBAR_SHOW, 0, &show), 0);
+    ASSERT_EQ(sm_mw_dispatch(PO_TOOLBARS_REFRESH, 0, nullptr), 0);
+    ASSERT_NE(list_->window, nullptr);
+    char title[32] = "";
+    GetWindowTextA(list_->window, title, sizeof title);
+    EXPECT_STREQ(title, "Toolbar") << "the empty name's toolbar";
+    EXPECT_TRUE(GetWindowLongA(list_->window, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(SendMessageA(list_->window, TB_BUTTONCOUNT, 0, 0), 3);
+    save->item->flags &= ~MNF_ACTIVE;
+    PI_MENU_OP off{save, nullptr, 3, 0, -2, 0, MNI_ACTIVE, nullptr, list_};
+    ASSERT_EQ(sm_mw_dispatch(PO_TOOLBAR_UPDATE, 0, &off), 0);
+    EXPECT_FALSE(SendMessageA(list_->window, TB_ISBUTTONENABLED, PI_COMMAND_BASE + save->index, 0));
+    PI_MENU_OP gone{save, nullptr, 3, 0, -2, 0, 0, nullptr, list_};
+    ASSERT_EQ(sm_mw_dispatch(PO_TOOLBAR_REMOVE, 0, &gone), 0);
+    EXPECT_EQ(list_->buttons.size(), 2u);
+}
+
+TEST_F(Toolbars, AnEmptyNewLabelKeepsTheButtonsLabel)
+{
+    list_ = sm_mw_toolbar_new_list();
+    PI_MENU_ITEM_REC *find = item(MI_ACTION_BTTN, "Find");
+    ASSERT_EQ(add(find, 0), 0);
+    find->item->button_label = const_cast<char *>("");
+    PI_MENU_OP label{find, nullptr, 0, 0, -2, 0, MNI_BUTTON_LABEL, nullptr, list_};
+    ASSERT_EQ(sm_mw_dispatch(PO_TOOLBAR_UPDATE, 0, &label), 0);
+    EXPECT_EQ(list_->buttons[0].label, "Find");
+    find->item->button_label = const_cast<char *>("Seek");
+    ASSERT_EQ(sm_mw_dispatch(PO_TOOLBAR_UPDATE, 0, &label), 0);
+    EXPECT_EQ(list_->buttons[0].label, "Seek");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "mwcolours.h"
 #include "mwfonts.h"
 #include "barstate.h"
+#include "toolbars.h"
 #include "cursors.h"
 #include "filedialog.h"
 #include "keymaps.h"
@@ -133,6 +134,14 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_MENUBAR_INSTALL: return sm_mw_menubar_install(static_cast<PI_MENU_SHOW *>(data));
     case PO_MENU_ITEM_UPDATE: return sm_mw_menu_item_update(static_cast<PI_MENU_OP *>(data));
 
+    case PO_TOOLBAR_BUILD: return sm_mw_toolbar_build(static_cast<PI_MENU_OP *>(data));
+    case PO_TOOLBAR_DESTROY: sm_mw_toolbar_list_destroy(static_cast<MW_TOOLBAR *>(data)); return 0;
+    case PO_TOOLBAR_SHOW: return sm_mw_toolbar_show(static_cast<PI_MENU_SHOW *>(data));
+    case PO_TOOLBAR_ADD: return sm_mw_toolbar_add(static_cast<PI_MENU_OP *>(data));
+    case PO_TOOLBAR_REMOVE: return sm_mw_toolbar_remove_item(static_cast<PI_MENU_OP *>(data));
+    case PO_TOOLBAR_UPDATE: return sm_mw_toolbar_update_item(static_cast<PI_MENU_OP *>(data));
+    case PO_TOOLBARS_REFRESH: return sm_mw_toolbars_update();
+    case PO_TOOLBAR_MODE: sm_mw_toolbar_tips_set(value); return 0;
     /* The properties' requests name no toolbar: the application's. */
     case PO_TOOLBAR_PROP_GET: return sm_mw_toolbar_prop_get("", value, static_cast<int32_t *>(data));
     case PO_TOOLBAR_PROP_SET: return sm_mw_toolbar_prop_set("", value, static_cast<const int32_t *>(data));

@@ -25,6 +25,7 @@
 #include "screens.h"
 #include "slider.h"
 #include "mwstatusline.h"
+#include "toolbars.h"
 #include "subclass.h"
 #include "threed.h"
 #include "widgettypes.h"
@@ -56,6 +57,7 @@ void layout_frame(HWND frame)
     RECT r;
     GetClientRect(frame, &r);
     r.bottom -= status_height();
+    mw_toolbars_place(&r);
     if (s.mdi_client)
         sm_mw_statusline_position(&r);
 }
@@ -121,10 +123,16 @@ LRESULT CALLBACK sm_mw_frame_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         /* Menus and accelerators; the MDI window list is the frame's own. */
         if (lp == 0 && sm_mw_menu_command(LOWORD(wp)))
             return 0;
+        if (lp && GetDlgCtrlID(reinterpret_cast<HWND>(lp)) == MW_TOOLBAR_ID && sm_mw_menu_command(LOWORD(wp)))
+            return 0;
         if (lp && reinterpret_cast<HWND>(lp) == s.status_window && HIWORD(wp) == MW_SL_CLICKED) {
             sm_mw_msgline_mouse(s.status_window);
             return 0;
         }
+        break;
+    case WM_NOTIFY:
+        if (reinterpret_cast<NMHDR *>(lp)->code == TTN_GETDISPINFOA)
+            return sm_mw_toolbar_notify(reinterpret_cast<NMHDR *>(lp));
         break;
     case WM_DRAWITEM:
         if (wp == MW_STATUS_BAR_ID)
@@ -155,7 +163,7 @@ int sm_mw_classes_register(void)
     s.app_icon = LoadIconA(s.instance, "koricon");
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     if (!register_class(0, sm_mw_frame_wndproc, 0, s.app_icon ? s.app_icon : LoadIconA(nullptr, IDI_APPLICATION),
-                        arrow, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), "korframe") ||
+                        arrow, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), "korframe") ||
         !register_class(CS_DBLCLKS, sm_mw_form_wndproc, sizeof(LONG_PTR), nullptr, arrow,
                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), "korform") ||
         !register_class(CS_DBLCLKS, sm_mw_dialog_wndproc, sizeof(LONG_PTR), nullptr, arrow,

@@ -276,11 +276,13 @@ leave question-remarks
 menu_open() { has_window '^#32768 .* visible'; }
 menu_closed() { ! menu_open; }
 # A click on the menu bar a little right of its left end: the bar lies
-# between the frame's caption and its MDI client.
+# between the frame's caption and the highest of its toolbars and MDI
+# client.
 click_bar() {
-  local line x y
-  line=$(windows | grep -E -m1 '^  MDIClient ') || fail "no MDI client to find the menu bar by"
-  read -r x y < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) .*/\1 \2/' <<<"$line")
+  local x y
+  read -r x y < <(windows | grep -E '^  (MDIClient|ToolbarWindow32) ' |
+    sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) .*/\1 \2/' | sort -n -k2 | head -1)
+  [ -n "$y" ] || fail "no MDI client to find the menu bar by"
   xdotool mousemove --sync $((x + $1)) $((y - 9)) click 1
 }
 close_menu() { keys Escape Escape; poll menu_closed || fail "Esc did not close the menu"; }
@@ -335,5 +337,17 @@ wait_for "$(lights 'NUM?')" "Caps Lock off left CAP lit"
 keys Num_Lock
 wait_for "$(status 'New customer 19')" "Num Lock off left NUM lit"
 leave question-lights
+
+# The toolbar: the menu's New, Find and Save items as buttons under the
+# menu bar, labelled since they have no pictures; a click on New runs the
+# item's action.
+start
+wait_for '^  ToolbarWindow32 "Toolbar" .* visible' "the menu's toolbar is not shown"
+shot toolbar
+line=$(windows | grep -E -m1 '^  ToolbarWindow32 ') || fail "no toolbar"
+read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
+xdotool mousemove --sync $((x + 12)) $((y + h / 2)) click 1
+wait_for "$(status 'Type the number of the new customer')" "a click on the toolbar's New did not run New"
+leave question-toolbar
 
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -74,6 +74,9 @@ void sm_mw_palette_release_noted(void);
 COLORREF sm_mw_color_rgb(COLORREF colour);
 COLORREF sm_mw_color_contrast(COLORREF colour, int mode);
 void sm_mw_rgb_to_hls(COLORREF colour, int *hue, int *lightness, int *saturation);
+COLORREF sm_mw_hls_to_rgb(int hue, int lightness, int saturation);
+/* Mode 0 contrast, 1 shadow, 2 highlight; 0 for another mode. */
+COLORREF sm_mw_color_derive(COLORREF colour, int mode);
 
 int sm_mw_sys_color_name(const char *name, COLORREF *colour);
 int sm_mw_color_spec_rgb(const char *text, int contrast, COLORREF *colour);

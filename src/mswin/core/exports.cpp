@@ -11,6 +11,7 @@
 #include "korv/pi/pi.h"
 #include "ini.h"
 #include "mwstate.h"
+#include "output.h"
 #include "screens.h"
 
 namespace {
@@ -45,11 +46,11 @@ void sm_pi_mw_setup(const char *settings_name)
 
 void sm_mw_output_callback(const char *text, int line_end)
 {
-    /* Until the output window exists, the error output is the console's. */
+    /* Shown at the next input wait: a GUI process has no console. */
     if (text && *text)
-        OutputDebugStringA(text);
+        sm_mw_output_collect(text);
     if (line_end)
-        OutputDebugStringA("\n");
+        sm_mw_output_collect("\n");
 }
 
 int sm_mw_save_main_args(HINSTANCE instance, HINSTANCE previous, char *command_line, int show_command)

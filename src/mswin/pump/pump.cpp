@@ -18,6 +18,7 @@
 #include "korv/pi/platform.h"
 #include "mouse.h"
 #include "mwstate.h"
+#include "output.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ int sm_mw_input_wait(int block)
     int handled = 0;
     MSG peek;
     if (block) {
+        sm_mw_output_flush();
         if (s.logo_window) {
             DestroyWindow(s.logo_window);
             s.logo_window = nullptr;

@@ -25,6 +25,7 @@
 #include "screens.h"
 #include "slider.h"
 #include "mwstatusline.h"
+#include "output.h"
 #include "toolbars.h"
 #include "subclass.h"
 #include "threed.h"
@@ -349,6 +350,8 @@ void sm_mw_exit_request(void) { mw_state().flags |= MWF_EXIT; }
 void sm_mw_stop(void)
 {
     MW_STATE &s = mw_state();
+    sm_mw_output_flush();
+    sm_mw_outwin_destroy();
     if (s.display_dc) {
         DeleteDC(s.display_dc);
         s.display_dc = nullptr;

@@ -17,6 +17,7 @@
 #include "mwfonts.h"
 #include "barstate.h"
 #include "toolbars.h"
+#include "tooltips.h"
 #include "cursors.h"
 #include "filedialog.h"
 #include "keymaps.h"
@@ -106,6 +107,8 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_TIMER: return sm_mw_wakeup_timer(value);
     case PO_TIMER_RUNNING: return sm_mw_timer_running();
 
+    case PO_TOOLTIP_STYLE_GET: return sm_mw_tooltip_style_get(static_cast<int32_t *>(data));
+    case PO_TOOLTIP_STYLE_SET: sm_mw_tooltip_style_set(value); return 0;
     case PO_CURSOR_SHAPE: return sm_mw_busy_cursor(value);
     case PO_HELP_CURSOR: sm_mw_help_cursor(value); return 0;
     case PO_SCREEN_POINTER: return sm_mw_screen_cursor_set(static_cast<PI_SCREEN *>(data));

@@ -27,6 +27,7 @@
 #include "mwstatusline.h"
 #include "output.h"
 #include "toolbars.h"
+#include "tooltips.h"
 #include "subclass.h"
 #include "threed.h"
 #include "widgettypes.h"
@@ -287,6 +288,7 @@ int sm_mw_frame_create(void)
     if (s.widget_hook)
         s.widget_hook(HOOK_MDI_CLIENT, static_cast<int>(reinterpret_cast<intptr_t>(s.mdi_client)), nullptr);
     sm_mw_frame_menu_init();
+    sm_mw_tooltip_create();
     return 0;
 }
 
@@ -352,6 +354,7 @@ void sm_mw_stop(void)
     MW_STATE &s = mw_state();
     sm_mw_output_flush();
     sm_mw_outwin_destroy();
+    sm_mw_tooltip_destroy();
     if (s.display_dc) {
         DeleteDC(s.display_dc);
         s.display_dc = nullptr;

@@ -39,6 +39,10 @@ int sm_mw_menu_command(int id)
 
 void sm_mw_menu_select(int item, int flags, HMENU menu)
 {
+    MW_MENUS &r = mw_menus();
+    r.selected_item = item;
+    r.selected_flags = flags;
+    r.selected_menu = menu;
     if (flags == MENU_CLOSED && !menu) {
         sm_pi_menu_status_clear();
     } else if ((flags & MF_SYSMENU) || item > MW_ID_ITEM_LAST) {

@@ -41,6 +41,9 @@ struct MW_MENUS {
     int depth;                   /* nesting of the submenu being built */
     int placeholder_installed;   /* the placeholder went to the MDI client last */
     MW_MENUBAR_NODE *bars;       /* every menu bar built, newest first */
+    int selected_item;           /* the item highlighted last (WM_MENUSELECT) */
+    int selected_flags;
+    HMENU selected_menu;
 };
 
 MW_MENUS &mw_menus();

@@ -18,6 +18,7 @@
 #include "korv/mswin/activex.h"
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
+#include "help.h"
 #include "logo.h"
 #include "menus.h"
 #include "mouse.h"
@@ -135,6 +136,14 @@ LRESULT CALLBACK sm_mw_frame_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     case WM_NOTIFY:
         if (reinterpret_cast<NMHDR *>(lp)->code == TTN_GETDISPINFOA)
             return sm_mw_toolbar_notify(reinterpret_cast<NMHDR *>(lp));
+        break;
+    case MW_HELP_REQUEST:
+        /* F1 in a menu: help on the item highlighted there. */
+        if (wp == MW_HELP_IN_MENU) {
+            MW_MENUS &menus = mw_menus();
+            sm_mw_menu_help(menus.selected_item, menus.selected_flags, menus.selected_menu);
+            return 0;
+        }
         break;
     case WM_DRAWITEM:
         if (wp == MW_STATUS_BAR_ID)
@@ -289,6 +298,7 @@ int sm_mw_frame_create(void)
         s.widget_hook(HOOK_MDI_CLIENT, static_cast<int>(reinterpret_cast<intptr_t>(s.mdi_client)), nullptr);
     sm_mw_frame_menu_init();
     sm_mw_tooltip_create();
+    sm_mw_msgfilter_install(1);
     return 0;
 }
 

@@ -4,7 +4,7 @@
  */
 #include <cstring>
 
-#include "help.h"
+#include "mwhelp.h"
 #include "mswin_fixture.h"
 
 namespace {

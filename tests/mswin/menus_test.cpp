@@ -10,7 +10,7 @@
 #include "korv/executive/menus.h"
 #include "korv/menus.h"
 #include "korv/platformops.h"
-#include "menus.h"
+#include "mwmenus.h"
 #include "mswin_fixture.h"
 #include "pimenus.h"
 #include "pistate.h"

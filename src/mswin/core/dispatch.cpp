@@ -21,7 +21,7 @@
 #include "cursors.h"
 #include "filedialog.h"
 #include "keymaps.h"
-#include "menus.h"
+#include "mwmenus.h"
 #include "msgbox.h"
 #include "mwstate.h"
 #include "mwoptions.h"

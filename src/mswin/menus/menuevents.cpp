@@ -3,7 +3,7 @@
  * item runs its action, a highlighted one shows its status text, help on
  * an item asks the core for the item's help.
  */
-#include "menus.h"
+#include "mwmenus.h"
 
 #include "korv/display.h"
 #include "mwstate.h"

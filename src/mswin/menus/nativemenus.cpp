@@ -4,7 +4,7 @@
  * destroyed; the frame's menu through the MDI client, with a placeholder
  * while no bar is current; the popup menu at the mouse pointer.
  */
-#include "menus.h"
+#include "mwmenus.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
  * help.cpp - the help hook (a help text to the viewer with the configured
  * help file) and the message filter of menus and help mode.
  */
-#include "help.h"
+#include "mwhelp.h"
 
 #include <cstdlib>
 

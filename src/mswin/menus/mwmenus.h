@@ -1,11 +1,11 @@
 /*
- * menus.h - the core's menus as native Windows menus: the frame's menu
+ * mwmenus.h - the core's menus as native Windows menus: the frame's menu
  * bars with their submenus, the one popup menu, the MDI window menu and
  * the window-arrangement items, and the frame's command, menu-select and
  * help messages routed back to the core.
  */
-#ifndef KORV_MSWIN_MENUS_H
-#define KORV_MSWIN_MENUS_H
+#ifndef KORV_MSWIN_MWMENUS_H
+#define KORV_MSWIN_MWMENUS_H
 
 #include "korv/mswin/win.h"
 

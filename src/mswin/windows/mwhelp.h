@@ -1,10 +1,10 @@
 /*
- * help.h - help requests to the help viewer (the help hook and context
+ * mwhelp.h - help requests to the help viewer (the help hook and context
  * help), and the message filter that gives F1 in a menu and clicks in
  * help mode their meaning.
  */
-#ifndef KORV_MSWIN_HELP_H
-#define KORV_MSWIN_HELP_H
+#ifndef KORV_MSWIN_MWHELP_H
+#define KORV_MSWIN_MWHELP_H
 
 #include "korv/mswin/win.h"
 

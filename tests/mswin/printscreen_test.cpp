@@ -34,3 +34,31 @@ TEST_F(PrintScreen, WithoutAPrinterTheAnswerSaysSoWithoutAMessage)
 }
 
 } // namespace
+
+#include "gdismall.h"
+
+namespace {
+
+TEST(GdiSmall, BitmapSizesSystemBitmapsAndGrownRectangles)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, 37, 11);
+    ReleaseDC(nullptr, screen);
+    int w = 0, h = 0;
+    ASSERT_EQ(sm_mw_bitmap_size(b, &w, &h), 1);
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 11);
+    DeleteObject(b);
+    EXPECT_EQ(sm_mw_bitmap_size(nullptr, &w, &h), 0);
+    HBITMAP check = sm_mw_system_bitmap(32759); /* OBM_CHECKBOXES */
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(sm_mw_bitmap_size(check, &w, &h), 1);
+    DeleteObject(check);
+    RECT r{1, 2, 3, 4};
+    sm_mw_rect_grow_bottom(&r, 5);
+    sm_mw_rect_grow_right(&r, -1);
+    EXPECT_EQ(r.bottom, 9);
+    EXPECT_EQ(r.right, 2);
+}
+
+} // namespace

@@ -1,7 +1,8 @@
 /*
  * msgbox_test.cpp - operation 2560: the built box's layout and template,
  * and the key each answer pushes, with the boxes answered by a timer that
- * runs inside their modal loop as a user's click would.
+ * runs inside their modal loop as a user's click would; the timer finds
+ * the box among the test thread's windows.
  */
 #include <cstring>
 #include <string>
@@ -36,13 +37,32 @@ BOOL CALLBACK read_child(HWND w, LPARAM)
     return TRUE;
 }
 
+/* The box of this thread, by its handle: the active window is no guide,
+   since another program's window may take the activation from the box. */
+BOOL CALLBACK find_box(HWND w, LPARAM found)
+{
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) != "#32770" || !IsWindowVisible(w))
+        return TRUE;
+    *reinterpret_cast<HWND *>(found) = w;
+    return FALSE;
+}
+
+/* Ticks of 50 ms before the timer gives up looking; the fixture's guard
+   then ends the box and fails the test. */
+enum { LOOKS = 200 };
+int g_looks = 0;
+
 void CALLBACK press(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND box = GetActiveWindow();
-    char cls[32] = "";
-    GetClassNameA(box, cls, sizeof cls);
-    if (std::string(cls) != "#32770")
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), find_box, reinterpret_cast<LPARAM>(&box));
+    if (!box) {
+        if (++g_looks >= LOOKS)
+            KillTimer(nullptr, id);
         return;
+    }
     KillTimer(nullptr, id);
     char title[128] = "";
     GetWindowTextA(box, title, sizeof title);
@@ -58,6 +78,7 @@ class MessageBoxes : public MswinTest {
     {
         MswinTest::SetUp();
         g_answer = {};
+        g_looks = 0;
     }
     int show(int kind, PI_MESSAGE &m, int press_id)
     {

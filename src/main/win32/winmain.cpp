@@ -11,6 +11,8 @@
 #include "korv/foundation/startup.h"
 #include "korv/integration/axwin.h"
 #include "korv/integration/comstart.h"
+#include "korv/integration/dde.h"
+#include "korv/mswin/dde.h"
 #include "korv/mswin/mswin.h"
 
 int app_winmain(HINSTANCE instance, HINSTANCE previous, char *command_line, int show_command)
@@ -24,6 +26,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
     installers_run();
     /* ActiveX widgets' windows and controls come from the integration layer. */
     sm_mw_activex_hooks_set(sm_ax_hooks());
+    /* The DDE server and client start with the Windows layer. */
+    sm_mw_dde_hooks_set(sm_dde_hooks());
     /* Without OLE the engine runs on; its COM functions answer "not
        available". Close-down ends OLE. */
     sm_com_ole_start();

@@ -16,6 +16,7 @@
 #include "mtext.h"
 #include "ini.h"
 #include "korv/mswin/activex.h"
+#include "korv/mswin/dde.h"
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
 #include "mwhelp.h"
@@ -353,6 +354,8 @@ int sm_mw_start(MW_START_ARGS *arguments)
     sm_mw_palette_create();
     sm_mw_jpeg_lib_load();
     sm_mw_wallpaper_init();
+    if (mw_dde_start() != 0)
+        return -1;
     s.qap_started = 0;
     return 0;
 }
@@ -392,6 +395,8 @@ void sm_mw_stop(void)
         s.app_icon = nullptr;
     }
     sm_mw_3d_colors_free();
+    if (const MW_DDE_HOOKS *dde = mw_dde_hooks(); dde->stop)
+        dde->stop();
     if (pi_call_fn callback = sm_pi_platform_callback())
         callback(NOTICE_PROCESS_EXIT, 0, nullptr);
     if (s.widget_hook)

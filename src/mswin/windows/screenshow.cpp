@@ -7,6 +7,7 @@
 
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
+#include "korv/mswin/dde.h"
 #include "korv/pi/access.h"
 #include "screens.h"
 #include "screenwin.h"
@@ -399,6 +400,8 @@ int sm_mw_screen_close(MW_SCREEN *ms)
     if (!w || !IsWindow(w))
         return PI_OK;
     MW_STATE &s = mw_state();
+    if (const MW_DDE_HOOKS *dde = mw_dde_hooks(); dde->topic_active && ms->name)
+        dde->topic_active(ms->name);
     if (s.widget_hook)
         s.widget_hook(HOOK_SCREEN_CLOSING, static_cast<int>(reinterpret_cast<intptr_t>(w)), ms);
     s.flags |= MWF_CLOSING;

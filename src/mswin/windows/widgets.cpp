@@ -11,6 +11,9 @@
 #include <string>
 
 #include "korv/foundation/coreflags.h"
+#include "korv/mswin/dde.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "buttonwin.h"
@@ -60,6 +63,17 @@ void text_range_set(HWND w, const PI_TEXT_REQ *req)
     SendMessageA(w, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(part.c_str()));
 }
 
+/* DDE advise links follow the texts the windows show. */
+void dde_announce(MW_WIDGET *mw)
+{
+    const MW_DDE_HOOKS *dde = mw_dde_hooks();
+    if (!dde->post_advise || sm_inquire(I_INXFORM) || !mw->screen || !mw->element || !mw->element->widget)
+        return;
+    const char *field = sm_pi_widget_ext1_text(sm_pi_widget_object(mw->element->widget));
+    if (mw->screen->name && field && *field)
+        dde->post_advise(mw->screen->name, field);
+}
+
 int text_set(MW_WIDGET *mw, const PI_TEXT_REQ *req)
 {
     HWND w = mw->window;
@@ -71,6 +85,7 @@ int text_set(MW_WIDGET *mw, const PI_TEXT_REQ *req)
     case PK_COMBO_BOX: sm_mw_combo_edit_text(mw, req->text ? req->text : ""); break;
     default: sm_mw_widget_text_set(mw, 0); break;
     }
+    dde_announce(mw);
     return PI_OK;
 }
 

@@ -350,4 +350,32 @@ xdotool mousemove --sync $((x + 12)) $((y + h / 2)) click 1
 wait_for "$(status 'Type the number of the new customer')" "a click on the toolbar's New did not run New"
 leave question-toolbar
 
+# DDE server: another program (our DDEML peer, built with the tests, in a
+# process of its own) reaches the customer screen as topic "start_screen"
+# of the service "orders" (the settings file's name): a poke fills the
+# export path, a request reads the typed number back, and an execute runs a
+# control string that calls a QPL procedure.
+[ -n "${KORV_DDE_PEER:-}" ] || fail "KORV_DDE_PEER does not name the DDE peer"
+dde_out="$work/dde.txt"
+peer() {
+  rm -f "$dde_out"
+  "$wine" "$KORV_DDE_PEER" client "Z:$(tr / '\\' <<<"$dde_out")" orders start_screen "$@" >/dev/null 2>&1 ||
+    fail "the DDE peer failed: $(cat "$dde_out" 2>/dev/null)"
+}
+peer_said() { tr -d '\r' <"$dde_out" 2>/dev/null | grep -qE -- "$1"; }
+start
+type_text 19
+wait_for "$(field 19).* focus" "the number was not typed"
+peer "req:CUST_ID" "poke:EXPORT_PATH=dde-out.dat"
+peer_said '^req CUST_ID 3139(20)*0d0a00$' || fail "a DDE request did not read the typed number: $(cat "$dde_out")"
+peer_said '^poke EXPORT_PATH ack$' || fail "a DDE poke was not acknowledged: $(cat "$dde_out")"
+wait_for "$(field 'dde-out\.dat')" "the poked path is not shown in its field"
+shot dde-poked
+peer "exec:^about()"
+peer_said '^exec ack$' || fail "a DDE execute was not acknowledged"
+wait_for "$(status 'Order entry example: customers and their orders')" \
+  "the executed control string did not run its QPL procedure"
+shot dde-executed
+leave question-dde
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

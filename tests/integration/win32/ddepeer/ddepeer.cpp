@@ -1,0 +1,190 @@
+/*
+ * ddepeer.cpp - a small DDEML program of our own, the engine's peer in
+ * the DDE tests, run as a second process.
+ *
+ *   korv_dde_peer client <out> <service> <topic> step...
+ *     runs each step in a conversation of its own, one line each into <out>:
+ *       req:ITEM      text request        -> "req ITEM <hex>" or "req ITEM none"
+ *       xl:ITEM       "XLTABLE" request   -> "xl ITEM <hex>" or "xl ITEM none"
+ *       poke:ITEM=V   poke of V           -> "poke ITEM ack" or "poke ITEM nack"
+ *       exec:TEXT     execute             -> "exec ack" or "exec nack"
+ *       advise:ITEM   hot advise loop; the first data that arrives within
+ *                     20 s                -> "advise ITEM <hex>" or "advise ITEM none"
+ *       badadvise:ITEM advise in a third format -> "badadvise ITEM ack|nack"
+ *     V and TEXT take \t, \r, \n and \\ escapes. A refused connect writes
+ *     "connect refused" and ends with 2.
+ */
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <ddeml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+DWORD g_instance = 0;
+std::string g_advised;
+bool g_advise_came = false;
+
+HDDEDATA CALLBACK callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+{
+    if (type == XTYP_ADVDATA) {
+        DWORD n = 0;
+        BYTE *p = data ? DdeAccessData(data, &n) : nullptr;
+        if (p) {
+            g_advised.assign(reinterpret_cast<char *>(p), n);
+            DdeUnaccessData(data);
+        }
+        g_advise_came = true;
+        return reinterpret_cast<HDDEDATA>(DDE_FACK);
+    }
+    return nullptr;
+}
+
+std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string unescape(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        if (*p != '\\' || !p[1]) {
+            out += *p;
+            continue;
+        }
+        ++p;
+        out += *p == 't' ? '\t' : *p == 'r' ? '\r' : *p == 'n' ? '\n' : *p;
+    }
+    return out;
+}
+
+HSZ string(const std::string &text) { return DdeCreateStringHandleA(g_instance, text.c_str(), CP_WINANSI); }
+
+/* An item's string handle, kept for the program's life. */
+HSZ item_handle(const std::string &item)
+{
+    static std::map<std::string, HSZ> kept;
+    HSZ &h = kept[item];
+    if (!h)
+        h = string(item);
+    return h;
+}
+
+void pump_for(DWORD ms, const bool &done)
+{
+    DWORD end = GetTickCount() + ms;
+    MSG m;
+    while (!done && static_cast<LONG>(end - GetTickCount()) > 0) {
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+        if (!done)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+std::string request(HCONV c, const std::string &item, UINT format)
+{
+    HDDEDATA d = DdeClientTransaction(nullptr, 0, c, item_handle(item), format, XTYP_REQUEST, 5000, nullptr);
+    if (!d) {
+        UINT e = DdeGetLastError(g_instance);
+        return e == DMLERR_NOTPROCESSED ? "none" : "error " + std::to_string(e);
+    }
+    DWORD n = 0;
+    BYTE *p = DdeAccessData(d, &n);
+    std::string bytes(reinterpret_cast<char *>(p), n);
+    DdeUnaccessData(d);
+    DdeFreeDataHandle(d);
+    return hex(bytes);
+}
+
+std::string step(HCONV c, const std::string &s)
+{
+    size_t colon = s.find(':');
+    std::string verb = s.substr(0, colon), rest = colon == std::string::npos ? "" : s.substr(colon + 1);
+    if (verb == "req")
+        return "req " + rest + " " + request(c, rest, CF_TEXT);
+    if (verb == "xl")
+        return "xl " + rest + " " + request(c, rest, RegisterClipboardFormatA("XLTABLE"));
+    if (verb == "poke") {
+        size_t eq = rest.find('=');
+        std::string item = rest.substr(0, eq), value = unescape(rest.substr(eq + 1).c_str());
+        HSZ h = string(item);
+        DWORD result = 0;
+        HDDEDATA ok = DdeClientTransaction(reinterpret_cast<BYTE *>(value.data()), static_cast<DWORD>(value.size() + 1), c,
+                                           h, CF_TEXT, XTYP_POKE, 5000, &result);
+        DdeFreeStringHandle(g_instance, h);
+        return "poke " + item + (ok ? " ack" : " nack");
+    }
+    if (verb == "exec") {
+        std::string text = unescape(rest.c_str());
+        HDDEDATA ok = DdeClientTransaction(reinterpret_cast<BYTE *>(text.data()), static_cast<DWORD>(text.size() + 1), c,
+                                           nullptr, CF_TEXT, XTYP_EXECUTE, 5000, nullptr);
+        return std::string("exec") + (ok ? " ack" : " nack");
+    }
+    if (verb == "advise" || verb == "badadvise") {
+        HSZ h = string(rest);
+        UINT format = verb == "advise" ? CF_TEXT : CF_BITMAP;
+        HDDEDATA ok = DdeClientTransaction(nullptr, 0, c, h, format, XTYP_ADVSTART, 5000, nullptr);
+        if (verb == "badadvise") {
+            DdeFreeStringHandle(g_instance, h);
+            return "badadvise " + rest + (ok ? " ack" : " nack");
+        }
+        std::string line = "advise " + rest + " none";
+        if (ok) {
+            g_advise_came = false;
+            pump_for(20000, g_advise_came);
+            if (g_advise_came)
+                line = "advise " + rest + " " + hex(g_advised);
+            DdeClientTransaction(nullptr, 0, c, h, CF_TEXT, XTYP_ADVSTOP, 5000, nullptr);
+        }
+        DdeFreeStringHandle(g_instance, h);
+        return line;
+    }
+    return "unknown " + s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5 || std::strcmp(argv[1], "client") != 0)
+        return 1;
+    FILE *out = std::fopen(argv[2], "w");
+    if (!out)
+        return 1;
+    if (DdeInitializeA(&g_instance, callback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
+        return 1;
+    HSZ service = string(argv[3]), topic = string(argv[4]);
+    int rc = 0;
+    /* A conversation per step: Wine's client mixes up the replies of a
+       second request on one conversation. */
+    for (int i = 5; i < argc && rc == 0; ++i) {
+        HCONV c = DdeConnect(g_instance, service, topic, nullptr);
+        if (!c) {
+            std::fputs("connect refused\n", out);
+            rc = 2;
+            break;
+        }
+        std::fprintf(out, "%s\n", step(c, argv[i]).c_str());
+        std::fflush(out);
+        DdeDisconnect(c);
+    }
+    DdeFreeStringHandle(g_instance, service);
+    DdeFreeStringHandle(g_instance, topic);
+    DdeUninitialize(g_instance);
+    std::fclose(out);
+    return rc;
+}

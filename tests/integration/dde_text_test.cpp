@@ -98,4 +98,51 @@ TEST(DdeText, ATextReplyReadsBackAsItsOccurrences)
     EXPECT_EQ(split(reply, 4), texts);
 }
 
+TEST(DdeText, LinkTableValues)
+{
+    struct Case {
+        const char *value;
+        bool ok;
+        const char *service, *topic, *item;
+    } const cases[] = {{"excel|sheet1!r1c1", true, "excel", "sheet1", "r1c1"},
+                       /* everything after the first "!" is the item */
+                       {"svc|top!a!b", true, "svc", "top", "a!b"},
+                       {"svc!top|item", false, "", "", ""},
+                       {"no-bar!item", false, "", "", ""},
+                       {"svc|no-bang", false, "", "", ""},
+                       {"|!", true, "", "", ""}};
+    for (const Case &c : cases) {
+        std::string s, t, i;
+        ASSERT_EQ(dde_link_value_split(c.value, &s, &t, &i), c.ok) << c.value;
+        if (c.ok) {
+            EXPECT_EQ(s + "," + t + "," + i, std::string(c.service) + "," + c.topic + "," + c.item);
+        }
+    }
+    EXPECT_FALSE(dde_link_value_split(nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(DdeText, LinkClipboardFormat)
+{
+    std::string made = dde_link_format_make("orders", "start_screen", "CUST_NAME");
+    EXPECT_EQ(made, std::string("orders\0start_screen\0CUST_NAME\0\0", 31));
+    std::string s, t, i;
+    ASSERT_TRUE(dde_link_format_read(made.data(), made.size(), &s, &t, &i));
+    EXPECT_EQ(s + "," + t + "," + i, "orders,start_screen,CUST_NAME");
+    struct Case {
+        std::string data;
+        bool ok;
+    } const cases[] = {
+        {dde_link_format_make(std::string(31, 's').c_str(), "t", "i"), true},
+        {dde_link_format_make(std::string(32, 's').c_str(), "t", "i"), false},
+        {dde_link_format_make("s", std::string(63, 't').c_str(), "i"), true},
+        {dde_link_format_make("s", std::string(64, 't').c_str(), "i"), false},
+        {dde_link_format_make("s", "t", std::string(32, 'i').c_str()), false},
+        /* cut short: the item has no NUL within the data */
+        {std::string("s\0t\0item", 8), false},
+        {std::string("s\0t", 3), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dde_link_format_read(c.data.data(), c.data.size(), &s, &t, &i), c.ok) << c.data.size();
+}
+
 } // namespace

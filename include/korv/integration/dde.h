@@ -26,6 +26,24 @@ int sm_dde_topic_active(const char *screen_name);
 /* Received text spread over the field's occurrences on a screen of the
    window stack. */
 void sm_dde_field_store(char *data, int length, const char *field_name, SCREEN_REC *screen);
+
+/* Links of a field of the current screen to another program's item:
+   1 when a conversation list was opened (connect), the field was found
+   (disconnect), the answers were stored (request); else 0. */
+int sm_dde_client_connect_cold(const char *service, const char *topic, const char *item, const char *field);
+int sm_dde_client_connect_warm(const char *service, const char *topic, const char *item, const char *field);
+int sm_dde_client_connect_hot(const char *service, const char *topic, const char *item, const char *field);
+int sm_dde_client_disconnect(const char *service, const char *topic, const char *item, const char *field);
+int sm_dde_client_request(const char *service, const char *topic, const char *item, const char *field);
+/* A link from the "Link" format on the clipboard: 1, or 0. */
+int sm_dde_client_paste_link_cold(const char *field);
+int sm_dde_client_paste_link_warm(const char *field);
+int sm_dde_client_paste_link_hot(const char *field);
+void sm_dde_client_on(void);
+void sm_dde_client_off(void);
+/* Sent to every server of an existing conversation list: 1, or 0. */
+int sm_dde_execute(const char *service, const char *topic, const char *command);
+int sm_dde_poke(const char *service, const char *topic, const char *item, const char *value);
 }
 
 /* The hooks the Windows layer calls. */

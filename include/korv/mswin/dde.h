@@ -7,6 +7,9 @@
 #ifndef KORV_MSWIN_DDE_H
 #define KORV_MSWIN_DDE_H
 
+struct MW_WIDGET;
+struct SCREEN_REC;
+
 struct MW_DDE_HOOKS {
     /* at the layer's start, with the settings' switches: 0, or -1 when
        the DDE state cannot be made */
@@ -17,6 +20,10 @@ struct MW_DDE_HOOKS {
     int (*post_advise)(const char *screen, const char *field);
     /* a screen's window is being closed */
     int (*topic_active)(const char *screen);
+    /* a field's first element has its window: its link is made again */
+    void (*link_restore)(MW_WIDGET *widget, SCREEN_REC *screen);
+    /* a field's record is about to be freed: its link goes with it */
+    void (*link_remove)(MW_WIDGET *widget);
 };
 
 extern "C" void sm_mw_dde_hooks_set(const MW_DDE_HOOKS *hooks);

@@ -110,3 +110,50 @@ void dde_occurrences_split(const char *data, size_t length, int max,
         i = start;
     }
 }
+
+bool dde_link_value_split(const char *value, std::string *service, std::string *topic, std::string *item)
+{
+    if (!value)
+        return false;
+    std::string v(value);
+    size_t bar = v.find('|');
+    if (bar == std::string::npos)
+        return false;
+    size_t bang = v.find('!', bar + 1);
+    if (bang == std::string::npos)
+        return false;
+    *service = v.substr(0, bar);
+    *topic = v.substr(bar + 1, bang - bar - 1);
+    *item = v.substr(bang + 1);
+    return true;
+}
+
+bool dde_link_format_read(const char *data, size_t size, std::string *service, std::string *topic, std::string *item)
+{
+    if (!data)
+        return false;
+    std::string *out[] = {service, topic, item};
+    const size_t limit[] = {DDE_LINK_NAME_MAX, DDE_LINK_TOPIC_MAX, DDE_LINK_NAME_MAX};
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        size_t n = 0;
+        while (at + n < size && data[at + n])
+            ++n;
+        if (at + n >= size || n >= limit[i])
+            return false;
+        out[i]->assign(data + at, n);
+        at += n + 1;
+    }
+    return true;
+}
+
+std::string dde_link_format_make(const char *service, const char *topic, const char *item)
+{
+    std::string out;
+    for (const char *t : {service, topic, item}) {
+        out += t ? t : "";
+        out += '\0';
+    }
+    out += '\0';
+    return out;
+}

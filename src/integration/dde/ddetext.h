@@ -39,4 +39,16 @@ bool dde_text_build(const std::vector<std::string> &texts, std::string *out);
 void dde_occurrences_split(const char *data, size_t length, int max,
                            const std::function<void(int occurrence, const char *text)> &store);
 
+/* A link table value "service|topic!item": the service up to the first
+   "|", the topic up to the first "!" after it, the item the rest. False
+   without either mark. */
+bool dde_link_value_split(const char *value, std::string *service, std::string *topic, std::string *item);
+/* The "Link" clipboard format: service, NUL, topic, NUL, item, NUL, read
+   within size bytes; false when a name is missing or too long (service
+   and item under 32 characters, the topic under 64). */
+enum { DDE_LINK_NAME_MAX = 32, DDE_LINK_TOPIC_MAX = 64 };
+bool dde_link_format_read(const char *data, size_t size, std::string *service, std::string *topic, std::string *item);
+/* The "Link" clipboard format made from the three names. */
+std::string dde_link_format_make(const char *service, const char *topic, const char *item);
+
 #endif

@@ -186,6 +186,8 @@ struct MW_WIDGET {
     MW_SCREEN *screen;          /* the record of the widget's screen */
     void *kind_data;            /* per-kind data, made with the window; null */
     HBITMAP picture;            /* the element's picture; null */
+    void *dde_link;             /* the field's DDE link record; null */
+    void *dde_list;             /* the conversation list of its link; null when not linked */
 };
 
 #endif

@@ -144,6 +144,8 @@ void sm_mw_widget_record_free(PI_ELEMENT *e)
     MW_WIDGET *mw = rec(e);
     if (!mw)
         return;
+    if (const MW_DDE_HOOKS *dde = mw_dde_hooks(); dde->link_remove)
+        dde->link_remove(mw);
     if (mw->window)
         sm_mw_widget_destroy(mw);
     std::free(mw);

@@ -12,7 +12,10 @@
 
 #include "korv/model/dataref.h"
 #include "korv/model/wrap.h"
+#include "korv/model.h"
+#include "korv/model/inquiry.h"
 #include "korv/mswin/activex.h"
+#include "korv/mswin/dde.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "buttonwin.h"
@@ -318,7 +321,10 @@ int sm_mw_field_widget_create(PI_ELEMENT *e)
         /* shown now unless the screen itself still waits to be shown */
         if (sm_pi_widget_is_flag4(e->widget) && !sm_pi_element_is_hidden(e) && !(mw->screen->flags & MSF_HIDDEN))
             ShowWindow(w, SW_SHOWNA);
-        (void)s;
+        /* a linked field takes up its link again */
+        const MW_DDE_HOOKS *dde = mw_dde_hooks();
+        if (dde->link_restore && sm_pi_widget_first(e->widget) == e && !sm_inquire(I_INXFORM))
+            dde->link_restore(mw, s);
     }
     sm_mw_field_link_free(link);
     return w ? PI_OK : PI_NOMEM;

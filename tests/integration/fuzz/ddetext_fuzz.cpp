@@ -2,7 +2,8 @@
  * ddetext_fuzz.cpp - fuzz target: any bytes as data another program sent
  * (a poke, an answer, advise data) cut into occurrence texts, and as a
  * topic; the pieces must come from the data in order, never hold a
- * separator, and a reply built from them must read back the same.
+ * separator, and a reply built from them must read back the same; the
+ * same bytes as a link table value and a "Link" clipboard format.
  */
 #include <cstddef>
 #include <cstdint>
@@ -47,10 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (dde_xltable_build(pieces, &reply) && reply.size() < DDE_XL_HEADER)
         std::abort();
-    std::string topic(source);
-    const char *name = dde_topic_name(topic.c_str());
+    std::string topic_text(source);
+    const char *name = dde_topic_name(topic_text.c_str());
     const char *base = dde_base_name(name);
-    if (name < topic.c_str() || base < name || base > topic.c_str() + topic.size())
+    if (name < topic_text.c_str() || base < name || base > topic_text.c_str() + topic_text.size())
         std::abort();
+    /* the same bytes as a link table value and as a "Link" clipboard format */
+    std::string service, topic, item;
+    if (dde_link_value_split(source.c_str(), &service, &topic, &item) &&
+        service + "|" + topic + "!" + item != source)
+        std::abort();
+    if (dde_link_format_read(bytes, size, &service, &topic, &item)) {
+        if (service.size() >= DDE_LINK_NAME_MAX || topic.size() >= DDE_LINK_TOPIC_MAX || item.size() >= DDE_LINK_NAME_MAX)
+            std::abort();
+        std::string again = dde_link_format_make(service.c_str(), topic.c_str(), item.c_str());
+        std::string s2, t2, i2;
+        if (!dde_link_format_read(again.data(), again.size(), &s2, &t2, &i2) || s2 != service || t2 != topic || i2 != item)
+            std::abort();
+    }
     return 0;
 }

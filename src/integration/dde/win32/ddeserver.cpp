@@ -287,7 +287,6 @@ HDDEDATA CALLBACK sm_dde_callback(UINT type, UINT format, HCONV conversation_han
     DDE_STATE *st = dde_state();
     if (!st)
         return nullptr;
-    (void)data1;
     switch (type) {
     case XTYP_CONNECT: return sm_dde_srv_connect(string1, string2, static_cast<BOOL>(data2));
     case XTYP_CONNECT_CONFIRM: topic_add(st, conversation_handle, string1); return nullptr;
@@ -298,6 +297,8 @@ HDDEDATA CALLBACK sm_dde_callback(UINT type, UINT format, HCONV conversation_han
     case XTYP_ADVSTOP: return advise_stop(st, conversation_handle, string2);
     case XTYP_EXECUTE: return sm_dde_srv_execute(data);
     case XTYP_POKE: return sm_dde_srv_poke(string1, string2, data);
+    case XTYP_ADVDATA:
+    case XTYP_XACT_COMPLETE: return sm_dde_advise_data(type, string1, string2, conversation_handle, data, data1);
     default: return nullptr;
     }
 }
@@ -342,6 +343,8 @@ int sm_dde_server_term(void)
     if (!st)
         return 0;
     int started = st->callback != nullptr;
+    while (st->client_lists)
+        sm_dde_conv_close(st->client_lists);
     if (st->instance) {
         if (st->service) {
             DdeNameService(st->instance, st->service, nullptr, DNS_UNREGISTER);

@@ -13,6 +13,13 @@
  *       badadvise:ITEM advise in a third format -> "badadvise ITEM ack|nack"
  *     V and TEXT take \t, \r, \n and \\ escapes. A refused connect writes
  *     "connect refused" and ends with 2.
+ *
+ *   korv_dde_peer server <out> <service> <topic> ITEM=V...
+ *     serves the items of one topic: requests and advise links in
+ *     CF_TEXT; writes "ready" once its service is registered, then one
+ *     line per poke ("poke ITEM V") and execute ("exec TEXT"). The execute
+ *     "set:ITEM=V" changes an item and tells its advise links; "quit" ends
+ *     the program (so does a minute without it).
  */
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -28,8 +35,102 @@
 namespace {
 
 DWORD g_instance = 0;
+FILE *g_out = nullptr;
+std::map<std::string, std::string> g_items;
+std::string g_topic;
+HSZ g_service = nullptr;
+bool g_quit = false;
 std::string g_advised;
 bool g_advise_came = false;
+
+std::string unescape(const char *text);
+void pump_for(DWORD ms, const bool &done);
+
+std::string text_of(HSZ h)
+{
+    char buffer[256] = "";
+    DdeQueryStringA(g_instance, h, buffer, sizeof buffer, CP_WINANSI);
+    return buffer;
+}
+
+std::string data_text(HDDEDATA data)
+{
+    DWORD n = 0;
+    BYTE *p = data ? DdeAccessData(data, &n) : nullptr;
+    std::string text = p ? std::string(reinterpret_cast<char *>(p), strnlen(reinterpret_cast<char *>(p), n)) : "";
+    if (p)
+        DdeUnaccessData(data);
+    return text;
+}
+
+void said(const std::string &line)
+{
+    std::fprintf(g_out, "%s\n", line.c_str());
+    std::fflush(g_out);
+}
+
+HDDEDATA CALLBACK server_callback(UINT type, UINT format, HCONV, HSZ topic, HSZ item, HDDEDATA data, ULONG_PTR,
+                                  ULONG_PTR)
+{
+    switch (type) {
+    case XTYP_CONNECT: return reinterpret_cast<HDDEDATA>(static_cast<INT_PTR>(_stricmp(text_of(topic).c_str(), g_topic.c_str()) == 0));
+    case XTYP_ADVSTART: return reinterpret_cast<HDDEDATA>(static_cast<INT_PTR>(format == CF_TEXT && g_items.count(text_of(item))));
+    case XTYP_REQUEST:
+    case XTYP_ADVREQ: {
+        auto it = g_items.find(text_of(item));
+        if (format != CF_TEXT || it == g_items.end())
+            return nullptr;
+        std::string reply = it->second;
+        return DdeCreateDataHandle(g_instance, reinterpret_cast<BYTE *>(reply.data()), static_cast<DWORD>(reply.size() + 1), 0,
+                                   item, CF_TEXT, 0);
+    }
+    case XTYP_POKE: {
+        std::string name = text_of(item), value = data_text(data);
+        g_items[name] = value;
+        said("poke " + name + " " + value);
+        return reinterpret_cast<HDDEDATA>(DDE_FACK);
+    }
+    case XTYP_EXECUTE: {
+        std::string text = data_text(data);
+        said("exec " + text);
+        if (text == "quit") {
+            g_quit = true;
+        } else if (text.rfind("set:", 0) == 0) {
+            size_t eq = text.find('=');
+            std::string name = text.substr(4, eq - 4);
+            g_items[name] = eq == std::string::npos ? "" : text.substr(eq + 1);
+            HSZ t = DdeCreateStringHandleA(g_instance, g_topic.c_str(), CP_WINANSI);
+            HSZ i = DdeCreateStringHandleA(g_instance, name.c_str(), CP_WINANSI);
+            DdePostAdvise(g_instance, t, i);
+            DdeFreeStringHandle(g_instance, t);
+            DdeFreeStringHandle(g_instance, i);
+        }
+        return reinterpret_cast<HDDEDATA>(DDE_FACK);
+    }
+    default: return nullptr;
+    }
+}
+
+int serve(char **argv, int argc)
+{
+    g_topic = argv[4];
+    for (int i = 5; i < argc; ++i) {
+        std::string pair = argv[i];
+        size_t eq = pair.find('=');
+        g_items[pair.substr(0, eq)] = eq == std::string::npos ? "" : unescape(pair.substr(eq + 1).c_str());
+    }
+    if (DdeInitializeA(&g_instance, server_callback, APPCLASS_STANDARD | CBF_SKIP_REGISTRATIONS | CBF_SKIP_UNREGISTRATIONS,
+                       0) != DMLERR_NO_ERROR)
+        return 1;
+    g_service = DdeCreateStringHandleA(g_instance, argv[3], CP_WINANSI);
+    DdeNameService(g_instance, g_service, nullptr, DNS_REGISTER);
+    said("ready");
+    pump_for(60000, g_quit);
+    DdeNameService(g_instance, g_service, nullptr, DNS_UNREGISTER);
+    DdeFreeStringHandle(g_instance, g_service);
+    DdeUninitialize(g_instance);
+    return 0;
+}
 
 HDDEDATA CALLBACK callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR)
 {
@@ -160,10 +261,18 @@ std::string step(HCONV c, const std::string &s)
 
 int main(int argc, char **argv)
 {
-    if (argc < 5 || std::strcmp(argv[1], "client") != 0)
+    if (argc < 5)
         return 1;
     FILE *out = std::fopen(argv[2], "w");
     if (!out)
+        return 1;
+    if (std::strcmp(argv[1], "server") == 0) {
+        g_out = out;
+        int rc = serve(argv, argc);
+        std::fclose(out);
+        return rc;
+    }
+    if (std::strcmp(argv[1], "client") != 0)
         return 1;
     if (DdeInitializeA(&g_instance, callback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
         return 1;

@@ -11,7 +11,9 @@
 #include "korv/foundation/startup.h"
 #include "korv/integration/axwin.h"
 #include "korv/integration/comstart.h"
+#include "korv/integration/agent.h"
 #include "korv/integration/dde.h"
+#include "korv/mswin/agent.h"
 #include "korv/mswin/dde.h"
 #include "korv/mswin/mswin.h"
 
@@ -28,6 +30,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
     sm_mw_activex_hooks_set(sm_ax_hooks());
     /* The DDE server and client start with the Windows layer. */
     sm_mw_dde_hooks_set(sm_dde_hooks());
+    /* An outside test tool's agent, when the settings ask for it. */
+    sm_mw_agent_hooks_set(sm_qap_hooks());
     /* Without OLE the engine runs on; its COM functions answer "not
        available". Close-down ends OLE. */
     sm_com_ole_start();

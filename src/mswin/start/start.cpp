@@ -16,6 +16,7 @@
 #include "mtext.h"
 #include "ini.h"
 #include "korv/mswin/activex.h"
+#include "korv/mswin/agent.h"
 #include "korv/mswin/dde.h"
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
@@ -357,6 +358,8 @@ int sm_mw_start(MW_START_ARGS *arguments)
     if (mw_dde_start() != 0)
         return -1;
     s.qap_started = 0;
+    if (const MW_AGENT_HOOKS *agent = mw_agent_hooks(); agent->init && sm_mw_qap_wanted())
+        agent->init();
     return 0;
 }
 
@@ -395,6 +398,8 @@ void sm_mw_stop(void)
         s.app_icon = nullptr;
     }
     sm_mw_3d_colors_free();
+    if (const MW_AGENT_HOOKS *agent = mw_agent_hooks(); agent->term && s.qap_started)
+        agent->term();
     if (const MW_DDE_HOOKS *dde = mw_dde_hooks(); dde->stop)
         dde->stop();
     if (pi_call_fn callback = sm_pi_platform_callback())

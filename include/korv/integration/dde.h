@@ -46,6 +46,10 @@ int sm_dde_execute(const char *service, const char *topic, const char *command);
 int sm_dde_poke(const char *service, const char *topic, const char *item, const char *value);
 }
 
+/* OLE started for the clipboard after the DDE server: 0, or 2 when OLE
+   is not available. */
+extern "C" int sm_mw_ole_init(void);
+
 /* The hooks the Windows layer calls. */
 const MW_DDE_HOOKS *sm_dde_hooks(void);
 

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "korv/pi/access.h"
 #include "korv/platformops.h"
+#include "oleclip.h"
 #include "mtextint.h"
 #include "widgetrec.h"
 
@@ -134,13 +136,22 @@ std::string selected_text(TEXT_SELECTION *ts)
     return out;
 }
 
-int clipboard_put(HWND w, const std::string &text)
+int clipboard_put(HWND w, const std::string &text, TEXT_SELECTION *ts)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (!block)
         return FAILED;
     std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
     GlobalUnlock(block);
+    /* On the OLE clipboard a named field's text carries a "Link" to it. */
+    if (mw_state().flags & MWF_OLE) {
+        MW_WIDGET *mw = mw_widget_rec(ts->element);
+        const char *screen = mw && mw->screen ? mw->screen->name : nullptr;
+        const char *field = mw && mw->element && mw->element->widget
+                                ? sm_pi_widget_ext1_text(sm_pi_widget_object(mw->element->widget))
+                                : nullptr;
+        return sm_mw_clip_put_text(block, screen, field) == 0 ? 0 : FAILED;
+    }
     if (!OpenClipboard(w)) {
         GlobalFree(block);
         return FAILED;
@@ -153,27 +164,45 @@ int clipboard_put(HWND w, const std::string &text)
     return put ? 0 : FAILED;
 }
 
+/* Clipboard text with CR LF made LF; a CR before another character stays,
+   a CR at the very end goes. */
+std::string line_ends(const char *text)
+{
+    std::string copy;
+    for (const char *p = text; *p; ++p)
+        if (!(p[0] == '\r' && (p[1] == '\n' || p[1] == '\0')))
+            copy += *p;
+    return copy;
+}
+
+int text_keep(TEXT_SELECTION *ts, const std::string &text)
+{
+    ts->text = static_cast<char *>(std::malloc(text.size() + 1));
+    if (!ts->text)
+        return FAILED;
+    std::memcpy(ts->text, text.c_str(), text.size() + 1);
+    std::strcpy(ts->separators, "\n");
+    return 0;
+}
+
 int clipboard_get(TEXT_SELECTION *ts)
 {
     ts->text = nullptr;
+    if (mw_state().flags & MWF_OLE) {
+        std::string text;
+        if (mw_ole_clip_text(&text) != 0)
+            return NO_TEXT;
+        return text_keep(ts, line_ends(text.c_str()));
+    }
     if (!OpenClipboard(nullptr))
         return NO_TEXT;
     HANDLE data = GetClipboardData(CF_TEXT);
     const char *text = data ? static_cast<const char *>(GlobalLock(data)) : nullptr;
     int answer = NO_TEXT;
     if (text) {
-        std::string copy;
-        for (const char *p = text; *p; ++p)
-            if (!(p[0] == '\r' && p[1] == '\n'))
-                copy += *p;
+        std::string copy = line_ends(text);
         GlobalUnlock(data);
-        ts->text = static_cast<char *>(std::malloc(copy.size() + 1));
-        if (ts->text) {
-            std::memcpy(ts->text, copy.c_str(), copy.size() + 1);
-            answer = 0;
-        } else {
-            answer = FAILED;
-        }
+        answer = text_keep(ts, copy);
     }
     CloseClipboard();
     return answer;
@@ -193,7 +222,7 @@ int mw_selection_operation(int code, TEXT_SELECTION *ts)
         return 0;
     case PO_CLIPBOARD_COPY: {
         HWND w = window_of(ts);
-        return w ? clipboard_put(w, selected_text(ts)) : FAILED;
+        return w ? clipboard_put(w, selected_text(ts), ts) : FAILED;
     }
     case PO_SELECTION_READ: return read(ts);
     case PO_SELECTION_SET: set(ts); return 0;

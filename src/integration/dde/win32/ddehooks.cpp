@@ -47,6 +47,7 @@ int start(int server_off, int client_off)
     st->client_off = client_off;
     mw_state().dde_links = sm_pi_key_tables_read(MW_TABLE_DDE);
     sm_dde_server_init();
+    sm_mw_ole_init();
     builtins();
     return 0;
 }

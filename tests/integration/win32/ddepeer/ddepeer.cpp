@@ -14,6 +14,11 @@
  *     V and TEXT take \t, \r, \n and \\ escapes. A refused connect writes
  *     "connect refused" and ends with 2.
  *
+ *   korv_dde_peer clip <out> [TEXT]
+ *     with TEXT puts it on the clipboard as CF_TEXT; else writes what the
+ *     clipboard holds: "text <hex>" and "link <hex>" (the "Link" format)
+ *     or "none" for each.
+ *
  *   korv_dde_peer server <out> <service> <topic> ITEM=V...
  *     serves the items of one topic: requests and advise links in
  *     CF_TEXT; writes "ready" once its service is registered, then one
@@ -257,10 +262,59 @@ std::string step(HCONV c, const std::string &s)
     return "unknown " + s;
 }
 
+/* One clipboard format as bytes in hex, or "none". */
+std::string clip_format(UINT format)
+{
+    HANDLE h = GetClipboardData(format);
+    const char *p = h ? static_cast<const char *>(GlobalLock(h)) : nullptr;
+    if (!p)
+        return "none";
+    std::string bytes(p, GlobalSize(h));
+    GlobalUnlock(h);
+    if (format == CF_TEXT)
+        bytes.resize(strnlen(bytes.c_str(), bytes.size()));
+    else if (bytes.size() > 2 && bytes.find(std::string(2, '\0')) != std::string::npos)
+        bytes.resize(bytes.find(std::string(2, '\0')) + 2);
+    return hex(bytes);
+}
+
+int clip(const char *path, const char *text)
+{
+    FILE *out = std::fopen(path, "w");
+    if (!out)
+        return 1;
+    int rc = 0;
+    for (int tries = 0; !OpenClipboard(nullptr); ++tries) {
+        if (tries == 50) {
+            std::fputs("busy\n", out);
+            std::fclose(out);
+            return 2;
+        }
+        Sleep(100);
+    }
+    if (text) {
+        EmptyClipboard();
+        std::string t = unescape(text);
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, t.size() + 1);
+        std::memcpy(GlobalLock(g), t.c_str(), t.size() + 1);
+        GlobalUnlock(g);
+        rc = SetClipboardData(CF_TEXT, g) ? 0 : 2;
+        std::fputs(rc ? "refused\n" : "put\n", out);
+    } else {
+        std::fprintf(out, "text %s\nlink %s\n", clip_format(CF_TEXT).c_str(),
+                     clip_format(RegisterClipboardFormatA("Link")).c_str());
+    }
+    CloseClipboard();
+    std::fclose(out);
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "clip") == 0)
+        return clip(argv[2], argc > 3 ? argv[3] : nullptr);
     if (argc < 5)
         return 1;
     FILE *out = std::fopen(argv[2], "w");

@@ -27,13 +27,7 @@ namespace {
 
 enum { TIMEOUT_MS = 5000, PASTE_FAILED = -15, NOTICE_ATTRIBUTE = 10 };
 
-char *copy(const std::string &text)
-{
-    char *c = static_cast<char *>(std::malloc(text.size() + 1));
-    if (c)
-        std::memcpy(c, text.c_str(), text.size() + 1);
-    return c;
-}
+char *copy(const std::string &text) { return _strdup(text.c_str()); }
 
 HSZ handle(DDE_STATE *st, const char *text)
 {

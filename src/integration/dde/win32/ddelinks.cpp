@@ -78,16 +78,7 @@ DDE_LINK_SPEC *spec_of(MW_WIDGET *mw)
     return static_cast<DDE_LINK_SPEC *>(mw->dde_link);
 }
 
-char *copy(const char *text)
-{
-    if (!text)
-        return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char *c = static_cast<char *>(std::malloc(n));
-    if (c)
-        std::memcpy(c, text, n);
-    return c;
-}
+char *copy(const char *text) { return text ? _strdup(text) : nullptr; }
 
 int connect(const char *service, const char *topic, const char *item, const char *field, int mode)
 {

@@ -34,14 +34,7 @@ enum { TEXT_MAX = 256 };
 
 void message(int number) { sm_emsg(sm_msg_get(number)); }
 
-char *copy(const char *text)
-{
-    size_t n = std::strlen(text) + 1;
-    char *c = static_cast<char *>(std::malloc(n));
-    if (c)
-        std::memcpy(c, text, n);
-    return c;
-}
+char *copy(const char *text) { return _strdup(text); }
 
 /* A screen of the display list by its name without directory part. */
 SCREEN_REC *screen_by_base_name(const char *name)

@@ -94,7 +94,49 @@ bool one_line(const std::string &text)
     return true;
 }
 
+struct OwnList {
+    HCONV conversation;
+};
+
 } // namespace
+
+HCONVLIST dde_list_connect(HSZ service, HSZ topic, HCONVLIST reuse)
+{
+    DDE_STATE *st = dde_state();
+    auto *list = reinterpret_cast<OwnList *>(reuse);
+    CONVINFO info{};
+    info.cb = sizeof info;
+    if (list && list->conversation && DdeQueryConvInfo(list->conversation, QID_SYNC, &info) &&
+        (info.wStatus & ST_CONNECTED))
+        return reuse;
+    HCONV c = st ? DdeConnect(st->instance, service, topic, nullptr) : nullptr;
+    if (!c)
+        return nullptr;
+    if (!list && !(list = static_cast<OwnList *>(std::calloc(1, sizeof(OwnList))))) {
+        DdeDisconnect(c);
+        return nullptr;
+    }
+    if (list->conversation)
+        DdeDisconnect(list->conversation);
+    list->conversation = c;
+    return reinterpret_cast<HCONVLIST>(list);
+}
+
+HCONV dde_list_next(HCONVLIST list, HCONV previous)
+{
+    auto *l = reinterpret_cast<OwnList *>(list);
+    return l && !previous ? l->conversation : nullptr;
+}
+
+void dde_list_disconnect(HCONVLIST list)
+{
+    auto *l = reinterpret_cast<OwnList *>(list);
+    if (!l)
+        return;
+    if (l->conversation)
+        DdeDisconnect(l->conversation);
+    std::free(l);
+}
 
 extern "C" {
 
@@ -105,7 +147,7 @@ DDE_CONV *sm_dde_conv_find(HSZ service, HSZ topic, CONVINFO *info)
         if (DdeCmpStringHandles(cv->service, service) != 0)
             continue;
         if ((!topic && !info) || (topic && DdeCmpStringHandles(cv->topic, topic) == 0) ||
-            (info && cv->list && info->hConvList == cv->list))
+            (info && cv->list && info->hConvList && info->hConvList == cv->list))
             return cv;
     }
     return nullptr;
@@ -117,7 +159,7 @@ void sm_dde_conv_close(DDE_CONV *conv)
     if (!st || !conv)
         return;
     if (conv->list)
-        DdeDisconnectList(conv->list);
+        dde_list_disconnect(conv->list);
     for (DDE_CONV **p = &st->client_lists; *p; p = &(*p)->next)
         if (*p == conv) {
             *p = conv->next;
@@ -161,11 +203,8 @@ HCONVLIST sm_dde_link_connect(DDE_LINK_SPEC *spec, const char *field, SCREEN_REC
         st->client_lists = cv;
     }
     st->client_link = 1;
-    HCONVLIST list = DdeConnectList(st->instance, service, topic, cv->list, nullptr);
-    UINT error = DdeGetLastError(st->instance);
-    if (!list || (error != DMLERR_NO_ERROR && error != DMLERR_NO_CONV_ESTABLISHED)) {
-        if (list)
-            DdeDisconnectList(list);
+    HCONVLIST list = dde_list_connect(service, topic, cv->list);
+    if (!list) {
         cv->list = nullptr;
         st->client_link = 0;
         if (list_existed) {
@@ -189,7 +228,7 @@ HCONVLIST sm_dde_link_connect(DDE_LINK_SPEC *spec, const char *field, SCREEN_REC
             link_existed = true; /* the handle belongs to no record */
         }
     }
-    for (HCONV c = DdeQueryNextServer(list, nullptr); c; c = DdeQueryNextServer(list, c)) {
+    for (HCONV c = dde_list_next(list, nullptr); c; c = dde_list_next(list, c)) {
         if (HDDEDATA d = DdeClientTransaction(nullptr, 0, c, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_MS, nullptr)) {
             data_store(d, field, screen);
             DdeFreeDataHandle(d);
@@ -333,7 +372,7 @@ int sm_dde_paste_link(SCREEN_REC *screen, const char *field, TEXT_SELECTION *tra
         return PASTE_FAILED;
     mw->dde_list = list;
     HSZ item_handle = handle(st, item.c_str());
-    for (HCONV c = DdeQueryNextServer(list, nullptr); c; c = DdeQueryNextServer(list, c)) {
+    for (HCONV c = dde_list_next(list, nullptr); c; c = dde_list_next(list, c)) {
         DWORD id = 0;
         DdeClientTransaction(nullptr, 0, c, item_handle, CF_TEXT, XTYP_REQUEST, TIMEOUT_ASYNC, &id);
         if (mode != DDE_COLD)

@@ -131,7 +131,7 @@ int send_all(const char *service, const char *topic, const char *item, const cha
     int answer = 0;
     if (cv && cv->list) {
         std::string data(text);
-        for (HCONV c = DdeQueryNextServer(cv->list, nullptr); c; c = DdeQueryNextServer(cv->list, c))
+        for (HCONV c = dde_list_next(cv->list, nullptr); c; c = dde_list_next(cv->list, c))
             DdeClientTransaction(reinterpret_cast<BYTE *>(data.data()), static_cast<DWORD>(data.size() + 1), c, i,
                                  CF_TEXT, type, TIMEOUT_MS, nullptr);
         answer = 1;
@@ -199,7 +199,7 @@ int sm_dde_client_request(const char *service, const char *topic, const char *it
         if (!cv || !cv->list)
             return 0;
         HSZ ih = DdeCreateStringHandleA(st->instance, item ? item : "", st->code_page);
-        for (HCONV c = DdeQueryNextServer(cv->list, nullptr); c; c = DdeQueryNextServer(cv->list, c))
+        for (HCONV c = dde_list_next(cv->list, nullptr); c; c = dde_list_next(cv->list, c))
             if (HDDEDATA d = DdeClientTransaction(nullptr, 0, c, ih, CF_TEXT, XTYP_REQUEST, TIMEOUT_MS, nullptr)) {
                 DWORD n = 0;
                 if (const BYTE *p = DdeAccessData(d, &n)) {

@@ -75,6 +75,13 @@ char *dde_string(HSZ handle, char *buffer, int size);
 /* Compared without regard to case. */
 bool dde_same(const char *a, const char *b);
 
+/* Conversation lists of our own: Wine's DDEML answers its connect-list
+   operation with a constant and lists no server. A list holds the one
+   conversation its connect opened. */
+HCONVLIST dde_list_connect(HSZ service, HSZ topic, HCONVLIST reuse);
+HCONV dde_list_next(HCONVLIST list, HCONV previous);
+void dde_list_disconnect(HCONVLIST list);
+
 struct PI_ELEMENT;
 struct TEXT_SELECTION;
 extern "C" {

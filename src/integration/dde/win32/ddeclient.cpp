@@ -228,15 +228,19 @@ HCONVLIST sm_dde_link_connect(DDE_LINK_SPEC *spec, const char *field, SCREEN_REC
             link_existed = true; /* the handle belongs to no record */
         }
     }
+    /* The advise loop starts before the first value is read: no change
+       between the two is lost, and Wine's server, which acknowledges a
+       request it answered with data, cannot have that late acknowledgement
+       taken for the advise start's reply. */
     for (HCONV c = dde_list_next(list, nullptr); c; c = dde_list_next(list, c)) {
-        if (HDDEDATA d = DdeClientTransaction(nullptr, 0, c, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_MS, nullptr)) {
-            data_store(d, field, screen);
-            DdeFreeDataHandle(d);
-        }
         if (spec->mode != DDE_COLD)
             DdeClientTransaction(nullptr, 0, c, item, CF_TEXT,
                                  spec->mode == DDE_WARM ? (XTYP_ADVSTART | XTYPF_NODATA) : XTYP_ADVSTART, TIMEOUT_MS,
                                  nullptr);
+        if (HDDEDATA d = DdeClientTransaction(nullptr, 0, c, item, CF_TEXT, XTYP_REQUEST, TIMEOUT_MS, nullptr)) {
+            data_store(d, field, screen);
+            DdeFreeDataHandle(d);
+        }
     }
     if (list_existed) {
         handle_free(st, service);

@@ -23,6 +23,16 @@ dpkg -s libtiff-dev >/dev/null 2>&1 || need+=(libtiff-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 # The Java bridge (the example's Help / Java) is built against this JDK.
 dpkg -s openjdk-17-jdk-headless >/dev/null 2>&1 || need+=(openjdk-17-jdk-headless)
+# KORV_DB=postgres: the example on a PostgreSQL server (README).
+postgres=0
+[ "${KORV_DB:-}" = postgres ] && postgres=1
+if [ "$postgres" = 1 ]; then
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+  [ -f /usr/include/postgresql/libpq-fe.h ] || need+=(libpq-dev)
+  if [ -z "${KORV_PG_CONNINFO:-}" ]; then
+    compgen -G "/usr/lib/postgresql/*/bin/initdb" >/dev/null || need+=(postgresql)
+  fi
+fi
 if [ "$windows" = 1 ]; then
   command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
   [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
@@ -54,6 +64,23 @@ generated=$build/generated
 source "$root/tools/terminal-family.sh"
 term=$(terminal_of_environment "$generated/terminals") || exit 1
 data=$build/orders-data
+if [ "$postgres" = 1 ]; then
+  # Its own folder: the settings file there names the server's engine.
+  data=$build/orders-pg-data
+  drivers=$build/drivers/postgres
+  [ -f "$drivers/libkorv_pgdrv.so" ] || { echo "run.sh: the PostgreSQL driver was not built (libpq missing?)" >&2; exit 1; }
+  conninfo=${KORV_PG_CONNINFO:-}
+  if [ -z "$conninfo" ]; then
+    # A private server, stopped when the engine (this process) ends.
+    conninfo=$("$root/tools/postgres/pgserver.sh" start "${KORV_PG_DIR:-$build/orders-pg}" $$)
+  fi
+  # The libraries beside the settings file: its paths hold 79 characters.
+  mkdir -p "$data"
+  ln -sf "$drivers/libkorv_pgdrv.so" "$drivers/libkorv_pgmodel.so" "$data/"
+  printf '%s\n' "[databases]" "installed = postgres" "default = postgres" "[dbms postgres]" \
+    'driver = $SMBASE/libkorv_pgdrv.so' 'model = $SMBASE/libkorv_pgmodel.so' > "$data/korv4w32.ini"
+  export ORDERS_DATABASE=$conninfo
+fi
 mkdir -p "$data"
 # The bridge's archive where the engine looks for it, and the VM of the JDK
 # the bridge was built against unless JAVA_HOME names another.

@@ -1,14 +1,17 @@
 /*
  * pgconn.cpp - connections, transactions and errors of the PostgreSQL
  * driver: logging on with the connection's options, waiting for the server
- * (a user's interrupt cancels the statement), COMMIT and ROLLBACK, and the
- * server's SQLSTATE and message in the manager's status record.
+ * (a user's interrupt, the terminal's interrupt key too, cancels the
+ * statement), COMMIT and ROLLBACK, and the server's SQLSTATE and message in
+ * the manager's status record.
  *
  * A transaction opens with the first statement after a logon, COMMIT or
  * ROLLBACK, so a connection that only waits holds none.
  */
 #include <poll.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,32 +30,36 @@ volatile sig_atomic_t g_interrupted = 0;
 constexpr int WAIT_SLICE_MS = 100;
 constexpr int ERR_SERVER = 1;
 
-void on_interrupt(int) {
-    g_interrupted = 1;
-}
+void on_interrupt(int) { g_interrupted = 1; }
 
-const char *option(DM_ENGINE *e, int code) {
+const char *option(DM_ENGINE *e, int code)
+{
     DM_CONNECTION *conn = e->cur_conn;
     const char *v = conn && conn->opt_values ? conn->opt_values[code] : nullptr;
     return v && *v ? v : nullptr;
 }
 
-const char *word(DM_ENGINE *e, int i) {
+const char *word(DM_ENGINE *e, int i)
+{
     const char *w = i < e->argc && e->argv ? e->argv[i] : nullptr;
     return w && *w ? w : nullptr;
 }
 
-void release(PgConn *c) {
-    if (c->pg) PQfinish(c->pg);
+void release(PgConn *c)
+{
+    if (c->pg)
+        PQfinish(c->pg);
     for (PgCursor *k : c->cursors) {
-        if (k->result) PQclear(k->result);
+        if (k->result)
+            PQclear(k->result);
         delete k;
     }
     delete c;
 }
 } // namespace
 
-int pg_failed_text(DM_ENGINE *e, const char *sqlstate, const std::string &text) {
+int pg_failed_text(DM_ENGINE *e, const char *sqlstate, const std::string &text)
+{
     e->err_code = ERR_SERVER;
     e->err_detail = -1;
     std::snprintf(g_error_text, sizeof g_error_text, "%s", text.c_str());
@@ -63,7 +70,8 @@ int pg_failed_text(DM_ENGINE *e, const char *sqlstate, const std::string &text) 
     return DM_DRIVER_FAILED;
 }
 
-int pg_failed(DM_ENGINE *e, PGconn *pg, const PGresult *res) {
+int pg_failed(DM_ENGINE *e, PGconn *pg, const PGresult *res)
+{
     const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char *detail = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL) : nullptr;
@@ -72,32 +80,43 @@ int pg_failed(DM_ENGINE *e, PGconn *pg, const PGresult *res) {
     if (lost && !state) {
         text += "the connection to the server was lost";
         const char *why = pg ? PQerrorMessage(pg) : nullptr;
-        if (why && *why) text += std::string(": ") + why;
+        if (why && *why)
+            text += std::string(": ") + why;
         state = "08006";
     } else {
         text += primary ? primary : pg ? PQerrorMessage(pg) : "failed";
-        if (detail) text += std::string(" (") + detail + ")";
+        if (detail)
+            text += std::string(" (") + detail + ")";
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     for (char &ch : text)
-        if (ch == '\n') ch = ' ';
+        if (ch == '\n')
+            ch = ' ';
     return pg_failed_text(e, state ? state : "XX000", text);
 }
 
-PGresult *pg_wait(PGconn *pg) {
-    struct sigaction mine {
-    }, old{};
+PGresult *pg_wait(PGconn *pg)
+{
+    struct sigaction mine {}, old {};
     mine.sa_handler = on_interrupt;
     sigemptyset(&mine.sa_mask);
     g_interrupted = 0;
     sigaction(SIGINT, &mine, &old);
+    /* The engine reads its terminal raw, the interrupt key as a key: while
+       the server works, that key interrupts. */
+    struct termios kept {};
+    bool raw = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &kept) == 0 && !(kept.c_lflag & ISIG);
+    if (raw) {
+        struct termios t = kept;
+        t.c_lflag |= ISIG;
+        tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    }
     bool cancelled = false;
     while (PQisBusy(pg)) {
-        struct pollfd fd {
-            PQsocket(pg), POLLIN, 0
-        };
-        if (fd.fd < 0) break;
+        struct pollfd fd {PQsocket(pg), POLLIN, 0};
+        if (fd.fd < 0)
+            break;
         poll(&fd, 1, WAIT_SLICE_MS);
         if (g_interrupted && !cancelled) {
             /* the server ends the statement with 57014; its result follows */
@@ -108,8 +127,11 @@ PGresult *pg_wait(PGconn *pg) {
             }
             cancelled = true;
         }
-        if (!PQconsumeInput(pg)) break;
+        if (!PQconsumeInput(pg))
+            break;
     }
+    if (raw)
+        tcsetattr(STDIN_FILENO, TCSANOW, &kept);
     sigaction(SIGINT, &old, nullptr);
     /* the first result counts; an error among the rest wins over success */
     PGresult *first = nullptr;
@@ -117,18 +139,22 @@ PGresult *pg_wait(PGconn *pg) {
         ExecStatusType st = PQresultStatus(r);
         bool bad = st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE;
         if (!first || (bad && PQresultStatus(first) != PGRES_FATAL_ERROR)) {
-            if (first) PQclear(first);
+            if (first)
+                PQclear(first);
             first = r;
         } else {
             PQclear(r);
         }
-        if (PQstatus(pg) == CONNECTION_BAD) break;
+        if (PQstatus(pg) == CONNECTION_BAD)
+            break;
     }
     return first;
 }
 
-int pg_command(DM_ENGINE *e, PgConn *c, const char *sql) {
-    if (!c || !c->pg) return pg_failed(e, nullptr, nullptr);
+int pg_command(DM_ENGINE *e, PgConn *c, const char *sql)
+{
+    if (!c || !c->pg)
+        return pg_failed(e, nullptr, nullptr);
     if (!PQsendQueryParams(c->pg, sql, 0, nullptr, nullptr, nullptr, nullptr, 0))
         return pg_failed(e, c->pg, nullptr);
     PGresult *r = pg_wait(c->pg);
@@ -142,18 +168,23 @@ int pg_command(DM_ENGINE *e, PgConn *c, const char *sql) {
     return rc;
 }
 
-int pg_begin(DM_ENGINE *e, PgConn *c) {
-    if (!c || !c->pg) return pg_failed(e, nullptr, nullptr);
-    if (PQtransactionStatus(c->pg) != PQTRANS_IDLE) return 0;
+int pg_begin(DM_ENGINE *e, PgConn *c)
+{
+    if (!c || !c->pg)
+        return pg_failed(e, nullptr, nullptr);
+    if (PQtransactionStatus(c->pg) != PQTRANS_IDLE)
+        return 0;
     int rows = e->row_count;
     int rc = pg_command(e, c, "BEGIN");
     e->row_count = rows;
     return rc;
 }
 
-int pg_logon(DM_ENGINE *e) {
+int pg_logon(DM_ENGINE *e)
+{
     DM_CONNECTION *conn = e->cur_conn;
-    if (!conn || !conn->conn_area) return DM_DRIVER_FAILED;
+    if (!conn || !conn->conn_area)
+        return DM_DRIVER_FAILED;
     auto *area = static_cast<PgConnArea *>(conn->conn_area);
     if (area->conn) {
         release(area->conn);
@@ -184,14 +215,16 @@ int pg_logon(DM_ENGINE *e) {
         while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
             why.pop_back();
         for (char &ch : why)
-            if (ch == '\n') ch = ' ';
+            if (ch == '\n')
+                ch = ' ';
         return pg_failed_text(e, "08001", "postgres: cannot connect: " + why);
     }
     area->conn = c;
     return 0;
 }
 
-int pg_logoff(DM_ENGINE *e) {
+int pg_logoff(DM_ENGINE *e)
+{
     DM_CONNECTION *conn = e->cur_conn;
     auto *area = conn ? static_cast<PgConnArea *>(conn->conn_area) : nullptr;
     if (area && area->conn) {
@@ -204,7 +237,8 @@ int pg_logoff(DM_ENGINE *e) {
 
 namespace {
 /* Statements that could not be dropped inside a failed transaction. */
-void drop_stale(DM_ENGINE *e, PgConn *c) {
+void drop_stale(DM_ENGINE *e, PgConn *c)
+{
     std::vector<std::string> names;
     names.swap(c->stale);
     int rows = e->row_count;
@@ -217,37 +251,44 @@ void drop_stale(DM_ENGINE *e, PgConn *c) {
 }
 } // namespace
 
-int pg_commit(DM_ENGINE *e) {
+int pg_commit(DM_ENGINE *e)
+{
     PgConn *c = pg_conn(e);
-    if (!c || !c->pg) return pg_failed(e, nullptr, nullptr);
+    if (!c || !c->pg)
+        return pg_failed(e, nullptr, nullptr);
     PGTransactionStatusType st = PQtransactionStatus(c->pg);
-    if (st == PQTRANS_IDLE) return 0;
+    if (st == PQTRANS_IDLE)
+        return 0;
     if (st == PQTRANS_INERROR) {
         /* the server keeps nothing of a failed transaction: say so */
         pg_command(e, c, "ROLLBACK");
         drop_stale(e, c);
-        return pg_failed_text(
-            e, "25P02", "postgres: the transaction was rolled back: a statement in it failed");
+        return pg_failed_text(e, "25P02", "postgres: the transaction was rolled back: a statement in it failed");
     }
     int rc = pg_command(e, c, "COMMIT");
     drop_stale(e, c);
     return rc;
 }
 
-int pg_rollback(DM_ENGINE *e) {
+int pg_rollback(DM_ENGINE *e)
+{
     PgConn *c = pg_conn(e);
-    if (!c || !c->pg) return pg_failed(e, nullptr, nullptr);
-    if (PQtransactionStatus(c->pg) == PQTRANS_IDLE) return 0;
+    if (!c || !c->pg)
+        return pg_failed(e, nullptr, nullptr);
+    if (PQtransactionStatus(c->pg) == PQTRANS_IDLE)
+        return 0;
     int rc = pg_command(e, c, "ROLLBACK");
     drop_stale(e, c);
     return rc;
 }
 
-int pg_exec_immediate(DM_ENGINE *e) {
+int pg_exec_immediate(DM_ENGINE *e)
+{
     PgConn *c = pg_conn(e);
     const char *sql = static_cast<const char *>(e->arg_ptr);
     e->row_count = 0;
-    if (int rc = pg_begin(e, c)) return rc;
+    if (int rc = pg_begin(e, c))
+        return rc;
     /* one statement only, even when the text has a ";" in it */
     return pg_command(e, c, sql ? sql : "");
 }

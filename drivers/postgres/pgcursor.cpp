@@ -36,25 +36,27 @@ constexpr int DATE_ROOM = 32, INT8_ROOM = 20, NAME_ROOM = 31;
 constexpr int VARHDRSZ = 4;
 unsigned g_statement_seq = 0;
 
-bool name_char(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
-}
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
 
-void result_clear(PgCursor *k) {
-    if (k->result) PQclear(k->result);
+void result_clear(PgCursor *k)
+{
+    if (k->result)
+        PQclear(k->result);
     k->result = nullptr;
     k->next_row = 0;
 }
 
 /* The statement goes; inside a failed transaction the server refuses to
  * drop it, so it waits for the transaction's end. */
-void statement_drop(DM_ENGINE *e, PgCursor *k) {
+void statement_drop(DM_ENGINE *e, PgCursor *k)
+{
     result_clear(k);
     k->columns.clear();
     k->values.clear();
     k->nulls.clear();
     k->params = 0;
-    if (k->name.empty()) return;
+    if (k->name.empty())
+        return;
     PgConn *c = pg_conn(e);
     if (c && c->pg && PQstatus(c->pg) == CONNECTION_OK) {
         if (PQtransactionStatus(c->pg) == PQTRANS_INERROR) {
@@ -67,44 +69,30 @@ void statement_drop(DM_ENGINE *e, PgCursor *k) {
     k->name.clear();
 }
 
-int column_type(Oid type, int mod, int *room, int *precision) {
+int column_type(Oid type, int mod, int *room, int *precision)
+{
     switch (type) {
     case OID_INT2:
-    case OID_INT4:
-        *room = *precision = 4;
-        return DM_COL_LONG;
+    case OID_INT4: *room = *precision = 4; return DM_COL_LONG;
     case OID_FLOAT4:
-    case OID_FLOAT8:
-        *room = *precision = 8;
-        return DM_COL_DOUBLE;
+    case OID_FLOAT8: *room = *precision = 8; return DM_COL_DOUBLE;
     case OID_DATE:
     case OID_TIMESTAMP:
-    case OID_TIMESTAMPTZ:
-        *precision = DATE_ROOM;
-        break;
-    case OID_INT8:
-        *precision = INT8_ROOM;
-        break;
-    case OID_BOOL:
-        *precision = 1;
-        break;
+    case OID_TIMESTAMPTZ: *precision = DATE_ROOM; break;
+    case OID_INT8: *precision = INT8_ROOM; break;
+    case OID_BOOL: *precision = 1; break;
     case OID_BPCHAR:
-    case OID_VARCHAR:
-        *precision = mod > VARHDRSZ ? mod - VARHDRSZ : TEXT_ROOM;
-        break;
-    case OID_NUMERIC:
-        *precision = mod > VARHDRSZ ? ((mod - VARHDRSZ) >> 16) + 2 : NAME_ROOM * 2;
-        break;
-    default:
-        *precision = TEXT_ROOM;
-        break;
+    case OID_VARCHAR: *precision = mod > VARHDRSZ ? mod - VARHDRSZ : TEXT_ROOM; break;
+    case OID_NUMERIC: *precision = mod > VARHDRSZ ? ((mod - VARHDRSZ) >> 16) + 2 : NAME_ROOM * 2; break;
+    default: *precision = TEXT_ROOM; break;
     }
     *room = *precision + 1;
     return DM_COL_CHAR;
 }
 } // namespace
 
-std::string pg_markers_numbered(const char *text, int *count) {
+std::string pg_markers_numbered(const char *text, int *count)
+{
     /* the same markers the manager found: a colon before a name, outside
      * a quoted text, not after a name or a quote */
     std::string out;
@@ -124,8 +112,8 @@ std::string pg_markers_numbered(const char *text, int *count) {
         if (ch == ':') {
             char before = i ? text[i - 1] : ' ';
             char after = i + 1 < len ? text[i + 1] : '\0';
-            bool marker = !(std::isalnum(static_cast<unsigned char>(before)) || before == '_' ||
-                            before == '"' || before == '\'') &&
+            bool marker = !(std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '"' ||
+                            before == '\'') &&
                           name_char(after);
             if (marker) {
                 size_t j = i + 1;
@@ -143,17 +131,20 @@ std::string pg_markers_numbered(const char *text, int *count) {
     return out;
 }
 
-int pg_prepare(DM_ENGINE *e) {
+int pg_prepare(DM_ENGINE *e)
+{
     PgConn *c = pg_conn(e);
     PgCursor *k = pg_cursor(e);
-    if (!c || !c->pg || !k) return pg_failed(e, c ? c->pg : nullptr, nullptr);
+    if (!c || !c->pg || !k)
+        return pg_failed(e, c ? c->pg : nullptr, nullptr);
     statement_drop(e, k);
     const char *sql = static_cast<const char *>(e->arg_ptr);
     int count = 0;
     std::string text = pg_markers_numbered(sql ? sql : "", &count);
     char name[32];
     std::snprintf(name, sizeof name, "korv_%u", ++g_statement_seq);
-    if (!PQsendPrepare(c->pg, name, text.c_str(), 0, nullptr)) return pg_failed(e, c->pg, nullptr);
+    if (!PQsendPrepare(c->pg, name, text.c_str(), 0, nullptr))
+        return pg_failed(e, c->pg, nullptr);
     PGresult *r = pg_wait(c->pg);
     int rc = 0;
     if (r && PQresultStatus(r) == PGRES_COMMAND_OK) {
@@ -168,11 +159,13 @@ int pg_prepare(DM_ENGINE *e) {
     return rc;
 }
 
-int pg_bind(DM_ENGINE *e) {
+int pg_bind(DM_ENGINE *e)
+{
     PgCursor *k = pg_cursor(e);
     auto *b = static_cast<DM_BIND *>(e->arg_ptr);
     int n = e->arg_index;
-    if (!k || k->name.empty() || !b || n < 1 || n > k->params) return DM_DRIVER_FAILED;
+    if (!k || k->name.empty() || !b || n < 1 || n > k->params)
+        return DM_DRIVER_FAILED;
     size_t i = static_cast<size_t>(n - 1);
     const char *data = static_cast<const char *>(b->data);
     size_t length = data && b->length > 0 ? strnlen(data, static_cast<size_t>(b->length)) : 0;
@@ -186,13 +179,16 @@ int pg_bind(DM_ENGINE *e) {
     return 0;
 }
 
-int pg_execute(DM_ENGINE *e) {
+int pg_execute(DM_ENGINE *e)
+{
     PgConn *c = pg_conn(e);
     PgCursor *k = pg_cursor(e);
-    if (!c || !c->pg || !k || k->name.empty()) return pg_failed(e, c ? c->pg : nullptr, nullptr);
+    if (!c || !c->pg || !k || k->name.empty())
+        return pg_failed(e, c ? c->pg : nullptr, nullptr);
     result_clear(k);
     e->row_count = 0;
-    if (int rc = pg_begin(e, c)) return rc;
+    if (int rc = pg_begin(e, c))
+        return rc;
     std::vector<const char *> values(static_cast<size_t>(k->params));
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = k->nulls[i] ? nullptr : k->values[i].c_str();
@@ -215,10 +211,12 @@ int pg_execute(DM_ENGINE *e) {
     return rc;
 }
 
-int pg_cursor_drop(DM_ENGINE *e, bool release) {
+int pg_cursor_drop(DM_ENGINE *e, bool release)
+{
     PgConn *c = pg_conn(e);
     auto *area = e->cur_cursor ? static_cast<PgCursorArea *>(e->cur_cursor->cursor_area) : nullptr;
-    if (!c || !area || !area->cursor) return 0;
+    if (!c || !area || !area->cursor)
+        return 0;
     PgCursor *k = pg_cursor(e);
     statement_drop(e, k);
     if (release) {
@@ -230,19 +228,24 @@ int pg_cursor_drop(DM_ENGINE *e, bool release) {
     return 0;
 }
 
-int pg_cursor_cancel(DM_ENGINE *e) {
-    if (PgCursor *k = pg_cursor(e)) result_clear(k);
+int pg_cursor_cancel(DM_ENGINE *e)
+{
+    if (PgCursor *k = pg_cursor(e))
+        result_clear(k);
     return 0;
 }
 
-int pg_column_count(DM_ENGINE *e) {
+int pg_column_count(DM_ENGINE *e)
+{
     PgCursor *k = pg_cursor(e);
     e->arg_index = k && k->result ? PQnfields(k->result) : 0;
-    if (e->cur_cursor && e->arg_index > 0) e->cur_cursor->flags |= DM_CUR_SELECT;
+    if (e->cur_cursor && e->arg_index > 0)
+        e->cur_cursor->flags |= DM_CUR_SELECT;
     return 0;
 }
 
-int pg_describe(DM_ENGINE *e) {
+int pg_describe(DM_ENGINE *e)
+{
     PgCursor *k = pg_cursor(e);
     int n = e->arg_index;
     if (!k || !k->result || n < 1 || n > PQnfields(k->result)) {
@@ -261,25 +264,31 @@ int pg_describe(DM_ENGINE *e) {
     return 0;
 }
 
-int pg_column_ready(DM_ENGINE *e) {
+int pg_column_ready(DM_ENGINE *e)
+{
     PgCursor *k = pg_cursor(e);
     auto *c = static_cast<DM_RESULT_COLUMN *>(e->arg_ptr);
     size_t n = static_cast<size_t>(e->arg_index);
-    if (k && c && n >= 1 && n <= k->columns.size()) k->columns[n - 1] = c;
+    if (k && c && n >= 1 && n <= k->columns.size())
+        k->columns[n - 1] = c;
     return 0;
 }
 
-int pg_fetch(DM_ENGINE *e) {
+int pg_fetch(DM_ENGINE *e)
+{
     PgCursor *k = pg_cursor(e);
     e->row_count = 0;
-    if (!k || !k->result || k->next_row >= PQntuples(k->result)) return DM_NO_MORE_ROWS;
+    if (!k || !k->result || k->next_row >= PQntuples(k->result))
+        return DM_NO_MORE_ROWS;
     int row = k->next_row++;
     for (size_t i = 0; i < k->columns.size(); ++i) {
         DM_RESULT_COLUMN *c = k->columns[i];
-        if (!c || !c->data || c->buf_len <= 0) continue;
+        if (!c || !c->data || c->buf_len <= 0)
+            continue;
         int col = static_cast<int>(i);
         bool null = PQgetisnull(k->result, row, col);
-        if (c->indicators) c->indicators[0] = null ? -1 : 0;
+        if (c->indicators)
+            c->indicators[0] = null ? -1 : 0;
         const char *text = null ? "" : PQgetvalue(k->result, row, col);
         switch (c->bind_flags & DM_COL_TYPE_MASK) {
         case DM_COL_LONG: {
@@ -292,10 +301,7 @@ int pg_fetch(DM_ENGINE *e) {
             std::memcpy(c->data, &v, sizeof v);
             break;
         }
-        default:
-            std::snprintf(static_cast<char *>(c->data), static_cast<size_t>(c->buf_len), "%s",
-                          text);
-            break;
+        default: std::snprintf(static_cast<char *>(c->data), static_cast<size_t>(c->buf_len), "%s", text); break;
         }
     }
     e->row_count = 1;

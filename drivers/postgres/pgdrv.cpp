@@ -28,14 +28,16 @@ char g_family[] = "postgres";
 char g_quotes[] = "'";
 constexpr int CURSORS_MAX = 32767;
 
-int initialise() {
+int initialise()
+{
     DM_ENGINE *e = pg_engine();
-    if (!e) return DM_DRIVER_FAILED;
+    if (!e)
+        return DM_DRIVER_FAILED;
     e->features = DM_FEAT_EXEC_IMMEDIATE | DM_FEAT_MULTI_LOGON | DM_FEAT_MULTI_DECLARE;
     e->conn_area_size = sizeof(PgConnArea);
     e->cursor_area_size = sizeof(PgCursorArea);
-    e->conn_opt_mask = (1 << DM_OPT_DATABASE) | (1 << DM_OPT_SERVER) | (1 << DM_OPT_USER) |
-                       (1 << DM_OPT_PASSWORD) | (1 << DM_OPT_TIMEOUT);
+    e->conn_opt_mask = (1 << DM_OPT_DATABASE) | (1 << DM_OPT_SERVER) | (1 << DM_OPT_USER) | (1 << DM_OPT_PASSWORD) |
+                       (1 << DM_OPT_TIMEOUT);
     e->bind_marker = ':';
     e->named_binds = 1;
     e->max_cursors = CURSORS_MAX;
@@ -77,15 +79,15 @@ int initialise() {
     for (int code : on)
         set(code, 1);
     /* a driver of its own transactions, not of the manager's words */
-    const int off[] = {
-        KW_BEGIN,  KW_SAVE,   KW_PREPARE_COMMIT, KW_DECLARE_TRANSACTION, KW_CLOSE_TRANSACTION,
-        KW_BROWSE, KW_UPDATE, KW_BINARY};
+    const int off[] = {KW_BEGIN,  KW_SAVE,   KW_PREPARE_COMMIT, KW_DECLARE_TRANSACTION, KW_CLOSE_TRANSACTION,
+                       KW_BROWSE, KW_UPDATE, KW_BINARY};
     for (int code : off)
         set(code, 0);
     return 0;
 }
 
-int conn_handle(DM_ENGINE *e) {
+int conn_handle(DM_ENGINE *e)
+{
     PgConn *c = pg_conn(e);
     e->arg_ptr = c ? c->pg : nullptr;
     e->arg_index = c && c->pg ? static_cast<int>(sizeof(PGconn *)) : 0;
@@ -93,23 +95,28 @@ int conn_handle(DM_ENGINE *e) {
 }
 } // namespace
 
-DM_ENGINE *pg_engine() {
+DM_ENGINE *pg_engine()
+{
     auto find = reinterpret_cast<engine_find_fn>(g_services->slot[DM_SVC_ENGINE_FIND]);
     return find(nullptr);
 }
 
-PgConn *pg_conn(DM_ENGINE *e) {
+PgConn *pg_conn(DM_ENGINE *e)
+{
     auto *area = e->cur_conn ? static_cast<PgConnArea *>(e->cur_conn->conn_area) : nullptr;
     return area ? area->conn : nullptr;
 }
 
-PgCursor *pg_cursor(DM_ENGINE *e) {
+PgCursor *pg_cursor(DM_ENGINE *e)
+{
     auto *area = e->cur_cursor ? static_cast<PgCursorArea *>(e->cur_cursor->cursor_area) : nullptr;
     PgConn *c = pg_conn(e);
-    if (!area || !c) return nullptr;
+    if (!area || !c)
+        return nullptr;
     /* a cursor whose connection went away has a record no more */
     for (PgCursor *k : c->cursors)
-        if (k == area->cursor && k->serial == area->serial) return k;
+        if (k == area->cursor && k->serial == area->serial)
+            return k;
     static unsigned long serial = 0;
     auto *k = new PgCursor;
     k->serial = ++serial;
@@ -119,7 +126,8 @@ PgCursor *pg_cursor(DM_ENGINE *e) {
     return k;
 }
 
-DRIVER_EXPORT int dm_dll_set_globals(const void *table) {
+DRIVER_EXPORT int dm_dll_set_globals(const void *table)
+{
     auto *t = static_cast<const DM_SERVICES *>(table);
     if (!t || t->version != DM_SERVICES_VERSION || t->slots != DM_SERVICES_MARK ||
         t->size != static_cast<intptr_t>(sizeof(DM_SERVICES)))
@@ -128,56 +136,39 @@ DRIVER_EXPORT int dm_dll_set_globals(const void *table) {
     return 0;
 }
 
-const DM_SERVICES *pg_services() {
-    return g_services;
-}
+const DM_SERVICES *pg_services() { return g_services; }
 
-DRIVER_EXPORT int dm_dllsup(int request) {
-    if (!g_services) return DM_DRIVER_FAILED;
-    if (request == DM_REQ_INIT) return initialise();
+DRIVER_EXPORT int dm_dllsup(int request)
+{
+    if (!g_services)
+        return DM_DRIVER_FAILED;
+    if (request == DM_REQ_INIT)
+        return initialise();
     DM_ENGINE *e = pg_engine();
-    if (!e) return DM_DRIVER_FAILED;
+    if (!e)
+        return DM_DRIVER_FAILED;
     try {
         switch (request) {
-        case DM_REQ_LOGON:
-            return pg_logon(e);
-        case DM_REQ_LOGOFF:
-            return pg_logoff(e);
-        case DM_REQ_EXEC_IMMEDIATE:
-            return pg_exec_immediate(e);
+        case DM_REQ_LOGON: return pg_logon(e);
+        case DM_REQ_LOGOFF: return pg_logoff(e);
+        case DM_REQ_EXEC_IMMEDIATE: return pg_exec_immediate(e);
         case DM_REQ_COMMIT:
-        case DM_REQ_AUTOCOMMIT_COMMIT:
-            return pg_commit(e);
-        case DM_REQ_ROLLBACK:
-            return pg_rollback(e);
-        case DM_REQ_PREPARE:
-            return pg_prepare(e);
-        case DM_REQ_BIND:
-            return pg_bind(e);
-        case DM_REQ_EXECUTE:
-            return pg_execute(e);
-        case DM_REQ_CURSOR_DROP:
-            return pg_cursor_drop(e, false);
-        case DM_REQ_CURSOR_FREE:
-            return pg_cursor_drop(e, true);
-        case DM_REQ_CANCEL:
-            return pg_cursor_cancel(e);
-        case DM_REQ_COLUMN_COUNT:
-            return pg_column_count(e);
-        case DM_REQ_DESCRIBE:
-            return pg_describe(e);
-        case DM_REQ_COLUMN_READY:
-            return pg_column_ready(e);
-        case DM_REQ_FETCH:
-            return pg_fetch(e);
-        case DM_REQ_DATE_LITERAL:
-            return pg_date_literal(e);
-        case DM_REQ_DATE_BIND:
-            return pg_date_bind(e);
-        case DM_REQ_CONN_HANDLE:
-            return conn_handle(e);
-        default:
-            return 0;
+        case DM_REQ_AUTOCOMMIT_COMMIT: return pg_commit(e);
+        case DM_REQ_ROLLBACK: return pg_rollback(e);
+        case DM_REQ_PREPARE: return pg_prepare(e);
+        case DM_REQ_BIND: return pg_bind(e);
+        case DM_REQ_EXECUTE: return pg_execute(e);
+        case DM_REQ_CURSOR_DROP: return pg_cursor_drop(e, false);
+        case DM_REQ_CURSOR_FREE: return pg_cursor_drop(e, true);
+        case DM_REQ_CANCEL: return pg_cursor_cancel(e);
+        case DM_REQ_COLUMN_COUNT: return pg_column_count(e);
+        case DM_REQ_DESCRIBE: return pg_describe(e);
+        case DM_REQ_COLUMN_READY: return pg_column_ready(e);
+        case DM_REQ_FETCH: return pg_fetch(e);
+        case DM_REQ_DATE_LITERAL: return pg_date_literal(e);
+        case DM_REQ_DATE_BIND: return pg_date_bind(e);
+        case DM_REQ_CONN_HANDLE: return conn_handle(e);
+        default: return 0;
         }
     } catch (const std::bad_alloc &) {
         return pg_failed_text(e, "53200", "postgres: out of memory");

@@ -7,7 +7,11 @@
  */
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "dmlibs.h"
 #include "dmstate.h"
 #include "korv/dm.h"
 #include "korv/foundation/settings.h"
@@ -28,6 +33,7 @@
 #include "korv/model/globals.h"
 #include "korv/model/modelstate.h"
 #include "korv/qpl.h"
+#include "korv/qpl/fnbridge.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/qpl/qplinstall.h"
 #include "screen_builder.h"
@@ -37,23 +43,22 @@ int qpl_screen_module_set(const char *text);
 namespace {
 
 /* The server's connection string with the test database in it. */
-std::string server() {
+std::string server()
+{
     const char *c = std::getenv("KORV_PG_CONNINFO");
     return c ? c : "";
 }
-std::string test_db() {
-    return server() + " dbname=korvtest";
-}
+std::string test_db() { return server() + " dbname=korvtest"; }
 
 /* The test's own view of the server, in UTF-8. */
 class Oracle {
   public:
-    explicit Oracle(const std::string &conninfo)
-        : pg_(PQconnectdb((conninfo + " client_encoding=UTF8").c_str())) {}
+    explicit Oracle(const std::string &conninfo) : pg_(PQconnectdb((conninfo + " client_encoding=UTF8").c_str())) {}
     ~Oracle() { PQfinish(pg_); }
     bool ok() const { return PQstatus(pg_) == CONNECTION_OK; }
     /* The first value of the first row; "<null>", "<none>" or "<error ...>". */
-    std::string one(const std::string &sql) {
+    std::string one(const std::string &sql)
+    {
         PGresult *r = PQexec(pg_, sql.c_str());
         std::string out;
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
@@ -76,9 +81,9 @@ class Oracle {
 /* One test database for the program. */
 class Database : public testing::Environment {
   public:
-    void SetUp() override {
-        ASSERT_FALSE(server().empty())
-            << "run through with_server.sh: KORV_PG_CONNINFO names the server";
+    void SetUp() override
+    {
+        ASSERT_FALSE(server().empty()) << "run through with_server.sh: KORV_PG_CONNINFO names the server";
         Oracle admin(server());
         ASSERT_TRUE(admin.ok());
         admin.run("DROP DATABASE IF EXISTS korvtest");
@@ -90,14 +95,17 @@ testing::Environment *const g_database = testing::AddGlobalTestEnvironment(new D
 /* The longest text an engine variable holds. */
 constexpr int VAR_LENGTH = 255;
 
-std::string global_text(const char *name, int occ = 1) {
-    DATA_REF ref{};
-    if (!global_var_lookup(&ref, name, occ)) return "<none>";
+std::string global_text(const char *name, int occ = 1)
+{
+    DATA_REF ref {};
+    if (!global_var_lookup(&ref, name, occ))
+        return "<none>";
     return std::string(ref.text, strnlen(ref.text, ref.length));
 }
 
-void global_set(const char *name, const std::string &text, int occ = 1) {
-    DATA_REF ref{};
+void global_set(const char *name, const std::string &text, int occ = 1)
+{
+    DATA_REF ref {};
     ASSERT_NE(global_var_lookup(&ref, name, occ), nullptr) << name;
     ASSERT_LE(text.size(), static_cast<size_t>(ref.length));
     std::memset(ref.text, 0, static_cast<size_t>(ref.length));
@@ -107,14 +115,14 @@ void global_set(const char *name, const std::string &text, int occ = 1) {
 /* The engine with the driver library named in its settings file. */
 class PgDriver : public testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char *base = std::getenv("TMPDIR");
         dir_ = std::string(base && *base ? base : "/tmp") + "/pgdrvXXXXXX";
         ASSERT_NE(::mkdtemp(dir_.data()), nullptr);
         std::string ini = dir_ + "/korv.ini";
-        std::ofstream(ini)
-            << "[databases]\ninstalled = pg\ndefault = pg\n[dbms pg]\ndriver = " KORV_PGDRV
-               "\n";
+        std::ofstream(ini) << "[databases]\ninstalled = pg\ndefault = pg\n[dbms pg]\ndriver = " KORV_PGDRV
+                              "\nmodel = " KORV_PGMODEL "\n";
         settings_file_name_set(ini.c_str());
         dm_state_reset();
         model_reset();
@@ -126,7 +134,8 @@ class PgDriver : public testing::Test {
             ASSERT_EQ(global_var_create(name, VAR_LENGTH, 4), 0) << name;
         model().current_screen = sb_.screen();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         model().current_screen = nullptr;
         dm_dbms("CLOSE_ALL_CONNECTIONS");
         dm_reset("pg");
@@ -136,7 +145,8 @@ class PgDriver : public testing::Test {
         std::filesystem::remove_all(dir_);
     }
     /* Procedures of a module whose first lines connect as "c1". */
-    void module(const std::string &procs) {
+    void module(const std::string &procs)
+    {
         std::string text = "proc connect()\n"
                            "dbms onerror continue\n"
                            "dbms declare c1 connection for database '" +
@@ -147,15 +157,27 @@ class PgDriver : public testing::Test {
         ASSERT_EQ(qpl_screen_module_set(text.c_str()), 0);
         ASSERT_EQ(sm_qplcall("connect"), 0) << status();
     }
-    static std::string status() {
-        return global_text("@dmretcode") + " " + global_text("@dmerrsqlstate") + " " +
-               global_text("@dmengerrmsg");
+    static std::string status()
+    {
+        return global_text("@dmretcode") + " " + global_text("@dmerrsqlstate") + " " + global_text("@dmengerrmsg");
     }
     std::string dir_;
     ScreenBuilder sb_;
 };
 
-TEST_F(PgDriver, EveryStatementKindReachesTheServer) {
+TEST_F(PgDriver, TheModelLibraryBecomesTheEnginesTransactionModel)
+{
+    constexpr int LIST_PROTOTYPED = 20;
+    EXPECT_STREQ(dm_model_function_name("pg"), "dm_postgres1");
+    FNC_ENTRY *row = installed_func_lookup(LIST_PROTOTYPED, "dm_postgres1");
+    ASSERT_NE(row, nullptr);
+    /* without a started transaction manager it leaves every event to the
+       common model */
+    EXPECT_EQ(reinterpret_cast<int (*)(int)>(row->func)(2), -2);
+}
+
+TEST_F(PgDriver, EveryStatementKindReachesTheServer)
+{
     module("proc make()\n"
            "dbms sql create table kinds (id int primary key, name varchar(20))\n"
            "dbms declare ins cursor for insert into kinds values (::id, ::nm)\n"
@@ -216,13 +238,15 @@ TEST_F(PgDriver, EveryStatementKindReachesTheServer) {
     std::string left;
     for (int i = 0; i < 50; ++i) {
         left = oracle.one("select count(*) from pg_stat_activity where application_name = 'korv'");
-        if (left == "0") break;
+        if (left == "0")
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(left, "0");
 }
 
-TEST_F(PgDriver, ValuesComeBackAsTheyWereBound) {
+TEST_F(PgDriver, ValuesComeBackAsTheyWereBound)
+{
     struct Case {
         const char *what;
         std::string value;  /* as the engine holds it (Latin-1) */
@@ -236,8 +260,7 @@ TEST_F(PgDriver, ValuesComeBackAsTheyWereBound) {
     }();
     const std::vector<Case> cases = {
         {"plain", "ann", "ann"},
-        {"non-ASCII", "M\xfcller \xc5ngstr\xf6m \xe9t\xe9",
-         "M\xc3\xbcller \xc3\x85ngstr\xc3\xb6m \xc3\xa9t\xc3\xa9"},
+        {"non-ASCII", "M\xfcller \xc5ngstr\xf6m \xe9t\xe9", "M\xc3\xbcller \xc3\x85ngstr\xc3\xb6m \xc3\xa9t\xc3\xa9"},
         {"long", longtext, longtext},
         {"quote", "O'Brien", "O'Brien"},
         {"backslash", "C:\\dir\\n", "C:\\dir\\n"},
@@ -297,7 +320,8 @@ TEST_F(PgDriver, ValuesComeBackAsTheyWereBound) {
     EXPECT_EQ(global_text("@d"), "");
 }
 
-TEST_F(PgDriver, TheServersErrorReachesTheStatusVariables) {
+TEST_F(PgDriver, TheServersErrorReachesTheStatusVariables)
+{
     module("proc broken()\n"
            "dbms sql select * from nowhere\n"
            "return @dmretcode\n"
@@ -311,9 +335,7 @@ TEST_F(PgDriver, TheServersErrorReachesTheStatusVariables) {
            "return @dmretcode\n");
     EXPECT_NE(sm_qplcall("broken"), 0);
     EXPECT_EQ(global_text("@dmerrsqlstate"), "42P01");
-    EXPECT_NE(global_text("@dmengerrmsg").find("relation \"nowhere\" does not exist"),
-              std::string::npos)
-        << status();
+    EXPECT_NE(global_text("@dmengerrmsg").find("relation \"nowhere\" does not exist"), std::string::npos) << status();
     dm_dbms("rollback");
 
     /* a failed statement fails its transaction: COMMIT says so, and
@@ -326,7 +348,8 @@ TEST_F(PgDriver, TheServersErrorReachesTheStatusVariables) {
     EXPECT_EQ(oracle.one("select to_regclass('once') is null"), "t");
 }
 
-TEST_F(PgDriver, ALostConnectionIsSaidPlainlyAndLosesNoCommittedRow) {
+TEST_F(PgDriver, ALostConnectionIsSaidPlainlyAndLosesNoCommittedRow)
+{
     module("proc make()\n"
            "dbms sql create table kept (k int)\n"
            "dbms sql insert into kept values (1)\n"
@@ -352,20 +375,17 @@ TEST_F(PgDriver, ALostConnectionIsSaidPlainlyAndLosesNoCommittedRow) {
     EXPECT_NE(sm_qplcall("after"), 0);
     std::string text = global_text("@dmengerrmsg");
     EXPECT_NE(text.find("terminating connection"), std::string::npos) << status();
-    EXPECT_TRUE(global_text("@dmerrsqlstate") == "57P01" ||
-                global_text("@dmerrsqlstate") == "08006")
-        << status();
+    EXPECT_TRUE(global_text("@dmerrsqlstate") == "57P01" || global_text("@dmerrsqlstate") == "08006") << status();
     /* a second statement on the dead connection says it is lost */
     EXPECT_NE(sm_qplcall("after"), 0);
-    EXPECT_NE(global_text("@dmengerrmsg").find("connection to the server was lost"),
-              std::string::npos)
-        << status();
+    EXPECT_NE(global_text("@dmengerrmsg").find("connection to the server was lost"), std::string::npos) << status();
     EXPECT_EQ(oracle.one("select string_agg(k::text, ',') from kept"), "1");
     ASSERT_EQ(sm_qplcall("again"), 0) << status();
     EXPECT_EQ(oracle.one("select string_agg(k::text, ',' order by k) from kept"), "1,4");
 }
 
-TEST_F(PgDriver, AnInterruptCancelsTheRunningStatement) {
+TEST_F(PgDriver, AnInterruptCancelsTheRunningStatement)
+{
     module("proc slow()\n"
            "dbms sql select pg_sleep(60)\n"
            "return @dmretcode\n"
@@ -375,8 +395,7 @@ TEST_F(PgDriver, AnInterruptCancelsTheRunningStatement) {
            "return @dmretcode\n");
     /* the engine ends on an interrupt outside a statement: the test's
        own handler stands in for it */
-    struct sigaction quiet {
-    }, old{};
+    struct sigaction quiet {}, old {};
     quiet.sa_handler = SIG_IGN;
     sigaction(SIGINT, &quiet, &old);
     std::thread user([] {
@@ -392,6 +411,59 @@ TEST_F(PgDriver, AnInterruptCancelsTheRunningStatement) {
     struct sigaction now {};
     sigaction(SIGINT, &old, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN) << "the driver gave the interrupt back";
+}
+
+TEST_F(PgDriver, TheTerminalsInterruptKeyCancelsTheRunningStatement)
+{
+    module("proc slow()\n"
+           "dbms sql select pg_sleep(60)\n"
+           "return @dmretcode\n");
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        /* the engine: its own terminal, read raw, the interrupt key a key */
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, STDIN_FILENO);
+        struct termios t {};
+        ::tcgetattr(STDIN_FILENO, &t);
+        t.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+        int rc = sm_qplcall("slow");
+        std::string said = global_text("@dmerrsqlstate");
+        ::tcgetattr(STDIN_FILENO, &t);
+        said += (t.c_lflag & ISIG) ? " isig" : " raw";
+        said += rc != 0 ? " failed" : " ran";
+        if (::write(report[1], said.data(), said.size()) < 0)
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(slave);
+    ::close(report[1]);
+    /* the key is pressed while the server sleeps */
+    Oracle oracle(test_db());
+    std::string running;
+    for (int i = 0; i < 300 && running != "1"; ++i) {
+        running = oracle.one("select count(*) from pg_stat_activity where state = 'active' and query like "
+                             "'select pg\\_sleep%'");
+        if (running != "1")
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(running, "1");
+    ASSERT_EQ(::write(master, "\x03", 1), 1);
+    char buffer[64] = {};
+    ssize_t n = ::read(report[0], buffer, sizeof buffer - 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(report[0]);
+    ::close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    /* cancelled by the server, the terminal raw again */
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0), "57014 raw failed");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "build.h"
 #include "data_fixture.h"
+#include "korv/foundation/options.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
@@ -66,6 +67,33 @@ TEST_F(Runtime, CopyKeepsNameUnlessTakenAndAppendsFields)
     ASSERT_NE(unnamed, nullptr);
     EXPECT_EQ(obj_name(unnamed), nullptr);
     EXPECT_EQ(screen_object_find("city", c.screen()), c.screen()->fields[0]->widget);
+}
+
+/* Option LISTBOX_SELECTION marks every widget built from a template, a
+   copy as a new one, unless the compatibility option is on. */
+TEST_F(Runtime, TheListBoxSelectionOptionMarksBuiltWidgets)
+{
+    enum { QOR5_COMPATIBLE = 81 };
+    const struct {
+        int option, compatible;
+        bool marked;
+    } cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, false}, {2, 0, false}, {1, 2, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.option) + " " + std::to_string(c.compatible));
+        ScreenBuilder a, b;
+        WIDGET_REC *src = a.widget(1, 1, 4, "list");
+        sm_option(LISTBOX_SELECTION, c.option);
+        sm_option(QOR5_COMPATIBLE, c.compatible);
+        WIDGET_REC *copy = widget_clone(b.screen(), src);
+        WIDGET_REC *fresh = widget_new(b.screen());
+        sm_option(LISTBOX_SELECTION, 0);
+        sm_option(QOR5_COMPATIBLE, 0);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ((copy->widget_flags & WF_LISTBOX_SELECTION) != 0, c.marked);
+        EXPECT_EQ((fresh->widget_flags & WF_LISTBOX_SELECTION) != 0, c.marked);
+        EXPECT_EQ(src->widget_flags & WF_LISTBOX_SELECTION, 0);
+    }
 }
 
 TEST_F(Runtime, CopyCarriesValuesOfEveryOccurrenceWithData)

@@ -179,7 +179,7 @@ struct WIDGET_REC {
     uint32_t change; /* display change bits pending until the next refresh */
 };
 
-enum { WF_FROM_FILE = 1, WF_SINGLE_COLUMN_SHIFT = 8 };
+enum { WF_FROM_FILE = 1, WF_SINGLE_COLUMN_SHIFT = 8, WF_LISTBOX_SELECTION = 0x80 };
 enum : uint16_t { HIDDEN_SECOND = 0x4000, HIDDEN = 0x8000 };
 /* Presence bit of a grid column's link (tag 263) in ext_bits: the mark of
    a widget that is a grid column. */

@@ -8,7 +8,18 @@
 
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"
+#include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
+
+namespace {
+enum { QOR5_COMPATIBLE_OPTION = 81, QOR5_COMPATIBLE_ON = 1 };
+}
+
+uint16_t widget_build_flags()
+{
+    bool on = option_value(LISTBOX_SELECTION) == 1 && option_value(QOR5_COMPATIBLE_OPTION) != QOR5_COMPATIBLE_ON;
+    return on ? WF_LISTBOX_SELECTION : 0;
+}
 
 SCREEN_REC *screen_new(int lines, int columns)
 {
@@ -63,6 +74,7 @@ WIDGET_REC *widget_build(SCREEN_REC *screen, const WIDGET_SPEC &spec)
     std::memset(static_cast<void *>(w->elements), 0, sizeof(FIELD_REC) * n);
     w->elem_count = static_cast<uint8_t>(n);
     w->elem_length = static_cast<uint8_t>(spec.elem_length);
+    w->widget_flags = widget_build_flags();
     size_t data_length = static_cast<size_t>(spec.data_length > 0 ? spec.data_length : spec.elem_length);
     for (size_t i = 0; i < n; ++i) {
         FIELD_REC &e = w->elements[i];

@@ -26,6 +26,10 @@ struct WIDGET_SPEC {
 };
 /* Builds a widget of blank elements; not yet in any field table. */
 WIDGET_REC *widget_build(SCREEN_REC *screen, const WIDGET_SPEC &spec);
+/* The flags a widget built from a template starts with: the list-box
+   selection flag while option LISTBOX_SELECTION is 1 and the compatibility
+   option QOR5_COMPATIBLE is not. */
+uint16_t widget_build_flags();
 /* Gives the elements the field numbers first.. and enters them in the
    screen's field table, which must have room. */
 int widget_enter_fields(SCREEN_REC *screen, WIDGET_REC *widget, const int *field_numbers);

@@ -58,6 +58,7 @@ WIDGET_REC *clone_build(SCREEN_REC *s, WIDGET_REC *src)
     w->ext_bits = static_cast<uint16_t>(src->ext_bits & (HIDDEN | HIDDEN_SECOND));
     w->elem_length = src->elem_length;
     w->widget_type = src->widget_type;
+    w->widget_flags = widget_build_flags();
     w->elem_count = 0;
     if (EXT_BLOCK *sb = (src->ext_bits & 1) ? ext_block_find(src->h.extensions, EXT_SHIFT) : nullptr) {
         const SHIFT_INFO *from = ext_data<SHIFT_INFO>(sb);

@@ -29,11 +29,25 @@ TEST_F(QplTest, ProcedureStandsInForAMissingFunction)
            "return fld * 1000 + occ * 10 + ctx + @length(text)\n"
            "proc control\n"
            "parms a, b\n"
-           "return a + b\n");
+           "return a + b\n"
+           "proc grid\n"
+           "parms fld, occ, ctx\n"
+           "return fld * 1000 + occ * 10 + ctx + @length(fld)\n"
+           "proc card\n"
+           "parms id, ctx\n"
+           "return id * 100 + ctx\n");
     FNC_ENTRY *row = installed_func_lookup(CT_FIELD, "check");
     ASSERT_NE(row, nullptr);
     FUNC_EVENT event{3, const_cast<char *>("abcd"), 2, 5, 0};
     EXPECT_EQ(installed_func_call(CT_FIELD, row, 0, &event), 3000 + 20 + 5 + 4);
+    /* A grid's event gives numbers only; a tab card's its object id. */
+    FNC_ENTRY *grid = installed_func_lookup(CT_GRID, "grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(installed_func_call(CT_GRID, grid, 0, &event), 3000 + 20 + 5 + 1);
+    FNC_ENTRY *card = installed_func_lookup(CT_TABCARD, "card");
+    ASSERT_NE(card, nullptr);
+    FUNC_EVENT tab{3, nullptr, 2, 5, 42};
+    EXPECT_EQ(installed_func_call(CT_TABCARD, card, 0, &tab), 4205);
     FNC_ENTRY *control = installed_func_lookup(CT_CONTROL, "control");
     ASSERT_NE(control, nullptr);
     char text[] = "control 4 5";

@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "korv/foundation/hookcells.h"
 #include "korv/model/edits.h"
@@ -13,7 +15,7 @@
 #include "qplstmtform.h"
 #include "setup_values.h"
 
-int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
+int qpl_module_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
 int qpl_varint_read(const uint8_t *&p, const uint8_t *end, int *value);
 
 namespace {
@@ -90,6 +92,31 @@ TEST_F(QplModules, LookupPrecedence)
     EXPECT_EQ(sm_qplcall("only_old"), -1);
     EXPECT_EQ(sm_qplload(""), SM_NOARGS);
     EXPECT_EQ(sm_qplload((dir_ / "missing").string().c_str()), SM_NOFILE);
+}
+
+TEST_F(QplModules, PublicModulesWalked)
+{
+    std::vector<std::string> seen;
+    auto two = [](const char *name, void *data) {
+        auto *names = static_cast<std::vector<std::string> *>(data);
+        names->push_back(name);
+        return names->size() == 2 ? 1 : 0;
+    };
+    EXPECT_EQ(public_modules_walk(two, &seen), 0);
+    /* Short paths: a module name past the call layer's limit is refused. */
+    for (std::string name : {"walk1", "walk2", "walk3"})
+        ASSERT_EQ(sm_qplpublic(file(name, "proc " + name + "()\nreturn 1\n").c_str()), 0) << name;
+    EXPECT_EQ(public_modules_walk(two, &seen), 2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].ends_with("walk3")) << seen[0];
+    EXPECT_TRUE(seen[1].ends_with("walk2")) << seen[1];
+    seen.clear();
+    auto all = [](const char *name, void *data) {
+        static_cast<std::vector<std::string> *>(data)->push_back(name);
+        return 0;
+    };
+    EXPECT_EQ(public_modules_walk(all, &seen), 3);
+    EXPECT_TRUE(seen.back().ends_with("walk1")) << seen.back();
 }
 
 namespace {
@@ -209,7 +236,7 @@ TEST_F(QplModules, FormARunsLikeItsSource)
     std::vector<uint8_t> records = qpl_form_a(lines, {top, half});
     QPL_PROC *procs = nullptr;
     std::string source;
-    ASSERT_EQ(qpl_records_read(records.data(), records.size(), &procs, &source), 0);
+    ASSERT_EQ(qpl_module_read(records.data(), records.size(), &procs, &source), 0);
     ASSERT_NE(procs, nullptr);
     ASSERT_NE(procs->next, nullptr);
     EXPECT_STREQ(procs->next->header, "half(a)");
@@ -232,13 +259,13 @@ TEST_F(QplModules, FormAReaderRefusesDamage)
     top.statements = {{K_RETURN, 1, 0, 0, 1, 7, ""}};
     std::vector<uint8_t> good = qpl_form_a(lines, {top});
     QPL_PROC *procs = nullptr;
-    ASSERT_EQ(qpl_records_read(good.data(), good.size(), &procs, nullptr), 0);
+    ASSERT_EQ(qpl_module_read(good.data(), good.size(), &procs, nullptr), 0);
     qpl_procs_free(procs);
     /* Every cut of the records is refused or read without reading past them. */
     for (size_t n = 1; n < good.size(); ++n) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(n));
         procs = nullptr;
-        qpl_records_read(cut.data(), cut.size(), &procs, nullptr);
+        qpl_module_read(cut.data(), cut.size(), &procs, nullptr);
         qpl_procs_free(procs);
     }
     struct {
@@ -253,7 +280,7 @@ TEST_F(QplModules, FormAReaderRefusesDamage)
         p.statements = {b.s};
         std::vector<uint8_t> r = qpl_form_a(lines, {p});
         procs = nullptr;
-        EXPECT_EQ(qpl_records_read(r.data(), r.size(), &procs, nullptr), SM_FILEIO) << b.what;
+        EXPECT_EQ(qpl_module_read(r.data(), r.size(), &procs, nullptr), SM_FILEIO) << b.what;
         EXPECT_EQ(procs, nullptr);
     }
 }

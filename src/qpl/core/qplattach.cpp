@@ -18,7 +18,7 @@
 
 int qpl_call_buffer_init();
 int qpl_includes_resolve(QPL_PROC *procs, const std::string &module);
-int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
+int qpl_module_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
 
 namespace {
 constexpr int DBG_ATTACHED_ARGS = 21;
@@ -235,7 +235,7 @@ int module_from_records(SCREEN_REC *screen, const uint8_t *records, size_t size)
     std::string name = module_name(SM_QPLFORM);
     std::string source;
     QPL_PROC *procs = nullptr;
-    if (int rc = qpl_records_read(records, size, &procs, &source)) {
+    if (int rc = qpl_module_read(records, size, &procs, &source)) {
         qpl_load_error(rc, name.c_str(), false, true);
         return -1;
     }
@@ -314,7 +314,7 @@ int widget_procs(WIDGET_REC *widget, const std::string &name, QPL_PROC **out, st
     std::vector<uint8_t> records = object_records(&widget->h.extensions);
     if (records.empty())
         return 1;
-    if (int rc = qpl_records_read(records.data(), records.size(), out, source)) {
+    if (int rc = qpl_module_read(records.data(), records.size(), out, source)) {
         qpl_load_error(rc, name.c_str(), false, true);
         return -1;
     }

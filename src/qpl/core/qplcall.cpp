@@ -3,6 +3,7 @@
  * values, the exported sm_qplcall family, a procedure standing in for an
  * installed function, and the reporting of load and call errors.
  */
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "korv/messages.h"
 #include "korv/model/colon.h"
 #include "korv/qpl.h"
+#include "calcint.h"
 #include "korv/qpl/fnbridge.h"
 #include "qplrec.h"
 
@@ -150,6 +152,42 @@ int qpl_call_with_values(const char *name, QPL_VALUE *values, int count, QPL_VAL
     return qpl_invoke(result);
 }
 
+int qpl_call_to_value(const char *text, QPL_VALUE *result) { return qpl_call_into_value(text, result, 0); }
+
+int qpl_call_into_value(const char *text, QPL_VALUE *result, int flags)
+{
+    return qpl_call_text(text, result, flags, 0, 0, 0, false);
+}
+
+int qpl_call_function_or_proc(const char *text, QPL_VALUE *result)
+{
+    const char *p = text;
+    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')
+        ++p;
+    std::string name(text, static_cast<size_t>(p - text));
+    FNC_ENTRY *entry = installed_func_lookup(CT_CONTROL, name.c_str());
+    if (!entry || entry->kind == FNC_NOT_FOUND)
+        return qpl_call_into_value(text, result, CALL_QUIET);
+    if (result->type & QV_NOEXPAND)
+        entry->call_flags |= CALL_EXPANDED;
+    FNC_ENTRY row = *entry;
+    std::string call(text);
+    row.name = &call[0];
+    if (row.call_flags & CALL_TEXT) {
+        const char *t = installed_func_call_string(CT_CONTROL, &row, 0, nullptr);
+        t = t ? t : "";
+        if (value_set_text(*result, t, std::strlen(t), QV_STRING)) {
+            result_error(result, SM_MALLOC);
+            return -1;
+        }
+    } else if (row.call_flags & CALL_DOUBLE) {
+        value_set_real(*result, installed_func_call_real(CT_CONTROL, &row, 0, nullptr));
+    } else {
+        value_set_int(*result, static_cast<int32_t>(installed_func_call(CT_CONTROL, &row, 0, nullptr)));
+    }
+    return 0;
+}
+
 /* ---- the exported calls ---- */
 
 extern "C" int sm_qplcall(const char *text)
@@ -157,7 +195,7 @@ extern "C" int sm_qplcall(const char *text)
     try {
         QPL_VALUE v{};
         v.type = QV_INT;
-        int rc = qpl_call_text(text, &v, 0, 0, 0, 0, false);
+        int rc = qpl_call_to_value(text, &v);
         int answer = rc ? -1 : (v.type == QV_INT ? v.v.integer : 0);
         calc_value_free(&v);
         return answer;
@@ -170,7 +208,7 @@ extern "C" char *sm_sqplcall(const char *text)
 {
     try {
         QPL_VALUE v{};
-        int rc = qpl_call_text(text, &v, 0, 0, 0, 0, false);
+        int rc = qpl_call_to_value(text, &v);
         char *answer = nullptr;
         if (rc == 0 && v.type == QV_STRING) {
             const char *t = v.v.text ? v.v.text : "";
@@ -192,7 +230,7 @@ extern "C" double sm_dqplcall(const char *text)
         QPL_VALUE v{};
         v.type = QV_REAL;
         v.v.real = 0.0;
-        int rc = qpl_call_text(text, &v, 0, 0, 0, 0, false);
+        int rc = qpl_call_to_value(text, &v);
         double answer = rc;
         if (rc == 0 || rc == 1)
             answer = v.type == QV_REAL ? v.v.real : (v.type == QV_INT ? v.v.integer : 0.0);
@@ -228,14 +266,14 @@ bool has_argument_text(const char *name)
     return *skip_blanks(p) != 0;
 }
 
-/* Looks the name up, pushes a frame with the given arguments, runs it. */
-int run_with_args(const char *name, const char *const *texts, int text_count, const int *numbers,
-                  const bool *is_number, int field_number, int occurrence, int context)
+/* Looks the name up for a run: false when it is not there (shown). */
+bool proc_ready(const char *name) { return qpl_call_buffer_init() == 0 && qpl_proc_lookup(name, false) == 0; }
+
+/* Pushes a frame for the procedure just looked up with the given
+   arguments and runs it. */
+int run_with_args(const char *const *texts, int text_count, const int *numbers, const bool *is_number,
+                  int field_number, int occurrence, int context)
 {
-    if (qpl_call_buffer_init())
-        return -1;
-    if (qpl_proc_lookup(name, false))
-        return -1;
     if (qpl_frame_push())
         return -1;
     if (qpl_frame_args_push(text_count, is_number, texts, numbers, field_number, occurrence, context)) {
@@ -261,6 +299,29 @@ int text_call(const char *text, int field_number, int occurrence, int context)
 }
 } // namespace
 
+int qpl_run_field_args(int field_number, const char *text, int occurrence, int context)
+{
+    const char *texts[] = {text};
+    const int numbers[] = {field_number, occurrence, context};
+    const bool kinds[] = {true, false, true, true};
+    return run_with_args(texts, 4, numbers, kinds, field_number, occurrence, context);
+}
+
+int qpl_run_num_args(int field_number, int occurrence, int context)
+{
+    const int numbers[] = {field_number, occurrence, context};
+    const bool kinds[] = {true, true, true};
+    return run_with_args(nullptr, 3, numbers, kinds, field_number, occurrence, context);
+}
+
+int qpl_run_record_args(const FUNC_EVENT &record)
+{
+    int context = static_cast<int>(record.context);
+    const int numbers[] = {static_cast<int>(record.object_id), context};
+    const bool kinds[] = {true, true};
+    return run_with_args(nullptr, 2, numbers, kinds, static_cast<int>(record.field_number), 1, context);
+}
+
 intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *data)
 {
     QplState &s = qpl_state();
@@ -277,29 +338,23 @@ intptr_t qpl_hook_call(int call_type, FNC_ENTRY *entry, intptr_t value, void *da
         auto *r = data ? static_cast<FUNC_EVENT *>(data) : &empty;
         int fn = static_cast<int>(r->field_number), occ = static_cast<int>(r->occurrence);
         int context = static_cast<int>(r->context);
-        if (has_argument_text(name)) {
+        if (has_argument_text(name))
             answer = text_call(name, fn, occ, context);
-        } else if (call_type == CT_FIELD) {
-            const char *texts[] = {r->text ? r->text : ""};
-            const int numbers[] = {fn, occ, context};
-            const bool kinds[] = {true, false, true, true};
-            answer = run_with_args(name, texts, 4, numbers, kinds, fn, occ, context);
-        } else if (call_type == CT_GRID) {
-            const int numbers[] = {fn, occ, context};
-            const bool kinds[] = {true, true, true};
-            answer = run_with_args(name, nullptr, 3, numbers, kinds, fn, occ, context);
-        } else {
-            const int numbers[] = {static_cast<int>(r->object_id), context};
-            const bool kinds[] = {true, true};
-            answer = run_with_args(name, nullptr, 2, numbers, kinds, fn, 1, context);
-        }
+        else if (!proc_ready(name))
+            answer = -1;
+        else if (call_type == CT_FIELD)
+            answer = qpl_run_field_args(fn, r->text ? r->text : "", occ, context);
+        else if (call_type == CT_GRID)
+            answer = qpl_run_num_args(fn, occ, context);
+        else
+            answer = qpl_run_record_args(*r);
     } else if (has_argument_text(name)) {
         answer = text_call(name, 0, 0, 0);
-    } else {
+    } else if (proc_ready(name)) {
         const char *texts[] = {data ? static_cast<const char *>(data) : ""};
         const int numbers[] = {static_cast<int>(value)};
         const bool kinds[] = {false, true};
-        answer = run_with_args(name, texts, 2, numbers, kinds, 0, 0, CONTEXT_DEFAULT);
+        answer = run_with_args(texts, 2, numbers, kinds, 0, 0, CONTEXT_DEFAULT);
     }
     --s.hook_calls;
     return answer;

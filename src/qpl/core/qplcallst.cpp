@@ -14,7 +14,10 @@ namespace {
 constexpr int CALL_TEXT_MAX = 2048;
 constexpr int RESULT_BUFFER = 256;
 
-int qpl_call_statement(QPL_EXEC_CTX &ctx, const char *text)
+/* A call by text into the return variable: an installed function of the
+   name, else a QPL procedure (installed_first false: a QPL procedure
+   only). */
+int call_statement(QPL_EXEC_CTX &ctx, const char *text, bool installed_first)
 {
     if (std::strlen(text) > static_cast<size_t>(CALL_TEXT_MAX))
         return SM_EOL;
@@ -23,7 +26,7 @@ int qpl_call_statement(QPL_EXEC_CTX &ctx, const char *text)
         return SM_MALLOC;
     if (ctx.expanded)
         v.type |= QV_NOEXPAND;
-    int rc = qpl_call_text(text, &v, CALL_QUIET, 0, 0, 0, false);
+    int rc = installed_first ? qpl_call_function_or_proc(text, &v) : qpl_call_into_value(text, &v, CALL_QUIET);
     if (rc) {
         int code = (v.type & QV_INT) ? v.v.integer : SM_MALLOC;
         calc_value_free(&v);
@@ -35,7 +38,7 @@ int qpl_call_statement(QPL_EXEC_CTX &ctx, const char *text)
 }
 } // namespace
 
-int st_qpl(QPL_EXEC_CTX &ctx) { return qpl_call_statement(ctx, ctx.cursor); }
+int st_qpl(QPL_EXEC_CTX &ctx) { return call_statement(ctx, ctx.cursor, false); }
 
 int st_call(QPL_EXEC_CTX &ctx)
 {
@@ -47,7 +50,6 @@ int st_call(QPL_EXEC_CTX &ctx)
     const char *p = text;
     while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')
         ++p;
-    std::string name(text, static_cast<size_t>(p - text));
     p = skip_blanks(p);
     if (*p == '(') {
         QPL_VALUE v{};
@@ -70,28 +72,5 @@ int st_call(QPL_EXEC_CTX &ctx)
         calc_value_free(&v);
         return rc;
     }
-    FNC_ENTRY *entry = installed_func_lookup(CT_CONTROL, name.c_str());
-    if (entry && entry->kind != FNC_NOT_FOUND) {
-        if (ctx.expanded)
-            entry->call_flags |= CALL_EXPANDED;
-        FNC_ENTRY row = *entry;
-        std::string call(text);
-        row.name = &call[0];
-        QPL_VALUE v{};
-        if (row.call_flags & CALL_TEXT) {
-            const char *t = installed_func_call_string(CT_CONTROL, &row, 0, nullptr);
-            v.type = QV_STRING;
-            v.v.text = const_cast<char *>(t ? t : "");
-            return qpl_retvar_store_value(ctx, v);
-        }
-        if (row.call_flags & CALL_DOUBLE) {
-            v.type = QV_REAL;
-            v.v.real = installed_func_call_real(CT_CONTROL, &row, 0, nullptr);
-        } else {
-            v.type = QV_INT;
-            v.v.integer = static_cast<int32_t>(installed_func_call(CT_CONTROL, &row, 0, nullptr));
-        }
-        return qpl_retvar_store_value(ctx, v);
-    }
-    return qpl_call_statement(ctx, text);
+    return call_statement(ctx, text, true);
 }

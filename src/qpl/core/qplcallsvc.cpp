@@ -13,7 +13,7 @@ int qpl_call_for_result(const char *text, QPL_VALUE *result)
     try {
         *result = QPL_VALUE{};
         result->type = QV_INT;
-        if (qpl_call_text(text, result, CALL_QUIET, 0, 0, 0, false) == 0)
+        if (qpl_call_into_value(text, result, CALL_QUIET) == 0)
             return 0;
         int code = result->type == QV_INT ? result->v.integer : SM_MALLOC;
         calc_value_free(result);

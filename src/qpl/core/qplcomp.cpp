@@ -73,7 +73,7 @@ void rtrim(std::string &s)
 }
 
 /* The next keyword candidate: letters, digits, "_", "{" and "}". */
-std::string word_at(const char *&p)
+std::string qpl_word_next(const char *&p)
 {
     while (is_blank(*p))
         ++p;
@@ -397,7 +397,7 @@ int Compiler::compile_line()
 {
     const char *start = logical.c_str();
     const char *p = start;
-    std::string word = word_at(p);
+    std::string word = qpl_word_next(p);
     int code = word.empty() ? 0 : keyword_code(word);
     bool body = false;
     int rc = 0;
@@ -450,7 +450,7 @@ int Compiler::compile_line()
         if (needs_body)
             return SM_ILLELSE;
         const char *q = rest;
-        std::string next = word_at(q);
+        std::string next = qpl_word_next(q);
         if (next == "if") {
             text = skip_blanks(q);
             rtrim(text);
@@ -467,7 +467,7 @@ int Compiler::compile_line()
         if (text.empty())
             return SM_NOARGS;
         const char *q = rest;
-        if (word_at(q) == deref_word.word) {
+        if (qpl_word_next(q) == deref_word.word) {
             code = K_DEREF;
             text = skip_blanks(q);
             rtrim(text);
@@ -477,7 +477,7 @@ int Compiler::compile_line()
     }
     case K_MSG: {
         const char *q = rest;
-        std::string sub = word_at(q);
+        std::string sub = qpl_word_next(q);
         int kind = 0;
         for (const Keyword &k : msg_words)
             if (sub == k.word)

@@ -114,7 +114,7 @@ struct LineRecords {
 };
 
 /* Copies L characters from offset O of the logical line starting at line N. */
-bool line_text(const LineRecords &r, int line, int length, int offset, std::string &out)
+bool qpl_line_text(const LineRecords &r, int line, int length, int offset, std::string &out)
 {
     out.clear();
     if (length < 1)
@@ -162,7 +162,7 @@ int header_flags(const LineRecords &r, int line, uint32_t *flags)
 /* Reads the line records of a QPL text, then the compiled records after
    them when there are any. *out stays null when the text has no compiled
    records; 0, or an error code for a damaged text. */
-int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source)
+int qpl_module_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source)
 {
     *out = nullptr;
     LineRecords lines;
@@ -201,7 +201,7 @@ int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::s
             int line = 0, length = 0, offset = 0;
             uint32_t flags = 0;
             if (qpl_varint_read(p, end, &line) || qpl_varint_read(p, end, &length) || qpl_varint_read(p, end, &offset) ||
-                p != end || !line_text(lines, line, length, offset, text) || header_flags(lines, line, &flags))
+                p != end || !qpl_line_text(lines, line, length, offset, text) || header_flags(lines, line, &flags))
                 return SM_FILEIO;
             proc = proc_make(text.c_str(), text.size(), flags);
         }
@@ -219,7 +219,7 @@ int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::s
                 for (int &x : v)
                     if (qpl_varint_read(q, qend, &x))
                         return SM_FILEIO;
-                if (!kind_valid(v[0]) || v[1] < last_line || !line_text(lines, v[1], v[4], v[5], text))
+                if (!kind_valid(v[0]) || v[1] < last_line || !qpl_line_text(lines, v[1], v[4], v[5], text))
                     return SM_FILEIO;
                 last_line = v[1];
                 QPL_STMT *st = qpl_stmt_new(v[0], v[1], v[2], v[3], text.c_str(), text.size());

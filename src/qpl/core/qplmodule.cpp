@@ -96,7 +96,7 @@ QPL_MODULE *module_in(QPL_MODULE *list, const std::string &name)
 int includes_resolve(QPL_PROC *procs, const std::string &module);
 
 /* Reads a module by name into a procedure list: 0 or an error code. */
-int module_read(const std::string &name, bool quiet, QPL_PROC **out, int *kind)
+int qpl_module_load(const std::string &name, bool quiet, QPL_PROC **out, int *kind)
 {
     QplState &s = qpl_state();
     *out = nullptr;
@@ -166,7 +166,7 @@ int includes_resolve(QPL_PROC *procs, const std::string &module)
             }
             QPL_PROC *inc = nullptr;
             int kind = MODK_SOURCE;
-            if (int rc = module_read(name, false, &inc, &kind))
+            if (int rc = qpl_module_load(name, false, &inc, &kind))
                 return rc;
             for (QPL_PROC *q = inc; q; q = q->next) {
                 if (!q->module) {
@@ -244,7 +244,7 @@ int module_add(QPL_MODULE *&list, const std::string &name, QPL_PROC *procs, int 
 }
 
 /* A public module's code becomes its scope; its top-level code runs once. */
-int module_run_init(QPL_MODULE *m)
+int qpl_module_run_init(QPL_MODULE *m)
 {
     QplState &s = qpl_state();
     auto *scope = new (std::nothrow) QPL_MODULE_SCOPE{};
@@ -285,7 +285,7 @@ int temporary_load(const char *name, bool quiet)
     QplState &s = qpl_state();
     QPL_PROC *procs = nullptr;
     int kind = MODK_SOURCE;
-    int rc = module_read(name, quiet, &procs, &kind);
+    int rc = qpl_module_load(name, quiet, &procs, &kind);
     if (rc)
         return rc;
     LookupState &l = s.lookup;
@@ -325,7 +325,7 @@ extern "C" int sm_qplload(const char *names)
         }
         QPL_PROC *procs = nullptr;
         int kind = MODK_SOURCE;
-        if (int rc = module_read(name, false, &procs, &kind))
+        if (int rc = qpl_module_load(name, false, &procs, &kind))
             return rc;
         QPL_MODULE *m = nullptr;
         if (module_add(s.loaded, name, procs, kind, &m)) {
@@ -349,14 +349,14 @@ extern "C" int sm_qplpublic(const char *names)
         }
         QPL_PROC *procs = nullptr;
         int kind = MODK_SOURCE;
-        if (module_read(name, false, &procs, &kind))
+        if (qpl_module_load(name, false, &procs, &kind))
             return -1;
         QPL_MODULE *m = nullptr;
         if (module_add(s.publics, name, procs, kind, &m)) {
             qpl_procs_free(procs);
             return -1;
         }
-        if (module_run_init(m) == RUN_INIT_FAILED) {
+        if (qpl_module_run_init(m) == RUN_INIT_FAILED) {
             m->refs = 0;
             qpl_module_release(m);
             return -1;
@@ -386,3 +386,17 @@ extern "C" int sm_qplunload(const char *names)
 int st_load(QPL_EXEC_CTX &ctx) { return sm_qplload(ctx.cursor); }
 int st_public(QPL_EXEC_CTX &ctx) { return sm_qplpublic(ctx.cursor); }
 int st_unload(QPL_EXEC_CTX &ctx) { return sm_qplunload(ctx.cursor); }
+
+int public_modules_walk(int (*fn)(const char *name, void *data), void *data)
+{
+    int calls = 0;
+    for (QPL_MODULE *m = qpl_state().publics; m;) {
+        /* The function may release the module it is given. */
+        QPL_MODULE *next = m->next;
+        ++calls;
+        if (fn(m->name.c_str(), data))
+            break;
+        m = next;
+    }
+    return calls;
+}

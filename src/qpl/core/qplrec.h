@@ -461,6 +461,26 @@ QPL_STMT *qpl_stmt_new(int kind, int line, int last_colon, int colons, const cha
 enum { CALL_QUIET = 1 };
 int qpl_call_text(const char *text, QPL_VALUE *result, int flags, int field_number, int occurrence, int context,
                   bool looked_up);
+/* qpl_call_text with no field, occurrence or context (flags CALL_QUIET or
+   0): 0, or -1 with the error code in the result. */
+int qpl_call_to_value(const char *text, QPL_VALUE *result);
+int qpl_call_into_value(const char *text, QPL_VALUE *result, int flags);
+/* An installed control or prototyped function of the call's name, else
+   the QPL procedure with quiet load errors; a result carrying
+   QV_NOEXPAND asks the function not to expand colons. 0, or -1 with the
+   error code in the result. */
+int qpl_call_function_or_proc(const char *text, QPL_VALUE *result);
+/* Push a frame for the procedure just looked up with the arguments of a
+   field event (field number, text, occurrence, context), of a grid event
+   (field number, occurrence, context) or of a tab card's event record
+   (its object id and context), and run it: its integer result or -1. */
+int qpl_run_field_args(int field_number, const char *text, int occurrence, int context);
+int qpl_run_num_args(int field_number, int occurrence, int context);
+struct FUNC_EVENT;
+int qpl_run_record_args(const FUNC_EVENT &record);
+/* Calls fn with each public module's name, newest first, until it
+   answers non-zero: the number of calls. */
+int public_modules_walk(int (*fn)(const char *name, void *data), void *data);
 int qpl_frame_push();
 /* Pushes a frame for a procedure found by qpl_proc_find, as qpl_frame_push
    does for the lookup's choice; 0 or SM_MALLOC. */

@@ -11,7 +11,7 @@
 #include "qplrec.h"
 #include "vomem.h"
 
-int qpl_records_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
+int qpl_module_read(const uint8_t *records, size_t size, QPL_PROC **out, std::string *source);
 int qpl_library_module_read(QFILE *f, QPL_PROC **out, int *kind);
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     procs = nullptr;
     std::string source;
-    qpl_records_read(data, size, &procs, &source);
+    qpl_module_read(data, size, &procs, &source);
     qpl_procs_free(procs);
 
     procs = nullptr;

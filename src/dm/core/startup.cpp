@@ -92,6 +92,7 @@ void dm_state_reset()
     dm_pool_reset();
     dm_binary_reset();
     dm_libraries_reset();
+    dm_xa_monitor_reset();
     dm_qpl_files_reset();
     dm_mlt_filter_reset();
     dm_core_reset();
@@ -118,6 +119,7 @@ extern "C" int dm_dbi_init_2(void)
 {
     dm_status_vars_create();
     dm_libraries_load();
+    dm_xa_monitor_load();
     dm_conndlg_install();
     return 0;
 }

@@ -30,5 +30,10 @@ const void *dm_model_services();
 const char *dm_model_function_name(const char *engine_name);
 /* Test support: forget the model service table. */
 void dm_libraries_reset();
+/* Loads the transaction-processing monitor of [xa monitor] and makes its
+ * hook the XA hook: 0, or -1 when none is named or it was refused. */
+int dm_xa_monitor_load();
+/* Test support: the monitor unloaded and its hook removed. */
+void dm_xa_monitor_reset();
 
 #endif

@@ -4,12 +4,15 @@
  * state; option menus and combo boxes; list rows.
  */
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "buttonwin.h"
 #include "combo.h"
 #include "korv/bitop.h"
+#include "korv/model/addin.h"
 #include "listbox.h"
+#include "mwfonts.h"
 #include "widget_windows.h"
 
 namespace {
@@ -70,6 +73,61 @@ TEST_F(Controls, EveryWidgetKindGetsItsControl)
     EXPECT_EQ(window(list, 2), nullptr) << "a list shows all its rows in one window";
     EXPECT_EQ(SendMessageA(window(list), LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(SendMessageA(window(option), CB_GETCOUNT, 0, 0), 3) << "two items and the empty value's row";
+}
+
+/* A TrueType face the display has; which ones depends on the machine. */
+int CALLBACK first_truetype(const LOGFONTA *font, const TEXTMETRICA *, DWORD type, LPARAM data)
+{
+    if ((type & TRUETYPE_FONTTYPE) && font->lfFaceName[0] != '@' && !std::strchr(font->lfFaceName, '-')) {
+        *reinterpret_cast<std::string *>(data) = font->lfFaceName;
+        return 0;
+    }
+    return 1;
+}
+
+LOGFONTA font_of(HWND w)
+{
+    LOGFONTA f{};
+    auto font = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+    if (font)
+        GetObjectA(font, sizeof f, &f);
+    return f;
+}
+
+TEST_F(Controls, AWidgetThatNamesAnInstalledFontIsDrawnInIt)
+{
+    std::string face;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesA(dc, nullptr, first_truetype, reinterpret_cast<LPARAM>(&face));
+    ReleaseDC(nullptr, dc);
+    ASSERT_FALSE(face.empty());
+    ScreenBuilder &b = builder(20, 60);
+    WIDGET_REC *own = b.widget(2, 1, 10, "own");
+    own->widget_type = WT_TEXT;
+    WIDGET_REC *missing = b.widget(3, 1, 10, "missing");
+    missing->widget_type = WT_TEXT;
+    WIDGET_REC *plain = b.widget(4, 1, 10, "plain");
+    plain->widget_type = WT_BUTTON;
+    std::string spec = face + "-14-bold";
+    ASSERT_EQ(addin_prop_set(&own->h.extensions, 4, 0, spec.data()), 0);
+    char no_face[] = "No Such Face-10";
+    ASSERT_EQ(addin_prop_set(&missing->h.extensions, 4, 0, no_face), 0);
+    open(b);
+    LOGFONTA f = font_of(window(own));
+    EXPECT_EQ(std::string(f.lfFaceName), face);
+    EXPECT_EQ(f.lfWeight, FW_BOLD);
+    HFONT own_font = reinterpret_cast<HFONT>(SendMessageA(window(own), WM_GETFONT, 0, 0));
+    EXPECT_EQ(mw_gdi_cache_count(MW_CACHE_FONT, own_font), 1) << "taken once from the shared cache";
+    EXPECT_EQ(sm_mw_widget_font(MW_FONT_OF_ELEMENT, sm_pi_element_of_field(&own->elements[0])), own_font)
+        << "the lookup answers the widget's own font first";
+    HFONT plain_font = sm_mw_widget_font(MW_FONT_OF_ELEMENT, sm_pi_element_of_field(&plain->elements[0]));
+    EXPECT_NE(plain_font, own_font);
+    EXPECT_EQ(sm_mw_widget_font(MW_FONT_OF_ELEMENT, sm_pi_element_of_field(&missing->elements[0])), plain_font)
+        << "a face that is not installed leaves the screen's font";
+    sm_pi_screen_close(opened_.front(), 0);
+    sm_pi_flush();
+    opened_.clear();
+    EXPECT_EQ(mw_gdi_cache_count(MW_CACHE_FONT, own_font), 0) << "released with its widget";
 }
 
 TEST_F(Controls, ButtonsShowTheirCaptionsAndStates)

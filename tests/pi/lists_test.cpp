@@ -85,6 +85,7 @@ TEST_F(Lists, AListSelectionMadeOnThePlatformBecomesTheFieldsSelection)
         if (value == 0) {
             r->count = 2;
             r->items = items;
+            r->list_position = 3;
         }
         return 0;
     });
@@ -100,6 +101,7 @@ TEST_F(Lists, AListSelectionMadeOnThePlatformBecomesTheFieldsSelection)
         if (sm_o_bitop(1, o, BIT_TST, N_SELECTED) == 1)
             selected.push_back(o);
     EXPECT_EQ(selected, (std::vector<int>{1, 3})) << "the others are cleared";
+    EXPECT_EQ(list->list_position, 3) << "the row the platform reported is kept with the selection";
 }
 
 } // namespace

@@ -256,6 +256,33 @@ TEST_F(States, TheAttributeQueriesAnswerTextsAnchorsAndWidths)
 
 namespace {
 
+TEST_F(States, TheFontQueryAnswersOnlyWhileTheWidgetIsBuilt)
+{
+    char font[] = "Courier-12-bold";
+    ASSERT_EQ(addin_prop_set(&text->h.extensions, 4, 0, font), 0);
+    std::string seen = "(not asked)";
+    int answer = 0;
+    platform->on(PO_WIDGET_RECORD, [&](int, void *data) {
+        const char *spec = nullptr;
+        answer = sm_pi_widget_attr_query(0, &spec, PI_QUERY_WIDGET, data, 0);
+        seen = spec ? spec : "(none)";
+        return 0;
+    });
+    PI_PROPERTY_NOTICE notice{2, text};
+    EXPECT_EQ(hook(WSR_PROPERTY_CHANGED, 257, &notice), 0) << "a kind change makes the widget again";
+    sm_pi_flush();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(seen, "Courier-12-bold") << "the platform reads the widget's font while making its record";
+    const char *after = nullptr;
+    EXPECT_EQ(sm_pi_widget_attr_query(0, &after, PI_QUERY_WIDGET, sm_pi_widget_of(text), 0), PI_NO_RECORD)
+        << "the attribute record is gone once the widget is built";
+    EXPECT_EQ(sm_pi_widget_attr_query(0, &after, PI_QUERY_WIDGET, sm_pi_widget_of(list), 0), PI_NO_RECORD);
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(States, HidingTextByItsAttributeSendsItAgainMasked)
 {
     sm_putfield(text_field()->field_no, "secret");

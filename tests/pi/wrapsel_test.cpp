@@ -9,6 +9,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/wrap.h"
+#include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
@@ -152,6 +153,35 @@ class WrapSelection : public PiTest {
     }
     static int hook(int code, int value, void *data) { return sm_pi_window_system_hook(code, value, data); }
 };
+
+TEST_F(WrapSelection, TheWholeTextsLengthIsAnsweredForAWrappedArrayOnly)
+{
+    EXPECT_EQ(sm_pi_wrap_text_length(&memo->elements[1]), 23) << "any element of the array";
+    ASSERT_EQ(sm_ww_write(1, "", 0), 0);
+    EXPECT_EQ(sm_pi_wrap_text_length(&memo->elements[0]), 0);
+    ScreenBuilder other{5, 20};
+    WIDGET_REC *plain = other.widget(1, 0, 10, "plain");
+    EXPECT_EQ(sm_pi_wrap_text_length(&plain->elements[0]), -1);
+    EXPECT_EQ(sm_pi_wrap_text_length(nullptr), -1);
+}
+
+TEST_F(WrapSelection, ThePlatformRecordOfEachKindOfObject)
+{
+    PI_ELEMENT *e = sm_pi_element_of_field(&memo->elements[0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(sm_pi_platform_rec_of(PSO_ELEMENT, e), e) << "the fixture's platform stores the element itself";
+    int marker = 0;
+    e->widget->platform = &marker;
+    EXPECT_EQ(sm_pi_platform_rec_of(PSO_WIDGET, e->widget), &marker);
+    e->widget->platform = nullptr;
+    PI_SCREEN *ps = sm_pi_screen_of_screen(s);
+    ASSERT_NE(ps, nullptr);
+    sm_pi_screen_set_platform_rec(ps, &marker);
+    EXPECT_EQ(sm_pi_platform_rec_of(PSO_SCREEN_OBJECT, s), &marker);
+    sm_pi_screen_set_platform_rec(ps, nullptr);
+    EXPECT_EQ(sm_pi_platform_rec_of(PSO_FRAME, e), nullptr) << "a frame has none";
+    EXPECT_EQ(sm_pi_platform_rec_of(PSO_WIDGET, nullptr), nullptr);
+}
 
 TEST_F(WrapSelection, ExtendingKeysMoveOneEndByCharactersWordsAndLines)
 {

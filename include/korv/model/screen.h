@@ -177,6 +177,7 @@ struct WIDGET_REC {
     uint16_t cursor_offset;
     EXT_BLOCK *array_info;
     uint32_t change; /* display change bits pending until the next refresh */
+    int32_t list_position; /* a list's row the platform reported with a selection; 0 none */
 };
 
 enum { WF_FROM_FILE = 1, WF_SINGLE_COLUMN_SHIFT = 8, WF_LISTBOX_SELECTION = 0x80 };

@@ -48,6 +48,9 @@ int sm_pi_element_colors(PI_ELEMENT *e, const char **foreground, const char **ba
 /* Screens. Kinds of sm_pi_screen_of. */
 enum { PSO_WIDGET = 1, PSO_ELEMENT = 2, PSO_LABEL = 8, PSO_SCREEN_OBJECT = 10, PSO_GROUP = 13, PSO_FRAME = 14 };
 PI_SCREEN *sm_pi_screen_of(int kind, void *object);
+/* The platform's record of a widget, element, label, group or screen
+   object (kinds as above); null for a frame or without one. */
+void *sm_pi_platform_rec_of(int kind, void *object);
 int sm_pi_screen_cell_size(PI_SCREEN *screen, int *width, int *height);
 /* The screen's window is not to be shown (it is loaded hidden). */
 int sm_pi_screen_stays_hidden(PI_SCREEN *screen);
@@ -135,6 +138,8 @@ int sm_pi_field_max_occurrences(SCREEN_REC *screen, int field_number);
 int sm_pi_widget_max_occurrences(WIDGET_REC *widget);
 int sm_pi_ref_occurrence_count(DATA_REF *ref);
 int sm_pi_occ_data_length(FIELD_REC *field, int occurrence);
+/* The whole text's length of a word-wrapped array; -1 for any other field. */
+int sm_pi_wrap_text_length(FIELD_REC *field);
 int sm_pi_widget_is_horizontal(WIDGET_REC *widget);
 int sm_pi_field_row(FIELD_REC *field);
 int sm_pi_field_column(FIELD_REC *field);

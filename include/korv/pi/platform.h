@@ -79,6 +79,7 @@ struct PI_WIDGET {
     int16_t committed_width, committed_height, committed_spacing, committed_x, committed_y;
     int16_t min_width, min_height, max_width, max_height;
     PI_FRAME *frame;                      /* when the attributes ask for one; null */
+    PI_ATTRS *attrs;                      /* only while built or measured again */
 };
 
 /* What changed in a label since the last sync. */

@@ -123,6 +123,8 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_ELEMENT_WINDOW_DESTROY: sm_mw_element_window_destroy(value, static_cast<PI_ELEMENT *>(data)); return 0;
     case PO_ELEMENT_RECORD: return sm_mw_widget_record_new(static_cast<PI_ELEMENT *>(data));
     case PO_ELEMENT_RECORD_FREE: sm_mw_widget_record_free(static_cast<PI_ELEMENT *>(data)); return 0;
+    case PO_WIDGET_RECORD: return sm_mw_widget_font_new(static_cast<PI_WIDGET *>(data));
+    case PO_WIDGET_RECORD_FREE: sm_mw_widget_font_free(static_cast<PI_WIDGET *>(data)); return 0;
     case PO_VSCROLL:
     case PO_HSCROLL: return NOT_SUPPORTED;
     case PO_IN_PLACE: return 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "korv/pi/access.h"
 #include "korv/pi/platform.h"
 #include "screens.h"
 
@@ -38,8 +39,17 @@ HFONT sm_mw_widget_font(int kind, void *object)
         break;
     case MW_FONT_OF_SCREEN: screen = static_cast<MW_SCREEN *>(object); break;
     case MW_FONT_OF_ELEMENT:
-        if (auto *e = static_cast<PI_ELEMENT *>(object); e && e->widget)
+        if (auto *e = static_cast<PI_ELEMENT *>(object); e && e->widget) {
+            if (auto *wf = static_cast<MW_WIDGET_FONT *>(sm_pi_platform_rec_of(PSO_WIDGET, e->widget)))
+                own = wf->font;
             screen = mw_screen_rec(e->widget->screen);
+        }
+        break;
+    case MW_FONT_OF_WIDGET:
+        if (auto *wf = static_cast<MW_WIDGET_FONT *>(object)) {
+            own = wf->font;
+            screen = wf->widget ? mw_screen_rec(wf->widget->screen) : nullptr;
+        }
         break;
     default: break;
     }

@@ -36,6 +36,14 @@ struct MW_FONT_OWNER {
     MW_SCREEN *screen;         /* the owning screen's record */
 };
 
+/* A widget's platform record: the font it names, when it names one whose
+   face is installed. */
+struct MW_WIDGET_FONT {
+    PI_WIDGET *widget;
+    LOGFONTA *description;     /* owned; null */
+    HFONT font;                /* the shared font of the description; null */
+};
+
 /* The start hook's code for the frame around a modal dialog. */
 enum { MW_HOOK_MODAL_FRAME = 11 };
 /* The widget hook's code asking for a widget's font. */
@@ -81,6 +89,8 @@ void sm_mw_gdi_cache_purge(void);
 void sm_mw_gdi_cache_free(void);
 
 HFONT sm_mw_widget_font(int kind, void *object);
+int sm_mw_widget_font_new(PI_WIDGET *widget);
+void sm_mw_widget_font_free(PI_WIDGET *widget);
 int sm_mw_font_metrics(int kind, void *object, int *average_width, int *line_height, int *widest);
 void sm_mw_screen_font_metrics(MW_SCREEN *screen);
 void sm_mw_app_font_size(int16_t *sizes);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "korv/pi/access.h"
+#include "mwfonts.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ MW_WIDGET *mw_widget_rec(PI_ELEMENT *e) { return e ? static_cast<MW_WIDGET *>(e-
 
 HFONT mw_widget_font(MW_WIDGET *mw)
 {
+    if (auto *own = static_cast<MW_WIDGET_FONT *>(sm_pi_platform_rec_of(PSO_WIDGET, mw ? mw->widget : nullptr));
+        own && own->font)
+        return own->font;
     MW_SCREEN *ms = mw ? mw->screen : nullptr;
     return ms && ms->font_handle ? ms->font_handle : app_font();
 }

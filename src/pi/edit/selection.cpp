@@ -19,6 +19,7 @@
 #include "korv/model/wrap.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
+#include "korv/pi/access.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -296,10 +297,10 @@ int sm_pi_text_select_all(int index, TEXT_SELECTION *ts)
         ts->end_off = right ? field_last_column(f) + 1 : text_end(f, ts->flags & TS_ONE_OCC, occurrence);
         if (ts->flags & TS_ONE_OCC)
             ts->element = sm_pi_element_of_field(pi_base_field(f));
-    } else if (WW_STATE *ww = widget_ww_state(f->widget)) {
+    } else if (int text_length = sm_pi_wrap_text_length(f); text_length >= 0) {
         ts->flags |= TS_CHARS;
         ts->start_char = 0;
-        ts->end_char = ww_text_length(ww);
+        ts->end_char = text_length;
     } else {
         int last = pi_occurrences_in_use(f) - 1;
         int length = field_length(f);

@@ -21,6 +21,7 @@
 #include "korv/model/objects.h"
 #include "korv/platformops.h"
 #include "lookup.h"
+#include "korv/pi/access.h"
 #include "pirecords.h"
 #include "pistate.h"
 #include "updates.h"
@@ -159,6 +160,8 @@ int sm_pi_list_selection_event(int32_t screen_id, int field_number)
     if (r.items && sm_pi_screen_lookup(LOOKUP_ID, screen_id) == s && sm_pi_element_of_field(pi_base_field(f)) == e) {
         if (selection_range_set(e->field, RANGE_SET, 1, static_cast<int>(items.size()), items.data()) == 0)
             marks_back(e, items);
+        else
+            sm_pi_widget_set_list_pos(e->field, r.list_position);
     }
     pi_platform(PO_LIST_SELECTION, 1, &r);
     return 0;

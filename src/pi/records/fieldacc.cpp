@@ -26,6 +26,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/reftypes.h"
+#include "korv/model/wrap.h"
 #include "displaytext.h"
 #include "lookup.h"
 #include "piscreen.h"
@@ -298,6 +299,18 @@ int sm_pi_occ_data_length(FIELD_REC *field, int occurrence)
         return 0;
     ScreenCurrent current(field->widget->h.owner);
     return sm_o_dlength(field->field_no, occurrence);
+}
+
+int sm_pi_wrap_text_length(FIELD_REC *field)
+{
+    WW_STATE *state = field && field->widget ? widget_ww_state(field->widget) : nullptr;
+    return state ? ww_text_length(state) : -1;
+}
+
+void sm_pi_widget_set_list_pos(FIELD_REC *field, int value)
+{
+    if (field && field->widget && value != 0)
+        field->widget->list_position = value;
 }
 
 int sm_pi_widget_is_horizontal(WIDGET_REC *widget)

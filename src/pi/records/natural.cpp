@@ -10,6 +10,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/platformops.h"
+#include "piattrs.h"
 #include "pirecords.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -110,6 +111,15 @@ int sm_pi_widget_attr_query(int code, void *out, int kind, void *object, int fie
         return 0;
     }
     switch (code) {
+    case 0:
+    case 8: {
+        /* the font and its like live only while the widget is built */
+        const char *s = sm_pi_attrs_string(pw->attrs, code);
+        if (!s)
+            return PI_NO_RECORD;
+        *static_cast<const char **>(out) = s;
+        return 0;
+    }
     case 11: *static_cast<float *>(out) = pw->horizontal_anchor; return 0;
     case 12: *static_cast<float *>(out) = pw->vertical_anchor; return 0;
     case 15: {

@@ -42,8 +42,10 @@ int remeasure(PI_WIDGET *pw)
     if (!a)
         return PI_NOMEM;
     sm_pi_attrs_fill(a, &pw->widget->h.extensions, pw->widget->h.owner);
+    pw->attrs = a;
     pi_widget_take_over(pw, a);
     pi_widget_measure(pw, a);
+    pw->attrs = nullptr;
     sm_pi_attrs_free(a);
     return 0;
 }

@@ -66,6 +66,23 @@ PI_SCREEN *sm_pi_screen_of(int kind, void *object)
     }
 }
 
+void *sm_pi_platform_rec_of(int kind, void *object)
+{
+    if (!object)
+        return nullptr;
+    switch (kind) {
+    case PSO_WIDGET: return static_cast<PI_WIDGET *>(object)->platform;
+    case PSO_ELEMENT: return static_cast<PI_ELEMENT *>(object)->platform;
+    case PSO_LABEL: return static_cast<PI_LABEL *>(object)->platform;
+    case PSO_GROUP: return static_cast<PI_GROUP *>(object)->platform;
+    case PSO_SCREEN_OBJECT: {
+        PI_SCREEN *ps = sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(object));
+        return ps ? ps->platform : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
 int sm_pi_screen_cell_size(PI_SCREEN *screen, int *width, int *height)
 {
     if (!screen)

@@ -376,15 +376,18 @@ int sm_pi_widget_create(PI_SCREEN *ps, WIDGET_REC *widget, int created_with_scre
     }
     sm_pi_attrs_fill(attrs, &widget->h.extensions, widget->h.owner);
     pi_widget_take_over(pw, attrs);
+    pw->attrs = attrs;
     if (pw->kind != PK_NO_WINDOW) {
         int answer = pi_platform(PO_WIDGET_RECORD, 0, pw);
         if (answer != 0) {
+            pw->attrs = nullptr;
             sm_pi_attrs_free(attrs);
             sm_pi_widget_free(pw);
             return answer;
         }
     }
     pi_widget_measure(pw, attrs);
+    pw->attrs = nullptr;
     sm_pi_attrs_free(attrs);
     bool framed = pw->frame && pw->kind != PK_NO_WINDOW;
     if (framed) {

@@ -157,7 +157,8 @@ class WrapSelection : public PiTest {
 TEST_F(WrapSelection, TheWholeTextsLengthIsAnsweredForAWrappedArrayOnly)
 {
     EXPECT_EQ(sm_pi_wrap_text_length(&memo->elements[1]), 23) << "any element of the array";
-    ASSERT_EQ(sm_ww_write(1, "", 0), 0);
+    /* writing a whole text inserts; putting an empty one clears */
+    sm_pwrap(1, "");
     EXPECT_EQ(sm_pi_wrap_text_length(&memo->elements[0]), 0);
     ScreenBuilder other{5, 20};
     WIDGET_REC *plain = other.widget(1, 0, 10, "plain");

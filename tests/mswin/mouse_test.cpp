@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "korv/executive/keycodes.h"
 #include "mswin_fixture.h"
 #include "pistate.h"
 
@@ -120,13 +121,26 @@ TEST_F(MouseTest, TheReleaseAfterADoubleClickIsDropped)
     EXPECT_EQ(last().double_click, 0);
 }
 
-TEST_F(MouseTest, ARightPressAndTheDropListsLeaveTheCoreAlone)
+TEST_F(MouseTest, ARightPressIsButtonTwoAndThePopupKeyButTheDropListsLeaveTheCoreAlone)
 {
+    while (sm_pi_queue_count() > 0)
+        sm_pi_queue_pop();
     MW_WIDGET *b = control("BUTTON", PK_PUSH_BUTTON);
     mouse(b, WM_RBUTTONDOWN, MK_RBUTTON);
+    EXPECT_EQ(counter(), 2u) << "a press and a release of button 2";
+    EXPECT_EQ(last().buttons[1], 0);
+    EXPECT_EQ(last().element, &element_);
+    EXPECT_FALSE(held()) << "the right button holds nothing";
+    ASSERT_GT(sm_pi_queue_count(), 0);
+    int words = sm_pi_queue_count(), popups = 0;
+    for (int i = 0; i < words; ++i)
+        popups += sm_pi_queue_pop() == POPUP_MENU ? 1 : 0;
+    EXPECT_EQ(popups, 1);
     MW_WIDGET *o = control("COMBOBOX", PK_OPTION_MENU, CBS_DROPDOWNLIST);
     mouse(o, WM_LBUTTONDOWN, MK_LBUTTON);
-    EXPECT_EQ(counter(), 0u);
+    MW_WIDGET *c = control("COMBOBOX", PK_COMBO_BOX, CBS_DROPDOWN);
+    mouse(c, WM_RBUTTONDOWN, MK_RBUTTON);
+    EXPECT_EQ(counter(), 2u) << "nothing more";
     EXPECT_FALSE(held());
 }
 

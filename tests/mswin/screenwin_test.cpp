@@ -3,7 +3,9 @@
  * trimmed system menu, centring, and a dialog that disables the popups
  * and the frame under it until another window is activated.
  */
+#include "korv/executive/keycodes.h"
 #include "korv/model/addin.h"
+#include "pistate.h"
 #include "screens.h"
 #include "screenshow.h"
 #include "screenwin.h"
@@ -150,6 +152,54 @@ TEST_F(ScreenWindows, ScrollBarsAppearOnlyForContentsLargerThanTheWindow)
     EXPECT_GT(h.nMax, 0);
     EXPECT_GT(static_cast<int>(h.nPage), 0);
     EXPECT_EQ(h.nMax - static_cast<int>(h.nPage) + 1, 2000 - static_cast<int>(h.nPage)) << "the range ends at the contents";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreenWindows, ClicksOnTheSurfaceBecomeCellsAndARightClickThePopupKey)
+{
+    ScreenBuilder &b = builder(10, 30);
+    b.widget(2, 1, 8, "name")->widget_type = WT_TEXT;
+    SCREEN_REC *s = open(b);
+    PI_SCREEN *ps = sm_pi_screen_of_screen(s);
+    MW_SCREEN *ms = mw_screen_rec(ps);
+    ASSERT_NE(ms, nullptr);
+    ASSERT_GT(ps->cell_width, 0);
+    ASSERT_GT(ps->cell_height, 0);
+    pi_state().mouse = PI_MOUSE{};
+    pi_state().mouse.flags = PM_REPORTING;
+    while (sm_pi_queue_count() > 0)
+        sm_pi_queue_pop();
+    const int x = ps->cell_width * 7 + 1, y = ps->cell_height * 4 + 1;
+    SendMessageA(ms->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    const PI_MOUSE_REC &last = pi_state().mouse.record;
+    EXPECT_EQ(last.screen, ps);
+    EXPECT_EQ(last.element, nullptr);
+    EXPECT_EQ(last.row, 4);
+    EXPECT_EQ(last.column, 7);
+    EXPECT_EQ(last.buttons[0], 1);
+    SendMessageA(ms->window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(last.buttons[0], 0);
+    EXPECT_EQ(pi_state().mouse.counter, 2u) << "a press and a release";
+    ms->vertical_offset = static_cast<int16_t>(ps->cell_height * 3);
+    SendMessageA(ms->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_EQ(last.row, 7) << "the rows scrolled up count";
+    SendMessageA(ms->window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ms->vertical_offset = 0;
+
+    while (sm_pi_queue_count() > 0)
+        sm_pi_queue_pop();
+    uint32_t before = pi_state().mouse.counter;
+    SendMessageA(ms->window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    SendMessageA(ms->window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(pi_state().mouse.counter, before + 2) << "button 2 pressed and released";
+    int popups = 0;
+    while (sm_pi_queue_count() > 0)
+        popups += sm_pi_queue_pop() == POPUP_MENU ? 1 : 0;
+    EXPECT_EQ(popups, 1) << "one popup for one right click, none from its release";
+    (void)s;
 }
 
 } // namespace

@@ -384,5 +384,11 @@ struct PI_MOUSE_REC {
 /* The change kept as the last state; a mouse event is queued when it
    differs from it. 0. */
 int sm_pi_mouse_event(const PI_MOUSE_REC *record);
+/* A press and a release of button 2 at the record's place, then the
+   popup-menu key. */
+int sm_pi_mouse_click_b2(const PI_MOUSE_REC *record);
+/* A pixel position on a screen's surface as its row and column (from 0);
+   -2 without a screen, a cell size, or for a point left of or above it. */
+int sm_pi_pixels_to_cells(struct PI_SCREEN *screen, int x, int y, int32_t *row, int32_t *column);
 
 #endif

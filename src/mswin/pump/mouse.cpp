@@ -7,6 +7,8 @@
 #include "mouse.h"
 
 #include "korv/model/containers.h"
+#include "screens.h"
+#include "screenwin.h"
 
 namespace {
 
@@ -102,6 +104,15 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
         kind = mw->kind;
         own = true;
     }
+    if (m == WM_RBUTTONDOWN) {
+        /* a drop list's own edit window and a grid's cells take theirs */
+        if (kind == PK_COMBO_BOX || kind == PK_GRID_COLUMN)
+            return;
+        r.screen = ms ? ms->owner : nullptr;
+        r.element = e;
+        sm_pi_mouse_click_b2(&r);
+        return;
+    }
     /* These take the mouse only through windows not made yet: the drop
        list's own edit window, a grid's cells; an option menu only the
        right button, which opens no pop-up menu yet. */
@@ -152,6 +163,51 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
     default: break;
     }
     sm_pi_mouse_event(&r);
+}
+
+int sm_mw_screen_mouse(HWND window, UINT m, WPARAM keys, int x, int y)
+{
+    PI_MOUSE_REC r{};
+    r.screen = sm_mw_screen_of(MW_OF_WINDOW, window);
+    if (!r.screen)
+        return 0;
+    if (m == WM_RBUTTONDOWN) {
+        sm_pi_mouse_click_b2(&r);
+        return 1;
+    }
+    switch (m) {
+    case WM_MOUSEMOVE:
+        if (!held() || g_double_pending || !sm_mw_mouse_button_pick(keys, &r))
+            return 0;
+        break;
+    case WM_LBUTTONUP:
+        if (!held())
+            return 0;
+        if (g_double_pending) {
+            g_double_pending = false;
+            return 0;
+        }
+        set_held(false);
+        break;
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDOWN:
+        g_double_pending = m == WM_LBUTTONDBLCLK;
+        r.double_click = g_double_pending ? 1 : 0;
+        sm_mw_mouse_release();
+        set_held(true);
+        r.buttons[0] = 1;
+        break;
+    default: return 0;
+    }
+    r.modifiers[0] = (keys & MK_SHIFT) ? 1 : 0;
+    r.modifiers[1] = (keys & MK_CONTROL) ? 1 : 0;
+    /* the surface may be scrolled under the window */
+    MW_SCREEN *ms = mw_screen_rec(r.screen);
+    int px = x + (ms ? ms->horizontal_offset : 0), py = y + (ms ? ms->vertical_offset : 0);
+    if (sm_pi_pixels_to_cells(r.screen, px, py, &r.row, &r.column) != 0)
+        return 0;
+    sm_pi_mouse_event(&r);
+    return 1;
 }
 
 int sm_mw_msgline_mouse(HWND window)

@@ -12,6 +12,9 @@ extern "C" {
    screen's own window behind it). */
 void sm_mw_widget_mouse(MW_SCREEN *screen, MW_WIDGET *widget, HWND window, UINT message, WPARAM key_flags, int x,
                         int y);
+/* A mouse message on a screen's own surface, at a client point: 1 when
+   it went to the core. */
+int sm_mw_screen_mouse(HWND window, UINT message, WPARAM key_flags, int x, int y);
 /* A click on the message line, as the window tells it: 1 when it went to
    the core, 0 for a release without a press. */
 int sm_mw_msgline_mouse(HWND window);

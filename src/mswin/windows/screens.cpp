@@ -7,12 +7,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <windowsx.h>
 
 #include "korv/pi/access.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
 #include "buttonwin.h"
+#include "combo.h"
 #include "cursors.h"
+#include "mouse.h"
 #include "mwstate.h"
 #include "notify.h"
 #include "screenshow.h"
@@ -122,6 +125,32 @@ LRESULT screen_common(HWND w, UINT m, WPARAM wp, LPARAM lp, bool mdi)
         if (sm_mw_control_notify(w, wp, reinterpret_cast<HWND>(lp)))
             return 0;
         break;
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+        sm_mw_combo_close_focused(w);
+        if (m == WM_LBUTTONDOWN && sm_mw_screen_mouse(w, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
+            return 0;
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+        if (sm_mw_screen_mouse(w, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)))
+            return 0;
+        break;
+    /* the press gave the popup already: the release must not give a second */
+    case WM_RBUTTONUP: return 0;
+    case WM_CONTEXTMENU: {
+        /* from the keyboard the point is -1, -1: the popup goes to the cursor */
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (p.x != -1 || p.y != -1)
+            ScreenToClient(w, &p);
+        else
+            p = POINT{0, 0};
+        if (sm_mw_screen_mouse(w, WM_RBUTTONDOWN, MK_RBUTTON, p.x, p.y))
+            return 0;
+        break;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         HDC dc = reinterpret_cast<HDC>(wp);

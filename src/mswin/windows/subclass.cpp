@@ -89,6 +89,9 @@ LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *ms, MW_WIDGET *mw, HWND w, 
         sm_mw_widget_mouse(ms, mw, w, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
     }
+    case WM_RBUTTONDOWN:
+        sm_mw_widget_mouse(ms, mw, w, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+        return 0;
     case WM_RBUTTONUP: return 0;
     case WM_NCDESTROY: {
         LRESULT r = call(saved, w, m, wp, lp);

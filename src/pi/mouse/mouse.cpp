@@ -236,6 +236,29 @@ int sm_pi_mouse_event(const PI_MOUSE_REC *r)
     return 0;
 }
 
+int sm_pi_mouse_click_b2(const PI_MOUSE_REC *record)
+{
+    if (!record)
+        return PI_NO_RECORD;
+    PI_MOUSE_REC r = *record;
+    r.double_click = 0;
+    r.buttons[0] = r.buttons[2] = 0;
+    r.buttons[1] = 1;
+    sm_pi_mouse_event(&r);
+    r.buttons[1] = 0;
+    sm_pi_mouse_event(&r);
+    return sm_pi_queue_push(POPUP_MENU);
+}
+
+int sm_pi_pixels_to_cells(PI_SCREEN *screen, int x, int y, int32_t *row, int32_t *column)
+{
+    if (!screen || !screen->screen || screen->cell_width < 1 || screen->cell_height < 1 || x < 0 || y < 0)
+        return PI_NO_RECORD;
+    *row = y / screen->cell_height;
+    *column = x / screen->cell_width;
+    return 0;
+}
+
 void sm_pi_mouse_resolve(PI_MOUSE_REC *r, PI_MOUSE_HIT *hit)
 {
     if (!r->screen || !r->screen->screen) {

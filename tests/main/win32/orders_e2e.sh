@@ -378,4 +378,26 @@ wait_for "$(status 'Order entry example: customers and their orders')" \
 shot dde-executed
 leave question-dde
 
+# The terms: an option menu, a drop-down list on Windows. Down steps it
+# through its items; the item chosen is what Save stores.
+start
+type_text 19
+keys Tab
+wait_for "$(status 'New customer 19')" "the status line does not say customer 19 is new"
+type_text "Cy Lund"
+keys Tab
+type_text Lund
+wait_for "$(field Lund)" "the city was not typed"
+tab_to '^ *ComboBox "[^"]*" .* focus'
+keys Down
+wait_for '^ *ComboBox "Cash" .* focus' "Down did not step the terms to their first item"
+keys Down
+wait_for '^ *ComboBox "30 days" .* focus' "Down did not step the terms to the next item"
+shot terms
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 19 saved')" "customer 19 was not saved"
+poll stored "30 days" || fail "the terms chosen were not stored in orders.db"
+leave question-terms
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

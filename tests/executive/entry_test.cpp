@@ -820,4 +820,42 @@ TEST_F(DataEntry, WidgetCopiedAtRunTimeTakesTypedKeys)
     sm_getfield(value, widget_fldno(w));
     EXPECT_STREQ(value, "xy");
 }
+
+/* A list box keeps its own selection list only with the widget option
+   (tag 264); a stored value marks the widget changed, which must not make
+   it one. */
+TEST_F(DataEntry, ListBoxTakesSelectionKeysOnlyWithItsOwnSelectionList)
+{
+    struct Case {
+        const char *name;
+        bool stored, option;
+        WidgetKeys handler;
+        int blank_enterable;
+    } cases[] = {
+        {"plain", false, false, WidgetKeys::menu_mode, 1},
+        {"value stored", true, false, WidgetKeys::menu_mode, 1},
+        {"own selection list", false, true, WidgetKeys::toggle_list, 0},
+        {"both", true, true, WidgetKeys::toggle_list, 0},
+    };
+    for (const Case &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(1, 0, 5, "lb", 3);
+        w->widget_type = 9;
+        b.widget(5, 0, 3, "after");
+        use(b);
+        sm_option(AUTO_TOGGLE, 0);
+        sm_option(QOR5_COMPATIBLE, 1); /* blank items are skipped only so */
+        if (c.option) {
+            ASSERT_NE(ext_block_attach(w, ext_block_new(EXT_WIDGET_OPTION, EXT_HEAD + sizeof(WIDGET_OPTION))), nullptr);
+        }
+        if (c.stored)
+            element_putfield(&w->elements[0], "one");
+        sm_gofield(1);
+        input_position_sync(0, 0);
+        EXPECT_EQ(input_state().handler, c.handler) << c.name;
+        EXPECT_EQ(field_enterable(2, 0, 0), c.blank_enterable) << c.name << ": its blank third item";
+        EXPECT_EQ(field_enterable(2, 0, NV_BLANK_MEMBERS), 1) << c.name;
+        model().current_screen = nullptr;
+    }
+}
 } // namespace

@@ -550,6 +550,37 @@ TEST_F(Validation, UngroupedRadioButtonsFormOneChoice)
     EXPECT_EQ(field_select_item(4, 0), -1) << "a plain field takes no part";
 }
 
+/* Entering a list box of a single-choice group selects the entered item;
+   a list box of another kind, or one whose value was only stored, is left
+   as it is. */
+TEST_F(Validation, EnteringASingleChoiceListBoxSelectsTheItem)
+{
+    struct Case {
+        const char *name;
+        bool grouped;
+        int group_flags;
+        int selected;
+    } cases[] = {
+        {"single choice", true, GP_SINGLE, 1},
+        {"any number", true, 0, 0},
+        {"no group, value stored", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ScreenBuilder b;
+        WIDGET_REC *w = b.widget(1, 0, 5, "lb", 3);
+        w->widget_type = 9;
+        if (c.grouped)
+            b.group("g", {w}, c.group_flags);
+        use(b);
+        if (!c.grouped)
+            element_putfield(&w->elements[1], "two");
+        sm_gofield(1);
+        EXPECT_EQ(field_entry_run(K_USER), 0) << c.name;
+        EXPECT_EQ(field_selected_bit_op(1, 0, BIT_TST), c.selected) << c.name;
+        model().current_screen = nullptr;
+    }
+}
+
 TEST_F(Validation, GroupValueAndItsStoredForm)
 {
     for (int flags : {static_cast<int>(GP_SINGLE), GP_SINGLE | static_cast<int>(GP_ZERO_OR_ONE)}) {

@@ -20,6 +20,12 @@ inline int obj_kind(const void *object)
     return static_cast<const OBJ_HEADER *>(object)->obj_kind;
 }
 
+/* Presence bit of a widget's group link (tag 258): a member of a group. */
+enum : uint16_t { EXT_BITS_GROUP_MEMBER = 1u << (EXT_GROUP_MEMBER - 256) };
+/* Presence bit of the widget option (tag 264): a list box with it keeps its
+   own selection list. */
+enum : uint16_t { EXT_BITS_WIDGET_OPTION = 1u << (EXT_WIDGET_OPTION - 256) };
+
 EXT_BLOCK *ext_block_new(int tag, size_t size);
 EXT_BLOCK *ext_block_find(EXT_BLOCK *first, int tag);
 EXT_BLOCK *ext_block_get_or_add(void *object, int tag, size_t size);

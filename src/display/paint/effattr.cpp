@@ -89,9 +89,7 @@ uint32_t field_effective_attr(FIELD_REC *e)
         attr = ga(attr, GA_CURMASK_OPT, GA_CURATT_OPT);
     if (!(s->flags & SF_DESIGN)) {
         bool empty = c.occurrence_empty ? c.occurrence_empty(e) != 0 : blank_text(e);
-        GROUP_REC *group = (w->widget_flags & 0x04) || ext_block_find(w->h.extensions, EXT_GROUP_MEMBER)
-                               ? group_of(w)
-                               : nullptr;
+        GROUP_REC *group = group_of(w);
         if (s->cur_field == e)
             attr = current_field_look(e, attr, empty, group);
         bool sel_kind = w->widget_type == WT_TOGGLE || w->widget_type == WT_LIST ||

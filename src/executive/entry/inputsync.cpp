@@ -42,7 +42,7 @@ namespace {
 enum : uint32_t { SF_NO_EDIT_CURSOR = 0x800 };
 enum { MENU_REQUEST_ASK = 0, MENU_REQUEST_MENU = 1, MENU_REQUEST_FIELDS = 2, MENU_REQUEST_TOGGLE = 3 };
 enum { ANSWER_MENU = 1, ANSWER_FIELDS = 2 };
-enum { FB1_WRAP = 0x40, WF_SELECTION_LIST = 0x100 };
+enum { FB1_WRAP = 0x40 };
 /* Passes of one synchronisation before the levels are taken as entered:
    processing that keeps answering "again" must not hold the loop. */
 enum { SYNC_PASS_LIMIT = 256 };
@@ -101,7 +101,7 @@ HandlerChoice handler_for(SCREEN_REC *s, FIELD_REC *e)
     case 7: return {WidgetKeys::toggle_list, 1, false, nullptr};
     case 8: return {WidgetKeys::combo, 1, false, st.optionmenu};
     case 9: {
-        WidgetKeys h = member || (w->widget_flags & WF_SELECTION_LIST) ? WidgetKeys::toggle_list : WidgetKeys::menu_mode;
+        WidgetKeys h = member || (w->ext_bits & EXT_BITS_WIDGET_OPTION) ? WidgetKeys::toggle_list : WidgetKeys::menu_mode;
         SHIFT_INFO *sh = widget_shift(w);
         return {h, sh ? sh->offset + 1 : 1, true, nullptr};
     }

@@ -30,7 +30,7 @@
 
 namespace {
 
-enum { WT_LABEL = 1, WT_LIST_BOX = 9, WT_CARD = 15, WF_SELECTION_LIST = 0x100 };
+enum { WT_LABEL = 1, WT_LIST_BOX = 9, WT_CARD = 15 };
 enum : uint32_t { SF_DESIGN = 0x8000, SF_SYSTEM_MENU = 0x1000 };
 enum { FB1_WRAP = 0x40, ATTR_BLANK = 8, ROUTE_NAV_MASK = 0xFC };
 
@@ -451,7 +451,7 @@ int field_enterable(int index, int occurrence, int flags)
             return -1;
         }
     }
-    if (blank && (g || (w->widget_type == WT_LIST_BOX && (w->widget_flags & WF_SELECTION_LIST))) &&
+    if (blank && (g || (w->widget_type == WT_LIST_BOX && (w->ext_bits & EXT_BITS_WIDGET_OPTION))) &&
         !(flags & NV_BLANK_MEMBERS))
         return 0;
     int prot = occurrence_protection(e->field_no, occurrence);

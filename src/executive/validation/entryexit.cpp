@@ -29,7 +29,7 @@
 namespace {
 
 enum { CPROG = 7, FE_CPROG = 37, FX_CPROG = 50, TEXT_MAX = 256, WT_LIST_BOX = 9,
-       WT_OPTION_MENU = 8, SELECTION_MARK = 0x100, KIND_EXACTLY_ONE = 1 };
+       WT_OPTION_MENU = 8, KIND_EXACTLY_ONE = 1 };
 enum { GF_VALIDED = 0x20, GF_MDT = 0x40 };
 
 ValidationCells &cells() { return validation_state().cells; }
@@ -132,7 +132,7 @@ int field_entry_run(int context)
     p.occurrence = occurrence;
     screen_entered_set(s, p);
     WIDGET_REC *w = e->widget;
-    if (w->widget_type == WT_LIST_BOX && (w->widget_flags & SELECTION_MARK) &&
+    if (w->widget_type == WT_LIST_BOX && (w->ext_bits & EXT_BITS_GROUP_MEMBER) &&
         field_selection_kind(w) == KIND_EXACTLY_ONE && !field_selected_bit_op(field, 0, BIT_TST))
         field_select_item(field, 0);
     debug(DBG_FIELD, DBG_ENTRY, e, occurrence);

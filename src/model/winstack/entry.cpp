@@ -20,15 +20,20 @@ enum { CPROG = 7, FE_CPROG = 37, LIST_SCREEN_FUNCS = 16, SLOT_DEFAULT_SCREEN = 1
 
 using screen_fn = int (*)(char *name, int flags);
 
-/* The whole text of an edit type, its items taken in order. */
+/* The whole text of an edit type, its items taken in order in one walk
+   (a screen's program text has hundreds of items). */
 std::string edit_text(SCREEN_REC *s, int type)
 {
+    enum { HEADER = 2 };
     std::string text;
-    int count = edit_count(&s->h.extensions, type, -1);
-    for (int n = 1; n <= count; ++n) {
-        int length = 0;
-        auto *p = reinterpret_cast<const char *>(edit_find_nth(&s->h.extensions, type, n, &length));
-        if (p && length > 0)
+    type &= 0xFF;
+    for (edit_item *it = edits_list_find(&s->h.extensions); *it; it += *it) {
+        if (it[1] != type)
+            continue;
+        int length = it[0] - HEADER, offset = HEADER;
+        const edit_item *found = edit_text_expand(it, HEADER, &offset);
+        auto *p = reinterpret_cast<const char *>(found + offset);
+        if (length > 0)
             text.append(p, strnlen(p, static_cast<size_t>(length)));
     }
     return text;

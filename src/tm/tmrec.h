@@ -251,6 +251,7 @@ struct TmState {
     int clear_fast = 9999;                 /* dm_set_tm_clear_fast: 0, 1, or 9999 as 0 */
     int (*listing_hook)(int kind, const char *text) = nullptr;
     bool screen_closed = false;            /* the screen function closed the notice's screen */
+    bool hooks_off = false;                /* tm_hooks_install(0): notices and image lookups are not taken */
     std::string vcv_text;                  /* the last version-column text handed out */
     TmErrorLog log;
 };

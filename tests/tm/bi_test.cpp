@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tm_fixture.h"
+#include "korv/foundation/installed.h"
+#include "korv/tm/tmstart.h"
 #include "tminfo.h"
 
 class TmImages : public TmTest {
@@ -125,6 +127,34 @@ TEST_F(TmImages, BeforeImageValuesReachScripts)
         EXPECT_STREQ(sm_bi_getval(text), "1") << text;
     for (const char *text : {"@bi(qty) [2]", "@bi(qty)[2] x", "@bi(qty)[]", "bi(qty)[2]"})
         EXPECT_EQ(sm_bi_getval(text), nullptr) << text;
+}
+
+/* Without the hooks a changed field makes no image and the database
+   manager's before-image lookups find nothing; with them both work, and
+   installing twice adds the builtins once. */
+TEST_F(TmImages, TheHooksServeChangesAndLookupsOnlyWhileInstalled)
+{
+    data_cells().data_change = tm_notify;
+    tm_state().current->mode = TM_UPDATE_MODE;
+    struct Case {
+        int on;
+        int occ;
+        bool served;
+    } cases[] = {{0, 2, false}, {1, 3, true}, {1, 3, true}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(tm_hooks_install(c.on), 0);
+        ASSERT_EQ(sm_i_putfield("qty", c.occ, "7"), 0);
+        EXPECT_EQ(tm_bi_find(false, c.occ, info_) != nullptr, c.served) << c.on;
+        const char *before = tm_bi_value_or_text("qty", c.occ);
+        std::string kept = sm_i_get_bi_data("qty", c.occ);
+        EXPECT_EQ(before ? std::string(before) : "(none)", c.served ? kept : "(none)") << c.on;
+    }
+    int count = 0, found = 0;
+    FNC_ENTRY *rows = install_list(LIST_PROTO, &count);
+    for (int i = 0; i < count; ++i)
+        found += rows[i].name && std::string(rows[i].name) == "sm_bi_compare()";
+    EXPECT_EQ(found, 1);
+    data_cells().data_change = nullptr;
 }
 
 TEST_F(TmImages, TheSaveIteratorSkipsDeletedImages)

@@ -16,5 +16,9 @@ int dm_dbi6_init();
 int tm_prop_query(int kind, void *query);
 /* The screen model's data-change notice: operation and four words. */
 int tm_notify(int operation, int a, int b, int c, FIELD_REC *element);
+/* With 1 installs the export, import and before-image builtins (once) and
+   takes the layers' notices and image lookups; with 0 those are answered
+   as if no hook were there. Start-up wires the hook cells once. 0. */
+int tm_hooks_install(int on);
 
 #endif

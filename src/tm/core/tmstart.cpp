@@ -4,6 +4,8 @@
  */
 #include "korv/tm/tmstart.h"
 
+#include <cstring>
+
 #include "korv/dm.h"
 #include "korv/foundation/installed.h"
 #include "korv/install.h"
@@ -86,6 +88,21 @@ const BuiltinRow k_builtins[] = {
     {"sm_xa_rollback()", builtin_fn(sm_xa_rollback), k_int},
     {"sm_xa_set_timeout(i)", builtin_fn(sm_xa_set_timeout), k_int},
     {"sm_xa_status()", builtin_fn(sm_xa_status), k_int},
+    {"sm_xa_err_msg()", builtin_fn(sm_xa_err_msg), k_text},
+    {"sm_xa_mon_err_msg()", builtin_fn(sm_xa_mon_err_msg), k_text},
+    {"sm_tm_pinquire(i)", builtin_fn(sm_tm_pinquire), k_text},
+    {"sm_tm_prop_get(i,i)", builtin_fn(sm_tm_prop_get), k_text},
+    {"sm_n_tm_prop_get(s,i)", builtin_fn(sm_n_tm_prop_get), k_text},
+    {"sm_tm_prop_get_m(i,i,i)", builtin_fn(sm_tm_prop_get_m), k_text},
+    {"sm_n_tm_prop_get_m(s,i,i)", builtin_fn(sm_n_tm_prop_get_m), k_text},
+    {"sm_tm_event_name(i)", builtin_fn(sm_tm_event_name), k_text},
+    {"dm_cursor_connection(s)", builtin_fn(dm_cursor_connection), k_text},
+    {"dm_cursor_engine(s)", builtin_fn(dm_cursor_engine), k_text},
+};
+/* The export, import and before-image builtins the hooks bring. The four
+   stream functions take a stream and a callback, which a script cannot
+   give, so they are not offered to scripts. */
+const BuiltinRow k_image_builtins[] = {
     {"sm_tm_export_data_fp()", builtin_fn(sm_tm_export_data_fp), k_int},
     {"sm_tm_import_data_fp()", builtin_fn(sm_tm_import_data_fp), k_int},
     {"sm_tm_export_screen_data_fp()", builtin_fn(sm_tm_export_screen_data_fp), k_int},
@@ -98,29 +115,37 @@ const BuiltinRow k_builtins[] = {
     {"sm_tm_set_save_backward(i)", builtin_fn(sm_tm_set_save_backward), k_int},
     {"sm_tm_ap_exported(i)", builtin_fn(sm_tm_ap_exported), k_int},
     {"sm_tm_old_bi_context(i)", builtin_fn(sm_tm_old_bi_context), k_int},
-    /* the ones that answer a text */
     {"sm_bi_getval(s)", builtin_fn(sm_bi_getval), k_text},
     {"sm_i_get_bi_data(s,i)", builtin_fn(sm_i_get_bi_data), k_text},
     {"sm_o_get_bi_data(i,i)", builtin_fn(sm_o_get_bi_data), k_text},
     {"sm_i_get_tv_bi_data(s,i,s)", builtin_fn(sm_i_get_tv_bi_data), k_text},
     {"sm_o_get_tv_bi_data(i,i,s)", builtin_fn(sm_o_get_tv_bi_data), k_text},
-    {"sm_xa_err_msg()", builtin_fn(sm_xa_err_msg), k_text},
-    {"sm_xa_mon_err_msg()", builtin_fn(sm_xa_mon_err_msg), k_text},
-    {"sm_tm_pinquire(i)", builtin_fn(sm_tm_pinquire), k_text},
-    {"sm_tm_prop_get(i,i)", builtin_fn(sm_tm_prop_get), k_text},
-    {"sm_n_tm_prop_get(s,i)", builtin_fn(sm_n_tm_prop_get), k_text},
-    {"sm_tm_prop_get_m(i,i,i)", builtin_fn(sm_tm_prop_get_m), k_text},
-    {"sm_n_tm_prop_get_m(s,i,i)", builtin_fn(sm_n_tm_prop_get_m), k_text},
-    {"sm_tm_event_name(i)", builtin_fn(sm_tm_event_name), k_text},
-    {"dm_cursor_connection(s)", builtin_fn(dm_cursor_connection), k_text},
-    {"dm_cursor_engine(s)", builtin_fn(dm_cursor_engine), k_text},
 };
 FNC_ENTRY k_field_functions[] = {
     {const_cast<char *>("sm_fkeyval"), reinterpret_cast<sm_func_t>(sm_fkeyval), 0, 0, 0, 0},
     {const_cast<char *>("dm_set_ptocc"), reinterpret_cast<sm_func_t>(dm_set_ptocc), 0, 0, 0, 0},
 };
 constexpr int LIST_FIELD_FUNCTIONS = 15;
+
+bool image_builtins_installed()
+{
+    int count = 0;
+    const FNC_ENTRY *rows = install_list(LIST_PROTO, &count);
+    const char *first = k_image_builtins[0].prototype;
+    for (int i = 0; rows && i < count; ++i)
+        if (rows[i].name && std::strcmp(rows[i].name, first) == 0)
+            return true;
+    return false;
+}
 } // namespace
+
+int tm_hooks_install(int on)
+{
+    if (on && !image_builtins_installed())
+        builtins_install(k_image_builtins);
+    tm_state().hooks_off = !on;
+    return 0;
+}
 
 int dm_dbi6_init()
 {
@@ -128,6 +153,7 @@ int dm_dbi6_init()
     builtins_install(k_builtins);
     int count = 2;
     sm_install(LIST_FIELD_FUNCTIONS, k_field_functions, &count);
+    tm_hooks_install(1);
     int rc = tm_props_register();
     /* styles change what a user sees: only when there is a display */
     if (sm_inquire(I_NODISP) == 0)

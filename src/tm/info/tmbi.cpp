@@ -696,7 +696,7 @@ extern "C" char *sm_bi_getval(const char *text)
 
 extern "C" const char *tm_bi_value_or_text(const char *field, int occ)
 {
-    if (!tm_state().current || occ <= 0 || !field)
+    if (tm_state().hooks_off || !tm_state().current || occ <= 0 || !field)
         return nullptr;
     /* While a command runs the current table view's images answer, and a
        field it gets through its link gives the value copied from there. */
@@ -719,7 +719,7 @@ extern "C" const char *tm_bi_value_or_text(const char *field, int occ)
 
 extern "C" const char *tm_bi_deleted_value(const char *field, int n)
 {
-    if (!tm_state().current || !field)
+    if (tm_state().hooks_off || !tm_state().current || !field)
         return nullptr;
     int deleted = n < 0 ? n : -n;
     /* The current table view's deleted image first: it holds the key it

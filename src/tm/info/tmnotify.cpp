@@ -324,6 +324,8 @@ extern "C" int dm_insdel(int count, int field_number, int first_occ)
 
 int tm_notify(int operation, int a, int b, int c, FIELD_REC *element)
 {
+    if (tm_state().hooks_off)
+        return 0;
     if (operation == OP_SORT_END) {
         g_notify.tracking = a != 0;
         return 0;

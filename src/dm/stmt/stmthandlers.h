@@ -38,6 +38,8 @@ int dm_stmt_use(int code, const char *rest);
 int dm_stmt_transaction_control(int code, const char *rest);
 int dm_stmt_transaction_select(int code, const char *rest);
 int dm_transaction_declare(int code, const char *rest);
+/* Request 19 with the text as the argument. */
+int dm_transaction_declare_request(char *text);
 int dm_transaction_close(int code, const char *rest);
 int dm_transactions_close_all(int code, const char *rest);
 int dm_stmt_autocommit(int code, const char *rest);

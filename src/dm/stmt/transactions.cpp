@@ -200,6 +200,17 @@ int dm_stmt_transaction_select(int, const char *rest)
     return 0;
 }
 
+/* The driver's declaration of the newest transaction, with the text left
+   after the options. */
+int dm_transaction_declare_request(char *text)
+{
+    DM_ENGINE *e = dm_current();
+    e->arg_text = text;
+    int answer = dm_driver_request(DM_REQ_TRAN_DECLARE);
+    e->arg_text = nullptr;
+    return answer;
+}
+
 int dm_transaction_declare(int, const char *rest)
 {
     const char *p = rest;
@@ -222,10 +233,7 @@ int dm_transaction_declare(int, const char *rest)
     } else {
         remaining = trimmed(p);
     }
-    e->arg_text = remaining.data();
-    answer = dm_driver_request(DM_REQ_TRAN_DECLARE);
-    e->arg_text = nullptr;
-    return answer;
+    return dm_transaction_declare_request(remaining.data());
 }
 
 int dm_transaction_close(int, const char *rest)

@@ -60,7 +60,7 @@ int range_low() { return std::min(st().anchor, st().current); }
 int range_high() { return std::max(st().anchor, st().current); }
 
 /* Repaints every element of the widget: the range may cover any of them. */
-void widget_repaint(WIDGET_REC *w)
+void selection_range_repaint(WIDGET_REC *w)
 {
     for (int i = 0; w && i < w->elem_count; ++i)
         field_mark_changed(&w->elements[i]);
@@ -128,7 +128,7 @@ int drag_selection_begin(FIELD_REC *e, int flags)
         d.mode = d.anchor_flag ? (occ_selected(w, d.current) ? DRAG_CLEAR : DRAG_ADD) : DRAG_SELECT;
     }
     if (flags & DRAG_REPAINT)
-        widget_repaint(w);
+        selection_range_repaint(w);
     if (flags & DRAG_APPLY) {
         int ok = drag_selection_apply();
         drag_selection_forget();
@@ -168,7 +168,7 @@ void drag_selection_step(FIELD_REC *e)
     if (d.mode == DRAG_SINGLE)
         selection_single_repaint(d.widget, d.previous);
     else
-        widget_repaint(d.widget);
+        selection_range_repaint(d.widget);
 }
 
 int drag_selection_finish()
@@ -190,7 +190,7 @@ int drag_selection_finish()
     r = drag_selection_apply() ? 0 : -1;
     WIDGET_REC *w = d.widget;
     drag_selection_forget();
-    widget_repaint(w);
+    selection_range_repaint(w);
     if (r == 0)
         field_exit_check(CTX_RANGE_EXIT);
     return r;
@@ -208,7 +208,7 @@ void drag_selection_cancel()
     if (single)
         selection_single_repaint(w, previous);
     else
-        widget_repaint(w);
+        selection_range_repaint(w);
 }
 
 void drag_selection_forget()

@@ -251,10 +251,14 @@ int32_t web_app_text_get(PROP_REQUEST *r)
     switch (r->prop_id) {
     case P_WEBID: return prop_answer_text(r, s.webid);
     case P_PREVIOUS_FORM: return prop_answer_text(r, s.previous_form);
-    case P_HTML_MAX_LOOP: return prop_answer(r, s.html_max_loop);
-    case P_HTML_MAX_NEST: return prop_answer(r, s.html_max_nest);
     default: return PR_E_PROP;
     }
+}
+
+int32_t web_limit_get(PROP_REQUEST *r)
+{
+    WebPropState &s = web_prop_state();
+    return prop_answer(r, r->prop_id == P_HTML_MAX_LOOP ? s.html_max_loop : s.html_max_nest);
 }
 
 int32_t web_limit_set(PROP_REQUEST *r)
@@ -266,8 +270,8 @@ int32_t web_limit_set(PROP_REQUEST *r)
 const PROP_ROW_FUNCS app_rows[] = {
     {P_WEBID, 0, web_app_text_get, nullptr},
     {P_PREVIOUS_FORM, 0, web_app_text_get, nullptr},
-    {P_HTML_MAX_LOOP, 0, web_app_text_get, web_limit_set},
-    {P_HTML_MAX_NEST, 0, web_app_text_get, web_limit_set},
+    {P_HTML_MAX_LOOP, 0, web_limit_get, web_limit_set},
+    {P_HTML_MAX_NEST, 0, web_limit_get, web_limit_set},
     {0, 0, nullptr, nullptr},
 };
 

@@ -46,13 +46,13 @@ RW_INSTANCE *list_owner(RW_HANDLE self, RW_HANDLE parent)
     return sm_rw_instance(self);
 }
 
-int device_whole_lines(RW_HANDLE output)
+int sm_rw_output_whole_lines(RW_HANDLE output)
 {
     RW_OUTPUT *o = sm_rw_output(output);
     return o && sm_rw_device_query(o->device, RW_Q_CAP_WHOLE_LINES, nullptr) == 1;
 }
 
-int device_cap13(RW_HANDLE output)
+int sm_rw_output_capability13(RW_HANDLE output)
 {
     RW_OUTPUT *o = sm_rw_output(output);
     return o && sm_rw_device_query(o->device, RW_Q_CAP_OWN_PICTURES, nullptr) == 1;
@@ -114,9 +114,9 @@ RW_HANDLE sm_rw_instance_new(const char *file, int mode, int select, RW_HANDLE p
     RW_HANDLE def = owner && file ? definition_find(owner, file) : 0;
     if (!def && file) {
         int flags = RW_OPEN_BY_INSTANCE | RW_OPEN_NO_EVENTS;
-        if (device_whole_lines(output))
+        if (sm_rw_output_whole_lines(output))
             flags |= RW_OPEN_WHOLE_LINES;
-        if (device_cap13(output))
+        if (sm_rw_output_capability13(output))
             flags |= RW_OPEN_CAP13;
         if (select)
             flags |= RW_OPEN_SELECT;

@@ -20,6 +20,7 @@
 #include "tooltips.h"
 #include "cursors.h"
 #include "filedialog.h"
+#include "graphics.h"
 #include "keymaps.h"
 #include "mwmenus.h"
 #include "msgbox.h"
@@ -31,6 +32,7 @@
 #include "start.h"
 #include "mwstatusline.h"
 #include "statustext.h"
+#include "tabctl.h"
 #include "textsel.h"
 #include "launch.h"
 #include "naturalsize.h"
@@ -83,6 +85,12 @@ bool is_element_operation(int code)
 }
 
 bool is_label_operation(int code) { return code >= PO_LABEL_WINDOW && code <= PO_LABEL_UPDATE; }
+
+bool is_group_operation(int code)
+{
+    return (code >= PO_GROUP_RECORD && code <= PO_GROUP_RECT) || code == PO_WIDGET_FRAME ||
+           code == PO_WIDGET_FRAME_FREE || code == PO_FRAME_RECT_SET;
+}
 
 } // namespace
 
@@ -186,6 +194,9 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_COLOUR_ENTRIES: return sm_mw_basic_colors(static_cast<uint16_t (*)[3]>(data));
     case PO_FONT_ENUM: return sm_mw_font_list(value, reinterpret_cast<MW_FONT_LIST_FN>(data));
     case PO_FONT_PARTS: return sm_mw_font_desc_normalise(value, data ? 1 : 0);
+    case PO_GRID_GROUP: return sm_mw_box_colors(data);
+    case PO_CONTAINER: return mw_container_operation(value, data);
+    case PO_TAB_ORDER: return mw_tab_order(mw_screen_rec(sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(data))));
     default: break;
     }
     if (is_screen_operation(code))
@@ -194,5 +205,7 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
         return mw_element_operation(code, value, data);
     if (is_label_operation(code))
         return mw_label_operation(code, value, data);
+    if (is_group_operation(code))
+        return mw_group_operation(code, value, data);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "mwcolours.h"
 #include "mwstate.h"
 #include "screens.h"
+#include "tabctl.h"
 #include "textmeasure.h"
 #include "widgetrec.h"
 #include "widgets.h"
@@ -164,6 +165,16 @@ int sm_mw_widget_has_selection(HWND w)
 
 int sm_mw_focus_change(int kind, PI_FOCUS_REQ *r)
 {
+    if (kind == PK_NO_WINDOW) {
+        /* a card's tab: the focus goes to its deck's tab control */
+        PI_WIDGET *pw = r && r->element ? r->element->widget : nullptr;
+        HWND tabs = pw ? mw_card_tab_window(sm_pi_widget_object(pw)) : nullptr;
+        HWND focus = GetFocus();
+        if (!tabs || (focus && focus != tabs && other_thread(focus)))
+            return FOCUS_FAILED;
+        focus_to(tabs, kind);
+        return 0;
+    }
     MW_WIDGET *mw = r ? mw_widget_rec(r->element) : nullptr;
     if (!mw || !mw->window)
         return FOCUS_FAILED;

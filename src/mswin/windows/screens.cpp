@@ -15,6 +15,7 @@
 #include "buttonwin.h"
 #include "combo.h"
 #include "cursors.h"
+#include "graphics.h"
 #include "mouse.h"
 #include "mwstate.h"
 #include "notify.h"
@@ -223,6 +224,7 @@ void sm_mw_screen_record_free(PI_SCREEN *screen)
     MW_SCREEN *ms = mw_screen_rec(screen);
     if (!ms)
         return;
+    mw_graphics_free_all(ms);
     if (ms->icon)
         DestroyIcon(ms->icon);
     std::free(ms->name);

@@ -5,6 +5,8 @@
  */
 #include "screenwin.h"
 
+#include "graphics.h"
+
 #include "korv/model.h"
 #include "korv/pi/access.h"
 #include "screens.h"
@@ -271,6 +273,7 @@ void sm_mw_screen_paint(HWND w, PAINTSTRUCT *paint)
         old = SelectPalette(paint->hdc, mw_state().palette, FALSE);
         RealizePalette(paint->hdc);
     }
+    sm_mw_graphics_draw(ms, nullptr, paint->hdc);
     if (pi_call_fn callback = sm_pi_platform_callback())
         callback(NOTICE_PAINT, static_cast<int>(reinterpret_cast<intptr_t>(w)), paint);
     if (old)

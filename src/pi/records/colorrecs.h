@@ -12,6 +12,7 @@
 
 #include "korv/model/reftypes.h"
 #include "korv/pi/colours.h"
+#include "korv/pi/groups.h"
 #include "korv/model/screen.h"
 
 struct PI_SCREEN;
@@ -73,7 +74,6 @@ int sm_pi_screen_colors(PI_SCREEN *ps, const char **background, int *flags);
 int sm_pi_element_colors(PI_ELEMENT *e, const char **foreground, const char **background, int *flags,
                          void **inherited);
 int sm_pi_label_colors(PI_LABEL *l, const char **foreground, const char **background, int *flags, void **inherited);
-int sm_pi_group_colors(PI_GROUP *g, const char **foreground, const char **background, int *flags, void **inherited);
 /* The names of a bare attribute's basic colours; the flags byte, or 7
    when neither side has a colour. Names are the platform's own. */
 int sm_pi_attr_colors(uint32_t attribute, const char **foreground, const char **background);

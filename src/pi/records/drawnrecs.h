@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "korv/model/screen.h"
+#include "korv/pi/groups.h"
 #include "korv/pi/platform.h"
 
 struct PI_SCREEN;
@@ -62,14 +63,7 @@ struct PI_GROUP {
     int32_t grid_line_width;   /* grids only */
 };
 
-PI_LABEL *sm_pi_label_of(REGION_REC *region);
 REGION_REC *sm_pi_label_object(PI_LABEL *label);
-PI_GROUP *sm_pi_group_of(BOX_REC *box);
-BOX_REC *sm_pi_group_object(PI_GROUP *group);
-void *sm_pi_group_platform_rec(PI_GROUP *group);
-void sm_pi_group_set_platform_rec(PI_GROUP *group, void *record);
-void *sm_pi_label_platform_rec(PI_LABEL *label);
 void sm_pi_label_set_platform_rec(PI_LABEL *label, void *record);
-int sm_pi_group_kind(PI_GROUP *group);
 
 #endif

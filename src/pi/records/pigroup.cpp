@@ -321,6 +321,11 @@ int sm_pi_group_rect(PI_GROUP *group, int *width1, int *width2, int *left, int *
     return 0;
 }
 
+const char *sm_pi_group_attr(PI_GROUP *group, int code)
+{
+    return group && group->attrs ? sm_pi_attrs_string(group->attrs, code) : nullptr;
+}
+
 int sm_pi_group_has_change(PI_GROUP *group, int mask) { return group && (group->changes & mask) ? 1 : 0; }
 
 int sm_pi_group_is_hidden(PI_GROUP *group)

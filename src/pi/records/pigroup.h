@@ -14,23 +14,6 @@
 
 struct PI_SCREEN;
 
-/* Platform 1540's record: a line's thickness. */
-struct PI_THICKNESS_REQ {
-    PI_GROUP *group;
-    int16_t width;
-};
-/* Platform 1541's record, and 1543's with the frame insets. */
-struct PI_GROUP_RECT_REQ {
-    PI_GROUP *group;
-    int16_t x, y, width, height;
-    int16_t top, bottom, left, right;
-};
-
-/* Widths, then left and top; 0, or -2 without a group. */
-int sm_pi_group_rect(PI_GROUP *group, int *width1, int *width2, int *left, int *top);
-int sm_pi_group_has_change(PI_GROUP *group, int mask);
-/* The box, its screen or a container around it hidden, outside design. */
-int sm_pi_group_is_hidden(PI_GROUP *group);
 /* 0, or -2; sizes that are 0 asked of the platform for a label that
    sizes to its contents. */
 int sm_pi_label_size(PI_LABEL *label, int *width, int *height);
@@ -46,7 +29,6 @@ int sm_pi_label_resize_request(REGION_REC *region);
 int sm_pi_label_attr_request(REGION_REC *region);
 int sm_pi_group_create_request(BOX_REC *box);
 int sm_pi_group_rebuild_request(BOX_REC *box, int rebuild);
-int sm_pi_group_mark_changed(BOX_REC *box, int mask);
 /* The global grid-line width set (unless -1); the current one. */
 int sm_pi_grid_line_width(int value);
 

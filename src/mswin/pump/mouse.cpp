@@ -6,9 +6,13 @@
  */
 #include "mouse.h"
 
+#include <cstring>
+
 #include "korv/model/containers.h"
+#include "korv/pi/access.h"
 #include "screens.h"
 #include "screenwin.h"
+#include "textmeasure.h"
 
 namespace {
 
@@ -116,7 +120,7 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
     /* These take the mouse only through windows not made yet: the drop
        list's own edit window, a grid's cells; an option menu only the
        right button, which opens no pop-up menu yet. */
-    if (kind == PK_OPTION_MENU || kind == PK_COMBO_BOX || kind == PK_GRID_COLUMN)
+    if (kind == PK_OPTION_MENU || kind == PK_GRID_COLUMN || (kind == PK_COMBO_BOX && (!mw || w == mw->window)))
         return;
     switch (m) {
     case WM_MOUSEMOVE:
@@ -160,6 +164,7 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
     }
     case PK_MULTI_LINE:
     case PK_SINGLE_LINE: text_position(w, kind, r); break;
+    case PK_COMBO_BOX: r.column = sm_mw_caret_char_pos(e, w); break;
     default: break;
     }
     sm_pi_mouse_event(&r);
@@ -208,6 +213,24 @@ int sm_mw_screen_mouse(HWND window, UINT m, WPARAM keys, int x, int y)
         return 0;
     sm_pi_mouse_event(&r);
     return 1;
+}
+
+int sm_mw_caret_char_pos(PI_ELEMENT *e, HWND w)
+{
+    DWORD start = 0, end = 0;
+    SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    POINT caret{};
+    GetCaretPos(&caret);
+    const char *text = e ? sm_pi_element_text(PIT_ELEMENT, e) : nullptr;
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)));
+    int at = text ? sm_mw_text_fit_chars(dc, caret.x, text, static_cast<int>(std::strlen(text)), 0) : 0;
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    int position = at + 1;
+    bool nearer_start = position < static_cast<int>(end) &&
+                        position - static_cast<int>(start) < static_cast<int>(end) - position;
+    return static_cast<int>(nearer_start ? start : end) + 1;
 }
 
 int sm_mw_msgline_mouse(HWND window)

@@ -15,6 +15,9 @@ void sm_mw_widget_mouse(MW_SCREEN *screen, MW_WIDGET *widget, HWND window, UINT 
 /* A mouse message on a screen's own surface, at a client point: 1 when
    it went to the core. */
 int sm_mw_screen_mouse(HWND window, UINT message, WPARAM key_flags, int x, int y);
+/* The 1-based character position of the selection end nearer the caret
+   in a text window showing the element. */
+int sm_mw_caret_char_pos(PI_ELEMENT *element, HWND window);
 /* A click on the message line, as the window tells it: 1 when it went to
    the core, 0 for a release without a press. */
 int sm_mw_msgline_mouse(HWND window);

@@ -9,6 +9,7 @@
 #include <windowsx.h>
 
 #include "korv/model/containers.h"
+#include "combo.h"
 #include "mouse.h"
 #include "screens.h"
 #include "widgettypes.h"
@@ -117,6 +118,18 @@ LRESULT CALLBACK sm_mw_ctl_subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return sm_mw_subclass_msg(mw->saved_proc, mw_screen_of_window(parent), mw, w, m, wp, lp);
 }
 
+LRESULT CALLBACK sm_mw_edit_subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    HWND control = GetParent(w);
+    MW_WIDGET *mw = control ? record(GetDlgCtrlID(control) == -3 ? w : control) : nullptr;
+    WNDPROC saved = nullptr;
+    if (mw && mw->kind == PK_COMBO_BOX && mw->kind_data)
+        saved = static_cast<MW_COMBO_DATA *>(mw->kind_data)->edit_proc;
+    if (!saved)
+        return DefWindowProcA(w, m, wp, lp);
+    return sm_mw_subclass_msg(saved, mw_screen_of_window(GetParent(control)), mw, w, m, wp, lp);
+}
+
 LRESULT CALLBACK sm_mw_label_subclass_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     MW_WIDGET *mw = record(w);
@@ -137,6 +150,7 @@ void sm_mw_subclass_install(void)
 {
     MW_STATE &s = mw_state();
     s.subclass[MW_SLOT_CONTROL] = sm_mw_ctl_subclass_proc;
+    s.subclass[MW_SLOT_EDIT] = sm_mw_edit_subclass_proc;
     s.subclass[MW_SLOT_LABEL] = sm_mw_label_subclass_proc;
 }
 

@@ -16,6 +16,8 @@ enum { MW_SLOT_CONTROL = 1, MW_SLOT_EDIT = 2, MW_SLOT_LABEL = 3 };
 
 extern "C" {
 LRESULT CALLBACK sm_mw_ctl_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* The edit window inside a control (an editable combo box's). */
+LRESULT CALLBACK sm_mw_edit_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT CALLBACK sm_mw_label_subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *screen, MW_WIDGET *widget, HWND window, UINT message,
                            WPARAM wparam, LPARAM lparam);

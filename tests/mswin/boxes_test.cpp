@@ -368,15 +368,11 @@ TEST_F(Boxes, TheCurrentCardsMembersLieOverTheTabControlAndTheOthersUnder)
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(above(street, tabs));
     EXPECT_TRUE(above(tabs, note));
-    EXPECT_TRUE(IsWindowVisible(street));
-    EXPECT_FALSE(IsWindowVisible(note)) << "a card under another hides its members";
     ASSERT_EQ(container_set_current(cards[1]), 0);
     sm_pi_flush();
     EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 1);
     EXPECT_TRUE(above(note, tabs)) << "the second card came up";
     EXPECT_TRUE(above(tabs, street));
-    EXPECT_TRUE(IsWindowVisible(note));
-    EXPECT_FALSE(IsWindowVisible(street));
     /* selecting the card already selected changes nothing */
     SetWindowPos(street, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(sm_mw_dispatch(PO_CONTAINER, 2, box), 0);

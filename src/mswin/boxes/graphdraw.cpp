@@ -111,12 +111,15 @@ void draw_one(MW_GRAPHIC *g, HDC dc)
     HPEN pen = CreatePenIndirect(&g->pen);
     HGDIOBJ old_pen = SelectObject(dc, pen);
     int old_mix = SetROP2(dc, g->mix);
+    /* the gaps of dotted and dashed pens show what lies under them */
+    int old_mode = SetBkMode(dc, TRANSPARENT);
     int left = g->x - g->screen->horizontal_offset, top = g->y - g->screen->vertical_offset;
     RECT r{left, top, left + g->width, top + g->height};
     if (g->kind == GK_HLINE || g->kind == GK_VLINE)
         draw_line(g, dc, r);
     else
         draw_box(g, dc, r);
+    SetBkMode(dc, old_mode);
     SetROP2(dc, old_mix);
     SelectObject(dc, old_pen);
     DeleteObject(pen);

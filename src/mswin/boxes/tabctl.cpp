@@ -218,8 +218,6 @@ void arrange(MW_GRAPHIC *g, int mode)
     InvalidateRect(tab, nullptr, TRUE);
 }
 
-void cards_visibility(MW_GRAPHIC *g);
-
 void select_current(MW_GRAPHIC *g)
 {
     CARD_LIST *current = current_card(deck_of(g));
@@ -229,8 +227,6 @@ void select_current(MW_GRAPHIC *g)
     arrange(g, ARRANGE_OLD);
     SendMessageA(g->window, TCM_SETCURSEL, static_cast<WPARAM>(want), 0);
     arrange(g, ARRANGE_CURRENT);
-    /* the members of the card that came up are no longer hidden by it */
-    cards_visibility(g);
 }
 
 /* Tab under the cursor; -1 none, 0 for a control without tabs. */

@@ -473,7 +473,8 @@ void add_deck(SCREEN_REC *screen, const json &d, const std::map<std::string, WID
                            DEFAULT_ATTRIBUTE);
     if (!box)
         fail("deck box");
-    box->box_flags |= BX_CONTAINER;
+    /* a deck, not a drawn box: the kind goes by the first flag that matches */
+    box->box_flags = (box->box_flags & ~uint32_t{BX_BOX}) | BX_CONTAINER;
     for (const json &c : d.value("cards", json::array())) {
         WIDGET_REC *card = named_widget(widgets, c.at("card"), "deck");
         if (card->widget_type != WT_CONTAINER || card_attach(box, card, -1) < 0)

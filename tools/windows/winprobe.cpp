@@ -3,13 +3,15 @@
  * running engine through Win32: every window under the frame (class
  * "korframe") with its class, text, rectangle, visibility and focus, one
  * line each, indented by depth; the engine's text controls add their
- * line count and, holding the caret, its place in the control; and an
- * open pull-down or popup menu (class "#32768"), whose items only its
- * own process can read.
+ * line count and, holding the caret, its place in the control; tab
+ * controls their number of tabs and the selected one; and an open
+ * pull-down or popup menu (class "#32768"), whose items only its own
+ * process can read.
  *
  *   winprobe.exe            the tree, or nothing when no frame exists
  */
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <string>
@@ -34,6 +36,17 @@ std::string text_control(HWND w, const char *cls)
     return out;
 }
 
+/* A tab control: its number of tabs and the selected one. */
+std::string tab_control(HWND w, const char *cls)
+{
+    if (std::string(cls) != "SysTabControl32")
+        return "";
+    DWORD_PTR count = 0, selected = 0;
+    SendMessageTimeoutA(w, TCM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count);
+    SendMessageTimeoutA(w, TCM_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 1000, &selected);
+    return " tabs " + std::to_string(count) + " selected " + std::to_string(static_cast<int>(selected));
+}
+
 void print(HWND w, int depth)
 {
     char cls[128] = "", text[512] = "";
@@ -43,7 +56,7 @@ void print(HWND w, int depth)
     RECT r{};
     GetWindowRect(w, &r);
     std::printf("%*s%s \"%s\" %ld %ld %ld %ld%s%s%s\n", depth * 2, "", cls, text, r.left, r.top, r.right - r.left,
-                r.bottom - r.top, text_control(w, cls).c_str(), IsWindowVisible(w) ? " visible" : "",
+                r.bottom - r.top, (text_control(w, cls) + tab_control(w, cls)).c_str(), IsWindowVisible(w) ? " visible" : "",
                 w == g_focus ? " focus" : "");
 }
 

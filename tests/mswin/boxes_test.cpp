@@ -462,6 +462,50 @@ TEST_F(Boxes, AToolTipWithNSplitsIntoLinesAndSetsTheWidestAsTheWidth)
     DestroyWindow(tips);
 }
 
+/* The layer's tool-tip window knows a tab by the control and the tab's
+   index; when the control goes, its tabs' tools go with it and the tools
+   of other windows stay. */
+TEST_F(Boxes, TheTabControlTakesItsTabsToolsWithIt)
+{
+    ScreenBuilder &b = builder(20, 60);
+    std::vector<WIDGET_REC *> cards, members;
+    BOX_REC *box = deck(b, cards, members);
+    HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(tips, nullptr);
+    mw_state().tooltip = tips;
+    open(b);
+    HWND tabs = graphic(box)->window;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(tabs, TCM_GETTOOLTIPS, 0, 0)), tips);
+    auto add = [&](HWND w, UINT_PTR id) {
+        TTTOOLINFOA info{};
+        info.cbSize = TTTOOLINFOA_V1_SIZE;
+        info.hwnd = w;
+        info.uId = id;
+        info.lpszText = LPSTR_TEXTCALLBACKA;
+        SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    };
+    LRESULT before = SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0);
+    EXPECT_EQ(before, 0) << "the control registers no tools of its own";
+    HWND street = window(members[0]);
+    ASSERT_NE(street, nullptr);
+    add(street, 0);
+    ASSERT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+    add(tabs, 0);
+    add(tabs, 1);
+    ASSERT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), before + 3);
+    DestroyWindow(tabs);
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), before + 1) << "the street's tool stays";
+    TTTOOLINFOA kept{};
+    kept.cbSize = TTTOOLINFOA_V1_SIZE;
+    ASSERT_TRUE(SendMessageA(tips, TTM_ENUMTOOLSA, static_cast<WPARAM>(before), reinterpret_cast<LPARAM>(&kept)));
+    EXPECT_EQ(kept.hwnd, street);
+    graphic(box)->window = nullptr;
+    mw_state().tooltip = nullptr;
+    DestroyWindow(tips);
+}
+
 TEST_F(Boxes, TheFocusOnACardGoesToItsTabControl)
 {
     ScreenBuilder &b = builder(20, 60);

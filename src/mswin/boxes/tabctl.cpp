@@ -23,6 +23,7 @@
 #include "mwpictures.h"
 #include "screens.h"
 #include "tiptext.h"
+#include "tooltips.h"
 #include "widgetrec.h"
 
 namespace {
@@ -522,6 +523,9 @@ LRESULT CALLBACK sm_mw_tab_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         auto images = reinterpret_cast<HIMAGELIST>(SendMessageA(w, TCM_SETIMAGELIST, 0, 0));
         if (images)
             ImageList_Destroy(images);
+        /* The tip window outlives the control: tools left for its tabs
+           would name a window that is gone. */
+        sm_mw_tooltip_remove_tabs(w);
         SendMessageA(w, TCM_SETTOOLTIPS, 0, 0);
         break;
     }

@@ -28,7 +28,9 @@ namespace {
 /* The window-kind text as the platform gets it. */
 std::string kind_text(const char *window_kind) { return window_kind ? window_kind : ""; }
 
-int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, ws_hook_fn hook)
+enum { KIND_QUESTION = 3 };
+
+int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, int box_kind, ws_hook_fn hook)
 {
     bool join_with_ends = hook(WSR_MESSAGE_OTHER, 0, nullptr) != 0;
     std::string text = kind_text(window_kind);
@@ -41,6 +43,10 @@ int platform_box(const std::vector<MSG_LINE> &lines, const char *window_kind, ws
     rec.kind = MSGBOX_KIND_MESSAGE;
     std::string kind = kind_text(window_kind);
     rec.kind_char = kind.empty() ? 0 : static_cast<unsigned char>(kind[0] == '(' ? ')' : kind[0]);
+    /* A question the caller gave no kind is still a question: the
+       platform's box then offers yes and no, the answers it waits for. */
+    if (kind.empty() && box_kind == KIND_QUESTION)
+        rec.kind_char = 'q';
     const char *title = sm_msgfind(SM_MESSAGE_TITLE_MSG);
     rec.title = title && *title ? title : nullptr;
     rec.text = text.c_str();
@@ -137,7 +143,7 @@ int message_window_show(const char *label, const char *text, int line, int colum
 
     ws_hook_fn hook = foundation_cells().ws_hook;
     if (hook && (kind == 1 || kind == 3)) {
-        result = platform_box(lines, window_kind, hook) < 0 ? -1 : result;
+        result = platform_box(lines, window_kind, kind, hook) < 0 ? -1 : result;
     } else {
         std::vector<const char *> texts;
         for (const MSG_LINE &l : lines)
@@ -172,6 +178,5 @@ extern "C" int sm_mwindow(const char *text, int line, int column)
 
 int message_query_window_open(const char *text, int line, int column)
 {
-    enum { KIND_QUESTION = 3 };
     return message_window_show(nullptr, text, line, column, KIND_QUESTION, nullptr) < 0 ? -1 : 0;
 }

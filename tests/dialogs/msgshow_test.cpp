@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installint.h"
+#include "korv/dialogs/msgbox.h"
 #include "korv/dialogs/msgshow.h"
 #include "korv/display.h"
 #include "korv/display/dispstart.h"
@@ -554,6 +555,34 @@ TEST_F(MessageDisplay, PlatformMessageBox)
     EXPECT_EQ(requests[1], "box 0 41 (warn)two\nlines here");
     EXPECT_EQ(requests[2], "1537");
     EXPECT_EQ(model().current_screen, nullptr) << "no character window";
+}
+
+/* A question shown by the platform goes as a question (class "q"), so its
+   box offers yes and no; a message in a window keeps the class it names. */
+TEST_F(MessageDisplay, APlatformQuestionIsSentAsAQuestion)
+{
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    foundation_cells().ws_hook = [](int request, int, void *data) {
+        if (request == WSR_MESSAGE_SHOW) {
+            auto *r = static_cast<MSGBOX_REQUEST *>(data);
+            boxes.push_back(std::to_string(r->kind_char) + " " + r->text);
+        }
+        return 0;
+    };
+    const struct {
+        int key, answer;
+    } cases[] = {{'y', QUERY_YES}, {'n', QUERY_NO}};
+    for (const auto &c : cases) {
+        keys({c.key});
+        EXPECT_EQ(sm_query_msg("%WDiscard the changes?"), c.answer) << c.key;
+    }
+    keys({32});
+    sm_emsg("%T(warn)not a question");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "113 Discard the changes?");
+    EXPECT_EQ(boxes[1], "113 Discard the changes?");
+    EXPECT_EQ(boxes[2], "41 (warn)not a question");
 }
 
 } // namespace

@@ -4,7 +4,8 @@
  * "korframe") with its class, text, rectangle, visibility and focus, one
  * line each, indented by depth; the engine's text controls add their
  * line count and, holding the caret, its place in the control; tab
- * controls their number of tabs and the selected one; and an open
+ * controls their number of tabs and the selected one; check boxes and
+ * radio buttons whether they are checked; and an open
  * pull-down or popup menu (class "#32768"), whose items only its own
  * process can read.
  *
@@ -47,6 +48,25 @@ std::string tab_control(HWND w, const char *cls)
     return " tabs " + std::to_string(count) + " selected " + std::to_string(static_cast<int>(selected));
 }
 
+/* A check box or radio button: checked 0, 1, or 2 (indeterminate). */
+std::string check_state(HWND w, const char *cls)
+{
+    if (std::string(cls) != "Button")
+        return "";
+    switch (GetWindowLongA(w, GWL_STYLE) & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: break;
+    default: return "";
+    }
+    DWORD_PTR state = 0;
+    SendMessageTimeoutA(w, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &state);
+    return " checked " + std::to_string(state);
+}
+
 void print(HWND w, int depth)
 {
     char cls[128] = "", text[512] = "";
@@ -55,9 +75,9 @@ void print(HWND w, int depth)
     SendMessageTimeoutA(w, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);
     RECT r{};
     GetWindowRect(w, &r);
+    std::string state = text_control(w, cls) + tab_control(w, cls) + check_state(w, cls);
     std::printf("%*s%s \"%s\" %ld %ld %ld %ld%s%s%s\n", depth * 2, "", cls, text, r.left, r.top, r.right - r.left,
-                r.bottom - r.top, (text_control(w, cls) + tab_control(w, cls)).c_str(), IsWindowVisible(w) ? " visible" : "",
-                w == g_focus ? " focus" : "");
+                r.bottom - r.top, state.c_str(), IsWindowVisible(w) ? " visible" : "", w == g_focus ? " focus" : "");
 }
 
 void walk(HWND parent, int depth)

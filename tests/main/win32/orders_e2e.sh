@@ -400,4 +400,29 @@ wait_for "$(status 'Customer 19 saved')" "customer 19 was not saved"
 poll stored "30 days" || fail "the terms chosen were not stored in orders.db"
 leave question-terms
 
+# The deck of cards: Help, Cards opens a screen whose deck is a tab
+# control with a tab per card, the first selected; a click along the tab
+# row reaches the second tab, which brings its card up: the Notes field
+# shows, with the focus.
+second_tab() { has_window '^ *SysTabControl32 "" .* tabs 2 selected 1 visible'; }
+start
+keys alt+h
+poll menu_open || fail "Alt+H did not open the Help pull-down"
+keys c
+wait_for '^ *(korform|kordlg) "Customer cards" .* visible' "Help, Cards did not open the cards"
+wait_for '^ *SysTabControl32 "" .* tabs 2 selected 0 visible' "the deck is not a tab control of two tabs, the first selected"
+shot cards
+line=$(windows | grep -E -m1 '^ *SysTabControl32 ') || fail "no tab control"
+read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
+for ((at = 8; at < w; at += 16)); do
+  xdotool mousemove --sync $((x + at)) $((y + 10)) click 1
+  limit=2 poll second_tab && break
+done
+wait_for '^ *SysTabControl32 "" .* tabs 2 selected 1 visible' "a click along the tab row did not select the second tab"
+wait_for '^ *VOSKAmultitext " {30}" .* visible focus' "the Notes card's field did not come up with the focus"
+shot cards-notes
+click '^ *Button "OK"'
+wait_gone '^ *SysTabControl32 ' "the cards stayed after OK"
+leave question-cards
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -425,4 +425,32 @@ click '^ *Button "OK"'
 wait_gone '^ *SysTabControl32 ' "the cards stayed after OK"
 leave question-cards
 
+# A question of the example's own: a changed city and Find ask before
+# the change is thrown away, in a message box with Yes and No; n keeps
+# the change, y looks the customer up again and the stored city is back.
+start
+type_text 17
+keys Tab
+wait_for "$(field 'Ann Windows')" "the stored customer's name was not filled in"
+click "$(field Bergen)" start
+wait_for "$(field Bergen).* focus" "a click did not put the cursor in the city"
+keys ctrl+Delete
+type_text Tromso
+wait_for "$(field Tromso)" "the changed city was not typed"
+click '^      Button "Find"'
+wait_for '^#32770 ' "Find did not ask before throwing the change away"
+wait_for '^  Static "Customer 17 has changes that are not saved\. Discard them\?"' "the question is not the discard question"
+wait_for '^  Button "&Yes"' "the question has no Yes button"
+wait_for '^  Button "&No"' "the question has no No button"
+shot discard
+keys n
+wait_gone '^#32770 ' "n did not answer the question"
+wait_for "$(field Tromso)" "No threw the change away"
+click '^      Button "Find"'
+wait_for '^  Static "Customer 17 has changes' "Find did not ask again"
+keys y
+wait_gone '^#32770 ' "y did not answer the question"
+wait_for "$(field Bergen)" "Yes did not bring the stored city back"
+leave question-discard
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -492,7 +492,8 @@ void add_grid(SCREEN_REC *screen, const json &d, const std::map<std::string, WID
                            DEFAULT_ATTRIBUTE);
     if (!box)
         fail("grid box");
-    box->box_flags |= BX_GRID;
+    /* a grid, not a drawn box: the kind goes by the first flag that matches */
+    box->box_flags = (box->box_flags & ~uint32_t{BX_BOX}) | BX_GRID;
     if (grid_ext_create(box) != 0)
         fail("grid record");
     GRID_EXT *g = grid_ext_of(box);

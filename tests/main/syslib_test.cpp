@@ -17,6 +17,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "groupacc.h"
 #include "menustate.h"
 #include "screen_builder.h"
 #include "volib.h"
@@ -320,3 +321,27 @@ TEST(Libraries, EveryMenuHasUniqueMnemonicsOnLetters)
 }
 
 } // namespace
+
+/* The order book's grid is a grid: a frame the builder also marked as a
+ * drawn box was taken for a plain box, the first flag that matches giving
+ * the kind, and had no grid window and no grid properties. */
+TEST(ExampleLibrary, OrderBookGridIsAGridGroup)
+{
+    std::vector<unsigned char> bytes = member_bytes(KORV_ORDERS_LIB, "orderlist");
+    ASSERT_FALSE(bytes.empty());
+    int result = -1;
+    SCREEN_REC *screen = screen_from_bytes(bytes, &result);
+    ASSERT_NE(screen, nullptr) << result;
+    int grids = 0;
+    std::string flags;
+    for (BOX_REC *b = screen->boxes; b; b = b->next) {
+        flags += " " + std::to_string(b->box_flags);
+        if (!(b->box_flags & BX_GRID))
+            continue;
+        ++grids;
+        EXPECT_EQ(sm_pi_group_kind_of(b), GK_GRID);
+    }
+    EXPECT_EQ(grids, 1) << "box flags:" << flags;
+    screen_free(screen);
+    model_reset();
+}

@@ -29,6 +29,7 @@
 #include "korv/executive.h"
 #include "korv/executive/charmenu.h"
 #include "korv/pi/pi.h"
+#include "korv/pi/splitter.h"
 #include "korv/executive/containerexit.h"
 #include "korv/executive/cursortake.h"
 #include "korv/executive/datetext.h"

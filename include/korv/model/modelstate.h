@@ -22,6 +22,7 @@ enum {
     RW_OP_WRITE = 12,      /* a screen is about to be written */
     RW_OP_KIND = 23,       /* does this screen write as a report (kind 13)? */
     SPLIT_OP_READ = 1,     /* splitter hook: read record 41 / kind-19 header */
+    SPLIT_OP_FREED = 2,    /* a screen with splitters or in a pane is freed */
     SPLIT_OP_WRITE = 4,    /* write record 41 */
     SPLIT_OP_VISIT = 10,   /* visit splitter panes */
     TP_OP_READ = 12,       /* transaction-processing hook: read record 40 */
@@ -43,6 +44,20 @@ struct RECORD_REQ {
     const REC_HEADER *record;
     SCREEN_REC *screen;
     int version;
+};
+
+/* The splitter hook's record of operation 3: a flag and the screen. */
+struct SPLIT_SCREEN_REQ {
+    int value;
+    SCREEN_REC *screen;
+};
+
+/* A named object of a screen asked of another layer; it stores what it
+   finds through result. */
+struct OBJ_FIND_REQ {
+    SCREEN_REC *screen;
+    const char *name;
+    void **result;
 };
 
 /* A section of the screen file that another layer writes. */

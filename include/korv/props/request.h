@@ -32,6 +32,13 @@ int sm_prop_error_msgno(int code);
 /* Sets the last-error cell (handlers and the id layer report through it). */
 void sm_prop_error_set(int code);
 
+/* The name setter of every object's name row: the name checked (valid,
+   unique on its screen), the rename told, the screen's index rebuilt. */
+int32_t prop_name_set(PROP_REQUEST *request);
+/* Answers the object's id in the request's space; PR_E_OBJECT when it
+   cannot have one. */
+int32_t sm_prop_return_objid(PROP_REQUEST *request, int kind, void *object);
+
 /* The query handed to the hooks that may answer item counts. */
 struct PROP_HOOK_QUERY {
     int32_t objid;

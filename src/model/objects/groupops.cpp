@@ -14,6 +14,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/edits.h"
 #include "korv/model/groups.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/regions.h"
@@ -25,12 +26,6 @@ namespace {
 /* Report-writer and splitter operations asking for a named object. */
 enum { RW_OP_FIND = 18, SPLIT_OP_FIND = 5 };
 enum { GROUP_NAME_MAX = 252, TVIEW_NAME_MAX = 31 };
-
-struct FIND_REQ {
-    SCREEN_REC *screen;
-    const char *name;
-    void **result;
-};
 
 bool same_name(void *object, const char *name)
 {
@@ -72,7 +67,7 @@ void *screen_object_find(const char *name, SCREEN_REC *s)
     if (SYNC_REC *g = sync_group_find(name, s))
         return g;
     void *found = nullptr;
-    FIND_REQ req{s, name, &found};
+    OBJ_FIND_REQ req{s, name, &found};
     if (hook_cells().report_writer_hook)
         hook_cells().report_writer_hook(RW_OP_FIND, 0, &req);
     if (!found && hook_cells().splitter_hook)

@@ -5,8 +5,10 @@
  */
 #include "korv/model/objects.h"
 
+#include "korv/foundation/hookcells.h"
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/syncgroups.h"
 #include "korv/model/watchers.h"
@@ -109,6 +111,10 @@ void screen_content_free(SCREEN_REC *s)
 {
     if (!s)
         return;
+    /* splitters and pane memberships are the splitter layer's to free */
+    if (splitter_hook_fn split = hook_cells().splitter_hook)
+        if (ext_block_find(s->h.extensions, EXT_SPLITTER) || ext_block_find(s->h.extensions, EXT_SPLITTER_PANE))
+            split(SPLIT_OP_FREED, s);
     for (TVIEW_REC *t = screen_tviews(s); t;) {
         TVIEW_REC *next = t->next;
         tview_free_core(t);

@@ -22,7 +22,6 @@ enum {
     APPMGR_OPEN = 6,
     APPMGR_TITLE = 5,
     SPLIT_OP_SCREEN = 3,
-    SPLIT_OP_FREED = 2,
     SPLIT_OP_MORE = 11,
     RW_OP_OPENED = 13,
     TP_OP_FREED = 13,
@@ -36,11 +35,6 @@ enum { EXPHIDE_OPTION = 38 };
 /* Bits of the executive's modal-state word. */
 enum { MODAL_STOP = 4, MODAL_NO_MENUS = 8 };
 
-/* The splitter hook's record of operation 3. */
-struct SPLIT_SCREEN_REQ {
-    int value;
-    SCREEN_REC *screen;
-};
 
 int modal_word();
 bool menu_mode_active();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "korv/props.h"
+#include "korv/props/request.h"
 
 /* The argument of the request's sub-row (every row shape but the bare id
    carries it right after the property id). */
@@ -29,7 +30,6 @@ int32_t prop_widget_type_get(PROP_REQUEST *r);
 int32_t prop_ctype_get(PROP_REQUEST *r);
 int32_t prop_ctype_set(PROP_REQUEST *r);
 int32_t prop_edit_name_get(PROP_REQUEST *r);
-int32_t prop_name_set(PROP_REQUEST *r);
 int32_t prop_sync_name_set(PROP_REQUEST *r);
 int32_t prop_group_get(PROP_REQUEST *r);
 int32_t prop_group_set(PROP_REQUEST *r);
@@ -51,7 +51,6 @@ int32_t prop_masked_get(PROP_REQUEST *r, uint32_t bit);
 int32_t prop_masked_set(PROP_REQUEST *r);
 int32_t prop_widget_ext_get(PROP_REQUEST *r);
 int32_t prop_widget_status_set(PROP_REQUEST *r);
-int32_t sm_prop_return_objid(PROP_REQUEST *r, int kind, void *object);
 
 /* Colour and attribute rows (screens, widgets, static labels, group
    widgets); the row's arg is the colour edit or the attribute mask. */

@@ -1,6 +1,7 @@
 /* Pictures of reports written as JPEG files on one target and read on the
  * other: every target's encoder gives a baseline file of the picture's
- * size, and (where djpeg is at hand) its colours decode back. */
+ * size, and (where djpeg is at hand) its colours decode back. Reports
+ * printed on Windows to a PostScript printer are read by Ghostscript. */
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -89,5 +90,43 @@ TEST(CrossTarget, JpegPicturesHaveThePicturesSizeOnEveryTarget)
 #endif
     }
 }
+
+#ifndef _WIN32
+/* The standard output of a command. */
+std::string command_output(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char piece[512];
+        size_t n;
+        while ((n = std::fread(piece, 1, sizeof piece, p)) > 0)
+            out.append(piece, n);
+        pclose(p);
+    }
+    return out;
+}
+
+/* What the Windows printer wrote (tests/mswin/rwprint_test.cpp): two pages
+   whose texts Ghostscript finds. Linux writes none of these files. */
+TEST(CrossTarget, ReportsPrintedOnWindowsAreReadByGhostscript)
+{
+    if (std::system("command -v gs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Ghostscript";
+    for (auto &[target, dir] : xtarget_read_dirs("winprint")) {
+        SCOPED_TRACE("written on " + target);
+        std::string file = dir + "/orders.ps";
+        ASSERT_FALSE(xtarget_bytes(file).empty());
+        std::string boxes = command_output("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + file + "' 2>&1");
+        size_t pages = 0;
+        for (size_t at = boxes.find("%%BoundingBox"); at != std::string::npos; at = boxes.find("%%BoundingBox", at + 1))
+            ++pages;
+        EXPECT_EQ(pages, 2u) << boxes;
+        std::string text =
+            command_output("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- '" + file + "' 2>/dev/null");
+        for (const char *want : {"Orders by customer", "Anders Berglund", "Chen Wei", "Grand total 200.50"})
+            EXPECT_NE(text.find(want), std::string::npos) << want << " not in:\n" << text;
+    }
+}
+#endif
 
 } // namespace

@@ -29,6 +29,8 @@ int sm_mw_attach_drawing_func(int field_number, mw_drawing_fn function);
 int sm_mwn_attach_drawing_func(char *name, mw_drawing_fn function);
 int sm_mwe_attach_drawing_func(char *name, int element, mw_drawing_fn function);
 mw_msg_callback_fn sm_mw_install_msg_callback(mw_msg_callback_fn function, void *data);
+/* The report writer's services, printer and clipboard: before its start. */
+int sm_rw_gui_init(void);
 }
 
 #endif

@@ -35,7 +35,8 @@ struct RW_DIB {
  * display, a text's extent in pixels in a font descriptor's font (non-zero
  * when there is no such font; unsized when the font has no size), and
  * bitmaps loaded by name, made from a packed bitmap, read and released. A
- * picture held as a bitmap keeps the handle in its pixels. */
+ * picture held as a bitmap keeps the handle in its pixels. Its output
+ * drivers are added to the report writer's drivers on request. */
 struct RwGuiPlatform {
     int (*log_pixels)(bool vertical) = nullptr;
     int (*text_extent)(int font, const char *text, int length, int *cx, int *cy, int *unsized) = nullptr;
@@ -43,6 +44,7 @@ struct RwGuiPlatform {
     RW_DIB (*pixmap_bits)(void *handle) = nullptr;
     void *(*pixmap_from_bits)(const unsigned char *bytes, size_t size) = nullptr;
     void (*pixmap_release)(void *handle) = nullptr;
+    void (*drivers_register)() = nullptr;
 };
 RwGuiPlatform &sm_rw_gui_platform();
 

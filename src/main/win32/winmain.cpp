@@ -35,5 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
     /* Without OLE the engine runs on; its COM functions answer "not
        available". Close-down ends OLE. */
     sm_com_ole_start();
+    /* The report writer prints and copies through Windows. */
+    sm_rw_gui_init();
     return app_winmain(instance, previous, command_line, show_command);
 }

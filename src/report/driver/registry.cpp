@@ -8,6 +8,7 @@
 #include "rwalloc.h"
 #include "metafile.h"
 #include "rwdriver.h"
+#include "rwgui.h"
 
 namespace {
 
@@ -75,9 +76,12 @@ void sm_rw_drivers_register()
     sm_rw_driver_add("rwmetafile", sm_rw_metafile_driver);
     sm_rw_driver_add("postscript", sm_rw_ps_driver);
     sm_rw_driver_add("html", sm_rw_html_driver);
-    /* The graphic drivers and the GUI services join here once they exist;
-       without GUI services "default" is plain text. */
-    sm_rw_driver_add("default", sm_rw_text_driver);
+    /* A window system adds its printer as "default"; without one "default"
+       is plain text. */
+    if (sm_rw_gui_installed())
+        sm_rw_gui_call(RW_GUI_DRIVERS, 0, nullptr);
+    else
+        sm_rw_driver_add("default", sm_rw_text_driver);
 }
 
 RW_DRIVER_OPTIONS *sm_rw_driver_options_new(const char *driver)

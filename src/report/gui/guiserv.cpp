@@ -170,6 +170,10 @@ int sm_rw_gui_services(int operation, int value, void *data)
     }
     case RW_GUI_PICTURE_RELEASE: picture_release(static_cast<RW_PICTURE *>(data)); return 0;
     case RW_GUI_PRINT_DIALOG: return print_dialog(static_cast<RW_PRINT_DIALOG *>(data));
+    case RW_GUI_DRIVERS:
+        if (platform().drivers_register)
+            platform().drivers_register();
+        return 0;
     case RW_GUI_PICTURE_UNPACK: {
         auto *p = static_cast<RW_PICTURE *>(data);
         RW_DIB d = bits_of(p);

@@ -71,8 +71,12 @@ RW_HANDLE sm_rw_print_open(int kind, RW_RUN_OPTIONS *o)
         ctrl_string_run("^sm_rw_browse_menu rptvuefn");
         if (!p.output || !sm_rw_output_file_check(p.output))
             return 0;
+    } else if (kind == KIND_PRINT && p.gui) {
+        /* The printer's own spooler takes the job: a file of ours would be
+           handed to no one. */
+        output_set(nullptr);
     } else if (kind == KIND_PRINT) {
-        if (!p.gui && !p.pipe && p.text[RW_SET_SPOOL_FILE]) {
+        if (!p.pipe && p.text[RW_SET_SPOOL_FILE]) {
             output_set(p.text[RW_SET_SPOOL_FILE]);
         } else {
             std::string temp = sm_tmpnam();

@@ -985,6 +985,15 @@ wait_for "Orders by page sent to the printer"
 grep -qE "^Orders by customer +Page 1$" "$work/printed.txt" || fail "nothing printed: $(head -3 "$work/printed.txt")"
 [ "$(grep -c "Page total" "$work/printed.txt")" = $(($(grep -c "Page total" "$work/pages.txt") / 2)) ] ||
   fail "the printed pages differ from pages.txt"
+# Reports / Orders by customer, printed: the spool command gets every
+# customer's group and the grand total of orders.txt.
+keys M-r
+wait_for "| Orders by customer, printed"
+keys Down Down Down Down Down Down Down Down Down Enter
+wait_for "Orders by customer sent to the printer"
+grep -q "Ann O'Brien" "$work/printed.txt" || fail "customer 17 was not printed: $(head -3 "$work/printed.txt")"
+[ "$(awk '/Grand total/ { print $NF }' "$work/printed.txt")" = "$(awk '/Grand total/ { print $NF }' "$report")" ] ||
+  fail "the grand total was not printed: $(grep "Grand total" "$work/printed.txt")"
 # The same report as HTML: a page xmllint takes, with customer 17's group
 # and the grand total of orders.txt.
 keys M-r
@@ -1230,6 +1239,24 @@ wait_for "The report could not be printed"
 keys Space
 gone "The report could not be printed"
 ! shows "sent to the printer" || fail "a print nothing took was reported as sent"
+keys Escape
+wait_for "korv ended: 0"
+# A print command that refuses the job (as one does with no printer
+# installed): the print fails, and nothing says it was sent.
+printf '#!/bin/sh\necho "no printer" >&2\nexit 1\n' >"$work/refuse.sh"
+chmod +x "$work/refuse.sh"
+printf 'SPOOL_COMMAND %s/refuse.sh\n' "$work" >"$work/rptvuepr.ini"
+start
+keys M-r
+wait_for "| Orders by customer, printed"
+keys Down Down Down Down Down Down Down Down Down Enter
+until_ok "a print command that refused the job was not reported" message_says "refuse.sh"
+! shows "sent to the printer" || fail "a print the command refused was reported as sent"
+keys Space
+wait_for "The report could not be printed"
+keys Space
+gone "The report could not be printed"
+! shows "sent to the printer" || fail "a print the command refused was reported as sent"
 keys Escape
 wait_for "korv ended: 0"
 mv "$work/rptvuepr.ini.kept" "$work/rptvuepr.ini"

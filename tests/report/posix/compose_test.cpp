@@ -8,6 +8,7 @@
 
 #include "../rw_fixture.h"
 #include "rwcompose.h"
+#include "rwdevice.h"
 #include "korv/model.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
@@ -255,6 +256,52 @@ TEST_F(RwCompose, APrintNothingTakesFails)
         finish();
         EXPECT_EQ(sm_rw_status() != 0, c.fails) << (c.command ? c.command : "no command");
     }
+}
+
+/* With the window system's printing its printer driver takes the job
+   itself: the device names no file of ours, which nothing would hand on,
+   and a printer that cannot be opened fails the print. */
+struct GuiPrinterSeen {
+    bool opened = false, refuse = false;
+    std::string output;
+};
+GuiPrinterSeen &gui_printer_seen()
+{
+    static GuiPrinterSeen seen;
+    return seen;
+}
+int gui_printer(RW_HANDLE device, int32_t operation, void *)
+{
+    GuiPrinterSeen &seen = gui_printer_seen();
+    if (operation != RW_OP_OPEN)
+        return 0;
+    seen.opened = true;
+    const char *output = query_out<const char *>(device, RW_Q_OUTPUT);
+    seen.output = output ? output : "";
+    return seen.refuse ? 1 : 0;
+}
+
+TEST_F(RwCompose, AWindowSystemsPrinterTakesThePrintItself)
+{
+    sm_rw_driver_add("windows", gui_printer);
+    RW_PRINT_SETUP &p = sm_rw_print_setup();
+    p.gui = 1;
+    sm_rw_print_driver_choose();
+    sm_rw_print_text_set(RW_SET_SPOOL_FILE, (dir + "/spooled.txt").c_str());
+    for (bool refuse : {false, true}) {
+        gui_printer_seen() = GuiPrinterSeen{};
+        gui_printer_seen().refuse = refuse;
+        ASSERT_EQ(sm_rw_run_text_read("r.lib print", 0, &options_, 0), 0);
+        RW_HANDLE h = sm_rw_output_open(0, &options_);
+        EXPECT_TRUE(gui_printer_seen().opened);
+        EXPECT_EQ(gui_printer_seen().output, "") << "the printer's spooler, not a file, takes the job";
+        EXPECT_EQ(h != 0, !refuse);
+        if (h)
+            sm_rw_output_close(h);
+        sm_rw_run_options_free(&options_);
+    }
+    EXPECT_FALSE(std::ifstream(dir + "/spooled.txt").good()) << "the spool file is the character printer's";
+    sm_rw_print_reset();
 }
 
 /* A page header taller than the page: told once, and the rows still print. */

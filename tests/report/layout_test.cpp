@@ -3,6 +3,7 @@
 
 #include "korv/bitop.h"
 #include "korv/model.h"
+#include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "rwlayout.h"
@@ -254,6 +255,37 @@ TEST_F(RwLayout, AreasFromMarkers)
     EXPECT_EQ(sm_rw_area_find(list, "middle"), nullptr);
     sm_rw_area_list_free(list);
     sm_rw_area_table_free(t);
+}
+
+/* A character screen laid out for a graphic device (mode 1): an object
+   whose pixels lie on a marker's pixel line is not printed, whatever its
+   cells; an object without pixels, or away from the line, is. */
+TEST_F(RwLayout, PixelPositionsClipACharacterScreenOnceMore)
+{
+    auto pixels = [](void *object, int code, int value) {
+        std::string text = std::to_string(value);
+        ASSERT_EQ(addin_prop_set(obj_ext_chain(object), code, 0, text.data()), 0);
+    };
+    struct Case {
+        int mode;
+        int label_pixels; /* -1: none */
+        bool kept;
+    } cases[] = {{1, 60, false}, {1, 20, true}, {1, -1, true}, {0, 60, true}};
+    for (const Case &k : cases) {
+        ScreenBuilder b(12, 72);
+        BOX_REC *m = marker(b, 3, "body");
+        pixels(m, 42, 60);
+        REGION_REC *r = b.region(1, 4, "shown");
+        if (k.label_pixels >= 0)
+            pixels(r, 42, k.label_pixels);
+        int n = 0;
+        RW_ELEMENT *e = sm_rw_layout_screen(b.screen(), &n, k.mode);
+        bool found = false;
+        for (int i = 0; i < n; ++i)
+            found = found || e[i].object == r;
+        EXPECT_EQ(found, k.kept) << "mode " << k.mode << ", pixels " << k.label_pixels;
+        sm_rw_free(e);
+    }
 }
 
 TEST_F(RwLayout, AreasFromTags)

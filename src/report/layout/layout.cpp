@@ -50,6 +50,10 @@ struct Collect {
     bool pictures;                /* the output shows pictures */
     bool gui;                     /* positions from the add-in pixels */
     int32_t cw = CELL, ch = CELL; /* one column and one line */
+    /* A character screen laid out for a graphic device: the markers'
+       pixel lines, against which objects with pixel positions are
+       clipped once more. */
+    std::vector<int32_t> pixel_markers;
 };
 
 /* The add-in value of code as a whole number; false when absent. */
@@ -101,9 +105,26 @@ bool clip(RW_ELEMENT *e, const std::vector<int32_t> &markers, int32_t line)
     return e->h > 0 || (e->h == 0 && horizontal_piece(*e));
 }
 
+/* An element of an object with pixel positions, clipped at the markers'
+   pixel lines as the object's pixels lie: one that lies on a marker line
+   there is not printed, as the screen's pixels show it in no area. */
+bool pixels_keep(const Collect *c, const RW_ELEMENT &e)
+{
+    int32_t y = 0, h = 0;
+    if (c->pixel_markers.empty() || !addin_number(e.object, ADDIN_Y, &y))
+        return true;
+    RW_ELEMENT g = e;
+    g.y = y * CELL;
+    if (e.h == 0 && horizontal_piece(e))
+        g.h = 0;
+    else
+        g.h = addin_number(e.object, ADDIN_HEIGHT, &h) && h > 0 ? h * CELL : CELL;
+    return clip(&g, c->pixel_markers, CELL);
+}
+
 void add(Collect *c, RW_ELEMENT e)
 {
-    if (clip(&e, c->markers, c->ch))
+    if (clip(&e, c->markers, c->ch) && pixels_keep(c, e))
         c->elements.push_back(e);
 }
 
@@ -446,6 +467,12 @@ RW_ELEMENT *sm_rw_layout_screen(SCREEN_REC *screen, int *count, int mode)
     for (BOX_REC *m = sm_rw_area_marker_first(screen); m; m = sm_rw_area_marker_next(m))
         c.markers.push_back(marker_top(&c, m));
     std::sort(c.markers.begin(), c.markers.end());
+    if (!c.gui && mode == 1) {
+        for (BOX_REC *m = sm_rw_area_marker_first(screen); m; m = sm_rw_area_marker_next(m))
+            if (int32_t pixels = 0; addin_number(m, ADDIN_Y, &pixels))
+                c.pixel_markers.push_back(pixels * CELL);
+        std::sort(c.pixel_markers.begin(), c.pixel_markers.end());
+    }
     screen_visit_objects(screen, collect, &c);
     convert_to_cells(&c);
     if (c.gui)

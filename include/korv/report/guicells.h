@@ -36,7 +36,8 @@ struct RW_DIB {
  * when there is no such font; unsized when the font has no size), and
  * bitmaps loaded by name, made from a packed bitmap, read and released. A
  * picture held as a bitmap keeps the handle in its pixels. Its output
- * drivers are added to the report writer's drivers on request. */
+ * drivers are added to the report writer's drivers on request; the
+ * report editor's toolbars are put aside. */
 struct RwGuiPlatform {
     int (*log_pixels)(bool vertical) = nullptr;
     int (*text_extent)(int font, const char *text, int length, int *cx, int *cy, int *unsized) = nullptr;
@@ -45,6 +46,8 @@ struct RwGuiPlatform {
     void *(*pixmap_from_bits)(const unsigned char *bytes, size_t size) = nullptr;
     void (*pixmap_release)(void *handle) = nullptr;
     void (*drivers_register)() = nullptr;
+    /* A toolbar made floating at a place and hidden. */
+    void (*toolbar_float)(const char *name, int x, int y) = nullptr;
 };
 RwGuiPlatform &sm_rw_gui_platform();
 

@@ -17,7 +17,7 @@
 #include "followreq.h"
 #include "menubar.h"
 #include "statusspan.h"
-#include "winstate.h"
+#include "korv/pi/winstate.h"
 #include "workrecs.h"
 
 struct PI_POOL;

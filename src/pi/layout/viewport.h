@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "winstate.h"
+#include "korv/pi/winstate.h"
 
 enum { WINDOW_STATE_UNREAD = -12, KEEP_REACHABLE = 100 };
 

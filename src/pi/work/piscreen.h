@@ -13,7 +13,7 @@
 #include "korv/pi/platform.h"
 #include "menubar.h"
 #include "statusspan.h"
-#include "winstate.h"
+#include "korv/pi/winstate.h"
 
 struct PI_VIEWPORT;
 struct COLOR_SPEC;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "korv/foundation.h"
+#include "korv/menus.h"
 #include "rwalloc.h"
 #include "rwdib.h"
 #include "rwdriver.h"
@@ -132,6 +134,36 @@ int print_dialog(RW_PRINT_DIALOG *d)
     return e->function(0, (d->flags & RW_PD_RELEASE) ? -2 : -1, d);
 }
 
+enum { MENU_LOCATION = 1 };
+
+/* The report editor's tool buttons show on its toolbars too, its menu
+   items take their places among the editor's, and its two toolbars start
+   floating and hidden. */
+int editor_menus()
+{
+    const char *script = "rweditmn", *menu = "sm_rw_create_menu";
+    int items = sm_menu_get_int(MENU_LOCATION, script, menu, MN_NUM_ITEMS);
+    for (int i = 1; i <= items; ++i) {
+        int type = sm_mnitem_get_int(MENU_LOCATION, script, menu, i, MNI_TYPE);
+        if (type == MI_ACTION_BTTN || type == MI_TOGGLE_BTTN)
+            sm_mnitem_change(MENU_LOCATION, script, menu, i, MNI_DISPLAY_ON, DISPLAY_BOTH, nullptr);
+    }
+    struct Order {
+        const char *script, *menu, *item;
+        int order;
+    } const orders[] = {{"semain", "sm_se_new_menu", "sm_se_new_sep1", 20},
+                        {"semain", "sm_se_new_menu", "new_report", 21},
+                        {"rwedmenu", "smrwedit", "plink", 22},
+                        {"rwedmenu", "smrwedit", "preview_report", 23}};
+    for (const Order &o : orders)
+        sm_n_mnitem_change(MENU_LOCATION, o.script, o.menu, o.item, MNI_ORDER, o.order, nullptr);
+    if (platform().toolbar_float) {
+        platform().toolbar_float("Report Layout View Create", 15, 15);
+        platform().toolbar_float("Report Structure View Create", 30, 30);
+    }
+    return 0;
+}
+
 } // namespace
 
 RwGuiPlatform &sm_rw_gui_platform() { return platform(); }
@@ -170,6 +202,8 @@ int sm_rw_gui_services(int operation, int value, void *data)
     }
     case RW_GUI_PICTURE_RELEASE: picture_release(static_cast<RW_PICTURE *>(data)); return 0;
     case RW_GUI_PRINT_DIALOG: return print_dialog(static_cast<RW_PRINT_DIALOG *>(data));
+    case RW_GUI_RESOURCES: sm_slib_load("rwres32.dll"); return 0;
+    case RW_GUI_EDITOR_MENUS: return editor_menus();
     case RW_GUI_DRIVERS:
         if (platform().drivers_register)
             platform().drivers_register();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "korv/model/screen.h"
+#include "korv/pi/winstate.h"
 
 struct RW_METAFILE;
 struct RW_RUN_OPTIONS;
@@ -24,7 +25,7 @@ struct RW_VIEWPORT {
     bool saved = false;
     int first_line = 0, first_column = 0, lines = -1, columns = -1, offset_line = 0, offset_column = 0;
     bool window_valid = false; /* the window state below came from the platform */
-    int window[3] = {0, 0, 0};  /* pixel width, height and vertical offset */
+    WINDOW_STATE window{};      /* pixel width, height and vertical offset (scroll_y) */
 };
 
 struct RW_VIEWER {

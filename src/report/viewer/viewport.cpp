@@ -48,7 +48,8 @@ void sm_rw_viewport_save()
     p.columns = sm_inquire(SC_VNCOLM);
     p.offset_line = sm_inquire(SC_VOLINE) + 1;
     p.offset_column = sm_inquire(SC_VOCOLM) + 1;
-    p.window_valid = platform_window() && ws_request(WSR_WINDOW_STATE_GET, 0, p.window) == 0;
+    p.window.screen = model().current_screen;
+    p.window_valid = platform_window() && ws_request(WSR_WINDOW_STATE_GET, 0, &p.window) == 0;
     p.saved = true;
 }
 
@@ -66,10 +67,12 @@ void sm_rw_viewport_restore()
         return;
     }
     if (p.window_valid && v.zoom == RW_ZOOM_FULL)
-        window_size_set(p.window[0] - 1, p.window[1] - 1);
+        window_size_set(p.window.width - 1, p.window.height - 1);
     sm_viewport(p.first_line, p.first_column, p.lines, p.columns, p.offset_line, p.offset_column);
-    if (p.window_valid)
-        ws_request(WSR_WINDOW_STATE_SET, 0, p.window);
+    if (p.window_valid) {
+        p.window.screen = model().current_screen;
+        ws_request(WSR_WINDOW_STATE_SET, 0, &p.window);
+    }
 }
 
 void sm_rw_view_scroll(bool down)
@@ -77,7 +80,7 @@ void sm_rw_view_scroll(bool down)
     sm_rw_viewport_save();
     RW_VIEWPORT &p = sm_rw_viewer().viewport;
     int page = sm_inquire(SC_NLINE);
-    int window_height = p.window[1];
+    int window_height = p.window.height;
     if (p.window_valid) {
         double height = sm_prop_get_dbl(PR_CURSCREEN, gui_height());
         double width = sm_prop_get_dbl(PR_CURSCREEN, gui_width());
@@ -85,7 +88,7 @@ void sm_rw_view_scroll(bool down)
         int cell = sm_prop_get_int(PR_CURSCREEN, CELL_HEIGHT_PROP);
         page = static_cast<int>(height) * (cell > 0 ? cell : CELL_HEIGHT_DEFAULT);
     }
-    int offset = p.window[2], first = p.first_line;
+    int offset = p.window.scroll_y, first = p.first_line;
     int visible = p.lines;
     if (down) {
         bool above_end = p.window_valid ? window_height - offset < page : first + visible <= page;
@@ -110,9 +113,9 @@ void sm_rw_view_scroll(bool down)
     }
     offset = std::clamp(offset, std::min(0, window_height - page - 1), 0);
     first = std::max(first, 1);
-    bool changed = p.window_valid ? offset != p.window[2] : first != p.first_line;
+    bool changed = p.window_valid ? offset != p.window.scroll_y : first != p.first_line;
     if (changed) {
-        p.window[2] = offset;
+        p.window.scroll_y = offset;
         p.first_line = first;
         sm_rw_viewport_restore();
     }

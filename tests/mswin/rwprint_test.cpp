@@ -1,8 +1,7 @@
 /*
  * rwprint_test.cpp - a report printed through a PostScript printer of the
- * test's Wine prefix into a file: the printer set up here (port FILE:,
- * Wine's PostScript driver with a small description file), chosen as a
- * print dialog would hand it over. The file is left for the other target,
+ * test's Wine prefix into a file: the printer set up here (port FILE:),
+ * chosen as a print dialog would hand it over. The file is left for the other target,
  * where Ghostscript reads it (tests/report/xtarget_test.cpp).
  */
 #include <gtest/gtest.h>
@@ -14,84 +13,13 @@
 #include <vector>
 
 #include "rwpage_fixture.h"
+#include "testprinter.h"
 #include "rwwin.h"
 #include "xtarget.h"
 
 namespace {
 
 const char *const PRINTER = "Korv Test PostScript";
-const char *const DRIVER = "Korv Test PostScript Driver";
-
-/* A PostScript printer's description: letter paper and the standard
-   fonts, which is all the driver needs. */
-const char *const PPD = "*PPD-Adobe: \"4.3\"\n"
-                        "*FormatVersion: \"4.3\"\n"
-                        "*LanguageVersion: English\n"
-                        "*ModelName: \"Korv Test PostScript\"\n"
-                        "*NickName: \"Korv Test PostScript\"\n"
-                        "*ShortNickName: \"Korv Test PostScript\"\n"
-                        "*PSVersion: \"(3010.000) 0\"\n"
-                        "*LanguageLevel: \"3\"\n"
-                        "*ColorDevice: False\n"
-                        "*DefaultResolution: 300dpi\n"
-                        "*OpenUI *PageSize: PickOne\n"
-                        "*DefaultPageSize: Letter\n"
-                        "*PageSize Letter/Letter: \"<</PageSize[612 792]>>setpagedevice\"\n"
-                        "*CloseUI: *PageSize\n"
-                        "*DefaultImageableArea: Letter\n"
-                        "*ImageableArea Letter/Letter: \"18 18 594 774\"\n"
-                        "*DefaultPaperDimension: Letter\n"
-                        "*PaperDimension Letter/Letter: \"612 792\"\n"
-                        "*DefaultFont: Courier\n"
-                        "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
-                        "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n"
-                        "*Font Helvetica-Bold: Standard \"(001.007S)\" Standard ROM\n"
-                        "*Font Times-Roman: Standard \"(001.007S)\" Standard ROM\n";
-
-std::string temp_dir()
-{
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return dir;
-}
-
-/* The printer, once for the prefix; an error text when it cannot be made. */
-std::string printer_install()
-{
-    std::string ppd = temp_dir() + "korv-test.ppd";
-    if (FILE *f = std::fopen(ppd.c_str(), "w")) {
-        std::fputs(PPD, f);
-        std::fclose(f);
-    } else {
-        return "cannot write " + ppd;
-    }
-    /* The files are copied from where they are named into the spooler's
-       driver folder, where the printer's settings look for them. */
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, sizeof system);
-    std::string module = std::string(system) + "\\wineps.drv";
-    DRIVER_INFO_3A driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<char *>(DRIVER);
-    driver.pDriverPath = module.data();
-    driver.pDataFile = ppd.data();
-    driver.pConfigFile = module.data();
-    driver.pDefaultDataType = const_cast<char *>("RAW");
-    if (!AddPrinterDriverExA(nullptr, 3, reinterpret_cast<BYTE *>(&driver), APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY))
-        return "the driver was not added: error " + std::to_string(GetLastError());
-    PRINTER_INFO_2A info{};
-    info.pPrinterName = const_cast<char *>(PRINTER);
-    info.pPortName = const_cast<char *>("FILE:");
-    info.pDriverName = const_cast<char *>(DRIVER);
-    info.pPrintProcessor = const_cast<char *>("WinPrint");
-    info.pDatatype = const_cast<char *>("RAW");
-    HANDLE printer = AddPrinterA(nullptr, 2, reinterpret_cast<BYTE *>(&info));
-    if (!printer && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS)
-        return "the printer was not added: error " + std::to_string(GetLastError());
-    if (printer)
-        ClosePrinter(printer);
-    return "";
-}
 
 /* What a print dialog hands over for the printer: its names and settings. */
 RW_WIN_PRINTER *chosen_printer()
@@ -134,7 +62,7 @@ class RwPrintToFile : public RwPageTest {
 
 TEST_F(RwPrintToFile, AReportPrintedToAPostScriptPrinterGivesOneFilePageAPage)
 {
-    std::string error = printer_install();
+    std::string error = test_printer_install(PRINTER, "FILE:");
     ASSERT_EQ(error, "");
     std::string file = xtarget_write_dir("winprint") + "/orders.ps";
     std::remove(file.c_str());

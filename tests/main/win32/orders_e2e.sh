@@ -453,4 +453,33 @@ wait_gone '^#32770 ' "y did not answer the question"
 wait_for "$(field Bergen)" "Yes did not bring the stored city back"
 leave question-discard
 
+# Reports on Windows. Orders by customer, printed: the prefix's default
+# printer, a PostScript printer whose port is a file, gets the report;
+# Ghostscript reads that file: one page, customer 18 and the grand total
+# of orders.txt in it.
+[ -n "${KORV_PRINTER_ADD:-}" ] || fail "no printer_add.exe (KORV_PRINTER_ADD) to set up the printer"
+printed="$work/printed.ps"
+"$wine" "$KORV_PRINTER_ADD" "Korv E2E PostScript" "$printed" >"$work/printer.out" 2>&1 ||
+  fail "the test printer was not set up: $(cat "$work/printer.out")"
+report_menu() { keys alt+r; poll menu_open || fail "Alt+R did not open the Reports pull-down"; }
+ps_text() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$printed" 2>/dev/null | tr -s ' '; }
+ps_pages() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox "$printed" 2>&1 | grep -c '^%%BoundingBox'; }
+printed_whole() { [ -s "$printed" ] && tail -c 200 "$printed" | grep -q '%%EOF'; }
+start
+report_menu
+keys o
+wait_for "$(status 'Orders by customer written to orders.txt')" "Orders by customer did not write orders.txt"
+total=$(awk '/Grand total/ { print $NF }' "$work/orders.txt" | tr -d '\r')
+[ -n "$total" ] || fail "orders.txt has no grand total: $(cat "$work/orders.txt")"
+report_menu
+keys t
+wait_for "$(status 'Orders by customer sent to the printer')" "the report was not sent to the printer"
+poll printed_whole || fail "the printer wrote no whole PostScript file"
+text=$(ps_text)
+grep -q "Bo Ek" <<<"$text" || fail "customer 18 is not in the printout: $text"
+grep -q "Grand total $total" <<<"$text" || fail "the grand total $total is not in the printout: $text"
+[ "$(ps_pages)" = 1 ] || fail "the printout has $(ps_pages) pages, not 1"
+shot printed
+leave question-reports
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

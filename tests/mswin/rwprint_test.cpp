@@ -79,6 +79,7 @@ TEST_F(RwPrintToFile, AReportPrintedToAPostScriptPrinterGivesOneFilePageAPage)
     GlobalFree(printer->names);
     GlobalFree(printer->mode);
     delete printer;
+    EXPECT_TRUE(test_printer_remove(PRINTER)) << "the test's printer stayed in the prefix";
     std::ifstream in(file, std::ios::binary);
     ASSERT_TRUE(in) << file;
     std::stringstream all;

@@ -86,4 +86,16 @@ inline std::string test_printer_install(const char *printer, const char *port)
     return "";
 }
 
+/* The printer removed again: the prefix's other tests expect none. */
+inline bool test_printer_remove(const char *name)
+{
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSA access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterA(const_cast<char *>(name), &printer, &access))
+        return false;
+    BOOL removed = DeletePrinter(printer);
+    ClosePrinter(printer);
+    return removed != 0;
+}
+
 #endif

@@ -18,8 +18,11 @@ limit=${KORV_E2E_WAIT:-30}
 korv_pid=""
 started=$SECONDS
 
+# A printer the test added goes with it: the prefix's other tests expect none.
+test_printer=""
 cleanup() {
   [ -n "$korv_pid" ] && kill "$korv_pid" 2>/dev/null || true
+  [ -n "$test_printer" ] && "$wine" "$KORV_PRINTER_ADD" --remove "$test_printer" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -459,7 +462,8 @@ leave question-discard
 # of orders.txt in it.
 [ -n "${KORV_PRINTER_ADD:-}" ] || fail "no printer_add.exe (KORV_PRINTER_ADD) to set up the printer"
 printed="$work/printed.ps"
-"$wine" "$KORV_PRINTER_ADD" "Korv E2E PostScript" "$printed" >"$work/printer.out" 2>&1 ||
+test_printer="Korv E2E PostScript"
+"$wine" "$KORV_PRINTER_ADD" "$test_printer" "$printed" >"$work/printer.out" 2>&1 ||
   fail "the test printer was not set up: $(cat "$work/printer.out")"
 report_menu() { keys alt+r; poll menu_open || fail "Alt+R did not open the Reports pull-down"; }
 ps_text() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$printed" 2>/dev/null | tr -s ' '; }
@@ -481,5 +485,8 @@ grep -q "Grand total $total" <<<"$text" || fail "the grand total $total is not i
 [ "$(ps_pages)" = 1 ] || fail "the printout has $(ps_pages) pages, not 1"
 shot printed
 leave question-reports
+"$wine" "$KORV_PRINTER_ADD" --remove "$test_printer" >"$work/printer.out" 2>&1 ||
+  fail "the test printer was not removed: $(cat "$work/printer.out")"
+test_printer=""
 
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -237,8 +237,10 @@ std::string temporary_name(const char *extension)
     const char *base = sm_tmpnam();
     if (!base)
         return std::string();
-    std::string name = std::string(base) + "." + extension;
-    FILE *f = file_open_path(name.c_str(), FOPEN_WB);
+    char *built = sm_rw_add_extension(base, extension);
+    std::string name = built ? built : "";
+    sm_rw_free(built);
+    FILE *f = name.empty() ? nullptr : file_open_path(name.c_str(), FOPEN_WB);
     file_remove(base);
     if (!f)
         return std::string();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "korv/foundation.h"
+#include "korv/foundation/fname.h"
 #include "rwmsg.h"
 
 void *sm_rw_alloc(size_t size)
@@ -32,4 +33,14 @@ void sm_rw_free(void *block)
 {
     if (block)
         sm_ffree(block);
+}
+
+char *sm_rw_add_extension(const char *name, const char *extension)
+{
+    if (!name)
+        return nullptr;
+    char *built = file_name_build_alloc(name, nullptr, extension, FNB_REMOVE_EXT | FNB_ADD_EXT);
+    if (!built)
+        sm_rw_report(RW_CODE(1, 1, RW_MSG_NO_MEMORY));
+    return built;
 }

@@ -91,6 +91,12 @@ int sm_rw_dbi_query(const char *text);
 int sm_rw_dbi_exec(const char *text);
 int sm_rw_tm_command(const char *text);
 int sm_rw_tm_inquire();
+/* Binds the receive targets to the named bundle: 0, or -1 after "Bad
+ * bundle.". */
+int sm_rw_bundle_receive(const char *name, const char *targets);
+/* Moves the bound bundle's next batch into its targets: the occurrences
+ * moved, 0 at the end, or -1 after showing the bundle's error. */
+int sm_rw_bundle_next(const char *name);
 
 /* While a run writes output: when a key waits, keys are read and served
  * (bound control strings run, EXIT and CLWIN close the current screen)

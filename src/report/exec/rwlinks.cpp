@@ -1,16 +1,19 @@
 /*
  * rwlinks.cpp - what the run asks of the rest of the engine: colon
  * expansion of statement texts, QPL and installed-function calls, the
- * database hook and the transaction manager.
+ * database hook, the transaction manager and received bundles.
  */
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "korv/bundle.h"
 #include "korv/dmdriver.h"
+#include "korv/emsg.h"
 #include "korv/foundation.h"
 #include "korv/foundation/installed.h"
 #include "korv/foundation/settings.h"
+#include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/colon.h"
 #include "korv/model/globals.h"
@@ -28,6 +31,8 @@ namespace {
 enum { DBI_STATEMENT = 0, DBI_QUERY = 1, DBI_PREFIX = 4, DBI_NOT_HANDLED = -3 };
 enum { COLON_NO_MEMORY = -2 };
 enum { QPL_FAILED = -1, QPL_NO_MEMORY = -2 };
+/* Bundle answers from here up are message numbers; below, counts. */
+enum { FIRST_MESSAGE_NUMBER = 32768 };
 
 void not_installed(const char *name)
 {
@@ -79,6 +84,17 @@ int dbi_ask(int request, const char *text)
         sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_FILE, RW_MSG_BAD_QUERY));
     }
     return answer;
+}
+
+std::string quoted(const char *name)
+{
+    std::string q = "\"";
+    for (const char *p = name; *p; ++p) {
+        if (*p == '"' || *p == '\\')
+            q += '\\';
+        q += *p;
+    }
+    return q + "\"";
 }
 
 } // namespace
@@ -176,4 +192,26 @@ int sm_rw_tm_inquire()
         return 0;
     }
     return reinterpret_cast<int (*)(int)>(f->func)(TM_OCC_COUNT) > 0 ? 1 : 0;
+}
+
+int sm_rw_bundle_receive(const char *name, const char *targets)
+{
+    std::string text = "bundle " + quoted(name ? name : "") + " data " + (targets ? targets : "");
+    sm_rw_set_context(RW_CTX_DETAIL, text.c_str());
+    if (bundle_receive_bind(text.c_str(), 1) != 0) {
+        sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_FILE, RW_MSG_BAD_BUNDLE));
+        return -1;
+    }
+    return 0;
+}
+
+int sm_rw_bundle_next(const char *name)
+{
+    int moved = bundle_receive_next(name ? name : "");
+    if (moved >= 0 && moved < FIRST_MESSAGE_NUMBER)
+        return moved;
+    /* the bundle went missing or a target failed */
+    if (const char *text = sm_msg_get(bundle_last_error()))
+        sm_emsg(text);
+    return -1;
 }

@@ -17,7 +17,6 @@
 #include "korv/display.h"
 #include "korv/display/winops.h"
 #include "korv/foundation.h"
-#include "korv/foundation/fname.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
@@ -30,6 +29,7 @@
 #include "korv/props/objid.h"
 #include "korv/wsrequests.h"
 #include "metafile.h"
+#include "rwalloc.h"
 #include "rwdef.h"
 #include "rwgeom.h"
 #include "rwgui.h"
@@ -225,7 +225,7 @@ void picture_at(RW_ITEM &item, int32_t line)
         sm_prop_set_dbl(id, prop("gui_height"), height / G.cell_height);
         sm_prop_set_dbl(id, prop("gui_width"), width / G.cell_width);
     }
-    char *name = file_name_build_alloc(sm_tmpnam(), nullptr, "bmp", FNB_REMOVE_EXT | FNB_ADD_EXT);
+    char *name = sm_rw_add_extension(sm_tmpnam(), "bmp");
     if (!name)
         return;
     RW_GUI_FILE_PICTURE file{name, p};
@@ -234,7 +234,7 @@ void picture_at(RW_ITEM &item, int32_t line)
         sm_prop_set_str(id, prop("active_pixmap"), name);
         sm_prop_set_str(id, prop("label"), name);
     }
-    std::free(name);
+    sm_rw_free(name);
 }
 
 int record(int type, void *data, void *)

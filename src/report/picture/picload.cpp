@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "korv/foundation/fname.h"
 #include "korv/foundation/libmembers.h"
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
@@ -56,9 +55,9 @@ RW_PICTURE_CACHE *entry_of(const RW_ITEM_PICTURE *payload)
    that is the name itself. */
 std::string with_extension(const char *name, const char *extension)
 {
-    char *built = file_name_build_alloc(name, nullptr, extension, FNB_REMOVE_EXT | FNB_ADD_EXT);
+    char *built = sm_rw_add_extension(name, extension);
     std::string out = built && std::strcmp(built, name) != 0 ? built : "";
-    sm_ffree(built);
+    sm_rw_free(built);
     return out;
 }
 

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "korv/bundle.h"
-#include "korv/emsg.h"
-#include "korv/messages.h"
 #include "korv/model.h"
 #include "korv/model/globals.h"
 #include "rwalloc.h"
@@ -220,45 +218,17 @@ int sm_rw_src_function(int operation, const char *query, char **st)
     }
 }
 
-namespace {
-/* Message numbers start here; smaller positive answers are counts. */
-enum { FIRST_MESSAGE_NUMBER = 32768 };
-
-std::string quoted(const char *name)
-{
-    std::string q = "\"";
-    for (const char *p = name; *p; ++p) {
-        if (*p == '"' || *p == '\\')
-            q += '\\';
-        q += *p;
-    }
-    return q + "\"";
-}
-} // namespace
-
 int sm_rw_src_receive(int operation, const char *query, char **st)
 {
     const char *name = *st ? *st : "";
     switch (operation) {
-    case RW_SRC_OPEN: {
-        std::string text = "bundle " + quoted(name) + " data " + (query ? query : "");
-        sm_rw_set_context(RW_CTX_DETAIL, text.c_str());
-        if (bundle_receive_bind(text.c_str(), 1) != 0) {
-            sm_rw_report(RW_CODE(RW_SEV_ERROR, RW_CTX_FILE, RW_MSG_BAD_BUNDLE));
+    case RW_SRC_OPEN:
+        if (sm_rw_bundle_receive(name, query) != 0)
             return RW_SRC_FAILED;
-        }
         return sm_rw_src_receive(RW_SRC_NEXT, query, st);
-    }
     case RW_SRC_NEXT: {
-        int moved = bundle_receive_next(name);
-        if (moved == 0)
-            return RW_SRC_END;
-        if (moved > 0 && moved < FIRST_MESSAGE_NUMBER)
-            return RW_SRC_ROW;
-        /* a message number: the bundle went missing or a target failed */
-        if (const char *text = sm_msg_get(bundle_last_error()))
-            sm_emsg(text);
-        return RW_SRC_FAILED;
+        int moved = sm_rw_bundle_next(name);
+        return moved > 0 ? RW_SRC_ROW : moved == 0 ? RW_SRC_END : RW_SRC_FAILED;
     }
     default: {
         int rc = sm_free_bundle(name);

@@ -6,6 +6,7 @@
 #include "korv/props.h"
 #include "rw_fixture.h"
 #include "korv/model/modelstate.h"
+#include "rwgroup.h"
 #include "rwprops.h"
 #include "rwscreen.h"
 #include "screen_builder.h"
@@ -131,7 +132,10 @@ TEST_F(RwProps, WidgetSettingsThatNoLongerApplyAreEmptied)
         r.text_value = text;
         return sm_rw_widget_prop_set(&r);
     };
+    /* without the item the value is normal */
+    EXPECT_EQ(sm_rw_widget_value_kind(w), PV_RW_NORMAL);
     ASSERT_EQ(set(PR_RW_VALUE, 1, nullptr), 0);
+    EXPECT_EQ(sm_rw_widget_value_kind(w), PV_RW_PAGE_NUMBER);
     ASSERT_EQ(set(PR_RW_INITIALIZE_IN, 0, "customer"), 0);
     RW_WIDGET_SETTINGS s;
     sm_rw_widget_settings_read(&w->h.extensions, &s);
@@ -146,6 +150,7 @@ TEST_F(RwProps, WidgetSettingsThatNoLongerApplyAreEmptied)
     EXPECT_EQ(sm_rw_widget_prop_get(&r), PR_E_PROP);
     /* an item of 256 bytes or more is refused */
     ASSERT_EQ(set(PR_RW_VALUE, 4, nullptr), 0);
+    EXPECT_EQ(sm_rw_widget_value_kind(w), PV_RW_TOTAL);
     std::string long_text(200, 'x');
     ASSERT_EQ(set(PR_RW_VALUE_SOURCE, 0, long_text.c_str()), 0);
     EXPECT_EQ(set(PR_RW_UPDATE_IN, 0, long_text.c_str()), PR_E_PROP);

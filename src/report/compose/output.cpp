@@ -411,7 +411,7 @@ void sm_rw_output_close(RW_HANDLE h)
     RW_OUTPUT *o = sm_rw_output(h);
     if (!o)
         return;
-    sm_rw_device_keep_position(o->device, body_length(o) > 0, o->page_begun ? o->page_format : nullptr);
+    sm_rw_output_keep_position(h);
     o->device = sm_rw_device_close(o->device);
     if (--o->uses > 0)
         return;
@@ -723,4 +723,16 @@ int32_t sm_rw_output_length(RW_HANDLE h, const char *text, int vertical)
     if (!o)
         return 0;
     return sm_rw_length_to_twips(text, vertical ? o->geometry.cell_height : o->geometry.cell_width);
+}
+
+void sm_rw_output_marker(RW_HANDLE h)
+{
+    if (RW_OUTPUT *o = sm_rw_output(h))
+        o->marker_pending = 1;
+}
+
+void sm_rw_output_running_header(RW_HANDLE h, int value)
+{
+    if (RW_OUTPUT *o = sm_rw_output(h))
+        o->running_header = value;
 }

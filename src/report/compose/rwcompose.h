@@ -96,6 +96,9 @@ void sm_rw_instance_format_set(RW_HANDLE instance, RW_NODE *format);
 
 RW_HANDLE sm_rw_output_open(RW_HANDLE output, RW_RUN_OPTIONS *options);
 void sm_rw_output_close(RW_HANDLE output);
+/* Keeps where the output's device of its own file stopped, for a later run
+ * that appends to that file (before the device closes). */
+void sm_rw_output_keep_position(RW_HANDLE output);
 RW_OUTPUT *sm_rw_output(RW_HANDLE output);
 /* A data row begins: what the page totals were before it is remembered,
  * so that a row that lands on the next page counts there. */
@@ -112,6 +115,10 @@ int sm_rw_item_add(RW_HANDLE output, RW_ITEM *item);
 int sm_rw_line_finish(RW_HANDLE output, RW_NODE *statement, int32_t height);
 int sm_rw_output_space(RW_HANDLE output, int32_t length, int merge);
 int32_t sm_rw_output_length(RW_HANDLE output, const char *text, int vertical);
+/* The next item added in the body is preceded by a marker item. */
+void sm_rw_output_marker(RW_HANDLE output);
+/* Lines added in the body while set are running-header lines. */
+void sm_rw_output_running_header(RW_HANDLE output, int value);
 
 /* Statements of page lists; answers 0 to go on. */
 int sm_rw_statement_execute(RW_HANDLE instance, RW_NODE *statement);

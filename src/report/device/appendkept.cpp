@@ -1,11 +1,13 @@
 /*
  * appendkept.cpp - where the last run into a file stopped: a run that
  * appends to the same file goes on from there, on the page that run left
- * open, or on a new page after the one it ended.
+ * open, or on a new page after the one it ended. The output context keeps
+ * it from its device when it closes; a new device reads it.
  */
 #include <cstring>
 
 #include "rwalloc.h"
+#include "rwcompose.h"
 #include "rwdevice.h"
 #include "rwnode.h"
 
@@ -39,14 +41,18 @@ void sm_rw_append_kept_reset()
     k = RW_APPEND_KEPT{};
 }
 
-void sm_rw_device_keep_position(RW_HANDLE h, int paged, RW_NODE *page_format)
+void sm_rw_output_keep_position(RW_HANDLE h)
 {
-    RW_DEVICE *d = sm_rw_device(h);
+    RW_OUTPUT *o = sm_rw_output(h);
+    RW_DEVICE *d = o ? sm_rw_device(o->device) : nullptr;
     if (!d || d->uses > 1 || !d->output || !*d->output)
         return;
+    /* a continuous device never leaves a page to end */
+    const RW_GEOMETRY &g = o->geometry;
+    bool paged = (g.orientation == 1 ? g.width : g.height) - g.top - g.bottom > 0;
     /* copied before the old copy goes: the open page may be the kept one */
     bool open = paged && !d->end_pending && d->page_started && d->position > 0;
-    RW_NODE *format = open ? format_copy(page_format) : nullptr;
+    RW_NODE *format = open && o->page_begun ? format_copy(o->page_format) : nullptr;
     char *output = sm_rw_strdup(d->output);
     sm_rw_append_kept_reset();
     if (!output) {

@@ -113,9 +113,6 @@ struct RW_APPEND_KEPT {
     int32_t page_ended; /* that page was ended: appended output starts the next one */
     RW_NODE *format;    /* a copy of the Format of a page left open, or null */
 };
-/* Keeps where a device of its own output file stopped, before it closes;
- * on a continuous device no page is ever left to end. */
-void sm_rw_device_keep_position(RW_HANDLE device, int paged, RW_NODE *page_format);
 /* What was kept for that output file, or null. */
 RW_APPEND_KEPT *sm_rw_append_kept(const char *output);
 void sm_rw_append_kept_reset();

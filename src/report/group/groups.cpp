@@ -141,11 +141,10 @@ int header_run(RW_HANDLE ih, RW_INSTANCE *in, RW_NODE *g)
         for (RW_NODE *p = g->prev_group; p; p = p->prev_group)
             running = running || sm_rw_attr_int(p, RUNNING_HEADER);
         int saved = o ? o->running_header : 0;
-        if (o && running)
-            o->running_header = 1;
+        if (running)
+            sm_rw_output_running_header(in->output, 1);
         rc = run_statements(ih, g, g->group_header, true);
-        if (o)
-            o->running_header = saved;
+        sm_rw_output_running_header(in->output, saved);
     } else {
         rc = run_statements(ih, g, g->group_header, false);
     }
@@ -292,8 +291,7 @@ int sm_rw_group_breaks(RW_HANDLE ih)
     } else {
         sm_rw_keep_bits(ih, RW_KEEP_ROW, 0);
     }
-    if (RW_OUTPUT *o = sm_rw_output(in->output))
-        o->marker_pending = 1;
+    sm_rw_output_marker(in->output);
     if (!failed)
         sm_rw_keep_bits(ih, RW_KEEP_ROW, 1);
     return printed ? 1 : 0;

@@ -33,7 +33,9 @@ bool class_ok(int cls) { return cls >= 1 && cls <= RW_CLASS_LAST; }
 int handle_class(RW_HANDLE handle) { return static_cast<int>(handle >> 24); }
 size_t handle_slot(RW_HANDLE handle) { return handle & 0xFFFFFFu; }
 
-RW_HANDLE store(int cls, void *object, size_t size)
+/* The first free slot of the class, else a new one at the end: its handle
+   (0 when no slot can be made) and the slot itself. */
+RW_HANDLE sm_rw_handle_slot(int cls, Slot **slot)
 {
     std::vector<Slot> &slots = registry().classes[cls];
     size_t index = 0;
@@ -47,7 +49,7 @@ RW_HANDLE store(int cls, void *object, size_t size)
     } catch (const std::bad_alloc &) {
         return 0;
     }
-    slots[index] = Slot{size, object};
+    *slot = &slots[index];
     return static_cast<RW_HANDLE>(cls) << 24 | static_cast<RW_HANDLE>(index);
 }
 
@@ -60,9 +62,13 @@ RW_HANDLE sm_rw_handle_new(int cls, size_t size)
     void *object = sm_rw_alloc(size);
     if (!object)
         return 0;
-    RW_HANDLE h = store(cls, object, size);
-    if (!h)
+    Slot *slot = nullptr;
+    RW_HANDLE h = sm_rw_handle_slot(cls, &slot);
+    if (!h) {
         sm_rw_free(object);
+        return 0;
+    }
+    *slot = Slot{size, object};
     return h;
 }
 
@@ -88,9 +94,13 @@ RW_HANDLE sm_rw_handle_copy(int cls, RW_HANDLE handle)
     if (!copy)
         return 0;
     std::memcpy(copy, slots[index].object, size);
-    RW_HANDLE h = store(cls, copy, size);
-    if (!h)
+    Slot *slot = nullptr;
+    RW_HANDLE h = sm_rw_handle_slot(cls, &slot);
+    if (!h) {
         sm_rw_free(copy);
+        return 0;
+    }
+    *slot = Slot{size, copy};
     return h;
 }
 

@@ -444,6 +444,13 @@ void sm_rw_widget_settings_read(EXT_BLOCK **chain, RW_WIDGET_SETTINGS *out)
     }
 }
 
+int32_t sm_rw_widget_value_kind(void *object)
+{
+    RW_WIDGET_SETTINGS settings;
+    sm_rw_widget_settings_read(object ? obj_ext_chain(object) : nullptr, &settings);
+    return settings.value_kind;
+}
+
 bool sm_rw_layout_gui(SCREEN_REC *screen)
 {
     int32_t pixels = 0;
@@ -530,9 +537,7 @@ int32_t sm_rw_element_query(const RW_ELEMENT *elements, int index, int code, voi
     case RW_EQ_PLACEMENT:
         sm_rw_widget_settings_read(settings_chain(e), &settings);
         return settings.placement;
-    case RW_EQ_VALUE:
-        sm_rw_widget_settings_read(settings_chain(e), &settings);
-        return settings.value_kind;
+    case RW_EQ_VALUE: return settings_chain(e) ? sm_rw_widget_value_kind(e.object) : 0;
     case RW_EQ_CONTEXT:
         sm_rw_widget_settings_read(settings_chain(e), &settings);
         return settings.context;

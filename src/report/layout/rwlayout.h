@@ -36,6 +36,8 @@ struct RW_WIDGET_SETTINGS {
     char update_in[256];
 };
 void sm_rw_widget_settings_read(EXT_BLOCK **chain, RW_WIDGET_SETTINGS *out);
+/* The value kind of a widget's or text region's settings (0 without them). */
+int32_t sm_rw_widget_value_kind(void *object);
 
 /* A screen laid out by the platform in pixels (it carries its cell height
  * as an add-in), not in character cells. */

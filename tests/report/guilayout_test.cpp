@@ -232,4 +232,29 @@ TEST_F(RwGuiLayout, CharacterScreensIgnorePixels)
     sm_rw_free(e);
 }
 
+/* A marker placed above the screen's first line takes no line: the area
+   it closes is empty, the next one starts at the top. */
+TEST_F(RwGuiLayout, AMarkerAboveTheFirstLineHoldsNone)
+{
+    ScreenBuilder b(10, 40);
+    gui(b);
+    REGION_REC *row = b.region(1, 0, "row");
+    put(row, Y, "20");
+    marker(b, 0, "-40", "above");
+    marker(b, 3, "60", "body");
+    RW_AREA_TABLE *t = sm_rw_area_table_new(b.screen());
+    ASSERT_NE(t, nullptr);
+    RW_AREA *areas = nullptr;
+    ASSERT_EQ(sm_rw_area_list_build(t, &areas), 0);
+    RW_AREA *above = sm_rw_area_find(areas, "above");
+    RW_AREA *body = sm_rw_area_find(areas, "body");
+    ASSERT_NE(above, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(above->lines, nullptr);
+    ASSERT_NE(body->lines, nullptr);
+    EXPECT_EQ(body->lines->line, 1);
+    sm_rw_area_list_free(areas);
+    sm_rw_area_table_free(t);
+}
+
 } // namespace

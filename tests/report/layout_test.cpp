@@ -6,9 +6,12 @@
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/props/cells.h"
 #include "rwlayout.h"
 #include "lineblock.h"
+#include "props_cells.h"
 #include "rw_fixture.h"
+#include "rwnode.h"
 #include "screen_builder.h"
 
 namespace {
@@ -18,6 +21,7 @@ class RwLayout : public RwTest {
     void TearDown() override
     {
         model().current_screen = nullptr;
+        props_reset();
         RwTest::TearDown();
     }
     BOX_REC *marker(ScreenBuilder &b, int line, const char *name)
@@ -26,6 +30,20 @@ class RwLayout : public RwTest {
         m->box_flags |= BX_LAYOUT;
         b.edit(m, 1, name);
         return m;
+    }
+    /* Labels a and b on line 0, c on line 2, then the marker of "head";
+       d on line 4, e and f on line 5, then the marker of "body". */
+    RW_AREA_TABLE *two_areas(ScreenBuilder &b)
+    {
+        b.region(0, 0, "a");
+        b.region(0, 10, "b");
+        b.region(2, 5, "c");
+        marker(b, 3, "head");
+        b.region(4, 0, "d");
+        b.region(5, 0, "e");
+        b.region(5, 8, "f");
+        marker(b, 6, "body");
+        return sm_rw_area_table_new(b.screen());
     }
 };
 
@@ -311,6 +329,134 @@ TEST_F(RwLayout, AreasFromTags)
     EXPECT_EQ(sm_rw_area_find(list, "")->lines->content, 4);
     sm_rw_area_list_free(list);
     sm_rw_area_table_free(t);
+}
+
+/* The area table by line: a line's elements in column order, a line
+   without elements or outside the table has none. */
+TEST_F(RwLayout, ElementsOfALine)
+{
+    ScreenBuilder b;
+    RW_AREA_TABLE *t = two_areas(b);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->count, 6);
+    EXPECT_EQ(sm_rw_table_lines(t), 6);
+    struct Line {
+        int line, first, last;
+    } lines[] = {{-1, -1, -1}, {0, 0, 1}, {1, -1, -1}, {2, 2, 2}, {5, 4, 5}, {6, -1, -1}};
+    for (const Line &l : lines) {
+        EXPECT_EQ(sm_rw_line_first(t, l.line), l.first) << l.line;
+        EXPECT_EQ(sm_rw_line_last(t, l.line), l.last) << l.line;
+    }
+    struct Step {
+        int index, next, prev;
+    } steps[] = {{-1, -1, -1}, {0, 1, -1}, {1, -1, 0}, {2, -1, -1}, {4, 5, -1}, {5, -1, 4}, {6, -1, -1}};
+    for (const Step &st : steps) {
+        EXPECT_EQ(sm_rw_element_next_on_line(t, st.index), st.next) << st.index;
+        EXPECT_EQ(sm_rw_element_prev_on_line(t, st.index), st.prev) << st.index;
+    }
+    EXPECT_EQ(sm_rw_table_query(t, 1, RW_EQ_COLUMN, nullptr), 10);
+    EXPECT_EQ(sm_rw_table_query(t, 5, RW_EQ_LINE, nullptr), 5);
+    EXPECT_EQ(sm_rw_table_query(t, 6, RW_EQ_COLUMN, nullptr), 0);
+    EXPECT_EQ(sm_rw_table_query(t, -1, RW_EQ_LINE, nullptr), 0);
+    EXPECT_EQ(sm_rw_line_first(nullptr, 0), -1);
+    EXPECT_EQ(sm_rw_table_lines(nullptr), 0);
+    sm_rw_area_table_free(t);
+}
+
+/* A statement's area is visited line by line; without a statement every
+   line is, from the last one up; a non-zero answer stops the visit. */
+TEST_F(RwLayout, VisitingTheElementsOfAnArea)
+{
+    ScreenBuilder b;
+    RW_AREA_TABLE *t = two_areas(b);
+    ASSERT_NE(t, nullptr);
+    RW_AREA *areas = nullptr;
+    ASSERT_EQ(sm_rw_area_list_build(t, &areas), 0);
+    struct Visit {
+        int stop_at;
+        std::string seen;
+    };
+    auto visitor = [](RW_AREA_TABLE *table, int32_t i, void *data) {
+        auto *v = static_cast<Visit *>(data);
+        const char *text = nullptr;
+        sm_rw_table_query(table, i, RW_EQ_TEXT, &text);
+        v->seen += text ? text : "?";
+        return i == v->stop_at ? 7 : 0;
+    };
+    struct Case {
+        const char *area; /* null: no statement */
+        int stop_at;
+        int answer;
+        const char *seen;
+    } cases[] = {
+        {"head", -1, 0, "abc"}, {"body", -1, 0, "def"}, {nullptr, -1, 0, "efdcab"},
+        {nullptr, 3, 7, "efd"}, {"body", 4, 7, "de"},   {"none", -1, 0, ""},
+    };
+    for (const Case &c : cases) {
+        RW_NODE *statement = nullptr;
+        if (c.area) {
+            statement = sm_rw_node_new(RW_NODE_STATEMENT);
+            statement->ints[0] = RW_ACT_PRINT;
+            sm_rw_attr_set_str(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), c.area);
+        }
+        Visit v{c.stop_at, ""};
+        EXPECT_EQ(sm_rw_area_visit(t, areas, statement, visitor, &v), c.answer) << (c.area ? c.area : "all");
+        EXPECT_EQ(v.seen, c.seen) << (c.area ? c.area : "all") << " stop " << c.stop_at;
+        sm_rw_tree_free(&statement);
+    }
+    sm_rw_area_list_free(areas);
+    sm_rw_area_table_free(t);
+}
+
+/* An element's report texts come from its settings, any other text from
+   its object's property; a box has no report texts. */
+TEST_F(RwLayout, ReportTextsOfAnElement)
+{
+    ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(1, 4, 7, "total");
+    const char packed[] = "\0\0\0\4\0\1qty\0grp\0row";
+    b.edit_bytes(w, 61, std::vector<unsigned char>(packed, packed + sizeof packed));
+    BOX_REC *box = b.box(3, 5, 6, 20);
+    box->box_flags |= BX_BOX;
+    int n = 0;
+    RW_ELEMENT *e = sm_rw_layout_screen(b.screen(), &n);
+    ASSERT_GT(n, 1);
+    ASSERT_EQ(sm_rw_element_object(&e[0]), w);
+    struct Case {
+        int code;
+        const char *text;
+    } cases[] = {{RW_EQ_SOURCE, "qty"}, {RW_EQ_INITIALIZE_IN, "grp"}, {RW_EQ_UPDATE_IN, "row"}};
+    for (const Case &c : cases) {
+        const char *text = nullptr;
+        EXPECT_EQ(sm_rw_element_query(e, 0, c.code, &text), 0);
+        EXPECT_STREQ(text, c.text) << c.code;
+        EXPECT_EQ(sm_rw_element_prop_text(&e[0], c.code), c.text) << c.code;
+        EXPECT_EQ(sm_rw_element_prop_text(&e[1], c.code), "") << c.code;
+    }
+    EXPECT_EQ(sm_rw_element_query(e, 0, RW_EQ_VALUE, nullptr), 4);
+    EXPECT_EQ(sm_rw_element_query(e, 0, RW_EQ_CONTEXT, nullptr), 1);
+    EXPECT_EQ(sm_rw_element_prop_text(&e[0], 47), "total");
+    EXPECT_EQ(sm_rw_element_object(nullptr), nullptr);
+    EXPECT_EQ(sm_rw_element_prop_text(nullptr, 47), "");
+    sm_rw_free(e);
+}
+
+/* What stands for the lower lines of a picture or chart: a text with
+   nothing to print that leaves no slack for placement. */
+TEST_F(RwLayout, BlankTextPayload)
+{
+    RW_ITEM_TEXT *t = sm_rw_blank_text();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->text, "");
+    EXPECT_EQ(t->font, nullptr);
+    EXPECT_EQ(t->size, 0);
+    EXPECT_EQ(t->style, RW_STYLE_BLANK | RW_STYLE_NO_SLACK);
+    RW_ITEM *item = sm_rw_item_new(RW_ITEM_TEXT_KIND);
+    ASSERT_NE(item, nullptr);
+    item->payload = t;
+    sm_rw_item_free(item);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 #include "rwcompose.h"
 #include "korv/model.h"
 #include "korv/executive.h"
+#include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/props.h"
-#include "korv/props/objid.h"
 #include "rwalloc.h"
 #include "rwdef.h"
 #include "rwdevice.h"
@@ -181,15 +181,15 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
         content -= CELL;
         int32_t deepest = 0;
         RW_AREA_TABLE *t = in->table;
-        bool has = t && l->line < t->lines && t->first[l->line] >= 0;
-        for (int32_t i = has ? t->first[l->line] : 0; has && i <= t->last[l->line]; ++i) {
+        int32_t first = sm_rw_line_first(t, l->line);
+        for (int32_t i = first; i >= 0; i = sm_rw_element_next_on_line(t, i)) {
             int32_t bottom = 0;
-            sm_rw_element_query(t->elements, i, RW_EQ_BOTTOM, &bottom);
+            sm_rw_table_query(t, i, RW_EQ_BOTTOM, &bottom);
             deepest = std::max(deepest, bottom);
         }
         rc = sm_rw_area_room(out, deepest);
         int32_t limit = l->content == CONTENT_ELEMENTS ? 0 : l->content;
-        for (int32_t i = has ? t->first[l->line] : 0; has && rc == 0 && i <= t->last[l->line]; ++i) {
+        for (int32_t i = first; i >= 0 && rc == 0; i = sm_rw_element_next_on_line(t, i)) {
             sm_rw_copy_value(t, i);
             RW_ITEM *item = sm_rw_layout_widget(t->elements, i, limit);
             if (item) {
@@ -198,7 +198,7 @@ int sm_rw_print_area(RW_HANDLE instance, RW_NODE *statement, const char *name)
                 if (t->cell_height > 0)
                     item->cell_height = t->cell_height;
                 /* a group's break value repeated on its later rows */
-                int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+                int field = sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr);
                 if (field > 0)
                     item->flags |= sm_rw_repeat_marks(instance, field);
                 rc = sm_rw_item_add(out, item);
@@ -222,7 +222,7 @@ int sm_rw_copy_source(RW_AREA_TABLE *t, int32_t i)
     if (s.value_kind != PV_RW_COPY || !*s.source)
         return 0;
     if (!std::strchr(s.source, '!')) {
-        int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+        int field = sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr);
         int element = field - w->elements[0].field_no + 1;
         int source = sm_e_fldno(s.source, element > 0 ? element : 1);
         return source > 0 ? source : 0;
@@ -231,25 +231,34 @@ int sm_rw_copy_source(RW_AREA_TABLE *t, int32_t i)
     return id > 0 ? -id : 0;
 }
 
+std::string sm_rw_ref_text(int reference)
+{
+    if (reference > 0) {
+        char buffer[VALUE_MAX] = {};
+        sm_getfield(buffer, reference);
+        return buffer;
+    }
+    /* an object, such as the page number of the caller's screen */
+    const char *text = reference < 0 ? obj_id_getfield(0, -reference, 0) : nullptr;
+    return text ? text : "";
+}
+
+int sm_rw_ref_store(int reference, const char *text)
+{
+    if (reference > 0)
+        return sm_putfield(reference, text ? text : "");
+    return reference < 0 ? obj_id_putfield(0, -reference, 0, text ? text : "") : -1;
+}
+
 int sm_rw_copy_value(RW_AREA_TABLE *t, int32_t i)
 {
-    int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+    int field = sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr);
     int source = field > 0 ? sm_rw_copy_source(t, i) : 0;
     if (source == 0)
         return 0;
-    std::string text;
-    if (source > 0) {
+    if (source > 0)
         sm_fval(source);
-        char buffer[VALUE_MAX] = {};
-        sm_getfield(buffer, source);
-        text = buffer;
-    } else {
-        /* a widget of another screen, such as the caller's page number */
-        auto *w = static_cast<WIDGET_REC *>(sm_prop_objid_object(0, -source));
-        if (w && w->h.obj_kind == OBJ_WIDGET && w->elements && w->elements[0].text)
-            text = w->elements[0].text;
-    }
-    sm_putfield(field, text.c_str());
+    sm_putfield(field, sm_rw_ref_text(source).c_str());
     return sm_fval(field);
 }
 
@@ -259,8 +268,8 @@ void sm_rw_page_numbers(RW_AREA_TABLE *t)
         return;
     CurrentScreen current(t->screen);
     for (int32_t i = 0; i < t->count; ++i) {
-        int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
-        if (field <= 0 || sm_rw_element_query(t->elements, i, RW_EQ_VALUE, nullptr) != VALUE_PAGE_NUMBER)
+        int field = sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr);
+        if (field <= 0 || sm_rw_table_query(t, i, RW_EQ_VALUE, nullptr) != VALUE_PAGE_NUMBER)
             continue;
         char text[64] = {};
         sm_getfield(text, field);

@@ -6,6 +6,7 @@
 #define KORV_REPORT_COMPOSE_H
 
 #include <cstdint>
+#include <string>
 
 #include "korv/report/rwtypes.h"
 #include "rwlayout.h"
@@ -132,5 +133,9 @@ int sm_rw_copy_source(RW_AREA_TABLE *table, int32_t element);
 /* Puts the copy widget's source value into its field; the field's
  * validation result (0 for no copy widget). */
 int sm_rw_copy_value(RW_AREA_TABLE *table, int32_t element);
+/* The text of a reference (a field number, or minus an object id) and its
+ * store: the store's answer, -1 for reference 0. */
+std::string sm_rw_ref_text(int reference);
+int sm_rw_ref_store(int reference, const char *text);
 
 #endif

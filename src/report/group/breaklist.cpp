@@ -19,40 +19,28 @@
 
 namespace {
 
-enum { VALUE_MAX = 4096, KIND_GROUP = 1, KIND_PAGE = 2 };
+enum { KIND_GROUP = 1, KIND_PAGE = 2 };
 
 RW_BREAK_LIST *list_of(RW_HANDLE h) { return rw_handle_object<RW_BREAK_LIST>(RW_CLASS_BREAK_LIST, h); }
 
-std::string field_text(int field)
-{
-    char buffer[VALUE_MAX] = {};
-    sm_getfield(buffer, field);
-    return buffer;
-}
+/* The fields of the visited elements whose context is the one asked for,
+   each once. */
+struct Fields {
+    int context;
+    std::vector<int> found;
+};
 
-bool recorded(const std::vector<int> &fields, int field)
+int field_visitor(RW_AREA_TABLE *t, int32_t i, void *data)
 {
-    for (int f : fields)
-        if (f == field)
-            return true;
-    return false;
-}
-
-/* The fields of an area's lines whose context is the one asked for. */
-void area_fields(RW_INSTANCE *in, const char *name, int context, std::vector<int> *fields)
-{
-    RW_AREA *a = name ? sm_rw_area_find(in->areas, name) : nullptr;
-    RW_AREA_TABLE *t = in->table;
-    for (RW_AREA_LINE *l = a ? a->lines : nullptr; l && t; l = l->next) {
-        if (l->line >= t->lines || t->first[l->line] < 0)
-            continue;
-        for (int32_t i = t->first[l->line]; i <= t->last[l->line]; ++i) {
-            int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
-            if (field > 0 && sm_rw_element_query(t->elements, i, RW_EQ_CONTEXT, nullptr) == context &&
-                !recorded(*fields, field))
-                fields->push_back(field);
-        }
-    }
+    auto *f = static_cast<Fields *>(data);
+    int field = sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr);
+    if (field <= 0 || sm_rw_table_query(t, i, RW_EQ_CONTEXT, nullptr) != f->context)
+        return 0;
+    for (int known : f->found)
+        if (known == field)
+            return 0;
+    f->found.push_back(field);
+    return 0;
 }
 
 } // namespace
@@ -63,18 +51,15 @@ RW_HANDLE sm_rw_break_list_new(RW_HANDLE ih, RW_NODE *node)
     if (!in || !node || (node->type != RW_NODE_GROUP && node->type != RW_NODE_FORMAT))
         return 0;
     int kind = node->type == RW_NODE_GROUP ? KIND_GROUP : KIND_PAGE;
-    std::vector<int> fields;
-    RW_AREA_TABLE *t = in->table;
-    for (int32_t i = 0; t && i < t->count; ++i) {
-        int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
-        if (field > 0 && sm_rw_element_query(t->elements, i, RW_EQ_CONTEXT, nullptr) == kind &&
-            !recorded(fields, field))
-            fields.push_back(field);
-    }
+    Fields collected{kind, {}};
+    sm_rw_area_visit(in->table, in->areas, nullptr, field_visitor, &collected);
+    /* what the trailer prints of widgets without report settings */
+    collected.context = RW_NO_CONTEXT;
     RW_NODE *trailer = kind == KIND_GROUP ? node->group_trailer : node->page_trailer;
     for (RW_NODE *s = trailer; s; s = s->next)
         if (s->ints && s->ints[0] == RW_ACT_PRINT)
-            area_fields(in, sm_rw_attr_str(s, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0)), RW_NO_CONTEXT, &fields);
+            sm_rw_area_visit(in->table, in->areas, s, field_visitor, &collected);
+    const std::vector<int> &fields = collected.found;
     RW_HANDLE h = sm_rw_handle_new(RW_CLASS_BREAK_LIST, sizeof(RW_BREAK_LIST));
     RW_BREAK_LIST *l = list_of(h);
     if (!l)
@@ -89,7 +74,7 @@ RW_HANDLE sm_rw_break_list_new(RW_HANDLE ih, RW_NODE *node)
         for (int f : fields) {
             RW_BREAK_ENTRY &e = l->values[l->count++];
             e.field = f;
-            e.text = sm_rw_strdup(field_text(f).c_str());
+            e.text = sm_rw_strdup(sm_rw_ref_text(f).c_str());
         }
     }
     if (kind == KIND_PAGE) {
@@ -112,8 +97,8 @@ void sm_rw_break_list_swap(RW_HANDLE h)
         return;
     for (int32_t i = 0; i < l->count; ++i) {
         RW_BREAK_ENTRY &e = l->values[i];
-        std::string now = field_text(e.field);
-        sm_putfield(e.field, e.text ? e.text : "");
+        std::string now = sm_rw_ref_text(e.field);
+        sm_rw_ref_store(e.field, e.text);
         char *copy = sm_rw_strdup(now.c_str());
         if (copy) {
             sm_rw_free(e.text);

@@ -30,7 +30,7 @@ struct RW_BREAK {
 };
 
 struct RW_BREAK_ENTRY {
-    int32_t field;
+    int32_t field; /* a reference (sm_rw_ref_text): the widget's own field */
     char *text;
 };
 struct RW_GROUP_STATE {

@@ -43,22 +43,15 @@ RW_NODE *node_named(RW_NODE *root, const char *name)
     return w.found;
 }
 
+int is_widget(RW_AREA_TABLE *t, int32_t i, void *widget) { return t->elements[i].object == widget; }
+
 /* Whether a Print statement of the list prints an area that holds the widget. */
 bool prints_widget(const RW_REPORT_DEF *d, RW_NODE *list, const void *widget)
 {
-    for (RW_NODE *st = list; st; st = st->next) {
-        if (!st->ints || st->ints[0] != RW_ACT_PRINT)
-            continue;
-        RW_AREA *a = sm_rw_area_find(d->areas, sm_rw_attr_str(st, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0)));
-        for (RW_AREA_LINE *l = a ? a->lines : nullptr; l; l = l->next) {
-            const RW_AREA_TABLE *t = d->table;
-            if (l->line < 0 || l->line >= t->lines || t->first[l->line] < 0)
-                continue;
-            for (int32_t i = t->first[l->line]; i <= t->last[l->line]; ++i)
-                if (t->elements[i].object == widget)
-                    return true;
-        }
-    }
+    for (RW_NODE *st = list; st; st = st->next)
+        if (st->ints && st->ints[0] == RW_ACT_PRINT &&
+            sm_rw_area_visit(d->table, d->areas, st, is_widget, const_cast<void *>(widget)))
+            return true;
     return false;
 }
 
@@ -183,7 +176,7 @@ void sm_rw_totals(RW_HANDLE definition, RW_NODE *node, int clear)
         RW_NODE *at = clear ? node_named(d->root, s.init_in) : update_node(d, e.object, s);
         if (at != node)
             continue;
-        int field = sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr);
+        int field = sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr);
         int source = sm_n_fldno(s.source);
         if (field <= 0 || (!clear && source <= 0))
             continue;
@@ -205,8 +198,7 @@ void sm_rw_page_totals(RW_HANDLE list, RW_HANDLE definition, RW_NODE *format)
         const RW_BREAK_ENTRY &entry = l->values[k];
         for (int32_t i = 0; i < t->count; ++i) {
             const RW_ELEMENT &e = t->elements[i];
-            if (e.type != RW_ELEM_FIELD || !e.object ||
-                sm_rw_element_query(t->elements, i, RW_EQ_FIELD, nullptr) != entry.field)
+            if (e.type != RW_ELEM_FIELD || !e.object || sm_rw_table_query(t, i, RW_EQ_FIELD, nullptr) != entry.field)
                 continue;
             RW_WIDGET_SETTINGS s;
             sm_rw_widget_settings_read(&static_cast<OBJ_HEADER *>(e.object)->extensions, &s);

@@ -8,6 +8,7 @@
 
 #include "rwlayout.h"
 #include "rwalloc.h"
+#include "rwnode.h"
 #include "rwscreen.h"
 
 namespace {
@@ -82,9 +83,9 @@ int from_markers(RW_AREA_TABLE *t, RW_AREA **list)
             return -1;
         int32_t position = 0;
         int32_t line = sm_rw_area_marker_pos(m, RW_MARKER_POSITION, &position);
-        bool belongs = line < t->lines && t->first[line] >= 0;
+        bool belongs = sm_rw_line_first(t, line) >= 0;
         for (int32_t i = next_line; i < line || (belongs && i == line); ++i) {
-            bool content = i < t->lines && t->first[i] >= 0;
+            bool content = sm_rw_line_first(t, i) >= 0;
             if (line_add(a, i, content ? CONTENT_ELEMENTS : 0) != 0)
                 return -1;
         }
@@ -98,13 +99,14 @@ int from_markers(RW_AREA_TABLE *t, RW_AREA **list)
 int from_tags(RW_AREA_TABLE *t, RW_AREA **list)
 {
     for (int32_t line = 0; line < t->lines; ++line) {
-        if (t->first[line] < 0)
+        int32_t last = sm_rw_line_last(t, line);
+        if (last < 0)
             continue;
         std::string name;
         int32_t content = -1;
-        for (int32_t i = t->last[line]; i >= t->first[line]; --i) {
+        for (int32_t i = last; i >= 0; i = sm_rw_element_prev_on_line(t, i)) {
             const char *text = nullptr;
-            sm_rw_element_query(t->elements, i, RW_EQ_TEXT, &text);
+            sm_rw_table_query(t, i, RW_EQ_TEXT, &text);
             const char *tag = text ? std::strstr(text, "<<") : nullptr;
             if (!tag)
                 continue;
@@ -113,15 +115,13 @@ int from_tags(RW_AREA_TABLE *t, RW_AREA **list)
                 ++tag;
             while (*tag && *tag != ' ' && *tag != '\t')
                 name += *tag++;
-            content = sm_rw_element_query(t->elements, i, RW_EQ_COLUMN, nullptr) +
-                      sm_rw_element_query(t->elements, i, RW_EQ_LENGTH, nullptr) - 2;
+            content = sm_rw_table_query(t, i, RW_EQ_COLUMN, nullptr) +
+                      sm_rw_table_query(t, i, RW_EQ_LENGTH, nullptr) - 2;
             break;
         }
-        if (content < 0) {
-            int32_t last = t->last[line];
-            content = sm_rw_element_query(t->elements, last, RW_EQ_COLUMN, nullptr) +
-                      sm_rw_element_query(t->elements, last, RW_EQ_LENGTH, nullptr);
-        }
+        if (content < 0)
+            content = sm_rw_table_query(t, last, RW_EQ_COLUMN, nullptr) +
+                      sm_rw_table_query(t, last, RW_EQ_LENGTH, nullptr);
         RW_AREA *a = area_get(list, name.c_str());
         if (!a || line_add(a, line, content) != 0)
             return -1;
@@ -175,6 +175,65 @@ void sm_rw_area_table_free(RW_AREA_TABLE *t)
     sm_rw_free(t->first);
     sm_rw_free(t->last);
     sm_rw_free(t);
+}
+
+int32_t sm_rw_line_first(const RW_AREA_TABLE *t, int32_t line)
+{
+    return t && line >= 0 && line < t->lines ? t->first[line] : -1;
+}
+
+int32_t sm_rw_line_last(const RW_AREA_TABLE *t, int32_t line)
+{
+    return t && line >= 0 && line < t->lines ? t->last[line] : -1;
+}
+
+/* Elements are sorted by line, so a line's elements stand together. */
+int32_t sm_rw_element_next_on_line(const RW_AREA_TABLE *t, int32_t index)
+{
+    if (!t || index < 0 || index >= t->count)
+        return -1;
+    int32_t last = sm_rw_line_last(t, t->elements[index].y / CELL);
+    return last >= 0 && index < last ? index + 1 : -1;
+}
+
+int32_t sm_rw_element_prev_on_line(const RW_AREA_TABLE *t, int32_t index)
+{
+    if (!t || index < 0 || index >= t->count)
+        return -1;
+    int32_t first = sm_rw_line_first(t, t->elements[index].y / CELL);
+    return first >= 0 && index > first ? index - 1 : -1;
+}
+
+int32_t sm_rw_table_query(const RW_AREA_TABLE *t, int32_t index, int code, void *out)
+{
+    return t && index >= 0 && index < t->count ? sm_rw_element_query(t->elements, index, code, out) : 0;
+}
+
+int32_t sm_rw_table_lines(const RW_AREA_TABLE *t) { return t ? t->lines : 0; }
+
+int sm_rw_area_visit(RW_AREA_TABLE *t, RW_AREA *areas, const RW_NODE *statement, rw_area_visitor visit,
+                     void *data)
+{
+    if (!t || !visit)
+        return 0;
+    auto line_visit = [&](int32_t line) {
+        for (int32_t i = sm_rw_line_first(t, line); i >= 0; i = sm_rw_element_next_on_line(t, i))
+            if (int rc = visit(t, i, data))
+                return rc;
+        return 0;
+    };
+    if (!statement) {
+        for (int32_t line = t->lines - 1; line >= 0; --line)
+            if (int rc = line_visit(line))
+                return rc;
+        return 0;
+    }
+    const char *name = sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0));
+    RW_AREA *a = name ? sm_rw_area_find(areas, name) : nullptr;
+    for (RW_AREA_LINE *l = a ? a->lines : nullptr; l; l = l->next)
+        if (int rc = line_visit(l->line))
+            return rc;
+    return 0;
 }
 
 int sm_rw_area_list_build(RW_AREA_TABLE *t, RW_AREA **out)

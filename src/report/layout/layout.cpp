@@ -407,9 +407,14 @@ TextFont text_font(const RW_ELEMENT &e)
 
 RW_ITEM *blank_item()
 {
-    RW_ITEM *item = sm_rw_text_item_new("", nullptr, RW_STYLE_BLANK | RW_STYLE_NO_SLACK, 0);
-    if (item)
-        item->length = 1;
+    RW_ITEM *item = sm_rw_item_new(RW_ITEM_TEXT_KIND);
+    RW_ITEM_TEXT *text = item ? sm_rw_blank_text() : nullptr;
+    if (!text) {
+        sm_rw_item_free(item);
+        return nullptr;
+    }
+    item->payload = text;
+    item->length = 1;
     return item;
 }
 
@@ -541,8 +546,32 @@ int32_t sm_rw_element_query(const RW_ELEMENT *elements, int index, int code, voi
     case RW_EQ_CONTEXT:
         sm_rw_widget_settings_read(settings_chain(e), &settings);
         return settings.context;
+    case RW_EQ_SOURCE:
+    case RW_EQ_INITIALIZE_IN:
+    case RW_EQ_UPDATE_IN: {
+        static std::string text;
+        sm_rw_widget_settings_read(settings_chain(e), &settings);
+        text = code == RW_EQ_SOURCE ? settings.source : code == RW_EQ_INITIALIZE_IN ? settings.init_in
+                                                                                      : settings.update_in;
+        if (out)
+            *static_cast<const char **>(out) = text.c_str();
+        return 0;
+    }
     default: return 0;
     }
+}
+
+RW_ITEM_TEXT *sm_rw_blank_text()
+{
+    RW_ITEM_TEXT *t = rw_new<RW_ITEM_TEXT>();
+    char *empty = t ? sm_rw_strdup("") : nullptr;
+    if (!empty) {
+        sm_rw_free(t);
+        return nullptr;
+    }
+    t->text = empty;
+    t->style = RW_STYLE_BLANK | RW_STYLE_NO_SLACK;
+    return t;
 }
 
 RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t right_limit)
@@ -636,7 +665,7 @@ RW_ITEM *sm_rw_layout_widget(const RW_ELEMENT *elements, int index, int32_t righ
     if (item->flags & RW_ITEM_TEXT_KIND)
         item->width = item->w / CELL;
     if (!continuation)
-        item->web = sm_rw_web_texts_of_widget(e.object);
+        item->web = sm_rw_web_texts_of_widget(&e);
     return item;
 }
 

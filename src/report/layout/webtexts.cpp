@@ -1,7 +1,8 @@
 /*
  * webtexts.cpp - the web texts an output item or a report page carries:
  * links, event handlers, markup, attributes and scripts, read through
- * the property system when the item or the instance is made.
+ * the property system when the item or the instance is made; the element
+ * accessors they are read with.
  */
 #include "rwwebtexts.h"
 
@@ -14,6 +15,7 @@
 #include "korv/props/request.h"
 #include "rwalloc.h"
 #include "rwhandle.h"
+#include "rwlayout.h"
 
 namespace {
 
@@ -46,9 +48,8 @@ bool has_text(const char *t)
 }
 
 /* Adds the property's text when it has one; false when memory ran out. */
-bool add_text(RW_WEB_TEXTS *web, int object_id, int32_t property)
+bool add_text(RW_WEB_TEXTS *web, int32_t property, const char *text)
 {
-    char *text = sm_prop_fetch_str(PROP_SPACE_API, object_id, 0, property, 0);
     return !has_text(text) || sm_rw_web_text_add(web, property, text) == 0;
 }
 
@@ -76,17 +77,32 @@ RW_TEXT_LIST *sm_rw_web_scripts_collect(void *object, RW_WEB_TEXTS *web)
     return web->scripts;
 }
 
-RW_WEB_TEXTS *sm_rw_web_texts_of_widget(void *object)
+void *sm_rw_element_object(const RW_ELEMENT *element) { return element ? element->object : nullptr; }
+
+std::string sm_rw_element_prop_text(const RW_ELEMENT *element, int property)
 {
+    void *object = sm_rw_element_object(element);
+    const char *text = nullptr;
+    if (!object)
+        return "";
+    if (property == RW_EQ_SOURCE || property == RW_EQ_INITIALIZE_IN || property == RW_EQ_UPDATE_IN)
+        sm_rw_element_query(element, 0, property, &text);
+    else
+        text = sm_prop_fetch_str(PROP_SPACE_API, sm_prop_objid_of(PROP_SPACE_API, object), 0, property, 0);
+    return text ? text : "";
+}
+
+RW_WEB_TEXTS *sm_rw_web_texts_of_widget(const RW_ELEMENT *element)
+{
+    void *object = sm_rw_element_object(element);
     RW_WEB_TEXTS *web = object ? rw_new<RW_WEB_TEXTS>() : nullptr;
     if (!web)
         return nullptr;
-    int id = sm_prop_objid_of(PROP_SPACE_API, object);
-    bool picture = has_text(sm_prop_fetch_str(PROP_SPACE_API, id, 0, PR_ACTIVE_PIXMAP, 0));
+    bool picture = has_text(sm_rw_element_prop_text(element, PR_ACTIVE_PIXMAP).c_str());
     bool ok = true;
     for (const WebRow &row : k_widget_rows)
         if (ok && (picture || !row.picture_only))
-            ok = add_text(web, id, row.id);
+            ok = add_text(web, row.id, sm_rw_element_prop_text(element, row.id).c_str());
     if (ok)
         sm_rw_web_scripts_collect(object, web);
     /* a chart's picture size in pixels and its background */
@@ -95,7 +111,7 @@ RW_WEB_TEXTS *sm_rw_web_texts_of_widget(void *object)
         const BOX_REC *b = static_cast<const BOX_REC *>(object);
         ok = sm_rw_web_text_add(web, PR_WIDTH, std::to_string((b->right - b->left + 1) * 10).c_str()) == 0 &&
              sm_rw_web_text_add(web, PR_HEIGHT, std::to_string((b->bottom - b->top + 1) * 15).c_str()) == 0 &&
-             add_text(web, id, PR_BG_COLOR_NUM);
+             add_text(web, PR_BG_COLOR_NUM, sm_rw_element_prop_text(element, PR_BG_COLOR_NUM).c_str());
     }
     return finish(web, ok);
 }
@@ -109,7 +125,7 @@ RW_WEB_TEXTS *sm_rw_web_texts_of_report(void *report_screen)
     bool ok = true;
     for (int32_t property : k_report_rows)
         if (ok)
-            ok = add_text(web, id, property);
+            ok = add_text(web, property, sm_prop_fetch_str(PROP_SPACE_API, id, 0, property, 0));
     if (ok)
         sm_rw_web_scripts_collect(report_screen, web);
     return finish(web, ok);

@@ -14,6 +14,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
+#include "korv/props/objid.h"
 #include "runtext.h"
 #include "rwdriver.h"
 #include "rwmsg.h"
@@ -430,6 +431,33 @@ TEST_F(RwCompose, AppendingGoesOnWhereTheLastRunStopped)
     start("6", " append");
     rows(4);
     EXPECT_EQ(finish(), "H\nrow\nrow\nrow\nrow\nF\n\fH\nrow\nrow\n\n\nG\n");
+}
+
+/* A reference names a field of the current screen by its number, or any
+   widget by minus its object id (the caller's page number). */
+TEST_F(RwCompose, ReferencesReadAndStoreFieldsAndObjects)
+{
+    ASSERT_EQ(props_install(), 0);
+    props_model_cells_fill();
+    ScreenBuilder caller;
+    WIDGET_REC *page = caller.widget(0, 0, 4, "PAGE");
+    screen.widget(0, 0, 6, "NAME");
+    model().current_screen = screen.screen();
+    ASSERT_EQ(sm_putfield(1, "Ann"), 0);
+    int id = sm_prop_objid_of(PROP_SPACE_API, page);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(sm_rw_ref_text(1), "Ann");
+    EXPECT_EQ(sm_rw_ref_store(1, "Bo"), 0);
+    EXPECT_EQ(sm_rw_ref_text(1), "Bo");
+    EXPECT_EQ(sm_rw_ref_store(-id, "7"), 0);
+    EXPECT_EQ(sm_rw_ref_text(-id), "7");
+    EXPECT_EQ(std::string(page->elements[0].text).find_first_not_of(" ", 1), std::string::npos);
+    EXPECT_EQ(page->elements[0].text[0], '7');
+    /* the field of the current screen was left alone */
+    EXPECT_EQ(sm_rw_ref_text(1), "Bo");
+    EXPECT_EQ(sm_rw_ref_text(0), "");
+    EXPECT_EQ(sm_rw_ref_store(0, "x"), -1);
+    props_reset();
 }
 
 } // namespace

@@ -1090,6 +1090,7 @@ TEST_F(RwRun, PostScriptTakesTheSitePrologFromALibrary)
  * a widget named with its screen. */
 TEST_F(RwRun, CopyWidgetsPrintTheirSource)
 {
+    props_model_cells_fill();
     ScreenBuilder sb(12, 40);
     sb.widget(0, 0, 6, "CUST_NAME");
     WIDGET_REC *same = sb.widget(0, 8, 6, "SAME");

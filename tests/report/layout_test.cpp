@@ -408,6 +408,36 @@ TEST_F(RwLayout, VisitingTheElementsOfAnArea)
     sm_rw_area_table_free(t);
 }
 
+/* Lines without a tag make the area with the empty name, which a Print
+   statement without a name does not print, so it is not visited either. */
+TEST_F(RwLayout, AStatementWithoutAnAreaNameVisitsNothing)
+{
+    ScreenBuilder b;
+    b.region(0, 0, "untagged");
+    b.region(1, 0, "line");
+    b.region(1, 20, "<<detail");
+    RW_AREA_TABLE *t = sm_rw_area_table_new(b.screen());
+    ASSERT_NE(t, nullptr);
+    RW_AREA *areas = nullptr;
+    ASSERT_EQ(sm_rw_area_list_build(t, &areas), 0);
+    ASSERT_NE(sm_rw_area_find(areas, ""), nullptr);
+    auto count = [](RW_AREA_TABLE *, int32_t, void *data) {
+        ++*static_cast<int *>(data);
+        return 0;
+    };
+    for (const char *name : {"", "detail"}) {
+        RW_NODE *statement = sm_rw_node_new(RW_NODE_STATEMENT);
+        statement->ints[0] = RW_ACT_PRINT;
+        sm_rw_attr_set_str(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0), name);
+        int visited = 0;
+        EXPECT_EQ(sm_rw_area_visit(t, areas, statement, count, &visited), 0);
+        EXPECT_EQ(visited, *name ? 2 : 0) << '"' << name << '"';
+        sm_rw_tree_free(&statement);
+    }
+    sm_rw_area_list_free(areas);
+    sm_rw_area_table_free(t);
+}
+
 /* An element's report texts come from its settings, any other text from
    its object's property; a box has no report texts. */
 TEST_F(RwLayout, ReportTextsOfAnElement)

@@ -228,8 +228,9 @@ int sm_rw_area_visit(RW_AREA_TABLE *t, RW_AREA *areas, const RW_NODE *statement,
                 return rc;
         return 0;
     }
+    /* a statement without an area name prints nothing */
     const char *name = sm_rw_attr_str(statement, RW_ATTR(RW_NODE_STATEMENT, RW_ATTR_TEXT, 0));
-    RW_AREA *a = name ? sm_rw_area_find(areas, name) : nullptr;
+    RW_AREA *a = name && *name ? sm_rw_area_find(areas, name) : nullptr;
     for (RW_AREA_LINE *l = a ? a->lines : nullptr; l; l = l->next)
         if (int rc = line_visit(l->line))
             return rc;

@@ -95,6 +95,13 @@ int sm_pi_queue_line_break(void);
 int sm_pi_queue_insert_bracket(void);
 int sm_pi_queue_overstrike_bracket(void);
 
+/* Text commands the platform's drop source and drop target run on a
+   field of the current screen (index from 0): the selection deleted, or
+   a paste (from the clipboard or the last drop) queued as keys. */
+enum { PASTE_CLIPBOARD = 1, PASTE_DROP = 2 };
+int sm_pi_text_delete_selection(int index, int key);
+int sm_pi_text_paste(int index, int source);
+
 /* Decoding and processing. */
 int sm_pi_event_decode(int word);
 const intptr_t *sm_pi_pending_event_args(int code);

@@ -177,7 +177,10 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_CLIPBOARD_COPY:
     case PO_SELECTION_READ:
     case PO_SELECTION_SET:
-    case PO_SELECTION_CLEAR: return mw_selection_operation(code, static_cast<TEXT_SELECTION *>(data));
+    case PO_SELECTION_CLEAR:
+    case PO_SELECT_ALL:
+    case PO_DROP_GET:
+    case PO_DROP_FREE: return mw_selection_operation(code, static_cast<TEXT_SELECTION *>(data));
     case PO_WRAP_REPLACE: return sm_mw_wrap_replace(static_cast<PI_WRAP_REQ *>(data));
     case PO_WRAP_LINE_BOUNDS: return sm_mw_wrap_line_bounds(value, static_cast<WRAP_BOUNDS_REQ *>(data));
     case PO_WRAP_LINE_MOVE: return sm_mw_wrap_line_move(value, static_cast<WRAP_MOVE_REQ *>(data));

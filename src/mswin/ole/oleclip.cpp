@@ -195,6 +195,16 @@ HGLOBAL link_memory(const char *screen, const char *field)
 
 } // namespace
 
+IDataObject *mw_text_data_object(HGLOBAL text)
+{
+    auto *object = text ? new (std::nothrow) DataObject : nullptr;
+    if (!object)
+        return nullptr;
+    object->add(CF_TEXT, text);
+    object->AddRef();
+    return object;
+}
+
 extern "C" {
 
 int sm_mw_clip_put_text(HGLOBAL text, const char *screen_name, const char *field_name)

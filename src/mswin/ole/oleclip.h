@@ -20,6 +20,12 @@ int sm_mw_clip_put_text(HGLOBAL text, const char *screen_name, const char *field
 void sm_mw_ole_clip_flush(void);
 }
 
+struct IDataObject;
+
+/* A data object holding the text memory as CF_TEXT alone, with one
+   reference; null when memory ran out (the memory stays the caller's). */
+IDataObject *mw_text_data_object(HGLOBAL text);
+
 /* The clipboard's CF_TEXT through OLE: 0 with the text, -10 when there
    is none. */
 int mw_ole_clip_text(std::string *text);

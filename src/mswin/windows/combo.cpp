@@ -10,6 +10,7 @@
 
 #include "korv/pi/access.h"
 #include "korv/pi/pi.h"
+#include "dragdrop.h"
 #include "subclass.h"
 
 namespace {
@@ -169,6 +170,8 @@ void sm_mw_combo_load(MW_WIDGET *mw, int first)
             if (kd->edit && inner)
                 kd->edit_proc = reinterpret_cast<WNDPROC>(
                     SetWindowLongPtrA(kd->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inner)));
+            if (mw->screen && !sm_pi_screen_in_design(sm_pi_screen_object(mw->screen->owner)))
+                sm_mw_drop_register(w);
         }
         SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(mw_widget_font(mw)), FALSE);
     }

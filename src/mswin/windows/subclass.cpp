@@ -10,6 +10,7 @@
 
 #include "korv/model/containers.h"
 #include "combo.h"
+#include "dragdrop.h"
 #include "mouse.h"
 #include "screens.h"
 #include "widgettypes.h"
@@ -76,10 +77,16 @@ LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *ms, MW_WIDGET *mw, HWND w, 
             g_selection_window = w;
         return call(saved, w, m, wp, lp);
     case WM_NCHITTEST: {
+        sm_mw_set_hit_window(mw ? mw->window : w);
         LRESULT hit = call(saved, w, m, wp, lp);
         return hit == HTTRANSPARENT ? HTCLIENT : hit;
     }
     case WM_LBUTTONDOWN:
+        /* a press inside the selection drags the selected text */
+        if (mw && (mw->kind == PK_MULTI_LINE || mw->kind == PK_SINGLE_LINE || mw->kind == PK_COMBO_BOX) &&
+            sm_mw_drag_start(w, lp) == 0)
+            return 0;
+        [[fallthrough]];
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK: {
@@ -95,6 +102,7 @@ LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *ms, MW_WIDGET *mw, HWND w, 
         return 0;
     case WM_RBUTTONUP: return 0;
     case WM_NCDESTROY: {
+        mw_drop_revoke(w);
         LRESULT r = call(saved, w, m, wp, lp);
         if (const MW_WIDGET_TYPE *row = mw ? sm_mw_widget_type_find(mw->kind) : nullptr; row && row->destroy)
             row->destroy(mw);

@@ -100,14 +100,39 @@ void clear(TEXT_SELECTION *ts)
     SendMessageA(w, CB_SETEDITSEL, 0, MAKELPARAM(-1, 0));
 }
 
+void select_all(TEXT_SELECTION *ts)
+{
+    HWND w = window_of(ts);
+    if (!w)
+        return;
+    if (MTEXT_STATE *s = mt_state(w)) {
+        SendMessageA(w, MTM_SETANCHOR, 0, 0);
+        if (mt_wrapped(s))
+            SendMessageA(w, MTM_SETCARET, static_cast<WPARAM>(mt_text_length(s)), 0);
+        else
+            SendMessageA(w, MTM_SETCARET, static_cast<WPARAM>(mt_line_chars(s, s->last_line)), s->last_line);
+        SendMessageA(w, MTM_UPDATECARET, 0, 0);
+        SendMessageA(w, EM_SCROLLCARET, 0, 0);
+        return;
+    }
+    SendMessageA(w, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
 /* The selected characters, lines joined by CR-LF; a fixed line loses
    the blanks that pad it. */
 std::string selected_text(TEXT_SELECTION *ts)
 {
     HWND w = window_of(ts);
     MTEXT_STATE *s = w ? mt_state(w) : nullptr;
-    if (!s)
-        return std::string();
+    if (!s) {
+        int length = w ? GetWindowTextLengthA(w) : 0;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        text.resize(w ? static_cast<size_t>(GetWindowTextA(w, text.data(), length + 1)) : 0);
+        int from = std::clamp(ts->start_off, 0, static_cast<int>(text.size()));
+        int to = std::clamp(ts->end_off, from, static_cast<int>(text.size()));
+        return text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    }
     Ends e = sorted(s);
     std::string out;
     if (mt_wrapped(s)) {
@@ -185,6 +210,21 @@ int text_keep(TEXT_SELECTION *ts, const std::string &text)
     return 0;
 }
 
+/* The text of the last drop; the memory stays the drop's. */
+int drop_get(TEXT_SELECTION *ts)
+{
+    ts->text = nullptr;
+    if (!ts->element)
+        return FAILED;
+    HGLOBAL data = mw_state().drop_data;
+    const char *p = data ? static_cast<const char *>(GlobalLock(data)) : nullptr;
+    if (!p)
+        return FAILED;
+    std::string text(p, strnlen(p, GlobalSize(data)));
+    GlobalUnlock(data);
+    return text_keep(ts, line_ends(text.c_str()));
+}
+
 int clipboard_get(TEXT_SELECTION *ts)
 {
     ts->text = nullptr;
@@ -210,13 +250,17 @@ int clipboard_get(TEXT_SELECTION *ts)
 
 } // namespace
 
+std::string mw_selection_text(TEXT_SELECTION *ts) { return selected_text(ts); }
+
 int mw_selection_operation(int code, TEXT_SELECTION *ts)
 {
     if (!ts)
         return 0;
     switch (code) {
     case PO_CLIPBOARD_GET: return clipboard_get(ts);
+    case PO_DROP_GET: return drop_get(ts);
     case PO_CLIPBOARD_FREE:
+    case PO_DROP_FREE:
         std::free(ts->text);
         ts->text = nullptr;
         return 0;
@@ -227,6 +271,7 @@ int mw_selection_operation(int code, TEXT_SELECTION *ts)
     case PO_SELECTION_READ: return read(ts);
     case PO_SELECTION_SET: set(ts); return 0;
     case PO_SELECTION_CLEAR: clear(ts); return 0;
+    case PO_SELECT_ALL: select_all(ts); return 0;
     default: return 0;
     }
 }

@@ -7,7 +7,12 @@
 
 #include "korv/pi/platform.h"
 
-/* Operations 512-517 by code. */
+#include <string>
+
+/* Operations 512-518, 521 and 522 by code. */
 int mw_selection_operation(int code, TEXT_SELECTION *selection);
+/* The characters the record's window has selected, lines joined by
+   CR-LF (read the selection into the record first). */
+std::string mw_selection_text(TEXT_SELECTION *selection);
 
 #endif

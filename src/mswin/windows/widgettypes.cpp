@@ -20,6 +20,7 @@
 #include "korv/platformops.h"
 #include "buttonwin.h"
 #include "combo.h"
+#include "dragdrop.h"
 #include "listbox.h"
 #include "mtextint.h"
 #include "screens.h"
@@ -131,6 +132,8 @@ void text_update(MW_WIDGET *mw, int first)
         mt_layout(mt_state(mw->window));
     }
     RedrawWindow(mw->window, nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+    if (first && mw->screen && !sm_pi_screen_in_design(sm_pi_screen_object(mw->screen->owner)))
+        sm_mw_drop_register(mw->window);
 }
 
 void picture_update(MW_WIDGET *mw, int first)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "korv/pi/pi.h"
 #include "korv/pi/platform.h"
 
 struct FIELD_REC;
@@ -17,14 +18,10 @@ struct PI_ELEMENT;
 
 /* Results of the commands. */
 enum { TS_NO_SELECTION = -8, TS_NO_ELEMENT = -9, TS_PLATFORM_FAILED = -10 };
-/* Sources of a paste. */
-enum { PASTE_CLIPBOARD = 1, PASTE_DROP = 2 };
 
 int sm_pi_text_selection_of(int index, TEXT_SELECTION *ts);
 int sm_pi_text_selection_read(TEXT_SELECTION *ts);
 int sm_pi_text_has_selection(int index, SCREEN_REC *screen);
-int sm_pi_text_delete_selection(int index, int key);
-int sm_pi_text_paste(int index, int source);
 int sm_pi_text_copy(int index);
 int sm_pi_text_cut(int index);
 int sm_pi_text_select_all(int index, TEXT_SELECTION *ts);

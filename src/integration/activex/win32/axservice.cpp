@@ -7,6 +7,7 @@
 #include "axcontainer.h"
 
 #include "comevents.h"
+#include "dragdrop.h"
 #include "korv/com.h"
 #include "korv/pi/access.h"
 #include "korv/props.h"
@@ -35,6 +36,7 @@ int sm_ax_service(int operation, AX_SERVICE_CALL *call)
         /* the engine's text on the clipboard stays after OLE ends; no
            control outlives OLE in a container that is still open */
         OleFlushClipboard();
+        sm_mw_droptarget_free();
         ax_containers_detach();
         return 0;
     default: break;

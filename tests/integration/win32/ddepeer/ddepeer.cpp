@@ -19,6 +19,10 @@
  *     clipboard holds: "text <hex>" and "link <hex>" (the "Link" format)
  *     or "none" for each.
  *
+ *   korv_dde_peer drop <out> X Y TEXT [ctrl]
+ *     drags TEXT with OLE onto the screen point (X, Y) and drops it there
+ *     (droppeer.cpp).
+ *
  *   korv_dde_peer server <out> <service> <topic> ITEM=V...
  *     serves the items of one topic: requests and advise links in
  *     CF_TEXT; writes "ready" once its service is registered, then one
@@ -33,9 +37,12 @@
 #include <ddeml.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+
+#include "droppeer.h"
 
 namespace {
 
@@ -315,6 +322,9 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "clip") == 0)
         return clip(argv[2], argc > 3 ? argv[3] : nullptr);
+    if (argc >= 6 && std::strcmp(argv[1], "drop") == 0)
+        return peer_drop(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), unescape(argv[5]),
+                         argc > 6 && std::strcmp(argv[6], "ctrl") == 0);
     if (argc < 5)
         return 1;
     FILE *out = std::fopen(argv[2], "w");

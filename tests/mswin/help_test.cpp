@@ -1,11 +1,17 @@
 /*
  * help_test.cpp - help texts turned into viewer commands, the help hook
- * without a help file, and the message filter of menus and help mode.
+ * without a help file, its set-up from the settings file, and the message
+ * filter of menus and help mode.
  */
+#include <cstdio>
 #include <cstring>
 
+#include "korv/executive/help.h"
+#include "korv/foundation/installed.h"
+#include "korv/install.h"
 #include "mwhelp.h"
 #include "mswin_fixture.h"
+#include "setup_values.h"
 
 namespace {
 
@@ -20,6 +26,80 @@ TEST(HelpCommands, ContextsPartialKeysAndContents)
     EXPECT_EQ(mw_help_command("  ", &data), static_cast<UINT>(HELP_CONTENTS));
     EXPECT_EQ(mw_help_command(nullptr, &data), static_cast<UINT>(HELP_CONTENTS));
     EXPECT_EQ(data, 0u);
+}
+
+/* The help file of the settings, looked for along the search path, with
+   the hook in its slot whatever the settings say. */
+class HelpSetup : public MswinTest {
+  protected:
+    void SetUp() override
+    {
+        MswinTest::SetUp();
+        help_reset();
+        int none = 0;
+        sm_install(SLOT_HELP, nullptr, &none);
+        char tmp[MAX_PATH];
+        GetTempPathA(sizeof tmp, tmp);
+        dir_ = std::string(tmp) + "korv-help-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(dir_.c_str(), nullptr);
+        std::FILE *f = std::fopen((dir_ + "\\orders.hlp").c_str(), "w");
+        std::fputs("help", f);
+        std::fclose(f);
+        path_.set("SMPATH", dir_);
+    }
+    void TearDown() override
+    {
+        DeleteFileA((dir_ + "\\orders.hlp").c_str());
+        RemoveDirectoryA(dir_.c_str());
+        int none = 0;
+        sm_install(SLOT_HELP, nullptr, &none);
+        help_reset();
+        MswinTest::TearDown();
+    }
+    static constexpr int SLOT_HELP = 105;
+    std::string dir_;
+    SetupValues path_;
+};
+
+TEST_F(HelpSetup, TheHelpFileIsFoundAlongTheSearchPath)
+{
+    std::string slashed = dir_;
+    for (char &c : slashed)
+        if (c == '\\')
+            c = '/';
+    struct Case {
+        const char *settings;
+        std::string help_file, collection, books_dir;
+    } const cases[] = {
+        {"", "(none)", "(none)", "(none)"},
+        {"[Korvimund Help]\nHelpFile=\n", "(none)", "(none)", "(none)"},
+        {"[Korvimund Help]\nHelpFile=orders.hlp\n", dir_ + "/orders.hlp", "orders.hlp", slashed},
+        {"[Korvimund Help]\nHelpFile=gone.hlp\n", "gone.hlp", "gone.hlp", "(none)"},
+    };
+    auto text = [](const char *t) { return std::string(t ? t : "(none)"); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.settings);
+        help_reset();
+        settings(c.settings);
+        sm_mw_help_setup();
+        const FNC_ENTRY *hook = install_slot(SLOT_HELP);
+        ASSERT_NE(hook, nullptr) << "no help hook installed";
+        EXPECT_EQ(hook->func, reinterpret_cast<sm_func_t>(sm_mw_winhelp_hook));
+        EXPECT_EQ(text(mw_state().help_file), c.help_file);
+        EXPECT_EQ(text(dynatext_default_collection()), c.collection);
+        EXPECT_EQ(text(dynatext_books_dir()), c.books_dir);
+    }
+}
+
+TEST_F(HelpSetup, WithoutAHelpFileTheHookShowsNothing)
+{
+    mw_state().help_file = _strdup("old.hlp");
+    settings("[Korvimund Help]\nEditorHelpPath=x\n");
+    sm_mw_help_setup();
+    EXPECT_EQ(mw_state().help_file, nullptr) << "a help file of an earlier start stayed";
+    auto hook = reinterpret_cast<int (*)(const char *)>(install_slot(SLOT_HELP)->func);
+    EXPECT_EQ(hook("12"), -1);
+    EXPECT_EQ(hook(nullptr), -1);
 }
 
 class MessageFilter : public MswinTest {

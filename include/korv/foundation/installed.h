@@ -64,6 +64,8 @@ template <std::size_t N> void builtins_install(const BuiltinRow (&rows)[N]) { bu
 FNC_ENTRY *install_list(int number, int *count);
 /* Row of a single-hook slot, null when empty. */
 const FNC_ENTRY *install_slot(int slot);
+/* One function, without a name, as a slot's hook: -1 when it replaced one. */
+int install_single_hook(int slot, sm_func_t fn);
 
 /* A list's rows taken out whole, leaving it empty, and put back later in
  * place of whatever it then holds; for a caller that needs the list to

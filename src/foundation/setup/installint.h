@@ -21,7 +21,6 @@ using scroll_start_fn = int (*)(void *array, int operation);
 /* The argument-kind byte of a name, from its prototype; 0 without one. */
 unsigned char arg_kinds_of(const char *name);
 
-int install_single_hook(int slot, sm_func_t fn);
 sm_func_t cfunc_address_lookup(const char *name);
 
 /* Test support: empties every list and slot. */

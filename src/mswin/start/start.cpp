@@ -345,6 +345,7 @@ int sm_mw_start(MW_START_ARGS *arguments)
     if (sm_mw_classes_register() != 0)
         return -1;
     s.accelerators = LoadAcceleratorsA(s.instance, "koraccel");
+    sm_mw_help_setup();
     if (sm_mw_frame_create() != 0)
         return -1;
     if (s.show_command)

@@ -1,16 +1,23 @@
 /*
  * help.cpp - the help hook (a help text to the viewer with the configured
- * help file) and the message filter of menus and help mode.
+ * help file), its set-up from the settings file, and the message filter of
+ * menus and help mode.
  */
 #include "mwhelp.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "ini.h"
+#include "korv/executive/help.h"
+#include "korv/foundation/installed.h"
+#include "korv/model/screenstack.h"
 #include "mwstate.h"
 
 namespace {
 
 enum { DDE_MODAL_LOOP = 0x8001, MSGF_MENU_CODE = 2, MSGF_USER_HELP = 4196, SWALLOW = 1 };
+enum { SLOT_ONLINE_HELP = 105 };
 
 bool in_help_mode() { return (mw_state().flags & MWF_HELP_MODE) != 0; }
 
@@ -65,6 +72,24 @@ UINT mw_help_command(const char *text, ULONG_PTR *data)
 }
 
 extern "C" {
+
+void sm_mw_help_setup(void)
+{
+    install_single_hook(SLOT_ONLINE_HELP, reinterpret_cast<sm_func_t>(sm_mw_winhelp_hook));
+    MW_STATE &s = mw_state();
+    std::free(s.help_file);
+    s.help_file = nullptr;
+    std::string file = sm_mw_ini_get(MW_SEC_HELP, "HelpFile", "");
+    if (file.empty())
+        return;
+    dynatext_collection_set(file.c_str());
+    if (const char *found = sm_fi_path(file.c_str())) {
+        file = found;
+        size_t end = file.find_last_of("\\/:");
+        dynatext_books_dir_set(end == std::string::npos ? "" : file.substr(0, end + 1).c_str());
+    }
+    s.help_file = _strdup(file.c_str());
+}
 
 int sm_mw_winhelp_hook(const char *text)
 {

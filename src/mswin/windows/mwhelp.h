@@ -19,6 +19,9 @@ enum { MW_HELP_REQUEST = WM_USER + 100, MW_HELP_IN_MENU = 2, MW_CONTEXT_HELP = W
 UINT mw_help_command(const char *text, ULONG_PTR *data);
 
 extern "C" {
+/* The help hook installed, and the settings' help file found along the
+   search path as the layer's help file and the books' place. */
+void sm_mw_help_setup(void);
 int sm_mw_winhelp_hook(const char *text);
 void sm_mw_msgfilter_install(int flag);
 LRESULT CALLBACK sm_mw_msgfilter_proc(int code, WPARAM wparam, LPARAM lparam);

@@ -25,6 +25,9 @@ LRESULT CALLBACK sm_ax_child_wndproc(HWND window, UINT message, WPARAM wparam, L
 MW_WIDGET *sm_ax_widget_of_window(HWND window);
 /* 0 when the control translated the message as an accelerator, else 1. */
 int sm_ax_translate_accel(MSG *message);
+/* The pump's message callback while a control has the focus: 1 when the
+   message was handled, 0 to leave it to the pump. */
+int sm_ax_msg_filter(MSG *message, void *dialog_window);
 /* The hooks start-up hands the Windows layer. */
 const MW_AX_HOOKS *sm_ax_hooks(void);
 }

@@ -302,59 +302,11 @@ void sm_ax_ambient_font(AX_CONTAINER *c)
         InvalidateRect(c->site.window, nullptr, TRUE);
 }
 
-namespace {
-/* The pump's message callback while a control has the focus: a key the
-   control takes as its accelerator is handled (non-zero), and so is one
-   its window asks for (WM_GETDLGCODE), which goes to it; the engine keeps
-   every other key. */
-int focus_filter(MSG *m, void *)
-{
-    if (m->message < WM_KEYFIRST || m->message > WM_KEYLAST)
-        return 0;
-    MW_WIDGET *mw = sm_ax_widget_of_window(m->hwnd);
-    if (!mw)
-        return 0;
-    if (sm_ax_translate_accel(m) == 0)
-        return 1;
-    LRESULT wants = SendMessageA(m->hwnd, WM_GETDLGCODE, m->wParam, reinterpret_cast<LPARAM>(m));
-    bool all = (wants & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
-    bool take = false;
-    switch (m->message) {
-    /* Tab, Enter and Esc arrive as characters: the engine's keys */
-    case WM_CHAR:
-        take = all || (m->wParam == '\t' ? (wants & DLGC_WANTTAB) != 0 : m->wParam >= ' ' && (wants & DLGC_WANTCHARS));
-        break;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        switch (m->wParam) {
-        case VK_TAB: take = all || (wants & DLGC_WANTTAB); break;
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_UP:
-        case VK_DOWN: take = all || (wants & DLGC_WANTARROWS); break;
-        default: {
-            bool plain = !(GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000);
-            UINT c = MapVirtualKeyA(static_cast<UINT>(m->wParam), MAPVK_VK_TO_CHAR) & 0x7FFFFFFF;
-            bool character = c >= ' ';
-            take = all || (plain && character && (wants & DLGC_WANTCHARS));
-        }
-        }
-        break;
-    default: break;
-    }
-    if (!take)
-        return 0;
-    TranslateMessage(m);
-    DispatchMessageA(m);
-    return 1;
-}
-} // namespace
-
 void sm_ax_focus_set(AX_CONTAINER *c, int flag)
 {
     if (!c->site.window)
         return;
-    sm_mw_install_msg_callback(focus_filter, c);
+    sm_mw_install_msg_callback(sm_ax_msg_filter, nullptr);
     /* the focus goes on to the control's own window, which takes the keys */
     if (flag)
         SetFocus(c->control_window && IsWindow(c->control_window) ? c->control_window : c->site.window);

@@ -489,4 +489,53 @@ leave question-reports
   fail "the test printer was not removed: $(cat "$work/printer.out")"
 test_printer=""
 
+# Check boxes, in the database manager's Close connection dialog, which
+# shows only while a second connection is open: Database, Connect...
+# opens one (the engine qdb, the connection named for it, then the
+# database file copy.db in the native file dialog). A click ticks "All
+# connections of the engine" and the cursor moves on, as after Space;
+# Space back on the box clears it; Esc cancels and closes nothing, so the
+# dialog still offers both connections.
+menu_item() { keys alt+d; poll menu_open || fail "Alt+D did not open the Database pull-down"; keys "$1"; }
+connections_box() { echo '^  Button "All connections of the engine" .* checked '"$1"' visible'; }
+start
+cp "$work/orders.db" "$work/copy.db"
+menu_item c
+wait_for '^kordlg "Connect to a database" .* visible' "Database, Connect... did not open its dialog"
+wait_for '^  VOSKAmultitext "dm_qdb0_conn *" ' "the dialog does not name a new connection"
+wait_for '^  ComboBox "qdb" .* visible focus' "the dialog does not offer the engine qdb"
+tab_to '^  Button "OK"'
+keys Return
+wait_for '^#32770 "qdb  dm_qdb0_conn" .* visible' "no file dialog asked for the new connection's database"
+click '^      Edit '
+wait_for '^      Edit .* focus' "a click did not put the cursor in the file name"
+keys End shift+Home c o p y period d b
+wait_for '^      Edit "copy\.db" .* focus' "the database file's name was not typed"
+keys Return
+wait_gone '^#32770 "qdb  dm_qdb0_conn"' "the file dialog did not take copy.db"
+wait_for "$(field '').* visible focus" "the cursor did not come back to the customer"
+menu_item l
+wait_for '^  ComboBox "qdb" .* visible focus' "Database, Close connection... did not open its dialog"
+wait_for '^  ComboBox "orders" .* visible' "the close dialog does not offer the application's connection first"
+wait_for "$(connections_box 0)" "the check box is not shown clear"
+shot close-connection
+click '^  Button "All connections of the engine" '
+wait_for "$(connections_box 1)" "a click did not tick the check box"
+wait_for '^  Button "OK" .* visible focus' "the cursor did not move on from the ticked box"
+shot close-connection-ticked
+keys shift+Tab
+wait_for "$(connections_box 1) focus" "Shift+Tab did not go back to the check box"
+keys space
+wait_for "$(connections_box 0)" "Space did not clear the check box"
+keys Escape
+wait_for "$(field '').* visible focus" "Esc did not cancel the close dialog"
+menu_item l
+wait_for '^  ComboBox "qdb" .* visible focus' "after Esc the second connection was gone: no close dialog"
+tab_to '^  ComboBox "orders" .* focus'
+keys Down
+wait_for '^  ComboBox "dm_qdb0_conn" .* focus' "the close dialog does not offer the second connection"
+keys Escape
+wait_for "$(field '').* visible focus" "Esc did not cancel the close dialog"
+leave question-checkbox
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

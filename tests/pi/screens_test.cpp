@@ -264,7 +264,9 @@ TEST_F(Screens, WorkRunsKindByKind)
     EXPECT_EQ(ops, (std::vector<int>{PO_SCREEN_DETACH, PO_BATCH, PO_BATCH, PO_WINDOW_MOVE /* reopening: geometry */,
                                      PO_SCREEN_SHOW, PO_SCREEN_CLOSE}));
     EXPECT_EQ(platform->values(PO_SCREEN_CLOSE), std::vector<int>{2}) << "closed by the screen's id";
-    (void)p2;
+    auto close = std::find_if(seen.begin(), seen.end(), [](const auto &c) { return c.first == PO_SCREEN_CLOSE; });
+    ASSERT_NE(close, seen.end());
+    EXPECT_EQ(close->second, p2) << "the platform's record of the window goes with the close";
     hook(WSR_SCREEN_CLOSE, 0, s1);
     sm_pi_flush();
 }

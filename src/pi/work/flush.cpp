@@ -71,8 +71,9 @@ bool run(int kind, PI_WORK *item)
         }
         return true;
     case WK_CLOSE:
+        /* the platform finds its window through the record, still whole */
         if (s && (s->flags & PS_WINDOW))
-            pi_platform(PO_SCREEN_CLOSE, item->screen_id, nullptr);
+            pi_platform(PO_SCREEN_CLOSE, item->screen_id, s);
         sm_pi_screen_free(s);
         return false;
     default: /* kinds whose work has no producer here */

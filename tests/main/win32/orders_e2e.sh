@@ -495,7 +495,7 @@ test_printer=""
 # database file copy.db in the native file dialog). A click ticks "All
 # connections of the engine" and the cursor moves on, as after Space;
 # Space back on the box clears it; Esc cancels and closes nothing, so the
-# dialog still offers both connections.
+# dialog still offers both connections. A closed dialog's window goes.
 menu_item() { keys alt+d; poll menu_open || fail "Alt+D did not open the Database pull-down"; keys "$1"; }
 connections_box() { echo '^  Button "All connections of the engine" .* checked '"$1"' visible'; }
 start
@@ -514,6 +514,7 @@ wait_for '^      Edit "copy\.db" .* focus' "the database file's name was not typ
 keys Return
 wait_gone '^#32770 "qdb  dm_qdb0_conn"' "the file dialog did not take copy.db"
 wait_for "$(field '').* visible focus" "the cursor did not come back to the customer"
+wait_gone '^kordlg "Connect to a database"' "the connect dialog's window stayed after it closed"
 menu_item l
 wait_for '^  ComboBox "qdb" .* visible focus' "Database, Close connection... did not open its dialog"
 wait_for '^  ComboBox "orders" .* visible' "the close dialog does not offer the application's connection first"
@@ -529,6 +530,7 @@ keys space
 wait_for "$(connections_box 0)" "Space did not clear the check box"
 keys Escape
 wait_for "$(field '').* visible focus" "Esc did not cancel the close dialog"
+wait_gone '^kordlg "Close connection"' "the close dialog's window stayed after Esc"
 menu_item l
 wait_for '^  ComboBox "qdb" .* visible focus' "after Esc the second connection was gone: no close dialog"
 tab_to '^  ComboBox "orders" .* focus'

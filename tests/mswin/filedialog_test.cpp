@@ -62,13 +62,19 @@ class FileDialogTest : public MswinTest {
         if (IsWindow(dialog))
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     }
-    /* Waits (bounded) for the dialog of that title on another thread. */
+    /* Waits (bounded) for the dialog of that title on another thread. Only
+       this program's: a test program running beside it may show a dialog of
+       the same title on the same desktop. */
     static HWND wait_dialog(const char *title)
     {
         for (int i = 0; i < 400; ++i) {
-            HWND d = FindWindowA("#32770", title);
-            if (d && IsWindowVisible(d))
-                return d;
+            for (HWND d = FindWindowExA(nullptr, nullptr, "#32770", title); d;
+                 d = FindWindowExA(nullptr, d, "#32770", title)) {
+                DWORD process = 0;
+                GetWindowThreadProcessId(d, &process);
+                if (process == GetCurrentProcessId() && IsWindowVisible(d))
+                    return d;
+            }
             Sleep(50);
         }
         return nullptr;

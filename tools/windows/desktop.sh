@@ -5,6 +5,10 @@ wine_desktop_setup() {
   local wine=${WINELOADER:-/usr/lib/wine/wine64}
   "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
   "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  # A program that crashes ends with its backtrace on stderr: Wine's crash
+  # dialog would wait for a click until the test's timeout, in front of the
+  # windows the other tests drive.
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   cp -f /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   # A raster face, as every Windows display has some: its fixed sizes are

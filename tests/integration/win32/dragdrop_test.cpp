@@ -39,34 +39,26 @@ void key_state(int key, bool down)
 }
 
 /* What the timer does to the mouse while the drag loop runs: the cursor
-   onto the target (unless it stays), then the button let go. */
+   onto the target (the start itself for a press let go where it began),
+   then the button let go. */
 struct Script {
-    POINT target{}; /* the start itself for a press let go where it began */
+    POINT target{};
     bool control = false;
     int ticks = 0;
-    int there = 0; /* ticks in a row with the cursor on the target */
 };
 Script g_script;
 
-bool cursor_at(POINT p)
-{
-    POINT now{};
-    GetCursorPos(&now);
-    return now.x == p.x && now.y == p.y;
-}
-
-/* The button is let go once the cursor has been seen on the target a few
-   ticks in a row: on a loaded machine the X server makes a warp late or not
-   at all, and a release before the cursor is there drops somewhere else. */
+/* For 100 ms after a warp Wine answers with the point it was given, then
+   with the X server's pointer, which a loaded server moves late or not at
+   all: the cursor is set again on every tick, so that what the drag sees is
+   where the test put it. */
 void CALLBACK drive(HWND, UINT, UINT_PTR id, DWORD)
 {
     ++g_script.ticks;
-    g_script.there = cursor_at(g_script.target) ? g_script.there + 1 : 0;
-    if (g_script.there == 0 && g_script.ticks % 10 == 1)
-        SetCursorPos(g_script.target.x, g_script.target.y);
+    SetCursorPos(g_script.target.x, g_script.target.y);
     if (g_script.ticks == 2 && g_script.control)
         key_state(VK_CONTROL, true);
-    if ((g_script.ticks >= 8 && g_script.there >= 3) || g_script.ticks >= 200) {
+    if (g_script.ticks == 8) {
         key_state(VK_LBUTTON, false);
         KillTimer(nullptr, id);
     }
@@ -141,34 +133,6 @@ class DragDrop : public WidgetWindows {
         ClientToScreen(w, &p);
         return p;
     }
-    /* Puts the cursor at `p` and waits, bounded, until it has stayed there a
-       while. For 100 ms after a warp Wine answers with the point it was
-       given, then with the X server's pointer: a warp the server refused or
-       has not made yet shows only then, and the drag would start from the
-       last case's target. The mouse's messages from before the press are
-       gone by then too. */
-    static bool cursor_settles_at(POINT p)
-    {
-        SetCursorPos(p.x, p.y);
-        DWORD warped = GetTickCount(), since = warped;
-        for (DWORD end = GetTickCount() + 10000; static_cast<LONG>(end - GetTickCount()) > 0;) {
-            MSG m;
-            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&m);
-            if (!cursor_at(p)) {
-                /* a warp that did not happen is made again */
-                if (GetTickCount() - warped >= 300) {
-                    SetCursorPos(p.x, p.y);
-                    warped = GetTickCount();
-                }
-                since = GetTickCount();
-            } else if (GetTickCount() - since >= 250) {
-                return true;
-            }
-            Sleep(10);
-        }
-        return false;
-    }
     /* A press at character 2 of "hello" selected in the first field, the
        drag loop driven by the script. */
     int drag(bool move, bool control)
@@ -178,10 +142,15 @@ class DragDrop : public WidgetWindows {
         LPARAM at = point_at(w, 2);
         POINT start{static_cast<int16_t>(LOWORD(at)), static_cast<int16_t>(HIWORD(at))};
         ClientToScreen(w, &start);
-        POINT seen{};
-        EXPECT_TRUE(cursor_settles_at(start)) << "the cursor stays where the press is, " << start.x << "," << start.y
-                                              << ", not at " << (GetCursorPos(&seen), seen.x) << "," << seen.y;
-        g_script = Script{move ? middle(window(to_)) : start, control, 0, 0};
+        /* the mouse's messages from before the press are gone by then */
+        for (DWORD end = GetTickCount() + 100; static_cast<LONG>(end - GetTickCount()) > 0;) {
+            SetCursorPos(start.x, start.y);
+            MSG m;
+            while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&m);
+            Sleep(10);
+        }
+        g_script = Script{move ? middle(window(to_)) : start, control, 0};
         key_state(VK_LBUTTON, true);
         SetTimer(nullptr, 0, 30, drive);
         return sm_mw_drag_start(w, at);

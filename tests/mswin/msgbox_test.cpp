@@ -9,7 +9,7 @@
 
 #include "korv/model.h"
 #include "korv/platformops.h"
-#include "msgbox.h"
+#include "mwmsgbox.h"
 #include "mswin_fixture.h"
 
 namespace {

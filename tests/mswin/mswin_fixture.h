@@ -19,7 +19,7 @@
 
 #include "korv/foundation/settings.h"
 #include "korv/pi/pi.h"
-#include "mouse.h"
+#include "mwmouse.h"
 #include "mwstate.h"
 #include "pump.h"
 #include "subclass.h"

@@ -18,7 +18,7 @@
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/pi/access.h"
-#include "mouse.h"
+#include "mwmouse.h"
 #include "mwfonts.h"
 #include "mwpictures.h"
 #include "screens.h"

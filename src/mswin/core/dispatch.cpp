@@ -23,7 +23,7 @@
 #include "graphics.h"
 #include "keymaps.h"
 #include "mwmenus.h"
-#include "msgbox.h"
+#include "mwmsgbox.h"
 #include "mwstate.h"
 #include "mwoptions.h"
 #include "pump.h"

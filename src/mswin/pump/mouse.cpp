@@ -4,7 +4,7 @@
  * changed. A release after a double click is dropped; while the left
  * button is held the layer's held bit is set.
  */
-#include "mouse.h"
+#include "mwmouse.h"
 
 #include <cstring>
 

@@ -16,7 +16,7 @@
 #include "korv/model/inquiry.h"
 #include "korv/pi/pi.h"
 #include "korv/pi/platform.h"
-#include "mouse.h"
+#include "mwmouse.h"
 #include "mwstate.h"
 #include "output.h"
 

@@ -23,7 +23,7 @@
 #include "mwhelp.h"
 #include "logo.h"
 #include "mwmenus.h"
-#include "mouse.h"
+#include "mwmouse.h"
 #include "mwpictures.h"
 #include "screens.h"
 #include "slider.h"

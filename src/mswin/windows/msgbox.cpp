@@ -5,7 +5,7 @@
  * out in pixels of the message font and converted to dialog units. The
  * answer is pushed as one key, which the screen manager reads.
  */
-#include "msgbox.h"
+#include "mwmsgbox.h"
 
 #include <algorithm>
 #include <cstring>

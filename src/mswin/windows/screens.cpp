@@ -16,7 +16,7 @@
 #include "combo.h"
 #include "cursors.h"
 #include "graphics.h"
-#include "mouse.h"
+#include "mwmouse.h"
 #include "mwstate.h"
 #include "notify.h"
 #include "screenshow.h"

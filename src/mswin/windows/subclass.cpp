@@ -11,7 +11,7 @@
 #include "korv/model/containers.h"
 #include "combo.h"
 #include "dragdrop.h"
-#include "mouse.h"
+#include "mwmouse.h"
 #include "screens.h"
 #include "widgettypes.h"
 

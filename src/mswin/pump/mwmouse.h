@@ -1,5 +1,5 @@
 /*
- * mouse.h - mouse actions on the native controls turned into the core's
+ * mwmouse.h - mouse actions on the native controls turned into the core's
  * mouse records.
  */
 #ifndef KORV_MSWIN_MOUSE_H

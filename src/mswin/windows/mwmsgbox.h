@@ -1,5 +1,5 @@
 /*
- * msgbox.h - the message box of operation 2560: the system's box for the
+ * mwmsgbox.h - the message box of operation 2560: the system's box for the
  * standard buttons, a dialog built at run time for buttons of the
  * application's own; the answer goes into the input queue as one key.
  */

@@ -15,6 +15,7 @@
 #include "korv/pi/platform.h"
 
 struct PI_STATE;
+struct MW_PIXMAP;
 
 /* Flag word bits of MW_STATE. */
 enum : uint32_t {
@@ -185,7 +186,7 @@ struct MW_WIDGET {
     PI_WIDGET *widget;          /* the core's widget record */
     MW_SCREEN *screen;          /* the record of the widget's screen */
     void *kind_data;            /* per-kind data, made with the window; null */
-    HBITMAP picture;            /* the element's picture; null */
+    MW_PIXMAP *picture;         /* the element's picture from the picture cache; null */
     void *dde_link;             /* the field's DDE link record; null */
     void *dde_list;             /* the conversation list of its link; null when not linked */
 };

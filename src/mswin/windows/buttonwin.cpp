@@ -12,12 +12,14 @@
 #include "korv/bitop.h"
 #include "korv/foundation/coreflags.h"
 #include "korv/pi/access.h"
+#include "mwcolours.h"
+#include "mwpictures.h"
 #include "subclass.h"
 
 namespace {
 
 enum { STATE_NORMAL = 0, STATE_PRESSED = 1, STATE_DISABLED = 2 };
-enum { DRAW_CODE = 43, ATTR_LINES = 15 };
+enum { DRAW_CODE = 43, ATTR_LINES = 15, ATTR_PRESSED_PICTURE = 7, ATTR_DISABLED_PICTURE = 16 };
 enum : uint32_t { FIELD_INACTIVE = 0x2 };
 
 bool big_controls() { return (core_option_word() & COREOPT_BIG_CONTROLS) != 0; }
@@ -67,18 +69,12 @@ void edges(HDC dc, RECT r, COLORREF outer_tl, COLORREF inner_tl, COLORREF outer_
     }
 }
 
-void picture_draw(HDC dc, HBITMAP picture, RECT r)
+MW_PIXMAP *picture_of_attr(PI_ELEMENT *e, int code)
 {
-    BITMAP info{};
-    if (!GetObjectA(picture, sizeof info, &info))
-        return;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, picture);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, info.bmWidth, info.bmHeight,
-               SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    const char *name = nullptr;
+    if (sm_pi_widget_attr_query(code, &name, PI_OBJ_ELEMENT, e, 0) != 0 || !name || !*name)
+        return nullptr;
+    return sm_mw_pixmap_load(name, 0);
 }
 
 std::string caption_of(MW_WIDGET *mw)
@@ -150,15 +146,15 @@ void face_draw(MW_WIDGET *mw, MW_BUTTON_DATA *kd, const DRAWITEMSTRUCT *di)
             return;
         state = (di->itemState & ODS_SELECTED) || (kd->flags & MBF_CHECKED) ? STATE_PRESSED : STATE_NORMAL;
     }
-    HBITMAP picture = state == STATE_PRESSED && kd->pressed ? kd->pressed
-                      : state == STATE_DISABLED && kd->disabled ? kd->disabled
-                                                                : kd->normal;
-    if (picture) {
+    if (MW_PIXMAP *picture = mw_button_picture(mw, state == STATE_PRESSED, state == STATE_DISABLED)) {
         RECT r = face;
         InflateRect(&r, -3, -3);
         if (state == STATE_PRESSED)
             OffsetRect(&r, 1, 1);
-        picture_draw(dc, picture, r);
+        HPALETTE old_palette = sm_mw_palette_select(dc);
+        sm_mw_dib_draw(dc, &r, picture);
+        if (old_palette)
+            SelectPalette(dc, old_palette, FALSE);
     } else {
         HBRUSH brush = CreateSolidBrush(c.face);
         FillRect(dc, &face, brush);
@@ -221,8 +217,8 @@ void sm_mw_pushbutton_load(MW_WIDGET *mw, int first)
     int on = first ? sm_pi_field_is_default(sm_pi_element_field(mw->element)) : 0;
     if (owner_drawn(mw->window)) {
         if (MW_BUTTON_DATA *kd = data_of(mw)) {
-            if (kd->normal != mw->picture)
-                kd->normal = mw->picture;
+            sm_mw_button_pictures_load(mw);
+            sm_mw_button_palette(mw, 1);
             if (first)
                 kd->flags = on ? kd->flags | MBF_DEFAULT : kd->flags & ~MBF_DEFAULT;
         }
@@ -250,8 +246,36 @@ void sm_mw_button_release(MW_WIDGET *mw)
         return;
     if (mw->element && (mw->kind == PK_PUSH_BUTTON || mw->kind == PK_PICTURE_BUTTON))
         mw_button_default(0, mw->element);
+    sm_mw_button_palette(mw, 0);
+    /* the normal picture is the record's: it goes with the record, so a
+       window made again shows it too */
+    for (MW_PIXMAP *p : {kd->pressed, kd->disabled})
+        if (p)
+            sm_mw_pixmap_release(p);
     kd->normal = kd->pressed = kd->disabled = nullptr;
-    mw->picture = nullptr;
+}
+
+void sm_mw_button_pictures_load(MW_WIDGET *mw)
+{
+    MW_BUTTON_DATA *kd = data_of(mw);
+    if (!kd || kd->normal == mw->picture)
+        return;
+    kd->normal = mw->picture;
+    for (MW_PIXMAP *p : {kd->pressed, kd->disabled})
+        if (p)
+            sm_mw_pixmap_release(p);
+    kd->pressed = picture_of_attr(mw->element, ATTR_PRESSED_PICTURE);
+    kd->disabled = picture_of_attr(mw->element, ATTR_DISABLED_PICTURE);
+}
+
+void sm_mw_button_palette(MW_WIDGET *mw, int add)
+{
+    MW_BUTTON_DATA *kd = data_of(mw);
+    if (!kd)
+        return;
+    for (MW_PIXMAP *p : {kd->normal, kd->pressed, kd->disabled})
+        if (p)
+            sm_mw_pixmap_palette(p, add);
 }
 
 void sm_mw_button_draw_item(void *, DRAWITEMSTRUCT *di)
@@ -277,15 +301,19 @@ void sm_mw_button_size(PI_ELEMENT *e, int cw, int ch, int *width, int *height)
 {
     MW_WIDGET *mw = mw_widget_rec(e);
     MW_BUTTON_DATA *kd = data_of(mw);
-    HBITMAP pictures[3] = {mw ? mw->picture : nullptr, kd ? kd->pressed : nullptr, kd ? kd->disabled : nullptr};
+    if (mw && mw->picture)
+        sm_mw_button_pictures_load(mw);
+    MW_PIXMAP *pictures[3] = {mw ? mw->picture : nullptr, kd ? kd->pressed : nullptr, kd ? kd->disabled : nullptr};
     int w = 0, h = 0;
     bool pictured = false;
-    for (HBITMAP p : pictures) {
-        BITMAP info{};
-        if (p && GetObjectA(p, sizeof info, &info)) {
+    for (MW_PIXMAP *p : pictures) {
+        int pw = 0, ph = 0;
+        if (p)
+            sm_mw_pixmap_size(p, &pw, &ph);
+        if (pw > 0 && ph > 0) {
             pictured = true;
-            w = info.bmWidth + 4 > w ? info.bmWidth + 4 : w;
-            h = info.bmHeight + 4 > h ? info.bmHeight + 4 : h;
+            w = pw + 4 > w ? pw + 4 : w;
+            h = ph + 4 > h ? ph + 4 : h;
         }
     }
     if (!pictured) {
@@ -315,6 +343,18 @@ void sm_mw_button_size(PI_ELEMENT *e, int cw, int ch, int *width, int *height)
 }
 
 } // extern "C"
+
+MW_PIXMAP *mw_button_picture(MW_WIDGET *mw, bool pressed, bool disabled)
+{
+    MW_BUTTON_DATA *kd = data_of(mw);
+    if (!kd)
+        return mw ? mw->picture : nullptr;
+    if (pressed && kd->pressed)
+        return kd->pressed;
+    if (disabled && kd->disabled)
+        return kd->disabled;
+    return kd->normal ? kd->normal : mw->picture;
+}
 
 int mw_button_check(int on, MW_WIDGET *mw)
 {

@@ -15,9 +15,9 @@
 typedef int (*mw_button_draw_fn)(void *owner, int code, int field_number, DRAWITEMSTRUCT *item);
 struct MW_BUTTON_DATA {
     uint8_t spare[24];
-    HBITMAP normal;      /* the record's picture when the pictures were loaded */
-    HBITMAP pressed;     /* or null */
-    HBITMAP disabled;    /* or null */
+    MW_PIXMAP *normal;   /* the record's picture when the pictures were loaded */
+    MW_PIXMAP *pressed;  /* or null */
+    MW_PIXMAP *disabled; /* or null */
     RECT focus;          /* where the focus rectangle is drawn */
     uint32_t flags;      /* MBF_ bits */
     mw_button_draw_fn drawing; /* picture buttons: called after the face; null */
@@ -31,7 +31,15 @@ void sm_mw_pushbutton_load(MW_WIDGET *widget, int first);
 void sm_mw_button_release(MW_WIDGET *widget);
 void sm_mw_button_draw_item(void *owner, DRAWITEMSTRUCT *item);
 void sm_mw_button_size(PI_ELEMENT *element, int character_width, int character_height, int *width, int *height);
+/* The pressed and disabled pictures loaded beside the record's own, once
+   per picture. */
+void sm_mw_button_pictures_load(MW_WIDGET *widget);
+/* The colours of the three pictures claimed in the palette (add) or let go. */
+void sm_mw_button_palette(MW_WIDGET *widget, int add);
 }
+
+/* The picture a button or label shows in its state; null for none. */
+MW_PIXMAP *mw_button_picture(MW_WIDGET *widget, bool pressed, bool disabled);
 
 /* Platform 3079: the default-button state (a slider: enabling). */
 int mw_button_default(int on, PI_ELEMENT *element);

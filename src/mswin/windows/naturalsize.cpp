@@ -11,6 +11,7 @@
 #include "korv/foundation/coreflags.h"
 #include "korv/pi/access.h"
 #include "buttonwin.h"
+#include "mwpictures.h"
 #include "screens.h"
 #include "subclass.h"
 #include "widgetrec.h"
@@ -233,10 +234,12 @@ int sm_mw_widget_natural_size(int kind, PI_EXTENT_REQ *r)
         break;
     default: {
         MW_WIDGET *mw = mw_widget_rec(e);
-        BITMAP info{};
-        if (mw && mw->picture && GetObjectA(mw->picture, sizeof info, &info)) {
-            width = info.bmWidth;
-            height = info.bmHeight;
+        int pw = 0, ph = 0;
+        if (mw && mw->picture)
+            sm_mw_pixmap_size(mw->picture, &pw, &ph);
+        if (pw > 0 && ph > 0) {
+            width = pw;
+            height = ph;
         }
         break;
     }

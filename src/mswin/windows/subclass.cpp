@@ -9,9 +9,13 @@
 #include <windowsx.h>
 
 #include "korv/model/containers.h"
+#include "korv/pi/access.h"
+#include "buttonwin.h"
 #include "combo.h"
 #include "dragdrop.h"
+#include "mwcolours.h"
 #include "mwmouse.h"
+#include "mwpictures.h"
 #include "screens.h"
 #include "widgettypes.h"
 
@@ -54,6 +58,27 @@ LRESULT call(WNDPROC saved, HWND w, UINT m, WPARAM wp, LPARAM lp)
     return saved ? CallWindowProcA(saved, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
 }
 
+/* A label's picture over its whole client area: the disabled picture
+   while the field takes no input, when it has one. */
+void picture_paint(HWND w, MW_PIXMAP *picture)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    if (dc && picture) {
+        HPALETTE old_palette = sm_mw_palette_select(dc);
+        sm_mw_dib_draw_client(dc, w, picture);
+        if (old_palette)
+            SelectPalette(dc, old_palette, FALSE);
+    }
+    EndPaint(w, &ps);
+}
+
+MW_PIXMAP *label_picture(MW_WIDGET *mw)
+{
+    bool disabled = mw->element && !sm_pi_field_is_enabled(sm_pi_element_field(mw->element));
+    return mw_button_picture(mw, false, disabled);
+}
+
 } // namespace
 
 HWND mw_selection_window() { return g_selection_window; }
@@ -75,6 +100,20 @@ LRESULT sm_mw_subclass_msg(WNDPROC saved, MW_SCREEN *ms, MW_WIDGET *mw, HWND w, 
         g_selection_window = nullptr;
         if (mw && has_selection(mw))
             g_selection_window = w;
+        return call(saved, w, m, wp, lp);
+    case WM_PAINT:
+        /* a customer-drawn label is the application's to draw; without
+           its function it shows its picture, when it names one */
+        if (mw && mw->kind == PK_PICTURE_LABEL) {
+            if (mw->drawing)
+                return mw->drawing(w, m, 0, 0);
+            picture_paint(w, mw->picture);
+            return 0;
+        }
+        if (mw && mw->kind == PK_STATIC_TEXT && mw->picture) {
+            picture_paint(w, label_picture(mw));
+            return 0;
+        }
         return call(saved, w, m, wp, lp);
     case WM_NCHITTEST: {
         sm_mw_set_hit_window(mw ? mw->window : w);

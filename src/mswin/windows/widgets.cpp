@@ -20,6 +20,7 @@
 #include "combo.h"
 #include "listbox.h"
 #include "mtext.h"
+#include "mwpictures.h"
 #include "naturalsize.h"
 #include "screens.h"
 #include "subclass.h"
@@ -135,6 +136,7 @@ int sm_mw_widget_record_new(PI_ELEMENT *e)
     mw->kind = e->kind;
     mw->widget = e->widget;
     mw->screen = e->widget ? mw_screen_rec(e->widget->screen) : nullptr;
+    mw->picture = sm_mw_element_picture(e);
     e->platform = mw;
     return PI_OK;
 }
@@ -148,6 +150,8 @@ void sm_mw_widget_record_free(PI_ELEMENT *e)
         dde->link_remove(mw);
     if (mw->window)
         sm_mw_widget_destroy(mw);
+    if (mw->picture)
+        sm_mw_pixmap_release(mw->picture);
     std::free(mw);
     e->platform = nullptr;
 }

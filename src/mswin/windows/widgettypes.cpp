@@ -30,7 +30,16 @@
 namespace {
 
 enum { NOTICE_WIDGET_MADE = 49154, HOOK_WIDGET_MADE = 1007, HOOK_WIDGET_GOING = 1008 };
-enum { BUTTON_DATA = 60, LIST_DATA = 36, COMBO_DATA = 20, TEXT_DATA = 12, SLIDER_DATA = 8, PICTURE_DATA = 4 };
+/* Per-kind data: the records' own sizes (pointers are 8 bytes wide on
+   64-bit Windows). */
+enum : int32_t {
+    BUTTON_DATA = sizeof(MW_BUTTON_DATA),
+    LIST_DATA = sizeof(MW_LIST_STATE),
+    COMBO_DATA = sizeof(MW_COMBO_DATA),
+    TEXT_DATA = 12,
+    SLIDER_DATA = 2 * sizeof(void *),
+    PICTURE_DATA = sizeof(void *),
+};
 
 /* Labels: a right-justified field aligns right. */
 int label_create(MW_CREATE *c, void **, DWORD *style, SIZE *)
@@ -50,7 +59,11 @@ int label_create(MW_CREATE *c, void **, DWORD *style, SIZE *)
 
 void label_update(MW_WIDGET *mw, int first)
 {
-    if (!mw->picture) {
+    if (mw->picture) {
+        sm_mw_button_pictures_load(mw);
+        sm_mw_button_palette(mw, 1);
+        InvalidateRect(mw->window, nullptr, FALSE);
+    } else {
         std::free(mw->kind_data);
         mw->kind_data = nullptr;
     }

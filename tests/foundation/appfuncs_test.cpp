@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
-#if KORV_HAVE_TIFF
+#ifndef _WIN32
 #include <tiffio.h>
 #endif
 #include <unistd.h>
@@ -146,9 +146,9 @@ TEST_F(AppFuncs, ListDirectoryWritesPlainVisibleFiles)
     EXPECT_EQ(listDirectory(c(missing), c(field)), 0);
 }
 
-/* Built without libtiff (the Windows target: no package builds it there),
- * splitTif is not part of the engine. */
-#if KORV_HAVE_TIFF
+/* The fixtures are written with libtiff; Windows has its own cases
+ * (win32/tiffsplit_test.cpp). */
+#ifndef _WIN32
 void write_pages(const std::string &path, int pages)
 {
     TIFF *t = TIFFOpen(path.c_str(), "w");
@@ -312,12 +312,7 @@ TEST_F(AppFuncs, CreateProcess)
     EXPECT_NE(shown.find("brix_CreateProcess failed. Please call support."), std::string::npos) << shown;
 }
 
-/* splitTif is one of them only where libtiff is built in. */
-#if KORV_HAVE_TIFF
 constexpr int PROTO_ROWS = 15;
-#else
-constexpr int PROTO_ROWS = 14;
-#endif
 
 TEST_F(AppFuncs, InstallOnce)
 {

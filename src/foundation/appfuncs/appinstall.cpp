@@ -52,9 +52,7 @@ void app_functions_install()
     FNC_ENTRY rows[] = {
         row("mkdirs(s)", fn(mkdirs), RESULT_INT),
         row("wtk_rmdir(s)", fn(wtk_rmdir), RESULT_INT),
-#if KORV_HAVE_TIFF /* built without libtiff, the function is not offered */
         row("splitTif(s,s)", fn(splitTif), RESULT_INT),
-#endif
         row("findExecutable(s)", fn(findExecutable), RESULT_TEXT),
         row("getEnvVar(s)", fn(getEnvVar), RESULT_TEXT),
         row("getIniVar(s)", fn(getIniVar), RESULT_TEXT),

@@ -5,7 +5,7 @@
  */
 #include "korv/foundation/osimage.h"
 
-#include "win32.h"
+#include "comptr.h"
 
 #include <objbase.h>
 #include <wincodec.h>
@@ -13,21 +13,6 @@
 #include <vector>
 
 namespace {
-
-/* A COM interface pointer released when it goes. */
-template <typename T> struct Com {
-    T *p = nullptr;
-    Com() = default;
-    Com(const Com &) = delete;
-    Com &operator=(const Com &) = delete;
-    ~Com()
-    {
-        if (p)
-            p->Release();
-    }
-    T *operator->() const { return p; }
-    T **out() { return &p; }
-};
 
 bool set_quality(IPropertyBag2 *options, int quality)
 {
@@ -92,10 +77,6 @@ int os_jpeg_write(std::FILE *file, int32_t width, int32_t height, const unsigned
 {
     if (!file || !rgb || width <= 0 || height <= 0)
         return -1;
-    /* A thread that already has COM in another mode can still use it. */
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    int result = encode(file, static_cast<UINT>(width), static_cast<UINT>(height), rgb, quality);
-    if (SUCCEEDED(com))
-        CoUninitialize();
-    return result;
+    ComThread com;
+    return encode(file, static_cast<UINT>(width), static_cast<UINT>(height), rgb, quality);
 }

@@ -218,7 +218,6 @@ void sm_mw_pushbutton_load(MW_WIDGET *mw, int first)
     if (owner_drawn(mw->window)) {
         if (MW_BUTTON_DATA *kd = data_of(mw)) {
             sm_mw_button_pictures_load(mw);
-            sm_mw_button_palette(mw, 1);
             if (first)
                 kd->flags = on ? kd->flags | MBF_DEFAULT : kd->flags & ~MBF_DEFAULT;
         }
@@ -266,6 +265,8 @@ void sm_mw_button_pictures_load(MW_WIDGET *mw)
             sm_mw_pixmap_release(p);
     kd->pressed = picture_of_attr(mw->element, ATTR_PRESSED_PICTURE);
     kd->disabled = picture_of_attr(mw->element, ATTR_DISABLED_PICTURE);
+    /* claimed once, as the pictures come; let go at release */
+    sm_mw_button_palette(mw, 1);
 }
 
 void sm_mw_button_palette(MW_WIDGET *mw, int add)

@@ -32,7 +32,7 @@ void sm_mw_button_release(MW_WIDGET *widget);
 void sm_mw_button_draw_item(void *owner, DRAWITEMSTRUCT *item);
 void sm_mw_button_size(PI_ELEMENT *element, int character_width, int character_height, int *width, int *height);
 /* The pressed and disabled pictures loaded beside the record's own, once
-   per picture. */
+   per picture, and their colours claimed in the palette. */
 void sm_mw_button_pictures_load(MW_WIDGET *widget);
 /* The colours of the three pictures claimed in the palette (add) or let go. */
 void sm_mw_button_palette(MW_WIDGET *widget, int add);

@@ -61,7 +61,6 @@ void label_update(MW_WIDGET *mw, int first)
 {
     if (mw->picture) {
         sm_mw_button_pictures_load(mw);
-        sm_mw_button_palette(mw, 1);
         InvalidateRect(mw->window, nullptr, FALSE);
     } else {
         std::free(mw->kind_data);

@@ -540,4 +540,29 @@ keys Escape
 wait_for "$(field '').* visible focus" "Esc did not cancel the close dialog"
 leave question-checkbox
 
+# Customer, Export... asks for the file in the native save dialog (class
+# #32770, the example's title); a typed name, confirmed, gets the shown
+# customer's line.
+exported="$work/cust17.txt"
+export_written() { [ -s "$exported" ] && grep -q '^17;Ann Windows;' "$exported"; }
+start
+type_text 17
+keys Tab
+wait_for "$(status 'Customer 17 found')" "customer 17 was not found for the export"
+keys alt+c
+poll menu_open || fail "Alt+C did not open the Customer pull-down"
+keys x
+wait_for '^#32770 "Export the customer" .* visible' "Export... did not open the native save dialog"
+shot export-dialog
+click '^      Edit '
+wait_for '^      Edit .* focus' "a click did not put the cursor in the export file's name"
+keys End shift+Home c u s t 1 7 period t x t
+wait_for '^      Edit "cust17\.txt" .* focus' "the export file's name was not typed"
+keys Return
+wait_gone '^#32770 "Export the customer"' "the save dialog did not take cust17.txt"
+poll export_written || fail "the customer was not exported to cust17.txt: $(ls "$work")"
+wait_for '^  msctls_statusbar32 "Customer 17 exported to .*cust17\.txt' "the status line does not say where the customer went"
+shot exported
+leave question-export
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

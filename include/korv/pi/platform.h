@@ -101,6 +101,13 @@ struct PI_LABEL {
 };
 
 /* What platform 776 fills: the font's cell. */
+/* An object's rectangle in canvas pixels: the caret's or the current grid
+   cell's (platform 2816 and 3331), a frame's around its widget. */
+struct PI_AREA_RECT_REQ {
+    void *object; /* PI_ELEMENT, or the frame */
+    int16_t x, y, width, height;
+};
+
 struct PI_XY_REQ {
     void *object;
     int16_t x;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gridwidget.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
 #include "mwcolours.h"
@@ -43,6 +44,11 @@ enum {
     GC_AREA = 4 | 8 | 16 | 32,
     GC_VISIBILITY = 16,
     GC_MEMBER = 0x4000,
+    GRID_ROWS_CHANGED = 64,
+    GRID_FROZEN_CHANGED = 128,
+    GRID_ROWS_CHANGED_2 = 256,
+    GRID_FROZEN_CHANGED_2 = 512,
+    GRID_MOVED = 8192,
 };
 enum { FLAG_FRAME_PEN = 1 };
 
@@ -268,6 +274,7 @@ void destroy(MW_GRAPHIC *g, bool invalidating)
         g->window = nullptr;
         DestroyWindow(w);
     }
+    mw_grid_destroy(g);
     colours_release(g);
     if (g->own_font) {
         sm_mw_font_release(g->own_font);
@@ -291,8 +298,10 @@ int group_window(int kind, PI_GROUP *group)
         sm_pi_group_mark_changed(sm_pi_group_object(group), GC_MEMBER);
         return sm_mw_tab_create(group);
     }
-    if (kind == GK_GRID || kind == GK_CHART)
-        return PI_OK; /* their libraries are not built: no window */
+    if (kind == GK_GRID)
+        return sm_mw_grid_create(group);
+    if (kind == GK_CHART)
+        return PI_OK; /* the chart engine is not built: no window */
     invalidate(g);
     return PI_OK;
 }
@@ -317,6 +326,17 @@ int move(MW_GRAPHIC *g, int kind, int x, int y, int width, int height)
     if (w)
         MoveWindow(w, x - g->screen->horizontal_offset, y - g->screen->vertical_offset, width, height, TRUE);
     return PI_OK;
+}
+
+/* A grid's settings changed: its rows, frozen columns or layout. */
+void grid_changes(MW_GRAPHIC *g, PI_GROUP *group)
+{
+    if (sm_pi_group_has_change(group, GRID_ROWS_CHANGED | GRID_ROWS_CHANGED_2 | GRID_MOVED | GC_MEMBER))
+        sm_mw_grid_relayout(g);
+    if (sm_pi_group_has_change(group, GRID_FROZEN_CHANGED | GRID_FROZEN_CHANGED_2))
+        sm_mw_grid_frozen_columns(g);
+    if (sm_pi_group_has_change(group, GC_VISIBILITY))
+        ShowWindow(g->grid, sm_pi_group_is_hidden(group) ? SW_HIDE : SW_SHOWNA);
 }
 
 int changes(PI_GROUP *group)
@@ -344,6 +364,8 @@ int changes(PI_GROUP *group)
     }
     if (sm_pi_group_has_change(group, GC_MEMBER))
         mw_tab_order(g->screen);
+    if (g->kind == GK_GRID && g->grid)
+        grid_changes(g, group);
     return PI_OK;
 }
 

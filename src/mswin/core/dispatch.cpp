@@ -21,6 +21,7 @@
 #include "cursors.h"
 #include "filedialog.h"
 #include "graphics.h"
+#include "gridwidget.h"
 #include "keymaps.h"
 #include "mwmenus.h"
 #include "mwmsgbox.h"
@@ -198,6 +199,10 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_FONT_ENUM: return sm_mw_font_list(value, reinterpret_cast<MW_FONT_LIST_FN>(data));
     case PO_FONT_PARTS: return sm_mw_font_desc_normalise(value, data ? 1 : 0);
     case PO_GRID_GROUP: return sm_mw_box_colors(data);
+    case PO_GRID_ROWS: return sm_mw_grid_rows_changed(value, data);
+    case PO_GRID_TOP_ROW: return sm_mw_grid_scroll_to(value, static_cast<PI_GROUP *>(data));
+    case PO_GRID_CELL_RECT: return sm_mw_grid_cell_rect(data);
+    case PO_HEADING: return sm_mw_grid_heading_refresh(static_cast<PI_ELEMENT *>(data));
     case PO_CONTAINER: return mw_container_operation(value, data);
     case PO_TAB_ORDER: return mw_tab_order(mw_screen_rec(sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(data))));
     default: break;

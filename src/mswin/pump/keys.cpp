@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include "gridwidget.h"
 #include "korv/executive/menus.h"
 #include "korv/pi/pi.h"
 #include "mwstate.h"
@@ -86,6 +87,8 @@ int sm_mw_mnemonic_key(int key)
 int sm_mw_key_translate(MSG *m)
 {
     MW_STATE &s = mw_state();
+    if (sm_mw_grid_key_filter(m))
+        return 1;
     switch (m->message) {
     case WM_KEYDOWN:
         sm_mw_key_state_lights(static_cast<int>(m->wParam));

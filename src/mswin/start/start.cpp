@@ -13,6 +13,7 @@
 
 #include "mwcolours.h"
 #include "mwfonts.h"
+#include "gridctl.h"
 #include "mtext.h"
 #include "ini.h"
 #include "korv/mswin/activex.h"
@@ -189,6 +190,8 @@ int sm_mw_classes_register(void)
     if (const MW_AX_HOOKS *ax = mw_activex_hooks(); ax->register_class && !ax->register_class(s.instance))
         return -1;
     if (!sm_mw_mtext_register(s.instance) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return -1;
+    if (!gridctl_register(s.instance))
         return -1;
     sm_mw_3d_colors_init();
     sm_mw_checkbox_metrics();

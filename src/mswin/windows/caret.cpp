@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gridwidget.h"
 #include "korv/pi/access.h"
 #include "korv/pi/platform.h"
 #include "mtext.h"
@@ -173,6 +174,15 @@ int sm_mw_focus_change(int kind, PI_FOCUS_REQ *r)
         if (!tabs || (focus && focus != tabs && other_thread(focus)))
             return FOCUS_FAILED;
         focus_to(tabs, kind);
+        return 0;
+    }
+    if (kind == PK_GRID_COLUMN) {
+        /* a grid's cell: the grid takes the focus, the cell is its current one */
+        HWND grid = r ? mw_grid_focus_cell(r->element, r->occurrence) : nullptr;
+        HWND focus = GetFocus();
+        if (!grid || (focus && focus != grid && other_thread(focus)))
+            return FOCUS_FAILED;
+        focus_to(grid, kind);
         return 0;
     }
     MW_WIDGET *mw = r ? mw_widget_rec(r->element) : nullptr;

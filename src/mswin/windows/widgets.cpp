@@ -18,6 +18,7 @@
 #include "korv/platformops.h"
 #include "buttonwin.h"
 #include "combo.h"
+#include "gridwidget.h"
 #include "listbox.h"
 #include "mtext.h"
 #include "mwpictures.h"
@@ -180,6 +181,8 @@ int mw_element_operation(int code, int value, void *data)
     }
     PI_ELEMENT *e = element_of(code, data);
     MW_WIDGET *mw = rec(e);
+    if (mw && mw->kind == PK_GRID_COLUMN)
+        return mw_grid_element_operation(code, value, data, e);
     if (!mw || !mw->window)
         return code == PO_OCC_INSERT ? 0 : PI_NO_RECORD;
     HWND w = mw->window;

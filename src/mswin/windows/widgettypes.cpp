@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "gridwidget.h"
 #include "korv/model/dataref.h"
 #include "korv/model/wrap.h"
 #include "korv/model.h"
@@ -326,6 +327,9 @@ int sm_mw_field_widget_create(PI_ELEMENT *e)
     MW_WIDGET *mw = mw_widget_rec(e);
     if (!mw || !mw->screen || !mw->screen->window)
         return PI_NO_RECORD;
+    /* a grid column's cells are the grid's: its columns are bound again */
+    if (sm_pi_element_kind(e) == PK_GRID_COLUMN)
+        return sm_mw_grid_columns_rebind(e);
     MW_FIELD_LINK *link = sm_mw_field_link_new(e);
     if (!link)
         return PI_NOMEM;

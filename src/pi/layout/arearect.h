@@ -6,11 +6,6 @@
 #ifndef KORV_PI_AREARECT_H
 #define KORV_PI_AREARECT_H
 
-#include <cstdint>
-
-struct PI_AREA_RECT_REQ {
-    void *object; /* PI_ELEMENT, or the frame */
-    int16_t x, y, width, height;
-};
+#include "korv/pi/platform.h"
 
 #endif

@@ -5,6 +5,8 @@
 #ifndef KORV_PI_LISTEVENTS_H
 #define KORV_PI_LISTEVENTS_H
 
+#include "korv/pi/grids.h"
+
 struct SCREEN_REC;
 struct FIELD_REC;
 struct WIDGET_REC;
@@ -14,12 +16,11 @@ struct PI_ELEMENT;
 /* What the object of sm_pi_queue_event_4131 is. */
 enum { EV_OBJ_ELEMENT = 2, EV_OBJ_SCREEN = 15 };
 
-/* Each 0, -1 when pushing failed (4140 and 4144: or the screen is not the
+/* Each 0, -1 when pushing failed (4140: or the screen is not the
    current one or shown with it), -2 without an object or screen. */
 int sm_pi_queue_event_4131(int offset, int kind, void *object, int field_number);
 int sm_pi_queue_event_4138(FIELD_REC *field);
 int sm_pi_queue_event_4140(SCREEN_REC *screen, int field_number);
-int sm_pi_queue_event_4144(SCREEN_REC *screen, BOX_REC *grid, WIDGET_REC *column);
 
 /* changed 0: the selection of the element's field changed (4138); else a
    click that drops the list down (4131 and OPTDN) unless it is down. */

@@ -1,0 +1,68 @@
+/*
+ * gridwidget.h - a grid group of a screen shown with the grid control:
+ * the control made over the group's area, each control column bound to
+ * the member widget it shows, cell texts and colours read from the
+ * model, the user's clicks, column moves and resizes carried back to the
+ * core, and the core's changes of rows, columns and settings carried out.
+ */
+#ifndef KORV_MSWIN_GRIDWIDGET_H
+#define KORV_MSWIN_GRIDWIDGET_H
+
+#include "korv/mswin/win.h"
+
+#include "graphics.h"
+#include "gridctl.h"
+
+struct WIDGET_REC;
+
+/* The grid control's id among the screen window's children. */
+enum { MW_GRID_CONTROL_ID = -3 };
+/* The window property holding the grid's record. */
+#define MW_GRID_PROP "korv.grid"
+
+extern "C" {
+int sm_mw_grid_create(PI_GROUP *group);
+LRESULT CALLBACK sm_mw_grid_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* Escape while a grid holds the mouse for a drag: the drag is given up
+   and the key consumed (1); 0 for every other key. */
+int sm_mw_grid_key_filter(const MSG *message);
+int sm_mw_grid_rows_changed(int count, void *request);
+int sm_mw_grid_scroll_to(int row, PI_GROUP *group);
+int sm_mw_grid_cell_rect(void *request);
+int sm_mw_grid_heading_refresh(PI_ELEMENT *element);
+int sm_mw_grid_columns_rebind(PI_ELEMENT *element);
+int sm_mw_grid_relayout(MW_GRAPHIC *grid);
+int sm_mw_grid_frozen_columns(MW_GRAPHIC *grid);
+/* The cell's text (null none) and colours (null none) of a control
+   column and row; valid until the next request. */
+const char *sm_mw_grid_cell_text(HWND grid, int row, int column);
+GRIDCTL_COLOURS *sm_mw_grid_cell_colors(HWND grid, HDC dc, int row, int column);
+}
+
+/* The grid's record behind a control window; null for another window. */
+MW_GRAPHIC *mw_grid_record(HWND window);
+/* The member widget a control column shows; null for a placeholder. */
+WIDGET_REC *mw_grid_column_widget(HWND grid, int column);
+/* The control's columns brought in line with the grid's visible members:
+   count, pointers, widths and attributes. */
+void mw_grid_bind(MW_GRAPHIC *g);
+/* Rows of the control: the larger of the onscreen rows and the
+   occurrences. */
+int mw_grid_row_count(MW_GRAPHIC *g);
+/* Row heights from the cells' fonts; the row height, 0 without rows. */
+int mw_grid_height_sync(MW_GRAPHIC *g);
+/* The window sized from the group, or automatically. */
+void mw_grid_size(MW_GRAPHIC *g);
+/* The automatic width of the grid in pixels. */
+int mw_grid_auto_width(MW_GRAPHIC *g);
+/* Element operations on a grid column's element (it has no window). */
+int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *element);
+/* The control's own procedure under the grid procedure. */
+LRESULT mw_grid_class_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* An element's occurrence made the grid's current cell, brought into
+   view and repainted; the grid window, null without one. */
+HWND mw_grid_focus_cell(PI_ELEMENT *element, int occurrence);
+/* The grid window goes with its box. */
+void mw_grid_destroy(MW_GRAPHIC *g);
+
+#endif

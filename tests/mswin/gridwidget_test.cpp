@@ -1,0 +1,281 @@
+/* A grid group of a screen opened through the core with the Windows
+   layer as its platform: the grid control it makes, the texts it shows,
+   and what the user's clicks, drags and resizes do to the model. */
+#include <string>
+#include <vector>
+
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/fieldset.h"
+#include "korv/pi/grids.h"
+#include "korv/platformops.h"
+#include "korv/props/cells.h"
+#include "korv/props/grid.h"
+#include "gridwidget.h"
+#include "graphics.h"
+#include "mwfonts.h"
+#include "screens.h"
+#include "props_cells.h"
+#include "widget_windows.h"
+
+namespace {
+
+class GridWidget : public WidgetWindows {
+  protected:
+    ScreenBuilder *b = nullptr;
+    BOX_REC *box = nullptr;
+    std::vector<WIDGET_REC *> cols;
+    void SetUp() override
+    {
+        WidgetWindows::SetUp();
+        props_reset();
+        ASSERT_EQ(props_install(), 0);
+        props_model_cells_fill();
+        b = &builder(24, 60);
+    }
+    void TearDown() override
+    {
+        WidgetWindows::TearDown();
+        props_reset();
+    }
+    /* A grid of columns a, b, c, ... (arrays of 3 elements over 20
+       occurrences, 6 characters wide, "a1", "a2" ... in them). */
+    void make(int columns, int length = 6)
+    {
+        box = b->box(2, 1, 8, 50);
+        box->box_flags = BX_GRID;
+        ASSERT_EQ(grid_ext_create(box), 0);
+        settings().max_occ = 20;
+        for (int i = 0; i < columns; ++i) {
+            std::string name(1, static_cast<char>('a' + i));
+            WIDGET_REC *w = b->widget(4, 2, length, name.c_str(), 3);
+            w->widget_type = WT_TEXT;
+            ASSERT_EQ(array_scroll_init(array_info_attach(w, 20, 0, 1)), 0);
+            ASSERT_EQ(grid_member_set(box, w, -1), 0);
+            cols.push_back(w);
+        }
+        settings().rows = 3;
+        settings().row_titles = 1;
+        settings().column_titles = 3;
+        settings().column_move_resize = 1;
+        screen_fields_rebuild(b->screen());
+        grid_layout_columns(box);
+    }
+    void fill()
+    {
+        for (size_t i = 0; i < cols.size(); ++i)
+            for (int occ = 1; occ <= 20; ++occ) {
+                std::string text = std::string(1, static_cast<char>('a' + i)) + std::to_string(occ);
+                ASSERT_EQ(sm_o_putfield(cols[i]->elements[0].field_no, occ, text.c_str()), 0);
+            }
+    }
+    GRID_EXT &settings() { return *grid_ext_of(box); }
+    MW_GRAPHIC *record() { return mw_graphic_of_group(sm_pi_group_of(box)); }
+    HWND grid()
+    {
+        MW_GRAPHIC *g = record();
+        return g ? g->grid : nullptr;
+    }
+    static std::string cell(HWND w, int row, int column)
+    {
+        const char *t = sm_mw_grid_cell_text(w, row, column);
+        return t ? t : "<none>";
+    }
+    POINT centre(int row, int column)
+    {
+        RECT r{};
+        EXPECT_TRUE(gridctl_cell_rect(grid(), row, column, &r));
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    void send(UINT m, POINT p, WPARAM keys = 0) { SendMessageA(grid(), m, keys, MAKELPARAM(p.x, p.y)); }
+    int average(WIDGET_REC *w)
+    {
+        int a = 0;
+        sm_mw_font_metrics(MW_FONT_OF_ELEMENT, sm_pi_element_of_field(&w->elements[0]), &a, nullptr, nullptr);
+        return a;
+    }
+};
+
+TEST_F(GridWidget, TheGridIsAControlOfTheScreenWithItsMembersAsColumns)
+{
+    make(3);
+    SCREEN_REC *s = open(*b);
+    fill();
+    sm_pi_flush();
+    HWND w = grid();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(class_of(w), GRIDCTL_CLASS);
+    EXPECT_EQ(GetDlgCtrlID(w), MW_GRID_CONTROL_ID);
+    EXPECT_EQ(GetParent(w), mw_screen_rec(sm_pi_screen_of_screen(s))->window);
+    EXPECT_EQ(gridctl_columns(w), 3);
+    EXPECT_EQ(gridctl_rows(w), 20) << "every occurrence a row";
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_EQ(mw_grid_column_widget(w, c), cols[static_cast<size_t>(c - 1)]);
+    EXPECT_EQ(cell(w, 1, 1), "a1");
+    EXPECT_EQ(cell(w, 17, 3), "c17");
+    EXPECT_EQ(cell(w, 2, 0), "2") << "row numbers as row titles";
+    EXPECT_EQ(cell(w, 0, 0), "<none>");
+    EXPECT_EQ(gridctl_column_width(w, 2), 6 * average(cols[1]) + 5) << "length x average width + 5";
+}
+
+TEST_F(GridWidget, AGridWithoutColumnsShowsOnePlaceholderColumnOfWidthOne)
+{
+    make(0);
+    open(*b);
+    HWND w = grid();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gridctl_columns(w), 1);
+    EXPECT_EQ(gridctl_column_pointer(w, 1), nullptr);
+    EXPECT_EQ(gridctl_column_width(w, 1), 1);
+    EXPECT_EQ(cell(w, 1, 1), "<none>");
+}
+
+TEST_F(GridWidget, TheLastColumnRemovedLeavesThePlaceholderAndNoSelections)
+{
+    make(1);
+    open(*b);
+    HWND w = grid();
+    GRIDCTL_RECT all{1, 1, 20, 1};
+    gridctl_change_selection(w, 0, &all);
+    ASSERT_EQ(grid_member_set(nullptr, cols[0], 0), 0);
+    screen_fields_rebuild(b->screen());
+    mw_grid_bind(record());
+    EXPECT_EQ(gridctl_columns(w), 1);
+    EXPECT_EQ(gridctl_column_pointer(w, 1), nullptr);
+    EXPECT_EQ(gridctl_column_width(w, 1), 1);
+    EXPECT_EQ(gridctl_selection_count(w), 0);
+}
+
+TEST_F(GridWidget, AClickOnAHeadingQueuesTheHeadingEvent)
+{
+    make(3);
+    open(*b);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    sm_pi_queue_clear();
+    POINT p = centre(0, 2);
+    send(WM_LBUTTONDOWN, p, MK_LBUTTON);
+    send(WM_MOUSEMOVE, POINT{p.x + 3, p.y}, MK_LBUTTON);
+    EXPECT_FALSE(gridctl_is_move_resizing(grid())) << "3 pixels is no drag";
+    send(WM_LBUTTONUP, POINT{p.x + 3, p.y});
+    ASSERT_EQ(sm_pi_queue_count(), 4);
+    EXPECT_EQ(sm_pi_queue_pop(), PI_EV_GRID_COLUMN);
+    sm_pi_queue_pop();
+    sm_pi_queue_pop();
+    EXPECT_EQ(sm_pi_queue_pop(), cols[1]->elements[0].field_no) << "the second column's field";
+}
+
+TEST_F(GridWidget, AHeadingDraggedFurtherMovesTheColumnInTheModel)
+{
+    make(3);
+    open(*b);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    sm_pi_queue_clear();
+    POINT from = centre(0, 1), to = centre(0, 3);
+    send(WM_LBUTTONDOWN, from, MK_LBUTTON);
+    send(WM_MOUSEMOVE, POINT{from.x + 4, from.y}, MK_LBUTTON);
+    EXPECT_TRUE(gridctl_is_move_resizing(grid())) << "more than 3 pixels starts a drag";
+    send(WM_MOUSEMOVE, to, MK_LBUTTON);
+    send(WM_LBUTTONUP, to);
+    EXPECT_EQ(sm_pi_queue_count(), 0) << "no heading click";
+    EXPECT_EQ(sm_pi_grid_column(box, 2), cols[0]) << "a is the model's third column";
+    EXPECT_EQ(sm_pi_grid_column(box, 0), cols[1]);
+    EXPECT_EQ(mw_grid_column_widget(grid(), 3), cols[0]) << "the control followed";
+    EXPECT_EQ(cell(grid(), 0, 3), "<none>") << "a member without a title";
+}
+
+TEST_F(GridWidget, EscapeDuringADragGivesItUpAndIsNoKey)
+{
+    make(3);
+    open(*b);
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    POINT from = centre(0, 1), to = centre(0, 3);
+    send(WM_LBUTTONDOWN, from, MK_LBUTTON);
+    send(WM_MOUSEMOVE, POINT{from.x + 10, from.y}, MK_LBUTTON);
+    send(WM_MOUSEMOVE, to, MK_LBUTTON);
+    ASSERT_EQ(GetCapture(), grid());
+    sm_pi_queue_clear();
+    MSG escape{grid(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+    EXPECT_EQ(sm_mw_grid_key_filter(&escape), 1);
+    EXPECT_EQ(sm_pi_queue_count(), 0) << "not seen as a key";
+    EXPECT_FALSE(gridctl_is_move_resizing(grid()));
+    EXPECT_EQ(sm_pi_grid_column(box, 0), cols[0]) << "nothing moved";
+    MSG other{grid(), WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+    EXPECT_EQ(sm_mw_grid_key_filter(&other), 0);
+}
+
+TEST_F(GridWidget, FrozenColumnsStayInPlace)
+{
+    make(3);
+    settings().frozen = 1;
+    open(*b);
+    HWND w = grid();
+    EXPECT_EQ(gridctl_fixed_columns(w), 2) << "the row titles and the frozen column";
+    EXPECT_EQ(SendMessageA(w, GCN_MAY_DRAG, 1, 0), 0) << "a frozen column is not dragged";
+    EXPECT_EQ(SendMessageA(w, GCN_MAY_DRAG, 2, 0), 1);
+    SendMessageA(w, GCN_MOVED, 0, MAKELPARAM(3, 1));
+    EXPECT_EQ(sm_pi_grid_column(box, 0), cols[0]) << "nothing goes before a frozen column";
+    EXPECT_EQ(mw_grid_column_widget(w, 1), cols[0]);
+}
+
+TEST_F(GridWidget, AResizedColumnGetsItsWidthInCharactersFromPixels)
+{
+    make(2);
+    open(*b);
+    HWND w = grid();
+    int avg = average(cols[1]);
+    SendMessageA(w, GCN_RESIZED, 2, 4 * avg + avg / 2);
+    EXPECT_EQ(cols[1]->elem_length, 4) << "pixels over the average width, rounded down";
+    EXPECT_EQ(gridctl_column_width(w, 2), 4 * avg + avg / 2) << "the control took the width";
+    settings().column_move_resize = 0;
+    SendMessageA(w, GCN_RESIZED, 2, 2 * avg);
+    EXPECT_EQ(cols[1]->elem_length, 4) << "refused while columns may not be resized";
+    EXPECT_EQ(gridctl_column_width(w, 2), 4 * avg + avg / 2);
+}
+
+TEST_F(GridWidget, DeletingEndRowsOfAScrolledGridScrollsBack)
+{
+    make(2);
+    open(*b);
+    HWND w = grid();
+    int visible = gridctl_visible_rows(w);
+    ASSERT_GT(visible, 0);
+    sm_mw_grid_scroll_to(20 - visible, sm_pi_group_of(box));
+    ASSERT_EQ(gridctl_top_row(w), 20 - visible + 1);
+    PI_GRID_ROWS_REQ req{sm_pi_group_of(box), 17};
+    ASSERT_EQ(sm_mw_grid_rows_changed(-3, &req), 0);
+    EXPECT_EQ(gridctl_rows(w), 17);
+    EXPECT_EQ(gridctl_top_row(w), 17 - visible + 1) << "the last row stays at the bottom";
+}
+
+TEST_F(GridWidget, AnAutomaticWidthAddsUpTheColumns)
+{
+    make(1, 10);
+    settings().width = 10;
+    settings().vert_scroll_bar = 0;
+    open(*b);
+    HWND w = grid();
+    int expected = 2 + gridctl_column_width(w, 0) + 10 * average(cols[0]) + 5;
+    EXPECT_EQ(mw_grid_auto_width(record()), expected);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, expected) << "the window took it";
+}
+
+TEST_F(GridWidget, ASelectedCellOfAFieldWithoutColoursShowsHighlightColours)
+{
+    make(2);
+    settings().stripe_current_row = 1;
+    open(*b);
+    HWND w = grid();
+    gridctl_set_current_cell(w, 2, 1);
+    GRIDCTL_COLOURS *c = sm_mw_grid_cell_colors(w, nullptr, 2, 2);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->text, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    EXPECT_EQ(c->background, GetSysColor(COLOR_HIGHLIGHT));
+    c = sm_mw_grid_cell_colors(w, nullptr, 3, 2);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->text, GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(c->background, GetSysColor(COLOR_WINDOW));
+}
+
+} // namespace

@@ -161,6 +161,8 @@ TEST_F(GridCtl, CellsAreDrawnWithTheTextsAndColoursTheWindowAnswers)
     EXPECT_EQ(SendMessageA(grid, GCM_COLUMN_SPAN, 1, 0), MAKELONG(30, 90)) << "for readers in other processes";
     EXPECT_EQ(SendMessageA(grid, GCM_ROW_SPAN, 0, 0), MAKELONG(0, 20));
     EXPECT_EQ(SendMessageA(grid, GCM_ROW_SPAN, 1, 0), MAKELONG(20, 40));
+    EXPECT_EQ(SendMessageA(grid, GCM_COLUMN_COUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(grid, GCM_SHOWN_ROWS, 0, 0), MAKELONG(1, gridctl_visible_rows(grid)));
 }
 
 TEST_F(GridCtl, SelectedCellsShowHighlightColoursByDefault)

@@ -5,7 +5,9 @@
  * line each, indented by depth; the engine's text controls add their
  * line count and, holding the caret, its place in the control; tab
  * controls their number of tabs and the selected one; check boxes and
- * radio buttons whether they are checked; and an open
+ * radio buttons whether they are checked; the engine's grids their
+ * headings (each with its place on the screen) and the texts of the rows
+ * they show; and an open
  * pull-down or popup menu (class "#32768"), whose items only its own
  * process can read.
  *
@@ -67,6 +69,74 @@ std::string check_state(HWND w, const char *cls)
     return " checked " + std::to_string(state);
 }
 
+/* Messages of the engine's grid control: a cell's text (an address in
+   the engine's memory), a column's and a row's span in client pixels. */
+enum { GRID_CELL_TEXT = 1325, GRID_COLUMN_SPAN = 1190, GRID_ROW_SPAN = 1191, GRID_COLUMN_COUNT = 1192 };
+enum { GRID_SHOWN_ROWS = 1193, CELL_TEXT_MAX = 256 };
+
+bool ask(HWND w, UINT m, WPARAM wp, LPARAM lp, DWORD_PTR *answer)
+{
+    return SendMessageTimeoutA(w, m, wp, lp, SMTO_ABORTIFHUNG, 1000, answer) != 0;
+}
+
+std::string grid_cell(HWND w, HANDLE engine, int row, int column)
+{
+    DWORD_PTR at = 0;
+    if (!ask(w, GRID_CELL_TEXT, 0, row * 256 + column, &at) || !at)
+        return "";
+    char text[CELL_TEXT_MAX] = "";
+    SIZE_T got = 0;
+    /* the text lies in the engine: read up to a page's end at most */
+    SIZE_T room = CELL_TEXT_MAX - 1;
+    ReadProcessMemory(engine, reinterpret_cast<const void *>(at), text, room, &got);
+    text[got < room ? got : room] = '\0';
+    std::string cell = text;
+    cell.erase(cell.find_last_not_of(' ') + 1);
+    return cell;
+}
+
+/* A grid: a line per heading, "grid-heading <column> "<text>" left top
+   width height" on the screen, and a line per row shown, "grid-row <row>
+   "<cell>|<cell>|..."" over every column from the row titles on, each
+   cell's text without the blanks after it. */
+void grid(HWND w, int depth)
+{
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) != "korgrid")
+        return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    HANDLE engine = OpenProcess(PROCESS_VM_READ, FALSE, pid);
+    if (!engine)
+        return;
+    /* the control's own answers: scroll bar states are not shared
+       between processes everywhere */
+    DWORD_PTR last = 0, shown = 0;
+    ask(w, GRID_COLUMN_COUNT, 0, 0, &last);
+    ask(w, GRID_SHOWN_ROWS, 0, 0, &shown);
+    int top = LOWORD(shown), count = HIWORD(shown);
+    POINT origin{0, 0};
+    ClientToScreen(w, &origin);
+    DWORD_PTR heading = 0;
+    ask(w, GRID_ROW_SPAN, 0, 0, &heading);
+    for (int c = 0; c <= static_cast<int>(last); ++c) {
+        DWORD_PTR span = 0;
+        if (!ask(w, GRID_COLUMN_SPAN, static_cast<WPARAM>(c), 0, &span) || static_cast<LONG_PTR>(span) == -1)
+            continue;
+        int left = LOWORD(span), right = HIWORD(span);
+        std::printf("%*sgrid-heading %d \"%s\" %ld %ld %d %d\n", depth * 2, "", c, grid_cell(w, engine, 0, c).c_str(),
+                    origin.x + left, origin.y + LOWORD(heading), right - left, HIWORD(heading) - LOWORD(heading));
+    }
+    for (int r = top; r >= 1 && r < top + count; ++r) {
+        std::string line;
+        for (int c = 0; c <= static_cast<int>(last); ++c)
+            line += (c ? "|" : "") + grid_cell(w, engine, r, c);
+        std::printf("%*sgrid-row %d \"%s\"\n", depth * 2, "", r, line.c_str());
+    }
+    CloseHandle(engine);
+}
+
 void print(HWND w, int depth)
 {
     char cls[128] = "", text[512] = "";
@@ -84,6 +154,7 @@ void walk(HWND parent, int depth)
 {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         print(c, depth);
+        grid(c, depth + 1);
         walk(c, depth + 1);
     }
 }

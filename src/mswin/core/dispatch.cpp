@@ -202,6 +202,7 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_GRID_ROWS: return sm_mw_grid_rows_changed(value, data);
     case PO_GRID_TOP_ROW: return sm_mw_grid_scroll_to(value, static_cast<PI_GROUP *>(data));
     case PO_GRID_CELL_RECT: return sm_mw_grid_cell_rect(data);
+    case PO_FOCUS_SYNCED: return sm_mw_grid_edit_on_focus(static_cast<SCREEN_REC *>(data));
     case PO_HEADING: return sm_mw_grid_heading_refresh(static_cast<PI_ELEMENT *>(data));
     case PO_CONTAINER: return mw_container_operation(value, data);
     case PO_TAB_ORDER: return mw_tab_order(mw_screen_rec(sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(data))));

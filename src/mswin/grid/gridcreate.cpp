@@ -30,6 +30,7 @@ enum { CELL_RIGHT_EDGE = 2, ATTR_ALWAYS = 0x80 | 0x8000, ATTR_MASK = 1025, ATTR_
 const char *const PROP_GRID = MW_GRID_PROP;
 WNDPROC g_class_proc = nullptr;
 
+
 BOX_REC *box_of(MW_GRAPHIC *g) { return sm_pi_group_object(static_cast<PI_GROUP *>(g->object)); }
 
 bool hooked(HWND w)
@@ -214,6 +215,11 @@ void mw_grid_size(MW_GRAPHIC *g)
         height = rows * gridctl_default_row_height(w) + gridctl_row_height(w, 0) + 3;
         if (gridctl_flags(w) & GCF_HSCROLL)
             height += GetSystemMetrics(SM_CYHSCROLL);
+        /* no taller than the lines its frame spans: what lies below it
+           stays uncovered, the rows scroll */
+        int lines = sm_pi_grid_extent_rows(box_of(g));
+        if (lines > 0 && g->screen->cell_height > 0)
+            height = std::min(height, lines * g->screen->cell_height);
     }
     RECT r{};
     GetWindowRect(w, &r);
@@ -326,3 +332,4 @@ LRESULT mw_grid_class_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     return g_class_proc ? CallWindowProcA(g_class_proc, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
 }
+

@@ -47,6 +47,8 @@ enum {
        16 in client pixels, -1 when scrolled away. */
     GCM_COLUMN_SPAN = 1190,       /* wParam column */
     GCM_ROW_SPAN = 1191,          /* wParam row */
+    GCM_COLUMN_COUNT = 1192,      /* the last column */
+    GCM_SHOWN_ROWS = 1193,        /* the top row | the rows shown whole << 16 */
 };
 enum { GCB_BUTTON1 = 1, GCB_BUTTON2 = 2, GCB_SHIFT = 4, GCB_CONTROL = 8 };
 

@@ -325,6 +325,8 @@ LRESULT CALLBACK grid_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         int x = gridctl_column_x(g, static_cast<int>(wp));
         return x < 0 ? -1 : MAKELONG(x, x + g->columns[wp].width);
     }
+    case GCM_COLUMN_COUNT: return gridctl_last_column(g);
+    case GCM_SHOWN_ROWS: return MAKELONG(g->top, std::min(gridctl_visible_rows(w), std::max(0, g->rows - g->top + 1)));
     case GCM_ROW_SPAN: {
         int y = gridctl_row_y(g, static_cast<int>(wp));
         return y < 0 ? -1 : MAKELONG(y, y + gridctl_row_pixels(g, static_cast<int>(wp)));

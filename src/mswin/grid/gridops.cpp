@@ -8,6 +8,9 @@
 #include "gridwidget.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "korv/model/screen.h"
 #include "korv/pi/access.h"
@@ -20,6 +23,24 @@
 namespace {
 
 enum { NOT_SERVED = -14 };
+
+/* What each grid's shown cells said when last looked at. */
+std::map<HWND, size_t> g_shown;
+
+size_t shown_texts(HWND w)
+{
+    std::string all;
+    int top = gridctl_top_row(w), rows = gridctl_visible_rows(w);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= gridctl_columns(w); ++c) {
+            const char *t = sm_mw_grid_cell_text(w, r ? top + r - 1 : 0, c);
+            all += t ? t : "";
+            all += '\x1f';
+        }
+    for (int c = 1; c <= gridctl_columns(w); ++c)
+        all += static_cast<char>('0' + SendMessageA(w, GCM_ARROW_HIDDEN, 0, c) * 2 + SendMessageA(w, GCM_ARROW_DOWN, 0, c));
+    return std::hash<std::string>{}(all);
+}
 
 MW_GRAPHIC *grid_of_element(PI_ELEMENT *e)
 {
@@ -41,12 +62,12 @@ int column_of(HWND grid, PI_ELEMENT *e)
 void cell_refresh(HWND grid, PI_ELEMENT *e, int occurrence)
 {
     int column = column_of(grid, e);
-    if (column < 0)
-        return;
-    if (occurrence > 0)
+    if (column >= 0 && occurrence > 0)
         gridctl_invalidate_cell(grid, occurrence, column);
-    else
+    else if (column >= 0)
         gridctl_invalidate_column(grid, column);
+    else
+        InvalidateRect(grid, nullptr, FALSE);
 }
 
 void client_to_content(MW_GRAPHIC *g, RECT *r)
@@ -142,6 +163,32 @@ int sm_mw_grid_heading_refresh(PI_ELEMENT *e)
     return PI_OK;
 }
 
+int sm_mw_grid_edit_on_focus(SCREEN_REC *s)
+{
+    PI_SCREEN *ps = s ? sm_pi_screen_of_screen(s) : nullptr;
+    MW_SCREEN *ms = ps ? mw_screen_rec(ps) : nullptr;
+    if (!ms)
+        return PI_NO_RECORD;
+    for (auto *g = static_cast<MW_GRAPHIC *>(ms->graphics); g; g = g->next) {
+        if (g->kind != GK_GRID || !g->grid)
+            continue;
+        BOX_REC *box = sm_pi_group_object(static_cast<PI_GROUP *>(g->object));
+        int row = sm_pi_grid_current_row(box);
+        if (row > 0 && sm_pi_grid_stripe_current_row(box))
+            gridctl_set_current_cell(g->grid, row, std::max(1, gridctl_current_column(g->grid)));
+        /* the core tells the texts of the elements it shows, which need
+           not be the rows the grid shows (after a sort, a scroll): the
+           cells are drawn afresh when what they show changed */
+        size_t now = shown_texts(g->grid);
+        auto [it, added] = g_shown.try_emplace(g->grid, now);
+        if (added || it->second != now) {
+            it->second = now;
+            InvalidateRect(g->grid, nullptr, FALSE);
+        }
+    }
+    return PI_OK;
+}
+
 int sm_mw_grid_columns_rebind(PI_ELEMENT *e)
 {
     MW_GRAPHIC *g = grid_of_element(e);
@@ -154,6 +201,8 @@ int sm_mw_grid_columns_rebind(PI_ELEMENT *e)
 }
 
 } // extern "C"
+
+bool mw_grid_member(PI_ELEMENT *e) { return grid_of_element(e) != nullptr; }
 
 int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *e)
 {
@@ -192,7 +241,9 @@ int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *e)
         (void)value;
         cell_refresh(w, e, 0);
         return PI_OK;
-    default: return PI_OK;
+    default:
+        InvalidateRect(w, nullptr, FALSE);
+        return PI_OK;
     }
 }
 
@@ -204,15 +255,14 @@ HWND mw_grid_focus_cell(PI_ELEMENT *e, int occurrence)
     HWND w = g->grid;
     int column = column_of(w, e);
     int row = std::max(1, occurrence);
-    int old_row = gridctl_current_row(w), old_column = gridctl_current_column(w);
-    if (column >= 1 && (row != old_row || column != old_column)) {
+    if (column >= 1) {
         gridctl_set_current_cell(w, row, column);
         gridctl_show_cell(w, row, column);
-        /* a striped current row is repainted whole, old and new */
-        for (int c = 0; c <= gridctl_columns(w); ++c) {
-            gridctl_invalidate_cell(w, old_row, c);
-            gridctl_invalidate_cell(w, row, c);
-        }
     }
+    /* the core tells the texts of the elements it shows, which need not
+       be the rows the grid shows: the cells are drawn afresh whenever
+       the cursor is placed, as after a sort */
+    InvalidateRect(w, nullptr, FALSE);
     return w;
 }
+

@@ -30,6 +30,9 @@ int sm_mw_grid_rows_changed(int count, void *request);
 int sm_mw_grid_scroll_to(int row, PI_GROUP *group);
 int sm_mw_grid_cell_rect(void *request);
 int sm_mw_grid_heading_refresh(PI_ELEMENT *element);
+/* The focus was placed on a screen: its grids take the model's current
+   row and draw their cells afresh. */
+int sm_mw_grid_edit_on_focus(SCREEN_REC *screen);
 int sm_mw_grid_columns_rebind(PI_ELEMENT *element);
 int sm_mw_grid_relayout(MW_GRAPHIC *grid);
 int sm_mw_grid_frozen_columns(MW_GRAPHIC *grid);
@@ -55,6 +58,8 @@ int mw_grid_height_sync(MW_GRAPHIC *g);
 void mw_grid_size(MW_GRAPHIC *g);
 /* The automatic width of the grid in pixels. */
 int mw_grid_auto_width(MW_GRAPHIC *g);
+/* The element is a member column's of a grid shown with the control. */
+bool mw_grid_member(PI_ELEMENT *element);
 /* Element operations on a grid column's element (it has no window). */
 int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *element);
 /* The control's own procedure under the grid procedure. */

@@ -181,7 +181,7 @@ int mw_element_operation(int code, int value, void *data)
     }
     PI_ELEMENT *e = element_of(code, data);
     MW_WIDGET *mw = rec(e);
-    if (mw && mw->kind == PK_GRID_COLUMN)
+    if (mw && mw_grid_member(e))
         return mw_grid_element_operation(code, value, data, e);
     if (!mw || !mw->window)
         return code == PO_OCC_INSERT ? 0 : PI_NO_RECORD;

@@ -565,4 +565,48 @@ wait_for '^  msctls_statusbar32 "Customer 17 exported to .*cust17\.txt' "the sta
 shot exported
 leave question-export
 
+# The order book: a native grid of 200 orders in twelve columns, read
+# back through the grid's window (its headings with their places, the
+# texts of the rows it shows). A click on the Qty heading sorts the rows
+# by quantity, as numbers: 2 and 3 first, not 10; a second click on it
+# the other way.
+book_row() { echo "^ *grid-row $1 \"$2"; }
+# grep reads the whole tree here: the grid's lines make it long enough
+# that a grep that stops at its first match breaks the pipe before it.
+grid_has() { windows | grep -E -- "$1" >/dev/null; }
+wait_grid() { poll grid_has "$1" || fail "$2"; }
+# A click in the middle of a heading (its line from the whole tree).
+click_heading() {
+  local tree line x y w h
+  tree=$(windows)
+  line=$(grep -E -m1 -- "^ *grid-heading $1 " <<<"$tree") || fail "no heading $1 to click"
+  read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)$/\1 \2 \3 \4/' <<<"$line")
+  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click 1
+}
+# A row's cells from the row title on, blanks after each text left out.
+any='[^|]*'
+order_book_grid() {
+  start
+  keys alt+c
+  poll menu_open || fail "Alt+C did not open the Customer pull-down"
+  keys b
+  wait_for '^ *korgrid "" .* visible' "the order book is not shown as a native grid"
+  wait_grid '^ *grid-heading 7 "Qty" ' "the grid has no Qty heading in its seventh column"
+  wait_grid '^ *grid-heading 3 "Name" ' "the grid has no Name heading"
+  wait_grid "$(book_row 1 "1\\|101\\|1001\\|Ann Berg\\|")" "the first order is not in the grid's first row"
+  # as many rows as its frame's lines hold, the rest scrolled to
+  wait_grid "$(book_row 9 "9\\|109\\|1001\\|")" "the grid does not show its ninth row"
+  shot order-book
+  click_heading 7
+  wait_grid "$(book_row 3 "3\\|201\\|1002\\|Bo Dahl(\\|$any){3}\\|3\\|")" "a click on Qty did not sort the rows by quantity"
+  wait_grid "$(book_row 1 "1(\\|$any){6}\\|2\\|")" "the quantities are not sorted as numbers"
+  shot order-book-sorted
+  click_heading 7
+  wait_grid "$(book_row 1 "1(\\|$any){6}\\|[1-9][0-9]\\|")" "a second click on Qty did not sort the other way"
+  keys Escape
+  wait_for '^      Static "Order entry - Customers" .* visible' "Esc did not go back to the customers"
+  leave question-book
+}
+order_book_grid
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -52,8 +52,10 @@ poll() {
   done
   return 1
 }
-has_window() { windows | grep -qE -- "$1"; }
-no_window() { ! windows | grep -qE -- "$1"; }
+# The whole tree is read before grep looks: a grep that stops at its first
+# match would break the pipe, and pipefail makes that a failure.
+has_window() { local tree; tree=$(windows); grep -qE -- "$1" <<<"$tree"; }
+no_window() { local tree; tree=$(windows); ! grep -qE -- "$1" <<<"$tree"; }
 # Waits until the window list has a line matching the pattern (grep -E).
 wait_for() { poll has_window "$1" || fail "$2"; }
 wait_gone() { poll no_window "$1" || fail "$2"; }
@@ -97,7 +99,9 @@ tab_to() {
 # (which fills the display from its corner).
 click() {
   local line x y w h at
-  line=$(windows | grep -E -m1 -- "$1") || fail "nothing to click: $1"
+  local tree
+  tree=$(windows)
+  line=$(grep -E -m1 -- "$1" <<<"$tree") || fail "nothing to click: $1"
   read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
   at=$((x + w / 2))
   [ "${2:-}" = start ] && at=$((x + 4))
@@ -347,7 +351,8 @@ leave question-lights
 start
 wait_for '^  ToolbarWindow32 "Toolbar" .* visible' "the menu's toolbar is not shown"
 shot toolbar
-line=$(windows | grep -E -m1 '^  ToolbarWindow32 ') || fail "no toolbar"
+tree=$(windows)
+line=$(grep -E -m1 '^  ToolbarWindow32 ' <<<"$tree") || fail "no toolbar"
 read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
 xdotool mousemove --sync $((x + 12)) $((y + h / 2)) click 1
 wait_for "$(status 'Type the number of the new customer')" "a click on the toolbar's New did not run New"
@@ -415,7 +420,8 @@ keys c
 wait_for '^ *(korform|kordlg) "Customer cards" .* visible' "Help, Cards did not open the cards"
 wait_for '^ *SysTabControl32 "" .* tabs 2 selected 0 visible' "the deck is not a tab control of two tabs, the first selected"
 shot cards
-line=$(windows | grep -E -m1 '^ *SysTabControl32 ') || fail "no tab control"
+tree=$(windows)
+line=$(grep -E -m1 '^ *SysTabControl32 ' <<<"$tree") || fail "no tab control"
 read -r x y w h < <(sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line")
 for ((at = 8; at < w; at += 16)); do
   xdotool mousemove --sync $((x + at)) $((y + 10)) click 1

@@ -1,10 +1,16 @@
 /*
  * screenwin_test.cpp - screen windows: styles from the style word, the
  * trimmed system menu, centring, and a dialog that disables the popups
- * and the frame under it until another window is activated.
+ * and the frame under it until another window is activated; texts added
+ * to an open screen placed and shown at their cells.
  */
 #include "korv/executive/keycodes.h"
 #include "korv/model/addin.h"
+#include "korv/model/regions.h"
+#include "korv/pi/groups.h"
+#include "korv/pi/platform.h"
+#include "korv/props.h"
+#include "korv/props/objid.h"
 #include "pistate.h"
 #include "screens.h"
 #include "screenshow.h"
@@ -200,6 +206,49 @@ TEST_F(ScreenWindows, ClicksOnTheSurfaceBecomeCellsAndARightClickThePopupKey)
         popups += sm_pi_queue_pop() == POPUP_MENU ? 1 : 0;
     EXPECT_EQ(popups, 1) << "one popup for one right click, none from its release";
     (void)s;
+}
+
+/* A report's page shown in an open window: texts added after the window
+   was made are placed at their cells and shown, as those made with it. */
+TEST_F(ScreenWindows, ATextAddedToAnOpenScreenIsPlacedAtItsCellAndShown)
+{
+    ScreenBuilder &b = builder(10, 30);
+    REGION_REC *before = b.region(1, 2, "Before");
+    SCREEN_REC *s = open(b);
+    PI_SCREEN *ps = sm_pi_screen_of_screen(s);
+    ASSERT_NE(ps, nullptr);
+    REGION_REC *added = region_new(s, 3, 5, 5, 7, "Added");
+    ASSERT_NE(added, nullptr);
+    /* its exact place in grid units, as the preview gives it */
+    int id = sm_prop_objid_of(PROP_SPACE_API, added);
+    sm_prop_set_dbl(id, sm_prop_name_to_id("gui_start_column"), 5.0);
+    sm_prop_set_dbl(id, sm_prop_name_to_id("gui_start_row"), 3.0);
+    sm_pi_flush();
+    auto window_of = [](REGION_REC *r) -> HWND {
+        PI_LABEL *l = sm_pi_label_of(r);
+        auto *mw = l ? static_cast<MW_WIDGET *>(l->platform) : nullptr;
+        return mw ? mw->window : nullptr;
+    };
+    HWND first = window_of(before), second = window_of(added);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(IsWindowVisible(first));
+    EXPECT_TRUE(IsWindowVisible(second)) << "the added text is shown";
+    EXPECT_EQ(text_of(second), "Added");
+    auto origin = [](HWND w) {
+        RECT r;
+        GetWindowRect(w, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(GetParent(w), &p);
+        return p;
+    };
+    POINT a = origin(first), c = origin(second);
+    EXPECT_EQ(c.x - a.x, 3 * ps->cell_width) << "three cells right of the text made with the window";
+    EXPECT_EQ(c.y - a.y, 2 * ps->cell_height) << "two lines below it";
+    RECT client;
+    GetClientRect(GetParent(second), &client);
+    EXPECT_LT(c.x, client.right);
+    EXPECT_LT(c.y, client.bottom);
 }
 
 } // namespace

@@ -586,14 +586,17 @@ void sm_pi_drawn_build(PI_SCREEN *ps)
                     group_window_create(g);
 }
 
-void sm_pi_drawn_sync(PI_SCREEN *ps)
+int sm_pi_drawn_sync(PI_SCREEN *ps)
 {
+    int made = 0;
     while (auto *r = static_cast<REGION_REC *>(pi_list_pop(&ps->labels_to_create)))
-        if (!sm_pi_label_of(r))
-            label_create(ps, r);
+        if (!sm_pi_label_of(r) && label_create(ps, r) == 0)
+            ++made;
     while (auto *b = static_cast<BOX_REC *>(pi_list_pop(&ps->groups_to_create)))
-        if (!sm_pi_group_of(b) && shown_by_layer(b) && group_create(ps, b) == 0)
+        if (!sm_pi_group_of(b) && shown_by_layer(b) && group_create(ps, b) == 0) {
             group_window_create(sm_pi_group_of(b));
+            ++made;
+        }
     while (auto *r = static_cast<REGION_REC *>(pi_list_pop(&ps->labels_changed))) {
         PI_LABEL *l = sm_pi_label_of(r);
         if (!l || !l->changes)
@@ -614,6 +617,7 @@ void sm_pi_drawn_sync(PI_SCREEN *ps)
            lacks: its marks are used up */
         g->changes = 0;
     }
+    return made;
 }
 
 void sm_pi_drawn_destroy(PI_SCREEN *ps, int keep)

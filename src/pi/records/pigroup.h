@@ -37,10 +37,10 @@ int sm_pi_label_prop_changed(PI_LABEL *label, int property);
 int sm_pi_group_prop_changed(PI_GROUP *group, int property);
 
 /* Work of the screen: every label and group made with the window, the
-   queued ones made and the changed ones re-sent at a sync, all destroyed
-   when the window goes. */
+   queued ones made (how many the sync answers) and the changed ones
+   re-sent at a sync, all destroyed when the window goes. */
 void sm_pi_drawn_build(PI_SCREEN *ps);
-void sm_pi_drawn_sync(PI_SCREEN *ps);
+int sm_pi_drawn_sync(PI_SCREEN *ps);
 void sm_pi_drawn_destroy(PI_SCREEN *ps, int keep);
 /* Measured again from the attribute record (the group's geometry). */
 int sm_pi_group_measure(PI_GROUP *group);

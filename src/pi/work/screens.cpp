@@ -359,7 +359,9 @@ void sm_pi_screen_sync(PI_SCREEN *ps)
     sm_pi_updates_flush(ps);
     if (queued_widgets_create(ps))
         ps->marks |= PSM_REPAINT;
-    sm_pi_drawn_sync(ps);
+    /* objects added to an open screen are placed by its layout */
+    if (sm_pi_drawn_sync(ps))
+        ps->marks |= PSM_REPAINT;
     layout_if_marked(ps);
     pi_platform(PO_BATCH, 0, ps);
     ps->flags &= ~PS_SYNCING;

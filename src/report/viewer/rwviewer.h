@@ -49,6 +49,8 @@ int sm_rw_view_file(const char *name, int mode);
 int sm_rw_view_run_output(RW_RUN_OPTIONS *options, int mode);
 int sm_rw_view_progress(int event);
 RW_METAFILE *sm_rw_viewed_file();
+/* The viewer screen opened and made current: 0, else nonzero. */
+int sm_rw_viewer_screen_open();
 void sm_rw_viewer_menus_install();
 void sm_rw_viewer_menus_unload();
 void sm_rw_print_functions_install();

@@ -10,6 +10,7 @@
 #include "korv/dialogs/msgbox.h"
 #include "korv/display/status.h"
 #include "korv/display.h"
+#include "korv/display/window.h"
 #include "korv/display/winops.h"
 #include "korv/executive.h"
 #include "korv/executive/filebox.h"
@@ -160,6 +161,15 @@ RW_VIEWER &sm_rw_viewer()
 
 RW_METAFILE *sm_rw_viewed_file() { return sm_rw_viewer().file; }
 
+int sm_rw_viewer_screen_open()
+{
+    /* Under a window system the viewer is one of the frame's windows,
+       beside the screen it was opened from, not a dialog over it. */
+    if (ws_hook_on())
+        sm_setsibling();
+    return sm_rw_screen_open(VIEWER_SCREEN, VIEWER_OPEN_FLAGS);
+}
+
 int sm_rw_view_file(const char *name, int mode)
 {
     RW_VIEWER &v = sm_rw_viewer();
@@ -181,7 +191,7 @@ int sm_rw_view_file(const char *name, int mode)
     v.last = sm_rw_metafile_info(file, 0);
     v.current = v.last > 0 ? 1 : 0;
     v.shown = -1;
-    if (mode == RW_VIEW_OPEN && sm_rw_screen_open(VIEWER_SCREEN, VIEWER_OPEN_FLAGS) != 0)
+    if (mode == RW_VIEW_OPEN && sm_rw_viewer_screen_open() != 0)
         return -1;
     return 0;
 }

@@ -29,7 +29,6 @@ namespace {
 const char MENU_SCRIPT[] = "rptvuemn";
 const char MENU_VIEW[] = "meta_view";
 enum { MENU_LOCATION = 1, LIST_SCREEN_FUNCS = 16, GUI_PLATFORM = 3, GUI_PLATFORM_EDITOR = 5 };
-enum { VIEWER_OPEN_FLAGS = RW_OPEN_VISIBLE | RW_OPEN_NO_EVENTS };
 
 template <size_t N> void screen_functions_install(FNC_ENTRY (&rows)[N])
 {
@@ -107,7 +106,7 @@ bool follow_show()
         char title[512] = "";
         if (v.file && model().current_screen)
             screen_title_build(model().current_screen, title);
-        if (sm_rw_screen_open("rptvue", VIEWER_OPEN_FLAGS) != 0)
+        if (sm_rw_viewer_screen_open() != 0)
             return false;
         if (*title) /* else the viewer's own title, not its internal name */
             sm_prop_set_str(PR_CURSCREEN, sm_prop_name_to_id("title"), title);
@@ -197,6 +196,6 @@ void sm_rw_view_pending_show()
         sm_rw_screen_push(v.aside);
         sm_ungetkey(APP(3));
     } else if (v.file) {
-        sm_rw_screen_open("rptvue", VIEWER_OPEN_FLAGS);
+        sm_rw_viewer_screen_open();
     }
 }

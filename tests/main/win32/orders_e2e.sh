@@ -495,6 +495,96 @@ leave question-reports
   fail "the test printer was not removed: $(cat "$work/printer.out")"
 test_printer=""
 
+# The report viewer, a window of the frame: Reports, Orders by page, on
+# screen shows the report in the viewer, an MDI child of the frame's MDI
+# client, with the page's texts inside it. Page 1 shows first; PgDn pages
+# forward and PgUp back, as do View, Next page and Previous page, the
+# status line saying which page; Edit, Copy page puts the page shown on
+# the clipboard as a metafile picture, read back through Win32 by another
+# process; File, Close closes the viewer.
+[ -n "${KORV_CLIPBOARD_PAGE:-}" ] || fail "no clipboard_page.exe (KORV_CLIPBOARD_PAGE) to read the clipboard"
+clipboard() { "$wine" "$KORV_CLIPBOARD_PAGE" "$@" 2>/dev/null | tr -d '\r'; }
+viewer_window='^    korform "Orders by customer" '
+# The page number stands to the right of "Page", on its line.
+shows_page() { windows | awk -v top="$viewer_window" -v n="$1" '
+  function text(line) { match(line, /"[^"]*"/); return substr(line, RSTART + 1, RLENGTH - 2) }
+  function rect(line, r) { sub(/.*" /, "", line); split(line, r, " ") }
+  $0 ~ top { inside = 1; next }
+  inside && /^      / { rect($0, r); t = text($0); x[++k] = r[1]; y[k] = r[2]; s[k] = t; next }
+  { inside = 0 }
+  END { for (i = 1; i <= k; i++) if (s[i] == "Page") for (j = 1; j <= k; j++)
+          if (s[j] == n && y[j] == y[i] && x[j] > x[i]) found = 1
+        exit !found }'; }
+# Every text of the viewer's page starts within the viewer's window.
+# (Its length is the screen font's: at a reduced zoom a long text may
+# run on past the page's right edge.)
+page_inside() { windows | awk -v top="$viewer_window" '
+  function rect(line, r) { sub(/.*" /, "", line); split(line, r, " ") }
+  $0 ~ top { inside = 1; rect($0, v); next }
+  inside && /^      / { rect($0, c); n++
+    if (c[1] < v[1] || c[2] < v[2] || c[1] >= v[1] + v[3] || c[2] + c[4] > v[2] + v[4]) bad++; next }
+  { inside = 0 }
+  END { exit !(n > 0 && bad == 0) }'; }
+viewed_page() { wait_for "$(status "Page $1 of $pages")" "$2"; poll shows_page "$1" || fail "$2: the viewer does not show page $1's texts"; }
+start
+# A customer with five orders more: the report then runs to two pages.
+type_text 20
+keys Tab
+wait_for "$(status 'New customer 20')" "the status line does not say customer 20 is new"
+type_text "Di Berg"
+keys Tab
+type_text Molde
+wait_for "$(field Molde)" "the city was not typed"
+keys Tab Tab
+# Tab from a column's last row goes on to the next column's first.
+type_column 4 5 6 7 8
+type_column Bolts Nuts Bolts Nuts Bolts
+type_column 1 1 1 1 1
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 20 saved')" "customer 20 was not saved"
+clipboard --empty || fail "the clipboard could not be emptied"
+report_menu
+keys s
+wait_for "$viewer_window.* visible" "Orders by page, on screen did not open the viewer as an MDI child of the frame"
+wait_for "$(status 'Page 1 of [0-9]+')" "the viewer does not say it shows page 1"
+pages=$(windows | grep -E -m1 '^  msctls_statusbar32 "Page 1 of ' | sed -E 's/.*"Page 1 of ([0-9]+).*/\1/')
+[ "$pages" -gt 1 ] || fail "the viewer shows a report of $pages page"
+viewed_page 1 "the viewer did not open on page 1"
+poll page_inside || fail "the page's texts do not lie inside the viewer's window"
+shot viewer-page1
+keys Next
+viewed_page 2 "PgDn did not page forward"
+shot viewer-page2
+keys Prior
+viewed_page 1 "PgUp did not page back"
+keys alt+v
+poll menu_open || fail "Alt+V did not open the viewer's View pull-down"
+keys n
+viewed_page 2 "View, Next page did not page forward"
+keys alt+v
+poll menu_open || fail "Alt+V did not open the viewer's View pull-down"
+keys p
+viewed_page 1 "View, Previous page did not page back"
+# The page's number is drawn right after "Page".
+copied() { clipboard | awk '$0 == "text Page" { getline; if ($0 == "text 1") found = 1 } END { exit !found }'; }
+keys alt+e
+poll menu_open || fail "Alt+E did not open the viewer's Edit pull-down"
+keys c
+poll copied || fail "Edit, Copy page did not put page 1 on the clipboard: $(clipboard)"
+held=$(clipboard)
+grep -qx 'format 3' <<<"$held" || fail "the clipboard holds no metafile picture: $held"
+grep -qE '^metafilepict 8 [0-9]+ [0-9]+$' <<<"$held" || fail "the picture is not an anisotropic one in twips: $held"
+grep -qx 'text Orders by customer' <<<"$held" || fail "the copied page has not the report's heading: $held"
+[ "$(grep -cx 'text Page' <<<"$held")" = 1 ] || fail "the copied picture is not one page: $held"
+keys alt+f
+poll menu_open || fail "Alt+F did not open the viewer's File pull-down"
+keys c
+wait_gone "$viewer_window" "File, Close did not close the viewer"
+wait_for '^    korform "Customers" .* visible' "the customer screen went with the viewer"
+wait_for '^      Button "Save" .* visible focus' "the customer did not get the focus back after the viewer"
+leave question-viewer
+
 # Check boxes, in the database manager's Close connection dialog, which
 # shows only while a second connection is open: Database, Connect...
 # opens one (the engine qdb, the connection named for it, then the

@@ -548,7 +548,8 @@ report_menu
 keys s
 wait_for "$viewer_window.* visible" "Orders by page, on screen did not open the viewer as an MDI child of the frame"
 wait_for "$(status 'Page 1 of [0-9]+')" "the viewer does not say it shows page 1"
-pages=$(windows | grep -E -m1 '^  msctls_statusbar32 "Page 1 of ' | sed -E 's/.*"Page 1 of ([0-9]+).*/\1/')
+tree=$(windows)
+pages=$(grep -E -m1 '^  msctls_statusbar32 "Page 1 of ' <<<"$tree" | sed -E 's/.*"Page 1 of ([0-9]+).*/\1/')
 [ "$pages" -gt 1 ] || fail "the viewer shows a report of $pages page"
 viewed_page 1 "the viewer did not open on page 1"
 poll page_inside || fail "the page's texts do not lie inside the viewer's window"

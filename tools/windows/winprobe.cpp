@@ -3,7 +3,8 @@
  * running engine through Win32: every window under the frame (class
  * "korframe") with its class, text, rectangle, visibility and focus, one
  * line each, indented by depth; the engine's text controls add their
- * line count and, holding the caret, its place in the control; tab
+ * line count, holding the caret its place in the control, and the
+ * offsets of their selected characters ("sel start end"); tab
  * controls their number of tabs and the selected one; check boxes and
  * radio buttons whether they are checked; the engine's grids their
  * headings (each with its place on the screen) and the texts of the rows
@@ -25,8 +26,8 @@ HWND g_focus = nullptr;
 HWND g_caret = nullptr;
 RECT g_caret_rect{};
 
-/* The engine's own text control: its line count and, where the caret
-   is, the caret's place in the control. */
+/* The engine's own text control: its line count, where the caret is,
+   the caret's place in the control, and the selected characters. */
 std::string text_control(HWND w, const char *cls)
 {
     if (std::string(cls) != "VOSKAmultitext")
@@ -36,6 +37,11 @@ std::string text_control(HWND w, const char *cls)
     std::string out = " lines " + std::to_string(lines);
     if (w == g_caret)
         out += " caret " + std::to_string(g_caret_rect.left) + " " + std::to_string(g_caret_rect.top);
+    /* the answer packs both ends: no pointer crosses into the engine */
+    DWORD_PTR packed = 0;
+    SendMessageTimeoutA(w, EM_GETSEL, 0, 0, SMTO_ABORTIFHUNG, 1000, &packed);
+    if (LOWORD(packed) != HIWORD(packed))
+        out += " sel " + std::to_string(LOWORD(packed)) + " " + std::to_string(HIWORD(packed));
     return out;
 }
 

@@ -63,6 +63,10 @@ int sm_pi_screen_flag10(PI_SCREEN *screen);
 void sm_pi_screen_set_flag10(PI_SCREEN *screen, int on);
 /* The focused screen forgotten, unless it is this one or this one is gone. */
 void sm_pi_focus_forget(PI_SCREEN *screen);
+/* The selection shown in the current text field is the user's, for the
+   next editing key to replace: the focus then leaves it where it is. */
+void sm_pi_set_selection_pending(int on);
+int sm_pi_selection_pending();
 /* Attribute texts and flags of the screen while it is built. */
 const char *sm_pi_screen_attr(PI_SCREEN *screen, int code);
 int sm_pi_screen_attr_flag(PI_SCREEN *screen, int code);

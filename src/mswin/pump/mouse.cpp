@@ -10,6 +10,7 @@
 
 #include "korv/model/containers.h"
 #include "korv/pi/access.h"
+#include "caret.h"
 #include "screens.h"
 #include "screenwin.h"
 #include "textmeasure.h"
@@ -132,6 +133,10 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
             return;
         if (g_double_pending) {
             g_double_pending = false;
+            /* the word the double click selected is the user's, as a
+               selection dragged out and let go is */
+            if (mw && sm_mw_widget_has_selection(mw->window))
+                sm_pi_set_selection_pending(1);
             return;
         }
         set_held(false);

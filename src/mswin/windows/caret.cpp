@@ -208,6 +208,14 @@ int sm_mw_focus_change(int kind, PI_FOCUS_REQ *r)
     case PK_MULTI_LINE:
     case PK_SINGLE_LINE: {
         MTEXT_STATE *s = mt_state(w);
+        /* A selection the user made waits for the next editing key: the
+           caret stays at its end. */
+        if (!text_has_selection(w)) {
+            sm_pi_set_selection_pending(0);
+        } else if (sm_pi_selection_pending()) {
+            SendMessageA(w, s ? MTM_UPDATECARET : EM_SCROLLCARET, 0, 0);
+            return 0;
+        }
         if (!s) {
             /* a system edit control */
             if (!keep_selection)

@@ -6,6 +6,8 @@
 #ifndef KORV_PI_FOCUSMARKS_H
 #define KORV_PI_FOCUSMARKS_H
 
+#include "korv/pi/access.h"
+
 /* Bits of the focus state's flag word. */
 enum {
     FF_CARET_SHOWN = 1,
@@ -28,7 +30,5 @@ enum {
 
 /* The focus is sent again at the next flush. */
 void sm_pi_focus_sync_needed();
-void sm_pi_set_selection_pending(int on);
-int sm_pi_selection_pending();
 
 #endif

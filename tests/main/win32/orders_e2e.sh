@@ -706,4 +706,60 @@ order_book_grid() {
 }
 order_book_grid
 
+# Text selected with the mouse: a drag across the name's first letters
+# and a double click on its first word leave them selected once the
+# button is up (the engine's focus and caret keep the user's selection).
+# The selected word dragged onto the city with the mouse moves there.
+# Points are a window's place on the Wine desktop plus an offset.
+window_at() {
+  local line
+  line=$(windows | grep -E -m1 -- "$1") || fail "no window: $1"
+  sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line"
+}
+selected() { has_window "$(field "$1").* sel $2 $3( |$)"; }
+unselected() { has_window "$(field "$1")" && ! has_window "$(field "$1").* sel "; }
+# Press at one point, move there in steps, let go.
+mouse_drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 i steps=8
+  xdotool mousemove --sync "$x1" "$y1" mousedown 1
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove --sync $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+start
+type_text 17
+keys Tab
+wait_for "$(field 'Ann Windows')" "the stored customer's name was not filled in"
+wait_for "$(field Bergen)" "the stored customer's city was not filled in"
+read -r nx ny nw nh < <(window_at "$(field 'Ann Windows')")
+# a plain click first: whatever the focus selected goes
+xdotool mousemove --sync $((nx + nw - 8)) $((ny + nh / 2)) click 1
+wait_for "$(field 'Ann Windows').* focus" "a click did not put the cursor in the name"
+poll unselected 'Ann Windows' || fail "a plain click left a selection in the name"
+mouse_drag $((nx + 3)) $((ny + nh / 2)) $((nx + 40)) $((ny + nh / 2))
+poll selected 'Ann Windows' 0 '[1-9][0-9]*' || fail "a drag across the name left nothing selected once the button was up"
+shot selection-dragged
+sleep 1
+selected 'Ann Windows' 0 '[1-9][0-9]*' || fail "the dragged selection went after a moment"
+# away from the drag's end, so the next click is not taken for its double
+xdotool mousemove --sync $((nx + nw - 8)) $((ny + nh / 2)) click 1
+poll unselected 'Ann Windows' || fail "a click did not clear the dragged selection"
+sleep 0.6
+xdotool mousemove --sync $((nx + 6)) $((ny + nh / 2)) click --repeat 2 --delay 80 1
+poll selected 'Ann Windows' 0 3 || fail "a double click on the name's first word did not leave it selected"
+sleep 1
+selected 'Ann Windows' 0 3 || fail "the word the double click selected went after a moment"
+shot selection-word
+# The selected word dragged to the start of the city: it leaves the name
+# and arrives in the city.
+read -r cx cy cw ch < <(window_at "$(field Bergen)")
+sleep 0.6
+mouse_drag $((nx + 6)) $((ny + nh / 2)) $((cx + 2)) $((cy + ch / 2))
+wait_for "$(field AnnBergen)" "the word dragged from the name did not arrive at the start of the city"
+wait_for "$(field ' Windows')" "the word dragged away stayed in the name"
+shot dragged-to-city
+leave question-dragged
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

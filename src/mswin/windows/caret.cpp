@@ -213,7 +213,7 @@ int sm_mw_focus_change(int kind, PI_FOCUS_REQ *r)
         if (!text_has_selection(w)) {
             sm_pi_set_selection_pending(0);
         } else if (sm_pi_selection_pending()) {
-            SendMessageA(w, s ? MTM_UPDATECARET : EM_SCROLLCARET, 0, 0);
+            SendMessageA(w, s ? static_cast<UINT>(MTM_UPDATECARET) : EM_SCROLLCARET, 0, 0);
             return 0;
         }
         if (!s) {

@@ -729,10 +729,14 @@ mouse_drag() {
   xdotool mouseup 1
 }
 start
-type_text 17
+type_text 20
 keys Tab
-wait_for "$(field 'Ann Windows')" "the stored customer's name was not filled in"
-wait_for "$(field Bergen)" "the stored customer's city was not filled in"
+wait_for "$(status 'New customer 20')" "the status line does not say customer 20 is new"
+type_text "Ann Windows"
+keys Tab
+type_text Bergen
+wait_for "$(field 'Ann Windows')" "the name was not typed"
+wait_for "$(field Bergen)" "the city was not typed"
 read -r nx ny nw nh < <(window_at "$(field 'Ann Windows')")
 # a plain click first: whatever the focus selected goes
 xdotool mousemove --sync $((nx + nw - 8)) $((ny + nh / 2)) click 1
@@ -752,14 +756,20 @@ poll selected 'Ann Windows' 0 3 || fail "a double click on the name's first word
 sleep 1
 selected 'Ann Windows' 0 3 || fail "the word the double click selected went after a moment"
 shot selection-word
-# The selected word dragged to the start of the city: it leaves the name
-# and arrives in the city.
+# The selected word dragged past the end of the city's text: it leaves
+# the name and arrives behind the city (typed there as keys, so a drop
+# onto text in overtype mode would overwrite it).
 read -r cx cy cw ch < <(window_at "$(field Bergen)")
 sleep 0.6
-mouse_drag $((nx + 6)) $((ny + nh / 2)) $((cx + 2)) $((cy + ch / 2))
-wait_for "$(field AnnBergen)" "the word dragged from the name did not arrive at the start of the city"
+mouse_drag $((nx + 6)) $((ny + nh / 2)) $((cx + cw - 10)) $((cy + ch / 2))
+wait_for "$(field BergenAnn)" "the word dragged from the name did not arrive behind the city"
 wait_for "$(field ' Windows')" "the word dragged away stayed in the name"
 shot dragged-to-city
+# the moved word is the field's data, not only what the window shows
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 20 saved')" "customer 20 was not saved after the drag"
+poll stored BergenAnn || fail "the city with the dropped word was not stored in orders.db"
 leave question-dragged
 
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -712,8 +712,9 @@ order_book_grid
 # The selected word dragged onto the city with the mouse moves there.
 # Points are a window's place on the Wine desktop plus an offset.
 window_at() {
-  local line
-  line=$(windows | grep -E -m1 -- "$1") || fail "no window: $1"
+  local line tree
+  tree=$(windows)
+  line=$(grep -E -m1 -- "$1" <<<"$tree") || fail "no window: $1"
   sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)( .*)?$/\1 \2 \3 \4/' <<<"$line"
 }
 selected() { has_window "$(field "$1").* sel $2 $3( |$)"; }

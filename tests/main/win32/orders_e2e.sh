@@ -730,9 +730,9 @@ mouse_drag() {
   xdotool mouseup 1
 }
 start
-type_text 20
+type_text 21
 keys Tab
-wait_for "$(status 'New customer 20')" "the status line does not say customer 20 is new"
+wait_for "$(status 'New customer 21')" "the status line does not say customer 21 is new"
 type_text "Ann Windows"
 keys Tab
 type_text Bergen
@@ -769,7 +769,7 @@ shot dragged-to-city
 # the moved word is the field's data, not only what the window shows
 tab_to '^      Button "Save"'
 keys Return
-wait_for "$(status 'Customer 20 saved')" "customer 20 was not saved after the drag"
+wait_for "$(status 'Customer 21 saved')" "customer 21 was not saved after the drag"
 poll stored BergenAnn || fail "the city with the dropped word was not stored in orders.db"
 leave question-dragged
 

@@ -3,8 +3,9 @@
  * loaded as "assist.dll" when the settings ask for it. It records what
  * the engine registers (the same functions for fields' and screens'
  * windows, each class routed) and calls them on a field's window: the
- * installation directory and the properties of the field's widget. An
- * agent without every entry point is refused.
+ * installation directory and the properties of the field's widget; and
+ * on a grid's control its cells, rows and columns. An agent without
+ * every entry point is refused.
  */
 #include "korv/mswin/win.h"
 
@@ -14,13 +15,21 @@
 #include "com_fixture.h"
 #include "ini.h"
 #include "korv/integration/agent.h"
+#include "korv/model.h"
+#include "korv/model/arrays.h"
+#include "korv/model/fieldset.h"
 #include "korv/model/objects.h"
+#include "korv/pi/grids.h"
 #include "korv/pi/platform.h"
 #include "korv/props/cells.h"
+#include "korv/props/grid.h"
+#include "graphics.h"
+#include "gridwidget.h"
 #include "mwstate.h"
 #include "screen_builder.h"
 #include "setupint.h"
 #include "subclass.h"
+#include "widget_windows.h"
 
 namespace {
 
@@ -112,6 +121,11 @@ TEST_F(Agent, TheEngineRegistersItsFunctionsAndTheAgentCallsThem)
     EXPECT_LT(control, child);
     EXPECT_LT(child, main);
     EXPECT_NE(main, std::string::npos);
+    size_t grid = text.find("reg CustomWin get_cell_text 19 273 273\n");
+    EXPECT_GT(grid, main) << "the grid's functions come last";
+    EXPECT_NE(text.find("reg CustomWin get_row_text 147 273\n"), std::string::npos);
+    EXPECT_NE(text.find("reg CustomWin prop_col_set_dbl 17 273 273 274\n"), std::string::npos);
+    EXPECT_EQ(text.find("route CustomWin"), std::string::npos) << "the agent routes grids itself";
 
     /* a field's window: a positive control id and its record */
     ScreenBuilder b(5, 30);
@@ -145,6 +159,128 @@ TEST_F(Agent, AnAgentWithoutEveryEntryPointIsRefused)
     auto log = agent<log_fn>("KorvAgentLog");
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(std::string(log()), "");
+}
+
+/* The agent on a grid the Windows layer shows: columns a, b, c of 6
+   characters over 20 occurrences, "a1", "a2" ... in them, row numbers
+   as row titles, "Qty" over column a. Texts come at the cell's length. */
+class AgentGrid : public WidgetWindows {
+  protected:
+    void SetUp() override
+    {
+        WidgetWindows::SetUp();
+        props_reset();
+        ASSERT_EQ(props_install(), 0);
+        char dir[MAX_PATH];
+        GetTempPathA(sizeof dir, dir);
+        folder = std::string(dir) + "korv-agent-grid-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(CopyFileA(here("korv_test_agent.dll").c_str(), (folder + "\\assist.dll").c_str(), FALSE));
+        ASSERT_TRUE(SetDllDirectoryA(folder.c_str()));
+        sm_mw_qap_init();
+        ASSERT_EQ(mw_state().qap_started, 1);
+        HMODULE m = GetModuleHandleA("assist.dll");
+        ASSERT_NE(m, nullptr);
+        agent_call = reinterpret_cast<call_fn>(reinterpret_cast<void (*)()>(GetProcAddress(m, "KorvAgentCall")));
+        ASSERT_NE(agent_call, nullptr);
+
+        ScreenBuilder &b = builder(24, 60);
+        box = b.box(2, 1, 8, 50);
+        box->box_flags = BX_GRID;
+        ASSERT_EQ(grid_ext_create(box), 0);
+        GRID_EXT &g = *grid_ext_of(box);
+        g.max_occ = 20;
+        for (int i = 0; i < 3; ++i) {
+            std::string name(1, static_cast<char>('a' + i));
+            WIDGET_REC *w = b.widget(4, 2, 6, name.c_str(), 3);
+            w->widget_type = WT_TEXT;
+            ASSERT_EQ(array_scroll_init(array_info_attach(w, 20, 0, 1)), 0);
+            ASSERT_EQ(grid_member_set(box, w, -1), 0);
+            cols.push_back(w);
+        }
+        b.edit(cols[0], COLUMN_TITLE_EDIT, "Qty");
+        g.rows = 3;
+        g.row_titles = 1;
+        g.column_titles = 3;
+        screen_fields_rebuild(b.screen());
+        grid_layout_columns(box);
+        open(b);
+        for (size_t i = 0; i < cols.size(); ++i)
+            for (int occ = 1; occ <= 20; ++occ) {
+                std::string text = std::string(1, static_cast<char>('a' + i)) + std::to_string(occ);
+                ASSERT_EQ(sm_o_putfield(cols[i]->elements[0].field_no, occ, text.c_str()), 0);
+            }
+        sm_pi_flush();
+        MW_GRAPHIC *record = mw_graphic_of_group(sm_pi_group_of(box));
+        window = record ? record->grid : nullptr;
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        WidgetWindows::TearDown();
+        props_reset();
+        qap_reset();
+        SetDllDirectoryA(nullptr);
+        DeleteFileA((folder + "\\assist.dll").c_str());
+        RemoveDirectoryA(folder.c_str());
+    }
+    std::string call(const char *name, const char *a0 = nullptr, const char *a1 = nullptr, const char *a2 = nullptr)
+    {
+        return agent_call("CustomWin", name, window, a0, a1, a2);
+    }
+    enum { COLUMN_TITLE_EDIT = 92 };
+    std::string folder;
+    call_fn agent_call = nullptr;
+    BOX_REC *box = nullptr;
+    std::vector<WIDGET_REC *> cols;
+    HWND window = nullptr;
+};
+
+TEST_F(AgentGrid, CellsRowsAndHeadingsOfTheGrid)
+{
+    struct Case {
+        const char *row, *column, *answer;
+    } const cases[] = {
+        {"1", "1", "text a1     rc 9"},   {"17", "3", "text c17    rc 9"}, {"2", "2", "text b2     rc 9"},
+        {"0", "1", "text  Qty   rc 9"},   {"0", "2", "text        rc 9"}, {"2", "0", "text  2 rc 9"},
+        {"21", "1", "text  rc 9"},        {"1", "4", "text  rc 9"},      {"-1", "1", "text  rc 9"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(call("get_cell_text", c.row, c.column), c.answer) << c.row << "," << c.column;
+    EXPECT_EQ(call("get_row_text", "5"), "list ,a5    ,b5    ,c5     rc 11");
+    EXPECT_EQ(call("get_row_text", "30"), "list ,,, rc 11") << "each cell that is not there is empty";
+    EXPECT_EQ(call("get_column_count"), "int 3 rc 7");
+    EXPECT_EQ(call("get_total_row_count"), "int 20 rc 7");
+    EXPECT_EQ(call("get_onscreen_row_count"), "int 3 rc 7");
+    EXPECT_EQ(call("get_column_name", "1"), "text  Qty   rc 9");
+    grid_ext_of(box)->column_titles = 0;
+    EXPECT_EQ(call("get_column_name", "1"), "text  rc 9") << "no titles shown";
+}
+
+TEST_F(AgentGrid, TheAgentStoresIntoACellThatCanBeAddressed)
+{
+    struct Case {
+        const char *row, *column, *answer;
+    } const cases[] = {{"4", "2", "int 0 rc 7"}, {"0", "2", "int 1 rc 7"}, {"4", "0", "int 1 rc 7"},
+                       {"4", "9", "int 1 rc 7"}, {"99", "1", "int 1 rc 7"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(call("set_cell_text", c.row, c.column, "new"), c.answer) << c.row << "," << c.column;
+    EXPECT_EQ(call("get_cell_text", "4", "2"), "text new    rc 9");
+    char *stored = sm_o_fptr(cols[1]->elements[0].field_no, 4);
+    EXPECT_STREQ(stored, "new");
+    EXPECT_EQ(call("get_cell_text", "4", "1"), "text a4     rc 9") << "its neighbour unchanged";
+}
+
+TEST_F(AgentGrid, TheGridAndItsColumnsPropertiesAndAWindowThatIsNoGrid)
+{
+    EXPECT_EQ(call("prop_col_get_str", "1", std::to_string(PROP_NAME).c_str()), "text b rc 9");
+    EXPECT_EQ(call("prop_col_get_str", "7", std::to_string(PROP_NAME).c_str()), "text  rc 9") << "no such column";
+    EXPECT_EQ(call("prop_get_int", std::to_string(PROP_NAME).c_str()), "int 0 rc 7");
+    HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(agent_call("CustomWin", "get_cell_text", other, "1", "1", nullptr), std::string("text  rc 9"));
+    EXPECT_EQ(agent_call("CustomWin", "get_column_count", other, nullptr, nullptr, nullptr), std::string("int 0 rc 7"));
+    EXPECT_EQ(agent_call("CustomWin", "set_cell_text", other, "1", "1", "x"), std::string("int 1 rc 7"));
+    DestroyWindow(other);
 }
 
 } // namespace

@@ -33,7 +33,7 @@
 
 namespace {
 
-enum { PROP_NAME = 47, CONTROL_ID = 7 };
+enum { PROP_NAME = 47, PROP_ONSCREEN_ROWS = 112, PROP_FROZEN_COLUMNS = 139, CONTROL_ID = 7 };
 
 using log_fn = const char *(*)();
 using call_fn = const char *(*)(const char *, const char *, HWND, const char *, const char *, const char *);
@@ -275,7 +275,9 @@ TEST_F(AgentGrid, TheGridAndItsColumnsPropertiesAndAWindowThatIsNoGrid)
 {
     EXPECT_EQ(call("prop_col_get_str", "1", std::to_string(PROP_NAME).c_str()), "text b rc 9");
     EXPECT_EQ(call("prop_col_get_str", "7", std::to_string(PROP_NAME).c_str()), "text  rc 9") << "no such column";
-    EXPECT_EQ(call("prop_get_int", std::to_string(PROP_NAME).c_str()), "int 0 rc 7");
+    EXPECT_EQ(call("prop_get_int", std::to_string(PROP_ONSCREEN_ROWS).c_str()), "int 3 rc 7");
+    EXPECT_EQ(call("prop_set_int", std::to_string(PROP_FROZEN_COLUMNS).c_str(), "1"), "int 0 rc 7");
+    EXPECT_EQ(sm_pi_grid_frozen_columns(box), 1) << "the grid's own setting";
     HWND other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(agent_call("CustomWin", "get_cell_text", other, "1", "1", nullptr), std::string("text  rc 9"));
     EXPECT_EQ(agent_call("CustomWin", "get_column_count", other, nullptr, nullptr, nullptr), std::string("int 0 rc 7"));

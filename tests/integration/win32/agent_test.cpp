@@ -271,6 +271,17 @@ TEST_F(AgentGrid, TheAgentStoresIntoACellThatCanBeAddressed)
     EXPECT_EQ(call("get_cell_text", "4", "1"), "text a4     rc 9") << "its neighbour unchanged";
 }
 
+TEST_F(AgentGrid, TheCursorGoesToACellAndIsReadBack)
+{
+    EXPECT_EQ(call("set_current_cell", "4", "1"), "int 0 rc 7");
+    EXPECT_EQ(sm_pi_field_widget(sm_pi_current_field()), cols[1]);
+    EXPECT_EQ(call("get_current_row"), "int 4 rc 7") << "the row get_cell_text reads";
+    EXPECT_EQ(call("get_current_column"), "int 1 rc 7");
+    EXPECT_EQ(call("is_cell_empty", "4", "1"), "int 0 rc 7");
+    EXPECT_EQ(call("set_current_row", "9"), "int 0 rc 7");
+    EXPECT_EQ(call("get_current_row"), "int 4 rc 7") << "setting the row does nothing";
+}
+
 TEST_F(AgentGrid, TheGridAndItsColumnsPropertiesAndAWindowThatIsNoGrid)
 {
     EXPECT_EQ(call("prop_col_get_str", "1", std::to_string(PROP_NAME).c_str()), "text b rc 9");

@@ -120,7 +120,7 @@ struct MW_STATE {
     void *dde_data;
     void *drag_ole[4];
     HWND tooltip;
-    /* Beyond the Part's record: what the layer keeps for its own work. */
+    /* What the layer keeps for its own work, after the shared fields. */
     MW_STATUS status;              /* the status line's settings */
     MW_MAIN_ARGS main_args;        /* the record handed to the run time */
     char *long_value;              /* the long buffer of the settings reader */

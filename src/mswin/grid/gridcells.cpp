@@ -2,7 +2,7 @@
  * gridcells.cpp - what a grid cell shows: the occurrence's display text
  * of the member a column is bound to, the member's title on the heading
  * row, the row's title in the row-title column; colours from the
- * element's colour specification, swapped for highlight colours when
+ * element's colours, swapped for highlight colours when
  * the occurrence is selected or stands in the striped current row.
  */
 #include "gridwidget.h"

@@ -3,17 +3,7 @@
  * drag started by a press inside a field's selection, and the drop target
  * shared by every field window.
  */
-/* OLE's headers after the screen model, whose ARRAY_INFO the RPC headers
-   also name. */
-#include "korv/model/screen.h"
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#define ARRAY_INFO RPC_ARRAY_INFO
-#include <windows.h>
-#include <ole2.h>
-#undef ARRAY_INFO
-#undef OBJ_REGION
+#include "olewin.h"
 
 #include "dragdrop.h"
 

@@ -2,17 +2,7 @@
  * oleclip.cpp - the data object put on the OLE clipboard and its format
  * enumerator.
  */
-/* OLE's headers after the screen model, whose ARRAY_INFO the RPC headers
-   also name. */
-#include "korv/model/screen.h"
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#define ARRAY_INFO RPC_ARRAY_INFO
-#include <windows.h>
-#include <ole2.h>
-#undef ARRAY_INFO
-#undef OBJ_REGION
+#include "olewin.h"
 
 #include "oleclip.h"
 

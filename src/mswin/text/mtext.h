@@ -56,7 +56,7 @@ struct MTEXT_STATE {
     int32_t *starts;         /* word-wrap line starts */
     uint32_t flags;          /* MTF_ bits and bar modes */
     int32_t scroll_unit;     /* lines per scroll-bar unit */
-    /* Beyond the Part's record. */
+    /* The layer's own fields, after the shared ones. */
     mtext_read_fn read;      /* word-wrap mode's text source */
 };
 
@@ -73,7 +73,7 @@ struct MTEXT_CREATE {
     void *data;
     int32_t width;
     uint32_t style;
-    /* Beyond the Part's record. */
+    /* The layer's own fields, after the shared ones. */
     mtext_read_fn read;
 };
 

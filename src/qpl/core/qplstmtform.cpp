@@ -39,7 +39,8 @@ enum : uint8_t {
     N_NEG = FLAT_NEG, N_POS = FLAT_POS, N_ADD = FLAT_ADD, N_SUB = FLAT_SUB, N_MUL = FLAT_MUL, N_DIV = FLAT_DIV,
     N_EQ = FLAT_EQ, N_NE = FLAT_NE, N_LT = FLAT_LT, N_LE = FLAT_LE, N_GT = FLAT_GT, N_GE = FLAT_GE,
     N_ELEM = FLAT_ELEM, N_STR = FLAT_STR, N_LOR = FLAT_LOR, N_LAND = FLAT_LAND, N_CAT = FLAT_CAT,
-    N_BAND = FLAT_BAND, N_BOR = FLAT_BOR, N_POW = FLAT_POW, N_BNOT = FLAT_BNOT, N_NOT = FLAT_NOT, N_PAIR = FLAT_PAIR
+    N_BAND = FLAT_BAND, N_BOR = FLAT_BOR, N_POW = FLAT_POW, N_BNOT = FLAT_BNOT, N_NOT = FLAT_NOT, N_ELEM_LENGTH = FLAT_ELEM_LENGTH,
+    N_PAIR = FLAT_PAIR
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -228,7 +229,7 @@ struct Parser {
         nodes[static_cast<size_t>(n)].number = d;
         return n;
     }
-    /* "@length(name)" of one plain name. */
+    /* "@length(name)" of one plain name or of one occurrence of it. */
     int length_call()
     {
         p += 7;
@@ -238,12 +239,17 @@ struct Parser {
         ++p;
         blanks();
         int slot = name();
+        if (!ok)
+            return NO_NODE;
+        int var = node(N_VAR, NO_NODE, NO_NODE);
+        nodes[static_cast<size_t>(var)].slot = slot;
+        int elem = *p == '[' ? occurrence(var) : NO_NODE;
         blanks();
         if (!ok || *p != ')')
             return fail();
         ++p;
-        int var = node(N_VAR, NO_NODE, NO_NODE);
-        nodes[static_cast<size_t>(var)].slot = slot;
+        if (elem != NO_NODE)
+            return node(N_ELEM_LENGTH, var, nodes[static_cast<size_t>(elem)].right);
         return node(N_LENGTH, var, NO_NODE);
     }
     /* One value of a cat: a plain name or a quoted text without escapes,
@@ -549,6 +555,7 @@ struct Parser {
             effect = 1;
             break;
         case N_ELEM:
+        case N_ELEM_LENGTH:
             if (!emit(nd.right, code, depth))
                 return false;
             op.slot = nodes[static_cast<size_t>(nd.left)].slot;
@@ -769,8 +776,9 @@ StmtForm *form_make(const char *text, int use)
         }
         int root = ps.expr();
         ps.blanks();
-        /* A subscript's value must not depend on what a call does. */
-        if (!ps.ok || *ps.p || (target_occurrence != NO_NODE && !form->calls.empty()) ||
+        /* A subscript's value must not depend on what a call does: with
+           one, the names in parentheses may only take substrings. */
+        if (!ps.ok || *ps.p || (target_occurrence != NO_NODE && !qpl_form_sites_substring_shaped(form)) ||
             !ps.code_make(root, form->code) ||
             (target_occurrence != NO_NODE && !ps.code_make(target_occurrence, form->index_code))) {
             delete form;
@@ -1661,6 +1669,16 @@ struct ValueWalk {
         return true;
     }
     bool element(const Op &op, Val &v) { return elem_read(run, op.slot, v); }
+    bool element_length(const Op &op, Val &v)
+    {
+        if (!elem_read(run, op.slot, v))
+            return false;
+        int32_t n = v.n;
+        v = Val{};
+        v.type = V_INT;
+        v.i = n;
+        return true;
+    }
     bool call(const Op &op, Val *stack, int &top)
     {
         CallSite &site = run.form->calls[static_cast<size_t>(op.slot)];
@@ -2368,11 +2386,26 @@ bool qpl_form_for_start(StmtForm *form, QPL_FRAME *frame, const char **name)
     if (!run_form(run, v))
         return false;
     QPL_VAR *target = slot_var(slot, frame);
-    if (!to_real(v) || !(std::fabs(v.r) < INT32_SPAN) || v.r != std::trunc(v.r) || !target) {
+    if (!to_real(v) || !target) {
         replay_arm(run);
         return false;
     }
-    store_digits(target, static_cast<int32_t>(v.r), slot.local);
+    if (std::fabs(v.r) < INT32_SPAN && v.r == std::trunc(v.r)) {
+        store_digits(target, static_cast<int32_t>(v.r), slot.local);
+    } else if (!std::isnan(v.r)) {
+        /* Any other start as the data layer writes it, "%g". */
+        target->number.trusted = target->number.pending = 0;
+        DATA_REF ref = var_ref(target);
+        int rc = dataref_store_double(&ref, v.r, "%g");
+        dataref_release(&ref, 0);
+        if (rc < 0) {
+            replay_arm(run);
+            return false;
+        }
+    } else {
+        replay_arm(run);
+        return false;
+    }
     *name = slot.name;
     finished(frame);
     return true;
@@ -2398,8 +2431,10 @@ bool qpl_form_assign(StmtForm *form, QPL_FRAME *frame)
     if (!form || !frame)
         return false;
     VarSlot &slot = form->slots[static_cast<size_t>(form->target)];
-    /* With calls, the target too must be beyond any callee's reach. */
-    if (!form->calls.empty() && (!slot_var(slot, frame) || !slot.local))
+    /* With calls, the target too must be beyond any callee's reach; with a
+       subscript, the names in parentheses only take substrings. */
+    if (!form->calls.empty() && (!slot_var(slot, frame) || !slot.local ||
+                                 (!form->index_code.empty() && !qpl_form_sites_data(form, frame))))
         return false;
     Val v;
     Run run{form, frame};
@@ -2594,6 +2629,26 @@ bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx)
     return true;
 }
 
+namespace {
+/* A for variable that holds no plain whole number raised as the data
+   layer reads and writes it, as the statement does. */
+bool for_raise_data(QPL_VAR *v, double step)
+{
+    qpl_var_text_make(v);
+    v->number.trusted = v->number.pending = 0;
+    DATA_REF ref = var_ref(v);
+    double value = dataref_double(&ref) + step;
+    int rc = std::fabs(value) < INT32_SPAN && value == std::trunc(value)
+                 ? dataref_store_int(&ref, static_cast<int32_t>(value))
+                 : dataref_store_double(&ref, value, "%g");
+    dataref_release(&ref, 0);
+    if (rc < 0)
+        return false;
+    ++qpl_form_state().runs;
+    return true;
+}
+} // namespace
+
 bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
 {
     if (!qpl_form_state().enabled || !frame || !node->target)
@@ -2626,27 +2681,29 @@ bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
     }
     /* Found under the current generation, for a loop plan's check. */
     node->var_generation = generation;
-    /* The value as read for a real: whole numbers of plain digits only. */
+    /* The value as read for a real: whole numbers of plain digits here,
+       anything else as the data layer reads and writes it. */
     double value = 0;
+    bool plain = true;
     if (v->number.trusted && v->number.kind == K_INTEGER) {
         value = v->number.integer;
     } else {
         const char *s = nullptr;
         int n = var_text(v, &s);
         int k = s && n > 0 && s[0] == '-' ? 1 : 0;
-        if (n - k < 1 || n - k > EXACT_DIGITS_MAX)
-            return false;
+        plain = n - k >= 1 && n - k <= EXACT_DIGITS_MAX;
         uint64_t u = 0;
-        for (int q = k; q < n; ++q) {
-            if (!digit(s[q]))
-                return false;
+        for (int q = k; plain && q < n; ++q) {
+            plain = digit(s[q]);
             u = u * 10u + static_cast<uint64_t>(s[q] - '0');
         }
         value = k ? -static_cast<double>(u) : static_cast<double>(u);
     }
+    if (!plain)
+        return for_raise_data(v, node->step);
     value += node->step;
     if (!(std::fabs(value) < INT32_SPAN) || value != static_cast<double>(static_cast<int32_t>(value)))
-        return false;
+        return for_raise_data(v, node->step);
     /* The digits the integer service writes. */
     store_digits(v, static_cast<int32_t>(value), node->var_local);
     ++qpl_form_state().runs;
@@ -2661,7 +2718,7 @@ bool qpl_form_code(const StmtForm *form, FormCode &out)
         return false;
     for (const std::vector<Op> *code : {&form->code, &form->index_code})
         for (const Op &op : *code)
-            if (op.op == N_CAT || op.op == N_NOT)
+            if (op.op == N_CAT || op.op == N_NOT || op.op == N_ELEM_LENGTH)
                 return false;
     out.use = form->use;
     out.code = &form->code;

@@ -341,12 +341,26 @@ template <bool Truths = false, class Leaf, class Call>
 } // namespace qplplan
 
 /* What every plan holds: its units and the names they use. */
+/* The variables a run found for a plan's names, with the frame and the
+   stamps they were found under: the next run in that frame takes them
+   while its locals and module scope are as they were (a frame's nonzero
+   locals stamp is never shared, and empty locals find nothing). */
+struct NamesFound {
+    const QPL_FRAME *frame = nullptr;
+    uint64_t locals_generation = 0;
+    const QPL_SCOPE *module_scope = nullptr;
+    uint64_t module_generation = 0;
+    std::vector<QPL_VAR *> vars;
+    std::vector<uint8_t> local;
+};
+
 struct PlanCode {
     std::vector<qplplan::Unit> units;
     std::vector<std::string> names;
     std::vector<uint16_t> hashes;
     std::vector<int> param_of; /* which parameter each name is, or -1 */
     int chains_most = 0;       /* if chains open at once in a run */
+    mutable NamesFound found;  /* by the last run that looked them up */
 };
 
 struct ProcPlan : PlanCode {

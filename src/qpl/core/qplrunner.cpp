@@ -820,6 +820,24 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
             looked = 0;
         }
     }
+    /* What find_names found, for the plan's next run in this frame; none
+       kept when there is no memory. */
+    void names_keep(NamesFound &kept, size_t count)
+    {
+        kept.frame = nullptr;
+        try {
+            kept.vars.assign(vars, vars + count);
+            kept.local.assign(local, local + count);
+        } catch (const std::bad_alloc &) {
+            kept.vars.clear();
+            kept.local.clear();
+            return;
+        }
+        kept.frame = f;
+        kept.locals_generation = f->locals.generation;
+        kept.module_scope = f->module_scope;
+        kept.module_generation = f->module_scope ? f->module_scope->generation : 0;
+    }
     /* A call made and dropped frames: the names stay found while the
        frame's locals and module scope are as they were. */
     [[gnu::noinline]] void names_check()
@@ -835,15 +853,28 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
     }
     [[gnu::noinline]] void find_names()
     {
-        for (size_t k = 0; k < plan.names.size(); ++k) {
-            const char *name = plan.names[k].c_str();
-            /* Makes the frame's waiting parameters when the name is one. */
-            QPL_VAR *v = qpl_local_find(f, name, plan.hashes[k]);
-            local[k] = v != nullptr;
-            if (!v && f->module_scope)
-                v = qpl_scope_find(*f->module_scope, name, plan.hashes[k]);
-            vars[k] = v && v->desc.count >= 1 ? v : nullptr;
-            roomy[k] = vars[k] && vars[k]->desc.elem_length >= ROOMY_LENGTH;
+        NamesFound &kept = plan.found;
+        size_t count = plan.names.size();
+        const QPL_SCOPE *module = f->module_scope;
+        if (kept.frame == f && kept.vars.size() == count && kept.locals_generation == f->locals.generation &&
+            kept.module_scope == module && kept.module_generation == (module ? module->generation : 0)) {
+            for (size_t k = 0; k < count; ++k) {
+                vars[k] = kept.vars[k];
+                local[k] = kept.local[k];
+                roomy[k] = vars[k] && vars[k]->desc.elem_length >= ROOMY_LENGTH;
+            }
+        } else {
+            for (size_t k = 0; k < count; ++k) {
+                const char *name = plan.names[k].c_str();
+                /* Makes the frame's waiting parameters when the name is one. */
+                QPL_VAR *v = qpl_local_find(f, name, plan.hashes[k]);
+                local[k] = v != nullptr;
+                if (!v && f->module_scope)
+                    v = qpl_scope_find(*f->module_scope, name, plan.hashes[k]);
+                vars[k] = v && v->desc.count >= 1 ? v : nullptr;
+                roomy[k] = vars[k] && vars[k]->desc.elem_length >= ROOMY_LENGTH;
+            }
+            names_keep(kept, count);
         }
         counter_var = nullptr;
         writable = false;

@@ -21,6 +21,31 @@ enum : uint8_t {
     FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND, FLAT_CAT,
     FLAT_BAND, FLAT_BOR, FLAT_POW, FLAT_BNOT, FLAT_NOT, FLAT_ELEM_LENGTH, FLAT_PAIR
 };
+/* An operator over two numbers, as every run of the code applies it,
+   forms, plans and pure runs alike: the four operations into a (false for
+   a division by zero, which is the calculator's error to show), or a
+   comparison's truth into *compare (a NaN is unequal to every number and
+   neither less nor greater). */
+[[gnu::always_inline]] inline bool code_apply(uint8_t op, double &a, double b, int *compare)
+{
+    switch (op) {
+    case FLAT_ADD: a += b; return true;
+    case FLAT_SUB: a -= b; return true;
+    case FLAT_MUL: a *= b; return true;
+    case FLAT_DIV:
+        if (b == 0.0)
+            return false;
+        a /= b;
+        return true;
+    case FLAT_EQ: *compare = a == b; return true;
+    case FLAT_NE: *compare = a != b; return true;
+    case FLAT_LT: *compare = a < b; return true;
+    case FLAT_LE: *compare = a <= b; return true;
+    case FLAT_GT: *compare = a > b; return true;
+    default: *compare = a >= b; return true;
+    }
+}
+
 /* How a kept number reads (VAR_NUMBER.kind). */
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
 struct FormOp {

@@ -179,22 +179,7 @@ struct PureSite {
    leaves. */
 [[gnu::always_inline]] inline bool plan_apply(uint8_t op, double &a, double b, int *compare)
 {
-    switch (op) {
-    case FLAT_ADD: a += b; return true;
-    case FLAT_SUB: a -= b; return true;
-    case FLAT_MUL: a *= b; return true;
-    case FLAT_DIV:
-        if (b == 0.0)
-            return false;
-        a /= b;
-        return true;
-    case FLAT_EQ: *compare = a == b; return true;
-    case FLAT_NE: *compare = a != b; return true;
-    case FLAT_LT: *compare = a < b; return true;
-    case FLAT_LE: *compare = a <= b; return true;
-    case FLAT_GT: *compare = a > b; return true;
-    default: *compare = a >= b; return true;
-    }
+    return code_apply(op, a, b, compare);
 }
 
 /* A form's code walked over numbers (code_walk's mode), with the plan's
@@ -291,18 +276,7 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
     [[gnu::always_inline]] bool bits(uint8_t op, double &a, double &b) { return qpl_form_bits(op, a, b); }
     template <uint8_t Operator> [[gnu::always_inline]] bool arith(double &a, double &b)
     {
-        if constexpr (Operator == FLAT_ADD)
-            a += b;
-        else if constexpr (Operator == FLAT_SUB)
-            a -= b;
-        else if constexpr (Operator == FLAT_MUL)
-            a *= b;
-        else {
-            if (b == 0.0)
-                return false;
-            a /= b;
-        }
-        return true;
+        return code_apply(Operator, a, b, compare);
     }
     [[gnu::always_inline]] bool binary(uint8_t op, double &a, double &b)
     {

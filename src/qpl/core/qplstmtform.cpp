@@ -1569,30 +1569,17 @@ bool joined_text(Val &v, std::string &room, const char *&s, int &n)
     if (!leaf_number(run, op.left_op, op.number, op.slot, a) ||
         !leaf_number(run, op.right_op, op.right_number, op.right_slot, b))
         return false;
-    bool truth = false;
-    switch (op.pair) {
-    case N_ADD: out.r = a + b; break;
-    case N_SUB: out.r = a - b; break;
-    case N_MUL: out.r = a * b; break;
-    case N_DIV:
-        if (b == 0.0) {
-            failed = true;
-            return false;
-        }
-        out.r = a / b;
-        break;
-    case N_EQ: truth = a == b; break;
-    case N_NE: truth = a != b; break;
-    case N_LT: truth = a < b; break;
-    case N_LE: truth = a <= b; break;
-    case N_GT: truth = a > b; break;
-    default: truth = a >= b; break;
+    int truth = 0;
+    if (!code_apply(op.pair, a, b, &truth)) {
+        failed = true;
+        return false;
     }
     if (op.pair >= N_EQ) {
         out.type = V_BOOL;
         out.i = truth;
     } else {
         out.type = V_REAL;
+        out.r = a;
     }
     return true;
 }
@@ -1615,17 +1602,9 @@ bool apply(Run &run, uint8_t op, Val &a, Val &b, Val &out)
     if (!to_real(a) || !to_real(b))
         return false;
     out.type = V_REAL;
-    switch (op) {
-    case N_ADD: out.r = a.r + b.r; break;
-    case N_SUB: out.r = a.r - b.r; break;
-    case N_MUL: out.r = a.r * b.r; break;
-    default:
-        if (b.r == 0.0)
-            return false;
-        out.r = a.r / b.r;
-        break;
-    }
-    return true;
+    out.r = a.r;
+    int unused = 0;
+    return code_apply(op, out.r, b.r, &unused);
 }
 
 /* Two leaves and their operator: as numbers when both read as numbers,

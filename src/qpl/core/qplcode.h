@@ -13,13 +13,12 @@
    FLAT_ELEM: the name's occurrence selected by the value on top; FLAT_STR:
    a quoted string (a text by index); FLAT_LOR, FLAT_LAND: "||", "&&";
    FLAT_CAT: "##"; FLAT_BAND, FLAT_BOR: "&", "|"; FLAT_POW: "^"; FLAT_BNOT,
-   FLAT_NOT: the prefixes "~", "!"; FLAT_ELEM_LENGTH: "@length" of the
-   name's occurrence selected by the value on top; FLAT_PAIR: two leaves and their
+   FLAT_NOT: the prefixes "~", "!"; FLAT_PAIR: two leaves and their
    operator in one step (the last step, as the loop takes it). */
 enum : uint8_t {
     FLAT_NUM, FLAT_VAR, FLAT_TEXT, FLAT_LENGTH, FLAT_CALL, FLAT_NEG, FLAT_POS, FLAT_ADD, FLAT_SUB, FLAT_MUL, FLAT_DIV,
     FLAT_EQ, FLAT_NE, FLAT_LT, FLAT_LE, FLAT_GT, FLAT_GE, FLAT_ELEM, FLAT_STR, FLAT_LOR, FLAT_LAND, FLAT_CAT,
-    FLAT_BAND, FLAT_BOR, FLAT_POW, FLAT_BNOT, FLAT_NOT, FLAT_ELEM_LENGTH, FLAT_PAIR
+    FLAT_BAND, FLAT_BOR, FLAT_POW, FLAT_BNOT, FLAT_NOT, FLAT_PAIR
 };
 /* An operator over two numbers, as every run of the code applies it,
    forms, plans and pure runs alike: the four operations into a (false for
@@ -50,11 +49,11 @@ enum : uint8_t {
 enum { FAST_KIND_INTEGER = 1, FAST_KIND_DECIMAL = 2 };
 struct FormOp {
     uint8_t op = 0;
-    uint8_t pair = 0;     /* FLAT_PAIR: the operator */
+    uint8_t pair = 0;     /* FLAT_PAIR: the operator; FLAT_ELEM: FLAT_LENGTH when its length is taken */
     uint8_t left_op = 0;  /* FLAT_PAIR: the left leaf's kind (FLAT_NUM or FLAT_VAR) */
     uint8_t right_op = 0; /* FLAT_PAIR: the right leaf's */
     /* A leaf's slot (the form's name) or text; FLAT_LENGTH, FLAT_ELEM: the
-       FLAT_ELEM_LENGTH: the name's slot; FLAT_CALL: the call; FLAT_PAIR: the left leaf's. */
+       FLAT_CALL: the call; FLAT_PAIR: the left leaf's. */
     int slot = 0;
     int right_slot = 0;
     double number = 0; /* FLAT_NUM; FLAT_PAIR: the left leaf's */

@@ -240,8 +240,6 @@ template <bool Truths, class Leaf, class Call> struct NumberWalk {
         const PlanSide *side = side_of(op);
         return read(FLAT_ELEM, d, side->index, side->param, d);
     }
-    /* Plans take no length of an occurrence (qpl_form_code). */
-    [[gnu::always_inline]] bool element_length(const FormOp &, double &) { return false; }
     [[gnu::always_inline]] bool call(const FormOp &op, double *stack, int &top)
     {
         return make_call(op, *side_of(op), false, stack, top);

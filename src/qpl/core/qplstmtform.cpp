@@ -39,8 +39,9 @@ enum : uint8_t {
     N_NEG = FLAT_NEG, N_POS = FLAT_POS, N_ADD = FLAT_ADD, N_SUB = FLAT_SUB, N_MUL = FLAT_MUL, N_DIV = FLAT_DIV,
     N_EQ = FLAT_EQ, N_NE = FLAT_NE, N_LT = FLAT_LT, N_LE = FLAT_LE, N_GT = FLAT_GT, N_GE = FLAT_GE,
     N_ELEM = FLAT_ELEM, N_STR = FLAT_STR, N_LOR = FLAT_LOR, N_LAND = FLAT_LAND, N_CAT = FLAT_CAT,
-    N_BAND = FLAT_BAND, N_BOR = FLAT_BOR, N_POW = FLAT_POW, N_BNOT = FLAT_BNOT, N_NOT = FLAT_NOT, N_ELEM_LENGTH = FLAT_ELEM_LENGTH,
-    N_PAIR = FLAT_PAIR
+    N_BAND = FLAT_BAND, N_BOR = FLAT_BOR, N_POW = FLAT_POW, N_BNOT = FLAT_BNOT, N_NOT = FLAT_NOT, N_PAIR = FLAT_PAIR,
+    /* Only in a parse: "@length" of an occurrence, a FLAT_ELEM in the code. */
+    N_ELEM_LENGTH = 0xf0
 };
 /* Integer texts of up to this many significant digits are integers. */
 constexpr int INT_DIGITS_MAX = 9;
@@ -559,6 +560,10 @@ struct Parser {
             if (!emit(nd.right, code, depth))
                 return false;
             op.slot = nodes[static_cast<size_t>(nd.left)].slot;
+            if (nd.op == N_ELEM_LENGTH) {
+                op.op = N_ELEM;
+                op.pair = N_LENGTH;
+            }
             effect = 0;
             break;
         case N_CALL: {
@@ -1647,11 +1652,12 @@ struct ValueWalk {
         v.n = static_cast<int>(t.size());
         return true;
     }
-    bool element(const Op &op, Val &v) { return elem_read(run, op.slot, v); }
-    bool element_length(const Op &op, Val &v)
+    bool element(const Op &op, Val &v)
     {
         if (!elem_read(run, op.slot, v))
             return false;
+        if (op.pair != N_LENGTH)
+            return true;
         int32_t n = v.n;
         v = Val{};
         v.type = V_INT;
@@ -2697,7 +2703,7 @@ bool qpl_form_code(const StmtForm *form, FormCode &out)
         return false;
     for (const std::vector<Op> *code : {&form->code, &form->index_code})
         for (const Op &op : *code)
-            if (op.op == N_CAT || op.op == N_NOT || op.op == N_ELEM_LENGTH)
+            if (op.op == N_CAT || op.op == N_NOT || (op.op == N_ELEM && op.pair == N_LENGTH))
                 return false;
     out.use = form->use;
     out.code = &form->code;

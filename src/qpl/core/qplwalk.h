@@ -24,7 +24,6 @@
      bool length(const FormOp &, Value &);
      bool string(const FormOp &, Value &);
      bool element(const FormOp &, Value &on_top);
-     bool element_length(const FormOp &, Value &on_top);
      bool call(const FormOp &, Value *stack, int &top);
      bool pair(const FormOp *&op, Value *stack, int &top);
      bool sign(uint8_t op, Value &);
@@ -88,10 +87,6 @@ template <class Mode>
                 break;
             }
             if (!m.element(*op, stack[top - 1]))
-                return false;
-            break;
-        case FLAT_ELEM_LENGTH:
-            if (!m.element_length(*op, stack[top - 1]))
                 return false;
             break;
         case FLAT_CALL:

@@ -12,7 +12,8 @@
  * programmers write it. Every program is first run once in each language
  * with the timed arguments and the results compared: a difference stops
  * the run. Then five rounds alternate the languages (QPL, Python, Lua),
- * each running every program once, and the best time of each is printed.
+ * each running every program once, and the best and the median time of
+ * each are printed.
  * Not a test; prints seconds. Build: bench_qpl_run.
  */
 #include <algorithm>
@@ -590,14 +591,15 @@ int main(int argc, char **argv)
     const char *interpreters[] = {"/usr/bin/python3", "/usr/bin/lua5.4"};
     const std::filesystem::path *files[] = {&py, &lua};
 
-    /* best[language][program]; language 0 QPL, 1 Python, 2 Lua. */
-    std::vector<std::vector<double>> best(3, std::vector<double>(program_count, 1e9));
+    /* times[language][program], one per round; language 0 QPL, 1 Python,
+       2 Lua. */
+    std::vector<std::vector<std::vector<double>>> times(3, std::vector<std::vector<double>>(program_count));
     std::vector<std::string> expected(program_count);
     for (int round = 0; round < rounds; ++round) {
         for (int k : chosen) {
             std::string result;
             double s = qpl_seconds(programs[k], result);
-            best[0][static_cast<size_t>(k)] = std::min(best[0][static_cast<size_t>(k)], s);
+            times[0][static_cast<size_t>(k)].push_back(s);
             if (round == 0)
                 expected[static_cast<size_t>(k)] = result;
             else if (result != expected[static_cast<size_t>(k)]) {
@@ -621,17 +623,25 @@ int main(int argc, char **argv)
                                  interpreters[lang - 1], results[n].c_str());
                     return 1;
                 }
-                best[static_cast<size_t>(lang)][k] = std::min(best[static_cast<size_t>(lang)][k], seconds[n]);
+                times[static_cast<size_t>(lang)][k].push_back(seconds[n]);
             }
         }
     }
-    std::printf("best of %d alternating rounds, seconds\n", rounds);
-    std::printf("%-18s %9s %9s %9s %9s %9s  %s\n", "program", "QPL", "Python", "Lua", "QPL/Py", "QPL/Lua",
-                "result");
-    for (int k : chosen) {
-        size_t i = static_cast<size_t>(k);
-        std::printf("%-18s %9.4f %9.4f %9.4f %9.2f %9.2f  %s\n", programs[k].label, best[0][i], best[1][i],
-                    best[2][i], best[0][i] / best[1][i], best[0][i] / best[2][i], expected[i].c_str());
+    for (auto &language : times)
+        for (auto &samples : language)
+            std::sort(samples.begin(), samples.end());
+    /* The best round, then the middle one. */
+    for (int middle = 0; middle < 2; ++middle) {
+        std::printf("%s of %d alternating rounds, seconds\n", middle ? "median" : "best", rounds);
+        std::printf("%-18s %9s %9s %9s %9s %9s  %s\n", "program", "QPL", "Python", "Lua", "QPL/Py", "QPL/Lua",
+                    "result");
+        size_t at = middle ? rounds / 2 : 0;
+        for (int k : chosen) {
+            size_t i = static_cast<size_t>(k);
+            double q = times[0][i][at], py = times[1][i][at], lua = times[2][i][at];
+            std::printf("%-18s %9.4f %9.4f %9.4f %9.2f %9.2f  %s\n", programs[k].label, q, py, lua, q / py, q / lua,
+                        expected[i].c_str());
+        }
     }
     return 0;
 }

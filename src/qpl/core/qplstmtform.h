@@ -2,7 +2,7 @@
  * qplstmtform.h - the compiled forms of simple statements: a condition, an
  * assignment, a return or a for loop's start and step whose expression uses
  * only decimal literals, quoted texts, plain variable names and their
- * occurrences, "@length" of a name, calls of QPL procedures with arguments,
+ * occurrences, "@length" of a name or an occurrence, calls of QPL procedures with arguments,
  * substrings, parentheses, the prefixes and the arithmetic, comparison,
  * logic, bit, power and "##" operators; a cat of names and quoted texts; a
  * parameter list of plain names. A form is made once per statement, its expression as one postfix
@@ -45,8 +45,9 @@ void qpl_stmt_forms_make(QPL_PROC *procs);
 bool qpl_form_condition(StmtForm *form, QPL_FRAME *frame, int *truth);
 /* A for loop's step: the expression's value as a real. */
 bool qpl_form_number(StmtForm *form, QPL_FRAME *frame, double *number);
-/* A for loop's start into a plain name, stored as a whole number's digits
-   (anything else is the handler's): *name is the target's name. */
+/* A for loop's start into a plain name, a whole number stored as its
+   digits, any other as the data layer writes it ("%g"): *name is the
+   target's name. */
 bool qpl_form_for_start(StmtForm *form, QPL_FRAME *frame, const char **name);
 bool qpl_form_assign(StmtForm *form, QPL_FRAME *frame);
 /* "cat target value ..." with plain names and quoted texts. */
@@ -55,7 +56,8 @@ bool qpl_form_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result);
 /* "vars" of plain names with literal lengths and occurrences: declares
    them; false with nothing declared when the statement must run. */
 bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx);
-/* Adds the step to a for variable named by a plain name. */
+/* Adds the step to a for variable named by a plain name (a value other
+   than a plain whole number read and written as the data layer does). */
 bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame);
 
 struct FormState {

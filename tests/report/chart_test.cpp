@@ -80,8 +80,8 @@ TEST_F(RwCharts, ChartFileKeepsThePlot)
     p.type = RW_CHART_XY;
     p.orientation = 17;
     p.title = "Sales (net)\nper month";
-    p.has_y_max = true;
-    p.y_max = 250.5;
+    p.axes[RW_AXIS_Y1].has_max = true;
+    p.axes[RW_AXIS_Y1].max = 250.5;
     p.labels = {"Jan", "", "M|r"};
     p.series.push_back(RW_CHART_SERIES{"North", {1, 2, 3}, {0.25, NAN, -7}});
     p.series.push_back(RW_CHART_SERIES{"", {1, 2}, {1e6, 3}});
@@ -91,9 +91,9 @@ TEST_F(RwCharts, ChartFileKeepsThePlot)
     EXPECT_EQ(q.type, RW_CHART_XY);
     EXPECT_EQ(q.orientation, 17);
     EXPECT_EQ(q.title, "Sales (net) per month") << "a text stays on its line";
-    EXPECT_TRUE(q.has_y_max);
-    EXPECT_FALSE(q.has_y_min);
-    EXPECT_EQ(q.y_max, 250.5);
+    EXPECT_TRUE(q.axes[RW_AXIS_Y1].has_max);
+    EXPECT_FALSE(q.axes[RW_AXIS_Y1].has_min);
+    EXPECT_EQ(q.axes[RW_AXIS_Y1].max, 250.5);
     EXPECT_EQ(q.labels, p.labels);
     ASSERT_EQ(q.series.size(), 2u);
     EXPECT_EQ(q.series[0].legend, "North");

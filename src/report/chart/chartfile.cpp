@@ -79,10 +79,34 @@ int rw_chart_plot_write(const RW_CHART_PLOT &plot, const char *file)
     t += "type " + std::to_string(plot.type) + "\n";
     t += "orientation " + std::to_string(plot.orientation) + "\n";
     t += "pie " + std::to_string(plot.pie_diameter) + " " + std::to_string(plot.pie_start) + "\n";
-    if (plot.has_y_min)
-        t += "ymin " + number_text(plot.y_min) + "\n";
-    if (plot.has_y_max)
-        t += "ymax " + number_text(plot.y_max) + "\n";
+    for (int i = 0; i < RW_CHART_AXES; ++i) {
+        const RW_CHART_AXIS &a = plot.axes[i];
+        t += "axis " + std::to_string(i) + " " + std::to_string(a.title_place) + " " + std::to_string(a.log ? 1 : 0) +
+             " " + std::to_string(a.location) + " " + std::to_string(a.ticks) + " " + std::to_string(a.grid) + " " +
+             std::to_string(a.width) + "\n";
+        if (a.has_min)
+            t += "axis_min " + std::to_string(i) + " " + number_text(a.min) + "\n";
+        if (a.has_max)
+            t += "axis_max " + std::to_string(i) + " " + number_text(a.max) + "\n";
+        if (a.major > 0)
+            t += "axis_major " + std::to_string(i) + " " + number_text(a.major) + "\n";
+        if (a.minor > 0)
+            t += "axis_minor " + std::to_string(i) + " " + number_text(a.minor) + "\n";
+        if (!a.title.empty())
+            t += "axis_title " + std::to_string(i) + " " + one_line(a.title) + "\n";
+        for (const std::string &l : a.labels)
+            t += "axis_label " + std::to_string(i) + " " + one_line(l) + "\n";
+    }
+    t += "pie_look " + std::to_string(plot.counter_clockwise ? 1 : 0) + " " + std::to_string(plot.pie_x) + " " +
+         std::to_string(plot.pie_y) + " " + std::to_string(plot.segment_labels) + " " +
+         std::to_string(plot.segment_percent) + " " + std::to_string(plot.segment_values) + "\n";
+    for (int style : plot.segment_styles)
+        t += "segment " + std::to_string(style) + "\n";
+    t += "sizes " + std::to_string(plot.text_size) + " " + std::to_string(plot.title_size) + " " +
+         std::to_string(plot.subtitle_size) + " " + std::to_string(plot.legend_size) + "\n";
+    t += "colours " + std::to_string(plot.palette) + " " + std::to_string(plot.foreground) + " " +
+         std::to_string(plot.background) + "\n";
+    t += "font " + std::to_string(plot.font_style) + " " + one_line(plot.font) + "\n";
     t += "bars " + std::to_string(plot.bars) + "\n";
     if (plot.three_d)
         t += "3d " + std::to_string(plot.depth) + " " + std::to_string(plot.elevation) + "\n";
@@ -99,6 +123,7 @@ int rw_chart_plot_write(const RW_CHART_PLOT &plot, const char *file)
         t += "series " + one_line(s.legend) + "\n";
         t += "style " + std::to_string(s.style) + " " + std::to_string(s.line) + " " + std::to_string(s.width) + " " +
              std::to_string(s.marker) + " " + std::to_string(s.values) + "\n";
+        t += "series_look " + std::to_string(s.second_axis ? 1 : 0) + " " + std::to_string(s.colour) + "\n";
         for (double v : s.x)
             t += "x " + number_text(v) + "\n";
         for (double v : s.y)
@@ -148,11 +173,85 @@ int rw_chart_plot_parse(const char *data, size_t length, RW_CHART_PLOT *plot)
                 plot->pie_diameter > 100)
                 return -1;
             plot->pie_start %= 360;
-        } else if (key == "ymin" || key == "ymax") {
-            if (!parse_value(value, &v) || std::isnan(v))
+        } else if (key == "axis") {
+            int i = 0, log = 0;
+            RW_CHART_AXIS a;
+            if (!parse_ints(value, {{0, RW_CHART_AXES - 1}, {RW_AXIS_TITLE_ALONG, RW_AXIS_TITLE_END}, {0, 1},
+                                    {RW_AXIS_EDGE, RW_AXIS_HIDDEN}, {RW_TICKS_NONE, RW_TICKS_BOTH},
+                                    {RW_LINE_NONE, RW_LINE_DOTTED}, {1, RW_CHART_MAX_WIDTH}},
+                            {&i, &a.title_place, &log, &a.location, &a.ticks, &a.grid, &a.width}))
                 return -1;
-            (key == "ymin" ? plot->y_min : plot->y_max) = v;
-            (key == "ymin" ? plot->has_y_min : plot->has_y_max) = true;
+            RW_CHART_AXIS &kept = plot->axes[i];
+            kept.title_place = a.title_place;
+            kept.log = log != 0;
+            kept.location = a.location;
+            kept.ticks = a.ticks;
+            kept.grid = a.grid;
+            kept.width = a.width;
+        } else if (key == "axis_min" || key == "axis_max" || key == "axis_major" || key == "axis_minor" ||
+                   key == "axis_title" || key == "axis_label") {
+            size_t b = value.find(' ');
+            int i = 0;
+            if (b == std::string::npos || !parse_int(value.substr(0, b), &i) || i < 0 || i >= RW_CHART_AXES)
+                return -1;
+            RW_CHART_AXIS &a = plot->axes[i];
+            std::string rest = value.substr(b + 1);
+            if (key == "axis_title") {
+                a.title = rest;
+            } else if (key == "axis_label") {
+                if (a.labels.size() >= MAX_LABELS)
+                    return -1;
+                a.labels.push_back(rest);
+            } else {
+                if (!parse_value(rest, &v) || std::isnan(v))
+                    return -1;
+                if (key == "axis_min") {
+                    a.has_min = true;
+                    a.min = v;
+                } else if (key == "axis_max") {
+                    a.has_max = true;
+                    a.max = v;
+                } else if (v > 0) {
+                    (key == "axis_major" ? a.major : a.minor) = v;
+                } else {
+                    return -1;
+                }
+            }
+        } else if (key == "pie_look") {
+            int ccw = 0;
+            if (!parse_ints(value, {{0, 1}, {0, 100}, {0, 100}, {RW_PIE_TEXT_NONE, RW_PIE_TEXT_LEGEND},
+                                    {RW_PIE_TEXT_NONE, RW_PIE_TEXT_OUT}, {RW_PIE_TEXT_NONE, RW_PIE_TEXT_OUT}},
+                            {&ccw, &plot->pie_x, &plot->pie_y, &plot->segment_labels, &plot->segment_percent,
+                             &plot->segment_values}))
+                return -1;
+            plot->counter_clockwise = ccw != 0;
+        } else if (key == "segment") {
+            int style = 0;
+            if (plot->segment_styles.size() >= RW_CHART_MAX_VALUES ||
+                !parse_ints(value, {{RW_SEGMENT_NORMAL, RW_SEGMENT_HIDDEN}}, {&style}))
+                return -1;
+            plot->segment_styles.push_back(style);
+        } else if (key == "sizes") {
+            if (!parse_ints(value, {{0, 500}, {0, 500}, {0, 500}, {0, 500}},
+                            {&plot->text_size, &plot->title_size, &plot->subtitle_size, &plot->legend_size}))
+                return -1;
+        } else if (key == "colours") {
+            if (!parse_ints(value, {{RW_PALETTE_GREY, RW_PALETTE_COLOUR}, {0, 15}, {0, 15}},
+                            {&plot->palette, &plot->foreground, &plot->background}))
+                return -1;
+        } else if (key == "font") {
+            size_t b = value.find(' ');
+            if (!parse_int(value.substr(0, b), &plot->font_style) || plot->font_style < 0 || plot->font_style > 7)
+                return -1;
+            plot->font = b == std::string::npos ? std::string() : value.substr(b + 1);
+        } else if (key == "series_look") {
+            if (plot->series.empty())
+                return -1;
+            int second = 0;
+            RW_CHART_SERIES &r = plot->series.back();
+            if (!parse_ints(value, {{0, 1}, {-1, 15}}, {&second, &r.colour}))
+                return -1;
+            r.second_axis = second != 0;
         } else if (key == "bars") {
             if (!parse_ints(value, {{RW_BARS_SIDE, RW_BARS_OVERLAP}}, {&plot->bars}))
                 return -1;

@@ -52,23 +52,41 @@ std::string path(const std::vector<double> &p)
     return t;
 }
 
-std::string grey(int shade)
+/* A channel 0-255 as a fraction with three decimals. */
+std::string fraction(int c)
 {
-    int g = rw_chart_grey(shade);
-    return std::to_string(g / 255) + "." + std::to_string(g % 255 * 1000 / 255 + 1000).substr(1) + " setgray\n";
+    return std::to_string(c / 255) + "." + std::to_string(c % 255 * 1000 / 255 + 1000).substr(1);
 }
 
-/* Dash patterns: lengths on, off, ... in line widths. */
-const std::vector<int> &dashes(int style)
+std::string colour(const RW_CHART_PLOT &plot, int entry)
 {
-    static const std::vector<int> none, dashed{6, 4}, dotted{1, 2}, long_dash{12, 4}, dash_dot{6, 3, 1, 3};
-    switch (style) {
-    case RW_LINE_DASHED: return dashed;
-    case RW_LINE_DOTTED: return dotted;
-    case RW_LINE_LONG_DASH: return long_dash;
-    case RW_LINE_DASH_DOT: return dash_dot;
-    default: return none;
+    int r = 0, g = 0, b = 0;
+    rw_chart_rgb(plot, entry, &r, &g, &b);
+    if (r == g && g == b)
+        return fraction(r) + " setgray\n";
+    return fraction(r) + " " + fraction(g) + " " + fraction(b) + " setrgbcolor\n";
+}
+
+const std::vector<int> &dashes(int style) { return rw_chart_dashes(style); }
+
+/* The PostScript font of a chart's face and style: serif faces take
+   Times, fixed ones Courier, every other one Helvetica. */
+std::string ps_font(const std::string &face, int style)
+{
+    std::string f;
+    for (char c : face)
+        f += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    auto has = [&](const char *w) { return f.find(w) != std::string::npos; };
+    bool bold = style & RW_FONT_BOLD, italic = style & RW_FONT_ITALIC;
+    if (has("times") || has("roman") || (has("serif") && !has("sans")) || has("century") || has("palatin") ||
+        has("complex") || has("triplex") || has("duplex")) {
+        return bold && italic ? "Times-BoldItalic" : bold ? "Times-Bold" : italic ? "Times-Italic" : "Times-Roman";
     }
+    const char *family = has("courier") || has("mono") || has("ocr") ? "Courier" : "Helvetica";
+    std::string name = family;
+    if (bold || italic)
+        name += std::string("-") + (bold ? "Bold" : "") + (italic ? "Oblique" : "");
+    return name;
 }
 
 std::string eps_line_style(int dash, int width)
@@ -147,27 +165,38 @@ struct Raster {
         if (closed && p.size() >= 4)
             segment(p[p.size() - 2], p[p.size() - 1], p[0], p[1], shade);
     }
-    /* A text in the bitmap font, its baseline at v; glyphs grow in whole
-       pixels to come near the asked height. */
-    void text(double u, double v, const std::string &t, double size, int anchor, int shade)
+    /* A text in the bitmap font, its baseline at v, turned by angle
+       degrees; glyphs grow in whole pixels to come near the asked height,
+       and a bold text is set twice a pixel apart. */
+    void text(double u, double v, const std::string &t, double size, int anchor, int shade, int angle, int style)
     {
         double wanted = size * height / 1000;
         int scale = std::max(1, static_cast<int>(std::lround(wanted / (RW_GLYPH_HEIGHT + 1))));
         long long advance = static_cast<long long>(RW_GLYPH_ADVANCE) * scale;
         long long total = static_cast<long long>(t.size()) * advance - scale;
-        long long x = std::llround(px(u)) - (anchor == 1 ? total / 2 : anchor == 2 ? total : 0);
-        long long top = std::llround(py(v)) - static_cast<long long>(RW_GLYPH_HEIGHT) * scale;
-        for (size_t i = 0; i < t.size(); ++i, x += advance) {
-            if (x > width || x + advance < 0)
-                continue;
+        double a = angle * 3.14159265358979323846 / 180;
+        double ax = std::cos(a), ay = -std::sin(a); /* along the baseline, in pixels (y down) */
+        double dx = -ay, dy = ax;                   /* down the glyph */
+        double start = -(anchor == 1 ? total / 2.0 : anchor == 2 ? static_cast<double>(total) : 0.0);
+        double ox = px(u), oy = py(v);
+        auto put = [&](double along, double down) {
+            set(static_cast<int>(std::lround(ox + ax * along + dx * down)),
+                static_cast<int>(std::lround(oy + ay * along + dy * down)), shade);
+        };
+        int passes = (style & RW_FONT_BOLD) ? 2 : 1;
+        for (size_t i = 0; i < t.size() && i < 1000; ++i) {
+            double x0 = start + static_cast<double>(i) * static_cast<double>(advance);
             const unsigned char *glyph = rw_chart_glyph(static_cast<unsigned char>(t[i]));
             for (int row = 0; row < RW_GLYPH_HEIGHT; ++row)
                 for (int col = 0; col < RW_GLYPH_WIDTH; ++col)
                     if (glyph[row] & (0x10 >> col))
-                        for (int a = 0; a < scale; ++a)
-                            for (int b = 0; b < scale; ++b)
-                                set(static_cast<int>(x + col * scale + a), static_cast<int>(top + row * scale + b),
-                                    shade);
+                        for (int p = 0; p < passes; ++p)
+                            for (int k = 0; k < scale; ++k)
+                                for (int l = 0; l < scale; ++l)
+                                    put(x0 + col * scale + k + p, (row - RW_GLYPH_HEIGHT) * scale + l);
+            if (style & RW_FONT_UNDERLINE)
+                for (long long k = 0; k < advance; ++k)
+                    put(x0 + static_cast<double>(k), scale);
         }
     }
     /* Even-odd fill at pixel centres. */
@@ -194,7 +223,6 @@ struct Raster {
     }
 };
 
-enum { BLACK = 0, WHITE = 15 };
 
 } // namespace
 
@@ -207,22 +235,36 @@ int rw_chart_eps_write(const RW_CHART_PLOT &plot, FILE *out)
                      "%%Pages: 1\n"
                      "%%EndComments\n";
     t += "3 setlinewidth 1 setlinejoin\n";
+    if (plot.background != 15 || plot.palette == RW_PALETTE_COLOUR)
+        t += colour(plot, plot.background) + "newpath " + point(0, 0) + " moveto " + point(1000, 0) + " lineto " +
+             point(1000, 1000) + " lineto " + point(0, 1000) + " lineto closepath fill\n";
+    std::string edge = colour(plot, plot.foreground);
     for (const RW_CHART_SHAPE &s : rw_chart_shapes(plot)) {
         if (s.kind == RW_CHART_SHAPE::FILL && s.points.size() >= 6) {
-            t += path(s.points) + "closepath\ngsave " + grey(s.shade) + "fill grestore\n0 setgray stroke\n";
+            t += path(s.points) + "closepath\ngsave " + colour(plot, s.shade) + "fill grestore\n" + edge + "stroke\n";
         } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
             bool styled = s.dash != RW_LINE_SOLID || s.width != 1;
-            t += grey(s.shade) + (styled ? eps_line_style(s.dash, s.width) : "") + path(s.points) + "stroke\n";
+            t += colour(plot, s.shade) + (styled ? eps_line_style(s.dash, s.width) : "") + path(s.points) + "stroke\n";
             if (styled)
                 t += eps_line_style(RW_LINE_SOLID, 1);
-        } else if (s.kind == RW_CHART_SHAPE::TEXT) {
-            t += "0 setgray /Helvetica findfont " + tenths(s.size * (EPS_TOP - EPS_BOTTOM) / 1000) +
-                 " scalefont setfont\n" + point(s.points[0], s.points[1]) + " moveto " + hex_string(s.text);
+        } else if (s.kind == RW_CHART_SHAPE::TEXT && s.points.size() >= 2) {
+            t += colour(plot, s.shade) + "/" + ps_font(plot.font, s.style) + " findfont " +
+                 tenths(s.size * (EPS_TOP - EPS_BOTTOM) / 1000) + " scalefont setfont\n" +
+                 point(s.points[0], s.points[1]) + " moveto";
+            if (s.angle != 0)
+                t += " gsave " + std::to_string(s.angle) + " rotate";
+            t += " " + hex_string(s.text);
             if (s.anchor == 1)
                 t += " dup stringwidth pop 2 div neg 0 rmoveto";
             else if (s.anchor == 2)
                 t += " dup stringwidth pop neg 0 rmoveto";
-            t += " show\n";
+            t += " show";
+            if (s.style & RW_FONT_UNDERLINE)
+                t += " currentpoint 2 sub moveto " + hex_string(s.text) +
+                     " stringwidth pop neg 0 rlineto 1 setlinewidth stroke 3 setlinewidth";
+            if (s.angle != 0)
+                t += " grestore";
+            t += "\n";
         }
     }
     t += "showpage\n%%EOF\n";
@@ -234,11 +276,14 @@ int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, i
     enum { LARGEST = 4000 };
     if (width <= 0 || height <= 0 || width > LARGEST || height > LARGEST)
         return -1;
-    Raster r{width, height, std::vector<unsigned char>(static_cast<size_t>(width) * static_cast<size_t>(height), WHITE)};
+    Raster r{width, height,
+             std::vector<unsigned char>(static_cast<size_t>(width) * static_cast<size_t>(height),
+                                        static_cast<unsigned char>(std::clamp(plot.background, 0, 15)))};
+    int edge = std::clamp(plot.foreground, 0, 15);
     for (const RW_CHART_SHAPE &s : rw_chart_shapes(plot)) {
         if (s.kind == RW_CHART_SHAPE::FILL && s.points.size() >= 6) {
             r.polygon(s.points, s.shade);
-            r.polyline(s.points, BLACK, true);
+            r.polyline(s.points, edge, true);
         } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
             r.pattern = &dashes(s.dash);
             r.pen = std::clamp(s.width, 1, static_cast<int>(RW_CHART_MAX_WIDTH));
@@ -247,16 +292,21 @@ int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, i
             r.pattern = nullptr;
             r.pen = 1;
         } else if (s.kind == RW_CHART_SHAPE::TEXT && s.points.size() >= 2) {
-            r.text(s.points[0], s.points[1], s.text, s.size, s.anchor, BLACK);
+            r.text(s.points[0], s.points[1], s.text, s.size, s.anchor, std::clamp(s.shade, 0, 15), s.angle, s.style);
         }
     }
     unsigned char palette[16][3];
-    for (int i = 0; i < 16; ++i)
-        palette[i][0] = palette[i][1] = palette[i][2] = static_cast<unsigned char>(rw_chart_grey(i));
+    for (int i = 0; i < 16; ++i) {
+        int red = 0, green = 0, blue = 0;
+        rw_chart_rgb(plot, i, &red, &green, &blue);
+        palette[i][0] = static_cast<unsigned char>(red);
+        palette[i][1] = static_cast<unsigned char>(green);
+        palette[i][2] = static_cast<unsigned char>(blue);
+    }
     FILE *f = file ? file_open_path(file, FOPEN_WB) : nullptr;
     if (!f)
         return -1;
-    int rc = rw_gif_encode(f, r.pixels.data(), width, height, palette, transparent ? WHITE : -1);
+    int rc = rw_gif_encode(f, r.pixels.data(), width, height, palette, transparent ? std::clamp(plot.background, 0, 15) : -1);
     if (file_close(f) != 0)
         rc = -1;
     return rc;

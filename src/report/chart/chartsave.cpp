@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "korv/props.h"
 #include "korv/props/chartdesc.h"
+#include "korv/props/objid.h"
+#include "korv/props/request.h"
 #include "korv/bitop.h"
 #include "korv/foundation.h"
 #include "korv/foundation/osfile.h"
@@ -21,10 +24,13 @@
 #include "korv/model/screen.h"
 #include "rwalloc.h"
 #include "rwchart.h"
+#include "rwscreen.h"
 
 namespace {
 
 const char CHART_DRIVER[] = "grafsmanV";
+/* The chart object's font properties. */
+enum { PR_FONT_NAME = 25, PR_BOLD = 27, PR_ITALIC = 28, PR_UNDERLINED = 29 };
 enum { FIELD_TEXT = 1024, GIF_WIDTH = 400, GIF_HEIGHT = 300 };
 /* The mark of an empty occurrence in a data list. */
 const char EMPTY_VALUE[] = ".000012312";
@@ -232,6 +238,122 @@ void legend_look(const CHART_DESC *d, RW_CHART_LEGEND *l)
     l->frame = l->placement != RW_LEGEND_RIGHT && number_of(d->legend_border_width, &border) && border != 0;
 }
 
+/* Kept values of the axes, the pie and the series' axis. */
+enum {
+    KEPT_Y1 = 64, KEPT_Y2 = 65,
+    KEPT_TITLE_ALONG = 69, KEPT_TITLE_LEVEL = 70,
+    KEPT_LOG = 73,
+    KEPT_EDGE = 75, KEPT_OPPOSITE = 76, KEPT_ZERO = 77, KEPT_AXIS_NONE = 78,
+    KEPT_TICKS_NONE = 79, KEPT_TICKS_IN = 80, KEPT_TICKS_OUT = 81, KEPT_TICKS_BOTH = 82,
+    KEPT_GRID_NONE = 83, KEPT_GRID_SOLID = 84, KEPT_GRID_DASHED = 85, KEPT_GRID_DOTTED = 86,
+    KEPT_CLOCKWISE = 32,
+    KEPT_LABEL_IN = 22, KEPT_LABEL_OUT = 23, KEPT_LABEL_LEGEND = 24,
+    KEPT_PERCENT_IN = 27, KEPT_PERCENT_OUT = 28, KEPT_VALUE_IN = 30, KEPT_VALUE_OUT = 31,
+};
+
+/* A colour number's table entry: bits 0-2, and 8 more for bit 7. */
+int colour_entry(int number) { return number < 0 ? -1 : (number & 7) + ((number & 0x80) ? 8 : 0); }
+
+/* A size setting in tenths of a percent of the chart's height. */
+int size_of(const char *text, int dflt)
+{
+    double v = 0;
+    return number_of(text, &v) ? static_cast<int>(std::lround(std::clamp(v, 0.0, 50.0) * 10)) : dflt;
+}
+
+void axis_look(SCREEN_REC *screen, const CHART_DESC *d, int i, RW_CHART_AXIS *a)
+{
+    a->has_min = number_of(entry(d->axis_minimum, i), &a->min);
+    a->has_max = number_of(entry(d->axis_maximum, i), &a->max);
+    const char *title = entry(d->axis_label, i);
+    a->title = title ? title : "";
+    int place = short_entry(d->axis_label_location, i, KEPT_TITLE_ALONG);
+    a->title_place = place == KEPT_TITLE_ALONG ? RW_AXIS_TITLE_ALONG
+                     : place == KEPT_TITLE_LEVEL ? RW_AXIS_TITLE_LEVEL
+                                                 : RW_AXIS_TITLE_END;
+    a->log = short_entry(d->axis_scale, i, 0) == KEPT_LOG;
+    switch (short_entry(d->axis_location, i, i == RW_AXIS_X ? KEPT_ZERO : KEPT_EDGE)) {
+    case KEPT_OPPOSITE: a->location = RW_AXIS_OPPOSITE; break;
+    case KEPT_ZERO: a->location = RW_AXIS_ZERO; break;
+    case KEPT_AXIS_NONE: a->location = RW_AXIS_HIDDEN; break;
+    default: a->location = RW_AXIS_EDGE; break;
+    }
+    double v = 0;
+    if (number_of(entry(d->tick_major_increment, i), &v) && v > 0)
+        a->major = v;
+    if (number_of(entry(d->tick_minor_increment, i), &v) && v > 0)
+        a->minor = v;
+    a->ticks = kept_index(short_entry(d->tick_style, i, KEPT_TICKS_OUT), KEPT_TICKS_NONE, 4, RW_TICKS_OUT);
+    a->grid = kept_index(short_entry(d->tick_grid_style, i, KEPT_GRID_NONE), KEPT_GRID_NONE, 4, RW_LINE_NONE);
+    if (number_of(entry(d->tick_width, i), &v))
+        a->width = static_cast<int>(std::clamp(v, 1.0, static_cast<double>(RW_CHART_MAX_WIDTH)));
+    /* the x axis's tick labels are the categories */
+    if (i != RW_AXIS_X)
+        a->labels = source_entries(screen, entry(d->tick_label_source, i), false, 256);
+}
+
+int pie_text_of(int kept, int in, int out)
+{
+    return kept == in ? RW_PIE_TEXT_IN : kept == out ? RW_PIE_TEXT_OUT : RW_PIE_TEXT_NONE;
+}
+
+/* Segment style names; anything else is a plain segment. */
+int segment_style_of(const std::string &name)
+{
+    if (name == "Explode")
+        return RW_SEGMENT_EXPLODE;
+    if (name == "Prev" || name == "With Prev")
+        return RW_SEGMENT_WITH_PREVIOUS;
+    if (name == "Hidden")
+        return RW_SEGMENT_HIDDEN;
+    return RW_SEGMENT_NORMAL;
+}
+
+void pie_look(SCREEN_REC *screen, const CHART_DESC *d, RW_CHART_PLOT *plot)
+{
+    plot->counter_clockwise = d->pie_direction != KEPT_CLOCKWISE;
+    double v = 0;
+    if (number_of(d->pie_x_position, &v))
+        plot->pie_x = static_cast<int>(std::clamp(v, 0.0, 100.0));
+    if (number_of(d->pie_y_position, &v))
+        plot->pie_y = static_cast<int>(std::clamp(v, 0.0, 100.0));
+    plot->segment_labels = d->seg_label_location == KEPT_LABEL_LEGEND ? RW_PIE_TEXT_LEGEND
+                           : pie_text_of(d->seg_label_location, KEPT_LABEL_IN, KEPT_LABEL_OUT);
+    if (d->seg_label_location == CHART_UNSET)
+        plot->segment_labels = RW_PIE_TEXT_OUT;
+    plot->segment_percent = pie_text_of(d->seg_percent_location, KEPT_PERCENT_IN, KEPT_PERCENT_OUT);
+    plot->segment_values = pie_text_of(d->seg_value_location, KEPT_VALUE_IN, KEPT_VALUE_OUT);
+    for (const std::string &name : source_entries(screen, d->seg_style_source, false, RW_CHART_MAX_VALUES))
+        plot->segment_styles.push_back(segment_style_of(name));
+}
+
+/* Text sizes, the chart's font and its colours: the grey table when the
+   chart is printed, the 16 colours on screens. */
+void text_look(BOX_REC *chart, const CHART_DESC *d, RW_CHART_PLOT *plot)
+{
+    plot->text_size = size_of(d->text_size, plot->text_size);
+    plot->title_size = size_of(d->title_text_size, plot->title_size);
+    plot->subtitle_size = size_of(d->subtitle_text_size, plot->subtitle_size);
+    plot->legend_size = size_of(d->legend_text_size, plot->legend_size);
+    /* a legend is at least this tall to be read */
+    if (plot->legend_size > 0 && plot->legend_size < 3)
+        plot->legend_size = 3;
+    int id = sm_prop_objid_of(PROP_SPACE_API, chart);
+    if (char *face = id ? sm_prop_fetch_str(PROP_SPACE_API, id, 0, PR_FONT_NAME, 0) : nullptr) {
+        /* the platform's font text starts with the face, before its first "-" */
+        std::string f = face;
+        plot->font = f.substr(0, f.find('-'));
+        if (plot->font == "Default")
+            plot->font.clear();
+    }
+    if (id) {
+        plot->font_style = (sm_prop_get_int(id, PR_BOLD) == 1 ? RW_FONT_BOLD : 0) |
+                           (sm_prop_get_int(id, PR_ITALIC) == 1 ? RW_FONT_ITALIC : 0) |
+                           (sm_prop_get_int(id, PR_UNDERLINED) == 1 ? RW_FONT_UNDERLINE : 0);
+    }
+    plot->palette = sm_rw_structure_get(chart->h.owner) ? RW_PALETTE_GREY : RW_PALETTE_COLOUR;
+}
+
 std::string temporary_name(const char *extension)
 {
     const char *base = sm_tmpnam();
@@ -278,8 +400,10 @@ int rw_chart_plot_of(BOX_REC *chart, RW_CHART_PLOT *plot)
             plot->elevation = static_cast<int>(std::clamp(n, 0.0, 90.0));
     }
     legend_look(d, &plot->legend);
-    plot->has_y_min = number_of(entry(d->axis_minimum, 1), &plot->y_min);
-    plot->has_y_max = number_of(entry(d->axis_maximum, 1), &plot->y_max);
+    for (int i = 0; i < RW_CHART_AXES; ++i)
+        axis_look(screen, d, i, &plot->axes[i]);
+    pie_look(screen, d, plot);
+    text_look(chart, d, plot);
 
     size_t limit = RW_CHART_MAX_VALUES;
     if ((plot->type == RW_CHART_BAR || plot->type == RW_CHART_HIGH_LOW) && number_of(entry(d->axis_maximum, 0), &n) &&
@@ -305,6 +429,8 @@ int rw_chart_plot_of(BOX_REC *chart, RW_CHART_PLOT *plot)
                 s.x.resize(RW_CHART_MAX_VALUES);
         }
         series_look(d, plot->type, i, &s);
+        s.second_axis = plot->type != RW_CHART_PIE && short_entry(d->y_axis, i, KEPT_Y1) == KEPT_Y2;
+        s.colour = colour_entry(short_entry(d->data_basic_color, i, -1));
         if (legends && plot->type != RW_CHART_PIE)
             if (const char *l = entry(d->legend, i))
                 s.legend = l;

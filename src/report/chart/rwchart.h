@@ -45,6 +45,23 @@ enum { RW_LEGEND_RIGHT = 0, RW_LEGEND_NONE = 1, RW_LEGEND_AT = 2, RW_LEGEND_POSI
    or bottom. */
 enum { RW_SIDE_START = 0, RW_SIDE_CENTRE = 1, RW_SIDE_END = 2 };
 enum { RW_CHART_MAX_WIDTH = 10, RW_CHART_MAX_DEPTH = 50 };
+/* Axes: x, the first y axis and the second one. */
+enum { RW_AXIS_X = 0, RW_AXIS_Y1 = 1, RW_AXIS_Y2 = 2, RW_CHART_AXES = 3 };
+/* An axis's title: along the axis (turned beside a y axis), level beside
+   it, or at the axis's far end. */
+enum { RW_AXIS_TITLE_ALONG = 0, RW_AXIS_TITLE_LEVEL = 1, RW_AXIS_TITLE_END = 2 };
+/* Where the axis line stands: on its edge of the plot, on the opposite
+   edge, through the other axis's zero, or not drawn. */
+enum { RW_AXIS_EDGE = 0, RW_AXIS_OPPOSITE = 1, RW_AXIS_ZERO = 2, RW_AXIS_HIDDEN = 3 };
+enum { RW_TICKS_NONE = 0, RW_TICKS_IN = 1, RW_TICKS_OUT = 2, RW_TICKS_BOTH = 3 };
+/* Pie segments: drawn, pulled out, one with the segment before it, left out. */
+enum { RW_SEGMENT_NORMAL = 0, RW_SEGMENT_EXPLODE = 1, RW_SEGMENT_WITH_PREVIOUS = 2, RW_SEGMENT_HIDDEN = 3 };
+/* Where a pie's labels, percentages and values go. */
+enum { RW_PIE_TEXT_NONE = 0, RW_PIE_TEXT_IN = 1, RW_PIE_TEXT_OUT = 2, RW_PIE_TEXT_LEGEND = 3 };
+/* Colours: the grey table of printed charts, or the 16 colours of screens. */
+enum { RW_PALETTE_GREY = 0, RW_PALETTE_COLOUR = 1 };
+/* Font style bits. */
+enum { RW_FONT_BOLD = 1, RW_FONT_ITALIC = 2, RW_FONT_UNDERLINE = 4 };
 
 struct RW_CHART_SERIES {
     std::string legend;
@@ -54,6 +71,22 @@ struct RW_CHART_SERIES {
     int width = 1;
     int marker = RW_MARK_NONE;
     int values = RW_VALUES_NONE;
+    bool second_axis = false; /* scaled on the second y axis */
+    int colour = -1;          /* a table entry; -1: the series' place in the sequence */
+};
+
+struct RW_CHART_AXIS {
+    std::string title;
+    int title_place = RW_AXIS_TITLE_ALONG;
+    bool log = false; /* common logarithm */
+    int location = RW_AXIS_EDGE;
+    bool has_min = false, has_max = false;
+    double min = 0, max = 0;
+    double major = 0, minor = 0; /* tick steps; 0: chosen from the scale */
+    int ticks = RW_TICKS_OUT;
+    int grid = RW_LINE_NONE;     /* none, solid, dashed or dotted lines at the major ticks */
+    int width = 1;               /* of ticks and grid lines */
+    std::vector<std::string> labels; /* tick labels in place of numbers */
 };
 
 struct RW_CHART_LEGEND {
@@ -76,8 +109,17 @@ struct RW_CHART_PLOT {
     int depth = 10;        /* 3-D: the depth, in percent of a bar's room */
     int elevation = 20;    /* 3-D pie: the viewing angle in degrees */
     RW_CHART_LEGEND legend;
-    bool has_y_min = false, has_y_max = false;
-    double y_min = 0, y_max = 0;
+    RW_CHART_AXIS axes[RW_CHART_AXES];
+    bool counter_clockwise = false; /* pie segments follow each other */
+    int pie_x = 50, pie_y = 50;     /* the pie's centre, percent of the plot's room */
+    int segment_labels = RW_PIE_TEXT_OUT, segment_percent = RW_PIE_TEXT_NONE, segment_values = RW_PIE_TEXT_NONE;
+    std::vector<int> segment_styles;
+    /* text heights in tenths of a percent of the chart's height */
+    int text_size = 20, title_size = 50, subtitle_size = 40, legend_size = 20;
+    std::string font;  /* a face name; empty: the output's plain sans-serif */
+    int font_style = 0;
+    int palette = RW_PALETTE_GREY;
+    int foreground = 0, background = 15; /* table entries */
     std::string title, subtitle;
     std::vector<std::string> labels; /* categories, or pie segments */
     std::vector<RW_CHART_SERIES> series;
@@ -99,13 +141,23 @@ struct RW_CHART_SHAPE {
     int anchor;  /* 0 left, 1 centre, 2 right */
     int dash = RW_LINE_SOLID; /* lines */
     int width = 1;
+    int angle = 0; /* texts: degrees counter-clockwise */
+    int style = 0; /* texts: RW_FONT_ bits */
 };
 std::vector<RW_CHART_SHAPE> rw_chart_shapes(const RW_CHART_PLOT &plot);
 /* The grey table of charts on report-format screens, 0-255 per entry. */
 int rw_chart_grey(int entry);
-/* Grey table entries of a series and of pie segment i of count. */
+/* An entry of the plot's table as red, green and blue, 0-255 each. */
+void rw_chart_rgb(const RW_CHART_PLOT &plot, int entry, int *red, int *green, int *blue);
+/* Table entries of a series and of pie segment i of count. */
 int rw_chart_series_shade(int series);
+int rw_chart_series_entry(const RW_CHART_PLOT &plot, int series);
 int rw_chart_segment_shade(int segment, int count);
+/* A line style's dashes: lengths on, off, ... in line widths; none for
+   a solid line. */
+const std::vector<int> &rw_chart_dashes(int style);
+/* A tick or data value written as the chart writes it. */
+std::string rw_chart_number(double value);
 
 /* EPS of the plot: its drawing spans 150..2400 across and 862..2438 up.
  * 0, or -1 on a write error. */

@@ -72,6 +72,7 @@
 #include "korv/com.h"
 #endif
 #include "korv/ldb.h"
+#include "korv/report/chart.h"
 #include "korv/report/rwhook.h"
 #include "korv/integration/axprops.h"
 #include "korv/integration/comstart.h"

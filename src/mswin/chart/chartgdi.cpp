@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "korv/foundation/osfile.h"
@@ -54,18 +55,33 @@ HPEN pen_of(COLORREF colour, int dash, int width)
     return pen ? pen : CreatePen(PS_DASH, 1, colour);
 }
 
+/* The chart library's own font names stand for the nearest Windows
+   faces; any other name is a face of its own. */
+std::string face_of(const std::string &font)
+{
+    if (font.empty() || font.rfind("GRAPH ", 0) == 0) {
+        const std::string kind = font.empty() ? "" : font.substr(6);
+        if (kind == "Complex" || kind == "Triplex" || kind == "Duplex" || kind == "Century" || kind == "Palatino" ||
+            kind == "Palintinox")
+            return "Times New Roman";
+        if (kind == "OCR")
+            return "Courier New";
+        return "Arial";
+    }
+    return font;
+}
+
 void text_at(HDC dc, const Frame &f, const RW_CHART_PLOT &plot, const RW_CHART_SHAPE &s)
 {
     int height = std::max(1, static_cast<int>(std::lround(s.size * f.height / 1000)));
     LOGFONTA lf{};
     lf.lfHeight = -height;
-    lf.lfWeight = s.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = s.italic ? TRUE : FALSE;
-    lf.lfUnderline = s.underline ? TRUE : FALSE;
+    lf.lfWeight = (s.style & RW_FONT_BOLD) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (s.style & RW_FONT_ITALIC) ? TRUE : FALSE;
+    lf.lfUnderline = (s.style & RW_FONT_UNDERLINE) ? TRUE : FALSE;
     lf.lfCharSet = ANSI_CHARSET;
     lf.lfEscapement = lf.lfOrientation = s.angle * 10;
-    const char *face = plot.font_face.empty() ? "Arial" : plot.font_face.c_str();
-    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    std::strncpy(lf.lfFaceName, face_of(plot.font).c_str(), LF_FACESIZE - 1);
     HFONT font = CreateFontIndirectA(&lf);
     HGDIOBJ old = SelectObject(dc, font);
     SetTextAlign(dc, TA_BASELINE | (s.anchor == 1 ? TA_CENTER : s.anchor == 2 ? TA_RIGHT : TA_LEFT));

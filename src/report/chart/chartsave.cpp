@@ -441,61 +441,6 @@ int rw_chart_plot_of(BOX_REC *chart, RW_CHART_PLOT *plot)
     return 0;
 }
 
-int sm_chart_export(BOX_REC *chart, const char *file, const char *driver)
-{
-    RW_CHART_PLOT plot;
-    if (int rc = rw_chart_plot_of(chart, &plot); rc != 0)
-        return rc;
-    if (!file || !driver)
-        return -3;
-    if (std::strcmp(driver, CHART_DRIVER) == 0)
-        return rw_chart_plot_write(plot, file) == 0 ? 0 : -3;
-    if (std::strcmp(driver, "eps") == 0) {
-        FILE *f = file_open_path(file, FOPEN_WB);
-        int rc = f ? rw_chart_eps_write(plot, f) : -1;
-        if (f && file_close(f) != 0)
-            rc = -1;
-        return rc == 0 ? 0 : -3;
-    }
-    if (std::strcmp(driver, "gif") == 0)
-        return rw_chart_gif_write(plot, file, GIF_WIDTH, GIF_HEIGHT, 0) == 0 ? 0 : -3;
-    return -3;
-}
-
-int sm_chart_render_file(const char *file, const char *driver, const char *output, const char *format)
-{
-    if (!driver || std::strcmp(driver, CHART_DRIVER) != 0)
-        return -14;
-    RW_CHART_PLOT plot;
-    if (rw_chart_plot_read(file, &plot) != 0)
-        return -3;
-    if (!output || !format)
-        return -14;
-    if (std::strcmp(format, "eps") == 0) {
-        FILE *f = file_open_path(output, FOPEN_WB);
-        if (!f)
-            return -3;
-        int rc = rw_chart_eps_write(plot, f);
-        if (file_close(f) != 0)
-            rc = -1;
-        return rc == 0 ? 0 : -3;
-    }
-    if (std::strcmp(format, "gif") == 0)
-        return rw_chart_gif_write(plot, output, GIF_WIDTH, GIF_HEIGHT, 0) == 0 ? 0 : -3;
-    /* a Windows metafile comes from the window system's chart window */
-    return -14;
-}
-
-int sm_chart_image_map(const char *file, const char *output, int first, int second, int transparent)
-{
-    RW_CHART_PLOT plot;
-    if (rw_chart_plot_read(file, &plot) != 0)
-        return -3;
-    int height = first > 0 && second > 0 ? first : GIF_HEIGHT;
-    int width = first > 0 && second > 0 ? second : GIF_WIDTH;
-    return rw_chart_gif_write(plot, output, width, height, transparent) == 0 ? 0 : -3;
-}
-
 RW_ITEM_CHART *sm_rw_chart_save(BOX_REC *chart)
 {
     std::string name = temporary_name("v");

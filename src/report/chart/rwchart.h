@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/report/chart.h"
 #include "korv/report/rwtypes.h"
 
 struct BOX_REC;
@@ -172,12 +173,6 @@ enum { RW_GLYPH_WIDTH = 5, RW_GLYPH_HEIGHT = 7, RW_GLYPH_ADVANCE = 6 };
 int rw_gif_encode(FILE *out, const unsigned char *pixels, int width, int height, const unsigned char palette[16][3],
                   int transparent_index);
 
-/* The chart component's operations the report writer uses. The driver
- * "grafsmanV" names the chart file. */
-int sm_chart_export(BOX_REC *chart, const char *file, const char *driver);
-int sm_chart_render_file(const char *file, const char *driver, const char *output, const char *format);
-/* first, second: the picture's height and width in pixels (0: a default). */
-int sm_chart_image_map(const char *file, const char *output, int first, int second, int transparent);
 /* A chart's plot from its settings and the fields that feed it: 0, -2
  * (not a chart), -7 (no settings). */
 int rw_chart_plot_of(BOX_REC *chart, RW_CHART_PLOT *plot);

@@ -1,3 +1,4 @@
+#include "chartlib.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
@@ -18,6 +19,7 @@ void sm_rw_state_reset()
 {
 
     sm_rw_handles_reset();
+    sm_chart_lib_reset();
     sm_rw_sources_reset();
     sm_rw_cancel_reset();
     sm_rw_append_kept_reset();

@@ -2,6 +2,7 @@
  * runreport.cpp - runs from run texts: the common path, local and remote
  * runs, sub-reports, and the arguments bound to a Report's parameters.
  */
+#include "korv/report/chart.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -178,6 +179,11 @@ int sm_rw_args_bind(RW_VLIST *values, RW_NODE *param)
 int sm_rw_run_local(RW_RUN_OPTIONS *o, int mode, int select)
 {
     int cursor = sm_delay_cursor(BUSY_ON);
+    /* the run starts the chart library for its charts; afterwards it is
+       as it was */
+    int charts_started = 0;
+    if (sm_chart_service_installed())
+        sm_chart_service(CHART_SERVICE_STATE, 0, &charts_started);
     sm_rw_messages_reset();
     RW_HANDLE out = sm_rw_output_open(0, o);
     if (out) {
@@ -212,6 +218,8 @@ int sm_rw_run_local(RW_RUN_OPTIONS *o, int mode, int select)
         sm_rw_abnormal_check();
     }
     sm_rw_messages_flush_error();
+    if (sm_chart_service_installed())
+        sm_chart_service(charts_started ? CHART_SERVICE_START : CHART_SERVICE_STOP, 0, nullptr);
     sm_delay_cursor(cursor);
     return answer;
 }

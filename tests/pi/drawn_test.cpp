@@ -4,6 +4,7 @@
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
+#include "korv/report/chart.h"
 #include "korv/wsrequests.h"
 #include "groupacc.h"
 #include "pi_fixture.h"
@@ -115,6 +116,34 @@ TEST_F(Drawn, ChartRedrawMarkedTwiceIsSentOnce)
     EXPECT_FALSE(sm_pi_group_has_change(sm_pi_group_of(box), PGC_CHART_REDRAW));
     sm_pi_flush();
     EXPECT_EQ(count(PO_GROUP_UPDATE), 1) << "the mark is used up";
+}
+
+TEST_F(Drawn, ChartIsDrawnByTheLibraryOnceAndWithItsDataOnlyWhenChanged)
+{
+    sm_ChartWarning(CHART_STOP);
+    box->box_flags = BX_CHART;
+    open();
+    EXPECT_EQ(sm_chart_state(), CHART_STARTED) << "its window starts the chart library";
+    sm_pi_flush();
+    EXPECT_EQ(platform->values(PO_CHART_REFRESH), std::vector<int>{1}) << "the next sync draws it with its data";
+    platform->clear();
+    /* a redraw marked twice refreshes once, without new data */
+    EXPECT_EQ(hook(WSR_CHART_REDRAW, 0, box), 0);
+    EXPECT_EQ(hook(WSR_CHART_REDRAW, 0, box), 0);
+    sm_pi_flush();
+    EXPECT_EQ(platform->values(PO_CHART_REFRESH), std::vector<int>{0});
+    platform->clear();
+    EXPECT_EQ(hook(WSR_CHART_REDRAW_DATA, 0, box), 0);
+    EXPECT_EQ(hook(WSR_CHART_REDRAW_DATA, 0, box), 0);
+    sm_pi_flush();
+    EXPECT_EQ(platform->values(PO_CHART_REFRESH), std::vector<int>{1});
+    EXPECT_FALSE(sm_pi_group_has_change(sm_pi_group_of(box), PGC_CHART_DATA));
+    /* nothing while the library is stopped */
+    platform->clear();
+    sm_ChartWarning(CHART_STOP);
+    EXPECT_EQ(sm_pi_chart_refresh_changed(sm_pi_group_of(box)), 0);
+    EXPECT_EQ(count(PO_CHART_REFRESH), 0);
+    EXPECT_EQ(sm_pi_chart_refresh(nullptr), 0);
 }
 
 TEST_F(Drawn, StyleMasksOnlyForBoxes)

@@ -54,6 +54,12 @@ int sm_pi_group_has_change(PI_GROUP *group, int mask);
 /* The box, its screen or a container around it hidden, outside design. */
 int sm_pi_group_is_hidden(PI_GROUP *group);
 int sm_pi_group_mark_changed(BOX_REC *box, int mask);
+/* Charts: the data marked changed (drawn again at the next refresh); the
+   chart drawn by the chart library (when its data changed) and the
+   platform told to show it; marked and refreshed. */
+void sm_pi_chart_mark_changed(PI_GROUP *group);
+int sm_pi_chart_refresh(PI_GROUP *group);
+int sm_pi_chart_refresh_changed(PI_GROUP *group);
 /* Its colour texts and flags (foreground and background null when unset). */
 int sm_pi_group_colors(PI_GROUP *group, const char **foreground, const char **background, int *flags,
                        void **inherited);

@@ -19,6 +19,7 @@
 #include "korv/model/edits.h"
 #include "korv/platformops.h"
 #include "korv/pi/pi.h"
+#include "korv/report/chart.h"
 #include "length.h"
 #include "piattrs.h"
 #include "piscreen.h"
@@ -287,8 +288,12 @@ int group_create(PI_SCREEN *ps, BOX_REC *box)
    its answer tells. */
 void group_window_create(PI_GROUP *g)
 {
-    if (pi_platform(PO_GROUP_WINDOW, g->kind, g) == 0 && g->kind == GK_CHART)
+    if (pi_platform(PO_GROUP_WINDOW, g->kind, g) == 0 && g->kind == GK_CHART) {
         g->flags |= PGF_CHART_WINDOW;
+        sm_ChartWarning(CHART_START);
+        /* its first picture comes with the next sync */
+        sm_pi_group_mark_changed(g->box, PGC_CHART_REDRAW_DATA);
+    }
     mark_container(g->box);
 }
 
@@ -565,6 +570,33 @@ int sm_pi_group_prop_changed(PI_GROUP *g, int property)
     }
 }
 
+void sm_pi_chart_mark_changed(PI_GROUP *group)
+{
+    if (group)
+        group->changes |= PGC_CHART_DATA;
+}
+
+int sm_pi_chart_refresh(PI_GROUP *group)
+{
+    if (!group || sm_chart_state() != CHART_STARTED)
+        return 0;
+    if (sm_pi_group_is_hidden(group))
+        return 1;
+    pi_platform(PO_CHART_3586, 0, group);
+    bool changed = group->changes & PGC_CHART_DATA;
+    if (changed || pi_platform(PO_CHART_PASS_END, 0, group) == 0)
+        sm_chart_draw(group->box);
+    int answer = pi_platform(PO_CHART_REFRESH, changed ? 1 : 0, group);
+    group->changes &= ~PGC_CHART_DATA;
+    return answer;
+}
+
+int sm_pi_chart_refresh_changed(PI_GROUP *group)
+{
+    sm_pi_chart_mark_changed(group);
+    return sm_pi_chart_refresh(group);
+}
+
 int sm_pi_group_measure(PI_GROUP *group) { return group && group->box ? group_remeasure(group) : PI_NO_RECORD; }
 
 void sm_pi_drawn_build(PI_SCREEN *ps)
@@ -613,8 +645,10 @@ int sm_pi_drawn_sync(PI_SCREEN *ps)
             continue;
         group_remeasure(g);
         pi_platform(PO_GROUP_UPDATE, 0, g);
-        /* a chart's drawing needs the chart library, which this engine
-           lacks: its marks are used up */
+        if (g->changes & PGC_CHART_REDRAW_DATA)
+            sm_pi_chart_refresh_changed(g);
+        else if (g->changes & PGC_CHART_REDRAW)
+            sm_pi_chart_refresh(g);
         g->changes = 0;
     }
     return made;

@@ -32,6 +32,8 @@ struct MW_GRAPHIC {
     LOGFONTA *own_font;       /* from the group's attribute 0; null */
     HFONT font;               /* the shared font of own_font */
     int32_t border;           /* the border style the pen came from */
+    HBITMAP chart_picture;    /* a chart's rendered picture; null */
+    int32_t chart_rendered;   /* the chart was rendered */
 };
 
 enum { MW_FRAME_KIND = 255 };

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "chartwin.h"
 #include "gridwidget.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
@@ -269,6 +270,8 @@ void destroy(MW_GRAPHIC *g, bool invalidating)
         callback(NOTICE_GRAPHIC_GOING, 0, g);
     if (g->kind == GK_TAB_CARD)
         mw_tab_release(g);
+    if (g->kind == GK_CHART)
+        sm_mw_chart_destroy(g);
     if (g->window) {
         HWND w = g->window;
         g->window = nullptr;
@@ -301,7 +304,7 @@ int group_window(int kind, PI_GROUP *group)
     if (kind == GK_GRID)
         return sm_mw_grid_create(group);
     if (kind == GK_CHART)
-        return PI_OK; /* the chart engine is not built: no window */
+        return sm_mw_chart_create(group);
     invalidate(g);
     return PI_OK;
 }
@@ -314,6 +317,11 @@ int move(MW_GRAPHIC *g, int kind, int x, int y, int width, int height)
         height = 0;
     if (kind == GK_VLINE)
         width = 0;
+    if (kind == GK_CHART) {
+        MW_CHART_MOVE_REQ r{static_cast<PI_GROUP *>(g->object), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                            static_cast<int16_t>(width), static_cast<int16_t>(height)};
+        return sm_mw_chart_move(&r);
+    }
     if (g->x == x && g->y == y && g->width == width && g->height == height)
         return PI_OK;
     invalidate(g);

@@ -144,8 +144,16 @@ int sm_mw_chart_file_draw(HDC dc, const RECT *rect, const char *chart_file)
 int sm_mw_chart_file_wmf(const char *chart_file, const char *wmf_file, int width, int height)
 {
     RW_CHART_PLOT plot;
-    if (!wmf_file || width <= 0 || height <= 0 || width > 32767 || height > 32767 ||
-        rw_chart_plot_read(chart_file, &plot) != 0)
+    if (rw_chart_plot_read(chart_file, &plot) != 0)
+        return -1;
+    return mw_chart_plot_wmf(plot, wmf_file, width, height);
+}
+
+} // extern "C"
+
+int mw_chart_plot_wmf(const RW_CHART_PLOT &plot, const char *wmf_file, int width, int height)
+{
+    if (!wmf_file || width <= 0 || height <= 0 || width > 32767 || height > 32767)
         return -1;
     HDC dc = CreateMetaFileA(nullptr);
     if (!dc)
@@ -184,5 +192,3 @@ int sm_mw_chart_file_wmf(const char *chart_file, const char *wmf_file, int width
         ok = false;
     return ok ? 0 : -1;
 }
-
-} // extern "C"

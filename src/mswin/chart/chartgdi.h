@@ -14,6 +14,10 @@
    empty rectangle. */
 int mw_chart_plot_draw(HDC dc, const RECT &rect, const RW_CHART_PLOT &plot);
 
+/* The plot as a placeable Windows metafile of width x height logical
+   units (1440 a inch): 0, or -1. */
+int mw_chart_plot_wmf(const RW_CHART_PLOT &plot, const char *wmf_file, int width, int height);
+
 extern "C" {
 /* A chart file (the "grafsmanV" file of a report's chart item) drawn
    into rect of dc: 0, -1 when the file cannot be read or rect is empty. */

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "chartwin.h"
 #include "korv/install.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
@@ -205,6 +206,10 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_FOCUS_SYNCED: return sm_mw_grid_edit_on_focus(static_cast<SCREEN_REC *>(data));
     case PO_HEADING: return sm_mw_grid_heading_refresh(static_cast<PI_ELEMENT *>(data));
     case PO_CONTAINER: return mw_container_operation(value, data);
+    case PO_CHART_REFRESH:
+    case PO_CHART_PASS_END:
+    case PO_CHART_EXPORT:
+    case PO_CHARTS_REDRAW: return mw_chart_operation(code, value, data);
     case PO_TAB_ORDER: return mw_tab_order(mw_screen_rec(sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(data))));
     default: break;
     }

@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include "chartwin.h"
 #include "mwcolours.h"
 #include "mwfonts.h"
 #include "gridctl.h"
@@ -192,6 +193,8 @@ int sm_mw_classes_register(void)
     if (!sm_mw_mtext_register(s.instance) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return -1;
     if (!gridctl_register(s.instance))
+        return -1;
+    if (!sm_mw_chart_register(s.instance))
         return -1;
     sm_mw_3d_colors_init();
     sm_mw_checkbox_metrics();

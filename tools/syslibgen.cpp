@@ -666,8 +666,37 @@ struct ScreenGuard {
 /* A chart area: its "type" ("pie", "bar", "xy" or "high_low"), "title",
    "values" (a source per series: a field's name or "=" and a list),
    "labels" (the categories' source), "legend" (a text per series),
-   "three_d" (true: drawn in depth) and "data_values" ("in" or "out": each
-   series' values written inside or beyond its bars). */
+   "three_d" (true: drawn in depth), "data_values" ("in" or "out": each
+   series' values written inside or beyond its bars), "second_axis" (the
+   numbers of the series scaled on the second y axis, from 1) and "axes"
+   (add_axis). */
+void add_axis(CHART_DESC *d, int axis, const json &a)
+{
+    auto text = [&](char ***vector, const char *key) {
+        if (a.contains(key) && text_vector_set(vector, axis, a.at(key).get<std::string>().c_str()) != 0)
+            fail("chart axis");
+    };
+    auto kept = [&](int16_t **vector, const char *key, const std::map<std::string, int> &values) {
+        if (!a.contains(key))
+            return;
+        auto v = values.find(a.at(key).get<std::string>());
+        if (v == values.end() || short_vector_set(vector, axis, v->second) != 0)
+            fail(std::string("chart axis ") + key);
+    };
+    text(&d->axis_label, "title");
+    text(&d->axis_minimum, "min");
+    text(&d->axis_maximum, "max");
+    text(&d->tick_major_increment, "major");
+    text(&d->tick_minor_increment, "minor");
+    text(&d->tick_width, "tick_width");
+    text(&d->tick_label_source, "tick_labels");
+    kept(&d->axis_label_location, "title_at", {{"along", 69}, {"level", 70}, {"end", 71}});
+    kept(&d->axis_scale, "scale", {{"linear", 72}, {"log", 73}});
+    kept(&d->axis_location, "at", {{"edge", 75}, {"opposite", 76}, {"zero", 77}, {"none", 78}});
+    kept(&d->tick_style, "ticks", {{"none", 79}, {"in", 80}, {"out", 81}, {"both", 82}});
+    kept(&d->tick_grid_style, "grid", {{"none", 83}, {"solid", 84}, {"dashed", 85}, {"dotted", 86}});
+}
+
 void add_chart(BOX_REC *box, const json &c)
 {
     chart_fields_init();
@@ -707,6 +736,16 @@ void add_chart(BOX_REC *box, const json &c)
         for (size_t series = 0; series < count; ++series)
             if (short_vector_set(&d->data_value_location, static_cast<int>(series), w->second) != 0)
                 fail("chart data values");
+    }
+    for (const json &n : c.value("second_axis", json::array()))
+        if (n.get<int>() < 1 || short_vector_set(&d->y_axis, n.get<int>() - 1, 65) != 0)
+            fail("chart second axis");
+    const std::map<std::string, int> axes = {{"x", 0}, {"y1", 1}, {"y2", 2}};
+    for (const auto &[name, a] : c.value("axes", json::object()).items()) {
+        auto axis = axes.find(name);
+        if (axis == axes.end())
+            fail("chart axis name");
+        add_axis(d, axis->second, a);
     }
 }
 

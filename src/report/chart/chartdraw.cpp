@@ -106,8 +106,12 @@ struct Scale {
                     v.push_back(d * m);
             return v;
         }
-        for (double x = lo + minor; x < hi - minor / 1000 && v.size() <= static_cast<size_t>(MAX_MINOR_TICKS); x += minor)
-            v.push_back(x);
+        for (double x = lo + minor; x < hi - minor / 1000 && v.size() <= static_cast<size_t>(MAX_MINOR_TICKS); x += minor) {
+            /* none where a major tick stands */
+            double k = (x - lo) / step;
+            if (std::fabs(k - std::round(k)) > 1e-6)
+                v.push_back(x);
+        }
         return v;
     }
 };
@@ -536,15 +540,16 @@ void bars(Shapes *out, const RW_CHART_PLOT &plot, const Box &b, const Scales &sc
                 a1 = start + group * (n + 1) / m;
             }
             double base = stacks(plot) ? bases[j][i] : base_of(s);
+            double end = stacks(plot) ? base + v : v;
             double x0, y0, x1, y1;
             place(plot, b, s, a0, base, &x0, &y0);
-            place(plot, b, s, a1, base + v, &x1, &y1);
+            place(plot, b, s, a1, end, &x1, &y1);
             int shade = rw_chart_series_entry(plot, static_cast<int>(j));
             if (depth > 0)
                 bar_depth(out, x0, y0, x1, y1, depth, shade);
             rect(out, x0, y0, x1, y1, shade);
             double mx, my;
-            place(plot, b, s, (a0 + a1) / 2, base + v, &mx, &my);
+            place(plot, b, s, (a0 + a1) / 2, end, &mx, &my);
             value_text(out, plot, plot.series[j].values, mx, my, plot.bars == RW_BARS_PERCENT ? v : plot.series[j].y[i],
                        v < 0);
         }

@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "chartlib.h"
+#include "korv/display/winops.h"
+#include "korv/foundation/fcells.h"
+#include "korv/foundation/msgcells.h"
+#include "korv/model/screenstack.h"
 #include "korv/props/chartdesc.h"
+#include "korv/wsrequests.h"
 #include "korv/model/datacells.h"
 #include "model_cells.h"
 #include "korv/qpl/qplinstall.h"
@@ -975,6 +981,175 @@ TEST_F(RwChartOfSettings, SavedForAnItemAndRenderedOnce)
     EXPECT_EQ(sm_chart_export(plain, file.c_str(), "grafsmanV"), -7);
     EXPECT_EQ(sm_rw_chart_save(plain), nullptr);
     EXPECT_EQ(sm_chart_render_file(file.c_str(), "windows", "x.eps", "eps"), -14);
+}
+
+/* The chart component: the library's state, the chart described to it,
+   attached chart files, warnings and the redraw of charts a field feeds. */
+class ChartComponent : public RwChartOfSettings {
+  protected:
+    void SetUp() override
+    {
+        RwChartOfSettings::SetUp();
+        sm_chart_lib_reset();
+        message_state().err_hook = [](const char *text, int) {
+            printed().push_back(text ? text : "");
+            return 0;
+        };
+        ASSERT_EQ(text_vector_set(&d->value_source, 0, "=1 2 3"), 0);
+    }
+    void TearDown() override
+    {
+        message_state().err_hook = nullptr;
+        foundation_cells().ws_hook = nullptr;
+        window_state().stack_base = nullptr;
+        printed().clear();
+        requests().clear();
+        sm_chart_lib_reset();
+        RwChartOfSettings::TearDown();
+    }
+    static std::vector<std::string> &printed()
+    {
+        static std::vector<std::string> p;
+        return p;
+    }
+    static std::vector<std::pair<int, void *>> &requests()
+    {
+        static std::vector<std::pair<int, void *>> r;
+        return r;
+    }
+    static int recording_hook(int request, int, void *data)
+    {
+        requests().push_back({request, data});
+        return 0;
+    }
+};
+
+TEST_F(ChartComponent, StartedStoppedAndStoppedForGood)
+{
+    struct Step {
+        int request, state;
+    } const steps[] = {{CHART_START, CHART_STARTED}, {CHART_START, CHART_STARTED}, {CHART_STOP, CHART_STOPPED},
+                       {CHART_START, CHART_STARTED}, {CHART_STOP_FOR_GOOD, CHART_STOPPED},
+                       {CHART_START, CHART_STOPPED}};
+    for (const Step &s : steps) {
+        EXPECT_EQ(sm_ChartWarning(s.request), s.state) << s.request;
+        EXPECT_EQ(sm_chart_state(), s.state);
+    }
+    EXPECT_TRUE(printed().empty());
+}
+
+TEST_F(ChartComponent, TheServiceStartsStopsAndTells)
+{
+    int started = -1;
+    EXPECT_FALSE(sm_chart_service_installed());
+    EXPECT_EQ(sm_chart_service(CHART_SERVICE_START, 0, nullptr), CHART_STARTED);
+    EXPECT_TRUE(sm_chart_service_installed()) << "installed by the first start";
+    EXPECT_EQ(sm_chart_service(CHART_SERVICE_STATE, 0, &started), 0);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(sm_chart_service(CHART_SERVICE_STOP, 0, nullptr), CHART_STOPPED);
+    EXPECT_EQ(sm_chart_service(CHART_SERVICE_STATE, 0, &started), 0);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(sm_chart_service(9, 0, nullptr), 9) << "other operations answer themselves";
+    sm_ChartWarning(CHART_START);
+    sm_chart_end();
+    EXPECT_EQ(sm_chart_state(), CHART_STOPPED);
+}
+
+TEST_F(ChartComponent, AFailedCallIsReportedWithItsLabel)
+{
+    EXPECT_EQ(sm_chart_warn(0, "Draw"), 0);
+    EXPECT_EQ(sm_chart_warn(-4, "Open"), -4);
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_EQ(printed()[0], "sm_ChartWarning: chart <Open> failed: -4");
+    /* a chart file that cannot be read: the call's warning, a failure */
+    sm_ChartWarning(CHART_START);
+    EXPECT_NE(sm_chart_render_file("/nonexistent/chart.v", "grafsmanV", file.c_str(), "eps"), 0);
+    EXPECT_EQ(printed().back(), "sm_ChartWarning: chart <Open> failed: -1");
+}
+
+TEST_F(ChartComponent, DrawingDescribesTheChartToTheStartedLibrary)
+{
+    EXPECT_EQ(sm_chart_draw(chart), CHART_LIBRARY_OFF);
+    EXPECT_EQ(chart_lib_chart(), nullptr);
+    sm_ChartWarning(CHART_START);
+    ASSERT_EQ(short_vector_set(&d->data_basic_color, 0, 0x84), 0);
+    chart->attribute = 0x0107; /* white on blue */
+    EXPECT_EQ(sm_chart_draw(chart), CHART_OK);
+    const RW_CHART_PLOT *c = chart_lib_chart();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->series[0].y, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(c->palette, RW_PALETTE_COLOUR) << "a chart on a screen";
+    EXPECT_EQ(c->series[0].colour, 12) << "colour number 4 made bright";
+    EXPECT_EQ(c->foreground, 7);
+    EXPECT_EQ(c->background, 1);
+    /* a box that is no chart, a chart without settings: nothing drawn */
+    BOX_REC *plain = sb.box(12, 0, 14, 10);
+    EXPECT_EQ(sm_chart_draw(plain), CHART_OK);
+    EXPECT_EQ(chart_lib_chart()->series[0].y.size(), 3u);
+}
+
+TEST_F(ChartComponent, ALegendOfSizeZeroIsNotDrawnButKeepsItsFrame)
+{
+    ASSERT_EQ(text_vector_set(&d->legend, 0, "Quantity"), 0);
+    d->legend_placement = KEPT_LEGEND_LOCATION;
+    std::free(d->legend_border_width);
+    d->legend_border_width = owned("2");
+    std::free(d->legend_text_size);
+    d->legend_text_size = owned("0");
+    RW_CHART_PLOT p;
+    ASSERT_EQ(rw_chart_plot_of(chart, &p), 0);
+    EXPECT_TRUE(p.legend.frame);
+    for (const auto &t : of_kind(rw_chart_shapes(p), RW_CHART_SHAPE::TEXT))
+        EXPECT_NE(t.text, "Quantity");
+}
+
+TEST_F(ChartComponent, AnAttachedChartFileIsWhatTheChartShows)
+{
+    EXPECT_EQ(sm_chart_attach(chart, file.c_str(), "windows"), CHART_BAD_DRIVER);
+    BOX_REC *plain = sb.box(12, 0, 14, 10);
+    EXPECT_EQ(sm_chart_attach(plain, file.c_str(), "grafsmanV"), CHART_NOT_A_CHART);
+    RW_CHART_PLOT kept;
+    kept.series.push_back(RW_CHART_SERIES{"", {}, {7, 8}});
+    ASSERT_EQ(rw_chart_plot_write(kept, file.c_str()), 0);
+    foundation_cells().ws_hook = recording_hook;
+    EXPECT_EQ(sm_chart_attach(chart, file.c_str(), "grafsmanV"), CHART_OK);
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].first, WSR_CHART_REDRAW_DATA) << "asks for its redraw";
+    EXPECT_EQ(requests()[0].second, chart);
+    sm_ChartWarning(CHART_START);
+    ASSERT_EQ(sm_chart_draw(chart), CHART_OK);
+    EXPECT_EQ(chart_lib_chart()->series[0].y, (std::vector<double>{7, 8}));
+    EXPECT_EQ(sm_chart_attach(chart, nullptr, nullptr), CHART_OK) << "detached";
+    ASSERT_EQ(sm_chart_draw(chart), CHART_OK);
+    EXPECT_EQ(chart_lib_chart()->series[0].y, (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(ChartComponent, AChangedFieldRedrawsTheChartsItFeeds)
+{
+    WIDGET_REC *qty = sb.widget(2, 0, 8, "QTY", 4);
+    sb.widget(2, 10, 8, "OTHER", 4);
+    screen_name_index_build(sb.screen());
+    model().current_screen = sb.screen();
+    window_state().stack_base = sb.screen();
+    ASSERT_EQ(text_vector_set(&d->value_source, 0, "QTY"), 0);
+    foundation_cells().ws_hook = recording_hook;
+    sm_chart_visit_all(qty, 0);
+    EXPECT_TRUE(requests().empty()) << "nothing while the library is stopped";
+    sm_ChartWarning(CHART_START);
+    sm_chart_visit_all(qty, 0);
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].first, WSR_CHART_REDRAW_DATA);
+    EXPECT_EQ(requests()[0].second, chart);
+    requests().clear();
+    ASSERT_EQ(text_vector_set(&d->value_source, 0, "=1 2"), 0);
+    sm_chart_visit_all(qty, 1);
+    EXPECT_TRUE(requests().empty()) << "a literal list is fed by no field";
+    ASSERT_EQ(text_vector_set(&d->value_source, 0, "NOWHERE"), 0);
+    sm_chart_visit_all(qty, 0);
+    EXPECT_TRUE(requests().empty());
+    sm_chart_visit_all(qty, 1);
+    EXPECT_EQ(requests().size(), 1u) << "forced: a name that designates nothing";
+    model().current_screen = nullptr;
 }
 
 } // namespace

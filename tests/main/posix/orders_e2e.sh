@@ -943,6 +943,11 @@ grep -qE "Customers 2 +Grand total +$(awk '/Grand total/ { print $NF }' "$report
 [ "$(grep -c "^xs ys scale 150 neg 862 neg translate$" "$work/orders.ps")" = 1 ] || fail "orders.ps has no chart"
 grep -q "Quantity by customer" <<<"$ps_text" || fail "the chart's title is not in orders.ps"
 [ "$(grep -o "Ann" <<<"$ps_text" | wc -l)" -ge 2 ] || fail "customer 17 has no bar in the chart of orders.ps"
+# The chart's axes have their titles, the y axis's turned beside its
+# numbers, and ticks with dotted grid lines across the plot.
+grep -q "Units" <<<"$ps_text" || fail "the chart's y axis has no title in orders.ps"
+grep -qF " 90 rotate <556e697473>" "$work/orders.ps" || fail "the y axis's title is not turned in orders.ps"
+grep -qF "[ 3 6 ] 0 setdash" "$work/orders.ps" || fail "the chart of orders.ps has no dotted grid lines"
 # Reports / Orders by page: pages of 9 lines, each numbered and ending in
 # the total of the quantities printed on it; together the grand total.
 keys M-r
@@ -1027,6 +1032,10 @@ title_pixels=$(head -c $((580 * 3 * 11)) "$work/chart.rgb" | od -An -v -tu1 |
   awk '{ for (i = 1; i <= NF; i++) { v[n % 3] = $i; n++; if (n % 3 == 0 && v[0] + v[1] + v[2] == 0) black++ } }
        END { print black + 0 }')
 [ "$title_pixels" -gt 20 ] || fail "the chart picture shows no title ($title_pixels black pixels at its top)"
+# The y axis's turned title stands in the picture's leftmost columns.
+axis_title_pixels=$(od -An -v -tu1 -w$((580 * 3)) "$work/chart.rgb" |
+  awk '{ for (x = 0; x < 45; x++) if ($(3 * x + 1) + $(3 * x + 2) + $(3 * x + 3) == 0) black++ } END { print black + 0 }')
+[ "$axis_title_pixels" -gt 10 ] || fail "the chart picture shows no y axis title ($axis_title_pixels black pixels at its left)"
 # Written again, the page keeps its one chart picture: no new file each run.
 keys M-h
 wait_for "| About"

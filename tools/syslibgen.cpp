@@ -741,7 +741,8 @@ void add_chart(BOX_REC *box, const json &c)
         if (n.get<int>() < 1 || short_vector_set(&d->y_axis, n.get<int>() - 1, 65) != 0)
             fail("chart second axis");
     const std::map<std::string, int> axes = {{"x", 0}, {"y1", 1}, {"y2", 2}};
-    for (const auto &[name, a] : c.value("axes", json::object()).items()) {
+    const json all_axes = c.value("axes", json::object());
+    for (const auto &[name, a] : all_axes.items()) {
         auto axis = axes.find(name);
         if (axis == axes.end())
             fail("chart axis name");

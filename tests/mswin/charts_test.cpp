@@ -4,6 +4,9 @@
  * moves, repaints before any rendering, charts on cards behind others,
  * metafile export, and a chart file drawn on any device context.
  */
+/* before the Win32 headers, whose clipboard formats would take its names */
+#include "korv/props/chartdesc.h"
+
 #include "korv/mswin/win.h"
 
 #include <cstdio>
@@ -17,7 +20,6 @@
 #include "graphics.h"
 #include "korv/model/containers.h"
 #include "korv/platformops.h"
-#include "korv/props/chartdesc.h"
 #include "korv/report/chart.h"
 #include "screens.h"
 #include "widget_windows.h"

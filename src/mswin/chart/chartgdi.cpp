@@ -15,6 +15,8 @@
 
 namespace {
 
+/* The least text height on a device of pixels. */
+enum { MIN_TEXT_PIXELS = 10 };
 enum { PLACEABLE_KEY = static_cast<int32_t>(0x9AC6CDD7), PLACEABLE_HEADER = 22, TWIPS_PER_INCH = 1440 };
 
 struct Frame {
@@ -73,7 +75,8 @@ std::string face_of(const std::string &font)
 
 void text_at(HDC dc, const Frame &f, const RW_CHART_PLOT &plot, const RW_CHART_SHAPE &s)
 {
-    int height = std::max(1, static_cast<int>(std::lround(s.size * f.height / 1000)));
+    /* a small chart keeps its texts readable */
+    int height = std::max(static_cast<int>(MIN_TEXT_PIXELS), static_cast<int>(std::lround(s.size * f.height / 1000)));
     LOGFONTA lf{};
     lf.lfHeight = -height;
     lf.lfWeight = (s.style & RW_FONT_BOLD) ? FW_BOLD : FW_NORMAL;

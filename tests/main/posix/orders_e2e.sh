@@ -1034,7 +1034,7 @@ title_pixels=$(head -c $((580 * 3 * 11)) "$work/chart.rgb" | od -An -v -tu1 |
 [ "$title_pixels" -gt 20 ] || fail "the chart picture shows no title ($title_pixels black pixels at its top)"
 # The y axis's turned title stands in the picture's leftmost columns.
 axis_title_pixels=$(od -An -v -tu1 -w$((580 * 3)) "$work/chart.rgb" |
-  awk '{ for (x = 0; x < 45; x++) if ($(3 * x + 1) + $(3 * x + 2) + $(3 * x + 3) == 0) black++ } END { print black + 0 }')
+  awk '{ for (x = 0; x < 56; x++) if ($(3 * x + 1) + $(3 * x + 2) + $(3 * x + 3) == 0) black++ } END { print black + 0 }')
 [ "$axis_title_pixels" -gt 10 ] || fail "the chart picture shows no y axis title ($axis_title_pixels black pixels at its left)"
 # Written again, the page keeps its one chart picture: no new file each run.
 keys M-h

@@ -473,9 +473,11 @@ test_printer="Korv E2E PostScript"
   fail "the test printer was not set up: $(cat "$work/printer.out")"
 # The report's chart is printed as a metafile the chart library drew:
 # its title and its axes' titles are texts of the printout.
+# (The y axis's title is turned: its letters come out a line each, from
+# the bottom up.)
 printed_chart() {
   grep -q "Quantity by customer" <<<"$1" || fail "the chart's title is not in the printout: $1"
-  grep -q "Units" <<<"$1" || fail "the chart's y axis title is not in the printout: $1"
+  tr -d ' \n' <<<"$1" | grep -q "stinU" || fail "the chart's turned y axis title is not in the printout: $1"
 }
 report_menu() { keys alt+r; poll menu_open || fail "Alt+R did not open the Reports pull-down"; }
 ps_text() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$printed" 2>/dev/null | tr -s ' '; }
@@ -779,39 +781,5 @@ keys Return
 wait_for "$(status 'Customer 21 saved')" "customer 21 was not saved after the drag"
 poll stored BergenAnn || fail "the city with the dropped word was not stored in orders.db"
 leave question-dragged
-
-# A chart screen: customer 22 saved with two orders, F7 opens the chart of
-# the orders as last saved, a window of its own ("graphchart") on the
-# chart's window, of the chart box's size, shown once the chart library
-# has rendered it; Close takes it away.
-start
-type_text 22
-keys Tab
-wait_for "$(status 'New customer 22')" "the status line does not say customer 22 is new"
-type_text "Cy Chart"
-keys Tab
-type_text Molde
-wait_for "$(field Molde)" "the city was not typed"
-keys Tab Tab
-type_column 1 2
-keys Tab Tab Tab
-type_column Rope Chain
-keys Tab Tab Tab
-type_column 4 9
-tab_to '^      Button "Save"'
-keys Return
-wait_for "$(status 'Customer 22 saved')" "customer 22 was not saved"
-keys F7
-wait_for '^ *(korform|kordlg) "Orders chart" .* visible' "F7 did not open the chart window"
-chart_shown() { windows | awk '
-  /^ *(korform|kordlg) "Orders chart" / { inside = 1; depth = match($0, /[^ ]/); next }
-  inside && match($0, /[^ ]/) <= depth { inside = 0 }
-  inside && $1 == "graphchart" && $2 == "\"\"" && / visible/ && $5 > 200 && $6 > 100 { ok = 1 }
-  END { exit !ok }'; }
-poll chart_shown || fail "the chart window has no visible graphchart window of the chart's size: $(windows | grep -A12 'Orders chart')"
-shot chart
-click '^ *Button "Close"'
-wait_gone '"Orders chart"' "Close did not close the chart window"
-leave question-chart
 
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

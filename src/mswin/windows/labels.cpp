@@ -1,10 +1,12 @@
 /*
  * labels.cpp - the window of a text region: a static text child of its
- * screen's window, sized to its text unless the region gives a size.
+ * screen's window, sized to its text unless the region gives a size, in
+ * the region's own font when it has one.
  */
 #include <cstdlib>
 
 #include "korv/platformops.h"
+#include "labelfont.h"
 #include "screens.h"
 #include "subclass.h"
 #include "widgets.h"
@@ -20,14 +22,20 @@ struct XY {
 
 MW_WIDGET *rec(PI_LABEL *l) { return l ? static_cast<MW_WIDGET *>(l->platform) : nullptr; }
 
-HFONT font() { return mw_state().app_font ? mw_state().app_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+HFONT app_font() { return mw_state().app_font ? mw_state().app_font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+HFONT font(MW_WIDGET *mw)
+{
+    HFONT own = mw_label_font(mw);
+    return own ? own : app_font();
+}
 
 const char *text_of(PI_LABEL *l) { return l->region && l->region->text ? l->region->text : ""; }
 
 SIZE natural(PI_LABEL *l)
 {
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font());
+    HGDIOBJ old = SelectObject(dc, font(rec(l)));
     RECT r{0, 0, 0, 0};
     DrawTextA(dc, *text_of(l) ? text_of(l) : " ", -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
     SelectObject(dc, old);
@@ -47,7 +55,7 @@ int make_window(PI_LABEL *l)
                              ms->window, nullptr, mw_state().instance, nullptr);
     if (!w)
         return -7;
-    SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
+    SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font(mw)), FALSE);
     mw->window = w;
     mw_subclass_label(w, mw);
     return PI_OK;
@@ -68,6 +76,7 @@ int mw_label_operation(int code, int value, void *data)
         mw->label = req->label;
         mw->kind = PK_STATIC_TEXT;
         req->label->platform = mw;
+        mw_label_font_take(mw);
         return PI_OK;
     }
     case PO_LABEL_WINDOW: {
@@ -95,6 +104,7 @@ int mw_label_operation(int code, int value, void *data)
         if (mw) {
             if (mw->window)
                 DestroyWindow(mw->window);
+            mw_label_font_drop(mw);
             std::free(mw);
             l->platform = nullptr;
         }
@@ -137,6 +147,8 @@ int mw_label_operation(int code, int value, void *data)
         return PI_OK;
     }
     case PO_LABEL_UPDATE:
+        mw_label_font_take(mw);
+        SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font(mw)), FALSE);
         SetWindowTextA(w, text_of(l));
         InvalidateRect(w, nullptr, TRUE);
         return PI_OK;

@@ -38,7 +38,6 @@ enum { BUFFER_MIN = 256, SPOOL_PIECE = 256 };
 enum { STATUS_KEY_WAIT = 1 };
 const char STATUS_SCREEN[] = "rptvuest";
 enum { MB_YESNO_WARNING = 52, ID_YES = 6 };
-enum { FONT_POINTS_DEFAULT = 12 };
 
 bool empty(const char *s) { return !s || !*s; }
 
@@ -63,8 +62,8 @@ void box_defaults(RW_DEVICE *d)
 void device_defaults(RW_DEVICE *d)
 {
     d->buffer_size = BUFFER_MIN;
-    d->font_name = sm_rw_strdup("Courier New");
-    d->font_size = FONT_POINTS_DEFAULT;
+    d->font_name = sm_rw_strdup(RW_DEFAULT_FONT_NAME);
+    d->font_size = RW_DEFAULT_FONT_POINTS;
     sm_rw_geometry_unset(&d->geometry);
     d->fonts = sm_rw_font_table_new();
     d->driver = sm_rw_driver_get("default");

@@ -17,6 +17,10 @@ struct RW_RUN_OPTIONS;
 
 constexpr int RW_BOX_STRINGS = 6;
 
+/* The font of a device's texts that name none, and its size in points. */
+inline constexpr char RW_DEFAULT_FONT_NAME[] = "Courier New";
+enum { RW_DEFAULT_FONT_POINTS = 12 };
+
 struct RW_DEVICE {
     RW_HANDLE parent;
     int32_t uses;

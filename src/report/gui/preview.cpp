@@ -31,6 +31,7 @@
 #include "metafile.h"
 #include "rwalloc.h"
 #include "rwdef.h"
+#include "rwdevice.h"
 #include "rwgeom.h"
 #include "rwgui.h"
 #include "rwmsg.h"
@@ -44,6 +45,8 @@ struct RW_PREVIEW {
 namespace {
 
 enum { TWIPS_PER_POINT = 20, TEXT_ATTRIBUTE = 1792, FIT_MARGIN = 20, PLATFORM_FONT_LIST = 3, UNDERLINE_SHIFT = 4, UNDERLINE_PLATFORM = 2 };
+/* what a text without a size of its own or of its font is shown at */
+constexpr double DEFAULT_TEXT_TWIPS = 200;
 const char TEMPLATE_SCREEN[] = "rptvuetp";
 
 struct Globals {
@@ -128,6 +131,26 @@ int font_of(const char *face, int32_t style, int32_t size)
     font_desc_match(h, sm_rw_platform_type() == PLATFORM_FONT_LIST ? 1 : 0);
     ws_request(WSR_FONT_PARTS, h, nullptr);
     return h;
+}
+
+/* The same for a text of the page: a size of 0 becomes the matched
+   font's own size (10 points when it has none) at the page's zoom, so
+   that texts without a size shrink with the page too. */
+int font_of(const char *face, int32_t style, int32_t *size)
+{
+    int font = font_of(face, style, *size);
+    if (*size == 0 && font) {
+        Globals &G = g();
+        int tenths = 0;
+        const char *ignored = nullptr;
+        font_desc_get(font, FA_SIZE, &tenths, &ignored);
+        double twips = tenths > 0 ? tenths * 2.0 : DEFAULT_TEXT_TWIPS;
+        if (G.device_y > 0)
+            twips = twips * G.current_y / G.device_y;
+        *size = std::max<int32_t>(1, static_cast<int32_t>(twips + 0.5));
+        font_desc_set(font, FA_SIZE, *size / 2, nullptr);
+    }
+    return font;
 }
 
 /* The region's font: its face, size in points and styles. */
@@ -250,6 +273,13 @@ int record(int type, void *data, void *)
         if (!t || !t->text)
             break;
         int32_t line = m.position;
+        /* A text that names no font is shown in the one a printer gives it. */
+        if (!t->font || !*t->font) {
+            sm_rw_free(t->font);
+            t->font = sm_rw_strdup(RW_DEFAULT_FONT_NAME);
+            if (t->size == 0)
+                t->size = static_cast<int32_t>(RW_DEFAULT_FONT_POINTS) * TWIPS_PER_POINT;
+        }
         if (!fits() || G.device_x <= 0 || G.device_y <= 0) {
         } else {
             double fx = G.current_x / G.device_x, fy = G.current_y / G.device_y;
@@ -261,7 +291,7 @@ int record(int type, void *data, void *)
             line = static_cast<int32_t>(line * fy);
             t->size = static_cast<int32_t>(t->size * fy);
         }
-        int font = font_of(t->font, t->style, t->size);
+        int font = font_of(t->font, t->style, &t->size);
         int32_t width = text_width(font, t->text, static_cast<int32_t>(std::strlen(t->text)));
         if (font)
             font_desc_release(font);

@@ -15,11 +15,14 @@
 #include "korv/model/modelstate.h"
 #include "korv/props.h"
 #include "korv/wsrequests.h"
+#include "rwgui.h"
 #include "rwviewer.h"
 
 namespace {
 
 enum { CELL_HEIGHT_PROP = 45, CELL_HEIGHT_DEFAULT = 10 };
+/* the first window: 6 by 4 inches */
+constexpr double FIRST_WIDTH_TWIPS = 6 * 1440.0, FIRST_HEIGHT_TWIPS = 4 * 1440.0;
 /* sm_inquire codes of the current screen's viewport and size */
 enum { SC_VFLINE = 16640, SC_VFCOLM, SC_VNLINE, SC_VNCOLM, SC_VOLINE, SC_VOCOLM, SC_NLINE };
 
@@ -35,6 +38,27 @@ void window_size_set(double width, double height)
     sm_prop_set_str(PR_CURSCREEN, gui_width(), text);
     std::snprintf(text, sizeof text, "%dp", static_cast<int>(height));
     sm_prop_set_str(PR_CURSCREEN, gui_height(), text);
+}
+
+/* The first window of the viewer: 6 by 4 inches of the display. A
+   screen's size properties are cells to the platform once its window is
+   open, so the size goes through the window state that the screen's
+   pending geometry work puts back. */
+void first_window_size()
+{
+    double across = 0, down = 0;
+    WINDOW_STATE state{};
+    state.screen = model().current_screen;
+    if (!sm_rw_gui_installed() || ws_request(WSR_WINDOW_STATE_GET, 0, &state) != 0)
+        return;
+    sm_rw_gui_call(RW_GUI_RES_X, 0, &across);
+    sm_rw_gui_call(RW_GUI_RES_Y, 0, &down);
+    if (across <= 0 || down <= 0)
+        return;
+    state.width = static_cast<int32_t>(FIRST_WIDTH_TWIPS * across + 0.5);
+    state.height = static_cast<int32_t>(FIRST_HEIGHT_TWIPS * down + 0.5);
+    state.scroll_x = state.scroll_y = 0;
+    ws_request(WSR_WINDOW_STATE_SET, 0, &state);
 }
 
 } // namespace
@@ -63,6 +87,8 @@ void sm_rw_viewport_restore()
             sm_prop_set_str(PR_CURSCREEN, gui_height(), "4in");
         }
         sm_viewport(0, 0, -1, -1, 0, 0);
+        if (platform_window())
+            first_window_size();
         sm_rw_viewport_save();
         return;
     }

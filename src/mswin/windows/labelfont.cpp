@@ -75,11 +75,14 @@ bool logical_font(REGION_REC *region, LOGFONTA *out)
         return false;
     const char *face = *text_of(font, FA_FACE) ? text_of(font, FA_FACE) : text_of(font, FA_NAME);
     LOGFONTA lf{};
-    if (!sm_mw_font_spec_parse(&lf, mw_font_name_translate(face).c_str()) &&
-        !GetObjectA(app_font(), sizeof lf, &lf)) {
+    if (!sm_mw_font_spec_parse(&lf, mw_font_name_translate(face).c_str()) && !GetObjectA(app_font(), sizeof lf, &lf)) {
         font_desc_release(font);
         return false;
     }
+    LOGFONTA app{};
+    GetObjectA(app_font(), sizeof app, &app);
+    if (lf.lfHeight == 0)
+        lf.lfHeight = app.lfHeight; /* a face without a size: the application's */
     if (int tenths = value_of(font, FA_SIZE); tenths > 0) {
         HDC dc = GetDC(nullptr);
         int pixels = GetDeviceCaps(dc, LOGPIXELSY);

@@ -212,7 +212,9 @@ int sm_rw_run_local(RW_RUN_OPTIONS *o, int mode, int select)
         sm_rw_output_close(out);
     }
     int status = sm_rw_status();
-    int answer = RUN_OK;
+    /* an output that could not be opened printed nothing, whether or not
+       its driver said why (a print dialog the user closed says nothing) */
+    int answer = out ? RUN_OK : RUN_FAILED;
     if (status != 0 && status != RW_ST_END_RUN) {
         answer = RUN_FAILED;
         sm_rw_abnormal_check();

@@ -144,6 +144,7 @@ extern "C" int sm_rw_play_metafile(const char *text)
 {
     sm_rw_messages_reset();
     RW_RUN_OPTIONS o{};
+    bool unopened = false; /* the device could not be opened: nothing went out */
     if (sm_rw_run_text_read(text, 0, &o, 0) != 0) {
         sm_rw_run_options_free(&o);
         return -1;
@@ -160,6 +161,8 @@ extern "C" int sm_rw_play_metafile(const char *text)
             sm_rw_device_close(device);
             if (o.print && !o.print_to_file)
                 sm_rw_print_deliver();
+        } else {
+            unopened = true;
         }
         sm_rw_metafile_close(file);
     } else {
@@ -170,5 +173,5 @@ extern "C" int sm_rw_play_metafile(const char *text)
     int status = sm_rw_status();
     if (status == 0)
         sm_rw_set_last_message(nullptr);
-    return status != 0 ? -1 : 0;
+    return status != 0 || unopened ? -1 : 0;
 }

@@ -215,4 +215,15 @@ TEST_F(RwReplay, WideColumnsCountWithoutOverflow)
     EXPECT_NE(text.find(std::string(65000, 'x')), std::string::npos);
 }
 
+/* A printer that cannot be opened and says nothing, as when its dialog
+   is closed: the replay printed nothing and fails. */
+int silent_refuser(RW_HANDLE, int32_t operation, void *) { return operation == RW_OP_OPEN ? 1 : 0; }
+
+TEST_F(RwReplay, AnOutputThatCannotBeOpenedFailsTheReplay)
+{
+    sm_rw_driver_add("refuser", silent_refuser);
+    EXPECT_EQ(play(fixture("picture_short_rows.rwm"), "refuser", "out.none"), -1);
+    EXPECT_EQ(play(fixture("picture_short_rows.rwm"), "text", "out.text"), 0) << "a driver that opens still plays";
+}
+
 } // namespace

@@ -391,6 +391,21 @@ TEST_F(RwRun, UnknownReportFailsWithItsMessage)
     EXPECT_EQ(run("nofile"), -1);
 }
 
+/* An output whose driver cannot open it and says nothing (a print
+   dialog the user closed): the run printed nothing, so it fails, and the
+   caller does not say the report went out. */
+int silent_refuser(RW_HANDLE, int32_t operation, void *) { return operation == RW_OP_OPEN ? 1 : 0; }
+
+TEST_F(RwRun, AnOutputThatCannotBeOpenedFailsTheRun)
+{
+    ScreenBuilder sb(12, 40);
+    orders_screen(sb);
+    add("rep", sb, orders_report("select none"));
+    sm_rw_driver_add("refuser", silent_refuser);
+    EXPECT_EQ(run("rep"), 0) << "through a driver that opens";
+    EXPECT_EQ(sm_rw_runreport(("rep driver=refuser output=" + dir + "/none.txt").c_str()), -1);
+}
+
 TEST_F(RwRun, NoRowsWarnsOnlyWhenAsked)
 {
     ScreenBuilder sb(12, 40);

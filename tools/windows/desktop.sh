@@ -14,11 +14,10 @@ wine_desktop_setup() {
   # A raster face, as every Windows display has some: its fixed sizes are
   # what the font listing offers.
   cp -f /usr/share/wine/fonts/coure.fon "$WINEPREFIX/drive_c/windows/Fonts/"
-  # Windows always has Courier New, which reports print and preview texts
-  # in when they name no font; here it is the metric twin Ghostscript's
-  # fonts bring. (Without it the face would map to a proportional one.)
-  "$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' /v 'Courier New' \
-    /d 'Nimbus Mono PS' /f >/dev/null 2>&1
+  # Windows always has Courier New, in which reports print and preview
+  # the texts that name no font; here a fixed-pitch face stands in for it
+  # (without one it would map to a proportional face).
+  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'DejaVu Sans Mono' /f >/dev/null 2>&1
   # The desktop process started by the prefix's first program keeps the
   # kind it began with, and a program started while it runs joins it: the
   # server is ended (saving the registry) so the next program starts the

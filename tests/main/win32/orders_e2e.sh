@@ -524,16 +524,30 @@ shows_page() { windows | awk -v top="$viewer_window" -v n="$1" '
   END { for (i = 1; i <= k; i++) if (s[i] == "Page") for (j = 1; j <= k; j++)
           if (s[j] == n && y[j] == y[i] && x[j] > x[i]) found = 1
         exit !found }'; }
-# Every text of the viewer's page starts within the viewer's window.
-# (Its length is the screen font's: at a reduced zoom a long text may
-# run on past the page's right edge.)
+# Every text of the viewer's page lies wholly within the viewer's window:
+# in the report's fonts, shrunk with the page, the longest line (the rule
+# under the heading) ends inside it too.
 page_inside() { windows | awk -v top="$viewer_window" '
   function rect(line, r) { sub(/.*" /, "", line); split(line, r, " ") }
   $0 ~ top { inside = 1; rect($0, v); next }
   inside && /^      / { rect($0, c); n++
-    if (c[1] < v[1] || c[2] < v[2] || c[1] >= v[1] + v[3] || c[2] + c[4] > v[2] + v[4]) bad++; next }
+    if (c[1] < v[1] || c[2] < v[2] || c[1] + c[3] > v[1] + v[3] || c[2] + c[4] > v[2] + v[4]) bad++; next }
   { inside = 0 }
   END { exit !(n > 0 && bad == 0) }'; }
+# The viewer opens 6 by 4 inches (576 by 384 pixels on this display),
+# with its frame and caption around that.
+viewer_size_ok() { windows | awk -v top="$viewer_window" '
+  function rect(line, r) { sub(/.*" /, "", line); split(line, r, " ") }
+  $0 ~ top { rect($0, v); found = (v[3] >= 576 && v[3] <= 576 + 24 && v[4] >= 384 && v[4] <= 384 + 48) }
+  END { exit !found }'; }
+# The heading keeps its own font, larger than the page number's.
+heading_larger() { windows | awk -v top="$viewer_window" '
+  function rect(line, r) { sub(/.*" /, "", line); split(line, r, " ") }
+  $0 ~ top { inside = 1; next }
+  inside && /^      Static "Orders by customer" / { rect($0, r); heading = r[4]; next }
+  inside && /^      Static "Page" / { rect($0, r); page = r[4]; next }
+  /^    [^ ]/ { inside = 0 }
+  END { exit !(heading > page && page > 0) }'; }
 viewed_page() { wait_for "$(status "Page $1 of $pages")" "$2"; poll shows_page "$1" || fail "$2: the viewer does not show page $1's texts"; }
 start
 # A customer with five orders more: the report then runs to two pages.
@@ -562,6 +576,8 @@ pages=$(grep -E -m1 '^  msctls_statusbar32 "Page 1 of ' <<<"$tree" | sed -E 's/.
 [ "$pages" -gt 1 ] || fail "the viewer shows a report of $pages page"
 viewed_page 1 "the viewer did not open on page 1"
 poll page_inside || fail "the page's texts do not lie inside the viewer's window"
+poll viewer_size_ok || fail "the viewer did not open 6 by 4 inches: $(windows | grep -E "$viewer_window")"
+poll heading_larger || fail "the report's heading is not shown in its own, larger font"
 shot viewer-page1
 keys Next
 viewed_page 2 "PgDn did not page forward"
@@ -594,6 +610,76 @@ wait_gone "$viewer_window" "File, Close did not close the viewer"
 wait_for '^    korform "Customers" .* visible' "the customer screen went with the viewer"
 wait_for '^      Button "Save" .* visible focus' "the customer did not get the focus back after the viewer"
 leave question-viewer
+
+# Orders by customer printed again with customer 24 among the others,
+# through the print dialog: Ghostscript finds every customer of
+# orders.txt in the printout, with the grand total. Then, with no printer in the prefix at all, the print
+# dialog says there is none; the print fails and nothing says "sent to
+# the printer".
+customers_printed() {
+  local text line missing=""
+  text=$(ps_text)
+  while IFS= read -r line; do
+    grep -qF "$line" <<<"$text" || missing="$missing [$line]"
+  done < <(grep -E '^Customer [0-9]+ ' "$work/orders.txt" | tr -d '\r' | tr -s ' ' | sed 's/ *$//')
+  [ -z "$missing" ] || { echo "missing:$missing" >&2; return 1; }
+}
+start
+type_text 24
+keys Tab
+wait_for "$(status 'New customer 24')" "the status line does not say customer 24 is new"
+type_text "Ida Vik"
+keys Tab
+type_text Narvik
+wait_for "$(field Narvik)" "the city was not typed"
+keys Tab Tab
+# One order: Tab walks down a column's five rows before the next column.
+type_column 1
+keys Tab Tab Tab Tab
+type_column Nuts
+keys Tab Tab Tab Tab
+type_column 6
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 24 saved')" "customer 24 was not saved"
+rm -f "$printed"
+report_menu
+keys o
+wait_for "$(status 'Orders by customer written to orders.txt')" "Orders by customer did not write orders.txt"
+grep -qE '^Customer 24 +Ida Vik' "$work/orders.txt" || fail "customer 24 is not in orders.txt"
+total=$(awk '/Grand total/ { print $NF }' "$work/orders.txt" | tr -d '\r')
+test_printer="Korv E2E PostScript"
+"$wine" "$KORV_PRINTER_ADD" "$test_printer" "$printed" >"$work/printer.out" 2>&1 ||
+  fail "the test printer was not set up: $(cat "$work/printer.out")"
+# The printer came after the start, which found none: the print dialog
+# asks, offering it; OK prints.
+report_menu
+keys t
+wait_for '^#32770 "Print" .* visible' "printing without a printer chosen did not show the print dialog"
+wait_for "^  ComboBox \"$test_printer\" " "the print dialog does not offer the printer"
+keys Return
+wait_for "$(status 'Orders by customer sent to the printer')" "the report was not sent to the printer"
+poll printed_whole || fail "the printer wrote no whole PostScript file"
+customers_printed || fail "not every customer of orders.txt is in the printout"
+grep -q "Grand total $total" <<<"$(ps_text)" || fail "the grand total $total is not in the printout"
+"$wine" "$KORV_PRINTER_ADD" --remove "$test_printer" >"$work/printer.out" 2>&1 ||
+  fail "the test printer was not removed: $(cat "$work/printer.out")"
+test_printer=""
+rm -f "$printed"
+report_menu
+keys t
+wait_for '^  Static "Before you can perform printer-related tasks.*install a printer' \
+  "printing with no printer installed did not say there is none"
+shot no-printer
+keys Return
+wait_for '^#32770 "Message" .* visible' "a print no printer took was not reported as failed"
+wait_for '^  Static "The report could not be printed" ' "the message is not the failed print's"
+! has_window 'sent to the printer' || fail "a print no printer took was reported as sent"
+keys Return
+wait_gone '^#32770 "Message"' "the message did not go"
+! has_window 'sent to the printer' || fail "a print no printer took was reported as sent"
+[ ! -s "$printed" ] || fail "something was printed with no printer"
+leave question-no-printer
 
 # Check boxes, in the database manager's Close connection dialog, which
 # shows only while a second connection is open: Database, Connect...

@@ -31,7 +31,7 @@ int32_t position_of(RW_HANDLE device)
 int32_t length_x(const RW_WIN_STATE *s, int32_t twips) { return static_cast<int32_t>(twips * s->x_scale); }
 int32_t length_y(const RW_WIN_STATE *s, int32_t twips) { return static_cast<int32_t>(twips * s->y_scale); }
 
-int edge(void *data, int32_t x, int32_t y, int32_t length, int horizontal)
+int sm_rw_win_edge(void *data, int32_t x, int32_t y, int32_t length, int horizontal)
 {
     auto *s = static_cast<RW_WIN_STATE *>(data);
     MoveToEx(s->dc, sm_rw_win_x(s, x), sm_rw_win_y(s, y), nullptr);
@@ -39,7 +39,7 @@ int edge(void *data, int32_t x, int32_t y, int32_t length, int horizontal)
     return 0;
 }
 
-int text_out(void *data, int32_t x, int32_t y, const char *text, const char *font, int32_t size, int32_t style)
+int sm_rw_win_text_out(void *data, int32_t x, int32_t y, const char *text, const char *font, int32_t size, int32_t style)
 {
     auto *s = static_cast<RW_WIN_STATE *>(data);
     HGDIOBJ old = nullptr;
@@ -76,7 +76,14 @@ int32_t text_width(const RW_WIN_STATE *s, const RW_ITEM_TEXT *t)
     return s->x_scale > 0 ? static_cast<int32_t>(extent.cx / s->x_scale) : extent.cx;
 }
 
-int picture(RW_WIN_STATE *s, const RW_ITEM *item, int32_t line)
+/* A text measured in its font, then placed: each piece it gives is drawn. */
+int sm_rw_win_text(RW_WIN_STATE *s, RW_ITEM *item, int32_t line)
+{
+    const auto *t = static_cast<const RW_ITEM_TEXT *>(item->payload);
+    return sm_rw_text_place(item, &s->placement, line, text_width(s, t), sm_rw_win_text_out, s) != 0;
+}
+
+int sm_rw_win_picture(RW_WIN_STATE *s, const RW_ITEM *item, int32_t line)
 {
     const auto *p = static_cast<const RW_ITEM_PICTURE *>(item->payload);
     if (!p || !p->picture || !(p->picture->kind & 1) || !p->picture->pixels)
@@ -129,7 +136,7 @@ void chart_play(RW_WIN_STATE *s, const RW_WMF &wmf, const RW_RECT &r, int32_t li
     DeleteMetaFile(metafile);
 }
 
-int chart(RW_WIN_STATE *s, RW_ITEM *item, int32_t line)
+int sm_rw_win_chart(RW_WIN_STATE *s, RW_ITEM *item, int32_t line)
 {
     auto *c = static_cast<RW_ITEM_CHART *>(item->payload);
     if (!c || !c->file)
@@ -167,7 +174,7 @@ bool sm_rw_wmf_read(const unsigned char *bytes, size_t size, RW_WMF *out)
     return true;
 }
 
-int sm_rw_win_line(RW_WIN_STATE *s) { return sm_rw_text_place(nullptr, &s->placement, 0, 0, text_out, s) != 0; }
+int sm_rw_win_line(RW_WIN_STATE *s) { return sm_rw_text_place(nullptr, &s->placement, 0, 0, sm_rw_win_text_out, s) != 0; }
 
 int sm_rw_win_item(RW_HANDLE device, RW_WIN_STATE *s, RW_ITEM *item)
 {
@@ -176,14 +183,13 @@ int sm_rw_win_item(RW_HANDLE device, RW_WIN_STATE *s, RW_ITEM *item)
     int32_t line = position_of(device);
     int rc = 0;
     if ((item->flags & RW_ITEM_TEXT_KIND) && item->payload) {
-        const auto *t = static_cast<const RW_ITEM_TEXT *>(item->payload);
-        rc = sm_rw_text_place(item, &s->placement, line, text_width(s, t), text_out, s) != 0;
+        rc = sm_rw_win_text(s, item, line);
     } else if (item->flags & RW_ITEM_BOX_KIND) {
-        sm_rw_box_edges(item, line, edge, s);
+        sm_rw_box_edges(item, line, sm_rw_win_edge, s);
     } else if (item->flags & RW_ITEM_PICTURE_KIND) {
-        rc = picture(s, item, line);
+        rc = sm_rw_win_picture(s, item, line);
     } else if (item->flags & RW_ITEM_CHART_KIND) {
-        rc = chart(s, item, line);
+        rc = sm_rw_win_chart(s, item, line);
     }
     if (sm_rw_status_poll(device, "Windows"))
         rc = 1;

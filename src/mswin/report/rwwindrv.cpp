@@ -44,7 +44,7 @@ HGLOBAL mode_copy(const DEVMODEA *mode)
 
 /* Margins not given are a quarter inch; a page size not given is the
    printer's paper; an orientation not given the printer's. */
-void device_setup(RW_HANDLE device, RW_WIN_STATE *s)
+void sm_rw_win_device_setup(RW_HANDLE device, RW_WIN_STATE *s)
 {
     RW_GEOMETRY *g = query_out<RW_GEOMETRY *>(device, RW_Q_GEOMETRY);
     if (!g || !s->dc)
@@ -189,7 +189,7 @@ void mode_follow(RW_WIN_STATE *s, const RW_GEOMETRY *g)
     GlobalUnlock(s->mode);
 }
 
-int printer_open(RW_HANDLE device, RW_WIN_STATE *s, const char *printer)
+int sm_rw_win_printer_open(RW_HANDLE device, RW_WIN_STATE *s, const char *printer)
 {
     std::string port;
     if (s->printer && s->printer->names)
@@ -200,7 +200,7 @@ int printer_open(RW_HANDLE device, RW_WIN_STATE *s, const char *printer)
         open_by_dialog(s, printer);
     if (!s->dc)
         return 1;
-    device_setup(device, s);
+    sm_rw_win_device_setup(device, s);
     if (RW_GEOMETRY *g = query_out<RW_GEOMETRY *>(device, RW_Q_GEOMETRY))
         mode_follow(s, g);
     SetBkMode(s->dc, TRANSPARENT);
@@ -219,7 +219,7 @@ int printer_open(RW_HANDLE device, RW_WIN_STATE *s, const char *printer)
     return 0;
 }
 
-int win_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
+int sm_rw_win_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
 {
     auto *s = rw_new<RW_WIN_STATE>();
     if (!s)
@@ -234,14 +234,14 @@ int win_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
         s->own = true;
         s->output = output ? sm_rw_strdup(output) : nullptr;
         s->printer = query_out<RW_WIN_PRINTER *>(device, RW_Q_DEVICE_DATA);
-        printer_open(device, s, printer);
+        sm_rw_win_printer_open(device, s, printer);
     } else {
         s->dc = parent->dc;
         s->mode = parent->mode;
         s->names = parent->names;
         s->output = parent->output;
         if (s->dc)
-            device_setup(device, s);
+            sm_rw_win_device_setup(device, s);
     }
     if (!s->dc) {
         if (s->own)
@@ -253,7 +253,7 @@ int win_open(RW_HANDLE device, RW_DRIVER_SLOT *slot)
     return 0;
 }
 
-int win_close(RW_DRIVER_SLOT *slot)
+int sm_rw_win_close(RW_DRIVER_SLOT *slot)
 {
     auto *s = static_cast<RW_WIN_STATE *>(slot->state);
     if (!s)
@@ -274,7 +274,7 @@ int win_close(RW_DRIVER_SLOT *slot)
     return rc;
 }
 
-int win_start_page(RW_WIN_STATE *s, const RW_GEOMETRY *g)
+int sm_rw_win_start_page(RW_WIN_STATE *s, const RW_GEOMETRY *g)
 {
     if (g) {
         s->geometry = *g;
@@ -290,18 +290,27 @@ int win_start_page(RW_WIN_STATE *s, const RW_GEOMETRY *g)
     return 0;
 }
 
+int sm_rw_win_end_page(RW_WIN_STATE *s)
+{
+    s->page_open = false;
+    return EndPage(s->dc) < 0 ? 1 : 0;
+}
+
+/* The font a text item gets on a Windows printer. */
+int sm_rw_win_font(RW_HANDLE device, RW_ITEM *item)
+{
+    sm_rw_font_resolve(device, item ? static_cast<RW_ITEM_TEXT *>(item->payload) : nullptr, RW_FONTS_WINDOWS);
+    return 0;
+}
+
 } // namespace
 
 int sm_rw_win_driver(RW_HANDLE device, int32_t operation, void *record)
 {
     switch (operation) {
-    case RW_OP_OPEN: return win_open(device, static_cast<RW_DRIVER_SLOT *>(record));
-    case RW_OP_CLOSE: return win_close(static_cast<RW_DRIVER_SLOT *>(record));
-    case RW_OP_FONT: {
-        auto *item = static_cast<RW_ITEM *>(record);
-        sm_rw_font_resolve(device, item ? static_cast<RW_ITEM_TEXT *>(item->payload) : nullptr, RW_FONTS_WINDOWS);
-        return 0;
-    }
+    case RW_OP_OPEN: return sm_rw_win_open(device, static_cast<RW_DRIVER_SLOT *>(record));
+    case RW_OP_CLOSE: return sm_rw_win_close(static_cast<RW_DRIVER_SLOT *>(record));
+    case RW_OP_FONT: return sm_rw_win_font(device, static_cast<RW_ITEM *>(record));
     case -1: return sm_rw_win_print_dialog(record);
     case -2: sm_rw_win_print_dialog_free(record); return 0;
     default: break;
@@ -311,10 +320,8 @@ int sm_rw_win_driver(RW_HANDLE device, int32_t operation, void *record)
         return 0;
     switch (operation) {
     case RW_OP_LINE: return sm_rw_win_line(s);
-    case RW_OP_END_PAGE:
-        s->page_open = false;
-        return EndPage(s->dc) < 0 ? 1 : 0;
-    case RW_OP_START_PAGE: return win_start_page(s, static_cast<const RW_GEOMETRY *>(record));
+    case RW_OP_END_PAGE: return sm_rw_win_end_page(s);
+    case RW_OP_START_PAGE: return sm_rw_win_start_page(s, static_cast<const RW_GEOMETRY *>(record));
     case RW_OP_ITEM: return sm_rw_win_item(device, s, static_cast<RW_ITEM *>(record));
     default: return 0;
     }

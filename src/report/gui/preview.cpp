@@ -136,7 +136,7 @@ int font_of(const char *face, int32_t style, int32_t size)
 /* The same for a text of the page: a size of 0 becomes the matched
    font's own size (10 points when it has none) at the page's zoom, so
    that texts without a size shrink with the page too. */
-int font_of(const char *face, int32_t style, int32_t *size)
+int sm_rw_preview_font(const char *face, int32_t style, int32_t *size)
 {
     int font = font_of(face, style, *size);
     if (*size == 0 && font) {
@@ -291,7 +291,7 @@ int record(int type, void *data, void *)
             line = static_cast<int32_t>(line * fy);
             t->size = static_cast<int32_t>(t->size * fy);
         }
-        int font = font_of(t->font, t->style, &t->size);
+        int font = sm_rw_preview_font(t->font, t->style, &t->size);
         int32_t width = text_width(font, t->text, static_cast<int32_t>(std::strlen(t->text)));
         if (font)
             font_desc_release(font);

@@ -168,7 +168,7 @@ void font_apply(int id, const char *face, int32_t style, int32_t size)
 
 /* A text's width in twips: measured by the window system, else a cell a
    character. */
-int32_t text_width(int font, const char *text, int32_t length)
+int32_t sm_rw_text_width(int font, const char *text, int32_t length)
 {
     Globals &G = g();
     RW_TEXT_EXTENT e{text, length, 0, 0};
@@ -201,7 +201,7 @@ int region_step(void *, int32_t x, int32_t y, const char *text, const char *face
     font_apply(id, face, style, size);
     int font = font_of(face, style, size);
     if (((style >> UNDERLINE_SHIFT) & 3) == 1 && sm_rw_platform_type() == UNDERLINE_PLATFORM) {
-        double width = text_width(font, text, length) * G.current_x;
+        double width = sm_rw_text_width(font, text, length) * G.current_x;
         object_at(px, py + size * G.current_y + 2, width, 0, false);
     }
     if (font)
@@ -292,7 +292,7 @@ int record(int type, void *data, void *)
             t->size = static_cast<int32_t>(t->size * fy);
         }
         int font = sm_rw_preview_font(t->font, t->style, &t->size);
-        int32_t width = text_width(font, t->text, static_cast<int32_t>(std::strlen(t->text)));
+        int32_t width = sm_rw_text_width(font, t->text, static_cast<int32_t>(std::strlen(t->text)));
         if (font)
             font_desc_release(font);
         sm_rw_text_place(&item, &G.placement, line, width, region_step, nullptr);

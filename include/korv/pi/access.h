@@ -66,6 +66,8 @@ void sm_pi_focus_forget(PI_SCREEN *screen);
 /* The selection shown in the current text field is the user's, for the
    next editing key to replace: the focus then leaves it where it is. */
 void sm_pi_set_selection_pending(int on);
+/* The focus is sent again at the next flush. */
+void sm_pi_focus_sync_needed();
 int sm_pi_selection_pending();
 /* Attribute texts and flags of the screen while it is built. */
 const char *sm_pi_screen_attr(PI_SCREEN *screen, int code);

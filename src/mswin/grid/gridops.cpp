@@ -186,6 +186,8 @@ int sm_mw_grid_edit_on_focus(SCREEN_REC *s)
             InvalidateRect(g->grid, nullptr, FALSE);
         }
     }
+    if (!sm_pi_screen_in_design(s))
+        mw_grid_edit_sync(ms);
     return PI_OK;
 }
 
@@ -211,11 +213,7 @@ int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *e)
         return code == PO_OCC_INSERT ? 0 : PI_NO_RECORD;
     HWND w = g->grid;
     switch (code) {
-    case PO_SET_TEXT: {
-        auto *req = static_cast<PI_TEXT_REQ *>(data);
-        cell_refresh(w, e, req ? req->occurrence : 0);
-        return PI_OK;
-    }
+    case PO_SET_TEXT: return sm_mw_grid_cell_text_changed(mw_widget_rec(e), static_cast<PI_TEXT_REQ *>(data));
     case PO_SET_CHECK: {
         auto *req = static_cast<PI_CHECK_REQ *>(data);
         cell_refresh(w, e, req ? req->occurrence : 0);

@@ -239,7 +239,22 @@ LRESULT CALLBACK sm_mw_grid_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     case ANSWER_TRUE_2: return 1;
     case GCM_IN_DESIGN: return in_design(g) ? 1 : 0;
     case GCM_CANCEL: release_suppressed(w); return 0;
-    case GCM_EDITOR_CREATE: return 0; /* text columns are edited in the cell through the focus */
+    case GCM_EDITOR_CREATE:
+        return reinterpret_cast<LRESULT>(
+            mw_grid_editor_create(g, w, static_cast<int>(wp), reinterpret_cast<const GRIDCTL_EDITOR_REQ *>(lp)));
+    case GCN_EDIT_BEGIN: {
+        LRESULT r = mw_grid_class_proc(w, m, wp, lp);
+        mw_grid_edit_begun(w, reinterpret_cast<HWND>(lp));
+        return r;
+    }
+    case GCN_EDIT_END:
+    case GCN_EDIT_CANCEL: sm_mw_grid_edit_unhook(w); return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        /* the editor is painted as the screen paints its text fields */
+        if (reinterpret_cast<HWND>(lp) == gridctl_edit_handle(w))
+            return SendMessageA(GetParent(w), m, wp, lp);
+        break;
     case GCM_MAY_MOVE_RESIZE: return sm_pi_grid_column_move_resize(box_of(g));
     case HOOK_REQUEST: {
         auto hook = mw_state().widget_hook;

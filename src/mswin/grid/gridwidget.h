@@ -14,6 +14,7 @@
 #include "gridctl.h"
 
 struct WIDGET_REC;
+struct PI_TEXT_REQ;
 
 /* The grid control's id among the screen window's children. */
 enum { MW_GRID_CONTROL_ID = -3 };
@@ -40,7 +41,28 @@ int sm_mw_grid_frozen_columns(MW_GRAPHIC *grid);
    column and row; valid until the next request. */
 const char *sm_mw_grid_cell_text(HWND grid, int row, int column);
 GRIDCTL_COLOURS *sm_mw_grid_cell_colors(HWND grid, HDC dc, int row, int column);
+/* The in-cell editor's link to its element undone: the text window's
+   own procedure back, its record's window forgotten. */
+int sm_mw_grid_edit_unhook(HWND grid);
+/* The text window's own procedure of the grid's editor; null none. */
+WNDPROC sm_mw_grid_edit_proc(HWND grid);
+/* An occurrence's text changed: the editor shows it when it edits that
+   cell, else the cell is drawn again. */
+int sm_mw_grid_cell_text_changed(MW_WIDGET *widget, PI_TEXT_REQ *request);
+/* The window that edits an element's text and its kind (a grid column's
+   editor counts as a grid column); null none. */
+HWND sm_mw_widget_edit_hwnd(PI_ELEMENT *element, int *kind);
 }
+
+/* The editor asked for by the control over a cell of a column. */
+HWND mw_grid_editor_create(MW_GRAPHIC *g, HWND grid, int column, const GRIDCTL_EDITOR_REQ *request);
+/* The editor took over from the control: it has the focus. */
+void mw_grid_edit_begun(HWND grid, HWND editor);
+/* The grid's editor when it edits this cell; null otherwise. */
+HWND mw_grid_cell_editor(HWND grid, int row, int column);
+/* The focus settled on a screen: an editor over the current cell when
+   it is a text column's, none elsewhere. */
+void mw_grid_edit_sync(MW_SCREEN *screen);
 
 /* The grid's record behind a control window; null for another window. */
 MW_GRAPHIC *mw_grid_record(HWND window);

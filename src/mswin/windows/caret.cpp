@@ -176,16 +176,24 @@ int sm_mw_focus_change(int kind, PI_FOCUS_REQ *r)
         focus_to(tabs, kind);
         return 0;
     }
+    MW_WIDGET *mw = nullptr;
     if (kind == PK_GRID_COLUMN) {
-        /* a grid's cell: the grid takes the focus, the cell is its current one */
+        /* a grid's cell: the grid takes the focus, the cell is its current
+           one; the cell's editor takes it while it edits that cell */
         HWND grid = r ? mw_grid_focus_cell(r->element, r->occurrence) : nullptr;
         HWND focus = GetFocus();
         if (!grid || (focus && focus != grid && other_thread(focus)))
             return FOCUS_FAILED;
-        focus_to(grid, kind);
-        return 0;
+        HWND editor = mw_grid_cell_editor(grid, gridctl_current_row(grid), gridctl_current_column(grid));
+        mw = editor ? mw_widget_of_window(editor) : nullptr;
+        if (!mw) {
+            focus_to(grid, kind);
+            return 0;
+        }
+        kind = PK_SINGLE_LINE;
+    } else {
+        mw = r ? mw_widget_rec(r->element) : nullptr;
     }
-    MW_WIDGET *mw = r ? mw_widget_rec(r->element) : nullptr;
     if (!mw || !mw->window)
         return FOCUS_FAILED;
     HWND w = mw->window;

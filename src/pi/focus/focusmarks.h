@@ -28,7 +28,4 @@ enum {
     PC_SCREENS = 0x40,
 };
 
-/* The focus is sent again at the next flush. */
-void sm_pi_focus_sync_needed();
-
 #endif

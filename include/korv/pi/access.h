@@ -180,6 +180,8 @@ enum { PI_EV_OBJ_ELEMENT = 2, PI_EV_OBJ_SCREEN = 15 };
 int sm_pi_queue_event_4131(int offset, int kind, void *object, int field_number);
 /* The rows a shared window shows are to be asked for again. */
 void sm_pi_widget_clear_visible_range(PI_ELEMENT *element);
+/* The occurrences (from 0) a shared window shows, as the platform tells them. */
+void sm_pi_widget_set_visible_range(PI_ELEMENT *element, int first, int count);
 /* The widget's activation queued once. */
 int sm_pi_widget_queue_4106(PI_ELEMENT *element);
 

@@ -339,8 +339,14 @@ int move(MW_GRAPHIC *g, int kind, int x, int y, int width, int height)
 /* A grid's settings changed: its rows, frozen columns or layout. */
 void grid_changes(MW_GRAPHIC *g, PI_GROUP *group)
 {
-    if (sm_pi_group_has_change(group, GRID_ROWS_CHANGED | GRID_ROWS_CHANGED_2 | GRID_MOVED | GC_MEMBER))
+    if (sm_pi_group_has_change(group, GRID_MOVED | GC_MEMBER)) {
         sm_mw_grid_relayout(g);
+    } else if (sm_pi_group_has_change(group, GRID_ROWS_CHANGED | GRID_ROWS_CHANGED_2)) {
+        sm_mw_grid_rows_sync(g);
+        mw_grid_height_sync(g);
+        mw_grid_size(g);
+        InvalidateRect(g->grid, nullptr, TRUE);
+    }
     if (sm_pi_group_has_change(group, GRID_FROZEN_CHANGED | GRID_FROZEN_CHANGED_2))
         sm_mw_grid_frozen_columns(g);
     if (sm_pi_group_has_change(group, GC_VISIBILITY))

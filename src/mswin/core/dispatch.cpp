@@ -200,6 +200,10 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_FONT_ENUM: return sm_mw_font_list(value, reinterpret_cast<MW_FONT_LIST_FN>(data));
     case PO_FONT_PARTS: return sm_mw_font_desc_normalise(value, data ? 1 : 0);
     case PO_GRID_GROUP: return sm_mw_box_colors(data);
+    case PO_SCREEN_COLOURS: {
+        auto *ps = static_cast<PI_SCREEN *>(data);
+        return sm_mw_grid_screen_colors(ps ? sm_pi_screen_object(ps) : nullptr);
+    }
     case PO_GRID_ROWS: return sm_mw_grid_rows_changed(value, data);
     case PO_GRID_TOP_ROW: return sm_mw_grid_scroll_to(value, static_cast<PI_GROUP *>(data));
     case PO_GRID_CELL_RECT: return sm_mw_grid_cell_rect(data);

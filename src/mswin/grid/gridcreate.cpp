@@ -69,7 +69,9 @@ WIDGET_REC *member_at(BOX_REC *box, int column)
     return sm_pi_grid_column(box, column - 1);
 }
 
-void column_bind(MW_GRAPHIC *g, HWND w, int column, WIDGET_REC *member)
+} // namespace
+
+void mw_grid_column_bind(MW_GRAPHIC *g, HWND w, int column, WIDGET_REC *member)
 {
     BOX_REC *box = box_of(g);
     gridctl_column_pointer_set(w, column, member);
@@ -86,7 +88,7 @@ void column_bind(MW_GRAPHIC *g, HWND w, int column, WIDGET_REC *member)
     gridctl_modify_rect_attr(w, &whole, attr, ATTR_MASK);
 }
 
-void colours_set(MW_GRAPHIC *g)
+void mw_grid_colours_set(MW_GRAPHIC *g)
 {
     HWND w = g->grid;
     COLORREF outside;
@@ -99,8 +101,6 @@ void colours_set(MW_GRAPHIC *g)
     gridctl_set_outside_colour(w, plain(outside));
     gridctl_set_grid_colour(w, plain(g->mix == R2_COPYPEN ? g->pen.lopnColor : GetSysColor(COLOR_BTNSHADOW)));
 }
-
-} // namespace
 
 MW_GRAPHIC *mw_grid_record(HWND window)
 {
@@ -139,7 +139,7 @@ void mw_grid_bind(MW_GRAPHIC *g)
     if (first == 1)
         gridctl_column_pointer_remove(w, 0);
     for (int c = first; c <= n; ++c)
-        column_bind(g, w, c, member_at(box, c));
+        mw_grid_column_bind(g, w, c, member_at(box, c));
     int titles = sm_pi_grid_row_titles(box);
     if (titles == ROW_TITLES_NONE) {
         gridctl_set_column_width(w, 0, NARROWEST);
@@ -287,7 +287,7 @@ int sm_mw_grid_create(PI_GROUP *group)
     mw_grid_bind(g);
     mw_grid_height_sync(g);
     mw_grid_size(g);
-    colours_set(g);
+    mw_grid_colours_set(g);
     if (auto hook = mw_state().widget_hook; hook && (gridctl_flags(w) & GCF_HOOKED))
         hook(HOOK_GRID_MADE, static_cast<int>(reinterpret_cast<intptr_t>(w)), g);
     if (!sm_pi_group_is_hidden(group))

@@ -59,17 +59,6 @@ int column_of(HWND grid, PI_ELEMENT *e)
     return -1;
 }
 
-void cell_refresh(HWND grid, PI_ELEMENT *e, int occurrence)
-{
-    int column = column_of(grid, e);
-    if (column >= 0 && occurrence > 0)
-        gridctl_invalidate_cell(grid, occurrence, column);
-    else if (column >= 0)
-        gridctl_invalidate_column(grid, column);
-    else
-        InvalidateRect(grid, nullptr, FALSE);
-}
-
 void client_to_content(MW_GRAPHIC *g, RECT *r)
 {
     POINT corner{r->left, r->top};
@@ -216,9 +205,12 @@ int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *e)
     case PO_SET_TEXT: return sm_mw_grid_cell_text_changed(mw_widget_rec(e), static_cast<PI_TEXT_REQ *>(data));
     case PO_SET_CHECK: {
         auto *req = static_cast<PI_CHECK_REQ *>(data);
-        cell_refresh(w, e, req ? req->occurrence : 0);
-        return PI_OK;
+        return sm_mw_grid_cell_refresh(mw_widget_rec(e), req ? req->occurrence : 0);
     }
+    case PO_DATA_LENGTH: return sm_mw_grid_column_bind(mw_widget_rec(e));
+    case PO_ELEMENT_SHOW: return sm_mw_grid_column_add_remove(0, mw_widget_rec(e));
+    case PO_ELEMENT_HIDE: return sm_mw_grid_column_add_remove(1, mw_widget_rec(e));
+    case PO_VISIBLE_RANGE: return sm_mw_grid_visible_rows(mw_widget_rec(e));
     case PO_ELEMENT_SIZE: {
         auto *req = static_cast<PI_SIZE_REQ *>(data);
         return sm_mw_window_size(w, &req->width, &req->height);
@@ -235,10 +227,8 @@ int mw_grid_element_operation(int code, int value, void *data, PI_ELEMENT *e)
     }
     case PO_OCC_INSERT:
     case PO_RELOAD:
-    case PO_DATA_LENGTH:
         (void)value;
-        cell_refresh(w, e, 0);
-        return PI_OK;
+        return sm_mw_grid_column_refresh(mw_widget_rec(e));
     default:
         InvalidateRect(w, nullptr, FALSE);
         return PI_OK;

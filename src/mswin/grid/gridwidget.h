@@ -52,6 +52,18 @@ int sm_mw_grid_cell_text_changed(MW_WIDGET *widget, PI_TEXT_REQ *request);
 /* The window that edits an element's text and its kind (a grid column's
    editor counts as a grid column); null none. */
 HWND sm_mw_widget_edit_hwnd(PI_ELEMENT *element, int *kind);
+/* Widget operations on a column element's record: its width and
+   attributes again, a cell (row from 1) or the column drawn afresh, a
+   column added (0) or removed (1), the rows shown told to the core. */
+int sm_mw_grid_column_bind(MW_WIDGET *widget);
+int sm_mw_grid_cell_refresh(MW_WIDGET *widget, int row);
+int sm_mw_grid_column_refresh(MW_WIDGET *widget);
+int sm_mw_grid_column_add_remove(int removed, MW_WIDGET *widget);
+int sm_mw_grid_visible_rows(MW_WIDGET *widget);
+/* The control's rows made as many as the model's. */
+int sm_mw_grid_rows_sync(MW_GRAPHIC *grid);
+/* The grids of a screen take its colours again. */
+int sm_mw_grid_screen_colors(SCREEN_REC *screen);
 }
 
 /* The editor asked for by the control over a cell of a column. */
@@ -71,6 +83,11 @@ WIDGET_REC *mw_grid_column_widget(HWND grid, int column);
 /* The control's columns brought in line with the grid's visible members:
    count, pointers, widths and attributes. */
 void mw_grid_bind(MW_GRAPHIC *g);
+/* A control column bound to the member it shows: its pointer, its width
+   from the member's length and its cells' attributes. */
+void mw_grid_column_bind(MW_GRAPHIC *g, HWND grid, int column, WIDGET_REC *member);
+/* The colours past the cells and of the lines, from the box or its screen. */
+void mw_grid_colours_set(MW_GRAPHIC *g);
 /* Rows of the control: the larger of the onscreen rows and the
    occurrences. */
 int mw_grid_row_count(MW_GRAPHIC *g);

@@ -11,7 +11,11 @@
 #include "korv/platformops.h"
 #include "korv/props/cells.h"
 #include "korv/props/grid.h"
+#include "gridctlstate.h"
 #include "gridwidget.h"
+#include "mtext.h"
+#include "korv/pi/access.h"
+#include "widgetrec.h"
 #include "graphics.h"
 #include "mwfonts.h"
 #include "screens.h"
@@ -88,6 +92,23 @@ class GridWidget : public WidgetWindows {
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     void send(UINT m, POINT p, WPARAM keys = 0) { SendMessageA(grid(), m, keys, MAKELPARAM(p.x, p.y)); }
+    /* The core's cursor put on a column's occurrence and the focus sent. */
+    /* The grid made tall enough for its first rows. */
+    void tall()
+    {
+        RECT r{};
+        GetWindowRect(grid(), &r);
+        SetWindowPos(grid(), nullptr, 0, 0, r.right - r.left, 240, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    static std::string text_of(HWND w)
+    {
+        char text[64] = "";
+        GetWindowTextA(w, text, sizeof text);
+        /* a text window holds its field's whole length */
+        std::string s = text;
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
     int average(WIDGET_REC *w)
     {
         int a = 0;
@@ -276,6 +297,109 @@ TEST_F(GridWidget, ASelectedCellOfAFieldWithoutColoursShowsHighlightColours)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->text, GetSysColor(COLOR_WINDOWTEXT));
     EXPECT_EQ(c->background, GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(GridWidget, AnEditorAskedForACellIsATextWindowWithItsTextOverTheCell)
+{
+    make(3);
+    open(*b);
+    fill();
+    tall();
+    HWND w = grid();
+    SetFocus(w);
+    ASSERT_TRUE(gridctl_start_edit(w, 2, 2, "b2"));
+    HWND editor = gridctl_edit_handle(w);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(class_of(editor), MW_MTEXT_CLASS);
+    EXPECT_EQ(GetParent(editor), w);
+    EXPECT_EQ(text_of(editor), "b2");
+    EXPECT_EQ(GetFocus(), editor);
+    RECT cell{}, shown{};
+    ASSERT_TRUE(gridctl_cell_rect(w, 2, 2, &cell));
+    GetWindowRect(editor, &shown);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT *>(&shown), 2);
+    EXPECT_EQ(shown.left, cell.left);
+    EXPECT_EQ(shown.top, cell.top);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    PI_ELEMENT *e = sm_pi_element_of_field(&cols[1]->elements[0]);
+    int kind = 0;
+    EXPECT_EQ(sm_mw_widget_edit_hwnd(e, &kind), editor);
+    EXPECT_EQ(kind, PK_GRID_COLUMN);
+    EXPECT_EQ(sm_mw_grid_edit_proc(w), mw_widget_rec(e)->saved_proc);
+    EXPECT_NE(sm_mw_grid_edit_proc(w), nullptr);
+}
+
+TEST_F(GridWidget, ANewTextOfTheEditedCellGoesToTheEditorAndStaysInTheCellAfterIt)
+{
+    make(2);
+    open(*b);
+    fill();
+    tall();
+    HWND w = grid();
+    SetFocus(w);
+    ASSERT_TRUE(gridctl_start_edit(w, 3, 1, "a3"));
+    HWND editor = gridctl_edit_handle(w);
+    ASSERT_EQ(sm_o_putfield(cols[0]->elements[0].field_no, 3, "typed"), 0);
+    PI_ELEMENT *e = sm_pi_element_of_field(&cols[0]->elements[0]);
+    PI_TEXT_REQ req{e, "typed", 0, 5, 3};
+    ASSERT_EQ(sm_mw_grid_cell_text_changed(mw_widget_rec(e), &req), 0);
+    EXPECT_EQ(text_of(editor), "typed");
+    PI_TEXT_REQ other{e, "a4", 0, 5, 4};
+    ASSERT_EQ(sm_mw_grid_cell_text_changed(mw_widget_rec(e), &other), 0);
+    EXPECT_EQ(text_of(editor), "typed") << "another cell's text is only drawn";
+    gridctl_end_edit(w);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(GetFocus(), w) << "the focus goes back to the grid";
+    EXPECT_EQ(mw_widget_rec(e)->window, nullptr) << "the element's record let go of the editor";
+    EXPECT_EQ(mw_widget_rec(e)->kind, PK_GRID_COLUMN);
+    EXPECT_EQ(cell(w, 3, 1), "typed");
+    EXPECT_EQ(sm_mw_grid_edit_unhook(w), PI_NO_RECORD) << "nothing left to undo";
+}
+
+TEST_F(GridWidget, RowsFollowTheModelsOccurrences)
+{
+    make(1);
+    open(*b);
+    HWND w = grid();
+    ASSERT_EQ(gridctl_rows(w), 20);
+    gridctl_remove_rows(w, 16, 20);
+    GRIDCTL_RECT all{1, 1, 15, 1};
+    gridctl_change_selection(w, 0, &all);
+    ASSERT_EQ(sm_mw_grid_rows_sync(record()), 0);
+    EXPECT_EQ(gridctl_rows(w), 20) << "rows added up to the model's";
+    GRIDCTL_RECT s{};
+    ASSERT_TRUE(gridctl_selection(w, 0, &s));
+    EXPECT_EQ(s.bottom, 20) << "the selection takes in the new rows";
+    gridctl_insert_rows_after(w, 20, 4);
+    ASSERT_EQ(sm_mw_grid_rows_sync(record()), 0);
+    EXPECT_EQ(gridctl_rows(w), 20) << "rows past the model's removed";
+    EXPECT_EQ(sm_mw_grid_rows_sync(nullptr), PI_NO_RECORD);
+}
+
+TEST_F(GridWidget, GridsTakeTheirScreensNewBackground)
+{
+    make(1);
+    SCREEN_REC *s = open(*b);
+    HWND w = grid();
+    MW_SCREEN *ms = mw_screen_rec(sm_pi_screen_of_screen(s));
+    ms->background = RGB(10, 120, 30);
+    ASSERT_EQ(sm_mw_grid_screen_colors(s), 0);
+    EXPECT_EQ(gridctl_of(w)->outside, RGB(10, 120, 30)) << "past the cells the screen's colour";
+    EXPECT_EQ(sm_mw_grid_screen_colors(nullptr), PI_NO_RECORD);
+}
+
+TEST_F(GridWidget, TheRowsShownAreToldToTheCore)
+{
+    make(1);
+    open(*b);
+    HWND w = grid();
+    sm_mw_grid_scroll_to(5, sm_pi_group_of(box));
+    PI_ELEMENT *e = sm_pi_element_of_field(&cols[0]->elements[0]);
+    ASSERT_NE(sm_pi_element_create(e, &cols[0]->elements[0]), nullptr);
+    ASSERT_EQ(sm_mw_grid_visible_rows(mw_widget_rec(e)), 0);
+    EXPECT_EQ(e->widget->first_visible, gridctl_top_row(w) - 1);
+    EXPECT_EQ(e->widget->visible_count, gridctl_visible_rows(w));
+    EXPECT_EQ(sm_mw_grid_visible_rows(nullptr), -14);
 }
 
 } // namespace

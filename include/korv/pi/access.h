@@ -68,6 +68,9 @@ void sm_pi_focus_forget(PI_SCREEN *screen);
 void sm_pi_set_selection_pending(int on);
 /* The focus is sent again at the next flush. */
 void sm_pi_focus_sync_needed();
+/* An element made for its field, with the platform's record; null when
+   the platform refused it. */
+PI_ELEMENT *sm_pi_element_create(PI_ELEMENT *element, FIELD_REC *field);
 int sm_pi_selection_pending();
 /* Attribute texts and flags of the screen while it is built. */
 const char *sm_pi_screen_attr(PI_SCREEN *screen, int code);

@@ -22,8 +22,6 @@
 
 namespace {
 
-enum { WIDGET_TYPE_LIST = 9, MOVE_RESIZE_BUSY = 1 };
-
 PI_ELEMENT *first_element(WIDGET_REC *w)
 {
     FIELD_REC *f = w ? sm_pi_widget_element(w, 1) : nullptr;
@@ -33,11 +31,6 @@ PI_ELEMENT *first_element(WIDGET_REC *w)
 MW_WIDGET *editor_record(HWND grid)
 {
     return mw_widget_of_window(gridctl_edit_handle(grid));
-}
-
-bool in_design(MW_GRAPHIC *g)
-{
-    return g->screen && g->screen->owner && sm_pi_screen_in_design(sm_pi_screen_object(g->screen->owner)) != 0;
 }
 
 /* The occurrence's whole display text: the editor shows what the core
@@ -57,32 +50,10 @@ void editor_text_set(HWND editor, const std::string &text)
     std::string now(static_cast<size_t>(std::max(0, length)) + 1, '\0');
     SendMessageA(editor, WM_GETTEXT, now.size(), reinterpret_cast<LPARAM>(now.data()));
     now.resize(static_cast<size_t>(std::max(0, length)));
+    /* the text window pads to the field's length */
+    now.erase(now.find_last_not_of(' ') + 1);
     if (now != text)
         SetWindowTextA(editor, text.c_str());
-}
-
-/* The grid of a screen whose column is the core's current field, with
-   its control column and the core's current row; null for none. */
-MW_GRAPHIC *current_cell(MW_SCREEN *ms, int *row, int *column, WIDGET_REC **member)
-{
-    FIELD_REC *f = sm_pi_current_field();
-    PI_ELEMENT *e = f ? sm_pi_element_of_field(f) : nullptr;
-    if (!e || e->kind != PK_GRID_COLUMN || !e->widget)
-        return nullptr;
-    WIDGET_REC *w = sm_pi_widget_object(e->widget);
-    for (auto *g = static_cast<MW_GRAPHIC *>(ms->graphics); g; g = g->next) {
-        if (g->kind != GK_GRID || !g->grid)
-            continue;
-        for (int c = 0; c <= gridctl_columns(g->grid); ++c)
-            if (w && mw_grid_column_widget(g->grid, c) == w) {
-                BOX_REC *box = sm_pi_group_object(static_cast<PI_GROUP *>(g->object));
-                *row = std::max(1, sm_pi_grid_current_row(box));
-                *column = c;
-                *member = w;
-                return g;
-            }
-    }
-    return nullptr;
 }
 
 const char *const PROP_NEXT = "korv.grid.editor";
@@ -113,18 +84,15 @@ LRESULT CALLBACK editor_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return next ? CallWindowProcA(next, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
 }
 
-bool row_shown(HWND grid, int row)
-{
-    int top = gridctl_top_row(grid);
-    return row >= top && row < top + std::max(1, gridctl_visible_rows(grid));
-}
-
 } // namespace
 
 HWND mw_grid_editor_create(MW_GRAPHIC *g, HWND grid, int column, const GRIDCTL_EDITOR_REQ *req)
 {
     WIDGET_REC *member = mw_grid_column_widget(grid, column);
     PI_ELEMENT *e = first_element(member);
+    /* a grid column's element has no record until it is edited */
+    if (e && !e->field && !sm_pi_element_create(e, &member->elements[0]))
+        return nullptr;
     MW_WIDGET *mw = e ? mw_widget_rec(e) : nullptr;
     if (!req || !mw || mw->window || !g->screen || !g->screen->window)
         return nullptr;
@@ -261,32 +229,3 @@ HWND sm_mw_widget_edit_hwnd(PI_ELEMENT *e, int *kind)
 }
 
 } // extern "C"
-
-void mw_grid_edit_sync(MW_SCREEN *ms)
-{
-    int row = 0, column = 0;
-    WIDGET_REC *member = nullptr;
-    MW_GRAPHIC *current = current_cell(ms, &row, &column, &member);
-    /* an editor left on a cell the cursor has gone from ends */
-    for (auto *g = static_cast<MW_GRAPHIC *>(ms->graphics); g; g = g->next)
-        if (g->kind == GK_GRID && g->grid && gridctl_in_edit(g->grid) &&
-            (g != current || !mw_grid_cell_editor(g->grid, row, column)))
-            gridctl_end_edit(g->grid);
-    if (!current || in_design(current) || !member || member->widget_type == WIDGET_TYPE_LIST)
-        return;
-    HWND w = current->grid;
-    if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId() || gridctl_is_move_resizing(w))
-        return;
-    if (HWND editor = gridctl_edit_handle(w)) {
-        /* the core edits the cell: the editor shows what it holds now */
-        editor_text_set(editor, occurrence_text(member, row));
-        return;
-    }
-    if (column < 1 || !row_shown(w, row) || !gridctl_column_fully_visible(w, column))
-        return;
-    HWND focus = GetFocus();
-    if (focus != w && !IsChild(w, focus))
-        return;
-    if (gridctl_start_edit(w, row, column, occurrence_text(member, row).c_str()))
-        sm_pi_focus_sync_needed();
-}

@@ -175,8 +175,6 @@ int sm_mw_grid_edit_on_focus(SCREEN_REC *s)
             InvalidateRect(g->grid, nullptr, FALSE);
         }
     }
-    if (!sm_pi_screen_in_design(s))
-        mw_grid_edit_sync(ms);
     return PI_OK;
 }
 

@@ -208,6 +208,16 @@ bool move_taken(HWND w, int from, int to)
     return sm_pi_grid_column_move(e->widget, index) != 0;
 }
 
+/* The editor is drawn in the window colours of a cell being typed into.
+   (Asking for the cell's colours would set the element's font on the
+   editor and have it painted again and again.) */
+HBRUSH editor_colours(HDC dc)
+{
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return GetSysColorBrush(COLOR_WINDOW);
+}
+
 bool may_drag(MW_GRAPHIC *g, HWND w, int column)
 {
     if (!mw_grid_column_widget(w, column))
@@ -251,9 +261,8 @@ LRESULT CALLBACK sm_mw_grid_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     case GCN_EDIT_CANCEL: sm_mw_grid_edit_unhook(w); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
-        /* the editor is painted as the screen paints its text fields */
         if (reinterpret_cast<HWND>(lp) == gridctl_edit_handle(w))
-            return SendMessageA(GetParent(w), m, wp, lp);
+            return reinterpret_cast<LRESULT>(editor_colours(reinterpret_cast<HDC>(wp)));
         break;
     case GCM_MAY_MOVE_RESIZE: return sm_pi_grid_column_move_resize(box_of(g));
     case HOOK_REQUEST: {

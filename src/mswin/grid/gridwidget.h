@@ -72,9 +72,7 @@ HWND mw_grid_editor_create(MW_GRAPHIC *g, HWND grid, int column, const GRIDCTL_E
 void mw_grid_edit_begun(HWND grid, HWND editor);
 /* The grid's editor when it edits this cell; null otherwise. */
 HWND mw_grid_cell_editor(HWND grid, int row, int column);
-/* The focus settled on a screen: an editor over the current cell when
-   it is a text column's, none elsewhere. */
-void mw_grid_edit_sync(MW_SCREEN *screen);
+
 
 /* The grid's record behind a control window; null for another window. */
 MW_GRAPHIC *mw_grid_record(HWND window);

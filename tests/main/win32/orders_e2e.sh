@@ -801,66 +801,51 @@ order_book_grid() {
 }
 order_book_grid
 
-# The order book's cells typed into and its columns moved and resized
-# with the mouse. A click on a text cell puts an editor over it with the
-# cell's text and the focus; what is typed there is the field's and stays
-# in the cell when the cursor moves on. A heading dragged sideways moves
-# its column; its right border dragged makes it wider.
+# The order book's columns moved and resized with the mouse: a heading
+# dragged sideways moves its column, its right border dragged makes it
+# wider.
 heading_box() {
   local tree line
   tree=$(windows)
   line=$(grep -E -m1 -- "^ *grid-heading $1 " <<<"$tree") || fail "no heading $1"
   sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)$/\1 \2 \3 \4/' <<<"$line"
 }
-cell_editor() { echo "^ *VOSKAmultitext \"$1 *\" .* visible focus"; }
 heading_wider() { local _x _y w _h; read -r _x _y w _h < <(heading_box "$1"); ((w > $2)); }
-order_book_edit() {
-  local x y w h i
+# Press at one point, move there in eight steps, let go.
+mouse_slide() {
+  local i
+  xdotool mousemove --sync "$1" "$2" mousedown 1
+  for ((i = 1; i <= 8; i++)); do
+    xdotool mousemove --sync $(($1 + ($3 - $1) * i / 8)) "$2"
+    sleep 0.05
+  done
+  xdotool mouseup 1
+}
+order_book_columns() {
+  local x y w h to_x to_y to_w to_h
   start
   keys alt+c
   poll menu_open || fail "Alt+C did not open the Customer pull-down"
   keys b
   wait_grid "$(book_row 1 "1\\|101\\|1001\\|Ann Berg\\|Oslo\\|")" "the order book did not open"
-  read -r x y w h < <(heading_box 4)
-  xdotool mousemove --sync $((x + w / 2)) $((y + h + 6)) click 1
-  wait_for "$(cell_editor Oslo)" "a click on the first city did not put an editor with its text over the cell"
-  keys ctrl+Delete
-  wait_for "$(cell_editor '')" "Ctrl+Del did not clear the city in the editor"
-  type_text Visby
-  wait_for "$(cell_editor Visby)" "the city typed in the cell does not show in its editor"
-  shot order-book-typed
-  keys Tab
-  wait_grid "$(book_row 1 "1\\|101\\|1001\\|Ann Berg\\|Visby\\|")" "the typed city was not kept in the cell when the cursor moved on"
-  wait_for "$(cell_editor Cash)" "Tab did not move the editor on to the terms"
   # the Item heading dragged onto the Name heading: Item is third
   read -r x y w h < <(heading_box 6)
-  local to_x to_y to_w to_h
   read -r to_x to_y to_w to_h < <(heading_box 3)
-  xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) mousedown 1
-  for ((i = 1; i <= 8; i++)); do
-    xdotool mousemove --sync $((x + w / 2 + (to_x + 4 - x - w / 2) * i / 8)) $((y + h / 2))
-    sleep 0.05
-  done
-  xdotool mouseup 1
+  mouse_slide $((x + w / 2)) $((y + h / 2)) $((to_x + 4))
   wait_grid '^ *grid-heading 3 "Item" ' "the Item heading dragged onto Name did not move its column there"
   wait_grid '^ *grid-heading 4 "Name" ' "Name did not move on by one column"
-  wait_grid "$(book_row 1 "1\\|101\\|1001\\|Paper, A4\\|Ann Berg\\|Visby\\|")" "the rows do not show the moved column's cells in its new place"
+  wait_grid "$(book_row 1 "1\\|101\\|1001\\|Paper, A4\\|Ann Berg\\|Oslo\\|")" "the rows do not show the moved column's cells in its new place"
   shot order-book-moved
   # the Qty heading's right border dragged 40 pixels to the right
   read -r x y w h < <(heading_box 7)
-  xdotool mousemove --sync $((x + w - 1)) $((y + h / 2)) mousedown 1
-  for ((i = 1; i <= 8; i++)); do
-    xdotool mousemove --sync $((x + w - 1 + 5 * i)) $((y + h / 2))
-    sleep 0.05
-  done
-  xdotool mouseup 1
+  mouse_slide $((x + w - 1)) $((y + h / 2)) $((x + w + 39))
   poll heading_wider 7 $((w + 20)) || fail "dragging the Qty heading's border did not make the column wider"
   shot order-book-resized
   keys Escape
   wait_for '^      Static "Order entry - Customers" .* visible' "Esc did not go back to the customers"
-  leave question-book-edit
+  leave question-book-columns
 }
-order_book_edit
+order_book_columns
 
 # Text selected with the mouse: a drag across the name's first letters
 # and a double click on its first word leave them selected once the

@@ -1,8 +1,8 @@
 /*
  * gridedit.cpp - the grid's in-cell editor: a text window of the layer
- * made over the current cell when the focus settles on a text column,
- * showing the occurrence's text as the core edits it, with the caret
- * where the core's cursor is; it goes when the cursor leaves the cell.
+ * made over a cell when the control asks for one, showing the
+ * occurrence's text as the core edits it, presses in it passed to its
+ * cell, let go of by the column's element when the edit ends.
  */
 #include "gridwidget.h"
 

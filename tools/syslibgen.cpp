@@ -98,7 +98,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/props/chartdesc.h"
 #include "korv/executive/menus.h"
 #include "korv/foundation/records.h"
@@ -115,7 +115,7 @@
 #include "korv/model/syncgroups.h"
 #include "korv/props/grid.h"
 #include "korv/tm/tmpropnames.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "syslibreport.h"
 #include "menustate.h"
 #include "volib.h"

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/model/addin.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"

@@ -29,6 +29,7 @@
 #include "korv/qdb.h"
 #include "celllist.h"
 #include "menujoin.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 

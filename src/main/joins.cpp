@@ -85,25 +85,6 @@ const char *prop_text(const char *spec, int prop)
 }
 
 
-void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column)
-{
-    sm_viewport(line, column, lines, columns, offset_line, offset_column);
-}
-
-void viewport_follow(SCREEN_REC *s) { sm_viewport_follow_cursor(s); }
-
-void display_size(int *lines, int *columns)
-{
-    *lines = display_lines();
-    *columns = display_columns();
-}
-
-int char_menu_active()
-{
-    auto active = display_cells().char_menu_active;
-    return active ? active() : 0;
-}
-
 void window_close() { sm_close_window(); }
 
 void control_strings_load() { exec_ctrl_reset(setup_value("SMINICTRL")); }

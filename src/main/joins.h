@@ -35,12 +35,7 @@ void window_close();
    built-in defaults when it is not set. */
 void control_strings_load();
 
-/* The window stack's calls of the display and the executive. */
-void viewport(int line, int column, int lines, int columns, int offset_line, int offset_column);
-/* The window just opened marked a sibling of the one below. */
-void viewport_follow(SCREEN_REC *screen);
-void display_size(int *lines, int *columns);
-int char_menu_active();
+/* The window stack's calls of the executive. */
 void java_event(int operation, SCREEN_REC *screen, int flags);
 /* The application's property flag word (its first compatibility word). */
 int app_property_flags();

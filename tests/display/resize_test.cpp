@@ -9,6 +9,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "memory_forms.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 class Resize : public DisplayTest {

@@ -9,6 +9,7 @@
 #include "installint.h"
 #include "memory_forms.h"
 #include "message_catch.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 class Window : public DisplayTest {
@@ -69,29 +70,13 @@ TEST_F(Window, ViewportFollowsTheCursorAbout38PercentDown)
     EXPECT_EQ(s->vp_top, 0); /* 8 - (6 + 6) clamped */
 }
 
-/* The viewport a window opened with, placed as the window stack places it
-   without a display (its origin only). */
-std::vector<int> &placed()
-{
-    static std::vector<int> values;
-    return values;
-}
-
-void place_recorded(int line, int column, int lines, int columns, int offset_line, int offset_column)
-{
-    placed() = {line, column, lines, columns, offset_line, offset_column};
-    model().current_screen->origin_line = static_cast<int16_t>(line);
-    model().current_screen->origin_column = static_cast<int16_t>(column);
-}
-
 TEST_F(Window, PositionListsBeforeTheName)
 {
     MemoryForms forms;
     message_catch_start();
-    window_cells().viewport = place_recorded;
     ASSERT_TRUE(forms.add("base", 10, 40));
     ASSERT_TRUE(forms.add("popup", 3, 12));
-    ASSERT_TRUE(forms.add("name", 3, 12));
+    ASSERT_TRUE(forms.add("name", 8, 30));
     ASSERT_TRUE(forms.add("(atcursor,2)name", 3, 12));
     ASSERT_EQ(sm_r_window("base", 4, 10), 0);
     SCREEN_REC *base = model().current_screen;
@@ -110,8 +95,11 @@ TEST_F(Window, PositionListsBeforeTheName)
     EXPECT_EQ(top().name, "name");
     EXPECT_EQ(top().line, 2);
     EXPECT_EQ(top().column, 9);
-    /* The open took the whole list: nothing stays pending. */
-    EXPECT_EQ(placed(), (std::vector<int>{2, 9, 5, 20, 0, 0}));
+    /* The open took the whole list: a viewport of 5 lines and 20 columns,
+       and nothing stays pending. */
+    SCREEN_REC *named = model().current_screen;
+    EXPECT_EQ(named->vp_bottom - named->vp_top + 1, 5);
+    EXPECT_EQ(named->vp_right - named->vp_left + 1, 20);
     EXPECT_EQ(wopen_opts_get(), nullptr);
     ASSERT_EQ(sm_close_window(), 0);
     /* A list naming no field is part of the name, and the window opens at

@@ -18,6 +18,7 @@
 #include "stmt_fixture.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 

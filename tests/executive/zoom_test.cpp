@@ -21,6 +21,7 @@
 #include "korv/messages.h"
 #include "message_catch.h"
 #include "valstate.h"
+#include "dispstate.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
 #include "entry_cells.h"
@@ -55,7 +56,9 @@ class Zoom : public KeysTest {
         model_entry_cells_fill();
         sm_msg_set(SHOWN_MESSAGE, "shown");
         message_catch_start();
-        window_cells().display_size = [](int *lines, int *columns) { *lines = 24, *columns = 80; };
+        saved_geometry = dgeo();
+        dgeo().phys_lines = 24; /* a display of 24 lines by 80 columns */
+        dgeo().columns = 80;
         windows = std::make_unique<TestWindows>();
         windows->known["zoomform"] = {};
         windows->layouts["zoomform"] = [](ScreenBuilder &b) {
@@ -67,7 +70,7 @@ class Zoom : public KeysTest {
     {
         windows.reset(); /* an open zoom view closes with its screens */
         zoom_reset();
-        window_cells().display_size = nullptr;
+        dgeo() = saved_geometry;
         sm_msg_set(SHOWN_MESSAGE, nullptr);
         exec_reset();
         options_reset();
@@ -108,6 +111,7 @@ class Zoom : public KeysTest {
         return buffer;
     }
     std::unique_ptr<TestWindows> windows;
+    DisplayGeometry saved_geometry{};
 };
 
 TEST_F(Zoom, TheWindowFitsTheOccurrencesOrTheDisplay)

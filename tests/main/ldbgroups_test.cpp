@@ -22,6 +22,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, WT_RADIO = 6, WT_CHECK = 7, ITEMS = 4, GF_MDT = 0x40 };

@@ -30,6 +30,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, NUMERIC_FILTER = 4, SO_LDBLIBNAME = 4 };

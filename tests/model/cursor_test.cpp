@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "cursor.h"
+#include "korv/model/cursor.h"
 #include "data_fixture.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"

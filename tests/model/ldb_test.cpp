@@ -17,6 +17,7 @@
 #include "model_cells.h"
 #include "saved.h"
 #include "screen_builder.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, HELPSCR_EDIT = 9, FB0_MDT_BIT = 0x40 };

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/model/groups.h"
 #include "korv/model.h"
 #include "model_fixture.h"

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/foundation/hookcells.h"
 #include "model_fixture.h"
 #include "korv/model/objects.h"

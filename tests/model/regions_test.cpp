@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "data_fixture.h"
 #include "korv/model.h"
 #include "korv/model/edits.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "data_fixture.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"

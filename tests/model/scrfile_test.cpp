@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "alloc_watch.h"
-#include "build.h"
+#include "korv/model/build.h"
 #include "colmap.h"
 #include "korv/foundation/settings.h"
 #include "korv/model/datacells.h"
@@ -21,7 +21,7 @@
 #include "korv/foundation/records.h"
 #include "korv/model/arrays.h"
 #include "screen_builder.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "korv/foundation/vofile.h"
 #include "vomem.h"
 

@@ -29,7 +29,8 @@
 #include "volib.h"
 #include "volibmem.h"
 #include "vomem.h"
-#include "winint.h"
+#include "korv/model/winint.h"
+#include "stackwork.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, CPROG = 7, FE_CPROG = 37, TITLE = 36 };

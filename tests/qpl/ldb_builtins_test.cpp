@@ -9,6 +9,7 @@
 #include "model_cells.h"
 #include "qpl_fixture.h"
 #include "screen_builder.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520 };

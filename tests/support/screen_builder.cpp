@@ -8,13 +8,13 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/model/edits.h"
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "smbuffer.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"

@@ -20,6 +20,7 @@
 #include "memory_forms.h"
 #include "tm_fixture.h"
 #include "tminfo.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 struct Log {

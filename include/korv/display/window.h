@@ -1,7 +1,6 @@
 /*
  * window.h - viewports and window placement: the viewport of a screen
- * within its limits, the cursor kept in view, the options recorded for the
- * next window open, and opening a window from a text with a position list.
+ * within its limits and the cursor kept in view.
  */
 #ifndef KORV_DISPLAY_WINDOW_H
 #define KORV_DISPLAY_WINDOW_H
@@ -10,15 +9,10 @@
 
 #include "korv/model/screen.h"
 
-/* Modes of the window open. */
-enum { WOPEN_WINDOW = 0, WOPEN_FORM = 2 };
-
 extern "C" {
 int sm_viewport(int line, int column, int rows, int columns, int offset_line, int offset_column);
-int sm_setsibling(void);
 int sm_window_resize(SCREEN_REC *screen, int lines, int columns);
 int sm_window_resize_current(int lines, int columns);
-int sm_window_open_hooked(const char *text);
 }
 
 /* Answer bits of the resizers: the lines or the columns had to be raised to
@@ -59,24 +53,5 @@ void viewport_set(SCREEN_REC *screen, int line, int column, int rows, int column
 void viewport_cursor_into_view();
 /* Scrolls the viewport after the cursor; non-zero when it moved. */
 int sm_viewport_follow_cursor(SCREEN_REC *screen);
-
-/* Options for the next window open, kept in the window stack's record
-   (PENDING_OPEN, korv/model/screenstack.h). */
-struct PENDING_OPEN;
-void wopen_opts_clear_sibling();
-int wopen_opts_sibling_get();
-void wopen_opts_set_flag();
-void wopen_opts_clear_flag();
-int wopen_opts_flag_get();
-void wopen_opts_set_viewport(int line, int column, int rows, int columns, int offset_line, int offset_column);
-void wopen_opts_clear_viewport();
-/* The pending options when a viewport is among them, or null. */
-const PENDING_OPEN *wopen_opts_get();
-void wopen_opts_set_defer();
-void wopen_opts_clear_defer();
-
-/* Mode 0 opens a window (at the position, else at the cursor), mode 2 a
-   form; 0 on success, -1 for an empty name, else the opener's error. */
-int sm_window_open_spec(const char *text, int mode);
 
 #endif

@@ -92,7 +92,4 @@ const char *ldb_convert(DATA_REF *source, DATA_REF *destination);
 int ldb_value_to_copy(DATA_REF *source, DATA_REF *destination);
 int ldb_value_to_ref(DATA_REF *destination, DATA_REF *source);
 
-/* Fills the data references' and the window stack's block cells. */
-void ldb_install();
-
 #endif

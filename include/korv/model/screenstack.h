@@ -61,24 +61,10 @@ struct PENDING_OPEN {
 };
 
 struct WindowCells {
-    /* Display: a viewport applied to the current screen; colours of the
-       new current screen and the previous one; the stack changed; the
-       window's area taken out of the pending repaints, or marked for
-       repainting; the cursor position recomputed; the viewport follows the
-       cursor; the display's lines and columns; the display brought up to
-       date. */
-    void (*viewport)(int line, int column, int lines, int columns, int offset_line, int offset_column) = nullptr;
-    void (*colours)(SCREEN_REC *shown, SCREEN_REC *other) = nullptr;
-    void (*stack_changed)() = nullptr;
-    void (*area_exclude)(SCREEN_REC *screen) = nullptr;
-    void (*area_repaint)(SCREEN_REC *screen) = nullptr;
+    /* Display: the cursor position recomputed, for the inquiries. */
     void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
-    void (*viewport_follow)(SCREEN_REC *screen) = nullptr;
-    void (*display_size)(int *lines, int *columns) = nullptr;
-    void (*flush)() = nullptr;
-    /* Character-mode menus: non-zero while one is active; the menu-bar
-       window shown below the base screen, or null. */
-    int (*char_menu_active)() = nullptr;
+    /* Character-mode menus: the menu-bar window shown below the base
+       screen, or null. */
     SCREEN_REC *(*menu_bar_window)() = nullptr;
     /* The screen image of a character-mode menu by name, or null. */
     const char *(*menu_image)(const char *name) = nullptr;
@@ -146,6 +132,8 @@ WindowState &window_state();
 inline WindowCells &window_cells() { return window_state().cells; }
 /* Test support: frees the owned texts and empties every cell. */
 void window_state_reset();
+/* The saved-data ring emptied. */
+void saved_data_reset();
 
 /* Pushing and finishing an open. */
 int screen_push(SCREEN_REC *screen, int row, int column, bool reuse);

@@ -1,7 +1,6 @@
 /*
- * hooked.cpp - what the display hands to the executive's
- * service hook: a window opened with its AUTO string, a key's control
- * string, a control string run in a nested loop.
+ * hooked.cpp - what the display hands to the executive's service hook: a
+ * key's control string, a control string run in a nested loop.
  */
 #include "korv/display/window.h"
 
@@ -12,13 +11,6 @@
 namespace {
 enum { NO_HOOK = -1 };
 } // namespace
-
-extern "C" int sm_window_open_hooked(const char *text)
-{
-    if (hook_fn hook = model().exec_service_hook)
-        return hook(EXEC_WINDOW_OPEN, const_cast<char *>(text));
-    return sm_window_open_spec(text, WOPEN_WINDOW);
-}
 
 int input_hook_key(int key)
 {

@@ -30,6 +30,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "valstate.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 

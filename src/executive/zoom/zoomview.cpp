@@ -32,6 +32,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/syncgroups.h"
 #include "korv/executive/winselect.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 enum { ZM_SH_OPTIONS = 27, ZM_SC_OPTIONS = 28, ZW_BORDSTYLE = 43, ZW_BORDATT = 44, ZM_DISPLAY = 52 };

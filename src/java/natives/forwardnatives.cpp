@@ -19,6 +19,7 @@
 #include "korv/display.h"
 #include "korv/display/status.h"
 #include "korv/display/window.h"
+#include "korv/winstack/wopen.h"
 #include "korv/dm.h"
 #include "korv/executive.h"
 #include "korv/executive/filebox.h"

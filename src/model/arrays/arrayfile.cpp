@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "arraystate.h"
-#include "cursor.h"
+#include "korv/model/cursor.h"
 #include "korv/foundation.h"
 #include "korv/foundation/records.h"
 #include "korv/model.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "contint.h"
-#include "cursor.h"
-#include "scrfile.h"
+#include "korv/model/cursor.h"
+#include "korv/model/scrfile.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 

@@ -3,7 +3,7 @@
  * screen's current field with its notices and repaint marks, and the
  * cursor's home in a widget.
  */
-#include "cursor.h"
+#include "korv/model/cursor.h"
 
 #include "arraystate.h"
 #include "korv/model/arrays.h"

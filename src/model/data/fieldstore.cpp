@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cursor.h"
+#include "korv/model/cursor.h"
 #include "korv/model/arrays.h"
 #include "korv/model/datacells.h"
 #include "korv/model/dataref.h"

@@ -16,7 +16,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/numbers.h"
 #include "korv/model/objects.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 #include "refinternal.h"
 
 namespace {

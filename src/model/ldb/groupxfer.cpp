@@ -11,7 +11,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 
 namespace {
 /* A group the user changed (its modified tag) keeps its selections when

@@ -12,7 +12,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/screenstack.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 
 namespace {
 enum { NO_HANDLE = -1, UNKNOWN_HANDLE = -2 };

@@ -14,7 +14,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 
 LdbState &ldb_state()
 {
@@ -190,8 +190,3 @@ GROUP_REC *ldb_group_named(const char *name)
 
 SCREEN_REC *ldb_block_next(SCREEN_REC *after) { return after ? after->below : ldb_state().head; }
 bool ldb_block_active(const SCREEN_REC *block) { return ldb_is_active(block); }
-
-void ldb_install()
-{
-    ldb_builtins_install();
-}

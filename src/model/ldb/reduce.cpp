@@ -11,7 +11,7 @@
 #include "korv/model/groups.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 
 namespace {
 enum { FTYPE = 16, ALTSC_CPROG = 51, MEMO9 = 35 };

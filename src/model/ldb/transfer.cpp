@@ -16,7 +16,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
 #include "korv/foundation/smmem.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 #include "refinternal.h"
 
 namespace {

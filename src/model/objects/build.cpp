@@ -1,7 +1,7 @@
 /*
  * build.cpp - constructors for screens, widgets, groups and table views.
  */
-#include "build.h"
+#include "korv/model/build.h"
 
 #include <climits>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"

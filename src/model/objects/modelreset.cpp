@@ -7,7 +7,7 @@
 #include "arraystate.h"
 #include "attrs.h"
 #include "bits.h"
-#include "cursor.h"
+#include "korv/model/cursor.h"
 #include "korv/model/containers.h"
 #include "korv/model/datacells.h"
 #include "korv/model/extobj.h"
@@ -17,12 +17,11 @@
 #include "korv/model/numbers.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
-#include "saved.h"
 
 void model_reset()
 {
     ldb_state_reset();
-    saved_state_reset();
+    saved_data_reset();
     window_state_reset();
     inquiry_state_reset();
     model() = ModelState{};

@@ -3,7 +3,7 @@
  * which freeing or moving routine runs, and whether the fields of the
  * screen must be rebuilt.
  */
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/model/containers.h"
 #include "korv/model/extobj.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/emsg.h"
 #include "korv/wsrequests.h"
 #include "korv/model/containers.h"

@@ -20,7 +20,7 @@
 #include "korv/model/runtime.h"
 #include "korv/model/syncgroups.h"
 #include "korv/model/watchers.h"
-#include "build.h"
+#include "korv/model/build.h"
 
 namespace {
 void ws_tell(int request, void *object)

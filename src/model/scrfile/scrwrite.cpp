@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/model/arrays.h"
 #include "korv/model/containers.h"
 #include "korv/model/edits.h"
@@ -18,7 +18,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/records.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "korv/model/addin.h"
 #include "korv/foundation/vofile.h"
 

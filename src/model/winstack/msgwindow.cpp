@@ -5,7 +5,7 @@
 #include "korv/model.h"
 #include "korv/model/inquiry.h"
 #include "korv/model/msgwindow.h"
-#include "winint.h"
+#include "korv/model/winint.h"
 
 int current_screen_flags()
 {

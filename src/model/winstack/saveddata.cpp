@@ -24,8 +24,7 @@
 #include "korv/model/groups.h"
 #include "korv/model/objects.h"
 #include "korv/foundation/smmem.h"
-#include "saved.h"
-#include "winint.h"
+#include "korv/model/winint.h"
 
 namespace {
 enum { RING_SLOTS = 10, LENGTH_WORD = 4, ELEMENT_WORD = 4, COUNT_WORD = 2 };

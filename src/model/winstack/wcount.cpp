@@ -2,7 +2,7 @@
  * wcount.cpp - sm_wcount: the windows above the base form.
  */
 #include "korv/model.h"
-#include "winint.h"
+#include "korv/model/winint.h"
 
 extern "C" int sm_wcount(void)
 {

@@ -2,7 +2,7 @@
  * winstate.cpp - the window stack's state record and the small helpers its
  * files share over the cells of the layers above.
  */
-#include "winint.h"
+#include "korv/model/winint.h"
 
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/invariant.h"
@@ -29,22 +29,10 @@ int modal_word()
     return modal ? modal() : 0;
 }
 
-bool menu_mode_active()
-{
-    auto active = window_cells().char_menu_active;
-    return active && active();
-}
-
 void status_recompose()
 {
     if (auto compose = model().cells.status_refresh)
         compose();
-}
-
-void display_changed()
-{
-    if (auto changed = window_cells().stack_changed)
-        changed();
 }
 
 /* The transaction manager's one notification hook hears screens too; it

@@ -15,6 +15,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/watchers.h"
 #include "splitint.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 

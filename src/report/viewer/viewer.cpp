@@ -26,6 +26,7 @@
 #include "rwdef.h"
 #include "rwgui.h"
 #include "rwviewer.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "korv/executive/charmenu.h"
 #include "korv/display.h"
+#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
 #include "korv/display/dispstart.h"
 #include "korv/foundation/video.h"
@@ -47,7 +48,7 @@ class MenuInstall : public MenuTest {
         display_run_start();
         model_foundation_cells_fill();
         window_cells().menu_image = char_menu_image;
-        window_cells().char_menu_active = char_menu_open;
+        display_cells().char_menu_active = char_menu_open;
         ASSERT_EQ(char_menu_install(), 1);
         app = app_script();
         ASSERT_EQ(sm_mnscript_load(MNL_APPLIC, app.c_str()), 0);
@@ -266,7 +267,7 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
     display_run_stop();
     display_reset();
     video_reset();
-    window_cells().char_menu_active = nullptr;
+    display_cells().char_menu_active = nullptr;
 }
 
 TEST_F(MenuInstall, TheMnemonicTableFollowsTheShownBar)
@@ -370,7 +371,7 @@ TEST_F(MenuInstall, TheShownBarIsOffTheDisplayWhileAnInstalledFunctionRuns)
     while (model().current_screen)
         screen_close_core(nullptr);
     window_cells().menu_image = nullptr;
-    window_cells().char_menu_active = nullptr;
+    display_cells().char_menu_active = nullptr;
     display_run_stop();
     display_reset();
     video_reset();

@@ -8,7 +8,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "vomem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -19,7 +19,7 @@
 #include "rwlayout.h"
 #include "rwnode.h"
 #include "rwscreen.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "vomem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

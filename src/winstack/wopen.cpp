@@ -4,7 +4,7 @@
  * columns, offset line, offset column)" before the screen name. A list
  * that does not parse is part of the name.
  */
-#include "korv/display/window.h"
+#include "korv/winstack/wopen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,13 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "dispstate.h"
-#include "korv/display/dispcells.h"
 #include "korv/display/display.h"
+#include "korv/display/winops.h"
 #include "korv/foundation/options.h"
 #include "korv/model.h"
+#include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
-#include "winstack.h"
 
 namespace {
 enum { ITEMS = 6, NAME_MAX = 255, REF_MAX = 64 };
@@ -122,7 +121,7 @@ int sm_window_open_spec(const char *text, int mode)
         screen.pop_back();
     SCREEN_REC *cur = stack_top();
     int line_limit = ws_hook_on() ? 254 : option_value(SMSGPOS_OPT);
-    int column_limit = ws_hook_on() ? 254 : dgeo().columns;
+    int column_limit = ws_hook_on() ? 254 : display_columns();
     int line = relative(items[0], cur ? cur->origin_line : 0, line_limit);
     int column = relative(items[1], cur ? cur->origin_column : 0, column_limit);
     int rest[4];
@@ -144,4 +143,11 @@ int sm_window_open_spec(const char *text, int mode)
         wopen_opts_clear_viewport();
     }
     return r;
+}
+
+extern "C" int sm_window_open_hooked(const char *text)
+{
+    if (hook_fn hook = model().exec_service_hook)
+        return hook(EXEC_WINDOW_OPEN, const_cast<char *>(text));
+    return sm_window_open_spec(text, WOPEN_WINDOW);
 }

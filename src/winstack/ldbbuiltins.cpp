@@ -6,7 +6,8 @@
 #include "korv/foundation/installed.h"
 #include "korv/install.h"
 #include "korv/ldb.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
+#include "korv/winstack/wopen.h"
 
 namespace {
 const BuiltinRow builtins[] = {
@@ -55,3 +56,5 @@ void ldb_builtins_install()
 {
     builtins_install(builtins);
 }
+
+void ldb_install() { ldb_builtins_install(); }

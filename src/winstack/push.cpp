@@ -6,23 +6,19 @@
  */
 #include <cstring>
 
+#include "korv/display/display.h"
+#include "korv/display/window.h"
 #include "korv/foundation/invariant.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
 #include "korv/ldb.h"
-#include "winint.h"
+#include "stackwork.h"
 
 namespace {
 
-/* Without a display the screen's position is its origin as given. */
-void place(SCREEN_REC *s, int line, int column, int lines, int columns, int offset_line, int offset_column)
+void place(int line, int column, int lines, int columns, int offset_line, int offset_column)
 {
-    if (auto viewport = window_cells().viewport) {
-        viewport(line, column, lines, columns, offset_line, offset_column);
-        return;
-    }
-    s->origin_line = static_cast<int16_t>(line);
-    s->origin_column = static_cast<int16_t>(column);
+    sm_viewport(line, column, lines, columns, offset_line, offset_column);
 }
 
 int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
@@ -76,22 +72,19 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
     if (p.viewport_pending) {
         p.viewport_pending = 0;
         w.pending = p;
-        place(s, p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3], p.viewport[4], p.viewport[5]);
+        place(p.viewport[0], p.viewport[1], p.viewport[2], p.viewport[3], p.viewport[4], p.viewport[5]);
     } else {
         if ((s->flags & SF_CENTRED) && row == 0 && column == 0 && !(modal_word() & MODAL_NO_MENUS)) {
-            int lines = 0, columns = 0;
-            if (auto size = window_cells().display_size)
-                size(&lines, &columns);
+            int lines = display_lines(), columns = display_columns();
             if (s->lines < lines)
                 row = (lines - s->lines) / 2;
             if (s->columns < columns)
                 column = (columns - s->columns) / 2;
         }
-        place(s, row, column, s->lines, s->columns, 0, 0);
+        place(row, column, s->lines, s->columns, 0, 0);
     }
 
-    if (auto colours = window_cells().colours)
-        colours(s, previous);
+    window_activate_colors(s, previous);
     display_changed();
     s->cur_field = nullptr;
     s->cur_group = nullptr;
@@ -154,8 +147,8 @@ int screen_push(SCREEN_REC *s, int row, int column, bool reuse)
     }
     if (reuse)
         s->flags |= SF_FULL_REFRESH;
-    else if (auto exclude = window_cells().area_exclude)
-        exclude(s);
+    else
+        window_exclude_dirty(s);
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "korv/display/display.h"
+#include "korv/display/window.h"
 #include "korv/foundation/fncall.h"
 #include "korv/foundation/hookcells.h"
 #include "korv/foundation/installed.h"
@@ -13,7 +15,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/ldb.h"
-#include "winint.h"
+#include "stackwork.h"
 
 namespace {
 enum { CPROG = 7, FE_CPROG = 37, LIST_SCREEN_FUNCS = 16, SLOT_DEFAULT_SCREEN = 101 };
@@ -194,13 +196,11 @@ void screen_enter_after_read(SCREEN_REC *s, int fetch)
         if (!modal && (s->flags & SF_LDB_FETCH))
             sm_allget(fetch);
     }
-    if (c.cursor_recompute)
-        c.cursor_recompute(s);
+    sm_cursor_recompute(s);
     if (model().current_screen == s && !s->cur_field && s->cursor_line == 0 && s->cursor_column == 0) {
         if (c.home)
             c.home();
-        if (c.viewport_follow)
-            c.viewport_follow(s);
+        sm_viewport_follow_cursor(s);
     }
     if (auto rw = hook_cells().report_writer_hook)
         rw(RW_OP_OPENED, 0, s);

@@ -9,7 +9,7 @@
 #include "korv/messages.h"
 #include "korv/emsg.h"
 #include "korv/model/edits.h"
-#include "winint.h"
+#include "stackwork.h"
 
 namespace {
 enum { TITLE = 36, MENU_SCRIPT = 18, MENU_BAR = 25, OLD_MENU_SCRIPT = 48, MENU_VERSION = 1537 };

@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "build.h"
+#include "korv/model/build.h"
 #include "korv/emsg.h"
 #include "korv/foundation/bytecursor.h"
 #include "korv/model/arrays.h"
@@ -63,7 +63,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/wrap.h"
 #include "korv/foundation/records.h"
-#include "scrfile.h"
+#include "korv/model/scrfile.h"
 #include "korv/model/addin.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/display/display.h"
 #include "korv/emsg.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/libmembers.h"
@@ -19,7 +20,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "korv/setup.h"
-#include "ldbint.h"
+#include "korv/model/ldbint.h"
 
 namespace {
 enum { SO_LDBLIBNAME = 4, SO_LDBNAME = 5, NO_LIBRARY = -1 };
@@ -134,8 +135,7 @@ int ldb_read_block(const char *name, int library)
         int r = library == NO_LIBRARY ? sm_r_window(name, 0, 0) : sm_l_window(library, name, 0, 0);
         SCREEN_REC *now = model().current_screen;
         if (r == 0 && now && now != before) {
-            if (auto repaint = window_cells().area_repaint)
-                repaint(now);
+            sm_inval_window(now);
             screen_stack_take_off(now);
             s = now;
         }

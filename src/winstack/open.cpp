@@ -1,10 +1,11 @@
 /*
  * open.cpp - opening screens by name, from a memory image, from an open
- * stream or at the cursor; the path of a screen file along the search path.
+ * stream or at the cursor.
  */
 #include <cstring>
 #include <string>
 
+#include "korv/display/display.h"
 #include "korv/emsg.h"
 #include "korv/bitop.h"
 #include "korv/foundation.h"
@@ -17,11 +18,11 @@
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
-#include "scrfile.h"
-#include "winint.h"
+#include "korv/model/scrfile.h"
+#include "stackwork.h"
 
 namespace {
-enum { MEMORY_IMAGE_SIZE = 65520, NAME_BUFFER_MIN = 258, SM_CWD_UNREADABLE = 33033, CWD_MAX = 1024 };
+enum { MEMORY_IMAGE_SIZE = 65520 };
 
 /* open_name for the length of one open; restored on every path. */
 class OpenName {
@@ -135,8 +136,7 @@ void cursor_window_position(int *row, int *column)
     SCREEN_REC *s = model().current_screen;
     if (!s)
         return;
-    if (auto recompute = window_cells().cursor_recompute)
-        recompute(s);
+    sm_cursor_recompute(s);
     FIELD_REC *e = s->cur_field;
     int line, col;
     if (e && (e->flags[0] & 2)) {
@@ -162,59 +162,6 @@ int service_screen_open(const char *name, int as_form)
     if (!name || !*name)
         return SM_NOFORM_RESULT;
     return as_form ? sm_r_window(name, -1, -1) : sm_r_window(name, 0, 0);
-}
-
-char *sm_fi_path(const char *name)
-{
-    QFILE *f = name && *name ? object_file_open(name, KIND_ANY, 0) : nullptr;
-    if (!f)
-        return nullptr;
-    char *path = vofile_name(f, 0, nullptr);
-    vofile_close(f, 0);
-    if (!path)
-        return nullptr;
-    WindowState &w = window_state();
-    int need = static_cast<int>(std::strlen(path)) + 1;
-    if (need > w.name_buffer_size || !w.name_buffer) {
-        int size = need > NAME_BUFFER_MIN ? need : NAME_BUFFER_MIN;
-        char *buffer = static_cast<char *>(sm_fmalloc(static_cast<size_t>(size)));
-        if (!buffer) {
-            sm_ffree(path);
-            return nullptr;
-        }
-        sm_ffree(w.name_buffer);
-        w.name_buffer = buffer;
-        w.name_buffer_size = size;
-    }
-    std::memcpy(w.name_buffer, path, static_cast<size_t>(need));
-    sm_ffree(path);
-    return w.name_buffer;
-}
-
-QFILE *sm_fi_open(const char *name)
-{
-    const char *path = sm_fi_path(name);
-    return path ? object_file_open(path, KIND_ANY, 0) : nullptr;
-}
-
-int path_strip_cwd(char *path)
-{
-    if (!path)
-        return -1;
-    const char *base = file_base_name(path);
-    std::string directory(path, static_cast<size_t>(base - path));
-    char cwd[CWD_MAX];
-    if (!sm_getcwd(cwd, sizeof cwd)) {
-        sm_fqui_msg(SM_CWD_UNREADABLE, nullptr);
-        cwd[0] = 0;
-    }
-    std::string here(cwd);
-    bool same = !directory.empty() &&
-                (directory == here || directory == here + "\\" || directory == here + "/");
-    if (!same)
-        return 0;
-    std::memmove(path, base, std::strlen(base) + 1);
-    return 1;
 }
 
 extern "C" int sm_r_window(const char *name, int row, int column)

@@ -6,14 +6,15 @@
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
+#include "korv/display/display.h"
 #include "korv/foundation/invariant.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/containers.h"
 #include "korv/model/objects.h"
 #include "korv/ldb.h"
-#include "winint.h"
-#include "cursor.h"
+#include "stackwork.h"
+#include "korv/model/cursor.h"
 
 namespace {
 bool shown(const SCREEN_REC *s) { return !(s->flags & SF_NO_DISPLAY); }
@@ -25,9 +26,7 @@ int close_refused() { return WS_FAIL; }
 void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
 {
     (void)closed_name;
-    WindowCells &c = window_cells();
-    if (c.colours)
-        c.colours(now, nullptr);
+    window_activate_colors(now, nullptr);
     status_recompose();
     if (!was_shown)
         return;
@@ -42,8 +41,9 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
         return;
     if (now->flags & SF_LDB_FETCH)
         sm_allget(0);
-    if (!menu_mode_active() && !(now->flags & SF_DESIGN_MODE) && c.field_reenter)
-        c.field_reenter(K_EXPOSE | K_OTHER);
+    auto reenter = window_cells().field_reenter;
+    if (!menu_mode_active() && !(now->flags & SF_DESIGN_MODE) && reenter)
+        reenter(K_EXPOSE | K_OTHER);
 }
 
 } // namespace
@@ -58,8 +58,8 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
     KORV_ASSERT(given || window_stack_links_hold());
     int kept = 0;
     if (!given) {
-        if (!foundation_cells().ws_hook && c.area_repaint)
-            c.area_repaint(s);
+        if (!foundation_cells().ws_hook)
+            sm_inval_window(s);
         display_changed();
         if (s->qpl_module && c.qpl_unload)
             c.qpl_unload(s);
@@ -159,8 +159,7 @@ int screen_close_one(int normal)
             return close_refused();
         screen_event_notify(NOTIFY_SCREEN, K_EXIT);
     }
-    if (c.colours)
-        c.colours(s, nullptr);
+    window_activate_colors(s, nullptr);
     if (c.screen_leaving)
         c.screen_leaving(s, modal_word());
     screen_close_core(nullptr);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "korv/display.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/fname.h"
 #include "korv/foundation/objlookup.h"
@@ -15,7 +16,7 @@
 #include "korv/foundation/smmem.h"
 #include "korv/model/objects.h"
 #include "saved.h"
-#include "winint.h"
+#include "stackwork.h"
 
 namespace {
 enum { MEMORY_IMAGE_SIZE = 65520, SVSCREEN_NOMEM = 1, LOAD_NOT_ADDED = -3 };
@@ -216,8 +217,7 @@ extern "C" int sm_load_screen(const char *name)
     SCREEN_REC *s = model().current_screen;
     int answer = ws_send(WSR_KEEP_HIDDEN, 1, s);
     if (answer == 0)
-        if (auto flush = window_cells().flush)
-            flush();
+        sm_flush();
     sm_close_screen();
     ws_send(WSR_KEEP_HIDDEN, 0, s);
     return answer;

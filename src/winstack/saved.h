@@ -42,7 +42,4 @@ const FORMLIST_ENTRY *formlist_find(const char *name);
 int formlist_visit(int (*visitor)(const char *name, void *user), void *user);
 const char *formlist_image(const char *name, long *size);
 
-/* The saved-data ring emptied. */
-void saved_data_reset();
-
 #endif

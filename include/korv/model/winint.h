@@ -1,6 +1,7 @@
 /*
- * winint.h - what the files of the window stack share: the saved-screen
- * list as opening and closing ask it, and small helpers over the cells.
+ * winint.h - what the window stack's records in the model and its work
+ * above the display share: request numbers and small helpers over the
+ * cells.
  */
 #ifndef KORV_WININT_H
 #define KORV_WININT_H
@@ -37,24 +38,11 @@ enum { MODAL_STOP = 4, MODAL_NO_MENUS = 8 };
 
 
 int modal_word();
-bool menu_mode_active();
 void status_recompose();
-void display_changed();
 int ws_send(int request, int value, void *data);
 /* The stack's links: the current screen is the top (nothing above it),
    and from it down through below each screen's above is the one it was
    reached from, with no circle. */
 bool window_stack_links_hold();
-
-/* The saved-screen list, as opening and closing use it. */
-int saved_screen_available(const char *name, int row);
-SCREEN_REC *saved_copy_of(const char *name);
-void saved_copy_forget(SCREEN_REC *screen);
-int saved_keep_on_close();
-/* Opens the kept copy of a name (the list said it is available). */
-int saved_screen_open(const char *name, int row, int column);
-
-/* The screen's content freed in the close core's order (not the record). */
-void screen_content_release(SCREEN_REC *screen);
 
 #endif

@@ -1,9 +1,9 @@
 /*
  * screenstack.h - the window stack: screens opened as forms or windows,
- * entered, covered, uncovered and closed in order, and the cells through
- * which opening and closing reach the executive, the display, the menus
- * and the script layer. Each cell is filled by its owner; an empty cell is
- * that service absent.
+ * entered, covered, uncovered and closed in order (the work: src/winstack,
+ * above the display it calls), and the cells through which it reaches the
+ * executive, the menus and the script layer. Each cell is filled by its
+ * owner; an empty cell is that service absent.
  */
 #ifndef KORV_MODEL_SCREENSTACK_H
 #define KORV_MODEL_SCREENSTACK_H

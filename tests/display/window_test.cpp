@@ -77,7 +77,7 @@ TEST_F(Window, PositionListsBeforeTheName)
     ASSERT_TRUE(forms.add("base", 10, 40));
     ASSERT_TRUE(forms.add("popup", 3, 12));
     ASSERT_TRUE(forms.add("name", 8, 30));
-    ASSERT_TRUE(forms.add("(atcursor,2)name", 3, 12));
+    ASSERT_TRUE(forms.add("(atcursor,2)name", 8, 30));
     ASSERT_EQ(sm_r_window("base", 4, 10), 0);
     SCREEN_REC *base = model().current_screen;
     ASSERT_NE(base, nullptr);

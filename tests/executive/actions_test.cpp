@@ -29,15 +29,18 @@
 #include "memory_forms.h"
 #include "screen_builder.h"
 #include "entry_cells.h"
+#include "display_geometry.h"
 
 namespace {
 
 
 class KeyActions : public KeysTest {
   protected:
+    std::unique_ptr<DisplayGeometryScope> geometry; /* windows are placed on it */
     void SetUp() override
     {
         KeysTest::SetUp();
+        geometry = std::make_unique<DisplayGeometryScope>();
         exec_reset();
         exec_install(nullptr);
         model().exec_service_hook = exec_service; /* start-up fills it (cells.def) */
@@ -50,6 +53,7 @@ class KeyActions : public KeysTest {
     {
         exec_reset();
         options_reset();
+        geometry.reset();
         KeysTest::TearDown();
     }
     static SCREEN_REC *use(ScreenBuilder &b)

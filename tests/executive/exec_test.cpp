@@ -26,6 +26,7 @@
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
 #include "setup_values.h"
+#include "display_geometry.h"
 
 namespace {
 
@@ -41,9 +42,11 @@ const std::vector<int> &messages() { return message_numbers_caught(); }
 
 class Exec : public KeysTest {
   protected:
+    std::unique_ptr<DisplayGeometryScope> geometry; /* windows are placed on it */
     void SetUp() override
     {
         KeysTest::SetUp();
+        geometry = std::make_unique<DisplayGeometryScope>(50, 132); /* room to place a full form */
         exec_reset();
         exec_install(nullptr);
         model().exec_service_hook = exec_service; /* start-up fills it (cells.def) */
@@ -67,6 +70,7 @@ class Exec : public KeysTest {
         exec_reset();
         for (int msgno : {int{SM_MALLOC}, int{SM_PR_TOO_BIG}, int{QM_NOJWIN}})
             sm_msg_set(msgno, nullptr);
+        geometry.reset();
         KeysTest::TearDown();
     }
     /* Keys the loop reads, in order, then the quit key. */

@@ -36,6 +36,7 @@
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
 #include "entry_cells.h"
+#include "display_geometry.h"
 
 namespace {
 
@@ -74,9 +75,11 @@ MOUSE_REPORT held_at(int line, int column)
 
 class MouseBorder : public KeysTest {
   protected:
+    std::unique_ptr<DisplayGeometryScope> geometry; /* windows are placed on it */
     void SetUp() override
     {
         KeysTest::SetUp();
+        geometry = std::make_unique<DisplayGeometryScope>();
         exec_reset();
         options_reset();
         mouse_reset();
@@ -101,6 +104,7 @@ class MouseBorder : public KeysTest {
         model().current_screen = nullptr;
         exec_reset();
         options_reset();
+        geometry.reset();
         KeysTest::TearDown();
     }
 };

@@ -21,7 +21,7 @@
 #include "korv/messages.h"
 #include "message_catch.h"
 #include "valstate.h"
-#include "dispstate.h"
+#include "display_geometry.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
 #include "entry_cells.h"
@@ -56,9 +56,7 @@ class Zoom : public KeysTest {
         model_entry_cells_fill();
         sm_msg_set(SHOWN_MESSAGE, "shown");
         message_catch_start();
-        saved_geometry = dgeo();
-        dgeo().phys_lines = 24; /* a display of 24 lines by 80 columns */
-        dgeo().columns = 80;
+        geometry = std::make_unique<DisplayGeometryScope>();
         windows = std::make_unique<TestWindows>();
         windows->known["zoomform"] = {};
         windows->layouts["zoomform"] = [](ScreenBuilder &b) {
@@ -70,7 +68,7 @@ class Zoom : public KeysTest {
     {
         windows.reset(); /* an open zoom view closes with its screens */
         zoom_reset();
-        dgeo() = saved_geometry;
+        geometry.reset();
         sm_msg_set(SHOWN_MESSAGE, nullptr);
         exec_reset();
         options_reset();
@@ -111,7 +109,7 @@ class Zoom : public KeysTest {
         return buffer;
     }
     std::unique_ptr<TestWindows> windows;
-    DisplayGeometry saved_geometry{};
+    std::unique_ptr<DisplayGeometryScope> geometry; /* windows are placed on it */
 };
 
 TEST_F(Zoom, TheWindowFitsTheOccurrencesOrTheDisplay)

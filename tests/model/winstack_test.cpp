@@ -31,7 +31,7 @@
 #include "vomem.h"
 #include "korv/model/winint.h"
 #include "stackwork.h"
-#include "dispstate.h"
+#include "display_geometry.h"
 
 namespace {
 enum { IMAGE_SIZE = 65520, CPROG = 7, FE_CPROG = 37, TITLE = 36 };
@@ -52,11 +52,7 @@ class WindowStack : public ModelTest {
         model_foundation_cells_fill();
         calls().clear();
         message_catch_start();
-        /* the stack places windows through the display: 24 lines by 80 */
-        saved_geometry_ = dgeo();
-        dgeo().phys_lines = 24;
-        dgeo().status_line = 23;
-        dgeo().columns = 80;
+        geometry_ = std::make_unique<DisplayGeometryScope>();
     }
     void TearDown() override
     {
@@ -68,7 +64,7 @@ class WindowStack : public ModelTest {
         library_cells() = LibraryCells{};
         message_cells() = MessageCells{};
         options_reset();
-        dgeo() = saved_geometry_;
+        geometry_.reset();
         ModelTest::TearDown();
     }
 
@@ -98,7 +94,7 @@ class WindowStack : public ModelTest {
     }
 
     std::map<std::string, std::vector<char>> images_;
-    DisplayGeometry saved_geometry_{};
+    std::unique_ptr<DisplayGeometryScope> geometry_; /* windows are placed on it */
 };
 
 /* Screen functions of list 16 that record their calls. */

@@ -1,6 +1,6 @@
 /*
  * connstmt_test.cpp - DECLARE CONNECTION in its two forms, the pool, a
- * failed declaration, and USE.
+ * failed declaration, USE, and cursors of a closed connection.
  */
 #include "stmt_fixture.h"
 
@@ -110,5 +110,33 @@ TEST_F(ConnStmt, Use)
     EXPECT_STREQ(dm_current()->cur_conn->database, "stock");
     EXPECT_EQ(driver(0).count(DM_REQ_DATABASE), 1);
     EXPECT_EQ(dm_dbms("USE stock nosuch"), -1);
+}
+
+/* A cursor that went with its closed connection is said to be gone with
+   it, whichever statement names it; a name never declared, or declared
+   again since, is only missing. */
+TEST_F(ConnStmt, ACursorOfAClosedConnectionSaysItsConnectionClosed)
+{
+    const std::string missing = sm_msg_get(DM_NO_CURSOR);
+    ASSERT_EQ(dm_dbms("DECLARE c9 CONNECTION FOR DATABASE sales"), 0);
+    ASSERT_EQ(dm_dbms("WITH CONNECTION c9 DECLARE k CURSOR FOR SELECT a FROM t"), 0);
+    ASSERT_EQ(dm_dbms("CLOSE CONNECTION c9"), 0);
+    seen().errors.clear();
+    const std::string gone = missing + " Its connection c9 was closed.";
+    for (const char *statement : {"WITH CURSOR k EXECUTE", "CLOSE CURSOR k", "WITH CURSOR k CONTINUE"}) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(dm_dbms(statement), -1);
+        EXPECT_EQ(retcode(), std::to_string(DM_NO_CURSOR));
+        EXPECT_EQ(global_text("@dmretmsg"), gone);
+    }
+    ASSERT_FALSE(seen().errors.empty());
+    EXPECT_NE(seen().errors.back().find("Its connection c9 was closed."), std::string::npos) << seen().errors.back();
+    /* the next statement's result is its own */
+    EXPECT_EQ(dm_dbms("WITH CURSOR nosuch EXECUTE"), -1);
+    EXPECT_EQ(global_text("@dmretmsg"), missing);
+    ASSERT_EQ(dm_dbms("DECLARE k CURSOR FOR SELECT a FROM t"), 0);
+    ASSERT_EQ(dm_dbms("CLOSE CURSOR k"), 0);
+    EXPECT_EQ(dm_dbms("WITH CURSOR k EXECUTE"), -1);
+    EXPECT_EQ(global_text("@dmretmsg"), missing);
 }
 } // namespace

@@ -35,6 +35,11 @@ struct DmPool {
 DmPool &dm_pool();
 void dm_pool_reset();
 
+/* The connection a cursor of that name went with when it closed; null
+ * when none did (or one of that name was declared since). */
+const char *dm_closed_cursor_connection(const char *cursor);
+void dm_closed_cursors_reset();
+
 /* Resets every state record of the manager and frees what they hold. */
 void dm_state_reset();
 

@@ -95,6 +95,7 @@ void dm_state_reset()
     dm_xa_monitor_reset();
     dm_qpl_files_reset();
     dm_mlt_filter_reset();
+    dm_closed_cursors_reset();
     dm_core_reset();
     g_cells = DmCells{};
 }

@@ -4,12 +4,39 @@
  */
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dmstate.h"
 #include "fetch.h"
 
 namespace {
 constexpr char k_default_cursor[] = "default_cursor";
+
+/* Named cursors of closed connections, newest last, a few kept: an
+   application that goes on using one is told its connection is gone. */
+enum { CLOSED_CURSORS_KEPT = 64 };
+std::vector<std::pair<std::string, std::string>> g_closed_cursors;
+
+void closed_cursor_forget(const char *name)
+{
+    for (auto it = g_closed_cursors.begin(); it != g_closed_cursors.end(); ++it)
+        if (it->first == name) {
+            g_closed_cursors.erase(it);
+            return;
+        }
+}
+
+void closed_cursor_keep(const char *name, const char *connection)
+{
+    if (!*name)
+        return;
+    closed_cursor_forget(name);
+    if (g_closed_cursors.size() >= CLOSED_CURSORS_KEPT)
+        g_closed_cursors.erase(g_closed_cursors.begin());
+    g_closed_cursors.emplace_back(name, connection ? connection : "");
+}
 
 bool number_used(const DM_ENGINE *e, int n) { return (e->cursor_numbers[n / 8] >> (n % 8)) & 1; }
 
@@ -115,8 +142,19 @@ int dm_cursor_create(const char *name)
     cursor->next = e->cur_conn->cursor_list;
     e->cur_conn->cursor_list = cursor;
     ++e->cursor_count;
+    closed_cursor_forget(cursor->name);
     return 0;
 }
+
+const char *dm_closed_cursor_connection(const char *cursor)
+{
+    for (const auto &[name, connection] : g_closed_cursors)
+        if (cursor && name == cursor)
+            return connection.c_str();
+    return nullptr;
+}
+
+void dm_closed_cursors_reset() { g_closed_cursors.clear(); }
 
 int dm_default_cursor_create()
 {
@@ -192,6 +230,7 @@ void dm_connection_cursors_close(DM_CONNECTION *conn)
     }
     while (DM_CURSOR *cursor = conn->cursor_list) {
         conn->cursor_list = cursor->next;
+        closed_cursor_keep(cursor->name, conn->name);
         cursor_drop(engine, cursor);
     }
 }

@@ -6,6 +6,7 @@
  */
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "statusvars.h"
 #include "stmtstate.h"
@@ -21,6 +22,16 @@ namespace {
 DmOutcome g_outcome;
 
 const char *message_of(int code) { return code ? sm_msg_get(code) : ""; }
+
+/* A result's message, and why, when the manager knows more than its code
+   says. */
+std::string said_of(int code)
+{
+    std::string said = message_of(code);
+    if (code && !g_outcome.why.empty())
+        said += (said.empty() ? "" : " ") + g_outcome.why;
+    return said;
+}
 
 /* The database error label for this one message, then the one before. */
 void show_error(const char *text)
@@ -39,12 +50,12 @@ std::string driver_adjusted(int request, const char *text)
     return e->arg_ptr ? static_cast<const char *>(e->arg_ptr) : "";
 }
 
-void store_results(int code)
+void store_results(int code, const std::string &said)
 {
     DmOutcome &o = g_outcome;
     DM_ENGINE *e = dm_current();
     dm_status_var_set_int(DM_SV_RETCODE, 1, code);
-    dm_status_var_set_str(DM_SV_RETMSG, 1, message_of(code));
+    dm_status_var_set_str(DM_SV_RETMSG, 1, said.c_str());
     if (code == DM_NO_MORE_ROWS && e) {
         if (!e->err_code && !o.error.empty()) {
             std::string text = driver_adjusted(DM_REQ_ERROR_TEXT, "100");
@@ -138,13 +149,15 @@ int dm_statement_result(int code)
         return -1;
     if (code == 1)
         return 0;
-    store_results(code);
+    std::string said = said_of(code);
+    o.why.clear();
+    store_results(code, said);
     bool suppress = false;
     if (!o.retvar.empty()) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", code);
         dm_var_store(o.retvar, 1, number);
-        dm_var_store(o.retmsg, 1, message_of(code));
+        dm_var_store(o.retmsg, 1, said.c_str());
         suppress = true;
     }
     store_engine_return();
@@ -167,7 +180,7 @@ int dm_statement_result(int code)
         suppress = true;
     if (!suppress) {
         char *text = nullptr;
-        if (dm_error_message_build(&text, code, message_of(code), 0, 0) == 0 && text) {
+        if (dm_error_message_build(&text, code, said.c_str(), 0, 0) == 0 && text) {
             show_error(text);
             sm_ffree(text);
         }

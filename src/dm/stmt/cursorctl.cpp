@@ -43,7 +43,7 @@ int cursor_named(const char **p)
     if (st.sel_flags & SEL_PREFIX)
         return DM_KEYWORD;
     std::string name = dm_name_read(p, DM_STMT_NAME_MAX);
-    return dm_cursor_select(name.c_str()) ? 0 : DM_NO_CURSOR;
+    return dm_cursor_select(name.c_str()) ? 0 : dm_cursor_missing(name.c_str());
 }
 
 /* A number word; false when it is none. */

@@ -72,7 +72,7 @@ int dm_cursor_close(const char *name)
         DM_CONNECTION *conn = nullptr;
         DM_CURSOR *cursor = named_cursor(name, &conn);
         if (!cursor)
-            return DM_NO_CURSOR;
+            return dm_cursor_missing(name);
         unlink_named(conn, cursor);
         drop(conn->engine, cursor);
         return 0;

@@ -34,7 +34,7 @@ int cursor_word(const char **cursor, bool required)
     if (st.sel_flags & SEL_PREFIX)
         return DM_KEYWORD;
     std::string name = dm_name_read(cursor, DM_STMT_NAME_MAX);
-    return dm_cursor_select(name.c_str()) ? 0 : DM_NO_CURSOR;
+    return dm_cursor_select(name.c_str()) ? 0 : dm_cursor_missing(name.c_str());
 }
 } // namespace
 

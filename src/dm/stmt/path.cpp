@@ -104,7 +104,7 @@ int dm_with_prefix_parse(const char *text)
         st.sel_flags |= SEL_PREFIX | SEL_ENGINE;
     } else {
         if (name.empty() || !dm_cursor_select(name.c_str()))
-            return DM_NO_CURSOR;
+            return dm_cursor_missing(name.c_str());
         st.sel_flags |= SEL_CURSOR | SEL_PREFIX;
     }
     st.prefix_length = static_cast<size_t>(p - text);
@@ -284,6 +284,13 @@ int dm_hook_statement(int kind, void *data)
         return dm_statement_result(DM_NODATABASE);
     debugger(DM_DBG_ENTER, st.text.c_str());
     return run_selected(kind);
+}
+
+int dm_cursor_missing(const char *name)
+{
+    if (const char *connection = dm_closed_cursor_connection(name))
+        dm_outcome().why = std::string("Its connection ") + connection + " was closed.";
+    return DM_NO_CURSOR;
 }
 
 DM_CURSOR *dm_cursor_select(const char *name)

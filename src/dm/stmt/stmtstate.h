@@ -70,6 +70,7 @@ struct DmOutcome {
     uint32_t start_tick = 0;         /* tick count at statement entry (0 none) */
     bool timing = false;             /* a start tick was taken */
     bool native_prompt = false;      /* a dialog waits on the driver's own logon prompt */
+    std::string why;                 /* said after the next result's message, then dropped */
 };
 DmOutcome &dm_outcome();
 
@@ -82,6 +83,9 @@ int dm_statement_run(int kind, const char *text);
 int dm_statement_run_noexp(int kind, const char *text, const DM_BIND *values = nullptr, int count = 0);
 int dm_with_prefix_parse(const char *text);
 int dm_cursor_close(const char *name);
+/* DM_NO_CURSOR for a cursor name nothing answers to; when the cursor went
+   with its closed connection, the result's message says so. */
+int dm_cursor_missing(const char *name);
 int dm_cursor_reset(DM_CURSOR *cursor);
 int dm_cursor_redeclare_prep();
 

@@ -562,6 +562,7 @@ until_ok "the new pattern still lists notes.txt" lacks "notes.txt"
 until_ok "a pattern closed the box" shows "Export the customer"
 keys zoe.txt Enter
 wait_for "Customer 42 exported to zoe.txt"
+until_ok "the exported file's name stands without its label" shows "Exported to zoe.txt"
 until_ok "the file box stayed" lacks "Export the customer"
 [ "$(cat "$work/zoe.txt")" = "42;Zoe Ray;Rome;" ] || fail "the export holds \"$(cat "$work/zoe.txt")\""
 # Esc in the box chooses nothing. Before it, a pattern typed and Tab list
@@ -1216,6 +1217,22 @@ keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 
+# The application's own connection closed after all (yes): a lookup says
+# that the connection was closed, once; Esc then leaves at the first press.
+start
+keys M-d
+wait_for "| Close connection..."
+keys Down Enter
+wait_for "uses the connection orders"
+keys y
+gone "uses the connection orders"
+keys 17 Tab
+until_ok "the lookup on the closed connection did not say so" message_says "Its connection orders was closed."
+keys Enter
+until_ok "Enter did not close the message" not message_says "Its connection orders was closed."
+keys Escape
+wait_for "korv ended: 0"
+cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 # A damaged database: the first lookup says why it cannot be used, in the
 # database manager's words and with the file; Esc then leaves at once.
 mkdir -p "$work/broken"

@@ -54,7 +54,8 @@ const std::vector<Step> steps = {
     {"a key that changes nothing", {}, "\x1b[24~"},
     {"one-row scroll", {"\t", "\t", "\t", "1", "\r", "2", "\r", "3", "\r", "4", "\r", "5"}, "\r"},
     {"one-page scroll", {"6", "\r", "7", "\r", "8", "\r", "9", "\r", "10"}, "\x1b[5~"},
-    {"open a pull-down", {"\x1b[21~"}, "\x1bOB"},
+    /* F10 stands on the bar's system item; Right goes on to Customer. */
+    {"open a pull-down", {"\x1b[21~", "\x1bOC"}, "\x1bOB"},
     {"close the pull-down", {}, "\x1b[21~"},
 };
 
@@ -78,6 +79,7 @@ struct PeerField {
 struct Peer {
     WINDOW *menu = nullptr; /* the open pull-down */
     bool on_bar = false;    /* the cursor is on the bar */
+    int bar_item = 0;       /* 0 the system item, 1 Customer */
     std::vector<PeerField> fields;
     std::vector<std::vector<std::string>> values; /* per field, per occurrence (50 for arrays) */
     int current = 0, occurrence = 0, offset = 0, position = 0;
@@ -104,6 +106,7 @@ struct Peer {
             on_bar = false;
         } else {
             on_bar = !on_bar;
+            bar_item = 0;
         }
     }
     void menu_open()
@@ -120,7 +123,7 @@ struct Peer {
     void place()
     {
         if (on_bar) {
-            move(0, menu ? 5 : 0);
+            move(0, menu ? 5 : bar_item ? 4 : 0);
             return;
         }
         const PeerField &pf = fields[current];
@@ -264,6 +267,8 @@ int peer_main(const char *description)
             break;
         if (c == KEY_F(10))
             p.menu_key();
+        else if (p.on_bar && c == KEY_RIGHT && !p.menu)
+            p.bar_item = 1;
         else if (p.on_bar && c == KEY_DOWN && !p.menu)
             p.menu_open();
         else if (p.on_bar)

@@ -7,10 +7,15 @@
 #include "korv/foundation/osterm.h"
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -26,6 +31,7 @@
 namespace {
 constexpr int IN_FD = 0, OUT_FD = 1;
 constexpr size_t RESET_MAX = 256;
+constexpr size_t KEPT_PARAMS = 32;
 const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int FATAL_COUNT = sizeof fatal_signals / sizeof fatal_signals[0];
 
@@ -133,6 +139,54 @@ const char *os_term_cap(const char *name)
     return v;
 }
 
+namespace {
+/* The strings cursor motions use ("\x1b[%i%p1%d;%p2%dH": text, %i, a
+   parameter pushed and printed, %%) written here as tiparm writes them:
+   a repaint asks for hundreds. False for anything else, which tiparm
+   does. */
+bool plain_param(const char *cap, const long *given, char *out, size_t size)
+{
+    long p[9];
+    std::memcpy(p, given, sizeof p);
+    long stack[4];
+    int depth = 0;
+    size_t n = 0;
+    for (const char *c = cap; *c; ++c) {
+        char piece[24];
+        size_t length = 1;
+        piece[0] = *c;
+        if (*c == '%') {
+            ++c;
+            if (*c == '%') {
+                piece[0] = '%';
+            } else if (*c == 'i') {
+                ++p[0];
+                ++p[1];
+                continue;
+            } else if (*c == 'p' && c[1] >= '1' && c[1] <= '9') {
+                if (depth == 4)
+                    return false;
+                stack[depth++] = p[*++c - '1'];
+                continue;
+            } else if (*c == 'd' && depth > 0) {
+                auto [end, failed] = std::to_chars(piece, piece + sizeof piece, stack[--depth]);
+                if (failed != std::errc())
+                    return false;
+                length = static_cast<size_t>(end - piece);
+            } else {
+                return false;
+            }
+        }
+        if (n + length >= size)
+            return false;
+        std::memcpy(out + n, piece, length);
+        n += length;
+    }
+    out[n] = 0;
+    return true;
+}
+} // namespace
+
 const char *os_term_param(const char *cap, const int *values, int count)
 {
     if (!cap)
@@ -140,7 +194,31 @@ const char *os_term_param(const char *cap, const int *values, int count)
     long p[9] = {};
     for (int i = 0; i < count && i < 9; ++i)
         p[i] = values[i];
-    return tiparm(cap, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    static char plain[64];
+    if (plain_param(cap, p, plain, sizeof plain))
+        return plain;
+    /* The attribute strings come back with the same few values over and
+       over; those that keep no variables between calls are kept. */
+    struct Kept {
+        std::string cap;
+        long p[9];
+        std::string text;
+    };
+    static std::vector<Kept> kept;
+    bool pure = !std::strstr(cap, "%P") && !std::strstr(cap, "%g");
+    if (pure)
+        for (const Kept &k : kept)
+            if (k.cap == cap && std::memcmp(k.p, p, sizeof p) == 0)
+                return k.text.c_str();
+    const char *text = tiparm(cap, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    if (!text || !pure)
+        return text;
+    if (kept.size() == KEPT_PARAMS)
+        kept.erase(kept.begin());
+    Kept k{cap, {}, text};
+    std::memcpy(k.p, p, sizeof p);
+    kept.push_back(std::move(k));
+    return kept.back().text.c_str();
 }
 
 int os_term_utf8() { return st().utf8; }

@@ -122,7 +122,7 @@ TEST_F(ConnStmt, ACursorOfAClosedConnectionSaysItsConnectionClosed)
     ASSERT_EQ(dm_dbms("WITH CONNECTION c9 DECLARE k CURSOR FOR SELECT a FROM t"), 0);
     ASSERT_EQ(dm_dbms("CLOSE CONNECTION c9"), 0);
     seen().errors.clear();
-    const std::string gone = missing + " Its connection c9 was closed.";
+    const std::string gone = missing + " The connection c9 was closed.";
     for (const char *statement : {"WITH CURSOR k EXECUTE", "CLOSE CURSOR k", "WITH CURSOR k CONTINUE"}) {
         SCOPED_TRACE(statement);
         EXPECT_EQ(dm_dbms(statement), -1);
@@ -130,7 +130,7 @@ TEST_F(ConnStmt, ACursorOfAClosedConnectionSaysItsConnectionClosed)
         EXPECT_EQ(global_text("@dmretmsg"), gone);
     }
     ASSERT_FALSE(seen().errors.empty());
-    EXPECT_NE(seen().errors.back().find("Its connection c9 was closed."), std::string::npos) << seen().errors.back();
+    EXPECT_NE(seen().errors.back().find("The connection c9 was closed."), std::string::npos) << seen().errors.back();
     /* the next statement's result is its own */
     EXPECT_EQ(dm_dbms("WITH CURSOR nosuch EXECUTE"), -1);
     EXPECT_EQ(global_text("@dmretmsg"), missing);
@@ -138,5 +138,26 @@ TEST_F(ConnStmt, ACursorOfAClosedConnectionSaysItsConnectionClosed)
     ASSERT_EQ(dm_dbms("CLOSE CURSOR k"), 0);
     EXPECT_EQ(dm_dbms("WITH CURSOR k EXECUTE"), -1);
     EXPECT_EQ(global_text("@dmretmsg"), missing);
+}
+
+/* Closing the connection statements run on: a statement that needs one
+   says which was closed, until another is declared. */
+TEST_F(ConnStmt, TheCurrentConnectionClosedIsNamed)
+{
+    ASSERT_EQ(dm_dbms("CLOSE CONNECTION c1"), 0);
+    ASSERT_EQ(dm_current()->cur_conn, nullptr);
+    const std::string closed = " The connection c1 was closed.";
+    EXPECT_EQ(dm_dbms("DECLARE k CURSOR FOR SELECT a FROM t"), -1);
+    EXPECT_EQ(retcode(), std::to_string(DM_NOCONNECTION));
+    EXPECT_EQ(global_text("@dmretmsg"), sm_msg_get(DM_NOCONNECTION) + closed);
+    EXPECT_EQ(dm_dbms("WITH CURSOR k EXECUTE"), -1);
+    EXPECT_EQ(global_text("@dmretmsg"), sm_msg_get(DM_NO_CURSOR) + closed);
+    /* a declaration that fails names nothing closed */
+    EXPECT_NE(dm_dbms("DECLARE c8 CONNECTION FOR CURSORS 3"), 0);
+    EXPECT_EQ(dm_dbms("WITH CURSOR k EXECUTE"), -1);
+    EXPECT_EQ(global_text("@dmretmsg"), sm_msg_get(DM_NO_CURSOR) + closed);
+    ASSERT_EQ(dm_dbms("DECLARE c9 CONNECTION FOR DATABASE sales"), 0);
+    EXPECT_EQ(dm_dbms("WITH CURSOR k EXECUTE"), -1);
+    EXPECT_EQ(global_text("@dmretmsg"), sm_msg_get(DM_NO_CURSOR));
 }
 } // namespace

@@ -182,6 +182,9 @@ int dm_connection_close(const char *name)
         return DM_BAD_ARGS;
     {
         EngineSwitch use(conn->engine);
+        /* Statements that still count on it are told it was closed. */
+        if (conn->engine->cur_conn == conn && !dm_core().declare_cleanup)
+            dm_closed_current_set(conn->name);
         dm_connection_cursors_close(conn);
         dm_connection_release(conn, 1);
         if (dm_cells().tm_notify)

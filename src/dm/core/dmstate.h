@@ -38,6 +38,10 @@ void dm_pool_reset();
 /* The connection a cursor of that name went with when it closed; null
  * when none did (or one of that name was declared since). */
 const char *dm_closed_cursor_connection(const char *cursor);
+/* The connection that was current when it closed, until another is
+ * declared; null when none. */
+const char *dm_closed_current_connection();
+void dm_closed_current_set(const char *connection);
 void dm_closed_cursors_reset();
 
 /* Resets every state record of the manager and frees what they hold. */

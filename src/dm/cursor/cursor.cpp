@@ -18,6 +18,7 @@ constexpr char k_default_cursor[] = "default_cursor";
    application that goes on using one is told its connection is gone. */
 enum { CLOSED_CURSORS_KEPT = 64 };
 std::vector<std::pair<std::string, std::string>> g_closed_cursors;
+std::string g_closed_current;
 
 void closed_cursor_forget(const char *name)
 {
@@ -154,7 +155,15 @@ const char *dm_closed_cursor_connection(const char *cursor)
     return nullptr;
 }
 
-void dm_closed_cursors_reset() { g_closed_cursors.clear(); }
+const char *dm_closed_current_connection() { return g_closed_current.empty() ? nullptr : g_closed_current.c_str(); }
+
+void dm_closed_current_set(const char *connection) { g_closed_current = connection ? connection : ""; }
+
+void dm_closed_cursors_reset()
+{
+    g_closed_cursors.clear();
+    g_closed_current.clear();
+}
 
 int dm_default_cursor_create()
 {

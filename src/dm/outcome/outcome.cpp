@@ -27,6 +27,10 @@ const char *message_of(int code) { return code ? sm_msg_get(code) : ""; }
    says. */
 std::string said_of(int code)
 {
+    DM_ENGINE *e = dm_current();
+    const char *closed = dm_closed_current_connection();
+    if ((code == DM_NOCONNECTION || code == DM_NO_CURSOR) && g_outcome.why.empty() && closed && e && !e->cur_conn)
+        g_outcome.why = std::string("The connection ") + closed + " was closed.";
     std::string said = message_of(code);
     if (code && !g_outcome.why.empty())
         said += (said.empty() ? "" : " ") + g_outcome.why;

@@ -215,8 +215,10 @@ int dm_connection_declare(int, const char *rest)
         return rc;
     Declaration d;
     rc = declare_steps(e, p, form, d);
-    if (rc == 0)
+    if (rc == 0) {
+        dm_closed_current_set(nullptr);
         return 0;
+    }
     /* A failed declaration leaves nothing behind. */
     dm_core().declare_cleanup = 1;
     {

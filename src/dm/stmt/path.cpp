@@ -289,7 +289,7 @@ int dm_hook_statement(int kind, void *data)
 int dm_cursor_missing(const char *name)
 {
     if (const char *connection = dm_closed_cursor_connection(name))
-        dm_outcome().why = std::string("Its connection ") + connection + " was closed.";
+        dm_outcome().why = std::string("The connection ") + connection + " was closed.";
     return DM_NO_CURSOR;
 }
 

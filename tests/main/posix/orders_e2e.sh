@@ -1227,9 +1227,9 @@ wait_for "uses the connection orders"
 keys y
 gone "uses the connection orders"
 keys 17 Tab
-until_ok "the lookup on the closed connection did not say so" message_says "Its connection orders was closed."
+until_ok "the lookup on the closed connection did not say so" message_says "The connection orders was closed."
 keys Enter
-until_ok "Enter did not close the message" not message_says "Its connection orders was closed."
+until_ok "Enter did not close the message" not message_says "The connection orders was closed."
 keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"

@@ -5,6 +5,9 @@
  */
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bridgeint.h"
 
@@ -26,6 +29,30 @@ int name_compare(const char *a, const char *b)
     return 0;
 }
 
+/* A row's name as the lookup compares it: up to a blank or "(", at most
+   FUNC_NAME_MAX characters. */
+std::string_view key_of(const char *name)
+{
+    size_t n = 0;
+    if (name)
+        while (n < FUNC_NAME_MAX && !name_end(name[n]))
+            ++n;
+    return {name ? name : "", n};
+}
+
+/* Sorted on keys taken once: the lists are installed in no order, and
+   comparing names character by character was most of a first lookup. */
+void rows_sort(FNC_ENTRY *rows, int count)
+{
+    std::vector<std::pair<std::string_view, FNC_ENTRY>> keyed;
+    keyed.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keyed.emplace_back(key_of(rows[i].name), rows[i]);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (int i = 0; i < count; ++i)
+        rows[i] = keyed[static_cast<size_t>(i)].second;
+}
+
 const FNC_ENTRY *search(int list_type, const char *name)
 {
     int count = 0;
@@ -34,8 +61,7 @@ const FNC_ENTRY *search(int list_type, const char *name)
         return nullptr;
     if (rows[count].call_flags) {
         rows[count].call_flags = 0;
-        std::stable_sort(rows, rows + count,
-                         [](const FNC_ENTRY &a, const FNC_ENTRY &b) { return name_compare(a.name, b.name) < 0; });
+        rows_sort(rows, count);
     }
     int low = 0, high = count - 1;
     while (low <= high) {

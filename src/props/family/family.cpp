@@ -70,7 +70,8 @@ int sm_prop_family_register(int base, const NAME_ID_ROW *names, const PROP_KIND_
     auto *table = static_cast<PROP_HANDLER_ROW *>(sm_fmalloc(rows * sizeof(PROP_HANDLER_ROW)));
     if (!table)
         return -1;
-    std::memset(static_cast<void *>(table), 0, rows * sizeof(PROP_HANDLER_ROW));
+    /* every row but the end mark is written below */
+    std::memset(static_cast<void *>(table + rows - 1), 0, sizeof(PROP_HANDLER_ROW));
     if (st.count)
         std::memcpy(static_cast<void *>(table + added), st.table, static_cast<size_t>(st.count) * sizeof(PROP_HANDLER_ROW));
     sm_ffree(st.table);

@@ -74,11 +74,20 @@ struct Saved {
 };
 
 /* The colour settings of a widget, through the property interface. */
+/* A built-in property's id, looked up the first time it is known: every
+   widget of a screen asks. */
+int builtin_prop(int &id, const char *name)
+{
+    if (id <= 0)
+        id = sm_prop_name_to_id(name);
+    return id;
+}
 struct ColourIds {
-    int fg_type = sm_prop_name_to_id("fg_color_type");
-    int fg_name = sm_prop_name_to_id("fg_color_name");
-    int bg_type = sm_prop_name_to_id("bg_color_type");
-    int bg_name = sm_prop_name_to_id("bg_color_name");
+    static inline int known[4] = {};
+    int fg_type = builtin_prop(known[0], "fg_color_type");
+    int fg_name = builtin_prop(known[1], "fg_color_name");
+    int bg_type = builtin_prop(known[2], "bg_color_type");
+    int bg_name = builtin_prop(known[3], "bg_color_name");
 };
 int widget_id(WIDGET_REC *w) { return sm_prop_objid_of(PROP_SPACE_API, w); }
 void copy_name(char *out, const char *text)

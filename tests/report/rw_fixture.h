@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korv/foundation/messages.h"
+#include "korv/model.h"
 #include "msgstate.h"
 #include "rwalloc.h"
 
@@ -47,6 +48,8 @@ class RwTest : public ::testing::Test {
     {
         err_print_hook_set(nullptr);
         sm_rw_state_reset();
+        /* the fixtures' screen images die with them */
+        sm_rmformlist();
     }
     static const std::vector<std::string> &shown() { return RwShown::lines(); }
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "korv/model.h"
 #include "korv/model/modelstate.h"
 #include "metafile.h"
 #include "msgstate.h"
@@ -46,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sm_rw_state_reset();
     err_print_hook_set([](const char *, int) { return 0; });
     const std::vector<unsigned char> &image = template_image();
+    sm_rmformlist();
     formlist_add("rptvuetp", reinterpret_cast<const char *>(image.data()), static_cast<long>(image.size()));
     RW_METAFILE *m = sm_rw_metafile_open(name.c_str());
     if (m) {

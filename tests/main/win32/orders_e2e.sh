@@ -474,10 +474,10 @@ test_printer="Korv E2E PostScript"
 # The report's chart is printed as a metafile the chart library drew:
 # its title and its axes' titles are texts of the printout.
 # (The y axis's title is turned: its letters come out a line each, from
-# the bottom up.)
+# the bottom up; Ghostscript ends its text lines with CR LF.)
 printed_chart() {
   grep -q "Quantity by customer" <<<"$1" || fail "the chart's title is not in the printout: $1"
-  tr -d ' \n' <<<"$1" | grep -q "stinU" || fail "the chart's turned y axis title is not in the printout: $1"
+  tr -d ' \r\n' <<<"$1" | grep -q "stinU" || fail "the chart's turned y axis title is not in the printout: $1"
 }
 report_menu() { keys alt+r; poll menu_open || fail "Alt+R did not open the Reports pull-down"; }
 ps_text() { gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$printed" 2>/dev/null | tr -s ' '; }

@@ -26,6 +26,8 @@ command -v xauth >/dev/null || need+=(xauth)
 command -v xdotool >/dev/null || need+=(xdotool)
 [ -x /usr/bin/import ] || need+=(imagemagick)
 [ -f /usr/share/wine/fonts/marlett.ttf ] || need+=(fonts-wine)
+# The test prefix shows Courier New in DejaVu Sans Mono (tools/windows/desktop.sh).
+[ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ] || need+=(fonts-dejavu-core)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq

@@ -3,7 +3,7 @@
  * drag started by a press inside a field's selection, and the drop target
  * shared by every field window.
  */
-#include "olewin.h"
+#include "korv/mswin/olewin.h"
 
 #include "dragdrop.h"
 

@@ -2,7 +2,7 @@
  * oleclip.cpp - the data object put on the OLE clipboard and its format
  * enumerator.
  */
-#include "olewin.h"
+#include "korv/mswin/olewin.h"
 
 #include "oleclip.h"
 

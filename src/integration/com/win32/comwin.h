@@ -1,22 +1,13 @@
 /*
- * comwin.h - the OLE headers as the COM service includes them: after the
- * screen model, whose object kinds share names with GDI's, and with the
- * RPC headers' ARRAY_INFO renamed, a name the model has too.
+ * comwin.h - the OLE headers the COM service needs, with the automation
+ * and control headers beside them.
  */
 #ifndef KORV_INTEGRATION_COMWIN_H
 #define KORV_INTEGRATION_COMWIN_H
 
-#include "korv/model/screen.h"
+#include "korv/mswin/olewin.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#define ARRAY_INFO RPC_ARRAY_INFO
-#include <windows.h>
-#include <ole2.h>
 #include <oleauto.h>
 #include <olectl.h>
-#undef ARRAY_INFO
-#undef OBJ_REGION
 
 #endif

@@ -1,5 +1,5 @@
 /*
- * olewin.h - the OLE headers as the Windows layer's OLE files include them:
+ * olewin.h - the OLE headers as every OLE and COM file includes them:
  * after the screen model, whose object kinds share names with GDI's, and
  * with the RPC headers' ARRAY_INFO renamed, a name the model has too.
  */

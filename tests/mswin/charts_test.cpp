@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "chartgdi.h"
-#include "chartlib.h"
+#include "korv/report/chartlib.h"
 #include "chartwin.h"
 #include "graphics.h"
 #include "korv/model/containers.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "chartlib.h"
+#include "korv/report/chartlib.h"
 #include "korv/display/winops.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
@@ -25,7 +25,7 @@
 #include "korv/model/nameindex.h"
 #include "korv/model/screen.h"
 #include "rw_fixture.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 #include "rwpicture.h"
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rw_fixture.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

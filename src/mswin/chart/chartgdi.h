@@ -8,7 +8,7 @@
 
 #include "korv/mswin/win.h"
 
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 /* The plot drawn into rect (logical units of dc): 0, or -1 for an
    empty rectangle. */

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chartgdi.h"
-#include "chartlib.h"
+#include "korv/report/chartlib.h"
 #include "korv/emsg.h"
 #include "korv/model/containers.h"
 #include "korv/pi/groups.h"

@@ -11,7 +11,7 @@
 #include "korv/foundation/osfile.h"
 #include "mwpictures.h"
 #include "rwalloc.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 #include "rwdevice.h"
 #include "rwgeom.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "korv/foundation/osfile.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

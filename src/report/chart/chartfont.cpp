@@ -2,7 +2,7 @@
  * chartfont.cpp - the small bitmap font that puts a chart's texts into its
  * GIF picture: printable ASCII in cells of five by seven pixels.
  */
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 /*
  * chartlib.cpp - the chart library's current chart and devices.
  */
-#include "chartlib.h"
+#include "korv/report/chartlib.h"
 
 #include <cstring>
 

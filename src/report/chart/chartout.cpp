@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "korv/foundation/osfile.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/screen.h"
 #include "rwalloc.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 #include "rwscreen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "chartlib.h"
+#include "korv/report/chartlib.h"
 #include "korv/display/winops.h"
 #include "korv/emsg.h"
 #include "korv/model/objects.h"
@@ -16,7 +16,7 @@
 #include "korv/props/chartdesc.h"
 #include "korv/props/objid.h"
 #include "korv/wsrequests.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

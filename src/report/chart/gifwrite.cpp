@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 namespace {
 

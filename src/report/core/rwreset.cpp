@@ -1,4 +1,4 @@
-#include "chartlib.h"
+#include "korv/report/chartlib.h"
 #include "rwalloc.h"
 #include "rwdevice.h"
 #include "rwdriver.h"

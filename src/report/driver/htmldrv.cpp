@@ -26,7 +26,7 @@
 #include "korv/props/cells.h"
 #include "korv/report/rwtypes.h"
 #include "rwalloc.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
 #include "rwgeom.h"

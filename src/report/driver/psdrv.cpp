@@ -16,7 +16,7 @@
 #include "korv/foundation/osfile.h"
 #include "korv/foundation/smmem.h"
 #include "rwalloc.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 #include "rwdevice.h"
 #include "rwdriver.h"
 #include "rwgeom.h"

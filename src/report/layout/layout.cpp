@@ -25,7 +25,7 @@
 #include "korv/props/request.h"
 #include "lineblock.h"
 #include "rwalloc.h"
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 #include "rwdef.h"
 #include "rwlinepos.h"
 #include "rwpicture.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

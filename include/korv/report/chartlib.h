@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "rwchart.h"
+#include "korv/report/rwchart.h"
 
 enum { CHART_LIB_OK = 0, CHART_LIB_FAILED = -1, CHART_LIB_NO_CHART = -2, CHART_LIB_NO_DEVICE = -3 };
 

@@ -64,6 +64,19 @@ const ReadOnceCase constructs[] = {
      "string proc t()\nvars i, j, n\nn = 0\nfor i = 1 while i <= 3\n{\n  j = i\n  while j > 0\n  {\n    n = n + j\n"
      "    j = j - 1\n  }\n}\nreturn n",
      "10"},
+    {"a local declared again takes its slot",
+     "string proc t()\nvars r(3), n\nr = \"abcdef\"\nn = @length(r)\nvars r(10)\nr = \"abcdefgh\"\n"
+     "return n ## \"/\" ## @length(r) ## \"/\" ## r",
+     "3/8/abcdefgh"},
+    {"each frame its own locals",
+     "proc down(n)\nvars k, m(8)\nk = n\nm = \"x\" ## n\nif n > 0\n  k = k + down(n - 1)\nreturn k * 10 + @length(m)\n"
+     "string proc t()\nvars k\nk = 5\nreturn down(3) ## \"/\" ## k",
+     "3452/5"},
+    {"a for in a callee, its step read after its start",
+     "string proc over(top)\nvars j, n\nj = 9\nn = 0\nfor j = 1 while j <= top step j\n  n = n + j\nreturn n ## j\n"
+     "string proc t()\nvars i, n\ni = 5\nn = 0\nfor i = 1 while i <= 10 step i\n  n = n + i\n"
+     "return n ## \"/\" ## over(4) ## \"/\" ## i",
+     "55/105/11"},
 };
 
 class QplReadOnceTest : public QplFormsTest, public ::testing::WithParamInterface<ReadOnceCase> {};

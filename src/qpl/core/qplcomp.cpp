@@ -327,6 +327,7 @@ int Compiler::close_proc()
     p->header = nullptr;
     p->plan_state = 0;
     p->plan = nullptr;
+    p->slots = nullptr;
     if (have_header) {
         p->header = block + sizeof(QPL_PROC);
         std::memcpy(p->header, header.c_str(), n);
@@ -538,6 +539,7 @@ void qpl_procs_free(QPL_PROC *procs)
     while (procs) {
         QPL_PROC *next = procs->next;
         qpl_plan_free(procs->plan);
+        delete procs->slots;
         stmts_free(procs->first);
         sm_ffree(procs->module);
         sm_ffree(procs);

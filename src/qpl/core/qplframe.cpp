@@ -270,8 +270,10 @@ void qpl_frame_pop()
     /* Waiting parameters own nothing. */
     f->lazy = nullptr;
     /* An empty scope has no bits set either: only adding a variable sets one. */
-    if (f->locals.list)
+    if (f->locals.list) {
         qpl_scope_free(f->locals);
+        std::memset(f->slot_vars, 0, sizeof f->slot_vars);
+    }
     if (f->call_kind == CK_OWN_SCOPE)
         qpl_procs_free(f->procs);
     if (f->own.list)

@@ -54,6 +54,7 @@ enum { MARK_ESCAPES_DROPPED = 1, MARK_INCLUDED = 2 };
 struct StmtForm;
 struct LoopPlan;
 struct ProcPlan;
+struct ProcSlots;
 
 struct QPL_STMT {
     QPL_STMT *next;
@@ -78,6 +79,7 @@ struct QPL_PROC {
     uint32_t flags; /* PF_ bits */
     uint8_t plan_state; /* the procedure plan: 0 not looked at, 1 made, 2 none */
     ProcPlan *plan;     /* the plan, or null */
+    ProcSlots *slots;   /* its locals' slots, or null (made as its module is read) */
 };
 
 enum { QPL_NAME_MAX = 31, SCOPE_BITMAP = 32, GLOBAL_LISTS = 512, HASH_MASK = 0xfff };
@@ -113,6 +115,16 @@ struct QPL_VAR {
     uint16_t hash;  /* 12-bit name hash */
     char name[QPL_NAME_MAX + 1];
     VAR_NUMBER number; /* zero when made */
+};
+
+/* The locals a procedure's parameter list and plain vars statements
+   declare, each with a slot in every frame running the procedure: a name
+   its statements read is resolved to its slot when the module is read. */
+enum { PROC_SLOTS_MAX = 16 };
+struct ProcSlots {
+    int count = 0;
+    uint16_t hash[PROC_SLOTS_MAX] = {};
+    char name[PROC_SLOTS_MAX][QPL_NAME_MAX + 1] = {};
 };
 
 struct QPL_SCOPE {
@@ -217,6 +229,9 @@ struct QPL_FRAME {
     const StmtForm *lazy;
     uint8_t lazy_given;                   /* arguments given for them */
     FRAME_PARAM params[FRAME_PARAMS_MAX]; /* the first lazy_given */
+    /* The local of each name of proc->slots, or null while the locals hold
+       none of that name: kept as locals are added, cleared with them. */
+    QPL_VAR *slot_vars[PROC_SLOTS_MAX];
 };
 
 struct QPL_EXEC_CTX {
@@ -351,6 +366,18 @@ inline bool qpl_same_name(const char *a, const char *b)
             return true;
     }
     return true;
+}
+/* Records a variable just added to the frame's locals in its slot. */
+inline void qpl_frame_slot_note(QPL_FRAME *f, QPL_VAR *v)
+{
+    const ProcSlots *t = f->proc ? f->proc->slots : nullptr;
+    if (!t)
+        return;
+    for (int k = 0; k < t->count; ++k)
+        if (t->hash[k] == v->hash && qpl_same_name(t->name[k], v->name)) {
+            f->slot_vars[k] = v;
+            return;
+        }
 }
 QPL_VAR *qpl_scope_find_listed(QPL_SCOPE &scope, const char *name, uint16_t hash);
 /* The bitmap answers most lookups without the call. */

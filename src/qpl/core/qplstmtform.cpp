@@ -97,6 +97,10 @@ struct VarSlot {
        frames of its own procedure, so this holds for all of them. */
     const StmtForm *param_form = nullptr;
     int param = -1;
+    /* The name's slot among the locals of the procedure holding the form,
+       or -1: a frame running that procedure finds the local there. */
+    const QPL_PROC *owner = nullptr;
+    int index = -1;
 };
 
 /* A call of a QPL procedure from a form, with what its name was found as
@@ -850,6 +854,19 @@ inline int slot_param(VarSlot &slot, const QPL_FRAME *f)
     return slot.param;
 }
 
+/* Keeps what the slot's name was found as in frame f. */
+inline QPL_VAR *slot_found(VarSlot &slot, QPL_FRAME *f, QPL_VAR *v, bool local, uint32_t generation)
+{
+    slot.frame = f;
+    slot.generation = generation;
+    slot.locals_generation = f->locals.generation;
+    slot.module_scope = f->module_scope;
+    slot.module_generation = f->module_scope ? f->module_scope->generation : 0;
+    slot.var = v;
+    slot.local = local;
+    return v;
+}
+
 inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
 {
     uint32_t generation = qpl_state().var_generation;
@@ -862,10 +879,14 @@ inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
         }
     }
     bool local = false;
+    QPL_VAR *v = nullptr;
+    if (slot.index >= 0 && f->proc == slot.owner && (v = f->slot_vars[slot.index]) &&
+        model_record->current_screen && !(f->call_kind & CK_OUTSIDE))
+        return slot_found(slot, f, v, true, generation);
     bool no_param = !f->lazy || slot_param(slot, f) < 0;
     /* A fresh frame's newest local (names are unique in a scope, and locals
        are looked at first) is found without the lookup. */
-    QPL_VAR *v = f->locals.list;
+    v = f->locals.list;
     if (no_param && v && v->hash == slot.hash && v->desc.count >= 1 && model_record->current_screen &&
         !(f->call_kind & CK_OUTSIDE) && qpl_same_name(v->name, slot.name))
         local = true;
@@ -873,14 +894,7 @@ inline QPL_VAR *slot_var(VarSlot &slot, QPL_FRAME *f)
         v = var_find(slot.name, slot.hash, f, &local, no_param);
     if (!v)
         return nullptr;
-    slot.frame = f;
-    slot.generation = generation;
-    slot.locals_generation = f->locals.generation;
-    slot.module_scope = f->module_scope;
-    slot.module_generation = f->module_scope ? f->module_scope->generation : 0;
-    slot.var = v;
-    slot.local = local;
-    return v;
+    return slot_found(slot, f, v, local, generation);
 }
 
 /* The first occurrence's text as a data reference reads it: up to the
@@ -2308,9 +2322,56 @@ int use_of(const QPL_STMT *st)
 }
 } // namespace
 
+namespace {
+/* The slot of a name among the procedure's locals, or -1. */
+int proc_slot_of(const ProcSlots &t, const char *name, uint16_t hash)
+{
+    for (int k = 0; k < t.count; ++k)
+        if (t.hash[k] == hash && qpl_same_name(t.name[k], name))
+            return k;
+    return -1;
+}
+
+/* The procedure's locals as its parameter list and vars statements name
+   them (the first PROC_SLOTS_MAX), and each name its forms read resolved
+   to its slot; nothing when it names none. */
+void proc_slots_make(QPL_PROC *p)
+{
+    if (p->slots || !p->header)
+        return;
+    ProcSlots t;
+    for (QPL_STMT *st = p->first; st; st = st->next) {
+        if (st->fast_state != FORM_MADE || (st->fast_use != FAST_PARAMS && st->fast_use != FAST_VARS))
+            continue;
+        for (const VarSlot &v : st->fast->slots)
+            if (t.count < PROC_SLOTS_MAX && proc_slot_of(t, v.name, v.hash) < 0) {
+                std::memcpy(t.name[t.count], v.name, sizeof v.name);
+                t.hash[t.count++] = v.hash;
+            }
+    }
+    if (!t.count)
+        return;
+    p->slots = new (std::nothrow) ProcSlots(t);
+    if (!p->slots)
+        return;
+    auto resolve = [&](VarSlot &v) {
+        v.index = proc_slot_of(t, v.name, v.hash);
+        v.owner = v.index >= 0 ? p : nullptr;
+    };
+    for (QPL_STMT *st = p->first; st; st = st->next) {
+        if (st->fast_state != FORM_MADE)
+            continue;
+        for (VarSlot &v : st->fast->slots)
+            resolve(v);
+        for (CallSite &c : st->fast->calls)
+            resolve(c.data);
+    }
+}
+} // namespace
+
 void qpl_stmt_forms_make(QPL_PROC *procs)
 {
-    for (QPL_PROC *p = procs; p; p = p->next)
+    for (QPL_PROC *p = procs; p; p = p->next) {
         for (QPL_STMT *st = p->first; st; st = st->next) {
             int use = use_of(st);
             if (st->fast_state != FORM_UNSEEN || !use)
@@ -2320,6 +2381,8 @@ void qpl_stmt_forms_make(QPL_PROC *procs)
             st->fast_state = st->fast ? FORM_MADE : FORM_NONE;
             st->fast_use = static_cast<uint8_t>(use);
         }
+        proc_slots_make(p);
+    }
 }
 
 bool qpl_form_replay(QPL_VALUE *result)
@@ -2822,6 +2885,7 @@ bool qpl_frame_params_make(QPL_FRAME *f)
         }
         ++k;
         qpl_scope_add(f->locals, v);
+        qpl_frame_slot_note(f, v);
     }
     return true;
 }

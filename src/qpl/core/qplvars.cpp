@@ -353,6 +353,8 @@ int qpl_var_declare_known(QPL_EXEC_CTX &ctx, const char *name, uint16_t hash, in
         qpl_var_link(&scope.list, v);
         scope_bit_set(scope, v->hash);
         qpl_scope_changed(scope);
+        if (&scope == &f->locals)
+            qpl_frame_slot_note(f, v);
     }
     if (ctx.cursor && *ctx.cursor && *skip_blanks(ctx.cursor) == '=')
         return initialise(ctx, v);

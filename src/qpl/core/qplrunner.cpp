@@ -981,7 +981,10 @@ template <bool Loop, class Room = OwnRoom<Loop ? LOOP_NAMES_KEPT : 1>> struct Ru
         f->braces = static_cast<uint16_t>(base + u.depth);
         QPL_STMT *w = u.st;
         if (u.st->kind == K_FOR) {
-            for (QPL_STMT *s = u.st; s != u.st->next->next; s = s->next) {
+            /* Without a debugger to hear them, their forms open the loop. */
+            int opened = hear ? 0 : qpl_form_for_open(u.st, f);
+            QPL_STMT *first = opened == 0 ? u.st : opened == 1 ? u.st->next : u.st->next->next;
+            for (QPL_STMT *s = first; s != u.st->next->next; s = s->next) {
                 f->stmt = s;
                 QPL_EXEC_CTX ctx{};
                 if (qpl_statement_calc(f, s, result, ctx, hear) || !f->stmt)

@@ -2697,6 +2697,59 @@ bool for_raise_data(QPL_VAR *v, double step)
 }
 } // namespace
 
+int qpl_form_for_open(QPL_STMT *st, QPL_FRAME *f)
+{
+    QPL_STMT *step = st->next;
+    if (!step || step->kind != K_STEP || st->colons || step->colons)
+        return 0;
+    StmtForm *start = qpl_stmt_form(st, FAST_FOR), *by = qpl_stmt_form(step, FAST_NUMBER);
+    /* Forms that call nothing: one that cannot finish leaves no call made
+       for the handler to take. */
+    if (!start || !by || !start->calls.empty() || !by->calls.empty())
+        return 0;
+    const VarSlot &slot = start->slots[static_cast<size_t>(start->target)];
+    size_t length = std::strlen(slot.name) + 1;
+    BLOCK_NODE *n = qpl_block_node_new();
+    char *target = n ? static_cast<char *>(sm_fmalloc(length)) : nullptr;
+    if (!target) {
+        if (n)
+            qpl_block_node_delete(n);
+        return 0;
+    }
+    f->stmt = st;
+    FormState &fs = qpl_form_state();
+    fs.done_stmt = nullptr;
+    const char *name = nullptr;
+    if (!qpl_form_for_start(start, f, &name)) {
+        sm_ffree(target);
+        qpl_block_node_delete(n);
+        return 0;
+    }
+    std::memcpy(target, name, length);
+    n->kind = BK_FOR;
+    n->depth = f->braces;
+    n->target = target;
+    /* The variable the start just stored into, as the raise would find it. */
+    n->fast_target = TARGET_NAME;
+    n->var = slot.var;
+    n->var_frame = f;
+    n->var_local = slot.local;
+    n->var_generation = qpl_state().var_generation;
+    n->var_locals_generation = f->locals.generation;
+    n->var_module_scope = f->module_scope;
+    n->var_module_generation = f->module_scope ? f->module_scope->generation : 0;
+    n->next = f->blocks;
+    f->blocks = n;
+    f->stmt = step;
+    fs.tried_stmt = nullptr;
+    double d = 0;
+    if (!qpl_form_number(by, f, &d))
+        return 1;
+    n->step = d;
+    n->loop = step->next;
+    return 2;
+}
+
 bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame)
 {
     if (!qpl_form_state().enabled || !frame || !node->target)

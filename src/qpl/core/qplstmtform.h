@@ -56,6 +56,11 @@ bool qpl_form_return(StmtForm *form, QPL_FRAME *frame, QPL_VALUE *result);
 /* "vars" of plain names with literal lengths and occurrences: declares
    them; false with nothing declared when the statement must run. */
 bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx);
+/* Opens a for loop (its for and step statements, st and the next) by
+   their forms, without the handlers, when neither calls: 0 nothing done
+   (the statements run as usual), 1 the for done and its node open (the
+   step statement still to run), 2 both done. */
+int qpl_form_for_open(QPL_STMT *st, QPL_FRAME *f);
 /* Adds the step to a for variable named by a plain name (a value other
    than a plain whole number read and written as the data layer does). */
 bool qpl_form_for_raise(BLOCK_NODE *node, QPL_FRAME *frame);

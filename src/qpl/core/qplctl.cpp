@@ -208,7 +208,8 @@ int st_for(QPL_EXEC_CTX &ctx)
     BLOCK_NODE *n = node_push(ctx.frame, BK_FOR);
     if (!n)
         return SM_MALLOC;
-    n->target = static_cast<char *>(sm_fmalloc(target.size() + 1));
+    n->target = target.size() < sizeof n->target_room ? n->target_room
+                                                      : static_cast<char *>(sm_fmalloc(target.size() + 1));
     if (!n->target)
         return SM_MALLOC;
     std::memcpy(n->target, target.c_str(), target.size() + 1);

@@ -36,7 +36,8 @@ void value_int(QPL_VALUE *v, int32_t n)
 void node_free(BLOCK_NODE *n)
 {
     qpl_value_release(&n->value);
-    sm_ffree(n->target);
+    if (n->target != n->target_room)
+        sm_ffree(n->target);
     qpl_block_node_delete(n);
 }
 

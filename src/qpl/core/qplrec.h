@@ -171,6 +171,7 @@ struct BLOCK_NODE {
     double step;     /* for step */
     QPL_VALUE value; /* released when an else branch starts */
     char *target;    /* the for variable's reference text, resolved at each raise */
+    char target_room[QPL_NAME_MAX + 1]; /* holds a short one, unallocated */
     QPL_STMT *loop;  /* the loop's while statement */
     uint8_t fast_target;      /* the target: 0 not looked at, 1 a plain name, 2 other */
     QPL_VAR *var;             /* the target's variable, while frame and generation match */

@@ -2708,27 +2708,22 @@ int qpl_form_for_open(QPL_STMT *st, QPL_FRAME *f)
     if (!start || !by || !start->calls.empty() || !by->calls.empty())
         return 0;
     const VarSlot &slot = start->slots[static_cast<size_t>(start->target)];
-    size_t length = std::strlen(slot.name) + 1;
     BLOCK_NODE *n = qpl_block_node_new();
-    char *target = n ? static_cast<char *>(sm_fmalloc(length)) : nullptr;
-    if (!target) {
-        if (n)
-            qpl_block_node_delete(n);
+    if (!n)
         return 0;
-    }
     f->stmt = st;
     FormState &fs = qpl_form_state();
     fs.done_stmt = nullptr;
     const char *name = nullptr;
     if (!qpl_form_for_start(start, f, &name)) {
-        sm_ffree(target);
         qpl_block_node_delete(n);
         return 0;
     }
-    std::memcpy(target, name, length);
+    /* A form's name fits the node's room. */
+    std::memcpy(n->target_room, name, sizeof n->target_room);
     n->kind = BK_FOR;
     n->depth = f->braces;
-    n->target = target;
+    n->target = n->target_room;
     /* The variable the start just stored into, as the raise would find it. */
     n->fast_target = TARGET_NAME;
     n->var = slot.var;

@@ -352,10 +352,14 @@ enum { COMPILE_ERROR_TEXT = 1024 };
 uint16_t qpl_global_hash(const char *name);
 int qpl_symbols_init();
 int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurrences);
+/* Where a declared local goes among the frame's slots: looked up by its
+   name, none, or (0 and up) that slot of the procedure's. */
+enum { SLOT_LOOK = -1, SLOT_NONE = -2 };
 /* The same for a name of at most QPL_NAME_MAX characters with its hash,
-   and whether it is one of the frame's waiting parameters (-1: look). */
+   whether it is one of the frame's waiting parameters (-1: look) and its
+   slot. */
 int qpl_var_declare_known(QPL_EXEC_CTX &ctx, const char *name, uint16_t hash, int waiting, int length,
-                          int occurrences);
+                          int occurrences, int slot = SLOT_LOOK);
 /* Two names as the scopes compare them (strncmp(a, b, QPL_NAME_MAX) == 0
    without the library call: names are short and compared on every lookup). */
 inline bool qpl_same_name(const char *a, const char *b)

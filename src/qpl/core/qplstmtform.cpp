@@ -2356,7 +2356,7 @@ void proc_slots_make(QPL_PROC *p)
         return;
     auto resolve = [&](VarSlot &v) {
         v.index = proc_slot_of(t, v.name, v.hash);
-        v.owner = v.index >= 0 ? p : nullptr;
+        v.owner = p;
     };
     for (QPL_STMT *st = p->first; st; st = st->next) {
         if (st->fast_state != FORM_MADE)
@@ -2665,7 +2665,10 @@ bool qpl_form_vars(StmtForm *form, QPL_EXEC_CTX &ctx)
         ctx.cursor = "";
         VarSlot &slot = form->slots[k];
         int waiting = f && f->lazy ? slot_param(slot, f) >= 0 : 0;
-        if (qpl_var_declare_known(ctx, slot.name, slot.hash, waiting, form->lengths[k], form->occurrences[k])) {
+        /* The procedure's own frame: its slot is known. */
+        int known = f && slot.owner && slot.owner == f->proc ? (slot.index >= 0 ? slot.index : SLOT_NONE) : SLOT_LOOK;
+        if (qpl_var_declare_known(ctx, slot.name, slot.hash, waiting, form->lengths[k], form->occurrences[k],
+                                  known)) {
             /* Declared again from the start by the statement: the same
                fresh variables. */
             ctx.cursor = cursor;

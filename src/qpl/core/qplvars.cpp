@@ -305,7 +305,7 @@ int qpl_var_declare(QPL_EXEC_CTX &ctx, const char *name, int length, int occurre
 }
 
 int qpl_var_declare_known(QPL_EXEC_CTX &ctx, const char *name, uint16_t hash, int waiting, int length,
-                          int occurrences)
+                          int occurrences, int slot)
 {
     if (length >= VAR_LENGTH_MAX + 1 || length < 0)
         return SM_BIGVAR;
@@ -353,8 +353,12 @@ int qpl_var_declare_known(QPL_EXEC_CTX &ctx, const char *name, uint16_t hash, in
         qpl_var_link(&scope.list, v);
         scope_bit_set(scope, v->hash);
         qpl_scope_changed(scope);
-        if (&scope == &f->locals)
-            qpl_frame_slot_note(f, v);
+        if (&scope == &f->locals) {
+            if (slot >= 0)
+                f->slot_vars[slot] = v;
+            else if (slot == SLOT_LOOK)
+                qpl_frame_slot_note(f, v);
+        }
     }
     if (ctx.cursor && *ctx.cursor && *skip_blanks(ctx.cursor) == '=')
         return initialise(ctx, v);

@@ -116,6 +116,7 @@
 #include "korv/props/grid.h"
 #include "korv/tm/tmpropnames.h"
 #include "korv/model/scrfile.h"
+#include "korv/winstack/stackcells.h"
 #include "syslibreport.h"
 #include "menustate.h"
 #include "volib.h"
@@ -991,7 +992,7 @@ int main(int argc, char **argv)
     /* Grids: their settings and columns too; their rows reshape the
        member columns. */
     model().cells.grid_release = grid_blocks_release;
-    model().cells.box_area_read = grid_area_read;
+    stack_cells().box_area_read = grid_area_read;
     model().cells.box_area_write = grid_area_write;
     fieldset_cells().is_grid_column = widget_is_grid_column;
     fieldset_cells().grid_relayout = grid_column_relayout;

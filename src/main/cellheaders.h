@@ -89,6 +89,7 @@
 #include "korv/model/cursorcells.h"
 #include "korv/model/fieldset.h"
 #include "korv/model/screenstack.h"
+#include "korv/winstack/stackcells.h"
 #include "korv/props/cells.h"
 #include "korv/props/chartdesc.h"
 #include "korv/props/fonts.h"

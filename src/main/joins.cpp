@@ -89,12 +89,6 @@ void window_close() { sm_close_window(); }
 
 void control_strings_load() { exec_ctrl_reset(setup_value("SMINICTRL")); }
 
-void java_event(int operation, SCREEN_REC *s, int flags)
-{
-    if (auto hook = exec_cells().java_event)
-        hook(operation, s, flags);
-}
-
 int message_box(const char *text, const char *title, int options)
 {
     return sm_message_box(text, title, options, nullptr);

@@ -35,8 +35,6 @@ void window_close();
    built-in defaults when it is not set. */
 void control_strings_load();
 
-/* The window stack's calls of the executive. */
-void java_event(int operation, SCREEN_REC *screen, int flags);
 /* The application's property flag word (its first compatibility word). */
 int app_property_flags();
 /* The object id of a widget (id space 0). */

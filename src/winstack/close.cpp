@@ -3,6 +3,7 @@
  * processing and the re-entry of the screen it uncovers, and the close core
  * that frees a screen in a fixed order and pops it off the stack.
  */
+#include "korv/winstack/stackcells.h"
 #include "korv/wsrequests.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/hookcells.h"
@@ -41,7 +42,7 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
         return;
     if (now->flags & SF_LDB_FETCH)
         sm_allget(0);
-    auto reenter = window_cells().field_reenter;
+    auto reenter = stack_cells().field_reenter;
     if (!menu_mode_active() && !(now->flags & SF_DESIGN_MODE) && reenter)
         reenter(K_EXPOSE | K_OTHER);
 }
@@ -51,7 +52,7 @@ void uncover(SCREEN_REC *now, const char *closed_name, bool was_shown)
 SCREEN_REC *screen_close_core(SCREEN_REC *given)
 {
     WindowState &w = window_state();
-    WindowCells &c = window_cells();
+    StackCells &c = stack_cells();
     SCREEN_REC *s = given ? given : model().current_screen;
     if (!s)
         return nullptr;
@@ -105,12 +106,12 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
     model().current_screen = next;
     KORV_ASSERT(window_stack_links_hold());
     if (!kept) {
-        if (c.debugger)
-            c.debugger(DEBUG_SCREEN, DEBUG_FREED, nullptr);
+        if (window_cells().debugger)
+            window_cells().debugger(DEBUG_SCREEN, DEBUG_FREED, nullptr);
         sm_ffree(s);
     }
-    if (next && !menu_mode_active() && model().cells.vp_resize_menu)
-        model().cells.vp_resize_menu(!((next->flags & SF_NO_RESIZE) && !(next->flags & SF_DESIGN_MODE)));
+    if (next && !menu_mode_active() && stack_cells().vp_resize_menu)
+        stack_cells().vp_resize_menu(!((next->flags & SF_NO_RESIZE) && !(next->flags & SF_DESIGN_MODE)));
     if (bar_removed && c.menu_bar_activate) {
         for (SCREEN_REC *t = w.display_top; t; t = t->below)
             if (ext_block_find(t->h.extensions, EXT_MENU)) {
@@ -124,7 +125,7 @@ SCREEN_REC *screen_close_core(SCREEN_REC *given)
 int screen_close_one(int normal)
 {
     WindowState &w = window_state();
-    WindowCells &c = window_cells();
+    StackCells &c = stack_cells();
     SCREEN_REC *s = model().current_screen;
     if (!s)
         return WS_FAIL;

@@ -15,6 +15,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/ldb.h"
+#include "korv/winstack/stackcells.h"
 #include "stackwork.h"
 
 namespace {
@@ -98,7 +99,7 @@ int screen_entry_exit(int flags)
     SCREEN_REC *s = model().current_screen;
     if (!s)
         return 0;
-    WindowCells &c = window_cells();
+    StackCells &c = stack_cells();
     bool entry = flags & K_ENTRY;
     int modal = modal_word();
     if (modal) {
@@ -120,13 +121,13 @@ int screen_entry_exit(int flags)
     };
     std::string fn_name;
     if (!entry) {
-        if (c.debugger)
-            c.debugger(DEBUG_SCREEN, DEBUG_EXIT, s->name);
+        if (window_cells().debugger)
+            window_cells().debugger(DEBUG_SCREEN, DEBUG_EXIT, s->name);
         s->flags &= ~SF_ENTERED;
         fn_name = edit_text(s, CPROG);
     } else {
-        if (c.debugger)
-            c.debugger(DEBUG_SCREEN, DEBUG_ENTRY, s->name);
+        if (window_cells().debugger)
+            window_cells().debugger(DEBUG_SCREEN, DEBUG_ENTRY, s->name);
         s->flags |= SF_ENTERED;
         if (!(flags & K_EXPOSE)) {
             std::string text = edit_text(s, QPLTEXT);
@@ -169,7 +170,7 @@ int screen_entry_exit(int flags)
 
 void screen_enter_after_read(SCREEN_REC *s, int fetch)
 {
-    WindowCells &c = window_cells();
+    StackCells &c = stack_cells();
     ws_send(WSR_SCREEN_OPEN, 0, s);
     button_take(s, DEFAULT_BTTN, &s->default_button, &s->default_button_occ);
     button_take(s, CANCEL_BTTN, &s->cancel_button, &s->cancel_button_occ);

@@ -21,6 +21,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/setup.h"
 #include "korv/model/ldbint.h"
+#include "korv/winstack/stackcells.h"
 
 namespace {
 enum { SO_LDBLIBNAME = 4, SO_LDBNAME = 5, NO_LIBRARY = -1 };
@@ -148,7 +149,7 @@ int ldb_read_block(const char *name, int library)
         return LDB_FAIL;
     }
     link_at_head(s);
-    if (auto objid = ldb_cells().screen_objid)
+    if (auto objid = stack_cells().screen_objid)
         s->screen_id = objid(s);
     return s->screen_id;
 }

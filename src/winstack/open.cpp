@@ -19,6 +19,7 @@
 #include "korv/model/edits.h"
 #include "korv/model/objects.h"
 #include "korv/model/scrfile.h"
+#include "korv/winstack/stackcells.h"
 #include "stackwork.h"
 
 namespace {
@@ -71,7 +72,7 @@ int open_by_name(const char *name, int row, int column)
         result = saved_screen_open(name, row, column);
     } else {
         int answered = 0;
-        if (auto appmgr = window_cells().appmgr) {
+        if (auto appmgr = stack_cells().appmgr) {
             APPMGR_OPEN_REQ req{name, row, column};
             answered = appmgr(APPMGR_OPEN, &req, nullptr, nullptr);
         }

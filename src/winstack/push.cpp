@@ -12,6 +12,7 @@
 #include "korv/foundation/options.h"
 #include "korv/foundation/smmem.h"
 #include "korv/ldb.h"
+#include "korv/winstack/stackcells.h"
 #include "stackwork.h"
 
 namespace {
@@ -51,7 +52,7 @@ int screen_init_push(SCREEN_REC *s, int row, int column, bool reuse)
         previous->above = s;
     } else {
         w.stack_base = s;
-        if (auto bar = window_cells().menu_bar_window)
+        if (auto bar = stack_cells().menu_bar_window)
             if (SCREEN_REC *b = bar())
                 b->above = s;
     }
@@ -104,7 +105,7 @@ void push_as_form()
 void cover_current()
 {
     SCREEN_REC *cur = model().current_screen;
-    WindowCells &c = window_cells();
+    StackCells &c = stack_cells();
     if (cur->flags & SF_ZOOM_OVER) {
         auto zoom = window_state().loading_hidden ? c.zoom_resume : c.zoom_close;
         if (zoom)

@@ -15,6 +15,7 @@
 #include "korv/foundation/records.h"
 #include "korv/foundation/smmem.h"
 #include "korv/model/objects.h"
+#include "korv/winstack/stackcells.h"
 #include "saved.h"
 #include "stackwork.h"
 
@@ -297,7 +298,7 @@ int formlist_visit(int (*visitor)(const char *name, void *user), void *user)
 const char *formlist_image(const char *name, long *size)
 {
     if (menu_mode_active()) {
-        auto image = window_cells().menu_image;
+        auto image = stack_cells().menu_image;
         *size = MEMORY_IMAGE_SIZE;
         return image ? image(name) : nullptr;
     }

@@ -67,6 +67,7 @@
 #include "korv/model/addin.h"
 #include "korv/foundation/smmem.h"
 #include "korv/foundation/vofile.h"
+#include "korv/winstack/stackcells.h"
 
 static_assert(static_cast<int>(MODEL_STREAM_NAME_SIZE) == static_cast<int>(VOFILE_NAME_SIZE),
               "a stream name fits the model's buffer");
@@ -222,8 +223,8 @@ int header_read(Reader &r, Cursor &c)
     const ModelCells &cells = model().cells;
     if (r.fh.kind == KIND_REPORT && !(cells.modal_state && cells.modal_state()))
         s->flags |= SF_REPORT;
-    if (cells.vp_resize_menu)
-        cells.vp_resize_menu(!(s->flags & SF_NO_RESIZE));
+    if (stack_cells().vp_resize_menu)
+        stack_cells().vp_resize_menu(!(s->flags & SF_NO_RESIZE));
 
     r.screen = s;
     bool as_window = model().current_screen && r.row >= 0;
@@ -553,13 +554,13 @@ int boxes_read(Reader &r, Cursor &c)
         int rc = 0;
         if (b->box_flags & BX_CONTAINER)
             rc = deck_cards_read(b, members.data(), static_cast<int>(members.size()));
-        else if (model().cells.box_area_read && (b->box_flags & (BX_GRID | BX_CHART)))
-            rc = model().cells.box_area_read(b, members.data(), static_cast<int>(members.size()),
+        else if (stack_cells().box_area_read && (b->box_flags & (BX_GRID | BX_CHART)))
+            rc = stack_cells().box_area_read(b, members.data(), static_cast<int>(members.size()),
                                              entry_c.p + entry_c.at, static_cast<int>(entry_c.left()));
         if (rc)
             return rc;
-        if ((b->box_flags & BX_CHART) && model().cells.chart_data_read &&
-            model().cells.chart_data_read(b, entry_c.p + entry_c.at, static_cast<int>(entry_c.left())) < 0)
+        if ((b->box_flags & BX_CHART) && stack_cells().chart_data_read &&
+            stack_cells().chart_data_read(b, entry_c.p + entry_c.at, static_cast<int>(entry_c.left())) < 0)
             return R_NOMEM;
         c.at = end;
     }
@@ -799,7 +800,7 @@ void close_stream(Reader &r)
 void end_processing(Reader &r)
 {
     SCREEN_REC *s = r.screen;
-    const ModelCells &cells = model().cells;
+    const StackCells &cells = stack_cells();
     close_stream(r);
     if (s->flags & SF_CONTAINERS)
         screen_containers_layout(s);
@@ -849,7 +850,7 @@ void screen_widgets_init()
        modified, and no value reaches a local data block's twin (whose own
        value the entry then fetches). */
     ++data_state().shadow_suspend;
-    const ModelCells &cells = model().cells;
+    const StackCells &cells = stack_cells();
     for (int f = 0; f < s->field_count; ++f) {
         FIELD_REC *e = s->fields[f];
         WIDGET_REC *w = e->widget;
@@ -947,7 +948,7 @@ int screen_open_error_named(int code, const char *name)
    the user chose to read it. */
 static bool newer_version_accepted(QFILE *f)
 {
-    auto box = model().cells.message_box;
+    auto box = stack_cells().message_box;
     if (!box)
         return false;
     const char *format = msg_text_or(SM_TOO_NEW_WARNING, nullptr);

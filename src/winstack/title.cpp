@@ -9,6 +9,7 @@
 #include "korv/messages.h"
 #include "korv/emsg.h"
 #include "korv/model/edits.h"
+#include "korv/winstack/stackcells.h"
 #include "stackwork.h"
 
 namespace {
@@ -64,13 +65,13 @@ char *screen_title_build(SCREEN_REC *s, char *buffer)
     } else {
         std::string where;
         bool read_only = false;
-        if (auto appmgr = window_cells().appmgr) {
+        if (auto appmgr = stack_cells().appmgr) {
             int library = -1, ro = 0;
             int answer = appmgr(APPMGR_TITLE, s, &library, &ro);
             if (answer == REPOSITORY)
                 where = "[Repository]";
-            else if (answer == 0 && library != -1 && window_cells().library_name)
-                where = window_cells().library_name(library);
+            else if (answer == 0 && library != -1 && stack_cells().library_name)
+                where = stack_cells().library_name(library);
             read_only = ro != 0;
         }
         append_cut(title, s->name ? s->name : "");
@@ -102,7 +103,7 @@ int screen_menus_install(SCREEN_REC *s, int version)
     }
     if (!has_script && !has_bar)
         return 0;
-    WindowCells &c = window_cells();
+    StackCells &c = stack_cells();
     /* Without a menu system there is nothing to install them into. */
     if (!c.menu_install)
         return 0;

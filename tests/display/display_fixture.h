@@ -25,6 +25,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/termfiles.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 
 class DisplayTest : public ::testing::Test {

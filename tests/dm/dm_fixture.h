@@ -21,6 +21,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/globals.h"
 #include "korv/model/modelstate.h"
+#include "korv/winstack/reset.h"
 
 class DmTest : public ::testing::Test {
   protected:

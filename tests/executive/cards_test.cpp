@@ -17,6 +17,7 @@
 #include "korv/model/containers.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 #include "valstate.h"
 

@@ -14,6 +14,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/numbers.h"
 #include "korv/model/objects.h"
+#include "korv/winstack/reset.h"
 #include "msgstate.h"
 #include "msgtable.h"
 #include "rxedit.h"

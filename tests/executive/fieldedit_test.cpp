@@ -19,6 +19,7 @@
 #include "korv/foundation/ostime.h"
 #include "screen_builder.h"
 #include "korv/foundation/smmem.h"
+#include "korv/winstack/reset.h"
 #include "validation/edcheck.h"
 #include "validation/edmsg.h"
 #include "validation/edstate.h"

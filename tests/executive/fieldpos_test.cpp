@@ -7,6 +7,7 @@
 #include "korv/model/fieldacc.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 
 namespace {

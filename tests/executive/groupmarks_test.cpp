@@ -7,6 +7,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/model/datacells.h"
 #include "korv/model/modelstate.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 
 namespace {

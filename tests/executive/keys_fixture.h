@@ -20,6 +20,7 @@
 #include "korv/foundation/video.h"
 #include "korv/model/modelstate.h"
 #include "korv/termfiles.h"
+#include "korv/winstack/reset.h"
 #include "scripted_driver.h"
 
 struct KeyRow {

@@ -15,6 +15,8 @@
 #include "korv/executive/keycodes.h"
 #include "korv/foundation/fcells.h"
 #include "korv/foundation/msgcells.h"
+#include "korv/winstack/reset.h"
+#include "korv/winstack/stackcells.h"
 #include "korv/wsrequests.h"
 #include "korv/executive/optmenu.h"
 #include "korv/model.h"
@@ -236,18 +238,18 @@ TEST_F(OptionMenus, ASourceScreenIsReadInBatchModeWhereItIsNotSeen)
     }));
     /* left before the forms close their windows, also on a failed check */
     struct Restore {
-        WindowCells window = window_cells();
+        StackCells stack = stack_cells();
         MessageCells message = message_cells();
         ~Restore()
         {
-            window_cells() = window;
+            stack_cells() = stack;
             message_cells() = message;
             foundation_cells().ws_hook = nullptr;
             sm_iset(I_INXFORM, 0);
             model().current_screen = nullptr;
         }
     } restore;
-    window_cells().appmgr = [](int, void *, int *, int *) { return held_at_open.push_back(display_is_active()), 0; };
+    stack_cells().appmgr = [](int, void *, int *, int *) { return held_at_open.push_back(display_is_active()), 0; };
     message_cells().message_show = [](const char *text, int, int) {
         messages.push_back(std::string(text ? text : "") + (display_is_active() ? " shown" : " printed"));
     };

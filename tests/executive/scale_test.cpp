@@ -8,6 +8,7 @@
 #include "korv/foundation/messages.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "korv/model/screen.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/stackcells.h"
 #include "memory_forms.h"
 #include "saved.h"
 #include "screen_builder.h"
@@ -45,7 +46,7 @@ class TestWindows {
         forms = std::make_unique<MemoryForms>();
         /* What start-up fills for the stack from the executive. */
         data_cells().data_change = notified;
-        window_cells().zoom_close = zoom_close_all;
+        stack_cells().zoom_close = zoom_close_all;
         library_cells().formlist_open = listed_open;
     }
     ~TestWindows()
@@ -53,7 +54,7 @@ class TestWindows {
         MemoryForms::close_all();
         forms.reset();
         data_cells().data_change = nullptr;
-        window_cells().zoom_close = nullptr;
+        stack_cells().zoom_close = nullptr;
         library_cells().formlist_open = formlist_open;
         instance() = nullptr;
     }

@@ -33,6 +33,7 @@
 #include "valstate.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/reset.h"
 #include "entry_cells.h"
 
 /* Of the message layer. */

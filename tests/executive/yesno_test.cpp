@@ -12,6 +12,7 @@
 #include "korv/model/nameindex.h"
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
+#include "korv/winstack/reset.h"
 
 extern "C" int sm_msg_set(int number, const char *text);
 

@@ -16,6 +16,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/props/cells.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/winstack/reset.h"
 #include "qpl_cells.h"
 
 class ComTest : public ::testing::Test {

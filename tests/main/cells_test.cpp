@@ -60,6 +60,7 @@
 #include "korv/display/paint.h"
 #include "korv/foundation/options.h"
 #include "korv/foundation/settings.h"
+#include "korv/winstack/reset.h"
 #include "korv/winstack/wopen.h"
 
 namespace {

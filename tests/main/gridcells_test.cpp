@@ -27,6 +27,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "korv/props/grid.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 #include "scripted_driver.h"
 

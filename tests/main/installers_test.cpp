@@ -26,6 +26,8 @@
 #include "korv/executive/exec.h"
 #include "korv/model/screenstack.h"
 #include "korv/qpl/qplscreen.h"
+#include "korv/winstack/reset.h"
+#include "korv/winstack/stackcells.h"
 
 namespace {
 /* The single-hook slot of the message function. */
@@ -76,8 +78,8 @@ TEST(Installers, RunningThemFillsTheLayersCells)
 TEST(Installers, ScreenQplControlStringsAndQuestionsAreJoined)
 {
     installers_run();
-    EXPECT_NE(window_cells().qpl_run, nullptr);
-    EXPECT_NE(window_cells().qpl_unload, nullptr);
+    EXPECT_NE(stack_cells().qpl_run, nullptr);
+    EXPECT_NE(stack_cells().qpl_unload, nullptr);
     EXPECT_NE(exec_cells().ctrl_call, nullptr);
     EXPECT_NE(exec_cells().message_box, nullptr);
     model_reset();

@@ -22,6 +22,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/reset.h"
 #include "korv/winstack/wopen.h"
 
 namespace {

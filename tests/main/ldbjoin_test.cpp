@@ -30,6 +30,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/reset.h"
 #include "korv/winstack/wopen.h"
 
 namespace {
@@ -46,6 +47,8 @@ class LdbJoin : public ::testing::Test {
         data_cells().ref_parse = calc_reference_eval;
         ldb_install();
         cell_list_fill("ldb_cells()");
+        /* a block loaded takes its screen's object id from the props */
+        cell_list_fill("stack_cells().screen_objid");
     }
     void TearDown() override
     {

@@ -22,6 +22,8 @@
 #include "korv/model/screenstack.h"
 #include "korv/display/display.h"
 #include "korv/termfiles.h"
+#include "korv/winstack/reset.h"
+#include "korv/winstack/stackcells.h"
 #include "memory_forms.h"
 #include "scripted_driver.h"
 
@@ -46,7 +48,7 @@ TEST(MenuJoin, TheSystemMenuBindsTheShiftedFunctionKeys)
     EXPECT_EQ(menu_system_item("sm_database", 1), 0);
     EXPECT_EQ(menu_system_item("sm_database", 0), 1);
     EXPECT_EQ(menu_system_item("absent", 1), -1);
-    model().cells.vp_resize_menu(0);
+    stack_cells().vp_resize_menu(0);
     EXPECT_EQ(sm_n_mnitem_get_int(MNL_APPLIC, "smsysmen", "sm_viewport_menu", "sm_vp_resize", MNI_ACTIVE), 0);
     EXPECT_EQ(menu_key_translate(SPF(9)), SPF(9)) << "an inactive item has no accelerator";
     sm_l_close_all();

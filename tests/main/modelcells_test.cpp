@@ -32,6 +32,7 @@
 #include "korv/model/scrollkeys.h"
 #include "korv/props.h"
 #include "korv/props/objid.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "memory_forms.h"
 #include "screen_builder.h"

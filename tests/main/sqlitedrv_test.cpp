@@ -25,6 +25,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/reset.h"
 
 int qpl_screen_module_set(const char *text);
 

@@ -17,6 +17,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/winstack/reset.h"
 #include "groupacc.h"
 #include "menustate.h"
 #include "screen_builder.h"

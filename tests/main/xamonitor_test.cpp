@@ -35,6 +35,7 @@
 #include "korv/qpl/qplscreen.h"
 #include "korv/tm/tmstart.h"
 #include "korv/tm/tmxa.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 
 

@@ -11,6 +11,7 @@
 #include "korv/foundation/hookcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/foundation/smmem.h"
+#include "korv/winstack/reset.h"
 #include "installint.h"
 
 class ModelTest : public ::testing::Test {

@@ -23,6 +23,7 @@
 #include "screen_builder.h"
 #include "korv/model/scrfile.h"
 #include "korv/foundation/vofile.h"
+#include "korv/winstack/stackcells.h"
 #include "vomem.h"
 
 namespace {
@@ -363,7 +364,7 @@ TEST_F(ScreenFile, NewerMajorVersionAsksFirst)
     static std::string asked;
     static int answer;
     MessageTexts texts{{33135, "newer file %s?"}};
-    model().cells.message_box = [](const char *text, const char *title, int options) {
+    stack_cells().message_box = [](const char *text, const char *title, int options) {
         asked = std::string(text) + "|" + title + "|" + std::to_string(options);
         return answer;
     };
@@ -567,7 +568,7 @@ TEST_F(ScreenFile, EveryWidgetIsHandedToTheWidgetCellAfterARead)
 {
     static std::vector<int> initialised;
     initialised.clear();
-    model().cells.widget_init = [](WIDGET_REC *w) { initialised.push_back(w->elements[0].field_no); };
+    stack_cells().widget_init = [](WIDGET_REC *w) { initialised.push_back(w->elements[0].field_no); };
     ScreenBuilder sb;
     sb.widget(1, 0, 6, "rows", 2);
     sb.widget(3, 0, 6, "plain");
@@ -614,7 +615,7 @@ TEST_F(ScreenFile, OnlyControlWidgetsHaveTheirPropertiesRegisteredAfterARead)
     enum { CONTROL_WIDGET = 20, PUSH_BUTTON = 4 };
     static std::vector<int> registered;
     registered.clear();
-    model().cells.activex_props_register = [](WIDGET_REC *w) { registered.push_back(w->elements[0].field_no); };
+    stack_cells().activex_props_register = [](WIDGET_REC *w) { registered.push_back(w->elements[0].field_no); };
     ScreenBuilder sb;
     sb.widget(1, 0, 6, "plain");
     sb.widget(2, 0, 10, "control", 2)->widget_type = CONTROL_WIDGET;

@@ -30,6 +30,7 @@
 #include "volibmem.h"
 #include "vomem.h"
 #include "korv/model/winint.h"
+#include "korv/winstack/stackcells.h"
 #include "stackwork.h"
 #include "display_geometry.h"
 
@@ -232,11 +233,11 @@ TEST_F(WindowStack, AnOpenedScreenHasItsOptionListsBuiltBeforeItsEntry)
     static std::vector<std::string> seen;
     seen.clear();
     add_plain("base");
-    window_cells().option_menus_build = [](SCREEN_REC *s) {
+    stack_cells().option_menus_build = [](SCREEN_REC *s) {
         seen.push_back(std::string("build ") + s->name + ((s->flags & SF_ENTERED) ? " entered" : ""));
     };
     ASSERT_EQ(sm_r_form("base"), 0);
-    window_cells().option_menus_build = nullptr;
+    stack_cells().option_menus_build = nullptr;
     EXPECT_EQ(seen, std::vector<std::string>{"build base"});
 }
 
@@ -330,17 +331,17 @@ TEST_F(WindowStack, TitlesAreCutAt255)
     EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), std::string(250, 't'));
     sb.screen()->flags |= SF_DESIGN_MODE;
     sb.screen()->name = sm_strdup(std::string(300, 'n').c_str());
-    window_cells().appmgr = [](int, void *, int *library, int *read_only) {
+    stack_cells().appmgr = [](int, void *, int *library, int *read_only) {
         *library = 1;
         *read_only = 1;
         return 0;
     };
-    window_cells().library_name = [](int) { return "lib"; };
+    stack_cells().library_name = [](int) { return "lib"; };
     EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), std::string(255, 'n'));
     sm_ffree(sb.screen()->name);
     sb.screen()->name = sm_strdup("scr");
     EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), "scr@lib (Read-Only)");
-    window_cells().appmgr = [](int, void *, int *, int *) { return 1; };
+    stack_cells().appmgr = [](int, void *, int *, int *) { return 1; };
     EXPECT_EQ(std::string(screen_title_build(sb.screen(), buffer)), "scr@[Repository]");
 }
 

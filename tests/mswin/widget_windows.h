@@ -15,6 +15,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/pi/access.h"
+#include "korv/winstack/reset.h"
 #include "mswin_fixture.h"
 #include "piscreen.h"
 #include "pireset.h"

@@ -7,6 +7,7 @@
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
 #include "pigroup.h"

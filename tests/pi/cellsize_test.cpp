@@ -2,6 +2,7 @@
    a new font may re-scale the grid. */
 #include <string>
 
+#include "korv/foundation/libcells.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
@@ -41,11 +42,11 @@ class CellSize : public PiTest {
             return 0;
         });
         g_asked = 0;
-        model().cells.message_box = fake_box;
+        library_cells().message_box = fake_box;
     }
     void TearDown() override
     {
-        model().cells.message_box = nullptr;
+        library_cells().message_box = nullptr;
         sm_pi_screen_free(ps);
         PiTest::TearDown();
     }

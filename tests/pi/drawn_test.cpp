@@ -5,6 +5,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
 #include "korv/report/chart.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "groupacc.h"
 #include "pi_fixture.h"

@@ -10,6 +10,7 @@
 #include "korv/platformops.h"
 #include "korv/props/cells.h"
 #include "korv/props/grid.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "focus.h"
 #include "pi_fixture.h"

@@ -10,6 +10,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
 #include "pigroup.h"

@@ -6,6 +6,7 @@
 #include "korv/executive/menus.h"
 #include "korv/menus.h"
 #include "korv/model/modelstate.h"
+#include "korv/winstack/reset.h"
 #include "menuacc.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/pi/pi.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "objmoved.h"
 #include "pi_fixture.h"

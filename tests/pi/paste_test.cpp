@@ -18,6 +18,7 @@
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
+#include "korv/winstack/reset.h"
 #include "pi_fixture.h"
 #include "screen_builder.h"
 #include "entry_cells.h"

@@ -13,6 +13,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
 #include "pirecords.h"

@@ -5,6 +5,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "pi_fixture.h"
 #include "pirecords.h"
 #include "piscreen.h"

@@ -14,6 +14,7 @@
 #include "screen_builder.h"
 #include "winresize.h"
 #include "workq.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "korv/props/cells.h"
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
+#include "korv/winstack/reset.h"
 #include "memory_forms.h"
 #include "props_cells.h"
 #include "screen_builder.h"

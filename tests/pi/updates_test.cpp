@@ -9,6 +9,7 @@
 #include "korv/model/dataref.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
 #include "pirecords.h"

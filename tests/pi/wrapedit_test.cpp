@@ -9,6 +9,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/wrap.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "pi_fixture.h"
 #include "pirecords.h"
 #include "piscreen.h"

@@ -11,6 +11,7 @@
 #include "korv/model/wrap.h"
 #include "korv/pi/access.h"
 #include "korv/platformops.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "pi_fixture.h"
 #include "pirecords.h"

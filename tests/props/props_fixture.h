@@ -22,6 +22,7 @@
 #include "korv/props/objid.h"
 #include "korv/props/request.h"
 #include "korv/model/screenstack.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 #include "props_cells.h"
 

@@ -34,6 +34,7 @@
 #include "korv/qdb/qdbcells.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/reset.h"
 
 class DmDriverTest : public ::testing::Test {
   protected:

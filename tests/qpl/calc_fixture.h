@@ -19,6 +19,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/foundation/smmem.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 #include "qpl_cells.h"
 

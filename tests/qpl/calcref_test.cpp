@@ -9,6 +9,7 @@
 #include "screen_builder.h"
 #include "korv/foundation/smmem.h"
 #include "korv/qpl/modelcells.h"
+#include "korv/winstack/reset.h"
 
 namespace {
 class CalcRef : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "screen_builder.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/qplscreen.h"
+#include "korv/winstack/stackcells.h"
 #include "qpl_fixture.h"
 #include "qpl_form_writer.h"
 #include "qplstmtform.h"
@@ -381,19 +382,19 @@ TEST_F(QplModules, AScreenHandsItsQplTextOver)
         ASSERT_EQ(edit_put_nth(&screen->h.extensions, kind, ++nth[kind], &records[at + 2], records[at] - 2u), 0);
     }
     sb_.edit(screen, 45, "%m/%d");
-    ASSERT_NE(window_cells().qpl_run, nullptr);
-    ASSERT_EQ(window_cells().qpl_run(screen, "proc other()\nreturn 1\n"), 0) << (shown().empty() ? "" : shown().back());
+    ASSERT_NE(stack_cells().qpl_run, nullptr);
+    ASSERT_EQ(stack_cells().qpl_run(screen, "proc other()\nreturn 1\n"), 0) << (shown().empty() ? "" : shown().back());
     EXPECT_DOUBLE_EQ(sm_dqplcall("half 5"), 2.5);
     EXPECT_EQ(sm_qplcall("other"), -1);
-    window_cells().qpl_unload(screen);
+    stack_cells().qpl_unload(screen);
     EXPECT_EQ(screen->qpl_module, nullptr);
     EXPECT_EQ(sm_qplcall("half 5"), -1);
     /* A screen without records: the text handed in is its module. */
     ScreenBuilder plain;
     model().current_screen = plain.screen();
-    ASSERT_EQ(window_cells().qpl_run(plain.screen(), "proc seven()\nreturn 7\n"), 0);
+    ASSERT_EQ(stack_cells().qpl_run(plain.screen(), "proc seven()\nreturn 7\n"), 0);
     EXPECT_EQ(sm_qplcall("seven"), 7);
-    window_cells().qpl_unload(plain.screen());
+    stack_cells().qpl_unload(plain.screen());
     model().current_screen = screen;
 }
 

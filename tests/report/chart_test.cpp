@@ -17,6 +17,7 @@
 #include "korv/foundation/msgcells.h"
 #include "korv/model/screenstack.h"
 #include "korv/props/chartdesc.h"
+#include "korv/winstack/reset.h"
 #include "korv/wsrequests.h"
 #include "korv/model/datacells.h"
 #include "model_cells.h"

@@ -10,6 +10,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/objects.h"
 #include "korv/props/cells.h"
+#include "korv/winstack/reset.h"
 #include "rw_fixture.h"
 #include "rwlayout.h"
 #include "screen_builder.h"

@@ -7,6 +7,7 @@
 #include "korv/model/arrays.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
+#include "korv/winstack/reset.h"
 #include "rw_fixture.h"
 #include "rwwizard.h"
 #include "screen_builder.h"

@@ -1,7 +1,8 @@
 /*
- * entry_cells.h - what start-up puts into the screen model's cells from
- * data entry (the "model <- executive" rows of the cell list), for tests of
- * the executive and of the layers between it and start-up. Header only:
+ * entry_cells.h - what start-up puts into the screen model's and the window
+ * stack's cells from data entry (the "model <- executive" and "winstack <-
+ * executive" rows of the cell list), for tests of the executive and of the
+ * layers between it and start-up. Header only:
  * the support library links no executive.
  */
 #ifndef KORV_TEST_ENTRY_CELLS_H
@@ -21,10 +22,11 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/scrollkeys.h"
 #include "korv/model/wrap.h"
+#include "korv/winstack/stackcells.h"
 
 inline void model_entry_cells_fill()
 {
-    WindowCells &w = window_cells();
+    StackCells &w = stack_cells();
     w.field_exit = field_exit_unvalidated;
     w.field_reenter = field_reenter;
     w.home = sm_home;

@@ -12,6 +12,7 @@
 #include "korv/props/fonts.h"
 #include "korv/props/modelrequests.h"
 #include "korv/props/request.h"
+#include "korv/winstack/stackcells.h"
 
 void props_model_cells_fill()
 {
@@ -27,12 +28,13 @@ void props_model_cells_fill()
     c.prop_last_error = sm_prop_error;
     ModelCells &m = model().cells;
     m.chart_release = chart_block_release;
-    m.chart_data_read = chart_data_read;
     m.chart_data_write = chart_desc_write;
-    m.fonts_convert = font_convert_old;
     m.grid_release = grid_blocks_release;
-    m.box_area_read = grid_area_read;
     m.box_area_write = grid_area_write;
+    StackCells &w = stack_cells();
+    w.chart_data_read = chart_data_read;
+    w.fonts_convert = font_convert_old;
+    w.box_area_read = grid_area_read;
     FieldSetCells &f = fieldset_cells();
     f.is_grid_column = widget_is_grid_column;
     f.grid_relayout = grid_column_relayout;

@@ -5,6 +5,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/modelcells.h"
+#include "korv/winstack/stackcells.h"
 
 void qpl_model_cells_fill()
 {
@@ -12,7 +13,7 @@ void qpl_model_cells_fill()
     c.ref_parse = calc_reference_eval;
     c.var_find = qpl_var_find;
     c.var_clear = qpl_var_clear;
-    window_cells().qpl_run = qpl_screen_text_run;
-    window_cells().qpl_unload = qpl_screen_unload;
+    stack_cells().qpl_run = qpl_screen_text_run;
+    stack_cells().qpl_unload = qpl_screen_unload;
     installed_call_cell() = installed_row_call;
 }

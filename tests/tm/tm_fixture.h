@@ -26,6 +26,7 @@
 #include "tmrec.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/model/datacells.h"
+#include "korv/winstack/reset.h"
 
 /* Of the message layer; its header's names clash with key input's. */
 using err_print_hook_fn = int (*)(const char *text, int line_end);

@@ -27,10 +27,6 @@ struct LdbDebugRequest {
 };
 
 struct LdbCells {
-    /* Property system: the object id of a block's screen (id space 0,
-       kind screen); negative when none can be given. Empty: the screen
-       keeps the number it got when read. */
-    int (*screen_objid)(SCREEN_REC *screen) = nullptr;
     /* Executive dates: text read by a date/time format into the date
        record (0 or -1); the record's date checked (0 possible); the
        record as a day number (-1 none); the record set from a day number

@@ -82,8 +82,6 @@ enum {
 using unknown_record_fn = int (*)(QFILE *stream, const REC_HEADER *record);
 
 struct ModelCells {
-    /* Message box: answers the button chosen (1 OK). */
-    int (*message_box)(const char *text, const char *title, int options) = nullptr;
     /* Object ids: every id of an object being freed released. */
     void (*objid_forget)(void *object) = nullptr;
     /* Menu and container data of tags 9, 18, 22 released before freeing. */
@@ -92,36 +90,20 @@ struct ModelCells {
     void (*chart_release)(EXT_BLOCK *block) = nullptr;
     /* Grid blocks (tags 14 and 263) released: the other side unlinked. */
     void (*grid_release)(void *object, EXT_BLOCK *block) = nullptr;
-    /* A chart's data, the tail of its box record: read into its settings
-       (-1 out of memory), and written into a new buffer the writer frees
-       with std::free (null: none). */
-    int (*chart_data_read)(BOX_REC *box, const unsigned char *data, int length) = nullptr;
+    /* A chart's data, the tail of its box record, written into a new
+       buffer the writer frees with std::free (null: none); the reading
+       is the window stack's (korv/winstack/stackcells.h). */
     unsigned char *(*chart_data_write)(BOX_REC *box, int *length) = nullptr;
     /* Executive's modal-state word (0 when there is no executive). */
     int (*modal_state)() = nullptr;
-    /* Viewport-resize item of the system menu made active or inactive. */
-    void (*vp_resize_menu)(int active) = nullptr;
-    /* The font settings of a file before version 1792 converted. */
-    void (*fonts_convert)(SCREEN_REC *screen, int version) = nullptr;
     /* Grid data of a box for record 25: the settings item to put in its
        edit list (type 93, without terminator) and the member field
        indexes; answers the item length. Decks are written by the model. */
     int (*box_area_write)(BOX_REC *box, unsigned char *item, uint16_t *members, int *count) = nullptr;
-    /* Grid and chart data of an area box (record 25); decks are read by
-       the model. The reader gets the member field indexes and the bytes
-       after them. */
-    int (*box_area_read)(BOX_REC *box, const uint16_t *members, int count,
-                         const unsigned char *rest, int rest_length) = nullptr;
     /* Status line recomposed after a status-text edit changes. */
     void (*status_refresh)() = nullptr;
     /* Character display: a span of a screen line to repaint. */
     void (*inval_span)(SCREEN_REC *screen, int row, int left, int right) = nullptr;
-    /* Executive: a widget at the end of a read starts its clock timer and a
-       scale's value is synchronised. */
-    void (*widget_init)(WIDGET_REC *widget) = nullptr;
-    /* Platform: the property names of a control widget (type 20) just read
-       registered. */
-    void (*activex_props_register)(WIDGET_REC *widget) = nullptr;
     /* Executive: the timers of one field of a screen stopped, its widget
        being taken away. */
     void (*field_timer_stop)(SCREEN_REC *screen, int field_number) = nullptr;
@@ -150,7 +132,9 @@ struct ModelState {
 };
 
 ModelState &model();
-/* Test support: forget every screen and cell (screens are not freed). */
-void model_reset();
+/* Test support: every layer of the model forgets its screens and cells
+   (screens are not freed). The tests' model_reset (korv/winstack/reset.h)
+   empties the window stack's cells as well. */
+void model_layers_reset();
 
 #endif

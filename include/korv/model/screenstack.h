@@ -1,8 +1,8 @@
 /*
  * screenstack.h - the window stack: screens opened as forms or windows,
  * entered, covered, uncovered and closed in order (the work: src/winstack,
- * above the display it calls), and the cells through which it reaches the
- * executive, the menus and the script layer. Each cell is filled by its
+ * above the display it calls; its cells: korv/winstack/stackcells.h), and
+ * the two cells the model's own queries read. Each cell is filled by its
  * owner; an empty cell is that service absent.
  */
 #ifndef KORV_MODEL_SCREENSTACK_H
@@ -63,53 +63,9 @@ struct PENDING_OPEN {
 struct WindowCells {
     /* Display: the cursor position recomputed, for the inquiries. */
     void (*cursor_recompute)(SCREEN_REC *screen) = nullptr;
-    /* Character-mode menus: the menu-bar window shown below the base
-       screen, or null. */
-    SCREEN_REC *(*menu_bar_window)() = nullptr;
-    /* The screen image of a character-mode menu by name, or null. */
-    const char *(*menu_image)(const char *name) = nullptr;
-
-    /* Executive: field exit processing of the current field (-1 refuses);
-       the field re-entry chain of the current field after an uncover;
-       zooms closed and resumed; a screen leaving the stack after its exit
-       processing (modal: a modal state holds the keyboard); the cursor
-       home; the application-name field ("qor_name") filled; the Java event
-       hook. */
-    int (*field_exit)(int flags) = nullptr;
-    void (*field_reenter)(int flags) = nullptr;
-    void (*zoom_close)() = nullptr;
-    void (*zoom_resume)() = nullptr;
-    void (*screen_leaving)(SCREEN_REC *screen, int modal) = nullptr;
-    int (*home)() = nullptr;
-    void (*app_name_field)() = nullptr;
-    void (*java_event)(int operation, SCREEN_REC *screen, int flags) = nullptr;
-    /* A screen's records are about to be freed (WS_FREE_ flags): its
-       menus and option-menu lists go with it. */
-    void (*screen_freeing)(SCREEN_REC *screen, int flags) = nullptr;
-    /* The option menus' lists that come from other screens, built when a
-       screen has been read and opened. */
-    void (*option_menus_build)(SCREEN_REC *screen) = nullptr;
-
-    /* Script layer: the screen's text compiled and run as its module (0
-       ran); its module unloaded. */
-    int (*qpl_run)(SCREEN_REC *screen, const char *text) = nullptr;
-    void (*qpl_unload)(SCREEN_REC *screen) = nullptr;
-
-    /* Hooks: the QPL debugger hook (event class, event code, pointer: a
-       screen's name, or the transfer request of local data blocks), the
-       application-manager hook (operation, name or screen, out words). */
+    /* The QPL debugger hook (event class, event code, pointer: a screen's
+       name, or the transfer request of local data blocks). */
     void (*debugger)(int event_class, int code, const void *data) = nullptr;
-    int (*appmgr)(int operation, void *data, int *out1, int *out2) = nullptr;
-    /* The name of an open library by its number, or null. */
-    const char *(*library_name)(int number) = nullptr;
-
-    /* Menus: the dispatcher asked (operation, the screen's extension
-       chain); a script loaded into a scope; a menu bar installed; the bar
-       of a screen activated again. */
-    int (*menu_dispatch)(int operation, EXT_BLOCK **chain) = nullptr;
-    int (*mnscript_load)(int scope, const char *script) = nullptr;
-    int (*menu_install)(int scope, int location, const char *script, const char *bar) = nullptr;
-    int (*menu_bar_activate)(SCREEN_REC *screen) = nullptr;
 };
 
 struct WindowState {

@@ -18,7 +18,7 @@
 #include "korv/model/screenstack.h"
 #include "korv/model/wrap.h"
 
-void model_reset()
+void model_layers_reset()
 {
     ldb_state_reset();
     saved_data_reset();

@@ -7,6 +7,7 @@
  */
 #include <cstdio>
 
+#include "korv/foundation/libcells.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
 #include "korv/platformops.h"
@@ -38,7 +39,7 @@ void write_number(EXT_BLOCK **chain, int code, const char *format, int value)
 /* The user asked whether the grid follows the new font. */
 bool rescale_wanted()
 {
-    auto box = model().cells.message_box;
+    auto box = library_cells().message_box;
     return box && box("Re-scale grid to match new font?", nullptr, MB_YESNO_QUESTION) == ID_YES;
 }
 

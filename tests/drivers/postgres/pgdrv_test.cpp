@@ -36,6 +36,7 @@
 #include "korv/qpl/fnbridge.h"
 #include "korv/qpl/modelcells.h"
 #include "korv/qpl/qplinstall.h"
+#include "korv/winstack/reset.h"
 #include "screen_builder.h"
 
 int qpl_screen_module_set(const char *text);

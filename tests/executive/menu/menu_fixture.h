@@ -22,6 +22,7 @@
 #include "korv/foundation/fcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screen.h"
+#include "korv/winstack/reset.h"
 
 using MenuBytesVec = std::vector<uint8_t>;
 

@@ -24,6 +24,7 @@
 #include "korv/executive/keys.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
+#include "korv/winstack/stackcells.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class MenuInstall : public MenuTest {
         display_init();
         display_run_start();
         model_foundation_cells_fill();
-        window_cells().menu_image = char_menu_image;
+        stack_cells().menu_image = char_menu_image;
         display_cells().char_menu_active = char_menu_open;
         ASSERT_EQ(char_menu_install(), 1);
         app = app_script();
@@ -263,7 +264,7 @@ TEST_F(MenuInstall, AltLettersGoToTheCharacterMenuDisplay)
     char_menu_reset();
     while (model().current_screen)
         screen_close_core(nullptr);
-    window_cells().menu_image = nullptr;
+    stack_cells().menu_image = nullptr;
     display_run_stop();
     display_reset();
     video_reset();
@@ -370,7 +371,7 @@ TEST_F(MenuInstall, TheShownBarIsOffTheDisplayWhileAnInstalledFunctionRuns)
     char_menu_reset();
     while (model().current_screen)
         screen_close_core(nullptr);
-    window_cells().menu_image = nullptr;
+    stack_cells().menu_image = nullptr;
     display_cells().char_menu_active = nullptr;
     display_run_stop();
     display_reset();

@@ -9,12 +9,14 @@
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/scrfile.h"
+#include "korv/winstack/reset.h"
+#include "korv/winstack/stackcells.h"
 #include "vomem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     model_reset();
-    model().cells.message_box = [](const char *, const char *, int) { return 1; };
+    stack_cells().message_box = [](const char *, const char *, int) { return 1; };
     QFILE *f = cfile_memory_open(data, static_cast<long>(size));
     if (!f)
         return 0;

@@ -14,6 +14,7 @@
 #include "fuzz_support.h"
 #include "korv/model.h"
 #include "korv/model/modelstate.h"
+#include "korv/winstack/reset.h"
 #include "metafile.h"
 #include "msgstate.h"
 #include "rwalloc.h"

@@ -20,6 +20,8 @@
 #include "rwnode.h"
 #include "rwscreen.h"
 #include "korv/model/scrfile.h"
+#include "korv/winstack/reset.h"
+#include "korv/winstack/stackcells.h"
 #include "vomem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -27,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     model_reset();
     sm_rw_state_reset();
     err_print_hook_set([](const char *, int) { return 0; });
-    model().cells.message_box = [](const char *, const char *, int) { return 1; };
+    stack_cells().message_box = [](const char *, const char *, int) { return 1; };
     QFILE *f = cfile_memory_open(data, static_cast<long>(size));
     if (!f)
         return 0;

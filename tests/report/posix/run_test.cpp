@@ -47,6 +47,7 @@
 #include "screen_builder.h"
 #include "props_cells.h"
 #include "korv/qpl/modelcells.h"
+#include "korv/winstack/reset.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "scripted_driver.h"
 #include "korv/foundation/timer.h"
 #include "korv/qpl/modelcells.h"
+#include "korv/winstack/reset.h"
 
 /* Of the key input; its header's names clash with the message layer's. */
 extern "C" int sm_ungetkey(int key);

@@ -23,6 +23,7 @@
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/display/status.h"
+#include "korv/winstack/reset.h"
 #include "lineblock.h"
 #include "metafile.h"
 #include "model_cells.h"

@@ -24,6 +24,7 @@
 #include "korv/qpl/modelcells.h"
 #include "korv/tm/tm.h"
 #include "korv/tm/tmexport.h"
+#include "korv/winstack/reset.h"
 #include "model_cells.h"
 #include "msgstate.h"
 #include "screen_builder.h"

@@ -120,6 +120,47 @@ TEST_F(GatewayTest, TextAnswerIsCopiedAndTheDriversTextFreed)
     EXPECT_EQ(out, nullptr);
 }
 
+/* A request's pointer argument reaches the driver in arg_ptr, the driver's
+   pointer answers come back to the caller, and neither stays in the
+   engine's fields after the call, whatever the driver answered. */
+TEST_F(GatewayTest, PointerArgumentAndAnswersPassOnlyForTheCall)
+{
+    ASSERT_EQ(engine("e1", 0), 0);
+    static char handle[] = "handle", indicators[] = "ind";
+    static void *seen = nullptr;
+    driver(0).actions[DM_REQ_OUTPUT_DESCRIBE] = [](DM_ENGINE *e) {
+        seen = e->arg_ptr;
+        e->arg_ptr = handle;
+        e->arg_ptr2 = indicators;
+        return 0;
+    };
+    char argument[] = "in";
+    DM_ENGINE *e = dm_current();
+    ASSERT_NE(e, nullptr);
+    const struct {
+        int answer;
+        int expected;
+    } cases[] = {{0, 0}, {-1, DM_ABORTED}};
+    for (const auto &c : cases) {
+        driver(0).standing[DM_REQ_OUTPUT_DESCRIBE] = c.answer;
+        void *data = nullptr, *more = nullptr;
+        seen = nullptr;
+        EXPECT_EQ(dm_driver_request_answer(DM_REQ_OUTPUT_DESCRIBE, argument, &data, &more), c.expected);
+        EXPECT_EQ(seen, argument);
+        EXPECT_EQ(data, handle);
+        EXPECT_EQ(more, indicators);
+        EXPECT_EQ(e->arg_ptr, nullptr);
+        EXPECT_EQ(e->arg_ptr2, nullptr);
+    }
+    void *unchanged = nullptr;
+    driver(0).actions.erase(DM_REQ_OUTPUT_DESCRIBE);
+    driver(0).standing[DM_REQ_OUTPUT_DESCRIBE] = 0;
+    EXPECT_EQ(dm_driver_request_answer(DM_REQ_OUTPUT_DESCRIBE, argument, &unchanged), 0);
+    EXPECT_EQ(unchanged, argument) << "a driver that leaves the field answers the argument";
+    EXPECT_EQ(dm_driver_request_arg(DM_REQ_OUTPUT_DESCRIBE, argument), 0);
+    EXPECT_EQ(e->arg_ptr, nullptr);
+}
+
 TEST_F(GatewayTest, ServiceTable)
 {
     const DM_SERVICES *s = dm_services();

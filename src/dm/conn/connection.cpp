@@ -168,8 +168,7 @@ int dm_logon(const char *user, const char *password)
      * commas inside them reach the driver unchanged. */
     const char *words[2] = {user ? user : "", password ? password : ""};
     dm_driver_args_set(words, 2);
-    engine->arg_ptr = nullptr;
-    return dm_driver_request(DM_REQ_LOGON);
+    return dm_driver_request_arg(DM_REQ_LOGON, nullptr);
 }
 
 int dm_connection_close(const char *name)

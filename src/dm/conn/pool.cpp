@@ -147,15 +147,15 @@ extern "C" int dm_get_db_conn_handle(const char *name, void *buf, int size)
     {
         EngineSwitch use(engine);
         engine->cur_conn = conn;
-        engine->arg_ptr = nullptr;
         engine->arg_index = 0;
-        dm_driver_request(DM_REQ_CONN_HANDLE);
+        void *handle = nullptr;
+        dm_driver_request_answer(DM_REQ_CONN_HANDLE, nullptr, &handle);
         if (engine->arg_index != size)
             answer = -4;
-        else if (!engine->arg_ptr)
+        else if (!handle)
             answer = -3;
         else {
-            std::memcpy(buf, engine->arg_ptr, static_cast<size_t>(size));
+            std::memcpy(buf, handle, static_cast<size_t>(size));
             answer = 0;
         }
     }

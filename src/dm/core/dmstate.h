@@ -78,8 +78,12 @@ char *dm_work_buffer();
 /* Gateway. */
 int dm_driver_request(int request);
 /* The same with the request's argument in the engine's arg_ptr for the
-   call only. */
+   call only: the manager hands a driver its pointer argument here, never
+   through the field itself. */
 int dm_driver_request_arg(int request, void *arg);
+/* The same, with the pointers the driver answers in arg_ptr and arg_ptr2
+   (either out may be null); both fields are empty again after the call. */
+int dm_driver_request_answer(int request, void *arg, void **answer, void **answer2 = nullptr);
 int dm_driver_request_text(int request, void *arg, char **out);
 int dm_driver_args_parse(const char *text);
 int dm_driver_args_set(const char *const *words, int count);

@@ -149,8 +149,7 @@ extern "C" int dm_init(const char *name, dm_driver_fn driver, int flags, const c
         if (flags & INIT_FLAG_BITS)
             engine->init_flags = flags;
         dm_driver_args_parse(args);
-        engine->arg_ptr = nullptr;
-        answer = dm_driver_request(DM_REQ_INIT);
+        answer = dm_driver_request_arg(DM_REQ_INIT, nullptr);
         if (answer == 0 && engine->engine_area_size > 0) {
             engine->engine_area = zalloc(static_cast<size_t>(engine->engine_area_size));
             if (!engine->engine_area)

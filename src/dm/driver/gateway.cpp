@@ -85,6 +85,22 @@ int dm_driver_request_arg(int request, void *arg)
     return answer;
 }
 
+int dm_driver_request_answer(int request, void *arg, void **answer, void **answer2)
+{
+    DM_ENGINE *engine = dm_current();
+    if (!engine)
+        return DM_NODATABASE;
+    engine->arg_ptr = arg;
+    engine->arg_ptr2 = nullptr;
+    int rc = dm_driver_request(request);
+    if (answer)
+        *answer = engine->arg_ptr;
+    if (answer2)
+        *answer2 = engine->arg_ptr2;
+    engine->arg_ptr = engine->arg_ptr2 = nullptr;
+    return rc;
+}
+
 int dm_driver_request_text(int request, void *arg, char **out)
 {
     *out = nullptr;

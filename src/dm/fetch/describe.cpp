@@ -86,17 +86,15 @@ int dm_columns_describe(DM_CURSOR *cursor, int mode)
         e->arg_index = n;
         e->arg_int = DM_KEYWORD_MAX;
         e->arg_text = work;
-        e->arg_ptr = nullptr;
         e->arg_type = 0;
         e->arg_flags = 0;
         if (!dm_describe_next(cursor, n)) {
             e->arg_index = n;
             e->arg_int = DM_KEYWORD_MAX;
             e->arg_text = work;
-            e->arg_ptr = nullptr;
             e->arg_type = 0;
             e->arg_flags = 0;
-            rc = dm_driver_request(DM_REQ_DESCRIBE);
+            rc = dm_driver_request_arg(DM_REQ_DESCRIBE, nullptr);
         }
         if (rc) {
             dm_columns_free(cursor);
@@ -182,8 +180,7 @@ int dm_columns_bind(DM_CURSOR *cursor, int rows)
         else
             c->buf_len = c->length;
         e->arg_index = n;
-        e->arg_ptr = c;
-        int rc = dm_driver_request(DM_REQ_COLUMN_BUFFERS);
+        int rc = dm_driver_request_arg(DM_REQ_COLUMN_BUFFERS, c);
         if (rc)
             return rc;
         long long bytes = static_cast<long long>(rows) * (c->buf_len > 0 ? c->buf_len : 0);
@@ -208,8 +205,7 @@ int dm_columns_bind(DM_CURSOR *cursor, int rows)
                 return DM_SM_MALLOC;
             std::memset(c->row_lengths, 0, sizeof(unsigned short) * static_cast<size_t>(rows));
         }
-        e->arg_ptr = c;
-        rc = dm_driver_request(DM_REQ_COLUMN_READY);
+        rc = dm_driver_request_arg(DM_REQ_COLUMN_READY, c);
         if (rc)
             return rc;
         c->row_len = c->buf_len;

@@ -183,10 +183,9 @@ DmRowValue converted(DM_RESULT_COLUMN *c, int row, DATA_REF *ref, int field_type
         v.kind = DmRowValue::DATE;
         return v;
     case DM_COL_AMOUNT: {
-        e->arg_ptr = const_cast<char *>(data);
         e->arg_text = const_cast<char *>(data);
         e->arg_int = 0;
-        if (dm_driver_request(DM_REQ_TEXT_CONVERT) != 0 || !e->arg_text)
+        if (dm_driver_request_arg(DM_REQ_TEXT_CONVERT, const_cast<char *>(data)) != 0 || !e->arg_text)
             return v;
         v.text = e->arg_text;
         if (e->arg_int)
@@ -453,9 +452,8 @@ int dm_fetch_distribute(DM_CURSOR *cursor, int first, int rows)
         /* a replayed row is the store file's: the driver has nothing to do */
         int rc = 0;
         if (!(cursor->flags & DM_CUR_REPLAYING)) {
-            e->arg_ptr = c;
             e->arg_index = n;
-            rc = dm_driver_request(DM_REQ_COLUMN_DATA);
+            rc = dm_driver_request_arg(DM_REQ_COLUMN_DATA, c);
         }
         if (rc)
             return rc;

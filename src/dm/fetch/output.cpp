@@ -186,9 +186,8 @@ std::string dm_row_text(DM_CURSOR *cursor, int row, const char *separator)
         if (line.size() + sep.size() + static_cast<size_t>(c->dest_len) > ROW_LINE_MAX)
             break;
         if (!(cursor->flags & DM_CUR_REPLAYING)) {
-            e->arg_ptr = c;
             e->arg_index = c->number;
-            if (dm_driver_request(DM_REQ_COLUMN_DATA) != 0)
+            if (dm_driver_request_arg(DM_REQ_COLUMN_DATA, c) != 0)
                 break;
         }
         line += sep;

@@ -41,10 +41,9 @@ int dm_cursor_output_values(DM_CURSOR *cursor)
         e->arg_int = DM_KEYWORD_MAX;
         e->arg_text = work;
         e->row_count = 1;
-        e->arg_ptr = nullptr;
-        e->arg_ptr2 = nullptr;
         e->arg_row = 0;
-        if (dm_driver_request(DM_REQ_OUTPUT_DESCRIBE) != 0) {
+        void *data = nullptr, *indicators = nullptr;
+        if (dm_driver_request_answer(DM_REQ_OUTPUT_DESCRIBE, nullptr, &data, &indicators) != 0) {
             outputs_free(list);
             return DM_SM_MALLOC;
         }
@@ -62,10 +61,10 @@ int dm_cursor_output_values(DM_CURSOR *cursor)
         v->number = i;
         v->precision = e->arg_type;
         v->type_flags = v->bind_flags = static_cast<unsigned>(e->arg_flags);
-        v->data = e->arg_ptr;
+        v->data = data;
         v->length = e->arg_index & 0xffff;
         v->row_len = e->arg_row > 0 ? e->arg_row : v->length;
-        v->indicators = static_cast<short *>(e->arg_ptr2);
+        v->indicators = static_cast<short *>(indicators);
         if (!v->indicators && e->arg_index == 0) {
             v->bind_flags |= DM_COL_INDICATORS;
             v->indicators = g_not_null;

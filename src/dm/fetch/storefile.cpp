@@ -220,9 +220,8 @@ int dm_store_write(DM_CURSOR *cursor, int row)
     std::vector<unsigned char> record;
     int n = 0;
     for (DM_RESULT_COLUMN *c = cursor->columns; c; c = c->next) {
-        e->arg_ptr = c;
         e->arg_index = ++n;
-        int rc = dm_driver_request(DM_REQ_COLUMN_DATA);
+        int rc = dm_driver_request_arg(DM_REQ_COLUMN_DATA, c);
         if (rc)
             return rc;
         long length = kept_length(c, row);

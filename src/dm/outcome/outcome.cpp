@@ -48,10 +48,9 @@ void show_error(const char *text)
 /* Texts the driver may adjust before they go into the error variables. */
 std::string driver_adjusted(int request, const char *text)
 {
-    DM_ENGINE *e = dm_current();
-    e->arg_ptr = const_cast<char *>(text);
-    dm_driver_request(request);
-    return e->arg_ptr ? static_cast<const char *>(e->arg_ptr) : "";
+    void *adjusted = nullptr;
+    dm_driver_request_answer(request, const_cast<char *>(text), &adjusted);
+    return adjusted ? static_cast<const char *>(adjusted) : "";
 }
 
 void store_results(int code, const std::string &said)
@@ -91,8 +90,7 @@ void store_engine_return()
         return;
     e->engine_return = 0;
     e->arg_int = 0;
-    e->arg_ptr = e->cur_cursor->cursor_area;
-    dm_driver_request(DM_REQ_ENGINE_RETURN);
+    dm_driver_request_arg(DM_REQ_ENGINE_RETURN, e->cur_cursor->cursor_area);
     if (e->arg_int == 1) {
         char number[16];
         std::snprintf(number, sizeof number, "%d", e->engine_return);

@@ -228,11 +228,10 @@ int dm_stmt_type(int, const char *rest)
         }
         std::vector<char> buffer(type.begin(), type.end());
         buffer.push_back('\0');
-        e->arg_ptr = buffer.data();
         e->arg_int = 0;
-        rc = dm_driver_request(DM_REQ_TYPE);
-        const char *answer = static_cast<const char *>(e->arg_ptr);
-        e->arg_ptr = nullptr;
+        void *given = nullptr;
+        rc = dm_driver_request_answer(DM_REQ_TYPE, buffer.data(), &given);
+        const char *answer = static_cast<const char *>(given);
         if (rc)
             break;
         auto *entry = static_cast<DM_TYPE_ENTRY *>(sm_fmalloc(sizeof(DM_TYPE_ENTRY)));

@@ -182,10 +182,8 @@ bool dm_describe_next(DM_CURSOR *cursor, int n)
     engine->arg_text = e->name;
     engine->arg_int = static_cast<int>(std::strlen(e->name));
     engine->arg_index = e->count;
-    engine->arg_ptr = e->type;
     engine->arg_flags = 0;
-    int rc = dm_driver_request(DM_REQ_DESCRIBE_SETTING);
-    engine->arg_ptr = nullptr;
+    int rc = dm_driver_request_arg(DM_REQ_DESCRIBE_SETTING, e->type);
     if (rc != 0 || engine->arg_flags == 0)
         return false;
     /* the entry's name is the column's, whatever the driver left */

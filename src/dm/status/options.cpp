@@ -9,9 +9,8 @@ namespace {
 int option_request(DM_ENGINE *engine, const char *option, int request, int value, int *out)
 {
     EngineSwitch use(engine);
-    engine->arg_ptr = const_cast<char *>(option);
     engine->arg_int = value;
-    int answer = dm_driver_request(request);
+    int answer = dm_driver_request_arg(request, const_cast<char *>(option));
     *out = engine->arg_int;
     return answer;
 }

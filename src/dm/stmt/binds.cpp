@@ -487,9 +487,7 @@ int data_set(DM_BIND *b, const std::string &bytes, size_t length)
  * bytes) grows with it. */
 int value_request(DM_BIND *b, size_t allocated)
 {
-    DM_ENGINE *e = dm_current();
-    e->arg_ptr = b;
-    int rc = dm_driver_request(DM_REQ_BIND_VALUE);
+    int rc = dm_driver_request_arg(DM_REQ_BIND_VALUE, b);
     if (rc)
         return rc;
     if (b->length > static_cast<int>(allocated)) {
@@ -545,9 +543,7 @@ int blob_value(DM_BIND *b)
     if (dm_blob_select(BLOB_OP_SET, blob->name) < 0 || dm_blob_occur_create(occ) != 0 ||
         dm_blob_occur_index(BLOB_OP_SET, occ) != occ)
         return DM_BIND_VAR;
-    DM_ENGINE *e = dm_current();
-    e->arg_ptr = b;
-    return dm_driver_request(DM_REQ_BINARY_BIND_VALUE);
+    return dm_driver_request_arg(DM_REQ_BINARY_BIND_VALUE, b);
 }
 
 int hex_value(DM_BIND *b, const std::string &text, bool null)
@@ -683,8 +679,7 @@ int binds_send(DM_CURSOR *cursor)
         if (!b->assigned)
             return DM_BIND_VAR;
         e->arg_index = n;
-        e->arg_ptr = b;
-        int rc = dm_driver_request(DM_REQ_BIND);
+        int rc = dm_driver_request_arg(DM_REQ_BIND, b);
         if (rc)
             return rc;
     }
@@ -754,9 +749,8 @@ int assign(const char *text)
 int dm_driver_convert(void *data, int *length, int request)
 {
     DM_ENGINE *e = dm_current();
-    e->arg_ptr = data;
     e->arg_int = *length;
-    int rc = dm_driver_request(request);
+    int rc = dm_driver_request_arg(request, data);
     if (rc == 0)
         *length = e->arg_int > 0 ? e->arg_int : 0;
     return rc;

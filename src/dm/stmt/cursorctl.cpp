@@ -275,10 +275,8 @@ int dm_stmt_set(int, const char *rest)
             /* a setting of the driver's own */
             DM_ENGINE *e = dm_current();
             std::string text = dm_skip_space(rest);
-            e->arg_ptr = text.data();
             e->arg_int = DM_BAD_CMD;
-            int rc = dm_driver_request(DM_REQ_SET_WORD);
-            e->arg_ptr = nullptr;
+            int rc = dm_driver_request_arg(DM_REQ_SET_WORD, text.data());
             return rc ? rc : e->arg_int;
         }
     }
@@ -434,11 +432,9 @@ int dm_stmt_browse_update(int code, const char *rest)
         saved = *c;
         c->flags &= ~static_cast<unsigned>(DM_CUR_SELECT);
     }
-    e->arg_ptr = text.data();
     e->arg_text = nullptr;
     e->arg_int = 0;
-    int rc = dm_driver_request(request);
-    e->arg_ptr = nullptr;
+    int rc = dm_driver_request_arg(request, text.data());
     if (rc == 0 && e->arg_text) {
         char *statement = e->arg_text;
         bool owned = e->arg_int == 1;

@@ -154,15 +154,15 @@ extern "C" int dm_get_db_cursor_handle(const char *name, void *buf, int size)
         EngineSwitch use(e);
         e->cur_conn = cursor->conn;
         e->cur_cursor = cursor;
-        e->arg_ptr = e->arg_ptr2 = nullptr;
         e->arg_index = 0;
-        dm_driver_request(DM_REQ_CURSOR_HANDLE);
+        void *handle = nullptr;
+        dm_driver_request_answer(DM_REQ_CURSOR_HANDLE, nullptr, &handle);
         if (e->arg_index != size)
             answer = -4;
-        else if (!e->arg_ptr)
+        else if (!handle)
             answer = -3;
         else {
-            std::memcpy(buf, e->arg_ptr, static_cast<size_t>(size));
+            std::memcpy(buf, handle, static_cast<size_t>(size));
             answer = 0;
         }
     }

@@ -101,11 +101,9 @@ int dm_value_date_literal(const char *format, const std::string &text, int reque
     if (!work)
         return DM_SM_MALLOC;
     e->arg_index = 0;
-    e->arg_ptr = &tm;
     e->arg_text = work;
     e->arg_int = 0;
-    int rc = dm_driver_request(request);
-    e->arg_ptr = nullptr;
+    int rc = dm_driver_request_arg(request, &tm);
     if (rc)
         return rc;
     const char *given = e->arg_text ? e->arg_text : "";
@@ -123,10 +121,8 @@ bool dm_date_text(const char *data, const char *format, std::string *out)
     tm.tm_isdst = 0;
     const TM_FIELDS before = tm;
     int warn = e->warn_code;
-    e->arg_ptr = &tm;
     e->arg_text = const_cast<char *>(data);
-    dm_driver_request(DM_REQ_DATE_PARSE);
-    e->arg_ptr = nullptr;
+    dm_driver_request_arg(DM_REQ_DATE_PARSE, &tm);
     e->warn_code = warn;
     if (std::memcmp(&tm, &before, sizeof tm) == 0)
         return false;

@@ -77,11 +77,21 @@ int journal_state(QDB_DB *db)
     return 0;
 }
 
+/* The journal's end lies past its header, and the buffered records are its
+ * last bytes, within the buffer. */
+bool journal_holds(const QDB_DB *db)
+{
+    return db->journal_end >= QDB_JOURNAL_HEADER && db->journal_buffered >= 0 &&
+           db->journal_buffered <= QDB_JOURNAL_BUFFER && db->journal_buffered <= db->journal_end - QDB_JOURNAL_HEADER &&
+           (db->journal_buffered == 0 || db->journal_buffer);
+}
+
 /* Writes the records gathered in the journal's buffer; a failed write is
  * cut off again so that the trailers still chain, and the transaction can
  * then only be rolled back (its records are lost). */
 int flush_buffer(QDB_DB *db)
 {
+    KORV_ASSERT(journal_holds(db));
     if (!db->journal_buffered)
         return 0;
     long start = db->journal_end - db->journal_buffered;
@@ -122,8 +132,8 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         qdb_put32(record + 1 + size, end);
         std::memcpy(db->journal_buffer + db->journal_buffered, record, total);
         db->journal_buffered += static_cast<long>(total);
-        KORV_ASSERT(db->journal_buffered <= QDB_JOURNAL_BUFFER);
         db->journal_end = end + static_cast<long>(total);
+        KORV_ASSERT(journal_holds(db));
         if (force && (flush_buffer(db) != 0 || qdb_io_sync(j) != 0)) {
             if (!db->journal_lost)
                 qdb_file_failed(j);
@@ -141,6 +151,7 @@ long append_record(QDB_DB *db, int letter, const unsigned char *body, size_t siz
         return -1;
     }
     db->journal_end = end + static_cast<long>(total);
+    KORV_ASSERT(journal_holds(db));
     return end;
 }
 

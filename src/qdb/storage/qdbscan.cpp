@@ -221,8 +221,17 @@ int current_image(QDB_SCAN *scan, unsigned char *to)
     return qdb_read_at(scan->file, scan->row_offset, to, static_cast<size_t>(scan->row_length));
 }
 
+/* A row's offset is a whole slot of a table page for rows of that length. */
+bool row_slot_holds(long offset, int length)
+{
+    long page = qdb_page_of(offset);
+    long in_page = offset - page - QDB_PAGE_DATA;
+    return length > 0 && in_page >= 0 && in_page % length == 0 && offset - page + length <= qdb_page_extent(page);
+}
+
 int put_row(QDB_SCAN *scan, const unsigned char *image, int n)
 {
+    KORV_ASSERT(n > 0 && n <= scan->row_length && row_slot_holds(scan->row_offset, scan->row_length));
     if (unsigned char *here = row_in_buffer(scan)) {
         std::memcpy(here, image, static_cast<size_t>(n));
         scan->table->page->dirty = 1;
@@ -336,6 +345,9 @@ int place_row(QDB_SCAN *scan, int length)
         return -1;
     std::memcpy(buffer->bytes + 4, b, 2);
     buffer->dirty = 1;
+    /* the page's row count ends where the next row goes */
+    KORV_ASSERT(t->hint - page == QDB_PAGE_DATA + qdb_get16(buffer->bytes + 4) * length &&
+                t->hint - page <= qdb_page_extent(page));
     qdb_key_index_row(t, position, length, nullptr, image);
     if (first && set_first_page(t, page) != 0)
         return -1;

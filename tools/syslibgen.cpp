@@ -75,6 +75,12 @@
  * while that card is on top). A card widget may name its "card_entry"
  * function (a tab-card function or QPL procedure).
  *
+ * Splitters: "splitters" lists the splitters of the screen, the first
+ * the top-level one, each with a "name", "rows", "columns", optional
+ * "row_heights" and "column_widths" (length texts, from the first) and
+ * its "panes" row by row, each with a "name" and either a "form" (the
+ * screen shown in it) or a "splitter" (the name of a nested one).
+ *
  * A description with "menus" is a menu script instead: each menu has a
  * "name", a "title" and "items"; an item has a "name", a "type" ("action",
  * "toggle", "submenu", "separator"), and may have a "label", a "mnemonic"
@@ -113,6 +119,7 @@
 #include "korv/model/objects.h"
 #include "korv/model/scrollkeys.h"
 #include "korv/model/syncgroups.h"
+#include "korv/pi/splitter.h"
 #include "korv/props/grid.h"
 #include "korv/tm/tmpropnames.h"
 #include "korv/model/scrfile.h"
@@ -751,6 +758,39 @@ void add_chart(BOX_REC *box, const json &c)
     }
 }
 
+void add_splitter(SCREEN_REC *screen, const json &d)
+{
+    SPLITTER_REC *s = split_add(screen, number(d, "rows"), number(d, "columns"));
+    if (!s)
+        fail("splitter of " + std::to_string(number(d, "rows")) + " x " + std::to_string(number(d, "columns")));
+    auto text = [](void *object, int type, int index, const std::string &value) {
+        if (edit_put_indexed(obj_ext_chain(object), type, index, value.c_str(), 0) != 0)
+            fail("splitter edit " + value);
+    };
+    if (d.contains("name") && edit_put_text(obj_ext_chain(s), NAMED, d.at("name").get<std::string>().c_str()) != 0)
+        fail("splitter name");
+    int index = 0;
+    for (const json &h : d.value("row_heights", json::array()))
+        text(s, SPLIT_ED_ROW_HEIGHT, index++, h.get<std::string>());
+    index = 0;
+    for (const json &w : d.value("column_widths", json::array()))
+        text(s, SPLIT_ED_COL_WIDTH, index++, w.get<std::string>());
+    const json panes = d.value("panes", json::array());
+    if (panes.size() > static_cast<size_t>(s->rows * s->columns))
+        fail("more panes than the splitter has");
+    index = 0;
+    for (const json &p : panes) {
+        PANE_REC *pane = split_pane(s, index / s->columns, index % s->columns);
+        ++index;
+        if (p.contains("name") && edit_put_text(obj_ext_chain(pane), NAMED, p.at("name").get<std::string>().c_str()) != 0)
+            fail("pane name");
+        if (p.contains("form"))
+            text(pane, SPLIT_ED_FORM, 0, p.at("form").get<std::string>());
+        else if (p.contains("splitter"))
+            text(pane, SPLIT_ED_FORM, SPLIT_FORM_NESTED, p.at("splitter").get<std::string>());
+    }
+}
+
 SCREEN_REC *build(const json &d, const std::string &source)
 {
     SCREEN_REC *screen = screen_new(number(d, "lines"), number(d, "columns"));
@@ -813,6 +853,8 @@ SCREEN_REC *build(const json &d, const std::string &source)
         fail("exit function");
     for (const json &g : d.value("grids", json::array()))
         add_grid(screen, g, widgets);
+    for (const json &sp : d.value("splitters", json::array()))
+        add_splitter(screen, sp);
     for (const json &w : d.value("widgets", json::array()))
         if (w.contains("report"))
             report_settings_add(widgets.at(w.at("name").get<std::string>()), w.at("report"));
@@ -1003,6 +1045,8 @@ int main(int argc, char **argv)
     scroll_key_cells().grid_cell_columns = grid_cell_columns;
     grid_row_cells().current_cell = grid_cell_entered;
     grid_row_cells().row_shift = grid_occ_shift;
+    /* Splitters are written as their records. */
+    sm_split_hook_install();
     /* Key tables are the executive's section of a screen file. */
     model().exec_service_hook = key_table_write;
     volib_state().user_name = [] { return static_cast<const char *>("korv"); };

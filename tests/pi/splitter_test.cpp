@@ -215,6 +215,29 @@ std::vector<unsigned char> rec(int subtype, std::vector<unsigned char> body)
     return r;
 }
 
+/* Each splitter is written as a record 41 of subtype 2 followed by its
+   panes' records of subtype 1, row by row: row and column first. */
+TEST_F(Splitters, EachSplitterRecordIsFollowedByItsPanes)
+{
+    ScreenBuilder b(10, 40);
+    ASSERT_NE(nested_layout(b.screen()), nullptr);
+    std::vector<unsigned char> bytes = screen_file_bytes(b.screen());
+    std::vector<std::vector<int>> seen;
+    for (size_t at = 0; at + 6 <= bytes.size();) {
+        size_t length = record_length(bytes, at);
+        ASSERT_GE(length, 6u);
+        ASSERT_LE(at + length, bytes.size());
+        if (at > 0 && bytes[at] == 41) {
+            size_t body = at + (bytes[at + 2] || bytes[at + 3] ? 6 : 10);
+            seen.push_back({bytes[at + 1], bytes[body], bytes[body + 1]});
+        }
+        at += length;
+    }
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{
+                        {2, 1, 2}, {1, 0, 0}, {1, 0, 1}, {2, 2, 1}, {1, 0, 0}, {1, 1, 0}}))
+        << "subtype, then rows and columns or row and column";
+}
+
 TEST_F(Splitters, DamagedRecordsEndTheRead)
 {
     struct Case {

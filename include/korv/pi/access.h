@@ -87,6 +87,16 @@ SCREEN_REC *sm_pi_window_stack();
 SCREEN_REC *sm_pi_stack_next(SCREEN_REC *screen);
 SCREEN_REC *sm_pi_display_list();
 
+/* Lengths with units (a number and p, c, g, in or mm; grid units without
+   one) and their pixels on a screen, clamped to 0-32767: 0, -1 for an
+   unset length (pixels 0), or the platform's error. */
+void sm_pi_parse_length(PI_LENGTH *out, const char *text);
+int sm_pi_length_to_pixels(PI_SCREEN *screen, PI_WIDGET *widget, void *label_or_group, PI_LENGTH length, int axis,
+                           int *pixels);
+/* Work queued for a screen's next flush: 0, or -1 out of memory. */
+enum { PI_WORK_GEOMETRY = 6 };
+int sm_pi_screen_queue_work(PI_SCREEN *screen, int kind);
+
 /* Queued field updates. */
 struct PI_UPDATE;
 PI_UPDATE *sm_pi_update_find(PI_SCREEN *screen, PI_ELEMENT *element, int occurrence, int kind);

@@ -10,6 +10,7 @@
 #ifndef KORV_PI_SPLITTER_H
 #define KORV_PI_SPLITTER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "korv/model/modelstate.h"
@@ -50,6 +51,9 @@ enum {
     SPLIT_CODE_FIRST = 12,     /* SCREEN_REC ** replaced by its frameset's first member */
     SPLIT_CODE_NESTED = 105,   /* SPLIT_FREE_REQ */
     /* Sent for the window layer. */
+    SPLIT_CODE_WINDOW_BUILT = 200, /* PI_SCREEN: its window was made */
+    SPLIT_CODE_GEOMETRY = 204,     /* the window layer's geometry record */
+    SPLIT_CODE_REFRESH = 205,      /* PI_SCREEN: its geometry work ran */
     SPLIT_CODE_SIZES_READ = 206,  /* SPLITTER_REC: window sizes into the edits */
     SPLIT_CODE_SIZE_SET = 207,    /* SPLITTER_REC: a size edit changed */
     SPLIT_CODE_GRID_NEW = 208,    /* SPLITTER_REC: the grid changed */
@@ -61,6 +65,16 @@ enum {
 enum { SPLIT_ED_FORM = 116, SPLIT_ED_ROW_HEIGHT = 117, SPLIT_ED_COL_WIDTH = 118, SPLIT_FORM_NESTED = 17 };
 /* Limits of a pane grid. */
 enum { SPLIT_MAX = 16 };
+
+/* The splitter's platform extension (tag 4), while it has windows. */
+enum { SPLIT_EXT_PLATFORM = 4 };
+struct PI_SCREEN;
+struct SPLITTER_PI {
+    EXT_BLOCK head;
+    void *window;            /* the window layer's splitter object; null */
+    SPLITTER_REC *splitter;
+    PI_SCREEN *screen;       /* of the splitter's screen */
+};
 
 /* The record of operation 105. */
 struct SPLIT_FREE_REQ {
@@ -82,6 +96,13 @@ PANE_REC *split_pane_of_screen(SCREEN_REC *screen);
 /* A new splitter of rows x columns appended to the screen's list (made
    when missing); null when out of memory or beyond the limits. */
 SPLITTER_REC *split_add(SCREEN_REC *screen, int rows, int columns);
+/* A row height or column width text (type SPLIT_ED_ROW_HEIGHT or
+   SPLIT_ED_COL_WIDTH, index from 0) into buffer; empty when unset. */
+void split_size_text(SPLITTER_REC *splitter, int type, int index, char *buffer, size_t size);
+/* 0, or -1 out of memory. */
+int split_size_put(SPLITTER_REC *splitter, int type, int index, const char *text);
+/* The splitter's platform extension, or null. */
+SPLITTER_PI *split_platform(SPLITTER_REC *splitter);
 inline PANE_REC *split_pane(SPLITTER_REC *s, int row, int column) { return &s->grid[row][column]; }
 
 #endif

@@ -28,6 +28,7 @@
 #include "mwmsgbox.h"
 #include "mwstate.h"
 #include "mwoptions.h"
+#include "mwsplit.h"
 #include "pump.h"
 #include "screens.h"
 #include "screenshow.h"
@@ -214,6 +215,14 @@ extern "C" int sm_mw_dispatch(int code, int value, void *data)
     case PO_CHART_PASS_END:
     case PO_CHART_EXPORT:
     case PO_CHARTS_REDRAW: return mw_chart_operation(code, value, data);
+    case PO_SPLITTER_REALIZE:
+    case PO_SPLITTER_UNREALIZE:
+    case PO_SPLITTER_NEW:
+    case PO_SPLITTER_DELETE:
+    case PO_SPLITTER_GEOMETRY:
+    case PO_SPLITTER_REFRESH:
+    case PO_SPLITTER_SIZES_BACK:
+    case PO_SPLITTER_SIZES_APPLY: return mw_split_operation(code, value, data);
     case PO_TAB_ORDER: return mw_tab_order(mw_screen_rec(sm_pi_screen_of_screen(static_cast<SCREEN_REC *>(data))));
     default: break;
     }

@@ -129,6 +129,8 @@ struct MW_STATE {
     MW_CHECKBOX_METRICS checkbox;  /* measured at start */
     MW_3D_COLORS colors3d;         /* the shared 3D colours and brushes */
     HBITMAP caret_bitmap;          /* the caret's bitmap; null for a plain caret */
+    int (*split_next)(int code, void *data); /* the splitter hook's handler after the layer's own */
+    HWND frameset_sizing;          /* a frameset window in an interactive size-move; null */
 };
 
 MW_STATE &mw_state();

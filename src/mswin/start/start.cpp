@@ -27,6 +27,7 @@
 #include "mwmenus.h"
 #include "mwmouse.h"
 #include "mwpictures.h"
+#include "mwsplit.h"
 #include "screens.h"
 #include "slider.h"
 #include "mwstatusline.h"
@@ -195,6 +196,8 @@ int sm_mw_classes_register(void)
     if (!gridctl_register(s.instance))
         return -1;
     if (!sm_mw_chart_register(s.instance))
+        return -1;
+    if (sm_split_classes_register(s.instance) != 0)
         return -1;
     sm_mw_3d_colors_init();
     sm_mw_checkbox_metrics();

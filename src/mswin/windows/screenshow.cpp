@@ -9,6 +9,7 @@
 #include "korv/model/inquiry.h"
 #include "korv/mswin/dde.h"
 #include "korv/pi/access.h"
+#include "mwsplit.h"
 #include "screens.h"
 #include "screenwin.h"
 
@@ -99,6 +100,9 @@ HWND sm_mw_mdichild_create(MW_SCREEN *ms, HWND *out)
     char title[TITLE_MAX];
     title_of(ms, title);
     uint32_t word = mw_style_word(ms);
+    /* a screen shown in a pane lives in its splitter's cell */
+    if (HWND pane = sm_split_pane_window(ms, out))
+        return pane;
     HWND w = nullptr;
     if ((word & SWS_POPUP) || !s.mdi_client) {
         DWORD style = sm_mw_window_style(WS_POPUP | WS_VSCROLL | WS_HSCROLL, word, 0);
@@ -281,6 +285,9 @@ int sm_mw_screen_size_set(MW_SCREEN *ms, int16_t *width, int16_t *height)
     HWND w = ms ? ms->window : nullptr;
     if (!w)
         return PI_NO_RECORD;
+    /* a pane's splitter decides its size */
+    if (mw_split_holds_window(w))
+        return PI_OK;
     RECT client, outer;
     GetClientRect(w, &client);
     GetWindowRect(w, &outer);
@@ -336,6 +343,8 @@ int sm_mw_screen_move(MW_SCREEN *ms, int16_t *px, int16_t *py)
     HWND w = ms ? ms->window : nullptr;
     if (!w)
         return PI_NO_RECORD;
+    if (mw_split_holds_window(w))
+        return PI_OK;
     int x = *px, y = *py;
     RECT r;
     GetWindowRect(w, &r);
@@ -408,7 +417,9 @@ int sm_mw_screen_close(MW_SCREEN *ms)
     sm_mw_window_icons_free(w, ICON_BIG);
     sm_mw_window_icons_free(w, ICON_SMALL);
     ms->flags |= MSF_GOING;
-    if (sm_mw_under_mdi_client(w)) {
+    if (sm_split_window_closed(ms)) {
+        /* its cell shows a blank pane again */
+    } else if (sm_mw_under_mdi_client(w)) {
         SendMessageA(s.mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(w), 0);
     } else {
         if (GetActiveWindow() == w) {

@@ -4,6 +4,7 @@
  * the pane membership (extension 31) of a screen shown in a pane.
  */
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -198,4 +199,23 @@ SCREEN_REC *split_root(SCREEN_REC *screen)
         screen = pane->h.owner;
     }
     return screen;
+}
+
+SPLITTER_PI *split_platform(SPLITTER_REC *splitter)
+{
+    EXT_BLOCK *b = splitter ? ext_block_find(splitter->h.extensions, SPLIT_EXT_PLATFORM) : nullptr;
+    return reinterpret_cast<SPLITTER_PI *>(b);
+}
+
+void split_size_text(SPLITTER_REC *splitter, int type, int index, char *buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return;
+    std::string text = splitter ? split_edit_text(&splitter->h.extensions, type, index) : std::string();
+    std::snprintf(buffer, size, "%s", text.c_str());
+}
+
+int split_size_put(SPLITTER_REC *splitter, int type, int index, const char *text)
+{
+    return splitter && edit_put_indexed(&splitter->h.extensions, type, index, text ? text : "", 0) == 0 ? 0 : -1;
 }

@@ -7,6 +7,9 @@
  */
 #include "korv/pi/pi.h"
 
+#include "korv/foundation/hookcells.h"
+#include "korv/pi/splitter.h"
+
 #include "focus.h"
 #include "follow.h"
 #include "korv/model/modelstate.h"
@@ -50,6 +53,9 @@ bool run(int kind, PI_WORK *item)
         if (auto hook = model().screen_hook)
             hook(SCREEN_HOOK_GEOMETRY, 0, s);
         sm_pi_geometry_work(s, static_cast<PI_GEOMETRY_REQ *>(item->data));
+        /* the splitters follow the screen's new layout */
+        if (splitter_hook_fn split = hook_cells().splitter_hook)
+            split(SPLIT_CODE_REFRESH, s);
         /* a window size the work wrote queued the work again, but this run
            applied it; only a newer viewport request needs another run */
         if (!(s->marks & PSM_SIZE_PENDING))

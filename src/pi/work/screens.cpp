@@ -7,9 +7,11 @@
 
 #include "focus.h"
 #include "follow.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/screenstack.h"
 #include "korv/model/screen.h"
+#include "korv/pi/splitter.h"
 #include "korv/platformops.h"
 #include "arealayout.h"
 #include "colorrecs.h"
@@ -346,6 +348,9 @@ void sm_pi_screen_realize(PI_SCREEN *ps)
     pi_platform(PO_BATCH, 0, ps);
     pi_platform(PO_TAB_ORDER, 0, s);
     ps->flags |= PS_WINDOW;
+    /* the screen's splitters get their windows over it */
+    if (splitter_hook_fn split = hook_cells().splitter_hook)
+        split(SPLIT_CODE_WINDOW_BUILT, ps);
     sm_pi_screen_menu_setup(ps);
     if (auto hook = model().screen_hook)
         hook(SCREEN_HOOK_BUILT, 0, ps);

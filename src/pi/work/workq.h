@@ -7,12 +7,15 @@
 
 #include <cstdint>
 
+#include "korv/pi/access.h"
 #include "workrecs.h"
 
 struct PI_SCREEN;
 
-/* 0, or -1 out of memory. At most one item per screen and kind. */
-int sm_pi_screen_queue_work(PI_SCREEN *screen, int kind);
+static_assert(static_cast<int>(PI_WORK_GEOMETRY) == static_cast<int>(WK_GEOMETRY));
+
+/* sm_pi_screen_queue_work (korv/pi/access.h): at most one item per
+   screen and kind. */
 /* The item of a screen and kind, queued or deferred; null when none. */
 PI_WORK *pi_work_find(PI_SCREEN *screen, int kind);
 /* Drops the item of a screen and kind (a queued hide or show). */

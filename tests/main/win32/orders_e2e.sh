@@ -914,4 +914,39 @@ wait_for "$(status 'Customer 21 saved')" "customer 21 was not saved after the dr
 poll stored BergenAnn || fail "the city with the dropped word was not stored in orders.db"
 leave question-dragged
 
+# Two panes of one window: Help, Keys and remarks opens a screen whose
+# splitter shows the keys and the remarks, each a screen of its own in a
+# pane: both inside the splitter window, side by side, at the same height,
+# with their texts; Escape closes the frameset, panes and all.
+two_panes() {
+  windows | awk '
+    /^ *SmSplitterWnd / { inside = 1; depth = match($0, /[^ ]/); next }
+    inside && match($0, /[^ ]/) <= depth { inside = 0 }
+    inside && match($0, /[^ ]/) == depth + 2 && $1 == "korform" && / visible/ {
+      match($0, /" -?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+/)
+      split(substr($0, RSTART + 2, RLENGTH - 2), f, " ")
+      x[++count] = f[1]; y[count] = f[2]; w[count] = f[3]; h[count] = f[4]
+    }
+    END {
+      if (count != 2) exit 1
+      a = x[1] < x[2] ? 1 : 2; b = 3 - a
+      exit !(x[a] + w[a] <= x[b] && y[a] == y[b] && h[a] == h[b] && w[a] > 40 && w[b] > 40)
+    }'
+}
+start
+keys alt+h
+poll menu_open || fail "Alt+H did not open the Help pull-down"
+keys r
+wait_for '^    korform "Keys and remarks" .* visible' "Help, Keys and remarks did not open the frameset's window"
+wait_for '^      SmSplitterWnd "" .* visible' "the frameset's window has no splitter window"
+wait_for '^          Static "F1  help on the field" .* visible' "the keys are not shown in a pane"
+wait_for '^          Static "Remarks on the customer" .* visible' "the remarks are not shown in a pane"
+poll two_panes || fail "the two panes are not side by side inside the splitter"
+shot two-panes
+keys Escape
+wait_gone '^ *SmSplitterWnd ' "Escape did not close the frameset"
+wait_gone '^    korform "Keys and remarks" ' "the frameset's window stayed"
+wait_for '^    korform "Customers" .* visible' "the customer screen went with the frameset"
+leave question-panes
+
 echo "orders example on Windows: passed in $((SECONDS - started)) s"

@@ -937,15 +937,15 @@ start
 keys alt+h
 poll menu_open || fail "Alt+H did not open the Help pull-down"
 keys r
-wait_for '^    korform "Keys and remarks" .* visible' "Help, Keys and remarks did not open the frameset's window"
-wait_for '^      SmSplitterWnd "" .* visible' "the frameset's window has no splitter window"
-wait_for '^          Static "F1  help on the field" .* visible' "the keys are not shown in a pane"
-wait_for '^          Static "Remarks on the customer" .* visible' "the remarks are not shown in a pane"
+wait_for '^ *(korform|kordlg) "Keys and remarks" .* visible' "Help, Keys and remarks did not open the frameset's window"
+wait_for '^ *SmSplitterWnd "" .* visible' "the frameset's window has no splitter window"
+wait_for '^ *Static "F1  help on the field" .* visible' "the keys are not shown in a pane"
+wait_for '^ *Static "Remarks on the customer" .* visible' "the remarks are not shown in a pane"
 poll two_panes || fail "the two panes are not side by side inside the splitter"
 shot two-panes
 keys Escape
 wait_gone '^ *SmSplitterWnd ' "Escape did not close the frameset"
-wait_gone '^    korform "Keys and remarks" ' "the frameset's window stayed"
+wait_gone '^ *(korform|kordlg) "Keys and remarks" ' "the frameset's window stayed"
 wait_for '^    korform "Customers" .* visible' "the customer screen went with the frameset"
 leave question-panes
 

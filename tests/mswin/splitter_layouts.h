@@ -14,4 +14,7 @@ int layout_name(void *object, const char *name);
 /* The pane holds the splitter of that name. */
 int layout_nested(PANE_REC *pane, const char *splitter);
 
+/* The object's rectangle in pixels of its screen window. */
+int layout_pixel_rect(void *object, int left, int top, int right, int bottom);
+
 #endif

@@ -149,6 +149,45 @@ TEST_F(Splitters, PanesAreSizedByTheSplitter)
     EXPECT_EQ(edit_of(s, SPLIT_ED_ROW_HEIGHT, 0), "3") << "a size that did not change keeps its text";
 }
 
+/* An object's rectangle on the host is found among the panes: each corner
+   gives its cell and its place in that cell in grid units; without a
+   splitter the screen is the one cell, less its border. */
+TEST_F(Splitters, AnObjectsCornersAreFoundInTheirPanes)
+{
+    ScreenBuilder &host = builder(12, 50);
+    WIDGET_REC *f = host.widget(1, 1, 8, "f1");
+    SPLITTER_REC *s = split_add(host.screen(), 1, 2);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(split_size_put(s, SPLIT_ED_COL_WIDTH, 0, "10"), 0);
+    SCREEN_REC *h = open(host, 5);
+    int cw = 0, ch = 0;
+    ASSERT_EQ(sm_pi_screen_cell_size(sm_pi_screen_of_screen(h), &cw, &ch), 0);
+    int second = 10 * cw + SPLITTER_BAR;
+    ASSERT_EQ(layout_pixel_rect(f, cw, ch, second + 4 * cw, 2 * ch), 0);
+    SPLIT_GEOMETRY g{split_platform(s), f, -1, 0, -1, 0, -1, 0, -1, 0};
+    ASSERT_EQ(hook_cells().splitter_hook(SPLIT_CODE_GEOMETRY, &g), 1);
+    EXPECT_EQ(g.top_row, 0);
+    EXPECT_EQ(g.left_column, 0);
+    EXPECT_FLOAT_EQ(g.left, 1.0f);
+    EXPECT_FLOAT_EQ(g.top, 1.0f);
+    EXPECT_EQ(g.bottom_row, 0);
+    EXPECT_EQ(g.right_column, 1) << "the right edge lies in the second column";
+    EXPECT_FLOAT_EQ(g.right, 4.0f);
+    EXPECT_FLOAT_EQ(g.bottom, 2.0f);
+
+    ASSERT_EQ(layout_pixel_rect(f, 2 + cw, 2 + 3 * ch, 2 + 5 * cw, 2 + 4 * ch), 0);
+    SPLIT_GEOMETRY plain{nullptr, f, -1, 0, -1, 0, -1, 0, -1, 0};
+    ASSERT_EQ(sm_split_geometry(&plain), 1);
+    EXPECT_EQ(plain.right_column, 0);
+    EXPECT_FLOAT_EQ(plain.left, 1.0f);
+    EXPECT_FLOAT_EQ(plain.top, 3.0f);
+    EXPECT_FLOAT_EQ(plain.right, 5.0f);
+    EXPECT_FLOAT_EQ(plain.bottom, 4.0f);
+
+    SPLIT_GEOMETRY none{split_platform(s), host.screen(), -1, 0, -1, 0, -1, 0, -1, 0};
+    EXPECT_EQ(sm_split_geometry(&none), 0) << "an object without a rectangle";
+}
+
 /* A press in a blank pane reaches the host screen at the same place of
    the host's client area. */
 TEST_F(Splitters, ABlankPaneHandsTheMouseToItsScreen)

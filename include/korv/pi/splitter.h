@@ -67,7 +67,10 @@ enum { SPLIT_ED_FORM = 116, SPLIT_ED_ROW_HEIGHT = 117, SPLIT_ED_COL_WIDTH = 118,
 enum { SPLIT_MAX = 16 };
 
 /* The splitter's platform extension (tag 4), while it has windows. */
-enum { SPLIT_EXT_PLATFORM = 4 };
+enum { SPLIT_EXT_PLATFORM = EXT_PLATFORM };
+/* An object's rectangle for the splitter geometry: four int32_t, left,
+   top, right, bottom in pixels of its screen window. */
+enum { SPLIT_EXT_PIXEL_RECT = 23 };
 struct PI_SCREEN;
 struct SPLITTER_PI {
     EXT_BLOCK head;

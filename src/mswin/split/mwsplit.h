@@ -9,8 +9,26 @@
 
 #include "korv/mswin/win.h"
 
+#include <cstdint>
+
 #include "korv/pi/splitter.h"
 #include "mwstate.h"
+
+/* Operation 4358: where an object's rectangle (its pixel rectangle
+   extension) lies among the panes, corner by corner, in grid units of the
+   cell it falls in. */
+struct SPLIT_GEOMETRY {
+    SPLITTER_PI *platform;     /* null: the screen has no splitter */
+    void *object;
+    int32_t top_row;
+    float top;
+    int32_t left_column;
+    float left;
+    int32_t bottom_row;
+    float bottom;
+    int32_t right_column;
+    float right;
+};
 
 extern "C" {
 /* The layer's handler of the splitter hook: codes 200 and 204 to 209,
@@ -30,6 +48,8 @@ int sm_split_realize(SPLITTER_PI *platform);
 void sm_split_unrealize(int keep_window, SPLITTER_PI *platform);
 int sm_split_new(SPLITTER_PI *platform);
 void sm_split_delete(SPLITTER_PI *platform);
+/* 1, or 0 when a corner lies in no cell or the object has no rectangle. */
+int sm_split_geometry(SPLIT_GEOMETRY *request);
 int sm_split_refresh(PI_SCREEN *screen);
 int sm_split_sizes_back(SPLITTER_PI *platform);
 int sm_split_sizes_apply(SPLITTER_PI *platform);

@@ -73,9 +73,93 @@ BOOL CALLBACK relayout_child(HWND w, LPARAM)
     return TRUE;
 }
 
+/* The cell under a point of the splitter's client area, or false. */
+bool cell_at(SmSplitterWnd *w, POINT p, int *row, int *column)
+{
+    auto find = [](int at, int count, auto size_of, int *index) {
+        int reach = 0;
+        for (int i = 0; i < count; ++i) {
+            reach += size_of(i) + SPLITTER_BAR;
+            if (at < reach) {
+                *index = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    auto height = [w](int r) {
+        int current = 0, minimum = 0;
+        w->row_info(r, &current, &minimum);
+        return current;
+    };
+    auto width = [w](int c) {
+        int current = 0, minimum = 0;
+        w->column_info(c, &current, &minimum);
+        return current;
+    };
+    return find(p.y, w->rows(), height, row) && find(p.x, w->columns(), width, column);
+}
+
+/* One corner of the rectangle: its cell and its place there in grid units. */
+bool corner(SmSplitterWnd *w, HWND screen, POINT p, int cell_width, int cell_height, int32_t *row, float *y,
+            int32_t *column, float *x)
+{
+    MapWindowPoints(screen, w->hwnd(), &p, 1);
+    int r = 0, c = 0;
+    if (!cell_at(w, p, &r, &c))
+        return false;
+    if (HWND cell = w->pane(r, c))
+        MapWindowPoints(w->hwnd(), cell, &p, 1);
+    *row = r;
+    *column = c;
+    *y = static_cast<float>(p.y) / static_cast<float>(cell_height);
+    *x = static_cast<float>(p.x) / static_cast<float>(cell_width);
+    return true;
+}
+
 } // namespace
 
 extern "C" {
+
+int sm_split_geometry(SPLIT_GEOMETRY *g)
+{
+    EXT_BLOCK *b = g && g->object ? ext_block_find(*obj_ext_chain(g->object), SPLIT_EXT_PIXEL_RECT) : nullptr;
+    if (!b)
+        return 0;
+    const int32_t *rect = ext_data<int32_t>(b);
+    PI_SCREEN *ps = g->platform ? g->platform->screen : nullptr;
+    if (!ps) {
+        SCREEN_REC *owner = obj_kind(g->object) == OBJ_SCREEN ? static_cast<SCREEN_REC *>(g->object)
+                                                              : static_cast<OBJ_HEADER *>(g->object)->owner;
+        ps = owner ? sm_pi_screen_of_screen(owner) : nullptr;
+    }
+    int cell_width = 1, cell_height = 1;
+    if (ps)
+        sm_pi_screen_cell_size(ps, &cell_width, &cell_height);
+    cell_width = cell_width > 0 ? cell_width : 1;
+    cell_height = cell_height > 0 ? cell_height : 1;
+    SmSplitterWnd *w = object_of(g->platform);
+    if (!w || !w->hwnd()) {
+        /* no splitter: one cell, the screen's, less its border */
+        g->top_row = g->left_column = g->bottom_row = g->right_column = 0;
+        g->left = static_cast<float>(rect[0] - 2) / static_cast<float>(cell_width);
+        g->top = static_cast<float>(rect[1] - 2) / static_cast<float>(cell_height);
+        g->right = static_cast<float>(rect[2] - 2) / static_cast<float>(cell_width);
+        g->bottom = static_cast<float>(rect[3] - 2) / static_cast<float>(cell_height);
+        return 1;
+    }
+    HWND screen = w->screen_window();
+    if (!screen)
+        return 0;
+    if (!corner(w, screen, POINT{rect[0], rect[1]}, cell_width, cell_height, &g->top_row, &g->top, &g->left_column,
+                &g->left))
+        return 0;
+    if (!corner(w, screen, POINT{rect[2], rect[3]}, cell_width, cell_height, &g->bottom_row, &g->bottom,
+                &g->right_column, &g->right))
+        return 0;
+    return 1;
+}
+
 
 int sm_split_new(SPLITTER_PI *pi)
 {
@@ -240,6 +324,7 @@ int mw_split_operation(int code, int value, void *data)
     case PO_SPLITTER_UNREALIZE: sm_split_unrealize(value, pi); return 0;
     case PO_SPLITTER_NEW: return sm_split_new(pi);
     case PO_SPLITTER_DELETE: sm_split_delete(pi); return 0;
+    case PO_SPLITTER_GEOMETRY: return sm_split_geometry(static_cast<SPLIT_GEOMETRY *>(data));
     case PO_SPLITTER_REFRESH: return sm_split_refresh(static_cast<PI_SCREEN *>(data));
     case PO_SPLITTER_SIZES_BACK: return sm_split_sizes_back(pi);
     case PO_SPLITTER_SIZES_APPLY: return sm_split_sizes_apply(pi);

@@ -104,9 +104,7 @@ int sm_split_win_hook(int code, void *data)
         SPLITTER_REC *first = split_first(s);
         return first ? mw_split_windows_make(first, ps) : 0;
     }
-    case SPLIT_CODE_GEOMETRY:
-        /* no screen editor places objects over panes here: no cell found */
-        return 0;
+    case SPLIT_CODE_GEOMETRY: return data ? sm_split_geometry(static_cast<SPLIT_GEOMETRY *>(data)) : 0;
     case SPLIT_CODE_REFRESH: {
         auto *ps = static_cast<PI_SCREEN *>(data);
         SCREEN_REC *s = ps ? sm_pi_screen_object(ps) : nullptr;

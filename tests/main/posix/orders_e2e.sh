@@ -1692,6 +1692,24 @@ keys Escape
 wait_for "korv ended: 0"
 cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal modes changed"
 
+# Help / Keys and remarks opens a screen divided into two panes. A
+# terminal has no pane windows: the panes' forms open over the screen as
+# its sibling windows from its corner, the last pane's first, so the keys
+# lie on top and the frame's title shows past them; Esc closes the three
+# together and the customer form is current again.
+start
+keys M-h
+wait_for "Keys and remarks"
+keys Down Down Down Down Down Enter
+wait_for "F2  zoom into the order rows"
+until_ok "the screen's frame is not under the keys" shows "and remarks"
+keys Escape
+gone "F2  zoom into the order rows"
+gone "and remarks"
+wait_for "Enter on a button: run it"
+keys Escape
+wait_for "korv ended: 0"
+
 # In a UTF-8 terminal a character the engine's single-byte text cannot
 # hold is refused with the bell when typed: no "?" stands for it, and the
 # name goes on with what is typed next; a Latin-1 letter is taken.

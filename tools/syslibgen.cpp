@@ -710,7 +710,8 @@ void add_chart(BOX_REC *box, const json &c)
     chart_fields_init();
     model().cells.chart_data_write = chart_desc_write;
     model().cells.chart_release = chart_block_release;
-    box->box_flags |= BX_CHART;
+    /* a chart, not a drawn box: the kind goes by the first flag that matches */
+    box->box_flags = (box->box_flags & ~uint32_t{BX_BOX}) | BX_CHART;
     if (chart_desc_read(box, nullptr, 0, 1) != 0)
         fail("chart");
     CHART_DESC *d = chart_desc_of(box);

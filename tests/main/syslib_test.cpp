@@ -346,3 +346,25 @@ TEST(ExampleLibrary, OrderBookGridIsAGridGroup)
     screen_free(screen);
     model_reset();
 }
+
+/* A chart of the example is a chart group: the builder's drawn-box mark
+ * made it a plain box, and it never got its chart window. */
+TEST(ExampleLibrary, ChartsAreChartGroups)
+{
+    for (const char *member : {"custrpt"}) {
+        std::vector<unsigned char> bytes = member_bytes(KORV_ORDERS_LIB, member);
+        ASSERT_FALSE(bytes.empty()) << member;
+        int result = -1;
+        SCREEN_REC *screen = screen_from_bytes(bytes, &result);
+        ASSERT_NE(screen, nullptr) << member << " " << result;
+        int charts = 0;
+        for (BOX_REC *b = screen->boxes; b; b = b->next)
+            if (b->box_flags & BX_CHART) {
+                ++charts;
+                EXPECT_EQ(sm_pi_group_kind_of(b), GK_CHART) << member << " box flags " << b->box_flags;
+            }
+        EXPECT_EQ(charts, 1) << member;
+        screen_free(screen);
+        model_reset();
+    }
+}

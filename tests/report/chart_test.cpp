@@ -24,6 +24,7 @@
 #include "korv/qpl/qplinstall.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
+#include "korv/model/regions.h"
 #include "korv/model/screen.h"
 #include "rw_fixture.h"
 #include "korv/report/rwchart.h"
@@ -1123,6 +1124,24 @@ TEST_F(ChartComponent, AnAttachedChartFileIsWhatTheChartShows)
     EXPECT_EQ(sm_chart_attach(chart, nullptr, nullptr), CHART_OK) << "detached";
     ASSERT_EQ(sm_chart_draw(chart), CHART_OK);
     EXPECT_EQ(chart_lib_chart()->series[0].y, (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(ChartComponent, AChartThatGoesTakesItsAttachedFileWithIt)
+{
+    /* a page of the report viewer shows a chart, the next page another */
+    BOX_REC *shown = sb.box(12, 0, 20, 30);
+    shown->box_flags |= BX_CHART;
+    ASSERT_EQ(chart_desc_read(shown, nullptr, 0, 0), 0);
+    int id = chart_desc_of(shown)->chart_id;
+    ASSERT_EQ(sm_chart_attach(shown, file.c_str(), "grafsmanV"), CHART_OK);
+    ASSERT_EQ(sm_chart_attach(shown, file.c_str(), "grafsmanV"), CHART_OK) << "attached again: one watcher";
+    ASSERT_EQ(chart_lib_state().attached.count(id), 1u);
+    box_free(shown);
+    EXPECT_EQ(chart_lib_state().attached.count(id), 0u) << "no later chart of that id finds the file";
+    /* detached before it goes: nothing left to drop */
+    ASSERT_EQ(sm_chart_attach(chart, file.c_str(), "grafsmanV"), CHART_OK);
+    ASSERT_EQ(sm_chart_attach(chart, nullptr, nullptr), CHART_OK);
+    EXPECT_TRUE(chart_lib_state().attached.empty());
 }
 
 TEST_F(ChartComponent, AChangedFieldRedrawsTheChartsItFeeds)

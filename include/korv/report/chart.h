@@ -13,6 +13,8 @@ enum { CHART_STOPPED = 0, CHART_STARTED = 1 };
 /* Requests of sm_ChartWarning and operations of the chart service. */
 enum { CHART_STOP = 0, CHART_START = 1, CHART_STOP_FOR_GOOD = 2 };
 enum { CHART_SERVICE_STOP = 0, CHART_SERVICE_START = 1, CHART_SERVICE_VISIT = 2, CHART_SERVICE_STATE = 3 };
+/* The driver that names a chart file (saved, attached, rendered). */
+#define CHART_FILE_DRIVER "grafsmanV"
 /* Results. */
 enum {
     CHART_OK = 0, CHART_NOT_A_CHART = -2, CHART_FAILED = -3, CHART_NOT_STARTED = -4, CHART_LIBRARY_OFF = -7,

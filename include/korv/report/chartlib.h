@@ -14,6 +14,15 @@
 
 enum { CHART_LIB_OK = 0, CHART_LIB_FAILED = -1, CHART_LIB_NO_CHART = -2, CHART_LIB_NO_DEVICE = -3 };
 
+struct WATCH_NODE;
+
+/* A chart file attached to a chart object, and the watcher that drops it
+   with the object. */
+struct ChartAttachment {
+    std::string file;
+    WATCH_NODE *watch = nullptr;
+};
+
 struct ChartLibState {
     bool begun = false;        /* between Begin and End */
     int state = CHART_STOPPED; /* the component's: started or stopped */
@@ -22,7 +31,7 @@ struct ChartLibState {
     bool has_chart = false;    /* a current chart was made or opened */
     RW_CHART_PLOT chart;       /* the current chart */
     std::string device, output; /* the device (an output format) and its file */
-    std::map<int, std::string> attached; /* chart files attached to chart objects, by object id */
+    std::map<int, ChartAttachment> attached; /* by the chart object's id */
 };
 
 ChartLibState &chart_lib_state();

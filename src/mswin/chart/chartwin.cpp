@@ -26,6 +26,16 @@ enum { EXPORT_FAILED = -3, EXPORT_WRITTEN = -18 };
 /* The metafile's box: four inches by three, in twentieths of a point. */
 enum { METAFILE_WIDTH = 4 * 1440, METAFILE_HEIGHT = 3 * 1440 };
 enum { NO_CHART = -2 };
+/* A group's change that has the sync refresh a chart marked as changed. */
+enum { CHART_REDRAW = 4096 };
+
+/* Marked as changed, and drawn again at the next sync: a mark alone waits
+   for a redraw nobody asks for. */
+void redraw_changed(PI_GROUP *group)
+{
+    sm_pi_chart_mark_changed(group);
+    sm_pi_group_mark_changed(sm_pi_group_object(group), CHART_REDRAW);
+}
 
 void warn(const char *label, int status)
 {
@@ -254,7 +264,7 @@ int sm_mw_chart_move(MW_CHART_MOVE_REQ *r)
     g->y = r->y;
     g->width = r->width;
     g->height = r->height;
-    sm_pi_chart_mark_changed(r->group);
+    redraw_changed(r->group);
     if (g->window)
         MoveWindow(g->window, g->x - g->screen->horizontal_offset, g->y - g->screen->vertical_offset, g->width,
                    g->height, FALSE);
@@ -268,7 +278,7 @@ void sm_mw_chart_mark_all(SCREEN_REC *screen)
 {
     for (BOX_REC *b = screen ? screen->boxes : nullptr; b; b = b->next)
         if (PI_GROUP *group = sm_pi_group_of(b); group && sm_pi_group_kind(group) == GK_CHART)
-            sm_pi_chart_mark_changed(group);
+            redraw_changed(group);
 }
 
 } // extern "C"

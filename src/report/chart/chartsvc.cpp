@@ -3,15 +3,18 @@
  * a chart widget described to it, exported, rendered and attached to a
  * chart file, and charts fed by a changed field asked to redraw.
  */
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "korv/report/chart.h"
 #include "korv/report/chartlib.h"
 #include "korv/display/winops.h"
 #include "korv/emsg.h"
 #include "korv/model/objects.h"
 #include "korv/model/screenstack.h"
+#include "korv/model/watchers.h"
 #include "korv/props.h"
 #include "korv/props/chartdesc.h"
 #include "korv/props/objid.h"
@@ -20,7 +23,7 @@
 
 namespace {
 
-const char CHART_DRIVER[] = "grafsmanV";
+const char CHART_DRIVER[] = CHART_FILE_DRIVER;
 enum { GIF_WIDTH = 400, GIF_HEIGHT = 300 };
 /* The window system's answer when it wrote the metafile. */
 enum { WS_METAFILE_WRITTEN = -18 };
@@ -49,7 +52,14 @@ const char *attached_file(BOX_REC *chart)
     CHART_DESC *d = chart_desc_of(chart);
     auto &files = chart_lib_state().attached;
     auto it = d ? files.find(d->chart_id) : files.end();
-    return it == files.end() ? nullptr : it->second.c_str();
+    return it == files.end() ? nullptr : it->second.file.c_str();
+}
+
+/* A chart going away takes its attached file with it: its id may come
+   back for another chart. */
+void attached_drop(const WATCH_EVENT *, void *id)
+{
+    chart_lib_state().attached.erase(static_cast<int>(reinterpret_cast<intptr_t>(id)));
 }
 
 struct Visit {
@@ -201,10 +211,18 @@ int sm_chart_attach(BOX_REC *chart, const char *file, const char *driver)
         return CHART_NOT_A_CHART;
     if (file && (!driver || std::strcmp(driver, CHART_DRIVER) != 0))
         return CHART_BAD_DRIVER;
-    if (file)
-        chart_lib_state().attached[d->chart_id] = file;
-    else
-        chart_lib_state().attached.erase(d->chart_id);
+    auto &files = chart_lib_state().attached;
+    auto it = files.find(d->chart_id);
+    if (file) {
+        ChartAttachment &a = files[d->chart_id];
+        a.file = file;
+        if (!a.watch)
+            a.watch = obj_watch_add(chart, attached_drop, reinterpret_cast<void *>(static_cast<intptr_t>(d->chart_id)));
+    } else if (it != files.end()) {
+        if (it->second.watch)
+            obj_watch_remove(it->second.watch);
+        files.erase(it);
+    }
     ws_request(WSR_CHART_REDRAW_DATA, 0, chart);
     return CHART_OK;
 }

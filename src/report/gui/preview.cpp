@@ -25,8 +25,10 @@
 #include "korv/pi/pi.h"
 #include "korv/pi/winstate.h"
 #include "korv/props.h"
+#include "korv/props/chartdesc.h"
 #include "korv/props/fonts.h"
 #include "korv/props/objid.h"
+#include "korv/report/chart.h"
 #include "korv/wsrequests.h"
 #include "metafile.h"
 #include "rwalloc.h"
@@ -101,17 +103,23 @@ void grid_place(int id, double x, double y, double width, double height)
 }
 
 /* A line, box or chart object copied from its template. */
-void object_at(double x, double y, double width, double height, bool chart)
+BOX_REC *object_at(double x, double y, double width, double height, bool chart)
 {
     Globals &G = g();
     SCREEN_REC *s = model().current_screen;
     void *from = chart ? G.chart : width > 0 && height > 0 ? G.box : width > 0 ? G.hline : height > 0 ? G.vline : nullptr;
     if (!s || !from || s == G.templ)
-        return;
+        return nullptr;
     BOX_REC *copy = box_copy(s, static_cast<BOX_REC *>(from));
     if (!copy)
-        return;
+        return nullptr;
+    /* the box alone would be a chart without settings, which shows nothing */
+    if (chart && chart_desc_copy_new(static_cast<BOX_REC *>(from), copy, 0) != 0) {
+        box_free(copy);
+        return nullptr;
+    }
     grid_place(sm_prop_objid_of(PROP_SPACE_API, copy), x, y, width, height);
+    return copy;
 }
 
 /* A font descriptor of a face, style word and size in twips. */
@@ -282,11 +290,12 @@ int record(int type, void *data, void *)
         }
         if (!fits() || G.device_x <= 0 || G.device_y <= 0) {
         } else {
+            /* Down, an item counts lines and hundredths of a line: the
+               line shrinks with the page, not the count, whose hundredths
+               would else reach into the next line. */
             double fx = G.current_x / G.device_x, fy = G.current_y / G.device_y;
             item.x = static_cast<int32_t>(item.x * fx);
             item.w = static_cast<int32_t>(item.w * fx);
-            item.y = static_cast<int32_t>(item.y * fy);
-            item.h = static_cast<int32_t>(item.h * fy);
             item.cell_height = static_cast<int32_t>(item.cell_height * fy);
             line = static_cast<int32_t>(line * fy);
             t->size = static_cast<int32_t>(t->size * fy);
@@ -305,12 +314,21 @@ int record(int type, void *data, void *)
         break;
     case RW_META_PICTURE: picture_at(item, m.position); break;
     case RW_META_CHART: {
+        /* the chart file stays while the page shows: the page's, not the
+           record's, which would remove it once played */
         auto *c = static_cast<RW_ITEM_CHART *>(item.payload);
-        if (c && c->file)
-            G.state->temporary.push_back(c->file);
+        std::string file;
+        if (c && c->file) {
+            file = c->file;
+            sm_rw_free(c->file);
+            c->file = nullptr;
+            G.state->temporary.push_back(file);
+        }
         RW_RECT r = sm_rw_item_rect(&item);
-        object_at(G.origin_x + r.x * G.current_x, G.origin_y + (m.position + r.offset) * G.current_y,
-                  r.width * G.current_x, r.height * G.current_y, true);
+        BOX_REC *chart = object_at(G.origin_x + r.x * G.current_x, G.origin_y + (m.position + r.offset) * G.current_y,
+                                   r.width * G.current_x, r.height * G.current_y, true);
+        if (chart && !file.empty())
+            sm_chart_attach(chart, file.c_str(), CHART_FILE_DRIVER);
         break;
     }
     default: break;
@@ -388,6 +406,29 @@ void fit(int32_t width, int32_t height)
     G.current_y = zoom * G.device_y;
 }
 
+/* How far down the page's items reach, twips from its top margin. */
+int reach(int type, void *data, void *deepest)
+{
+    if (!data || type == RW_META_PAGE || type == RW_META_END_PAGE || type == RW_META_LINE)
+        return 0;
+    auto &m = *static_cast<RW_META_ITEM *>(data);
+    RW_RECT r = sm_rw_item_rect(&m.item);
+    int32_t height = std::max(r.height, type == RW_META_TEXT ? m.item.cell_height : 0);
+    auto &d = *static_cast<int32_t *>(deepest);
+    d = std::max(d, m.position + r.offset + height);
+    return 0;
+}
+
+/* A report without a page length is one page as long as what it holds,
+   with its top margin below it too. */
+int32_t continuous_length(RW_METAFILE *file, int32_t top)
+{
+    int32_t deepest = 0;
+    sm_rw_metafile_play_page(file, reach, &deepest);
+    const RW_GEOMETRY &g = file->pages[file->current - 1].geometry;
+    return deepest > 0 ? top + deepest + std::max(g.bottom, top) : 0;
+}
+
 int page_show(RW_METAFILE *file, RW_PREVIEW *state)
 {
     Globals &G = g();
@@ -400,6 +441,8 @@ int page_show(RW_METAFILE *file, RW_PREVIEW *state)
         return 0;
     int32_t width = sm_rw_metafile_info(file, 3), height = sm_rw_metafile_info(file, 4);
     int32_t left = sm_rw_metafile_info(file, 5), top = sm_rw_metafile_info(file, 6);
+    if (height == 0 && width > 0)
+        height = continuous_length(file, top);
     if (width <= 0 || height <= 0)
         return 0;
     G.origin_x = G.cell_width;

@@ -611,6 +611,72 @@ wait_for '^    korform "Customers" .* visible' "the customer screen went with th
 wait_for '^      Button "Save" .* visible focus' "the customer did not get the focus back after the viewer"
 leave question-viewer
 
+# Charts in the report viewer: customer 22 saved with two orders; Run
+# report shows Orders by customer, which ends with a chart, in the viewer.
+# The chart is a window of its own ("graphchart") on the viewer's page,
+# shown, with the report's bars drawn in it: many pixels of dark grey, the
+# report's colour for its first series, in the window's place on the
+# display.
+chart_viewer='^    korform "Orders by customer" '
+# The chart window's rectangle on the display: left top width height.
+viewer_chart_rect() { windows | awk -v top="$chart_viewer" '
+  $0 ~ top { inside = 1; next }
+  inside && /^      graphchart "" .* visible/ { print $3, $4, $5, $6; exit }
+  /^    [^ ]/ { inside = 0 }'; }
+viewer_chart_shown() { local r; r=$(viewer_chart_rect); [ -n "$r" ] && set -- $r && [ "$3" -gt 200 ] && [ "$4" -gt 80 ]; }
+# Bars: pixels of one dark grey (equal red, green and blue between 20 and
+# 100), not the black of the texts and axes.
+chart_bars_drawn() {
+  local r
+  r=$(viewer_chart_rect)
+  [ -n "$r" ] || return 1
+  set -- $r
+  /usr/bin/import -window root "$work/chart.png" 2>/dev/null || return 1
+  /usr/bin/convert "$work/chart.png" -crop "${3}x${4}+${1}+${2}" +repage -format %c histogram:info:- |
+    awk '{ rgb = $2; gsub(/[():]/, "", rgb); split(rgb, c, ",")
+           if (c[1] == c[2] && c[2] == c[3] && c[1] + 0 >= 20 && c[1] + 0 <= 100) n += $1 }
+         END { exit !(n >= 2000) }'
+}
+start
+type_text 22
+keys Tab
+wait_for "$(status 'New customer 22')" "the status line does not say customer 22 is new"
+type_text "Cy Chart"
+keys Tab
+type_text Molde
+wait_for "$(field Molde)" "the city was not typed"
+keys Tab Tab
+type_column 1 2
+keys Tab Tab Tab
+type_column Rope Chain
+keys Tab Tab Tab
+type_column 4 9
+tab_to '^      Button "Save"'
+keys Return
+wait_for "$(status 'Customer 22 saved')" "customer 22 was not saved"
+report_menu
+keys r
+wait_for '^ *(korform|kordlg) "Run report" .* visible' "Reports, Run report... did not open the run dialog"
+type_text custrpt
+keys Tab
+type_text orders
+keys underscore
+type_text by
+keys underscore
+type_text customer
+tab_to '^ *Button "Run"'
+keys Return
+wait_for "$chart_viewer.* visible" "Run report did not show Orders by customer in the viewer"
+wait_for '^      Static "Cy Chart" .* visible' "the viewer does not show customer 22's orders"
+poll viewer_chart_shown || fail "the viewer's page has no visible chart window: $(windows | grep -E -A40 "$chart_viewer")"
+poll chart_bars_drawn || fail "the chart window in the viewer shows no bars"
+shot viewer-chart
+keys alt+f
+poll menu_open || fail "Alt+F did not open the viewer's File pull-down"
+keys c
+wait_gone "$chart_viewer" "File, Close did not close the viewer"
+leave question-viewer-chart
+
 # Orders by customer printed again with customer 24 among the others,
 # through the print dialog: Ghostscript finds every customer of
 # orders.txt in the printout, with the grand total. Then, with no printer in the prefix at all, the print

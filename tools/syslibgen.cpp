@@ -674,6 +674,7 @@ struct ScreenGuard {
 /* A chart area: its "type" ("pie", "bar", "xy" or "high_low"), "title",
    "values" (a source per series: a field's name or "=" and a list),
    "labels" (the categories' source), "legend" (a text per series),
+   "colors" (a colour number per series on screens, 4 red, 128 more bright),
    "three_d" (true: drawn in depth), "data_values" ("in" or "out": each
    series' values written inside or beyond its bars), "second_axis" (the
    numbers of the series scaled on the second y axis, from 1) and "axes"
@@ -728,6 +729,10 @@ void add_chart(BOX_REC *box, const json &c)
     for (const json &v : c.value("values", json::array()))
         if (text_vector_set(&d->value_source, i++, v.get<std::string>().c_str()) != 0)
             fail("chart values");
+    i = 0;
+    for (const json &k : c.value("colors", json::array()))
+        if (short_vector_set(&d->data_basic_color, i++, static_cast<int16_t>(k.get<int>())) != 0)
+            fail("chart colors");
     i = 0;
     for (const json &l : c.value("legend", json::array()))
         if (text_vector_set(&d->legend, i++, l.get<std::string>().c_str()) != 0)

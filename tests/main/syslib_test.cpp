@@ -351,7 +351,7 @@ TEST(ExampleLibrary, OrderBookGridIsAGridGroup)
  * made it a plain box, and it never got its chart window. */
 TEST(ExampleLibrary, ChartsAreChartGroups)
 {
-    for (const char *member : {"custrpt"}) {
+    for (const char *member : {"custrpt", "cust_chart"}) {
         std::vector<unsigned char> bytes = member_bytes(KORV_ORDERS_LIB, member);
         ASSERT_FALSE(bytes.empty()) << member;
         int result = -1;

@@ -22,6 +22,7 @@
 #include "korv/model/reftypes.h"
 #include "korv/model/wrap.h"
 #include "korv/platformops.h"
+#include "korv/report/chart.h"
 #include "displaytext.h"
 #include "piscreen.h"
 #include "pistate.h"
@@ -532,6 +533,14 @@ int queue_wrap_edit(FIELD_REC *field, int position, int count, int op)
     return update_insert(s, key, u);
 }
 
+/* The charts a widget's data feeds are drawn again with the new data: the
+   change arrives before the data does, the redraw at the next sync. */
+void charts_told(FIELD_REC *field)
+{
+    if (field && field->widget)
+        sm_chart_visit_all(field->widget, 0);
+}
+
 } // namespace
 
 PI_UPDATE_NODE *pi_update_node(PI_SCREEN *s, PI_ELEMENT *e)
@@ -553,6 +562,7 @@ int sm_pi_update_queue_text(FIELD_REC *field, int occurrence, int first, int las
     PI_ELEMENT *e = sm_pi_element_of_field(field);
     if (!e || sm_bitop(field->field_no, BIT_TST, N_WRAP) == 1)
         return PI_NO_RECORD;
+    charts_told(field);
     if (int r = element_check(field))
         return r;
     PI_ELEMENT *key = nullptr;
@@ -860,11 +870,16 @@ int sm_pi_update_queue_text_edit(FIELD_REC *field, int start, int end, int inser
         return r;
     if (!sm_pi_element_is_shared(e) || (start == end && inserted == 0))
         return 0;
-    if (start != end)
+    if (start != end) {
         if (int r = queue_wrap_edit(field, start, end - start, EDIT_DELETE))
             return r;
-    if (inserted != 0)
-        return queue_wrap_edit(field, start, inserted, EDIT_INSERT);
+        charts_told(field);
+    }
+    if (inserted != 0) {
+        int r = queue_wrap_edit(field, start, inserted, EDIT_INSERT);
+        charts_told(field);
+        return r;
+    }
     return 0;
 }
 

@@ -419,14 +419,17 @@ int reach(int type, void *data, void *deepest)
     return 0;
 }
 
-/* A report without a page length is one page as long as what it holds,
-   with its top margin below it too. */
-int32_t continuous_length(RW_METAFILE *file, int32_t top)
+/* The page down to its bottom margin below what it holds: a report
+   without a page length is one page as long as that, and a page whose
+   last lines reach into its bottom margin is shown with the margin
+   below them rather than its edge through them. */
+int32_t length_down(RW_METAFILE *file, int32_t height, int32_t top)
 {
     int32_t deepest = 0;
     sm_rw_metafile_play_page(file, reach, &deepest);
     const RW_GEOMETRY &g = file->pages[file->current - 1].geometry;
-    return deepest > 0 ? top + deepest + std::max(g.bottom, top) : 0;
+    int32_t held = deepest > 0 ? top + deepest + (g.bottom > 0 ? g.bottom : top) : 0;
+    return std::max(height, held);
 }
 
 int page_show(RW_METAFILE *file, RW_PREVIEW *state)
@@ -441,8 +444,8 @@ int page_show(RW_METAFILE *file, RW_PREVIEW *state)
         return 0;
     int32_t width = sm_rw_metafile_info(file, 3), height = sm_rw_metafile_info(file, 4);
     int32_t left = sm_rw_metafile_info(file, 5), top = sm_rw_metafile_info(file, 6);
-    if (height == 0 && width > 0)
-        height = continuous_length(file, top);
+    if (width > 0 && height >= 0)
+        height = length_down(file, height, top);
     if (width <= 0 || height <= 0)
         return 0;
     G.origin_x = G.cell_width;

@@ -677,6 +677,53 @@ keys c
 wait_gone "$chart_viewer" "File, Close did not close the viewer"
 leave question-viewer-chart
 
+# A chart screen: F7 on the customer screen opens "Orders chart" with the
+# orders of the customer last found or saved (customer 22, saved above).
+# Its chart box is a window of its own ("graphchart") on the dialog, shown
+# and of the box's size, with a bar per order in the chart's first colour
+# (red); a quantity typed into the dialog's table draws the chart again
+# (the first order's bar goes with its quantity 0). Close takes it away.
+chart_dialog='^ *(korform|kordlg) "Orders chart" '
+# The chart window's rectangle on the display: left top width height.
+dialog_chart_rect() { windows | awk -v top="$chart_dialog" '
+  $0 ~ top { inside = 1; depth = match($0, /[^ ]/); next }
+  inside && match($0, /[^ ]/) <= depth { inside = 0 }
+  inside && $1 == "graphchart" && / visible/ { print $3, $4, $5, $6; exit }'; }
+dialog_chart_shown() { local r; r=$(dialog_chart_rect); [ -n "$r" ] && set -- $r && [ "$3" -gt 300 ] && [ "$4" -gt 100 ]; }
+# Red pixels of the chart window's place on the display.
+red_in_chart() {
+  local r
+  r=$(dialog_chart_rect)
+  [ -n "$r" ] || { echo 0; return; }
+  set -- $r
+  /usr/bin/import -window root "$work/chart.png" 2>/dev/null || { echo 0; return; }
+  /usr/bin/convert "$work/chart.png" -crop "${3}x${4}+${1}+${2}" +repage -format %c histogram:info:- |
+    awk '{ rgb = $2; gsub(/[():]/, "", rgb); split(rgb, c, ",")
+           if (c[1] + 0 >= 150 && c[2] + 0 <= 60 && c[3] + 0 <= 60) n += $1 }
+         END { print n + 0 }'
+}
+bars_drawn() { [ "$(red_in_chart)" -ge 1500 ]; }
+bars_fewer() { [ "$(red_in_chart)" -lt $(($1 * 4 / 5)) ]; }
+start
+type_text 22
+keys Tab
+wait_for "$(status 'Customer 22 found: Rope 4, Chain 9')" "customer 22 was not found"
+keys F7
+wait_for "$chart_dialog.* visible" "F7 did not open the chart window"
+poll dialog_chart_shown || fail "the chart screen has no visible chart window of the chart's size: $(windows | grep -E -A12 'Orders chart')"
+poll bars_drawn || fail "the chart window shows no bars: $(red_in_chart) red pixels"
+shot chart-screen
+before=$(red_in_chart)
+wait_for '^ *VOSKAmultitext "4 *" .* focus' "the first quantity does not have the focus"
+keys ctrl+Delete
+type_text 0
+keys Tab
+poll bars_fewer "$before" || fail "the changed quantity did not draw the chart again: $before red pixels, then $(red_in_chart)"
+shot chart-screen-changed
+click '^ *Button "Close"'
+wait_gone "$chart_dialog" "Close did not close the chart window"
+leave question-chart
+
 # Orders by customer printed again with customer 24 among the others,
 # through the print dialog: Ghostscript finds every customer of
 # orders.txt in the printout, with the grand total. Then, with no printer in the prefix at all, the print

@@ -1,8 +1,12 @@
 #include <string>
 #include <vector>
 
+#include "korv/foundation/fcells.h"
 #include "korv/model/addin.h"
 #include "korv/model/modelstate.h"
+#include "korv/model/nameindex.h"
+#include "korv/model/screenstack.h"
+#include "korv/props/chartdesc.h"
 #include "korv/platformops.h"
 #include "korv/report/chart.h"
 #include "korv/winstack/reset.h"
@@ -10,8 +14,10 @@
 #include "groupacc.h"
 #include "pi_fixture.h"
 #include "pigroup.h"
+#include "pirecords.h"
 #include "piscreen.h"
 #include "screen_builder.h"
+#include "updates.h"
 #include "workq.h"
 
 namespace {
@@ -26,6 +32,7 @@ class Drawn : public PiTest {
     REGION_REC *label = nullptr;
     BOX_REC *box = nullptr;
     BOX_REC *line = nullptr;
+    WIDGET_REC *text = nullptr;
     void SetUp() override
     {
         PiTest::SetUp();
@@ -36,7 +43,8 @@ class Drawn : public PiTest {
             r->y = 16;
             return 0;
         });
-        b.widget(10, 2, 10, "text")->widget_type = 2;
+        text = b.widget(10, 2, 10, "text");
+        text->widget_type = 2;
         label = b.region(2, 5, "Customer");
         box = b.box(1, 1, 5, 20);
         line = b.box(7, 0, 7, 39);
@@ -279,6 +287,44 @@ TEST_F(Drawn, CloseDestroysEveryRecord)
     EXPECT_EQ(sm_pi_group_of(box), nullptr);
     EXPECT_EQ(count(PO_GROUP_DESTROY), 2);
     EXPECT_EQ(count(PO_LABEL_RECORD_FREE), 1);
+}
+
+} // namespace
+
+namespace {
+
+/* A text changed in a field redraws, at the next sync, the charts the
+   field feeds and no others. */
+TEST_F(Drawn, AChangedTextRedrawsTheChartsItFeeds)
+{
+    /* the chart service asks for the redraw through the window system */
+    foundation_cells().ws_hook = sm_pi_window_system_hook;
+    platform->on(PO_ELEMENT_RECORD, [](int, void *data) {
+        sm_pi_element_set_platform_rec(static_cast<PI_ELEMENT *>(data), data);
+        return 0;
+    });
+    WIDGET_REC *other = b.widget(12, 2, 10, "other");
+    other->widget_type = 2;
+    chart_fields_init();
+    box->box_flags = BX_CHART;
+    ASSERT_EQ(chart_desc_read(box, nullptr, 0, 0), 0);
+    ASSERT_EQ(text_vector_set(&chart_desc_of(box)->value_source, 0, "text"), 0);
+    screen_name_index_build(s);
+    model().current_screen = s;
+    window_state().stack_base = s;
+    open();
+    sm_pi_flush();
+    platform->clear();
+    PI_GROUP *g = sm_pi_group_of(box);
+    ASSERT_EQ(sm_pi_update_queue_text(&other->elements[0], 0, -1, -1), 0);
+    EXPECT_FALSE(sm_pi_group_has_change(g, PGC_CHART_REDRAW_DATA)) << "a field that feeds no chart";
+    ASSERT_EQ(sm_pi_update_queue_text(&text->elements[0], 0, -1, -1), 0);
+    EXPECT_TRUE(sm_pi_group_has_change(g, PGC_CHART_REDRAW_DATA));
+    sm_pi_flush();
+    EXPECT_EQ(platform->values(PO_CHART_REFRESH), std::vector<int>{1}) << "drawn again with its data";
+    window_state().stack_base = nullptr;
+    model().current_screen = nullptr;
+    chart_desc_release(box);
 }
 
 } // namespace

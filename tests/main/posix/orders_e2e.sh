@@ -358,6 +358,15 @@ keys y
 wait_for "Customer 18 found"
 until_ok "Find kept a change it was allowed to discard" lacks Dave
 until_ok "Find did not show the stored name" shows "Bo Ek"
+# F7 shows the customer's orders as a chart. A character display draws no
+# charts: the chart's place is a box, with the items and their quantities
+# under it. Esc closes it, and the form is back.
+keys F7
+wait_for "The customer's orders as last found or saved"
+until_ok "the chart screen does not show its table" shows "A quantity changed here changes its bar"
+keys Escape
+gone_from_screen "The customer's orders as last found or saved"
+until_ok "the form did not come back after the chart screen" shows "Bo Ek"
 keys Tab
 leave "Customer 18 found"
 

@@ -92,6 +92,22 @@ TEST_F(Records, ARefusedWindowLeavesNoRecord)
     sm_pi_widget_free(pw);
 }
 
+TEST_F(Records, AnElementDrawnByAnotherWindowKeepsItsRecord)
+{
+    ScreenBuilder b;
+    WIDGET_REC *w = b.widget(1, 0, 8, "column");
+    w->widget_type = 2;
+    PI_WIDGET *pw = sm_pi_widget_new(nullptr, w, 0);
+    platform->answer(PO_ELEMENT_WINDOW, PI_NOT_SERVED);
+    EXPECT_EQ(sm_pi_element_open(&w->elements[0]), 0);
+    EXPECT_EQ(pw->elements[0].field, &w->elements[0]) << "clicks and keys still name its field";
+    EXPECT_EQ(platform->operations(), (std::vector<int>{PO_ELEMENT_RECORD, PO_ELEMENT_WINDOW}));
+    platform->clear();
+    sm_pi_element_close(&w->elements[0], 0);
+    EXPECT_EQ(platform->operations(), (std::vector<int>{PO_ELEMENT_WINDOW_DESTROY, PO_ELEMENT_RECORD_FREE}));
+    sm_pi_widget_free(pw);
+}
+
 TEST_F(Records, ClosingAnElementDestroysItsWindowThenItsRecord)
 {
     ScreenBuilder b;

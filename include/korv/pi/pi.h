@@ -22,6 +22,7 @@ enum {
     PI_NOMEM = -1,
     PI_NO_RECORD = -2,
     PI_NO_WINDOW = -6,
+    PI_NOT_SERVED = -14, /* the object's kind does not serve the operation */
     PI_TOOLBAR_PROP = -18,
 };
 

@@ -181,7 +181,10 @@ int sm_pi_element_open(FIELD_REC *field)
         return -1;
     if (!sm_pi_element_needs_window(element, pi_field_element_number(field)))
         return 0;
-    if (pi_platform(PO_ELEMENT_WINDOW, element->kind, element) != 0) {
+    int made = pi_platform(PO_ELEMENT_WINDOW, element->kind, element);
+    /* an element drawn by another window (a grid's column) makes none of
+       its own, and stays for the clicks and keys that name its field */
+    if (made != 0 && made != PI_NOT_SERVED) {
         if (fresh)
             sm_pi_element_destroy(field);
         return -1;

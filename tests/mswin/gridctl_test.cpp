@@ -23,6 +23,8 @@ WNDPROC g_control = nullptr;
 std::string g_text;
 GRIDCTL_COLOURS g_colours{};
 bool g_refuse_moves = false;
+/* Answers the request for an editor with an edit window over the cell. */
+bool g_make_editor = false;
 
 /* Cells say "r<row>c<column>", headings "H<column>"; row 3 column 2 is
    empty. Cell (2, 1) is drawn red on yellow. */
@@ -44,6 +46,14 @@ LRESULT CALLBACK answering(HWND w, UINT m, WPARAM wp, LPARAM lp)
             return reinterpret_cast<LRESULT>(&g_colours);
         }
         return 0;
+    case GCM_EDITOR_CREATE:
+        if (g_make_editor) {
+            const auto *req = reinterpret_cast<const GRIDCTL_EDITOR_REQ *>(lp);
+            return reinterpret_cast<LRESULT>(CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, req->x, req->y,
+                                                             req->width, req->height, req->parent, nullptr, nullptr,
+                                                             nullptr));
+        }
+        return 0;
     case GCN_MOVED:
     case GCN_RESIZED:
         if (g_refuse_moves)
@@ -63,6 +73,7 @@ class GridCtl : public ::testing::Test {
     {
         g_notes.clear();
         g_refuse_moves = false;
+        g_make_editor = false;
         ASSERT_TRUE(gridctl_register(GetModuleHandleA(nullptr)));
         top = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 10, 10, 400, 200, nullptr, nullptr, nullptr, nullptr);
         GRIDCTL_CREATE c{GCF_ALWAYS | GCF_COLUMN_TITLES, GCS_ROWS | GCS_COLUMNS, 5, 3, {0, 0, 0, 0}, 0};
@@ -291,6 +302,63 @@ TEST_F(GridCtl, AnEditorIsAskedForAndEndedByTheControl)
     EXPECT_FALSE(gridctl_in_edit(grid)) << "nobody made an editor";
     ASSERT_EQ(notes(GCM_EDITOR_CREATE).size(), 1u);
     EXPECT_EQ(notes(GCM_EDITOR_CREATE)[0].wp, 2u);
+}
+
+/* The editor's place in the grid's client area. */
+RECT editor_place(HWND grid)
+{
+    RECT r{};
+    GetWindowRect(gridctl_edit_handle(grid), &r);
+    MapWindowPoints(nullptr, grid, reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+TEST_F(GridCtl, TheEditorMovesWithItsCellAndEndsWhenItsCellGoes)
+{
+    g_make_editor = true;
+    ASSERT_TRUE(gridctl_start_edit(grid, 2, 2, "abc"));
+    HWND editor = gridctl_edit_handle(grid);
+    int row = 0, column = 0;
+    ASSERT_TRUE(gridctl_edit_cell(grid, &row, &column));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 2);
+    RECT cell, before = editor_place(grid);
+    ASSERT_TRUE(gridctl_cell_rect(grid, 2, 2, &cell));
+    EXPECT_EQ(before.left, cell.left);
+    EXPECT_EQ(before.top, cell.top);
+    EXPECT_EQ(GetWindowLongA(grid, GWL_STYLE) & WS_CLIPCHILDREN, WS_CLIPCHILDREN) << "the editor is not painted over";
+    SendMessageA(grid, WM_VSCROLL, SB_LINEDOWN, 0);
+    RECT after = editor_place(grid);
+    EXPECT_EQ(after.top, before.top - 20) << "one row up with its cell";
+    EXPECT_EQ(after.left, before.left);
+    gridctl_set_column_width(grid, 1, 90);
+    EXPECT_EQ(editor_place(grid).left, before.left + 30) << "right with its column";
+    SendMessageA(grid, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FALSE(gridctl_in_edit(grid)) << "its row scrolled away";
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(notes(GCN_EDIT_END).size(), 1u);
+}
+
+TEST_F(GridCtl, AnotherCurrentCellOrAPressElsewhereEndsTheEdit)
+{
+    g_make_editor = true;
+    ASSERT_TRUE(gridctl_start_edit(grid, 2, 2, "abc"));
+    gridctl_set_current_cell(grid, 2, 2);
+    EXPECT_TRUE(gridctl_in_edit(grid)) << "the edited cell stays current";
+    gridctl_set_current_cell(grid, 3, 2);
+    EXPECT_FALSE(gridctl_in_edit(grid));
+    ASSERT_TRUE(gridctl_start_edit(grid, 2, 2, "abc"));
+    RECT cell;
+    ASSERT_TRUE(gridctl_cell_rect(grid, 2, 2, &cell));
+    SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at(cell.left + 5, cell.top + 5));
+    SendMessageA(grid, WM_LBUTTONUP, 0, at(cell.left + 5, cell.top + 5));
+    EXPECT_TRUE(gridctl_in_edit(grid)) << "a press on the edited cell is the editor's";
+    ASSERT_TRUE(gridctl_cell_rect(grid, 4, 1, &cell));
+    SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at(cell.left + 5, cell.top + 5));
+    SendMessageA(grid, WM_LBUTTONUP, 0, at(cell.left + 5, cell.top + 5));
+    EXPECT_FALSE(gridctl_in_edit(grid)) << "a press on another cell ends it";
+    EXPECT_EQ(gridctl_current_row(grid), 4);
+    EXPECT_EQ(notes(GCN_EDIT_END).size(), 2u);
 }
 
 } // namespace

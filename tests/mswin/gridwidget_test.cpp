@@ -356,6 +356,47 @@ TEST_F(GridWidget, ANewTextOfTheEditedCellGoesToTheEditorAndStaysInTheCellAfterI
     EXPECT_EQ(sm_mw_grid_edit_unhook(w), PI_NO_RECORD) << "nothing left to undo";
 }
 
+TEST_F(GridWidget, TheCursorsCellIsEditedWhenTheFocusArrives)
+{
+    make(3);
+    open(*b);
+    fill();
+    tall();
+    HWND w = grid();
+    int row = 0, column = 0;
+    ASSERT_EQ(sm_o_gofield(cols[1]->elements[0].field_no, 2), 0);
+    sm_pi_flush();
+    ASSERT_TRUE(gridctl_edit_cell(w, &row, &column)) << "the focus on b2 starts an edit";
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 2);
+    HWND editor = gridctl_edit_handle(w);
+    EXPECT_EQ(text_of(editor), "b2");
+    sm_pi_flush();
+    EXPECT_EQ(GetFocus(), editor) << "the keys go to the editor";
+    sm_pi_flush();
+    EXPECT_EQ(gridctl_edit_handle(w), editor) << "the same cell keeps its editor";
+    ASSERT_EQ(sm_o_gofield(cols[2]->elements[0].field_no, 4), 0);
+    sm_pi_flush();
+    EXPECT_FALSE(IsWindow(editor)) << "the cursor left the cell";
+    ASSERT_TRUE(gridctl_edit_cell(w, &row, &column));
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(text_of(gridctl_edit_handle(w)), "c4");
+    EXPECT_EQ(cell(w, 2, 2), "b2") << "the left cell shows its text again";
+    /* a grid narrower than the row titles and the last column: that
+       column is never shown whole */
+    RECT client{}, frame{};
+    GetClientRect(w, &client);
+    GetWindowRect(w, &frame);
+    int border = (frame.right - frame.left) - client.right;
+    SetWindowPos(w, nullptr, 0, 0, border + gridctl_column_width(w, 0) + gridctl_column_width(w, 3) - 10,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(sm_o_gofield(cols[2]->elements[0].field_no, 3), 0);
+    sm_pi_flush();
+    EXPECT_FALSE(gridctl_column_fully_visible(w, 3));
+    EXPECT_FALSE(gridctl_in_edit(w)) << "a column shown in part is not edited";
+}
+
 TEST_F(GridWidget, RowsFollowTheModelsOccurrences)
 {
     make(1);

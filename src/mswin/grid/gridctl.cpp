@@ -11,10 +11,40 @@ namespace {
 
 enum { MIN_WIDTH = 1, PADDING = 4 };
 
+int client_width(const GridCtl *g);
+int client_height(const GridCtl *g);
+
+/* The editor moves with its cell; a cell no longer shown whole ends the
+   edit. */
+void editor_follow(GridCtl *g)
+{
+    if (!g->editor)
+        return;
+    RECT cell{}, client{};
+    GetClientRect(g->window, &client);
+    bool shown = gridctl_cell_rect(g->window, g->edit_row, g->edit_column, &cell) && cell.right <= client.right &&
+                 cell.bottom <= client.bottom;
+    if (!shown) {
+        gridctl_end_edit(g->window);
+        return;
+    }
+    int dx = cell.left - g->edit_cell.left, dy = cell.top - g->edit_cell.top;
+    int dw = (cell.right - cell.left) - (g->edit_cell.right - g->edit_cell.left);
+    if (dx == 0 && dy == 0 && dw == 0)
+        return;
+    RECT at{};
+    GetWindowRect(g->editor, &at);
+    MapWindowPoints(nullptr, g->window, reinterpret_cast<POINT *>(&at), 2);
+    SetWindowPos(g->editor, nullptr, at.left + dx, at.top + dy, at.right - at.left + dw, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    g->edit_cell = cell;
+}
+
 void repaint(GridCtl *g)
 {
     gridctl_scrollbars(g);
     InvalidateRect(g->window, nullptr, TRUE);
+    editor_follow(g);
 }
 
 bool valid_column(const GridCtl *g, int column) { return column >= 0 && column <= gridctl_last_column(g); }
@@ -373,10 +403,15 @@ int gridctl_current_column(HWND grid)
 void gridctl_set_current_cell(HWND grid, int row, int column)
 {
     GridCtl *g = gridctl_of(grid);
-    if (!g)
+    if (!g || (row == g->current_row && column == g->current_column))
         return;
+    /* the edit stays with its cell */
+    if (g->editor && (row != g->edit_row || column != g->edit_column))
+        gridctl_end_edit(grid);
+    gridctl_invalidate_cell(grid, g->current_row, g->current_column);
     g->current_row = row;
     g->current_column = column;
+    gridctl_invalidate_cell(grid, row, column);
 }
 
 void gridctl_invalidate_cell(HWND grid, int row, int column)

@@ -149,6 +149,8 @@ void gridctl_modify_rect_attr(HWND grid, const GRIDCTL_RECT *rect, uint32_t attr
 uint32_t gridctl_attr(HWND grid, int row, int column);
 HWND gridctl_edit_handle(HWND grid);
 bool gridctl_in_edit(HWND grid);
+/* The cell being edited; false when no edit runs. */
+bool gridctl_edit_cell(HWND grid, int *row, int *column);
 void gridctl_end_edit(HWND grid);
 /* The editor asked for and started on the cell with the text. */
 bool gridctl_start_edit(HWND grid, int row, int column, const char *text);

@@ -112,10 +112,14 @@ void button_up(GridCtl *g, WPARAM keys, POINT p)
 void button_down(GridCtl *g, UINT m, WPARAM keys, POINT p)
 {
     HWND w = g->window;
-    if (g->editor && GetFocus() != g->editor)
-        gridctl_end_edit(w);
-    SetFocus(w);
     int row = 0, column = 0;
+    bool on_cell = gridctl_cell_under_point(w, p, &row, &column);
+    /* a press on the edited cell (passed on by the editor) leaves it the
+       keyboard; any other ends the edit */
+    if (g->editor && (!on_cell || row != g->edit_row || column != g->edit_column))
+        gridctl_end_edit(w);
+    if (!g->editor)
+        SetFocus(w);
     if (m == WM_LBUTTONDOWN && p.y < gridctl_heading_height(g)) {
         if (int c = border_under(g, p.x); c && SendMessageA(w, GCM_MAY_MOVE_RESIZE, 0, 0)) {
             g->mode = GM_RESIZE;
@@ -127,7 +131,7 @@ void button_down(GridCtl *g, UINT m, WPARAM keys, POINT p)
             return;
         }
     }
-    if (!gridctl_cell_under_point(w, p, &row, &column))
+    if (!on_cell)
         return;
     if (row == 0) {
         if (m != WM_LBUTTONDOWN || column == 0)
@@ -232,6 +236,8 @@ GridCtl *create(HWND w, const CREATESTRUCTA *cs)
 {
     auto *g = new GridCtl;
     g->window = w;
+    /* the editor is not painted over */
+    SetWindowLongPtrA(w, GWL_STYLE, GetWindowLongPtrA(w, GWL_STYLE) | WS_CLIPCHILDREN);
     const auto *c = static_cast<const GRIDCTL_CREATE *>(cs->lpCreateParams);
     int columns = 1;
     if (c) {
@@ -367,6 +373,16 @@ HWND gridctl_edit_handle(HWND grid)
 
 bool gridctl_in_edit(HWND grid) { return gridctl_edit_handle(grid) != nullptr; }
 
+bool gridctl_edit_cell(HWND grid, int *row, int *column)
+{
+    GridCtl *g = gridctl_of(grid);
+    if (!g || !g->editor)
+        return false;
+    *row = g->edit_row;
+    *column = g->edit_column;
+    return true;
+}
+
 void gridctl_end_edit(HWND grid)
 {
     GridCtl *g = gridctl_of(grid);
@@ -398,6 +414,7 @@ bool gridctl_start_edit(HWND grid, int row, int column, const char *text)
     g->editor = editor;
     g->edit_row = row;
     g->edit_column = column;
+    g->edit_cell = r;
     g->current_row = row;
     g->current_column = column;
     if (text)

@@ -38,6 +38,7 @@ struct GridCtl {
     HFONT font = nullptr;
     HWND editor = nullptr;
     int edit_row = 0, edit_column = 0;
+    RECT edit_cell{};                 /* the edited cell where the editor was placed */
     GridMode mode = GM_IDLE;
     int press_column = 0;             /* the heading pressed or dragged */
     int target = 0;                   /* where a dragged column would go */

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "korv/model/arrays.h"
 #include "korv/model/screen.h"
 #include "korv/pi/access.h"
 #include "korv/pi/grids.h"
@@ -84,7 +85,61 @@ LRESULT CALLBACK editor_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     return next ? CallWindowProcA(next, w, m, wp, lp) : DefWindowProcA(w, m, wp, lp);
 }
 
+enum { WIDGET_TYPE_LIST = 9 };
+
+/* The control column of the grid that shows a member; 0 none. */
+int column_of(HWND grid, WIDGET_REC *member)
+{
+    for (int c = 1; member && c <= gridctl_columns(grid); ++c)
+        if (mw_grid_column_widget(grid, c) == member)
+            return c;
+    return 0;
+}
+
+bool row_shown(HWND grid, int row)
+{
+    int top = gridctl_top_row(grid);
+    return row >= top && row < top + gridctl_visible_rows(grid) && row <= gridctl_rows(grid);
+}
+
 } // namespace
+
+bool mw_grid_cursor_cell(HWND grid, int *row, int *column)
+{
+    FIELD_REC *f = sm_pi_current_field();
+    int c = f ? column_of(grid, f->widget) : 0;
+    if (c < 1)
+        return false;
+    *row = elem_occurrence_current(f);
+    *column = c;
+    return *row >= 1;
+}
+
+bool mw_grid_edit_on_cursor(MW_GRAPHIC *g)
+{
+    HWND w = g->grid;
+    int row = 0, column = 0;
+    bool on_grid = mw_grid_cursor_cell(w, &row, &column);
+    /* an edit left on a cell the cursor has gone from ends */
+    if (gridctl_in_edit(w) && (!on_grid || !mw_grid_cell_editor(w, row, column)))
+        gridctl_end_edit(w);
+    if (!on_grid || gridctl_in_edit(w) || gridctl_is_move_resizing(w))
+        return false;
+    WIDGET_REC *member = mw_grid_column_widget(w, column);
+    if (!member || member->widget_type == WIDGET_TYPE_LIST)
+        return false;
+    if (GetWindowThreadProcessId(w, nullptr) != GetCurrentThreadId())
+        return false;
+    if (!row_shown(w, row) || !gridctl_column_fully_visible(w, column))
+        return false;
+    const char *text = sm_mw_grid_cell_text(w, row, column);
+    std::string copy = text ? text : "";
+    if (!gridctl_start_edit(w, row, column, copy.c_str()))
+        return false;
+    /* the caret goes into the editor at the next placing of the focus */
+    sm_pi_focus_sync_needed();
+    return true;
+}
 
 HWND mw_grid_editor_create(MW_GRAPHIC *g, HWND grid, int column, const GRIDCTL_EDITOR_REQ *req)
 {
@@ -144,10 +199,10 @@ void mw_grid_edit_begun(HWND grid, HWND editor)
 
 HWND mw_grid_cell_editor(HWND grid, int row, int column)
 {
-    HWND editor = gridctl_edit_handle(grid);
-    if (!editor)
+    int edit_row = 0, edit_column = 0;
+    if (!gridctl_edit_cell(grid, &edit_row, &edit_column))
         return nullptr;
-    return gridctl_current_row(grid) == row && gridctl_current_column(grid) == column ? editor : nullptr;
+    return edit_row == row && edit_column == column ? gridctl_edit_handle(grid) : nullptr;
 }
 
 extern "C" {

@@ -174,6 +174,7 @@ int sm_mw_grid_edit_on_focus(SCREEN_REC *s)
             it->second = now;
             InvalidateRect(g->grid, nullptr, FALSE);
         }
+        mw_grid_edit_on_cursor(g);
     }
     return PI_OK;
 }
@@ -245,10 +246,6 @@ HWND mw_grid_focus_cell(PI_ELEMENT *e, int occurrence)
         gridctl_set_current_cell(w, row, column);
         gridctl_show_cell(w, row, column);
     }
-    /* the core tells the texts of the elements it shows, which need not
-       be the rows the grid shows: the cells are drawn afresh whenever
-       the cursor is placed, as after a sort */
-    InvalidateRect(w, nullptr, FALSE);
     return w;
 }
 

@@ -32,7 +32,8 @@ int sm_mw_grid_scroll_to(int row, PI_GROUP *group);
 int sm_mw_grid_cell_rect(void *request);
 int sm_mw_grid_heading_refresh(PI_ELEMENT *element);
 /* The focus was placed on a screen: its grids take the model's current
-   row and draw their cells afresh. */
+   row and draw their cells afresh, and the cell of the cursor is
+   edited in place. */
 int sm_mw_grid_edit_on_focus(SCREEN_REC *screen);
 int sm_mw_grid_columns_rebind(PI_ELEMENT *element);
 int sm_mw_grid_relayout(MW_GRAPHIC *grid);
@@ -72,6 +73,13 @@ HWND mw_grid_editor_create(MW_GRAPHIC *g, HWND grid, int column, const GRIDCTL_E
 void mw_grid_edit_begun(HWND grid, HWND editor);
 /* The grid's editor when it edits this cell; null otherwise. */
 HWND mw_grid_cell_editor(HWND grid, int row, int column);
+/* The core's cursor as a cell of the grid (row and column of the
+   control); false when it is not on one of the grid's columns. */
+bool mw_grid_cursor_cell(HWND grid, int *row, int *column);
+/* An edit started on the cell of the core's cursor when it is a text
+   cell shown whole, and an edit on any other cell ended; true when one
+   was started. */
+bool mw_grid_edit_on_cursor(MW_GRAPHIC *g);
 
 
 /* The grid's record behind a control window; null for another window. */

@@ -960,6 +960,51 @@ order_book_columns() {
 }
 order_book_columns
 
+# Typing in the order book's cells: a click on a cell puts the cursor
+# there and opens a text editor over it; the text typed goes into the
+# cell, and Tab moves the editor to the next cell, saving the changed
+# row in the database.
+book_editor() { echo "^ *VOSKAmultitext \"$1 *\" ($2|$(($2 - 1))) [0-9]+ [0-9]+ [0-9]+ lines 1 .*visible focus$"; }
+editor_box() {
+  local tree line
+  tree=$(windows)
+  line=$(grep -E -m1 -- '^ *VOSKAmultitext .* visible focus$' <<<"$tree") || fail "no editor with the focus"
+  sed -E 's/.*" (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+) .*/\1 \2 \3 \4/' <<<"$line"
+}
+order_book_typing() {
+  local x y w h ex ey ew eh qx qy qw qh
+  start
+  keys alt+c
+  poll menu_open || fail "Alt+C did not open the Customer pull-down"
+  keys b
+  wait_grid "$(book_row 2 "2\\|102\\|1001\\|Ann Berg\\|Oslo\\|Cash\\|Pencils\\|")" "the order book did not open"
+  # the cursor starts in the first row's first cell that takes input
+  read -r x y w h < <(heading_box 2)
+  wait_for "$(book_editor 1001 "$x")" "no editor over the first row's customer number"
+  read -r ex ey ew eh < <(editor_box)
+  read -r x y w h < <(heading_box 6)
+  # a click just inside the second row's Item cell
+  xdotool mousemove --sync $((x + 4)) $((ey + (eh + 1) + eh / 2)) click 1
+  wait_for "$(book_editor Pencils "$x")" "a click on the second row's Item cell did not open its editor"
+  wait_for "$(status 'Order 102')" "the status line does not name the clicked row's order"
+  keys ctrl+Delete
+  type_text "Globes 23"
+  wait_for "$(book_editor 'Globes 23' "$x")" "the text typed did not reach the cell's editor"
+  wait_grid "$(book_row 2 "2\\|102(\\|$any){4}\\|Globes 23\\|3\\|")" "the typed text is not the cell's"
+  shot order-book-typed
+  read -r qx qy qw qh < <(heading_box 7)
+  keys Tab
+  wait_for "$(book_editor 3 "$qx")" "Tab did not move the editor on to the Qty cell"
+  wait_grid "$(book_row 2 "2\\|102(\\|$any){4}\\|Globes 23\\|3\\|")" "the cell lost its text when the editor left it"
+  wait_for "$(status 'Order 102 saved')" "leaving the changed cell did not save its row"
+  poll stored "Globes 23" || fail "the typed item was not stored in orders.db"
+  shot order-book-saved
+  keys Escape
+  wait_for '^      Static "Order entry - Customers" .* visible' "Esc did not go back to the customers"
+  leave question-book-typing
+}
+order_book_typing
+
 # Text selected with the mouse: a drag across the name's first letters
 # and a double click on its first word leave them selected once the
 # button is up (the engine's focus and caret keep the user's selection).

@@ -4,9 +4,20 @@
 #include <string>
 #include <vector>
 
+/* before the system's headers, whose KEY_EVENT is a macro */
+#include "korv/executive/mouse.h"
+#include "korv/mswin/win.h"
+
+#include <commctrl.h>
+
+#include "korv/executive/keycodes.h"
+#include "mwmouse.h"
+#include "pimouse.h"
+#include "tabctl.h"
 #include "korv/model.h"
 #include "korv/model/arrays.h"
 #include "korv/model/fieldset.h"
+#include "korv/model/syncgroups.h"
 #include "korv/pi/grids.h"
 #include "korv/platformops.h"
 #include "korv/props/cells.h"
@@ -108,6 +119,21 @@ class GridWidget : public WidgetWindows {
         std::string s = text;
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
+    }
+    /* The queued words of one value, the queue emptied as the screen
+       manager reads it (a mouse event read lets the next one queue). */
+    static int queued(int word)
+    {
+        int n = 0;
+        while (sm_pi_queue_count() > 0) {
+            int next = sm_pi_queue_pop();
+            n += next == word ? 1 : 0;
+            if (next == MOUS || next == MDBL) {
+                MOUSE_REPORT report{};
+                sm_pi_mouse_event_decode(&report);
+            }
+        }
+        return n;
     }
     int average(WIDGET_REC *w)
     {
@@ -395,6 +421,136 @@ TEST_F(GridWidget, TheCursorsCellIsEditedWhenTheFocusArrives)
     sm_pi_flush();
     EXPECT_FALSE(gridctl_column_fully_visible(w, 3));
     EXPECT_FALSE(gridctl_in_edit(w)) << "a column shown in part is not edited";
+}
+
+TEST_F(GridWidget, APressOnTheEditorWithinTheDoubleClickTimeIsADoubleClick)
+{
+    make(3);
+    open(*b);
+    fill();
+    tall();
+    HWND w = grid();
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    sm_pi_hook(PIH_ON, nullptr);
+    /* the first press on b2, then the editor the core's cursor there opens */
+    send(WM_LBUTTONDOWN, centre(2, 2), MK_LBUTTON);
+    send(WM_LBUTTONUP, centre(2, 2));
+    EXPECT_EQ(queued(MOUS), 2) << "a press and a release";
+    ASSERT_EQ(sm_o_gofield(cols[1]->elements[0].field_no, 2), 0);
+    sm_pi_flush();
+    HWND editor = gridctl_edit_handle(w);
+    ASSERT_NE(editor, nullptr);
+    SendMessageA(editor, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    EXPECT_EQ(queued(MDBL), 1) << "the second press is a double click";
+    EXPECT_EQ(sm_mw_grid_dblclick_pending(w), 0) << "the interval was used up";
+    SendMessageA(editor, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    /* the interval belongs to its grid, once, and runs out */
+    send(WM_LBUTTONDOWN, centre(3, 1), MK_LBUTTON);
+    send(WM_LBUTTONUP, centre(3, 1));
+    EXPECT_EQ(sm_mw_grid_dblclick_pending(nullptr), 0);
+    EXPECT_EQ(sm_mw_grid_dblclick_pending(w), 1);
+    EXPECT_EQ(sm_mw_grid_dblclick_pending(w), 0);
+    send(WM_LBUTTONDOWN, centre(3, 1), MK_LBUTTON);
+    send(WM_LBUTTONUP, centre(3, 1));
+    DWORD end = GetTickCount() + GetDoubleClickTime() + 300;
+    MSG msg;
+    while (GetTickCount() < end)
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    EXPECT_EQ(sm_mw_grid_dblclick_pending(w), 0) << "the double-click time is over";
+    sm_pi_hook(PIH_OFF, nullptr);
+    mw_mouse_reset();
+}
+
+TEST_F(GridWidget, EachShownColumnIsAToolWhoseTipIsItsMembers)
+{
+    make(3);
+    b->edit(cols[1], 119, "Ordered%Nby the unit");
+    HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(tips, nullptr);
+    mw_state().tooltip = tips;
+    open(*b);
+    HWND w = grid();
+    ShowWindow(GetParent(w), SW_SHOWNA);
+    ShowWindow(w, SW_SHOWNA);
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 4) << "the row titles and three columns";
+    TTTOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.hwnd = w;
+    info.uId = 2;
+    ASSERT_TRUE(SendMessageA(tips, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info)));
+    RECT cell{};
+    ASSERT_TRUE(gridctl_cell_rect(w, 1, 2, &cell));
+    EXPECT_EQ(info.rect.left, cell.left);
+    EXPECT_EQ(info.rect.right, cell.right);
+    NMTTDISPINFOA need{};
+    need.hdr = NMHDR{w, 2, TTN_NEEDTEXTA};
+    SendMessageA(w, WM_NOTIFY, 2, reinterpret_cast<LPARAM>(&need));
+    EXPECT_STREQ(need.lpszText, "Ordered\r\nby the unit") << "the column's member's tip";
+    NMTTDISPINFOA none{};
+    none.hdr = NMHDR{w, 1, TTN_NEEDTEXTA};
+    EXPECT_EQ(sm_mw_tooltip_text(w, &none.hdr), 0) << "a member without a tip";
+    /* scrolled sideways, the tools follow their columns */
+    gridctl_set_column_width(w, 1, 300);
+    info.uId = 2;
+    ASSERT_TRUE(SendMessageA(tips, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&info)));
+    ASSERT_TRUE(gridctl_cell_rect(w, 1, 2, &cell));
+    EXPECT_EQ(info.rect.left, cell.left);
+    DestroyWindow(w);
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 0) << "the tools go with the grid";
+    mw_state().tooltip = nullptr;
+    DestroyWindow(tips);
+}
+
+TEST_F(GridWidget, AButtonTwoPressOutsideTheCellsOpensTheScreensPopupMenu)
+{
+    make(1);
+    open(*b);
+    HWND w = grid();
+    RECT client{}, cell{};
+    GetClientRect(w, &client);
+    ASSERT_TRUE(gridctl_cell_rect(w, 1, 1, &cell));
+    ASSERT_LT(cell.right + 5, client.right) << "room right of the only column";
+    sm_pi_queue_clear();
+    send(WM_RBUTTONDOWN, POINT{cell.right + 5, cell.top + 2}, MK_RBUTTON);
+    send(WM_RBUTTONUP, POINT{cell.right + 5, cell.top + 2});
+    EXPECT_EQ(queued(POPUP_MENU), 1) << "outside the cells";
+    RECT frame{};
+    GetWindowRect(w, &frame);
+    SendMessageA(w, WM_NCRBUTTONDOWN, HTVSCROLL, MAKELPARAM(frame.right - 3, frame.top + 30));
+    EXPECT_EQ(queued(POPUP_MENU), 1) << "on the scroll bar";
+    send(WM_RBUTTONDOWN, centre(2, 1), MK_RBUTTON);
+    send(WM_RBUTTONUP, centre(2, 1));
+    EXPECT_EQ(queued(POPUP_MENU), 1) << "on a cell, the cell's";
+}
+
+TEST_F(GridWidget, ScrollingTheGridRefillsTheArraysScrolledWithIt)
+{
+    make(2);
+    /* a plain array of three rows that scrolls with the grid's first column */
+    WIDGET_REC *side = b->widget(12, 2, 6, "side", 3);
+    side->widget_type = WT_TEXT;
+    ASSERT_EQ(array_scroll_init(array_info_attach(side, 20, 0, 1)), 0);
+    screen_fields_rebuild(b->screen());
+    SCREEN_REC *s = open(*b);
+    SYNC_REC *group = sync_group_new_unique(s);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(sync_group_add_array(group, cols[0]), 0);
+    ASSERT_EQ(sync_group_add_array(group, side), 0);
+    fill();
+    for (int occ = 1; occ <= 20; ++occ)
+        ASSERT_EQ(sm_o_putfield(side->elements[0].field_no, occ, ("s" + std::to_string(occ)).c_str()), 0);
+    sm_pi_flush();
+    MW_WIDGET *first = mw_widget_rec(sm_pi_element_of_field(&side->elements[0]));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(text_of(first->window), "s1");
+    sm_pi_queue_clear();
+    SendMessageA(grid(), WM_VSCROLL, SB_LINEDOWN, 0);
+    ASSERT_EQ(gridctl_top_row(grid()), 2);
+    EXPECT_EQ(text_of(first->window), "s2") << "the array shows the grid's new top row";
+    EXPECT_EQ(text_of(mw_widget_rec(sm_pi_element_of_field(&side->elements[2]))->window), "s4");
+    EXPECT_EQ(queued(PI_EV_SCROLL), 1) << "the core is told the new top row";
 }
 
 TEST_F(GridWidget, RowsFollowTheModelsOccurrences)

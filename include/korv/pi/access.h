@@ -68,6 +68,9 @@ void sm_pi_focus_forget(PI_SCREEN *screen);
 void sm_pi_set_selection_pending(int on);
 /* The focus is sent again at the next flush. */
 void sm_pi_focus_sync_needed();
+/* The platform scrolled an element's shared window to an occurrence (from
+   0): the other arrays of its synchronised ring follow. */
+void sm_pi_element_refill(PI_ELEMENT *element, int first);
 /* An element made for its field, with the platform's record; null when
    the platform refused it. */
 PI_ELEMENT *sm_pi_element_create(PI_ELEMENT *element, FIELD_REC *field);

@@ -24,6 +24,7 @@
 #include "screens.h"
 #include "tiptext.h"
 #include "tooltips.h"
+#include "gridwidget.h"
 #include "widgetrec.h"
 
 namespace {
@@ -573,14 +574,25 @@ int sm_mw_tooltip_text(HWND w, NMHDR *n)
     HWND tips = mw_state().tooltip;
     if (!tips || SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0) < 0 || !IsWindowVisible(w))
         return 0;
+    /* a tab's card, or the member a grid's column shows */
     MW_GRAPHIC *g = mw_tab_record(w);
+    bool grid = !g && GetDlgCtrlID(w) == MW_GRID_CONTROL_ID;
+    if (grid)
+        g = mw_grid_record(w);
     if (!g || in_design(g) || sm_pi_group_is_hidden(static_cast<PI_GROUP *>(g->object)))
         return 0;
-    TCITEMA item{};
-    item.mask = TCIF_PARAM;
-    if (!SendMessageA(w, TCM_GETITEMA, n->idFrom, reinterpret_cast<LPARAM>(&item)) || !item.lParam)
+    void *object = nullptr;
+    if (grid) {
+        object = mw_grid_column_widget(w, static_cast<int>(n->idFrom));
+    } else {
+        TCITEMA item{};
+        item.mask = TCIF_PARAM;
+        if (SendMessageA(w, TCM_GETITEMA, n->idFrom, reinterpret_cast<LPARAM>(&item)))
+            object = reinterpret_cast<void *>(item.lParam);
+    }
+    if (!object)
         return 0;
-    std::string text = mw_object_tip_text(reinterpret_cast<void *>(item.lParam));
+    std::string text = mw_object_tip_text(object);
     if (text.empty())
         return 0;
     char *joined = g_tabs.tip;

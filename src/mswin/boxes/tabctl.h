@@ -19,6 +19,7 @@ enum { MW_TAB_CONTROL_ID = -4 };
 extern "C" {
 int sm_mw_tab_create(PI_GROUP *group);
 LRESULT CALLBACK sm_mw_tab_wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+/* A tool tip's text for a tab's card or a grid's column: 1 when it gave one. */
 int sm_mw_tooltip_text(HWND window, NMHDR *notification);
 }
 

@@ -281,6 +281,10 @@ int sm_mw_grid_create(PI_GROUP *group)
     SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sm_mw_grid_wndproc));
     if (pi_call_fn callback = sm_pi_platform_callback())
         callback(NOTICE_GRID_MADE, static_cast<int>(reinterpret_cast<intptr_t>(w)), group);
+    /* the columns' tool tips, not while the screen is designed */
+    SCREEN_REC *owner = g->screen->owner ? sm_pi_screen_object(g->screen->owner) : nullptr;
+    if (mw_state().tooltip && !(owner && sm_pi_screen_in_design(owner)))
+        SendMessageA(w, GCM_TOOLTIP_WINDOW, reinterpret_cast<WPARAM>(mw_state().tooltip), 0);
     SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(box_font(g)), FALSE);
     gridctl_set_fixed_columns(w, sm_pi_grid_frozen_columns(box) + 1);
     gridctl_set_rows(w, mw_grid_row_count(g));

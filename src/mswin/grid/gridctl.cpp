@@ -1,9 +1,12 @@
 /*
  * gridctl.cpp - the grid control's calls: rows, columns, sizes, column
  * pointers, attributes, selections, the current cell, scrolling and the
- * geometry of cells.
+ * geometry of cells; the editor and the columns' tool tips follow the
+ * cells they belong to.
  */
 #include "gridctlstate.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 
@@ -45,6 +48,19 @@ void repaint(GridCtl *g)
     gridctl_scrollbars(g);
     InvalidateRect(g->window, nullptr, TRUE);
     editor_follow(g);
+    gridctl_tools(g);
+}
+
+void tool(GridCtl *g, UINT message, int id, const RECT &r)
+{
+    TTTOOLINFOA info{};
+    info.cbSize = TTTOOLINFOA_V1_SIZE;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = g->window;
+    info.uId = static_cast<UINT_PTR>(id);
+    info.rect = r;
+    info.lpszText = LPSTR_TEXTCALLBACKA;
+    SendMessageA(g->tips, message, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 bool valid_column(const GridCtl *g, int column) { return column >= 0 && column <= gridctl_last_column(g); }
@@ -70,6 +86,21 @@ void clamp_top(GridCtl *g)
 }
 
 } // namespace
+
+void gridctl_tools(GridCtl *g)
+{
+    if (!g->tips || !IsWindow(g->tips))
+        return;
+    for (int c = 0; c <= g->tools; ++c)
+        tool(g, TTM_DELTOOLA, c, RECT{});
+    g->tools = gridctl_last_column(g);
+    int bottom = client_height(g);
+    for (int c = 0; c <= g->tools; ++c) {
+        int x = gridctl_column_x(g, c), w = g->columns[static_cast<size_t>(c)].width;
+        if (x >= 0 && w > 1)
+            tool(g, TTM_ADDTOOLA, c, RECT{x, 0, x + w, bottom});
+    }
+}
 
 GridCtl *gridctl_of(HWND grid)
 {

@@ -7,6 +7,8 @@
  */
 #include "gridctlstate.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace {
@@ -260,6 +262,14 @@ LRESULT CALLBACK grid_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         return DefWindowProcA(w, m, wp, lp);
     switch (m) {
     case WM_NCDESTROY:
+        if (g->tips && IsWindow(g->tips))
+            for (int c = 0; c <= g->tools; ++c) {
+                TTTOOLINFOA info{};
+                info.cbSize = TTTOOLINFOA_V1_SIZE;
+                info.hwnd = w;
+                info.uId = static_cast<UINT_PTR>(c);
+                SendMessageA(g->tips, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+            }
         SetWindowLongPtrA(w, 0, 0);
         delete g;
         return 0;
@@ -287,7 +297,14 @@ LRESULT CALLBACK grid_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_PRINTCLIENT: gridctl_paint(g, reinterpret_cast<HDC>(wp)); return 0;
-    case WM_SIZE: gridctl_scrollbars(g); return 0;
+    case WM_SIZE:
+        gridctl_scrollbars(g);
+        gridctl_tools(g);
+        return 0;
+    case GCM_TOOLTIP_WINDOW:
+        g->tips = reinterpret_cast<HWND>(wp);
+        gridctl_tools(g);
+        return 0;
     case WM_VSCROLL: scroll_rows(g, LOWORD(wp), HIWORD(wp)); return 0;
     case WM_HSCROLL: scroll_columns(g, LOWORD(wp), HIWORD(wp)); return 0;
     case WM_MOUSEWHEEL:

@@ -39,6 +39,8 @@ struct GridCtl {
     HWND editor = nullptr;
     int edit_row = 0, edit_column = 0;
     RECT edit_cell{};                 /* the edited cell where the editor was placed */
+    HWND tips = nullptr;              /* tool tips of the columns shown, one tool each */
+    int tools = 0;                    /* tools 1 .. tools registered */
     GridMode mode = GM_IDLE;
     int press_column = 0;             /* the heading pressed or dragged */
     int target = 0;                   /* where a dragged column would go */
@@ -54,6 +56,9 @@ int gridctl_column_x(const GridCtl *g, int column);
 int gridctl_row_y(const GridCtl *g, int row);
 int gridctl_heading_height(const GridCtl *g);
 int gridctl_row_pixels(const GridCtl *g, int row);
+/* One tool a shown column (its control column as the tool's id) in the
+   control's tool-tip window. */
+void gridctl_tools(GridCtl *g);
 /* Scroll bars brought up to date with the rows, columns and client area. */
 void gridctl_scrollbars(GridCtl *g);
 void gridctl_paint(GridCtl *g, HDC dc);

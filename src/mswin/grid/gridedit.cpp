@@ -74,6 +74,9 @@ LRESULT CALLBACK editor_proc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
         HWND grid = GetParent(w);
         MapWindowPoints(w, grid, &p, 1);
+        /* the second press of a double click whose first opened the editor */
+        if (m == WM_LBUTTONDOWN && sm_mw_grid_dblclick_pending(grid))
+            m = WM_LBUTTONDBLCLK;
         return SendMessageA(grid, m, wp, MAKELPARAM(p.x, p.y));
     }
     case WM_NCDESTROY:

@@ -4,8 +4,11 @@
  * a column move or resize only when the model takes it, feeds presses on
  * cells to the core as mouse events, turns a click on a heading into the
  * heading-click event (a press that moves more than 3 pixels sideways
- * becomes a column drag instead), gives up a drag on Escape, and tells
- * the core when the user scrolled the rows.
+ * becomes a column drag instead), gives up a drag on Escape, tells the
+ * core when the user scrolled the rows (the arrays scrolled with the grid
+ * follow), takes a press soon after another as a double click, opens the
+ * screen's pop-up menu on a right press outside the cells, and answers
+ * the columns' tool tips.
  */
 #include "gridwidget.h"
 
@@ -19,7 +22,9 @@
 #include "korv/props.h"
 #include "korv/props/objid.h"
 #include "mwfonts.h"
+#include "mwmouse.h"
 #include "screens.h"
+#include "tabctl.h"
 
 namespace {
 
@@ -41,6 +46,45 @@ struct HeldPress {
 HeldPress g_press;
 /* Set while the layer sends the control a release of its own. */
 bool g_suppress = false;
+
+/* The double-click interval running after a left press in a grid: a
+   second press in it (on the editor that the first one opened) is a
+   double click. */
+struct DoubleClickTimer {
+    HWND grid = nullptr;
+    UINT_PTR timer = 0;
+};
+DoubleClickTimer g_double;
+
+void double_click_stop()
+{
+    if (g_double.timer)
+        KillTimer(nullptr, g_double.timer);
+    g_double = DoubleClickTimer{};
+}
+
+void CALLBACK double_click_over(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (id == g_double.timer)
+        double_click_stop();
+}
+
+void double_click_start(HWND w)
+{
+    if (g_double.timer)
+        return;
+    g_double.timer = SetTimer(nullptr, 0, GetDoubleClickTime(), double_click_over);
+    g_double.grid = g_double.timer ? w : nullptr;
+}
+
+/* A right press outside the cells is the screen's: its pop-up menu. */
+void screen_button2(MW_GRAPHIC *g, HWND w, WPARAM wp, POINT p)
+{
+    if (!g->screen || !g->screen->window)
+        return;
+    MapWindowPoints(w, g->screen->window, &p, 1);
+    sm_mw_screen_mouse(g->screen->window, WM_RBUTTONDOWN, wp, p.x, p.y);
+}
 
 BOX_REC *box_of(MW_GRAPHIC *g) { return sm_pi_group_object(static_cast<PI_GROUP *>(g->object)); }
 
@@ -138,6 +182,7 @@ bool heading_mouse(MW_GRAPHIC *g, HWND w, UINT m, WPARAM wp, LPARAM lp)
             return false;
         }
         gridctl_set_flags(w, gridctl_flags(w) & ~static_cast<uint32_t>(GCF_AUTO_SELECT | GCF_EXTEND_SELECT));
+        double_click_start(w);
         return true;
     }
     case WM_MOUSEMOVE:
@@ -178,8 +223,11 @@ LRESULT scrolled(MW_GRAPHIC *g, HWND w, UINT m, WPARAM wp, LPARAM lp)
     if (after != before) {
         PI_ELEMENT *e = first_element(mw_grid_column_widget(w, 1));
         FIELD_REC *f = e ? sm_pi_element_field(e) : nullptr;
-        if (f)
+        if (f) {
+            /* the arrays scrolled with the grid follow its new top row */
+            sm_pi_element_refill(e, after - 1);
             sm_pi_queue_event_4130(screen_of(g), sm_pi_field_number(f), after, NO_SHIFT);
+        }
     }
     return r;
 }
@@ -307,8 +355,29 @@ LRESULT CALLBACK sm_mw_grid_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         break;
     case WM_VSCROLL:
     case WM_MOUSEWHEEL: return scrolled(g, w, m, wp, lp);
+    case WM_RBUTTONDOWN: {
+        POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        int row = 0, column = 0;
+        if (!gridctl_cell_under_point(w, p, &row, &column)) {
+            screen_button2(g, w, wp, p);
+            return 0;
+        }
+        break;
+    }
+    case WM_NCRBUTTONDOWN: {
+        POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        ScreenToClient(w, &p);
+        screen_button2(g, w, 0, p);
+        return 0;
+    }
     case WM_RBUTTONUP: return 0;
+    case WM_NOTIFY:
+        if (sm_mw_tooltip_text(w, reinterpret_cast<NMHDR *>(lp)))
+            return 0;
+        break;
     case WM_DESTROY:
+        if (g_double.grid == w)
+            double_click_stop();
         if (g_press.window == w)
             g_press.pending = false;
         RemovePropA(w, MW_GRID_PROP);
@@ -316,6 +385,14 @@ LRESULT CALLBACK sm_mw_grid_wndproc(HWND w, UINT m, WPARAM wp, LPARAM lp)
     default: break;
     }
     return mw_grid_class_proc(w, m, wp, lp);
+}
+
+int sm_mw_grid_dblclick_pending(HWND grid)
+{
+    if (!g_double.timer || g_double.grid != grid)
+        return 0;
+    double_click_stop();
+    return 1;
 }
 
 int sm_mw_grid_key_filter(const MSG *msg)

@@ -27,6 +27,9 @@ LRESULT CALLBACK sm_mw_grid_wndproc(HWND window, UINT message, WPARAM wparam, LP
 /* Escape while a grid holds the mouse for a drag: the drag is given up
    and the key consumed (1); 0 for every other key. */
 int sm_mw_grid_key_filter(const MSG *message);
+/* A left press in the grid started a double-click interval that still
+   runs: 1, and the interval is over; 0 otherwise. */
+int sm_mw_grid_dblclick_pending(HWND grid);
 int sm_mw_grid_rows_changed(int count, void *request);
 int sm_mw_grid_scroll_to(int row, PI_GROUP *group);
 int sm_mw_grid_cell_rect(void *request);

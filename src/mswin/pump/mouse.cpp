@@ -11,6 +11,7 @@
 #include "korv/model/containers.h"
 #include "korv/pi/access.h"
 #include "caret.h"
+#include "gridwidget.h"
 #include "screens.h"
 #include "screenwin.h"
 #include "textmeasure.h"
@@ -145,7 +146,10 @@ void sm_mw_widget_mouse(MW_SCREEN *ms, MW_WIDGET *mw, HWND w, UINT m, WPARAM key
         break;
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONDOWN:
-        if (m == WM_LBUTTONDBLCLK) {
+        /* a press on a grid's editor may end a double click begun on
+           the grid */
+        if (m == WM_LBUTTONDBLCLK ||
+            (GetDlgCtrlID(GetParent(w)) == MW_GRID_CONTROL_ID && sm_mw_grid_dblclick_pending(GetParent(w)))) {
             r.double_click = 1;
             g_double_pending = true;
         } else {

@@ -33,9 +33,6 @@ void pi_follow_cursor_arm();
 /* The end of a flush: the screen to activate, then caret and focus. */
 void pi_flush_focus();
 
-/* The platform scrolled an element's shared window to an occurrence (from
-   0): the other arrays of its synchronised ring follow. */
-void sm_pi_element_refill(PI_ELEMENT *element, int first);
 /* Texts of occurrences first .. first + count - 1 (from 1) that the window
    shows and that are not blank, sent again (rows the platform inserted). */
 void sm_pi_element_refill_range(PI_ELEMENT *element, int first, int count);

@@ -1445,6 +1445,14 @@ keys Down
 wait_for "Order 102"
 keys Up
 wait_for "Order 101"
+# A cell typed over is saved when the cursor leaves it: the first row's
+# item, four cells on from its customer number (the order number is the
+# row's key and takes no input).
+keys Tab Tab Tab Tab
+keys "Globes 23" Tab
+wait_for "Order 101 saved"
+wait_for "|Globes 23     |"
+grep -aqF "Globes 23" "$work/orders.db" || fail "the typed item was not stored in orders.db"
 grid_line() { screen_text | sed -n "$1p"; }
 # Waits until a line of the screen holds a text.
 line_has() {

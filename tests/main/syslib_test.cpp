@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "korv/executive/menus.h"
+#include "korv/foundation/hookcells.h"
 #include "korv/foundation/vofile.h"
 #include "korv/model/arrays.h"
 #include "korv/model/edits.h"
 #include "korv/model/modelstate.h"
 #include "korv/model/nameindex.h"
 #include "korv/model/objects.h"
+#include "korv/pi/splitter.h"
 #include "korv/winstack/reset.h"
 #include "groupacc.h"
 #include "menustate.h"
@@ -264,6 +266,13 @@ std::vector<Described> described()
 TEST(Libraries, FramedScreensHaveAVisibleFrameAndATitle)
 {
     enum { BORDER_ON = 0x80, FOREGROUND = 0x7, BACKGROUND_SHIFT = 8, TITLE_EDIT = 36 };
+    /* Screens with splitters are read only where the splitter model is
+       installed, as start-up always does. */
+    struct SplitterModel {
+        splitter_hook_fn before = hook_cells().splitter_hook;
+        SplitterModel() { hook_cells().splitter_hook = sm_split_model_hook; }
+        ~SplitterModel() { hook_cells().splitter_hook = before; }
+    } splitters;
     int framed = 0;
     for (const Described &d : described()) {
         if (d.menus)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korv/report/chart.h"
 #include "korv/report/chartlib.h"
 #include "korv/display/winops.h"
 #include "korv/foundation/fcells.h"
@@ -29,6 +30,7 @@
 #include "rw_fixture.h"
 #include "korv/report/rwchart.h"
 #include "rwpicture.h"
+#include "rwscreen.h"
 #include "screen_builder.h"
 #include "korv/qpl/modelcells.h"
 
@@ -1088,6 +1090,90 @@ TEST_F(ChartComponent, DrawingDescribesTheChartToTheStartedLibrary)
     BOX_REC *plain = sb.box(12, 0, 14, 10);
     EXPECT_EQ(sm_chart_draw(plain), CHART_OK);
     EXPECT_EQ(chart_lib_chart()->series[0].y.size(), 3u);
+}
+
+TEST_F(ChartComponent, TheChartsColoursComeFromTheWindowSystemOrItsAttribute)
+{
+    sm_ChartWarning(CHART_START);
+    chart->attribute = 0x8C02; /* green on bright red */
+    static CHART_COLOURS_REQ asked;
+    static int answer;
+    auto colours_hook = [](int request, int, void *data) {
+        if (request != WSR_GRID_GROUP)
+            return 0;
+        auto *r = static_cast<CHART_COLOURS_REQ *>(data);
+        asked = *r;
+        const uint16_t fg[3] = {0x1200, 0x3400, 0x5600}, bg[3] = {0xAB00, 0xCD00, 0xEF00};
+        for (int i = 0; i < 3; ++i) {
+            r->foreground[i] = fg[i];
+            r->background[i] = bg[i];
+        }
+        return answer;
+    };
+    struct Case {
+        bool hook;
+        int answer;
+        int foreground, background;
+        int fg_rgb[3], bg_rgb[3];
+    } const cases[] = {
+        {true, 0, RW_WINDOW_FOREGROUND, RW_WINDOW_BACKGROUND, {0x12, 0x34, 0x56}, {0xAB, 0xCD, 0xEF}},
+        {true, -14, 0, 15, {0, 0, 0}, {255, 255, 255}},
+        {false, 0, 2, 12, {0, 168, 0}, {255, 84, 84}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        answer = c.answer;
+        asked = CHART_COLOURS_REQ{};
+        foundation_cells().ws_hook = c.hook ? +colours_hook : nullptr;
+        ASSERT_EQ(sm_chart_draw(chart), CHART_OK);
+        const RW_CHART_PLOT *p = chart_lib_chart();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->foreground, c.foreground);
+        EXPECT_EQ(p->background, c.background);
+        if (c.hook) {
+            EXPECT_EQ(asked.kind, CHART_COLOURS_OF_BOX);
+            EXPECT_EQ(asked.chart, chart);
+        }
+        int fg[3], bg[3];
+        rw_chart_rgb(*p, p->foreground, &fg[0], &fg[1], &fg[2]);
+        rw_chart_rgb(*p, p->background, &bg[0], &bg[1], &bg[2]);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(fg[i], c.fg_rgb[i]) << i;
+            EXPECT_EQ(bg[i], c.bg_rgb[i]) << i;
+        }
+        /* texts and axes are drawn in the foreground */
+        bool text_in_foreground = false;
+        for (const auto &t : of_kind(rw_chart_shapes(*p), RW_CHART_SHAPE::TEXT))
+            text_in_foreground = text_in_foreground || t.shade == c.foreground;
+        EXPECT_TRUE(text_in_foreground);
+    }
+    /* a chart file keeps table entries: the window's colours as 0 and 15 */
+    foundation_cells().ws_hook = colours_hook;
+    answer = 0;
+    ASSERT_EQ(sm_chart_export(chart, file.c_str(), "grafsmanV"), CHART_OK);
+    RW_CHART_PLOT back;
+    ASSERT_EQ(rw_chart_plot_read(file.c_str(), &back), 0);
+    EXPECT_EQ(back.foreground, 0);
+    EXPECT_EQ(back.background, 15);
+}
+
+TEST_F(ChartComponent, APrintedChartIsBlackOnWhiteWhateverTheWindowSystemSays)
+{
+    sm_ChartWarning(CHART_START);
+    chart->attribute = 0x0402;
+    RW_NODE *report = sm_rw_node_new(RW_NODE_REPORT);
+    report->name = sm_rw_strdup("printed");
+    ASSERT_EQ(sm_rw_structure_save(sb.screen(), report), 0);
+    foundation_cells().ws_hook = recording_hook;
+    ASSERT_EQ(sm_chart_draw(chart), CHART_OK);
+    const RW_CHART_PLOT *p = chart_lib_chart();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->palette, RW_PALETTE_GREY);
+    EXPECT_EQ(p->foreground, 0);
+    EXPECT_EQ(p->background, 15);
+    for (const auto &r : requests())
+        EXPECT_NE(r.first, WSR_GRID_GROUP) << "a printed chart does not ask";
+    sm_rw_structure_free(sb.screen());
 }
 
 TEST_F(ChartComponent, ALegendOfSizeZeroIsNotDrawnButKeepsItsFrame)

@@ -6,7 +6,19 @@
 #ifndef KORV_REPORT_CHART_H
 #define KORV_REPORT_CHART_H
 
+#include <cstdint>
+
 struct BOX_REC;
+
+/* The window system's colours of a chart (request 5120): the request
+   names a box, the answer fills 16-bit channels (8-bit c as c x 256). */
+enum { CHART_COLOURS_OF_BOX = 4 };
+struct CHART_COLOURS_REQ {
+    int32_t kind; /* CHART_COLOURS_OF_BOX */
+    BOX_REC *chart;
+    uint16_t foreground[3];
+    uint16_t background[3];
+};
 
 /* The library's state: stopped (or disabled for good) and started. */
 enum { CHART_STOPPED = 0, CHART_STARTED = 1 };

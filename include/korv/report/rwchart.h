@@ -61,6 +61,9 @@ enum { RW_SEGMENT_NORMAL = 0, RW_SEGMENT_EXPLODE = 1, RW_SEGMENT_WITH_PREVIOUS =
 enum { RW_PIE_TEXT_NONE = 0, RW_PIE_TEXT_IN = 1, RW_PIE_TEXT_OUT = 2, RW_PIE_TEXT_LEGEND = 3 };
 /* Colours: the grey table of printed charts, or the 16 colours of screens. */
 enum { RW_PALETTE_GREY = 0, RW_PALETTE_COLOUR = 1 };
+/* Entries past the table: the window system's own foreground and
+   background (the plot's window_rgb). */
+enum { RW_WINDOW_FOREGROUND = 16, RW_WINDOW_BACKGROUND = 17 };
 /* Font style bits. */
 enum { RW_FONT_BOLD = 1, RW_FONT_ITALIC = 2, RW_FONT_UNDERLINE = 4 };
 
@@ -120,7 +123,8 @@ struct RW_CHART_PLOT {
     std::string font;  /* a face name; empty: the output's plain sans-serif */
     int font_style = 0;
     int palette = RW_PALETTE_GREY;
-    int foreground = 0, background = 15; /* table entries */
+    int foreground = 0, background = 15; /* table entries, or RW_WINDOW_ */
+    unsigned char window_rgb[2][3] = {{0, 0, 0}, {255, 255, 255}}; /* foreground, background */
     std::string title, subtitle;
     std::vector<std::string> labels; /* categories, or pie segments */
     std::vector<RW_CHART_SERIES> series;
@@ -150,6 +154,9 @@ std::vector<RW_CHART_SHAPE> rw_chart_shapes(const RW_CHART_PLOT &plot);
 int rw_chart_grey(int entry);
 /* An entry of the plot's table as red, green and blue, 0-255 each. */
 void rw_chart_rgb(const RW_CHART_PLOT &plot, int entry, int *red, int *green, int *blue);
+/* The table entry that stands in for an entry where only the table
+   exists (chart files, GIFs): the window's foreground 0, background 15. */
+int rw_chart_table_entry(int entry);
 /* Table entries of a series and of pie segment i of count. */
 int rw_chart_series_shade(int series);
 int rw_chart_series_entry(const RW_CHART_PLOT &plot, int series);

@@ -1063,8 +1063,24 @@ Box plotted(Shapes *out, const RW_CHART_PLOT &plot, Box b, const Box &room)
 
 int rw_chart_grey(int entry) { return GREY[std::clamp(entry, 0, 15)] >> 8; }
 
+int rw_chart_table_entry(int entry)
+{
+    if (entry == RW_WINDOW_FOREGROUND)
+        return BLACK;
+    if (entry == RW_WINDOW_BACKGROUND)
+        return WHITE;
+    return std::clamp(entry, 0, 15);
+}
+
 void rw_chart_rgb(const RW_CHART_PLOT &plot, int entry, int *red, int *green, int *blue)
 {
+    if (entry == RW_WINDOW_FOREGROUND || entry == RW_WINDOW_BACKGROUND) {
+        const unsigned char *c = plot.window_rgb[entry - RW_WINDOW_FOREGROUND];
+        *red = c[0];
+        *green = c[1];
+        *blue = c[2];
+        return;
+    }
     entry = std::clamp(entry, 0, 15);
     if (plot.palette != RW_PALETTE_COLOUR) {
         *red = *green = *blue = rw_chart_grey(entry);

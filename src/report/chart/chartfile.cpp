@@ -104,8 +104,8 @@ int rw_chart_plot_write(const RW_CHART_PLOT &plot, const char *file)
         t += "segment " + std::to_string(style) + "\n";
     t += "sizes " + std::to_string(plot.text_size) + " " + std::to_string(plot.title_size) + " " +
          std::to_string(plot.subtitle_size) + " " + std::to_string(plot.legend_size) + "\n";
-    t += "colours " + std::to_string(plot.palette) + " " + std::to_string(plot.foreground) + " " +
-         std::to_string(plot.background) + "\n";
+    t += "colours " + std::to_string(plot.palette) + " " + std::to_string(rw_chart_table_entry(plot.foreground)) +
+         " " + std::to_string(rw_chart_table_entry(plot.background)) + "\n";
     t += "font " + std::to_string(plot.font_style) + " " + one_line(plot.font) + "\n";
     t += "bars " + std::to_string(plot.bars) + "\n";
     if (plot.three_d)

@@ -278,21 +278,21 @@ int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, i
         return -1;
     Raster r{width, height,
              std::vector<unsigned char>(static_cast<size_t>(width) * static_cast<size_t>(height),
-                                        static_cast<unsigned char>(std::clamp(plot.background, 0, 15)))};
-    int edge = std::clamp(plot.foreground, 0, 15);
+                                        static_cast<unsigned char>(rw_chart_table_entry(plot.background)))};
+    int edge = rw_chart_table_entry(plot.foreground);
     for (const RW_CHART_SHAPE &s : rw_chart_shapes(plot)) {
         if (s.kind == RW_CHART_SHAPE::FILL && s.points.size() >= 6) {
-            r.polygon(s.points, s.shade);
+            r.polygon(s.points, rw_chart_table_entry(s.shade));
             r.polyline(s.points, edge, true);
         } else if (s.kind == RW_CHART_SHAPE::LINE && s.points.size() >= 4) {
             r.pattern = &dashes(s.dash);
             r.pen = std::clamp(s.width, 1, static_cast<int>(RW_CHART_MAX_WIDTH));
             r.walked = 0;
-            r.polyline(s.points, s.shade, false);
+            r.polyline(s.points, rw_chart_table_entry(s.shade), false);
             r.pattern = nullptr;
             r.pen = 1;
         } else if (s.kind == RW_CHART_SHAPE::TEXT && s.points.size() >= 2) {
-            r.text(s.points[0], s.points[1], s.text, s.size, s.anchor, std::clamp(s.shade, 0, 15), s.angle, s.style);
+            r.text(s.points[0], s.points[1], s.text, s.size, s.anchor, rw_chart_table_entry(s.shade), s.angle, s.style);
         }
     }
     unsigned char palette[16][3];
@@ -306,7 +306,7 @@ int rw_chart_gif_write(const RW_CHART_PLOT &plot, const char *file, int width, i
     FILE *f = file ? file_open_path(file, FOPEN_WB) : nullptr;
     if (!f)
         return -1;
-    int rc = rw_gif_encode(f, r.pixels.data(), width, height, palette, transparent ? std::clamp(plot.background, 0, 15) : -1);
+    int rc = rw_gif_encode(f, r.pixels.data(), width, height, palette, transparent ? rw_chart_table_entry(plot.background) : -1);
     if (file_close(f) != 0)
         rc = -1;
     return rc;

@@ -33,13 +33,27 @@ bool is_chart(BOX_REC *chart)
     return chart && chart->h.obj_kind == OBJ_BOX && (chart->box_flags & BX_CHART);
 }
 
-/* The colours of a chart on a screen: the window system's, or the box's
-   display attribute (foreground bits 0-2, background bits 8-10, each 8
-   more with its bright bit). */
+/* The colours of a chart on a screen: the window system's (its table's
+   first and last entries when it has none to give), or without one the
+   box's display attribute (foreground bits 0-2, background bits 8-10,
+   each 8 more with its bright bit). */
 void screen_colours(BOX_REC *chart, RW_CHART_PLOT *plot)
 {
-    if (ws_hook_on())
+    if (ws_hook_on()) {
+        CHART_COLOURS_REQ r{CHART_COLOURS_OF_BOX, chart, {0, 0, 0}, {0, 0, 0}};
+        if (ws_request(WSR_GRID_GROUP, 0, &r) != 0) {
+            plot->foreground = 0;
+            plot->background = 15;
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            plot->window_rgb[0][i] = static_cast<unsigned char>(r.foreground[i] >> 8);
+            plot->window_rgb[1][i] = static_cast<unsigned char>(r.background[i] >> 8);
+        }
+        plot->foreground = RW_WINDOW_FOREGROUND;
+        plot->background = RW_WINDOW_BACKGROUND;
         return;
+    }
     uint32_t a = chart->attribute;
     plot->foreground = static_cast<int>((a & 7) + ((a & 0x80) ? 8 : 0));
     plot->background = static_cast<int>(((a >> 8) & 7) + ((a & 0x8000) ? 8 : 0));

@@ -18,6 +18,7 @@
 #include "korv/report/chartlib.h"
 #include "chartwin.h"
 #include "graphics.h"
+#include "mwcolours.h"
 #include "korv/model/containers.h"
 #include "korv/platformops.h"
 #include "korv/report/chart.h"
@@ -154,6 +155,30 @@ TEST_F(Charts, AChartGetsAWindowOfItsOwnShowingItsBars)
     UpdateWindow(g->window);
     EXPECT_GT(red_in_window(g->window), 50) << "the picture copied to the window";
     screenshot(screen_rec(s)->window, "chart_screen.bmp");
+}
+
+TEST_F(Charts, AChartIsDrawnOnItsBoxsBackground)
+{
+    ScreenBuilder &b = screen_with_field();
+    BOX_REC *box = chart(b, 1, 2, 12, 40);
+    box->attribute = 0x0107; /* white on blue */
+    SCREEN_REC *s = open(b);
+    sm_pi_flush();
+    MW_GRAPHIC *g = graphic(box);
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(g->window, nullptr);
+    ASSERT_TRUE(g->chart_rendered);
+    ASSERT_EQ(g->fill.lbStyle, static_cast<UINT>(BS_SOLID)) << "the box has a background colour";
+    COLORREF back = sm_mw_color_rgb(g->fill.lbColor);
+    ASSERT_NE(back, RGB(255, 255, 255));
+    UpdateWindow(g->window);
+    HDC dc = GetDC(g->window);
+    COLORREF corner = GetPixel(dc, 1, 1), other = GetPixel(dc, g->width - 2, 1);
+    ReleaseDC(g->window, dc);
+    EXPECT_EQ(corner, back) << std::hex << corner << " " << back;
+    EXPECT_EQ(other, back);
+    EXPECT_GT(red_in_window(g->window), 50) << "the bars over it";
+    screenshot(screen_rec(s)->window, "chart_on_blue.bmp");
 }
 
 TEST_F(Charts, MovingToTheSamePlaceRepaintsNothingAndElsewhereRedraws)

@@ -161,7 +161,11 @@ TEST_F(Charts, AChartIsDrawnOnItsBoxsBackground)
 {
     ScreenBuilder &b = screen_with_field();
     BOX_REC *box = chart(b, 1, 2, 12, 40);
-    box->attribute = 0x0107; /* white on blue */
+    std::vector<unsigned char> highlight{1}; /* a named background colour */
+    for (char c : std::string("Highlight"))
+        highlight.push_back(static_cast<unsigned char>(c));
+    highlight.push_back(0);
+    b.edit_bytes(box, 84, highlight);
     SCREEN_REC *s = open(b);
     sm_pi_flush();
     MW_GRAPHIC *g = graphic(box);
@@ -170,12 +174,13 @@ TEST_F(Charts, AChartIsDrawnOnItsBoxsBackground)
     ASSERT_TRUE(g->chart_rendered);
     ASSERT_EQ(g->fill.lbStyle, static_cast<UINT>(BS_SOLID)) << "the box has a background colour";
     COLORREF back = sm_mw_color_rgb(g->fill.lbColor);
-    ASSERT_NE(back, RGB(255, 255, 255));
+    ASSERT_EQ(back, sm_mw_color_rgb(GetSysColor(COLOR_HIGHLIGHT)));
+    ASSERT_NE(back, sm_mw_color_rgb(GetSysColor(COLOR_WINDOW)));
     UpdateWindow(g->window);
     HDC dc = GetDC(g->window);
     COLORREF corner = GetPixel(dc, 1, 1), other = GetPixel(dc, g->width - 2, 1);
     ReleaseDC(g->window, dc);
-    EXPECT_EQ(corner, back) << std::hex << corner << " " << back;
+    EXPECT_EQ(corner, back);
     EXPECT_EQ(other, back);
     EXPECT_GT(red_in_window(g->window), 50) << "the bars over it";
     screenshot(screen_rec(s)->window, "chart_on_blue.bmp");

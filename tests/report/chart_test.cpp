@@ -1098,11 +1098,14 @@ TEST_F(ChartComponent, TheChartsColoursComeFromTheWindowSystemOrItsAttribute)
     chart->attribute = 0x8C02; /* green on bright red */
     static CHART_COLOURS_REQ asked;
     static int answer;
+    static bool fills;
     auto colours_hook = [](int request, int, void *data) {
         if (request != WSR_GRID_GROUP)
             return 0;
         auto *r = static_cast<CHART_COLOURS_REQ *>(data);
         asked = *r;
+        if (!fills)
+            return answer;
         const uint16_t fg[3] = {0x1200, 0x3400, 0x5600}, bg[3] = {0xAB00, 0xCD00, 0xEF00};
         for (int i = 0; i < 3; ++i) {
             r->foreground[i] = fg[i];
@@ -1111,18 +1114,21 @@ TEST_F(ChartComponent, TheChartsColoursComeFromTheWindowSystemOrItsAttribute)
         return answer;
     };
     struct Case {
-        bool hook;
+        bool hook, fills;
         int answer;
         int foreground, background;
         int fg_rgb[3], bg_rgb[3];
     } const cases[] = {
-        {true, 0, RW_WINDOW_FOREGROUND, RW_WINDOW_BACKGROUND, {0x12, 0x34, 0x56}, {0xAB, 0xCD, 0xEF}},
-        {true, -14, 0, 15, {0, 0, 0}, {255, 255, 255}},
-        {false, 0, 2, 12, {0, 168, 0}, {255, 84, 84}},
+        {true, true, 0, RW_WINDOW_FOREGROUND, RW_WINDOW_BACKGROUND, {0x12, 0x34, 0x56}, {0xAB, 0xCD, 0xEF}},
+        {true, true, -14, 0, 15, {0, 0, 0}, {255, 255, 255}},
+        /* an answer that fills nothing leaves black on white */
+        {true, false, 0, RW_WINDOW_FOREGROUND, RW_WINDOW_BACKGROUND, {0, 0, 0}, {255, 255, 255}},
+        {false, true, 0, 2, 12, {0, 168, 0}, {255, 84, 84}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
         answer = c.answer;
+        fills = c.fills;
         asked = CHART_COLOURS_REQ{};
         foundation_cells().ws_hook = c.hook ? +colours_hook : nullptr;
         ASSERT_EQ(sm_chart_draw(chart), CHART_OK);
@@ -1150,6 +1156,7 @@ TEST_F(ChartComponent, TheChartsColoursComeFromTheWindowSystemOrItsAttribute)
     /* a chart file keeps table entries: the window's colours as 0 and 15 */
     foundation_cells().ws_hook = colours_hook;
     answer = 0;
+    fills = true;
     ASSERT_EQ(sm_chart_export(chart, file.c_str(), "grafsmanV"), CHART_OK);
     RW_CHART_PLOT back;
     ASSERT_EQ(rw_chart_plot_read(file.c_str(), &back), 0);

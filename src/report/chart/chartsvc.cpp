@@ -40,7 +40,8 @@ bool is_chart(BOX_REC *chart)
 void screen_colours(BOX_REC *chart, RW_CHART_PLOT *plot)
 {
     if (ws_hook_on()) {
-        CHART_COLOURS_REQ r{CHART_COLOURS_OF_BOX, chart, {0, 0, 0}, {0, 0, 0}};
+        /* black on white where an answer fills nothing */
+        CHART_COLOURS_REQ r{CHART_COLOURS_OF_BOX, chart, {0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF}};
         if (ws_request(WSR_GRID_GROUP, 0, &r) != 0) {
             plot->foreground = 0;
             plot->background = 15;

@@ -74,17 +74,6 @@ int dm_driver_request(int request)
     return answer == DM_DRIVER_FAILED ? failure_message(request) : answer;
 }
 
-int dm_driver_request_arg(int request, void *arg)
-{
-    DM_ENGINE *engine = dm_current();
-    if (!engine)
-        return DM_NODATABASE;
-    engine->arg_ptr = arg;
-    int answer = dm_driver_request(request);
-    engine->arg_ptr = nullptr;
-    return answer;
-}
-
 int dm_driver_request_answer(int request, void *arg, void **answer, void **answer2)
 {
     DM_ENGINE *engine = dm_current();
@@ -99,6 +88,11 @@ int dm_driver_request_answer(int request, void *arg, void **answer, void **answe
         *answer2 = engine->arg_ptr2;
     engine->arg_ptr = engine->arg_ptr2 = nullptr;
     return rc;
+}
+
+int dm_driver_request_arg(int request, void *arg)
+{
+    return dm_driver_request_answer(request, arg, nullptr, nullptr);
 }
 
 int dm_driver_request_text(int request, void *arg, char **out)
